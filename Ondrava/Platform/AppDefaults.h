@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+// The application's user defaults: one INI file in the configuration folder,
+// shared by the whole program. Tests point it at a file of their own.
+class AppDefaults
+{
+public:
+    explicit AppDefaults(const QString &filePath);
+
+    QVariant value(const QString &key, const QVariant &fallback = {}) const;
+    void setValue(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+    bool contains(const QString &key) const;
+
+    // A key that holds nothing, or holds something that is not a number, reads as 0.
+    qint64 integer(const QString &key) const;
+    bool boolean(const QString &key, bool fallback = false) const;
+    QString string(const QString &key) const;
+    QStringList stringList(const QString &key) const;
+    QStringList allKeys() const;
+
+    void sync();
+    QString filePath() const;
+    // False when the file could not be read or written (damaged, no access).
+    bool isHealthy() const;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// The process-wide user defaults, made on first use.
+AppDefaults &appDefaults();
+
+// Replaces the process-wide user defaults (tests, or a custom configuration path).
+void setAppDefaultsFile(const QString &filePath);

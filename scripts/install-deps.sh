@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running Ondrava need.
+# Does nothing when every package is present.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  cmake ninja-build g++ make pkg-config ccache git
+  # Qt 6 and its QML runtime modules (each one is a separate package)
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev libqt6svg6 qt6-5compat-dev
+  qt6-speech-dev libqt6texttospeech6 qt6-speech-speechd-plugin qt6-image-formats-plugins
+  qml6-module-qtquick qml6-module-qtqml qml6-module-qtquick-controls
+  qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-templates
+  qml6-module-qtquick-shapes qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
+  qml6-module-qtqml-models qml6-module-qt5compat-graphicaleffects
+  qml6-module-qt-labs-platform qml6-module-qt-labs-settings
+  qcoro-qt6-dev
+  # libraries
+  libsqlite3-dev nlohmann-json3-dev libssl-dev libsodium-dev libsecret-1-dev
+  libical-dev zlib1g-dev libboost-dev libicu-dev libyaml-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
+  libglib2.0-dev libatspi2.0-dev libx11-dev libxtst-dev libxdo-dev libxcb1-dev
+  libpam0g-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus dbus-x11
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing ${#missing[@]} missing packages: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "Missing packages and no sudo: ${missing[*]}" >&2; exit 1; }
+  sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
