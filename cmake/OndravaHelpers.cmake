@@ -16,3 +16,26 @@ function(ondrava_add_bench)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark OndravaTestSupport ${B_LIBS})
 endfunction()
+
+# ondrava_role_sources(VAR): the C++ sources and headers of the current role folder.
+# Globbed, so that several people can add files to one role without touching its CMakeLists.
+function(ondrava_role_sources var)
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# ondrava_translations(TARGET ROLE): compiles translations/<ROLE>_en.ts into the target's
+# resources under :/i18n/ when the file exists.
+function(ondrava_translations target role)
+  set(ts ${CMAKE_CURRENT_SOURCE_DIR}/translations/${role}_en.ts)
+  if(EXISTS ${ts})
+    qt_add_translations(${target} TS_FILES ${ts} RESOURCE_PREFIX /i18n)
+  endif()
+endfunction()
+
+# ondrava_role_tests(ROLE LIBS ...): one test program per role from every *Test.cpp in the folder.
+function(ondrava_role_tests role)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  ondrava_add_test(NAME ${role}Tests SOURCES ${sources} LIBS ${ARGN})
+endfunction()
