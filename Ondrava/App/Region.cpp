@@ -1,0 +1,126 @@
+#include "Region.h"
+
+#include "AppLanguage.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <mutex>
+
+namespace {
+
+struct CurrentRegion
+{
+    std::mutex lock;
+    std::function<std::optional<QString>()> provider;
+    std::optional<Region> cached;
+};
+
+CurrentRegion &currentRegion()
+{
+    static CurrentRegion instance;
+    return instance;
+}
+
+} // namespace
+
+QString Region::rawValue() const
+{
+    switch (m_value) {
+    case cn:
+        return QStringLiteral("cn");
+    case us:
+        return QStringLiteral("us");
+    case other:
+        break;
+    }
+    return QStringLiteral("other");
+}
+
+std::optional<Region> Region::fromRawValue(const QString &raw)
+{
+    for (Region region : allCases()) {
+        if (region.rawValue() == raw)
+            return region;
+    }
+    return std::nullopt;
+}
+
+QList<Region> Region::allCases()
+{
+    return {cn, us, other};
+}
+
+Region Region::fromCode(const std::optional<QString> &code)
+{
+    if (!code)
+        return other;
+    const QString normalized = code->trimmed().toUpper();
+    if (normalized == u"CN")
+        return cn;
+    if (normalized == u"US")
+        return us;
+    return other;
+}
+
+std::optional<QString> Region::systemRegionCode()
+{
+    const QLocale locale = QLocale::system();
+    if (locale.territory() == QLocale::AnyTerritory)
+        return std::nullopt;
+    // The territory's two-letter code, the form the region identifier takes.
+    return QLocale::territoryToCode(locale.territory());
+}
+
+QString Region::name(Region region, const QString &language)
+{
+    switch (region) {
+    case cn:
+        return localizedText(QStringLiteral("中国大陆"), language);
+    case us:
+        return localizedText(QStringLiteral("美国"), language);
+    case other:
+        break;
+    }
+    return localizedText(QStringLiteral("其他"), language);
+}
+
+QString Region::label(const QString &language)
+{
+    const QString regionName = name(fromCode(systemRegionCode()), language);
+    return localizedText(QStringLiteral("自动（%1）"), language).arg(regionName);
+}
+
+Region Region::current()
+{
+    auto &state = currentRegion();
+    std::lock_guard guard(state.lock);
+    if (state.cached)
+        return *state.cached;
+    std::optional<Region> stored;
+    if (state.provider) {
+        if (const auto text = state.provider())
+            stored = fromRawValue(text->trimmed());
+    }
+    state.cached = stored ? *stored : fromCode(systemRegionCode());
+    return *state.cached;
+}
+
+void Region::setStoredRegionProvider(std::function<std::optional<QString>()> provider)
+{
+    auto &state = currentRegion();
+    std::lock_guard guard(state.lock);
+    state.provider = std::move(provider);
+}
+
+void Region::resetCurrent()
+{
+    auto &state = currentRegion();
+    std::lock_guard guard(state.lock);
+    state.cached.reset();
+}
+
+// Keeps the region names in the translation sources.
+[[maybe_unused]] static const char *const kRegionTexts[] = {
+    QT_TRANSLATE_NOOP("Ondrava", "中国大陆"), QT_TRANSLATE_NOOP("Ondrava", "美国"),
+    QT_TRANSLATE_NOOP("Ondrava", "其他"), QT_TRANSLATE_NOOP("Ondrava", "自动（%1）")};

@@ -1,0 +1,126 @@
+#include "AppLanguage.h"
+#include "Region.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+TEST(AppLanguage, InterfaceLanguageFollowsFirstPreferredLanguage)
+{
+    const struct {
+        QStringList preferred;
+        const char *language;
+    } cases[] = {
+        {{"zh-Hant-TW", "en-US"}, "zh"},
+        {{"zh-CN"}, "zh"},
+        {{"zh"}, "zh"},
+        {{"en-GB", "zh-CN"}, "en"},
+        {{"fr-FR", "zh-CN"}, "en"},
+        {{}, "en"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(interfaceLanguageFor(c.preferred), QString::fromLatin1(c.language)) << c.preferred.join(',').toStdString();
+}
+
+TEST(AppLanguage, OverrideIsScopedToItsThreadAndReturnedUnchanged)
+{
+    const QString outside = currentLanguage();
+    {
+        LanguageOverride english(QStringLiteral("en"));
+        EXPECT_EQ(currentLanguage(), u"en");
+        EXPECT_EQ(localizationBundle()->text(QStringLiteral("美国")), u"United States");
+        QString other;
+        std::thread([&] { other = currentLanguage(); }).join();
+        EXPECT_EQ(other, outside);
+        {
+            LanguageOverride chinese(QStringLiteral("zh"));
+            EXPECT_EQ(currentLanguage(), u"zh");
+            EXPECT_EQ(localizationBundle()->text(QStringLiteral("美国")), u"美国");
+        }
+        EXPECT_EQ(currentLanguage(), u"en");
+        LanguageOverride british(QStringLiteral("en-GB"));
+        EXPECT_EQ(currentLanguage(), u"en-GB");
+        EXPECT_EQ(bundleName(currentLanguage()), u"zh-Hans");
+    }
+    EXPECT_EQ(currentLanguage(), outside);
+    EXPECT_FALSE(languageOverride().has_value());
+}
+
+TEST(AppLanguage, BundlesAreCachedAndMissingEnglishFallsBackToKey)
+{
+    auto english = bundleForLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(english);
+    EXPECT_EQ(english.get(), bundleForLanguage(QStringLiteral("en")).get());
+    EXPECT_EQ(localizedText(QStringLiteral("中国大陆"), QStringLiteral("en")), u"Mainland China");
+    EXPECT_EQ(localizedText(QStringLiteral("中国大陆"), QStringLiteral("zh")), u"中国大陆");
+    EXPECT_EQ(localizedText(QStringLiteral("没有这个词"), QStringLiteral("en")), u"没有这个词");
+
+    QTemporaryDir empty;
+    setLanguageResourceDirectory(empty.path());
+    EXPECT_FALSE(bundleForLanguage(QStringLiteral("en")));
+    EXPECT_EQ(localizedText(QStringLiteral("中国大陆"), QStringLiteral("en")), u"中国大陆");
+    setLanguageResourceDirectory(QStringLiteral(":/i18n"));
+    EXPECT_TRUE(bundleForLanguage(QStringLiteral("en")));
+}
+
+TEST(AppLanguage, BundleLoadsOnceUnderConcurrentUse)
+{
+    setLanguageResourceDirectory(QStringLiteral(":/i18n"));
+    std::vector<const LanguageBundle *> seen(8);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] { seen[i] = bundleForLanguage(QStringLiteral("en")).get(); });
+    for (auto &t : threads)
+        t.join();
+    for (auto *bundle : seen)
+        EXPECT_EQ(bundle, seen.front());
+}
+
+TEST(AppLanguage, MonthTexts)
+{
+    EXPECT_EQ(monthDayText(3, 7, QStringLiteral("en")), u"Mar 7");
+    EXPECT_EQ(monthDayText(3, 7, QStringLiteral("zh")), u"3月7日");
+    EXPECT_EQ(monthDayText(12, 31, QStringLiteral("en")), u"Dec 31");
+    EXPECT_EQ(monthText(12, QStringLiteral("zh")), u"12 月");
+    EXPECT_EQ(monthText(12, QStringLiteral("en")), u"December");
+    EXPECT_EQ(monthText(1, QStringLiteral("en")), u"January");
+}
+
+TEST(Region, RawValuesAndCodes)
+{
+    EXPECT_EQ(Region::allCases(), (QList<Region>{Region::cn, Region::us, Region::other}));
+    EXPECT_EQ(Region::fromRawValue(QStringLiteral("us")), Region(Region::us));
+    EXPECT_FALSE(Region::fromRawValue(QStringLiteral("US")));
+    EXPECT_EQ(Region::fromCode(QStringLiteral(" us ")), Region::us);
+    EXPECT_EQ(Region::fromCode(QStringLiteral("CN")), Region::cn);
+    EXPECT_EQ(Region::fromCode(QStringLiteral("HK")), Region::other);
+    EXPECT_EQ(Region::fromCode(std::nullopt), Region::other);
+}
+
+TEST(Region, LabelNamesTheSystemRegion)
+{
+    const QString name = Region::name(Region::fromCode(Region::systemRegionCode()), QStringLiteral("zh"));
+    EXPECT_EQ(Region::label(QStringLiteral("zh")), QStringLiteral("自动（%1）").arg(name));
+    EXPECT_EQ(Region::name(Region::cn, QStringLiteral("zh")), u"中国大陆");
+    EXPECT_TRUE(Region::label(QStringLiteral("en")).startsWith(u"Automatic ("));
+}
+
+TEST(Region, CurrentUsesValidStoredSettingAndIsCached)
+{
+    QString stored = QStringLiteral(" us ");
+    Region::setStoredRegionProvider([&] { return std::optional<QString>(stored); });
+    Region::resetCurrent();
+    EXPECT_EQ(Region::current(), Region::us);
+    stored = QStringLiteral("cn");
+    EXPECT_EQ(Region::current(), Region::us);
+    Region::resetCurrent();
+    EXPECT_EQ(Region::current(), Region::cn);
+
+    stored = QStringLiteral("mars");
+    Region::resetCurrent();
+    EXPECT_EQ(Region::current(), Region::fromCode(Region::systemRegionCode()));
+    Region::setStoredRegionProvider({});
+    Region::resetCurrent();
+}
