@@ -1,0 +1,173 @@
+// libsecret pulls in GLib, whose headers use names Qt defines as macros: include it first.
+#include <libsecret/secret.h>
+
+#include "LibSecretStore.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const SecretSchema *schema()
+{
+    static const SecretSchema instance = {
+        "ai.ondrava.Secret",
+        SECRET_SCHEMA_NONE,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+    return &instance;
+}
+
+struct ErrorHolder
+{
+    GError *error = nullptr;
+    ~ErrorHolder()
+    {
+        if (error)
+            g_error_free(error);
+    }
+    QString message() const { return error ? QString::fromUtf8(error->message) : QString(); }
+};
+
+QString unavailableText(const QString &detail)
+{
+    const QString text = QCoreApplication::translate("SecretStore", "系统钥匙串不可用，请确认已登录桌面并解锁钥匙串。");
+    return detail.isEmpty() ? text : text + u' ' + detail;
+}
+
+GHashTable *attributesFor(const QString &service, const QString *account)
+{
+    const QByteArray serviceBytes = service.toUtf8();
+    if (!account)
+        return secret_attributes_build(schema(), "service", serviceBytes.constData(), nullptr);
+    const QByteArray accountBytes = account->toUtf8();
+    return secret_attributes_build(schema(), "service", serviceBytes.constData(), "account",
+                                   accountBytes.constData(), nullptr);
+}
+
+} // namespace
+
+void LibSecretStore::setError(const QString &message)
+{
+    std::lock_guard guard(m_lock);
+    m_error = message;
+}
+
+QString LibSecretStore::errorString() const
+{
+    std::lock_guard guard(m_lock);
+    return m_error;
+}
+
+SecretStore::Read LibSecretStore::read(const QString &service, const QString &account)
+{
+    ErrorHolder e;
+    SecretService *secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &e.error);
+    if (!secrets) {
+        setError(unavailableText(e.message()));
+        return {};
+    }
+    GHashTable *attributes = attributesFor(service, &account);
+    GList *items = secret_service_search_sync(
+        secrets, schema(), attributes,
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &e.error);
+    g_hash_table_unref(attributes);
+    g_object_unref(secrets);
+    if (e.error) {
+        setError(unavailableText(e.message()));
+        return {};
+    }
+    if (!items)
+        return {QString(), Status::notFound};
+
+    Read result;
+    auto *item = static_cast<SecretItem *>(items->data);
+    // A found item that stays locked or yields no secret is a refusal, not an absence.
+    if (!secret_item_get_locked(item)) {
+        if (SecretValue *value = secret_item_get_secret(item)) {
+            gsize length = 0;
+            const gchar *bytes = secret_value_get(value, &length);
+            result.text = QString::fromUtf8(bytes, qsizetype(length));
+            result.status = Status::ok;
+            secret_value_unref(value);
+        }
+    }
+    g_list_free_full(items, g_object_unref);
+    if (result.status != Status::ok)
+        setError(unavailableText({}));
+    return result;
+}
+
+bool LibSecretStore::store(const QString &service, const QString &account, const QString &secret)
+{
+    ErrorHolder e;
+    SecretService *secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &e.error);
+    if (!secrets) {
+        setError(unavailableText(e.message()));
+        return false;
+    }
+    const QByteArray bytes = secret.toUtf8();
+    SecretValue *value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
+    GHashTable *attributes = attributesFor(service, &account);
+    const QByteArray label = (service + u' ' + account).toUtf8();
+    const gboolean stored = secret_service_store_sync(secrets, schema(), attributes, SECRET_COLLECTION_DEFAULT,
+                                                      label.constData(), value, nullptr, &e.error);
+    g_hash_table_unref(attributes);
+    secret_value_unref(value);
+    g_object_unref(secrets);
+    if (!stored) {
+        setError(unavailableText(e.message()));
+        return false;
+    }
+    return true;
+}
+
+bool LibSecretStore::remove(const QString &service, const QString &account)
+{
+    ErrorHolder e;
+    SecretService *secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &e.error);
+    if (!secrets) {
+        setError(unavailableText(e.message()));
+        return false;
+    }
+    GHashTable *attributes = attributesFor(service, &account);
+    secret_service_clear_sync(secrets, schema(), attributes, nullptr, &e.error);
+    g_hash_table_unref(attributes);
+    g_object_unref(secrets);
+    if (e.error) {
+        setError(unavailableText(e.message()));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QStringList> LibSecretStore::accounts(const QString &service)
+{
+    ErrorHolder e;
+    SecretService *secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &e.error);
+    if (!secrets) {
+        setError(unavailableText(e.message()));
+        return std::nullopt;
+    }
+    GHashTable *attributes = attributesFor(service, nullptr);
+    GList *items = secret_service_search_sync(secrets, schema(), attributes, SECRET_SEARCH_ALL, nullptr, &e.error);
+    g_hash_table_unref(attributes);
+    g_object_unref(secrets);
+    if (e.error) {
+        setError(unavailableText(e.message()));
+        return std::nullopt;
+    }
+    QStringList names;
+    for (GList *node = items; node; node = node->next) {
+        GHashTable *itemAttributes = secret_item_get_attributes(static_cast<SecretItem *>(node->data));
+        if (const auto *account = static_cast<const gchar *>(g_hash_table_lookup(itemAttributes, "account")))
+            names.append(QString::fromUtf8(account));
+        g_hash_table_unref(itemAttributes);
+    }
+    g_list_free_full(items, g_object_unref);
+    return names;
+}
