@@ -1,1 +1,376 @@
 #include "ModelContext.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+#include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcStore, "ondrava.store")
+
+namespace {
+
+void bindValue(sqlite3_stmt *stmt, int position, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, position);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(stmt, position, value.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(stmt, position, value.toDouble());
+        return;
+    default: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        sqlite3_bind_text(stmt, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+QVariant storedFieldValue(const FieldInfo &field, const QVariant &value)
+{
+    return QueryField(field).storedValue(value);
+}
+
+QVariant readColumn(const FieldInfo &field, sqlite3_stmt *stmt, int column)
+{
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+        return canonicalFieldValue(field.type, QVariant());
+    switch (field.type) {
+    case FieldType::Text:
+    case FieldType::OptionalText:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    case FieldType::Integer:
+    case FieldType::OptionalInteger:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, column));
+    case FieldType::Real:
+    case FieldType::OptionalReal:
+        return sqlite3_column_double(stmt, column);
+    case FieldType::Boolean:
+        return sqlite3_column_int64(stmt, column) != 0;
+    case FieldType::Time:
+    case FieldType::OptionalTime:
+        return QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(stmt, column));
+    case FieldType::TextList: {
+        const QByteArray json(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                              sqlite3_column_bytes(stmt, column));
+        QStringList list;
+        for (const auto &v : QJsonDocument::fromJson(json).array())
+            list << v.toString();
+        return list;
+    }
+    }
+    return {};
+}
+
+QString quoted(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+} // namespace
+
+ModelContext::ModelContext(sqlite3 *db, QList<const ModelSchema *> schemas, QObject *parent)
+    : QObject(parent)
+    , m_db(db)
+    , m_schemas(std::move(schemas))
+{
+    m_autosave.setSingleShot(true);
+    connect(&m_autosave, &QTimer::timeout, this, [this] { save(); });
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { save(); });
+}
+
+ModelContext::~ModelContext()
+{
+    if (hasChanges())
+        save();
+    for (sqlite3_stmt *stmt : std::as_const(m_statements))
+        sqlite3_finalize(stmt);
+}
+
+void ModelContext::insert(const std::shared_ptr<PersistentRecord> &record)
+{
+    if (!record || record->m_context)
+        return;
+    record->m_context = this;
+    record->m_deleted = false;
+    m_inserted << record;
+    emit recordInserted(record.get());
+    scheduleAutosave();
+}
+
+void ModelContext::remove(const std::shared_ptr<PersistentRecord> &record)
+{
+    if (!record || record->m_context != this || record->m_deleted)
+        return;
+    record->m_deleted = true;
+    if (m_inserted.removeOne(record)) {
+        record->m_context = nullptr;
+    } else {
+        m_updatedRecords.remove(record.get());
+        m_updatedFields.remove(record.get());
+        m_deleted << record;
+    }
+    emit recordDeleted(record.get());
+    scheduleAutosave();
+}
+
+void ModelContext::noteChanged(PersistentRecord *record, int field)
+{
+    if (!record->m_deleted && record->m_storageKey != 0) {
+        m_updatedRecords.insert(record, record->shared_from_this());
+        m_updatedFields[record].insert(field);
+    }
+    emit recordChanged(record, field);
+    scheduleAutosave();
+}
+
+bool ModelContext::hasChanges() const
+{
+    return !m_inserted.isEmpty() || !m_updatedRecords.isEmpty() || !m_deleted.isEmpty();
+}
+
+void ModelContext::setAutosaveDelay(int milliseconds)
+{
+    m_autosaveDelay = milliseconds;
+    if (milliseconds <= 0)
+        m_autosave.stop();
+}
+
+void ModelContext::scheduleAutosave()
+{
+    if (m_autosaveDelay > 0 && !m_autosave.isActive())
+        m_autosave.start(m_writable ? m_autosaveDelay : qMax(m_autosaveDelay, 5000));
+}
+
+sqlite3_stmt *ModelContext::statement(const QString &sql)
+{
+    if (sqlite3_stmt *cached = m_statements.value(sql)) {
+        sqlite3_reset(cached);
+        sqlite3_clear_bindings(cached);
+        return cached;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+        qCWarning(lcStore) << "prepare failed:" << dbError() << sql;
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    m_statements.insert(sql, stmt);
+    return stmt;
+}
+
+bool ModelContext::exec(const char *sql)
+{
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+QString ModelContext::dbError() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+void ModelContext::setWritable(bool writable)
+{
+    if (m_writable == writable)
+        return;
+    m_writable = writable;
+    emit writableChanged();
+}
+
+bool ModelContext::save(QString *error)
+{
+    if (!hasChanges())
+        return true;
+    m_autosave.stop();
+
+    QList<std::pair<PersistentRecord *, qint64>> assigned;
+    auto fail = [&](const QString &what) {
+        m_lastError = what + QStringLiteral(": ") + dbError();
+        exec("ROLLBACK");
+        for (const auto &[record, key] : assigned)
+            record->m_storageKey = key;
+        qCWarning(lcStore) << "save failed, changes kept for the next try:" << m_lastError;
+        if (error)
+            *error = m_lastError;
+        const bool wasWritable = m_writable;
+        setWritable(false);
+        if (wasWritable)
+            emit saveFailed(m_lastError);
+        scheduleAutosave();
+        return false;
+    };
+
+    if (!exec("BEGIN IMMEDIATE"))
+        return fail(QStringLiteral("begin"));
+
+    for (const auto &record : std::as_const(m_deleted)) {
+        const ModelSchema &schema = record->schema();
+        sqlite3_stmt *stmt = statement(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quoted(schema.typeName)));
+        if (!stmt)
+            return fail(QStringLiteral("delete"));
+        sqlite3_bind_int64(stmt, 1, record->m_storageKey);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            return fail(QStringLiteral("delete ") + schema.typeName);
+    }
+
+    for (auto it = m_updatedFields.cbegin(); it != m_updatedFields.cend(); ++it) {
+        PersistentRecord *record = it.key();
+        const ModelSchema &schema = record->schema();
+        QList<int> fields = it.value().values();
+        std::sort(fields.begin(), fields.end());
+        QStringList sets;
+        for (int f : fields)
+            sets << quoted(schema.fields.at(f).name) + QStringLiteral(" = ?");
+        sqlite3_stmt *stmt = statement(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
+                                           .arg(quoted(schema.typeName), sets.join(QStringLiteral(", "))));
+        if (!stmt)
+            return fail(QStringLiteral("update"));
+        int position = 1;
+        for (int f : fields)
+            bindValue(stmt, position++, storedFieldValue(schema.fields.at(f), record->m_values.at(f)));
+        sqlite3_bind_int64(stmt, position, record->m_storageKey);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            return fail(QStringLiteral("update ") + schema.typeName);
+    }
+
+    for (const auto &record : std::as_const(m_inserted)) {
+        const ModelSchema &schema = record->schema();
+        QStringList columns, marks;
+        for (const FieldInfo &f : schema.fields) {
+            columns << quoted(f.name);
+            marks << QStringLiteral("?");
+        }
+        sqlite3_stmt *stmt = statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                           .arg(quoted(schema.typeName), columns.join(u','), marks.join(u',')));
+        if (!stmt)
+            return fail(QStringLiteral("insert"));
+        for (int i = 0; i < schema.fields.size(); ++i)
+            bindValue(stmt, i + 1, storedFieldValue(schema.fields.at(i), record->m_values.at(i)));
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            return fail(QStringLiteral("insert ") + schema.typeName);
+        assigned.append({record.get(), record->m_storageKey});
+        record->m_storageKey = sqlite3_last_insert_rowid(m_db);
+    }
+
+    if (!exec("COMMIT"))
+        return fail(QStringLiteral("commit"));
+
+    for (const auto &record : std::as_const(m_inserted))
+        m_identity[record->schema().typeName].insert(record->m_storageKey, record);
+    for (const auto &record : std::as_const(m_deleted)) {
+        m_identity[record->schema().typeName].remove(record->m_storageKey);
+        record->m_context = nullptr;
+    }
+    m_inserted.clear();
+    m_deleted.clear();
+    m_updatedRecords.clear();
+    m_updatedFields.clear();
+    m_lastError.clear();
+    setWritable(true);
+    emit didSave();
+    return true;
+}
+
+std::shared_ptr<PersistentRecord> ModelContext::materialise(const ModelSchema &schema, sqlite3_stmt *stmt)
+{
+    const qint64 key = sqlite3_column_int64(stmt, 0);
+    auto &identities = m_identity[schema.typeName];
+    if (auto existing = identities.value(key).lock())
+        return existing;
+    std::shared_ptr<PersistentRecord> record = schema.make();
+    for (int i = 0; i < schema.fields.size(); ++i)
+        record->m_values[i] = readColumn(schema.fields.at(i), stmt, i + 1);
+    record->m_storageKey = key;
+    record->m_context = this;
+    identities.insert(key, record);
+    return record;
+}
+
+QList<std::shared_ptr<PersistentRecord>> ModelContext::fetchRecords(const ModelSchema &schema,
+                                                                    const FetchDescriptor &descriptor, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    // Pending changes go first, so that a fetch sees what was inserted or changed.
+    if (hasChanges())
+        save();
+
+    QStringList columns{QStringLiteral("pk")};
+    for (const FieldInfo &f : schema.fields)
+        columns << quoted(f.name);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), quoted(schema.typeName));
+    QVariantList bindings;
+    if (descriptor.predicate) {
+        sql += QStringLiteral(" WHERE ") + descriptor.predicate->sql();
+        bindings = descriptor.predicate->bindings();
+    }
+    if (!descriptor.sortBy.isEmpty()) {
+        QStringList order;
+        for (const SortDescriptor &s : descriptor.sortBy)
+            order << s.column + (s.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    }
+    if (descriptor.limit || descriptor.offset > 0)
+        sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(descriptor.limit ? qMax(0, *descriptor.limit) : -1).arg(qMax(0, descriptor.offset));
+
+    sqlite3_stmt *stmt = statement(sql);
+    if (!stmt)
+        return {};
+    for (int i = 0; i < bindings.size(); ++i)
+        bindValue(stmt, i + 1, bindings.at(i));
+
+    QList<std::shared_ptr<PersistentRecord>> out;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        auto record = materialise(schema, stmt);
+        if (!record->m_deleted)
+            out << record;
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) {
+        qCWarning(lcStore) << "fetch failed:" << dbError();
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    return out;
+}
+
+qint64 ModelContext::countRecords(const ModelSchema &schema, const std::optional<Predicate> &predicate, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    if (hasChanges())
+        save();
+    QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(quoted(schema.typeName));
+    QVariantList bindings;
+    if (predicate) {
+        sql += QStringLiteral(" WHERE ") + predicate->sql();
+        bindings = predicate->bindings();
+    }
+    sqlite3_stmt *stmt = statement(sql);
+    if (!stmt)
+        return 0;
+    for (int i = 0; i < bindings.size(); ++i)
+        bindValue(stmt, i + 1, bindings.at(i));
+    qint64 n = 0;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        n = sqlite3_column_int64(stmt, 0);
+        if (ok)
+            *ok = true;
+    }
+    sqlite3_reset(stmt);
+    return n;
+}

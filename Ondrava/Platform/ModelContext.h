@@ -1,1 +1,96 @@
 #pragma once
+
+#include "FetchDescriptor.h"
+#include "PersistentRecord.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The store's main context: inserts, deletes, fetches and saves records of the schema.
+// One stored record is one object (identity map). Changes collect until a save, which is one
+// transaction: it either writes everything pending or nothing, and keeps the changes pending
+// on failure so that the next save retries them. Main thread only.
+class ModelContext : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool writable READ isWritable NOTIFY writableChanged)
+
+public:
+    ModelContext(sqlite3 *db, QList<const ModelSchema *> schemas, QObject *parent = nullptr);
+    ~ModelContext() override;
+
+    void insert(const std::shared_ptr<PersistentRecord> &record);
+    void remove(const std::shared_ptr<PersistentRecord> &record);
+
+    template<typename T>
+    QList<std::shared_ptr<T>> fetch(const FetchDescriptor &descriptor = {}, bool *ok = nullptr)
+    {
+        QList<std::shared_ptr<T>> out;
+        const auto records = fetchRecords(T::staticSchema(), descriptor, ok);
+        out.reserve(records.size());
+        for (const auto &r : records)
+            out << std::static_pointer_cast<T>(r);
+        return out;
+    }
+    template<typename T>
+    qint64 count(const std::optional<Predicate> &predicate = {}, bool *ok = nullptr)
+    {
+        return countRecords(T::staticSchema(), predicate, ok);
+    }
+
+    QList<std::shared_ptr<PersistentRecord>> fetchRecords(const ModelSchema &schema, const FetchDescriptor &descriptor,
+                                                          bool *ok = nullptr);
+    qint64 countRecords(const ModelSchema &schema, const std::optional<Predicate> &predicate, bool *ok = nullptr);
+
+    // Writes every pending change in one transaction. On failure nothing is written, the
+    // changes stay pending, the error is logged and `writable` turns false until a save succeeds.
+    bool save(QString *error = nullptr);
+    bool hasChanges() const;
+    bool isWritable() const { return m_writable; }
+    QString lastError() const { return m_lastError; }
+
+    // Delay of the automatic save after a change; 0 turns automatic saving off.
+    void setAutosaveDelay(int milliseconds);
+
+    const QList<const ModelSchema *> &schemas() const { return m_schemas; }
+
+signals:
+    void recordInserted(PersistentRecord *record);
+    void recordChanged(PersistentRecord *record, int field);
+    void recordDeleted(PersistentRecord *record);
+    void didSave();
+    void saveFailed(const QString &error);
+    void writableChanged();
+
+private:
+    friend class PersistentRecord;
+    void noteChanged(PersistentRecord *record, int field);
+    void scheduleAutosave();
+    sqlite3_stmt *statement(const QString &sql);
+    bool exec(const char *sql);
+    QString dbError() const;
+    void setWritable(bool writable);
+    std::shared_ptr<PersistentRecord> materialise(const ModelSchema &schema, sqlite3_stmt *stmt);
+
+    sqlite3 *m_db;
+    QList<const ModelSchema *> m_schemas;
+    QHash<QString, sqlite3_stmt *> m_statements;
+    QHash<QString, QHash<qint64, std::weak_ptr<PersistentRecord>>> m_identity;
+
+    QList<std::shared_ptr<PersistentRecord>> m_inserted;
+    QHash<PersistentRecord *, std::shared_ptr<PersistentRecord>> m_updatedRecords;
+    QHash<PersistentRecord *, QSet<int>> m_updatedFields;
+    QList<std::shared_ptr<PersistentRecord>> m_deleted;
+
+    QTimer m_autosave;
+    int m_autosaveDelay = 1000;
+    bool m_writable = true;
+    QString m_lastError;
+};

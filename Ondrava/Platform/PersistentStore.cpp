@@ -1,1 +1,163 @@
 #include "PersistentStore.h"
+
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+QString columnType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::OptionalInteger:
+    case FieldType::Boolean:
+    case FieldType::Time:
+    case FieldType::OptionalTime:
+        return QStringLiteral("INTEGER");
+    case FieldType::Real:
+    case FieldType::OptionalReal:
+        return QStringLiteral("REAL");
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+// The column default, so rows written by an older build read as the schema default.
+QString columnDefault(const FieldInfo &field)
+{
+    const QVariant stored = QueryField(field).storedValue(field.defaultValue);
+    if (!stored.isValid())
+        return {};
+    if (stored.typeId() == QMetaType::QString) {
+        QString text = stored.toString();
+        text.replace(u'\'', QStringLiteral("''"));
+        return QStringLiteral(" DEFAULT '") + text + u'\'';
+    }
+    return QStringLiteral(" DEFAULT ") + stored.toString();
+}
+
+bool run(sqlite3 *db, const QString &sql, QString *error)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    if (error)
+        *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, const QList<const ModelSchema *> &schemas,
+                                                       QString *error)
+{
+    std::unique_ptr<PersistentStore> store(new PersistentStore);
+    store->m_path = path;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &store->m_db, flags, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(store->m_db));
+        return nullptr;
+    }
+    sqlite3_busy_timeout(store->m_db, 2000);
+
+    // Read-only checks first: a file that is not a database, or a damaged one, is left as it is.
+    QString problem;
+    if (!run(store->m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &problem)) {
+        if (error)
+            *error = problem;
+        return nullptr;
+    }
+    sqlite3_stmt *check = nullptr;
+    QString verdict;
+    if (sqlite3_prepare_v2(store->m_db, "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK
+        && sqlite3_step(check) == SQLITE_ROW)
+        verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
+    else
+        verdict = QString::fromUtf8(sqlite3_errmsg(store->m_db));
+    sqlite3_finalize(check);
+    if (verdict != QLatin1String("ok")) {
+        if (error)
+            *error = verdict;
+        return nullptr;
+    }
+
+    if (path != QLatin1String(inMemory)
+        && !run(store->m_db, QStringLiteral("PRAGMA journal_mode=WAL"), error))
+        return nullptr;
+    run(store->m_db, QStringLiteral("PRAGMA synchronous=NORMAL"), nullptr);
+    if (!store->prepareSchema(schemas, error))
+        return nullptr;
+    store->m_context = std::make_unique<ModelContext>(store->m_db, schemas);
+    return store;
+}
+
+PersistentStore::~PersistentStore()
+{
+    m_context.reset();
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, QString *error)
+{
+    if (!run(m_db, QStringLiteral("BEGIN IMMEDIATE"), error))
+        return false;
+    for (const ModelSchema *schema : schemas) {
+        const QString table = quoted(schema->typeName);
+        QStringList columns{QStringLiteral("pk INTEGER PRIMARY KEY")};
+        for (const FieldInfo &f : schema->fields)
+            columns << quoted(f.name) + u' ' + columnType(f.type) + columnDefault(f);
+        if (!run(m_db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(table, columns.join(QStringLiteral(", "))),
+                 error)) {
+            run(m_db, QStringLiteral("ROLLBACK"), nullptr);
+            return false;
+        }
+
+        QSet<QString> existing;
+        sqlite3_stmt *info = nullptr;
+        if (sqlite3_prepare_v2(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(table).toUtf8().constData(), -1, &info,
+                               nullptr)
+            == SQLITE_OK) {
+            while (sqlite3_step(info) == SQLITE_ROW)
+                existing.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1))));
+        }
+        sqlite3_finalize(info);
+
+        bool ok = true;
+        for (const FieldInfo &f : schema->fields) {
+            if (!existing.contains(f.name)) {
+                ok = run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3%4")
+                                   .arg(table, quoted(f.name), columnType(f.type), columnDefault(f)),
+                         error);
+                if (!ok)
+                    break;
+            }
+            if (f.index != FieldIndex::None) {
+                const QString indexName = quoted(schema->typeName + u'_' + f.name);
+                ok = run(m_db, QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                                   .arg(f.index == FieldIndex::Unique ? QStringLiteral("UNIQUE ") : QString(),
+                                        indexName, table, quoted(f.name)),
+                         error);
+                if (!ok)
+                    break;
+            }
+        }
+        if (!ok) {
+            run(m_db, QStringLiteral("ROLLBACK"), nullptr);
+            return false;
+        }
+    }
+    if (!run(m_db, QStringLiteral("COMMIT"), error)) {
+        run(m_db, QStringLiteral("ROLLBACK"), nullptr);
+        return false;
+    }
+    return true;
+}

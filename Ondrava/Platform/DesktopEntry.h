@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The desktop entries that make the desktop know the program: the handler of the
+// "ondrava" link scheme and the entry that starts it at login.
+namespace DesktopEntry {
+
+// The entry's file name; the desktop names the application by it.
+inline constexpr const char *FileName = "ondrava.desktop";
+
+// Quotes one Exec argument as the desktop entry format wants it.
+QString quoteExecArgument(const QString &argument);
+
+// Writes the user's application entry for the program and makes it the handler of
+// "ondrava" links in the user's mimeapps.list. Returns an error text on failure.
+std::optional<QString> installSchemeHandler(const QString &executable);
+
+// Writes (true) or removes (false) the user's autostart entry. Returns an error text on failure.
+std::optional<QString> setAutostart(bool enabled, const QString &executable);
+bool autostartEnabled();
+
+// Where the files go: $XDG_DATA_HOME/applications and $XDG_CONFIG_HOME.
+QString applicationsFolder();
+QString configFolder();
+
+} // namespace DesktopEntry

@@ -1,0 +1,188 @@
+#include "InstanceBus.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QThread>
+
+// The exported object; a separate class so that QDBusContext stays private here.
+class InstanceBusObject : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.ondrava.Ondrava")
+
+public:
+    explicit InstanceBusObject(InstanceBus *owner)
+        : m_owner(owner)
+    {
+    }
+
+public slots:
+    void Activate() { emit m_owner->activateRequested(); }
+    void OpenUrls(const QStringList &urls) { emit m_owner->urlsOpened(urls); }
+    void OpenFiles(const QStringList &paths) { emit m_owner->filesOpened(paths); }
+
+    QString Ask(const QString &text)
+    {
+        // The reply comes when the assistant has answered, so it is sent later.
+        setDelayedReply(true);
+        auto call = message();
+        auto connection = this->connection();
+        auto answered = std::make_shared<bool>(false);
+        m_owner->handleAsk(text, [call, connection, answered](const QString &reply) mutable {
+            if (*answered)
+                return;
+            *answered = true;
+            connection.send(call.createReply(reply));
+        });
+        return {};
+    }
+
+private:
+    InstanceBus *m_owner;
+};
+
+namespace {
+const int HandOverTimeoutMs = 5000;
+
+// A connection of its own, so that a hand-over from inside the owning process (tests) is
+// not short-circuited into a local call that could not wait for a delayed reply.
+QDBusConnection clientConnection()
+{
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("ondrava-instance-client"));
+}
+
+QDBusMessage call(const QString &service, const QString &method, const QVariantList &args)
+{
+    auto message = QDBusMessage::createMethodCall(service, QString::fromLatin1(InstanceBus::ObjectPath),
+                                                  QString::fromLatin1(InstanceBus::Interface), method);
+    message.setArguments(args);
+    return message;
+}
+} // namespace
+
+InstanceBus::InstanceBus(QString serviceName, QObject *parent)
+    : QObject(parent)
+    , m_service(std::move(serviceName))
+{
+}
+
+InstanceBus::~InstanceBus()
+{
+    if (m_primary) {
+        auto bus = QDBusConnection::sessionBus();
+        bus.unregisterObject(QString::fromLatin1(ObjectPath));
+        bus.unregisterService(m_service);
+    }
+}
+
+bool InstanceBus::busAvailable()
+{
+    return QDBusConnection::sessionBus().isConnected();
+}
+
+QString InstanceBus::errorString() const
+{
+    return m_error;
+}
+
+QString InstanceBus::serviceName() const
+{
+    return m_service;
+}
+
+bool InstanceBus::isPrimary() const
+{
+    return m_primary;
+}
+
+bool InstanceBus::claim()
+{
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        m_error = tr("没有可用的会话总线，无法保证只运行一个岚朵。");
+        return false;
+    }
+    auto object = std::make_unique<InstanceBusObject>(this);
+    if (!bus.registerObject(QString::fromLatin1(ObjectPath), object.get(), QDBusConnection::ExportAllSlots)) {
+        m_error = bus.lastError().message();
+        return false;
+    }
+    // Do not queue: a second start must learn at once that it is the second.
+    auto reply = bus.interface()->registerService(m_service, QDBusConnectionInterface::DontQueueService,
+                                                  QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        bus.unregisterObject(QString::fromLatin1(ObjectPath));
+        m_error = tr("岚朵已在运行。");
+        return false;
+    }
+    m_object = std::move(object);
+    m_primary = true;
+    m_error.clear();
+    return true;
+}
+
+bool InstanceBus::isRunning() const
+{
+    auto bus = clientConnection();
+    return bus.isConnected() && bus.interface()->isServiceRegistered(m_service).value();
+}
+
+bool InstanceBus::waitUntilRunning(int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!isRunning()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+bool InstanceBus::sendActivate() const
+{
+    auto reply = clientConnection().call(call(m_service, QStringLiteral("Activate"), {}),
+                                                    QDBus::BlockWithGui, HandOverTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool InstanceBus::sendOpenUrls(const QStringList &urls) const
+{
+    auto reply = clientConnection().call(call(m_service, QStringLiteral("OpenUrls"), {urls}),
+                                                    QDBus::BlockWithGui, HandOverTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool InstanceBus::sendOpenFiles(const QStringList &paths) const
+{
+    auto reply = clientConnection().call(call(m_service, QStringLiteral("OpenFiles"), {paths}),
+                                                    QDBus::BlockWithGui, HandOverTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+std::optional<QString> InstanceBus::sendAsk(const QString &text, int timeoutMs) const
+{
+    auto reply = clientConnection().call(call(m_service, QStringLiteral("Ask"), {text}),
+                                                    QDBus::BlockWithGui, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().constFirst().toString();
+}
+
+void InstanceBus::setAskHandler(std::function<void(const QString &, AskReply)> handler)
+{
+    m_askHandler = std::move(handler);
+}
+
+void InstanceBus::handleAsk(const QString &text, AskReply reply)
+{
+    if (m_askHandler)
+        m_askHandler(text, std::move(reply));
+    else
+        reply({});
+}
+
+#include "InstanceBus.moc"

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDBusConnection;
+
+// The running application's address on the session bus. The first process of a user
+// session owns the name; later starts hand their request over and exit.
+class InstanceBus : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *DefaultService = "org.ondrava.Ondrava";
+    static constexpr const char *ObjectPath = "/org/ondrava/Ondrava";
+    static constexpr const char *Interface = "org.ondrava.Ondrava";
+
+    // Answers an ask request later; the caller waits until it is called once.
+    using AskReply = std::function<void(const QString &reply)>;
+
+    explicit InstanceBus(QString serviceName = QString::fromLatin1(DefaultService), QObject *parent = nullptr);
+    ~InstanceBus() override;
+
+    // False when no session bus answers.
+    static bool busAvailable();
+    QString errorString() const;
+    QString serviceName() const;
+
+    // Claims the name for this process. False when another instance holds it or the
+    // bus is missing (errorString() tells which).
+    bool claim();
+    bool isPrimary() const;
+
+    // True while some process owns the name.
+    bool isRunning() const;
+    // Waits until some process owns the name (a just-started instance), up to timeoutMs.
+    bool waitUntilRunning(int timeoutMs) const;
+
+    // Hands-over from a second start, to the instance that holds the name.
+    bool sendActivate() const;
+    bool sendOpenUrls(const QStringList &urls) const;
+    bool sendOpenFiles(const QStringList &paths) const;
+    // Waits for the running instance's reply text (empty optional: no instance, or it failed).
+    std::optional<QString> sendAsk(const QString &text, int timeoutMs) const;
+
+    // Set by the application; called on the main thread for every ask that arrives.
+    void setAskHandler(std::function<void(const QString &text, AskReply reply)> handler);
+
+signals:
+    void activateRequested();
+    void urlsOpened(const QStringList &urls);
+    void filesOpened(const QStringList &paths);
+
+private:
+    friend class InstanceBusObject;
+    void handleAsk(const QString &text, AskReply reply);
+
+    QString m_service;
+    QString m_error;
+    bool m_primary = false;
+    std::function<void(const QString &, AskReply)> m_askHandler;
+    std::unique_ptr<QObject> m_object;
+};

@@ -1,0 +1,195 @@
+#include "PersistentStore.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <sqlite3.h>
+
+namespace {
+
+#define NOTE_FIELDS(F) \
+    F(QString, uid, setUid, Text, QString(), None) \
+    F(qint64, id, setId, Integer, 0, Unique) \
+    F(QString, title, setTitle, Text, QStringLiteral("untitled"), None) \
+    F(std::optional<qint64>, personId, setPersonId, OptionalInteger, QVariant(), Indexed) \
+    F(double, amount, setAmount, Real, 0.0, None) \
+    F(bool, pinned, setPinned, Boolean, false, None) \
+    F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \
+    F(QStringList, tags, setTags, TextList, QStringList(), None)
+
+class TestNote final : public PersistentRecord
+{
+    ONDRAVA_RECORD(TestNote, NOTE_FIELDS)
+public:
+    TestNote(qint64 id, const QString &title)
+    {
+        initialiseDefaults();
+        initField(f_id, id);
+        initField(f_title, title);
+        initField(f_createdAt, QDateTime::fromMSecsSinceEpoch(1700000000000));
+    }
+};
+
+const QList<const ModelSchema *> schemas{&TestNote::staticSchema()};
+
+class PersistentStoreTest : public OndravaTest
+{
+protected:
+    std::unique_ptr<PersistentStore> openStore(const QString &path)
+    {
+        QString error;
+        auto store = PersistentStore::open(path, schemas, &error);
+        EXPECT_TRUE(store) << error.toStdString();
+        if (store)
+            store->mainContext().setAutosaveDelay(0);
+        return store;
+    }
+};
+
+} // namespace
+
+TEST_F(PersistentStoreTest, RoundTripsEveryFieldTypeAndKeepsOneObjectPerRecord)
+{
+    const QString path = env.path(QStringLiteral("notes.store"));
+    {
+        auto store = openStore(path);
+        auto note = std::make_shared<TestNote>(1, QStringLiteral("买牛奶"));
+        note->setPersonId(7);
+        note->setAmount(12.5);
+        note->setPinned(true);
+        note->setTags({QStringLiteral("a"), QStringLiteral("b,c")});
+        store->mainContext().insert(note);
+        ASSERT_TRUE(store->mainContext().save());
+
+        auto fetched = store->mainContext().fetch<TestNote>();
+        ASSERT_EQ(fetched.size(), 1);
+        EXPECT_EQ(fetched.first().get(), note.get());
+    }
+    auto store = openStore(path);
+    auto fetched = store->mainContext().fetch<TestNote>();
+    ASSERT_EQ(fetched.size(), 1);
+    const auto &n = fetched.first();
+    EXPECT_EQ(n->title(), QStringLiteral("买牛奶"));
+    EXPECT_EQ(n->personId(), std::optional<qint64>(7));
+    EXPECT_DOUBLE_EQ(n->amount(), 12.5);
+    EXPECT_TRUE(n->pinned());
+    EXPECT_EQ(n->createdAt().toMSecsSinceEpoch(), 1700000000000);
+    EXPECT_EQ(n->tags(), QStringList({QStringLiteral("a"), QStringLiteral("b,c")}));
+    EXPECT_EQ(n->uid(), QString());
+}
+
+TEST_F(PersistentStoreTest, PredicatesSortAndLimitRunInTheQuery)
+{
+    auto store = openStore(QString::fromLatin1(PersistentStore::inMemory));
+    auto &ctx = store->mainContext();
+    for (int i = 1; i <= 10; ++i) {
+        auto note = std::make_shared<TestNote>(i, QStringLiteral("note %1").arg(i));
+        if (i % 2 == 0)
+            note->setTags({QStringLiteral("even")});
+        ctx.insert(note);
+    }
+    FetchDescriptor d;
+    d.predicate = TestNote::q(TestNote::f_tags).hasElement(QStringLiteral("even")) && TestNote::q(TestNote::f_id) > 2;
+    d.sortBy = {TestNote::q(TestNote::f_id).descending()};
+    d.limit = 2;
+    const auto found = ctx.fetch<TestNote>(d);
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found.at(0)->id(), 10);
+    EXPECT_EQ(found.at(1)->id(), 8);
+    EXPECT_EQ(ctx.count<TestNote>(TestNote::q(TestNote::f_title).contains(QStringLiteral("NOTE 1"))), 2);
+    // A value that looks like SQL stays a value.
+    EXPECT_EQ(ctx.count<TestNote>(TestNote::q(TestNote::f_title) == QStringLiteral("x' OR '1'='1")), 0);
+}
+
+TEST_F(PersistentStoreTest, ChangesAreObservedAndUnchangedWritesAreSilent)
+{
+    auto store = openStore(QString::fromLatin1(PersistentStore::inMemory));
+    auto &ctx = store->mainContext();
+    auto note = std::make_shared<TestNote>(1, QStringLiteral("a"));
+    ctx.insert(note);
+    ASSERT_TRUE(ctx.save());
+    QSignalSpy changed(&ctx, &ModelContext::recordChanged);
+    note->setTitle(QStringLiteral("a"));
+    EXPECT_EQ(changed.count(), 0);
+    note->setTitle(QStringLiteral("b"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(ctx.hasChanges());
+    ASSERT_TRUE(ctx.save());
+    EXPECT_EQ(ctx.fetch<TestNote>().first()->title(), QStringLiteral("b"));
+}
+
+TEST_F(PersistentStoreTest, FailedSaveWritesNothingAndKeepsChangesForTheNextSave)
+{
+    auto store = openStore(QString::fromLatin1(PersistentStore::inMemory));
+    auto &ctx = store->mainContext();
+    ctx.insert(std::make_shared<TestNote>(1, QStringLiteral("first")));
+    ASSERT_TRUE(ctx.save());
+
+    QSignalSpy failed(&ctx, &ModelContext::saveFailed);
+    auto good = std::make_shared<TestNote>(2, QStringLiteral("good"));
+    auto clash = std::make_shared<TestNote>(1, QStringLiteral("duplicate number"));
+    ctx.insert(good);
+    ctx.insert(clash);
+    EXPECT_FALSE(ctx.save());
+    EXPECT_FALSE(ctx.isWritable());
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_TRUE(ctx.hasChanges());
+
+    // The clash is resolved; the retry writes both pending records.
+    clash->setId(3);
+    EXPECT_TRUE(ctx.save());
+    EXPECT_TRUE(ctx.isWritable());
+    EXPECT_EQ(ctx.count<TestNote>(), 3);
+}
+
+TEST_F(PersistentStoreTest, DeletedRecordsLeaveTheStore)
+{
+    auto store = openStore(QString::fromLatin1(PersistentStore::inMemory));
+    auto &ctx = store->mainContext();
+    auto a = std::make_shared<TestNote>(1, QStringLiteral("a"));
+    auto b = std::make_shared<TestNote>(2, QStringLiteral("b"));
+    ctx.insert(a);
+    ctx.insert(b);
+    ASSERT_TRUE(ctx.save());
+    ctx.remove(a);
+    EXPECT_TRUE(a->isDeleted());
+    const auto left = ctx.fetch<TestNote>();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.first()->id(), 2);
+}
+
+TEST_F(PersistentStoreTest, AFileThatIsNotAStoreIsRefusedAndLeftUntouched)
+{
+    const QString path = env.path(QStringLiteral("bad.store"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray junk(4096, 'x');
+    file.write(junk);
+    file.close();
+
+    QString error;
+    EXPECT_FALSE(PersistentStore::open(path, schemas, &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), junk);
+}
+
+TEST_F(PersistentStoreTest, AnOlderStoreGainsNewColumnsWithTheirDefaults)
+{
+    const QString path = env.path(QStringLiteral("old.store"));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE \"TestNote\" (pk INTEGER PRIMARY KEY, \"uid\" TEXT, \"id\" INTEGER);"
+                               "INSERT INTO \"TestNote\" (\"uid\", \"id\") VALUES ('u', 5);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    auto store = openStore(path);
+    const auto notes = store->mainContext().fetch<TestNote>();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.first()->id(), 5);
+    EXPECT_EQ(notes.first()->title(), QStringLiteral("untitled"));
+    EXPECT_EQ(notes.first()->tags(), QStringList());
+}
