@@ -1,0 +1,51 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Ondrava</name>
+    <message>
+        <source>plan.repayments</source>
+        <translation>Repayments</translation>
+    </message>
+    <message>
+        <source>证件</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>生日</source>
+        <translation>Birthdays</translation>
+    </message>
+    <message>
+        <source>财务</source>
+        <translation>Finance</translation>
+    </message>
+    <message>
+        <source>还款</source>
+        <translation>Repayments</translation>
+    </message>
+    <message>
+        <source>心情</source>
+        <translation>Mood</translation>
+    </message>
+    <message>
+        <source>健康</source>
+        <translation>Health</translation>
+    </message>
+    <message>
+        <source>饮食</source>
+        <translation>Diet</translation>
+    </message>
+    <message>
+        <source>笔记</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Reminders</translation>
+    </message>
+    <message>
+        <source>数字资产</source>
+        <translation>Digital Assets</translation>
+    </message>
+</context>
+</TS>
