@@ -1,0 +1,156 @@
+#include "AmbientMesh.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kReferenceEpochSeconds = 978307200; // 2001-01-01T00:00:00Z
+constexpr int kRaster = 64;                          // the mesh is smooth; a small raster suffices
+constexpr int kSteps = 16;                           // subdivisions per patch side
+
+QColor mix(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+double smoothStep(double t)
+{
+    return t * t * (3 - 2 * t);
+}
+
+QPointF lerp(const QPointF &a, const QPointF &b, double t)
+{
+    return a + (b - a) * t;
+}
+
+} // namespace
+
+AmbientMesh::AmbientMesh(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    m_timer.setInterval(1000 / 24);
+    connect(&m_timer, &QTimer::timeout, this, &AmbientMesh::tick);
+    tick();
+    updateRunning();
+}
+
+double AmbientMesh::referenceSeconds(qint64 msecsSinceEpoch)
+{
+    return double(msecsSinceEpoch) / 1000.0 - double(kReferenceEpochSeconds);
+}
+
+std::array<QPointF, 9> AmbientMesh::meshPoints(double t)
+{
+    const double p = t / 7.0;
+    auto at = [](double amplitude, double radians) { return 0.5f + float(amplitude) * float(std::sin(radians)); };
+    return {QPointF(0, 0),
+            QPointF(at(0.08, p), 0),
+            QPointF(1, 0),
+            QPointF(0, at(0.08, p + 1)),
+            QPointF(at(0.12, p + 2), at(0.12, p + 3)),
+            QPointF(1, at(0.08, p + 4)),
+            QPointF(0, 1),
+            QPointF(at(0.08, p + 5), 1),
+            QPointF(1, 1)};
+}
+
+std::array<QColor, 9> AmbientMesh::meshColors(bool dark)
+{
+    const QColor base = dark ? QColor(15, 17, 16) : QColor(247, 246, 242);
+    const QColor green = dark ? QColor(29, 58, 48) : QColor(217, 232, 224);
+    const QColor warm = dark ? QColor(42, 38, 32) : QColor(243, 230, 214);
+    const QColor centre = dark ? QColor(23, 32, 29) : QColor(232, 238, 240);
+    return {green, base, warm, base, centre, base, warm, base, green};
+}
+
+void AmbientMesh::setDark(bool dark)
+{
+    if (m_dark == dark)
+        return;
+    m_dark = dark;
+    emit darkChanged();
+    update();
+}
+
+void AmbientMesh::setPaused(bool paused)
+{
+    if (m_paused == paused)
+        return;
+    m_paused = paused;
+    emit pausedChanged();
+    updateRunning();
+}
+
+void AmbientMesh::setReduceMotion(bool reduceMotion)
+{
+    if (m_reduceMotion == reduceMotion)
+        return;
+    m_reduceMotion = reduceMotion;
+    emit reduceMotionChanged();
+    tick();
+    updateRunning();
+}
+
+void AmbientMesh::updateRunning()
+{
+    const bool run = !m_paused && !m_reduceMotion;
+    if (run == m_timer.isActive())
+        return;
+    if (run) {
+        tick(); // resume at the phase of the present moment
+        m_timer.start();
+    } else {
+        m_timer.stop();
+    }
+    emit runningChanged();
+}
+
+void AmbientMesh::tick()
+{
+    const double t = m_reduceMotion ? 0.0 : referenceSeconds(QDateTime::currentMSecsSinceEpoch());
+    if (t == m_time)
+        return;
+    m_time = t;
+    emit timeChanged();
+    update();
+}
+
+void AmbientMesh::paint(QPainter *painter)
+{
+    const auto points = meshPoints(m_time);
+    const auto colors = meshColors(m_dark);
+    QImage raster(kRaster, kRaster, QImage::Format_RGB32);
+    raster.fill(colors[4]);
+    {
+        QPainter p(&raster);
+        p.setPen(Qt::NoPen);
+        p.scale(kRaster, kRaster);
+        for (int row = 0; row < 2; ++row) {
+            for (int col = 0; col < 2; ++col) {
+                const int i00 = row * 3 + col, i01 = i00 + 1, i10 = i00 + 3, i11 = i00 + 4;
+                auto position = [&](double u, double v) {
+                    return lerp(lerp(points[i00], points[i01], u), lerp(points[i10], points[i11], u), v);
+                };
+                auto color = [&](double u, double v) {
+                    return mix(mix(colors[i00], colors[i01], smoothStep(u)), mix(colors[i10], colors[i11], smoothStep(u)), smoothStep(v));
+                };
+                for (int a = 0; a < kSteps; ++a) {
+                    for (int b = 0; b < kSteps; ++b) {
+                        const double u0 = double(b) / kSteps, u1 = double(b + 1) / kSteps;
+                        const double v0 = double(a) / kSteps, v1 = double(a + 1) / kSteps;
+                        const QPointF quad[4] = {position(u0, v0), position(u1, v0), position(u1, v1), position(u0, v1)};
+                        p.setBrush(color((u0 + u1) / 2, (v0 + v1) / 2));
+                        p.drawPolygon(quad, 4);
+                    }
+                }
+            }
+        }
+    }
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(QRectF(0, 0, width(), height()), raster);
+}

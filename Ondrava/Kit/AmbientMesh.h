@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QQuickPaintedItem>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+
+// The drifting 3 × 3 mesh gradient behind screens. It redraws at most 24 times a second
+// and not at all while paused.
+class AmbientMesh : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
+    Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
+    Q_PROPERTY(double time READ time NOTIFY timeChanged)
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+
+public:
+    explicit AmbientMesh(QQuickItem *parent = nullptr);
+
+    // Seconds since 1 January 2001 UTC: every backdrop shows the same mesh at one moment.
+    static double referenceSeconds(qint64 msecsSinceEpoch);
+    // Point positions in the unit square, row by row, at time t.
+    static std::array<QPointF, 9> meshPoints(double t);
+    static std::array<QColor, 9> meshColors(bool dark);
+
+    bool dark() const { return m_dark; }
+    void setDark(bool dark);
+    bool paused() const { return m_paused; }
+    void setPaused(bool paused);
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool reduceMotion);
+    double time() const { return m_time; }
+    bool running() const { return m_timer.isActive(); }
+
+    void paint(QPainter *painter) override;
+
+signals:
+    void darkChanged();
+    void pausedChanged();
+    void reduceMotionChanged();
+    void timeChanged();
+    void runningChanged();
+
+private:
+    void tick();
+    void updateRunning();
+
+    bool m_dark = false;
+    bool m_paused = false;
+    bool m_reduceMotion = false;
+    double m_time = 0;
+    QTimer m_timer;
+};

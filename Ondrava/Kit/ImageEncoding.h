@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// Decoders of untrusted image files stop above this many megabytes of pixels.
+inline constexpr int kImageAllocationLimitMB = 256;
+
+// Reads an image file with orientation applied and a bounded allocation; null on failure.
+QImage readImageFile(const QString &path);
+QImage readImageData(const QByteArray &data);
+
+// JPEG of the image with its longer side at most `pixelLimit` (never enlarged; sides
+// truncated), drawn without alpha in sRGB. Nothing when a side truncates to 0 or encoding fails.
+std::optional<QByteArray> downscaledStoreJPEG(const QImage &image, int pixelLimit, double quality);
+
+// Image data sized for a model request: unchanged up to 2048 pixels and 1,500,000 bytes,
+// else a JPEG thumbnail of at most 2048 pixels when that helps. Any failure gives `data`.
+QByteArray thumbnailJPEG(const QByteArray &data);
+
+// "image/png", "image/gif", "image/webp" or "image/jpeg", from the first 12 bytes.
+QString imageMimeType(const QByteArray &data);

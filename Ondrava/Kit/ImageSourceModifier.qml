@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Dialogs
+
+// Asks for images from files or the clipboard and hands over the names of the stored
+// copies. Attach it inside a screen and set `isPresented` to ask.
+Item {
+    id: root
+
+    property bool isPresented: false
+    property int limit: 1
+    // Called with the stored names once per completed choice (also with none when
+    // nothing could be stored); not called when the user cancels.
+    signal picked(var names)
+
+    function chooseFile() {
+        isPresented = false
+        openDelay.start()
+    }
+    function paste() {
+        isPresented = false
+        picked(LocalImageStore.saveClipboard(limit))
+    }
+
+    ClosableSheet {
+        isPresented: root.isPresented
+        onDismissRequested: root.isPresented = false
+        content: Component {
+            ImageSourceSheet {
+                multiple: root.limit > 1
+                canPaste: LocalImageStore.canPaste()
+                onChooseFile: root.chooseFile()
+                onPaste: root.paste()
+                onCancel: root.isPresented = false
+            }
+        }
+    }
+    Timer {
+        // the sheet closes before the file dialog opens
+        id: openDelay
+        interval: 250
+        onTriggered: dialogLoader.active = true
+    }
+    Loader {
+        id: dialogLoader
+        active: false
+        sourceComponent: FileDialog {
+            title: qsTr("选择图片")
+            acceptLabel: qsTr("选择")
+            fileMode: root.limit >= 2 ? FileDialog.OpenFiles : FileDialog.OpenFile
+            nameFilters: [qsTr("图片") + " (*.jpg *.jpeg *.png *.gif *.webp *.bmp *.heic *.tif *.tiff)"]
+            Component.onCompleted: open()
+            onAccepted: {
+                let files = root.limit >= 2 ? selectedFiles : [selectedFile]
+                if (root.limit < 2 && files.length > 1)
+                    files = [files[0]]
+                dialogLoader.active = false
+                if (files.length > 0)
+                    root.picked(LocalImageStore.saveFiles(files))
+            }
+            onRejected: dialogLoader.active = false
+        }
+    }
+}

@@ -1,0 +1,14 @@
+#include "KitGallery.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+int runKitGallery()
+{
+    QQmlApplicationEngine engine;
+    engine.load(QUrl(QStringLiteral("qrc:/Ondrava/Kit/GalleryWindow.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    return QGuiApplication::exec();
+}

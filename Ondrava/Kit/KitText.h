@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+// Texts the kit's fields build from numbers: lunar month and day names, birthdays, days.
+
+// 正, 二, …, 冬, 腊: month n is entry n − 1.
+const QStringList &lunarMonthNames();
+// 初一 … 三十; empty outside 1 to 30.
+QString lunarDayName(int day);
+// A birthday as text; lunar ones read "农历…" in the given language.
+QString birthdayText(int month, int day, bool lunar, const QString &language);
+// "Mar 8, 2025" for "en", "2025年3月8日" otherwise.
+QString dayLongText(int year, int month, int day, const QString &language);
+// The caption of a document photo: 正面/背面 for two-sided types with two photos.
+QString photoLabel(const QString &typeKey, int position, int count);
+
+class KitText : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString language READ language CONSTANT)
+    // Texts are looked up in the installed translations, which follow the interface language.
+
+public:
+    using QObject::QObject;
+
+    QString language() const;
+    Q_INVOKABLE QString birthday(int month, int day, bool lunar) const;
+    Q_INVOKABLE QString dayLong(int year, int month, int day) const;
+    Q_INVOKABLE QString lunarMonthTitle(int month) const;
+    Q_INVOKABLE QString lunarDayTitle(int day) const;
+    Q_INVOKABLE QString photoCaption(const QString &typeKey, int position, int count) const;
+    Q_INVOKABLE QString timeText(int minutes) const;
+    // Key lookup of a kit text in the current language (for texts built outside qsTr).
+    Q_INVOKABLE QString text(const QString &key) const;
+};

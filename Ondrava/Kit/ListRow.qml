@@ -1,0 +1,150 @@
+import QtQuick
+
+// The list row of every screen. With `tappable` the whole row is one button with a hover
+// highlight and a press effect; without it the row is inert.
+Item {
+    id: root
+
+    property string title
+    property var subtitle: undefined
+    property string icon: ""
+    property var trailing: undefined          // a string (also empty), or absent
+    property var trailingColor: undefined
+    property bool chevron: false
+    property bool tappable: false
+    property var badge: undefined             // { icon, label }
+    property var tile: undefined              // an icon spec { symbol, tint }
+    property Component trailingContent: null
+    signal tap()
+
+    width: parent ? parent.width : implicitWidth
+    implicitWidth: row.implicitWidth + 40
+    implicitHeight: Math.max(56, row.implicitHeight + 24)
+
+    Item {
+        id: body
+        anchors.fill: parent
+        scale: mouse.pressed ? 0.985 : 1
+        Behavior on scale { SpringAnimation { spring: 7; damping: 0.45; epsilon: 0.002 } }
+
+        HoverHighlight {
+            id: highlight
+            visible: root.tappable
+            hovered: mouse.containsMouse
+            radius: 14
+            inset: 4
+            fillOpacity: 0.06
+        }
+        Rectangle {
+            // press brightness of the row (PressStyle)
+            anchors.fill: parent
+            anchors.margins: 4
+            radius: 14
+            color: Theme.dark ? "white" : "black"
+            opacity: root.tappable && mouse.containsMouse && !mouse.pressed ? (Theme.dark ? 0.05 : 0.03) : 0
+        }
+
+        Row {
+            id: row
+            x: 20
+            width: root.width - 40
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 14
+
+            IconTile {
+                visible: root.tile !== undefined && root.tile !== null
+                spec: visible ? root.tile : null
+                size: 36
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Item {
+                visible: !(root.tile) && root.icon !== ""
+                width: 22; height: 17
+                anchors.verticalCenter: parent.verticalCenter
+                SymbolImage {
+                    anchors.centerIn: parent
+                    width: 17; height: 17
+                    symbol: root.icon
+                    color: Theme.inkSecondary
+                }
+            }
+            Column {
+                id: texts
+                spacing: 2
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, row.width - leadingWidth - trailingWidth - 8)
+                readonly property real leadingWidth: (root.tile ? 36 + row.spacing : (root.icon !== "" ? 22 + row.spacing : 0))
+                readonly property real trailingWidth: trailingText.visible * (trailingText.implicitWidth + row.spacing)
+                                                      + (trailingLoader.item ? trailingLoader.width + row.spacing : 0)
+                                                      + root.chevron * (13 + row.spacing)
+                Row {
+                    spacing: 5
+                    width: parent.width
+                    Text {
+                        id: titleText
+                        objectName: "row-title"
+                        width: Math.min(implicitWidth, parent.width - (badgeIcon.visible ? 17 : 0))
+                        text: root.title
+                        font: Theme.body
+                        color: Theme.ink
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    SymbolImage {
+                        id: badgeIcon
+                        visible: !!root.badge
+                        width: 12; height: 12
+                        anchors.verticalCenter: titleText.verticalCenter
+                        symbol: root.badge ? root.badge.icon : ""
+                        color: Theme.accent
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: root.badge ? root.badge.label : ""
+                    }
+                }
+                Text {
+                    visible: typeof root.subtitle === "string" && root.subtitle !== ""
+                    width: parent.width
+                    text: typeof root.subtitle === "string" ? root.subtitle : ""
+                    font: Theme.caption
+                    color: Theme.inkSecondary
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+            }
+            Text {
+                id: trailingText
+                visible: typeof root.trailing === "string"
+                text: typeof root.trailing === "string" ? root.trailing : ""
+                font: Theme.caption
+                color: root.trailingColor !== undefined && root.trailingColor !== null ? root.trailingColor : Theme.inkSecondary
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Loader {
+                id: trailingLoader
+                sourceComponent: root.trailingContent
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            SymbolImage {
+                visible: root.chevron
+                width: 13; height: 13
+                symbol: "chevron.right"
+                color: Theme.inkTertiary
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        enabled: root.tappable
+        hoverEnabled: root.tappable
+        containmentMask: highlight.mask
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.tap()
+    }
+    Accessible.role: tappable ? Accessible.Button : Accessible.ListItem
+    Accessible.name: title
+}

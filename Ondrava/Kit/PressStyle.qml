@@ -1,0 +1,52 @@
+import QtQuick
+
+// A button body that shrinks while pressed and shifts its brightness under the pointer.
+// The content goes inside; `clicked` runs on a click.
+Item {
+    id: root
+
+    property real pressScale: 0.95
+    // Rounding of the brightness wash, to follow the content's shape.
+    property real brightnessRadius: 0
+    property alias hoverEnabled: mouse.hoverEnabled
+    // Hit shape: null takes the whole rectangle.
+    property alias containmentMask: mouse.containmentMask
+    readonly property bool hovering: mouse.containsMouse
+    readonly property bool pressed: mouse.pressed
+    default property alias content: body.data
+
+    signal clicked()
+
+    implicitWidth: body.childrenRect.width
+    implicitHeight: body.childrenRect.height
+    activeFocusOnTab: enabled
+    Accessible.role: Accessible.Button
+    Accessible.onPressAction: if (enabled) clicked()
+    Keys.onSpacePressed: if (enabled) clicked()
+
+    Item {
+        id: body
+        anchors.fill: parent
+        scale: mouse.pressed ? root.pressScale : 1
+        Behavior on scale { SpringAnimation { spring: 7; damping: 0.45; epsilon: 0.002 } }
+
+        Rectangle {
+            // Brightness: +0.05 in the dark scheme, −0.03 in the light one.
+            z: 10
+            anchors.fill: parent
+            radius: root.brightnessRadius
+            color: Theme.dark ? "white" : "black"
+            opacity: mouse.containsMouse && root.enabled && !mouse.pressed ? (Theme.dark ? 0.05 : 0.03) : 0
+            Behavior on opacity { NumberAnimation { duration: Theme.hoverDuration; easing.type: Easing.OutQuad } }
+        }
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        enabled: root.enabled
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.clicked()
+    }
+}

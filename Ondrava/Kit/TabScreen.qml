@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+
+// The scrolling root screen of a tab, with a large title over the ambient backdrop.
+Item {
+    id: root
+
+    property string title
+    property var subtitle: undefined         // a string, or absent
+    property Component actions: null
+    property real readableWidth: -1           // absent when negative
+    default property alias content: body.data
+    readonly property bool hasHeader: title !== "" || typeof subtitle === "string" || actions !== null
+    readonly property real columnWidth: readableWidth >= 0 ? Math.min(width, readableWidth) : width
+
+    AmbientBackground {}
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: stack.height + 32
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: stack
+            width: root.columnWidth
+            x: (root.width - width) / 2
+            spacing: 0
+
+            Item {
+                // header, or a 12-point gap in its place
+                width: parent.width
+                height: root.hasHeader ? header.implicitHeight + 28 : 12
+                Row {
+                    id: header
+                    visible: root.hasHeader
+                    x: 20; y: 20
+                    width: parent.width - 40
+                    spacing: 8
+                    Column {
+                        spacing: 2
+                        width: header.width - (actionsLoader.item ? actionsLoader.width + header.spacing : 0)
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            visible: typeof root.subtitle === "string"
+                            text: typeof root.subtitle === "string" ? root.subtitle : ""
+                            font: Theme.caption
+                            color: Theme.inkSecondary
+                        }
+                        Text {
+                            objectName: "tab-title"
+                            visible: root.title !== ""
+                            text: root.title
+                            font.pixelSize: Theme.largeTitle.pixelSize
+                            font.weight: Theme.largeTitle.weight
+                            font.letterSpacing: -0.3
+                            color: Theme.ink
+                        }
+                    }
+                    Loader {
+                        id: actionsLoader
+                        sourceComponent: root.actions
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+            Column {
+                id: body
+                width: parent.width
+                spacing: 0
+            }
+        }
+    }
+}
