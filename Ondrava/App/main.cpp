@@ -1,9 +1,109 @@
+#include "AppLanguage.h"
+#include "DesktopEntry.h"
+#include "InstanceBus.h"
+#include "MacAppDelegate.h"
+#include "OndravaMacApp.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QTextStream>
+
 #include <cstdio>
+
+namespace {
+
+void describe(QCoreApplication &app)
+{
+    app.setApplicationName(QStringLiteral("Ondrava"));
+    app.setOrganizationName(QStringLiteral("Ondrava"));
+    app.setApplicationVersion(QStringLiteral(ONDRAVA_VERSION));
+}
+
+// "ondrava ask TEXT": the request goes to the running application, which is started
+// first when needed; the reply text is printed when it comes.
+int runAsk(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    describe(app);
+    installInterfaceTranslators();
+    QStringList words = app.arguments().mid(2);
+    QTextStream err(stderr);
+    InstanceBus bus;
+    if (!InstanceBus::busAvailable()) {
+        err << QCoreApplication::translate("Ask", "没有可用的会话总线，无法把问题交给岚朵。") << '\n';
+        return 1;
+    }
+    if (!bus.isRunning()) {
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}) || !bus.waitUntilRunning(20000)) {
+            err << QCoreApplication::translate("Ask", "岚朵没有启动，请先打开岚朵再试。") << '\n';
+            return 1;
+        }
+    }
+    // A reply may take as long as an assistant turn does.
+    const auto reply = bus.sendAsk(words.join(u' '), 10 * 60 * 1000);
+    if (!reply) {
+        err << QCoreApplication::translate("Ask", "岚朵没有回答这个问题，请在岚朵窗口里查看。") << '\n';
+        return 1;
+    }
+    if (!reply->isEmpty())
+        QTextStream(stdout) << *reply << '\n';
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    std::puts("Ondrava");
-    return 0;
+    // Pictures come from outside (files, replies, records): none may claim more memory than this.
+    QImageReader::setAllocationLimit(256);
+
+    if (argc >= 2 && qstrcmp(argv[1], "ask") == 0)
+        return runAsk(argc, argv);
+
+    QApplication app(argc, argv);
+    describe(app);
+    installInterfaceTranslators();
+
+    QStringList links, files;
+    bool gallery = false;
+    for (const QString &argument : app.arguments().mid(1)) {
+        if (argument == QLatin1String("--gallery"))
+            gallery = true;
+        else if (argument.startsWith(QLatin1String("ondrava:")))
+            links << argument;
+        else if (!argument.startsWith(u'-'))
+            files << QFileInfo(argument).absoluteFilePath();
+    }
+
+    InstanceBus bus;
+    const bool alone = bus.claim();
+    if (!alone && bus.isRunning()) {
+        // A second start: the running instance takes the request and comes forward.
+        if (!links.isEmpty())
+            bus.sendOpenUrls(links);
+        if (!files.isEmpty())
+            bus.sendOpenFiles(files);
+        bus.sendActivate();
+        return 0;
+    }
+    if (!alone)
+        qWarning("%s", qPrintable(bus.errorString()));
+
+    if (!underTests()) {
+        if (auto error = DesktopEntry::installSchemeHandler(QCoreApplication::applicationFilePath()))
+            qWarning("%s", qPrintable(*error));
+    }
+
+    OndravaMacApp ondrava(alone ? &bus : nullptr);
+    if (gallery) {
+        // The interface kit's component gallery opens here once it exists.
+    }
+    for (const QString &link : links)
+        ondrava.routeURL(link);
+    if (!files.isEmpty())
+        ondrava.openFiles(files);
+    return app.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusVariant>
 #include <QObject>
 
 // The desktop's light or dark preference, from the freedesktop settings portal

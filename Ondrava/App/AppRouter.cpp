@@ -1,0 +1,22 @@
+#include "AppRouter.h"
+
+AppRouter &AppRouter::shared()
+{
+    static AppRouter *router = new AppRouter;
+    return *router;
+}
+
+void AppRouter::setPending(std::optional<Pending> value)
+{
+    const bool changed = value != m_pending;
+    m_pending = std::move(value);
+    if (changed)
+        emit pendingChanged();
+}
+
+std::optional<AppRouter::Pending> AppRouter::takePending()
+{
+    auto taken = m_pending;
+    setPending(std::nullopt);
+    return taken;
+}

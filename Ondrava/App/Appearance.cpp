@@ -1,0 +1,98 @@
+#include "Appearance.h"
+
+#include "ColorSchemePortal.h"
+#include "SystemPower.h"
+
+#include <atomic>
+
+Appearance::Appearance()
+    : m_portal(std::make_unique<ColorSchemePortal>())
+{
+    m_systemDark = m_portal->scheme() == ColorSchemePortal::Scheme::Dark;
+    connect(m_portal.get(), &ColorSchemePortal::schemeChanged, this,
+            [this] { setSystemDark(m_portal->scheme() == ColorSchemePortal::Scheme::Dark); });
+}
+
+Appearance::~Appearance() = default;
+
+Appearance &Appearance::shared()
+{
+    static Appearance *appearance = new Appearance;
+    return *appearance;
+}
+
+bool Appearance::dark() const
+{
+    if (m_choice == QLatin1String("dark"))
+        return true;
+    if (m_choice == QLatin1String("light"))
+        return false;
+    return m_systemDark;
+}
+
+void Appearance::apply(const QString &choice)
+{
+    const QString next =
+        choice == QLatin1String("light") || choice == QLatin1String("dark") ? choice : QStringLiteral("system");
+    if (next == m_choice)
+        return;
+    m_choice = next;
+    emit changed();
+}
+
+void Appearance::setSystemDark(bool dark)
+{
+    if (dark == m_systemDark)
+        return;
+    m_systemDark = dark;
+    if (m_choice == QLatin1String("system"))
+        emit changed();
+}
+
+void applyAppearance(const QString &choice)
+{
+    Appearance::shared().apply(choice);
+}
+
+namespace {
+std::atomic<qint64> g_backgroundEpoch{0};
+} // namespace
+
+qint64 backgroundEpoch()
+{
+    return g_backgroundEpoch.load();
+}
+
+void bumpBackgroundEpoch()
+{
+    ++g_backgroundEpoch;
+}
+
+void installSleepObserver()
+{
+    static SystemPower *observer = nullptr;
+    if (observer)
+        return;
+    observer = new SystemPower;
+    QObject::connect(observer, &SystemPower::aboutToSleep, observer, bumpBackgroundEpoch);
+}
+
+ReplyKeepAlive::ReplyKeepAlive()
+    : m_inhibitor(std::make_unique<IdleInhibitor>())
+{
+}
+
+ReplyKeepAlive::~ReplyKeepAlive() = default;
+
+void ReplyKeepAlive::begin()
+{
+    // Without logind the reply still streams; only the machine may idle meanwhile.
+    m_inhibitor->begin(QStringLiteral("Ondrava reply"));
+    m_active = true;
+}
+
+void ReplyKeepAlive::end()
+{
+    m_inhibitor->end();
+    m_active = false;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class ColorSchemePortal;
+class IdleInhibitor;
+
+// The appearance the windows are drawn in: the user's choice ("system", "light",
+// "dark"), with "system" following the desktop's preference.
+class Appearance : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString choice READ choice NOTIFY changed)
+    Q_PROPERTY(bool dark READ dark NOTIFY changed)
+
+public:
+    static Appearance &shared();
+
+    QString choice() const { return m_choice; }
+    bool dark() const;
+
+    // Any text other than "light" and "dark" follows the system.
+    void apply(const QString &choice);
+    // What the desktop prefers; used while the choice is "system".
+    void setSystemDark(bool dark);
+
+signals:
+    void changed();
+
+private:
+    Appearance();
+    ~Appearance() override;
+
+    QString m_choice = QStringLiteral("system");
+    bool m_systemDark = false;
+    std::unique_ptr<ColorSchemePortal> m_portal;
+};
+
+void applyAppearance(const QString &choice);
+
+// Raised by one on every system sleep; the agent tells an interrupted reply by it.
+qint64 backgroundEpoch();
+void bumpBackgroundEpoch();
+// Listens for system sleeps once per process.
+void installSleepObserver();
+
+// Keeps the machine from idling into sleep while a reply streams.
+class ReplyKeepAlive
+{
+public:
+    ReplyKeepAlive();
+    ~ReplyKeepAlive();
+
+    void begin();
+    void end();
+    bool isActive() const { return m_active; }
+
+private:
+    std::unique_ptr<IdleInhibitor> m_inhibitor;
+    bool m_active = false;
+};

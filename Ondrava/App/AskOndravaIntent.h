@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// "ondrava ask": hands a request to the main window through the router. Without text it
+// asks for voice input, the way the voice shortcut does.
+struct AskOndravaIntent
+{
+    static void perform(const QString &text);
+};

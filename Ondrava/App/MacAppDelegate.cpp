@@ -1,0 +1,81 @@
+#include "MacAppDelegate.h"
+
+#include "AppContainer.h"
+#include "Appearance.h"
+#include "DesktopEntry.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace {
+QPointer<QQuickWindow> &mainWindowRef()
+{
+    static QPointer<QQuickWindow> window;
+    return window;
+}
+} // namespace
+
+QQuickWindow *mainWindow()
+{
+    return mainWindowRef();
+}
+
+void setMainWindow(QQuickWindow *window)
+{
+    mainWindowRef() = window;
+}
+
+bool underTests()
+{
+    static const bool value = qEnvironmentVariableIsSet("XCTestConfigurationFilePath");
+    return value;
+}
+
+MacAppDelegate::MacAppDelegate(QObject *parent)
+    : QObject(parent)
+{
+    // The program keeps running in the tray with its hotkeys and panels.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+void MacAppDelegate::applicationDidFinishLaunching()
+{
+    if (underTests())
+        return;
+    QTimer::singleShot(ShowMainWindowDelayMs, this, [] {
+        if (!hasVisibleMainWindow())
+            showMainWindow();
+    });
+}
+
+void MacAppDelegate::openFiles(const QStringList &paths)
+{
+    // Filing takes these once it exists; until then opened files are not taken.
+    Q_UNUSED(paths);
+}
+
+bool hasVisibleMainWindow()
+{
+    // Floating panels are separate windows and never count.
+    QQuickWindow *window = mainWindow();
+    return window && window->isVisible() && window->visibility() != QWindow::Minimized;
+}
+
+void showMainWindow()
+{
+    QQuickWindow *window = mainWindow();
+    if (!window)
+        return;
+    if (window->visibility() == QWindow::Minimized || !window->isVisible())
+        window->showNormal();
+    window->raise();
+    window->requestActivate();
+}
+
+std::optional<QString> setLaunchAtLogin(bool enabled)
+{
+    return DesktopEntry::setAutostart(enabled, QCoreApplication::applicationFilePath());
+}

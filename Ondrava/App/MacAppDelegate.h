@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+class QQuickWindow;
+
+// Launch set-up of the services that belong to no window, and bringing the main window
+// forward from anywhere.
+class MacAppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MacAppDelegate(QObject *parent = nullptr);
+
+    // Runs once the application object has built its graph and windows.
+    void applicationDidFinishLaunching();
+    // Files handed to the program (opened with it, or passed on its command line).
+    void openFiles(const QStringList &paths);
+
+    // How long after launch the main window is opened when nothing is visible.
+    static constexpr int ShowMainWindowDelayMs = 500;
+};
+
+// The window "main", once the application object has created it.
+QQuickWindow *mainWindow();
+void setMainWindow(QQuickWindow *window);
+
+bool hasVisibleMainWindow();
+void showMainWindow();
+
+// Registers (true) or removes (false) the program's start at login; an error text on failure.
+std::optional<QString> setLaunchAtLogin(bool enabled);
+
+// True when the process runs under a test host; evaluated once.
+bool underTests();

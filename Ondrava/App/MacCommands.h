@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// The main window's menu commands. Each acts through the navigation of the main window;
+// a command whose target is not wired yet shows disabled.
+class MacCommands : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool canNewConversation READ canNewConversation NOTIFY changed)
+    Q_PROPERTY(bool canOpenSettings READ canOpenSettings NOTIFY changed)
+    Q_PROPERTY(bool canSearch READ canSearch NOTIFY changed)
+    Q_PROPERTY(bool canExportChatLog READ canExportChatLog NOTIFY changed)
+    Q_PROPERTY(bool canToggleChat READ canToggleChat NOTIFY changed)
+    Q_PROPERTY(bool chatPresented READ chatPresented NOTIFY changed)
+    Q_PROPERTY(QString toggleChatTitle READ toggleChatTitle NOTIFY changed)
+
+public:
+    struct Handlers
+    {
+        std::function<void()> newConversation;
+        std::function<void()> openSettings;
+        std::function<void()> search;
+        std::function<void()> exportChatLog;
+        std::function<void()> toggleChat;
+        std::function<bool()> chatPresented;
+    };
+
+    explicit MacCommands(QObject *parent = nullptr);
+
+    void setHandlers(Handlers handlers);
+    // Tells the menu that the chat column was shown or hidden.
+    void notifyChanged() { emit changed(); }
+
+    bool canNewConversation() const { return bool(m_handlers.newConversation); }
+    bool canOpenSettings() const { return bool(m_handlers.openSettings); }
+    bool canSearch() const { return bool(m_handlers.search); }
+    bool canExportChatLog() const { return bool(m_handlers.exportChatLog); }
+    bool canToggleChat() const { return bool(m_handlers.toggleChat); }
+    bool chatPresented() const { return m_handlers.chatPresented && m_handlers.chatPresented(); }
+    QString toggleChatTitle() const;
+
+    Q_INVOKABLE void newConversation();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void search();
+    Q_INVOKABLE void exportChatLog();
+    Q_INVOKABLE void toggleChat();
+
+signals:
+    void changed();
+
+private:
+    Handlers m_handlers;
+};

@@ -1,0 +1,162 @@
+#include "OndravaMacApp.h"
+
+#include "AppContainer.h"
+#include "AppDataDirectory.h"
+#include "AppLinks.h"
+#include "AskOndravaIntent.h"
+#include "Appearance.h"
+#include "InstanceBus.h"
+#include "MacAppDelegate.h"
+#include "MacCommands.h"
+#include "MacRefreshTimer.h"
+#include "UpdateAlert.h"
+#include "UsagePing.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+
+namespace {
+
+const std::chrono::seconds RefreshInterval{300};
+
+// The tray's "sparkles": a four-pointed star drawn here, so no icon theme is needed.
+QIcon sparklesIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal c = size / 2.0, r = size * 0.46, w = size * 0.12;
+        QPainterPath star;
+        star.moveTo(c, c - r);
+        star.quadTo(c + w, c - w, c + r, c);
+        star.quadTo(c + w, c + w, c, c + r);
+        star.quadTo(c - w, c + w, c - r, c);
+        star.quadTo(c - w, c - w, c, c - r);
+        painter.fillPath(star, QColor(0x7F, 0xB8, 0xA4));
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+OndravaMacApp::OndravaMacApp(InstanceBus *bus, QObject *parent)
+    : QObject(parent)
+    , m_delegate(new MacAppDelegate(this))
+    , m_container(std::make_unique<AppContainer>())
+    , m_commands(new MacCommands(this))
+    , m_refresh(new MacRefreshTimer(this))
+    , m_engine(std::make_unique<QQmlApplicationEngine>())
+    , m_bus(bus)
+{
+    AppContainer::current = m_container.get();
+
+    m_engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject *>(this)},
+                                    {QStringLiteral("commands"), QVariant::fromValue<QObject *>(m_commands)},
+                                    {QStringLiteral("updateAlert"),
+                                     QVariant::fromValue<QObject *>(&UpdateAlert::shared())},
+                                    {QStringLiteral("appearance"),
+                                     QVariant::fromValue<QObject *>(&Appearance::shared())}});
+    m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
+    if (!m_engine->rootObjects().isEmpty())
+        setMainWindow(qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()));
+
+    UpdateAlert::shared().setWindowCheck(hasVisibleMainWindow);
+    buildTray();
+
+    if (m_bus) {
+        connect(m_bus, &InstanceBus::activateRequested, this, [] { showMainWindow(); });
+        connect(m_bus, &InstanceBus::urlsOpened, this, [this](const QStringList &urls) {
+            for (const QString &url : urls)
+                routeURL(url);
+        });
+        connect(m_bus, &InstanceBus::filesOpened, this, &OndravaMacApp::openFiles);
+        m_bus->setAskHandler([this](const QString &text, InstanceBus::AskReply reply) { handleAsk(text, reply); });
+    }
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &OndravaMacApp::onApplicationStateChanged);
+
+    if (!underTests()) {
+        m_refresh->start(RefreshInterval, [this]() -> QCoro::Task<void> { co_await m_container->periodicRefresh(); });
+    }
+    m_delegate->applicationDidFinishLaunching();
+}
+
+OndravaMacApp::~OndravaMacApp()
+{
+    if (m_tray)
+        m_tray->hide();
+    setMainWindow(nullptr);
+    m_engine.reset();
+}
+
+QString OndravaMacApp::storeLocation() const
+{
+    return appDataDirectory() + QStringLiteral("/Ondrava.store");
+}
+
+void OndravaMacApp::setAskResponder(AskResponder responder)
+{
+    m_askResponder = std::move(responder);
+}
+
+void OndravaMacApp::routeURL(const QString &link)
+{
+    if (AppLinks::shared().routeURL(link))
+        showMainWindow();
+}
+
+void OndravaMacApp::openFiles(const QStringList &paths)
+{
+    m_delegate->openFiles(paths);
+}
+
+void OndravaMacApp::handleAsk(const QString &text, std::function<void(const QString &)> reply)
+{
+    showMainWindow();
+    if (m_askResponder) {
+        m_askResponder(text, std::move(reply));
+        return;
+    }
+    // Until a chat answers here, the main window takes the request; the caller gets no text.
+    AskOndravaIntent::perform(text);
+    reply(QString());
+}
+
+void OndravaMacApp::buildTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_trayMenu = std::make_unique<QMenu>();
+    m_trayMenu->addAction(tr("打开岚朵"), this, [] { showMainWindow(); });
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(tr("退出岚朵"), qApp, &QCoreApplication::quit);
+    m_tray = new QSystemTrayIcon(sparklesIcon(), this);
+    m_tray->setToolTip(tr("岚朵"));
+    m_tray->setContextMenu(m_trayMenu.get());
+    connect(m_tray, &QSystemTrayIcon::activated, this, [](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            showMainWindow();
+    });
+    m_tray->show();
+}
+
+void OndravaMacApp::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive)
+        return;
+    if (!underTests())
+        m_container->start();
+    if (!m_didStartUpdates && isNormalRun()) {
+        m_didStartUpdates = true;
+        launchUpdateTasks();
+    }
+}

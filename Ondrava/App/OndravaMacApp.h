@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class AppContainer;
+class InstanceBus;
+class MacAppDelegate;
+class MacCommands;
+class MacRefreshTimer;
+class QMenu;
+class QQmlApplicationEngine;
+class QSystemTrayIcon;
+
+// The application object: builds the object graph, the main window and the tray entry,
+// and connects what arrives from outside (activation, links, files, ask requests).
+class OndravaMacApp : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString storeLocation READ storeLocation CONSTANT)
+
+public:
+    // Answers an ask request with the assistant's reply text.
+    using AskResponder = std::function<void(const QString &text, std::function<void(const QString &)> reply)>;
+
+    // `bus` may be null when the session bus is missing; the program then runs alone.
+    explicit OndravaMacApp(InstanceBus *bus, QObject *parent = nullptr);
+    ~OndravaMacApp() override;
+
+    AppContainer &container() const { return *m_container; }
+    MacCommands &commands() const { return *m_commands; }
+    QQmlApplicationEngine &engine() const { return *m_engine; }
+
+    QString storeLocation() const;
+
+    // Replaces the default handling of "ondrava ask" (a request for the main window)
+    // with one that answers, such as a chat turn.
+    void setAskResponder(AskResponder responder);
+
+    void routeURL(const QString &link);
+    void openFiles(const QStringList &paths);
+
+    // The window's content; the root view replaces the placeholder page.
+    static constexpr const char *MainWindowUrl = "qrc:/AppShell/Main.qml";
+
+private:
+    void buildTray();
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    void handleAsk(const QString &text, std::function<void(const QString &)> reply);
+
+    MacAppDelegate *m_delegate = nullptr;
+    std::unique_ptr<AppContainer> m_container;
+    MacCommands *m_commands = nullptr;
+    MacRefreshTimer *m_refresh = nullptr;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QMenu> m_trayMenu;
+    QSystemTrayIcon *m_tray = nullptr;
+    InstanceBus *m_bus = nullptr;
+    AskResponder m_askResponder;
+    bool m_didStartUpdates = false;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "UpdateChecker.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+// The offer of a newer version, shown as a dialog over the main window. One at a time.
+class UpdateAlert : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool showing READ showing NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(QString detail READ detail NOTIFY changed)
+
+public:
+    static UpdateAlert &shared();
+
+    bool showing() const { return bool(m_offer); }
+    QString message() const;
+    QString detail() const;
+
+    // Set by the application: true while a main window is on screen to carry the dialog.
+    void setWindowCheck(std::function<bool()> check) { m_hasWindow = std::move(check); }
+    // Opens a download page; the default hands it to the desktop.
+    void setUrlOpener(std::function<void(const QUrl &)> opener) { m_openUrl = std::move(opener); }
+
+    // Shows the offer unless one is already shown or no window can carry it.
+    void present(const UpdateOffer &offer, std::shared_ptr<UpdateChecker> checker);
+
+    Q_INVOKABLE void download();
+    Q_INVOKABLE void later();
+
+signals:
+    void changed();
+
+private:
+    UpdateAlert();
+    void close();
+
+    std::optional<UpdateOffer> m_offer;
+    std::shared_ptr<UpdateChecker> m_checker;
+    std::function<bool()> m_hasWindow;
+    std::function<void(const QUrl &)> m_openUrl;
+};
+
+// The check that the settings row starts: the offer, or a short message through `toast`.
+QCoro::Task<void> checkForUpdatesNow(std::function<void(const QString &)> toast);
+// The launch sequence's check: shows an offer, says nothing otherwise.
+QCoro::Task<void> checkForUpdatesAutomatically();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "UpdateChecker.h"
+
+#include <QDate>
+
+#include <functional>
+
+// Once a day: an anonymous installation id, the platform, the version and the interface
+// language go to the configured service host, unless the user switched it off.
+class UsagePing
+{
+public:
+    struct Body
+    {
+        QString id;
+        QString platform;
+        QString version;
+        QString lang;
+    };
+
+    UsagePing(AppDefaults &defaults, UpdateHTTP http, QUrl endpoint, std::function<QDate()> today);
+
+    bool isEnabled() const;
+    QString anonymousId();
+    QString dayText() const;
+    bool isDue() const;
+    QCoro::Task<bool> send(AppKind kind, QString version, QString lang);
+
+private:
+    AppDefaults &m_defaults;
+    UpdateHTTP m_http;
+    QUrl m_endpoint;
+    std::function<QDate()> m_today;
+};
+
+// False under a test host.
+bool isNormalRun();
+
+// The launch sequence: a short wait, the daily ping, then the automatic update check.
+QCoro::Task<void> launchUpdateTasks();

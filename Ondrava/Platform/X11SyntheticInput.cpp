@@ -1,0 +1,176 @@
+#include "X11SyntheticInput.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+extern "C" {
+#include <xdo.h>
+}
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <unistd.h>
+
+struct X11SyntheticInput::Private
+{
+    Display *display = nullptr;
+    xdo_t *xdo = nullptr;
+    QString error;
+
+    std::optional<unsigned long> cardinalProperty(Window window, const char *name) const
+    {
+        Atom property = XInternAtom(display, name, True);
+        if (property == None)
+            return std::nullopt;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                               &after, &data)
+                != Success
+            || !data)
+            return std::nullopt;
+        std::optional<unsigned long> value;
+        if (count == 1 && format == 32)
+            value = *reinterpret_cast<unsigned long *>(data);
+        XFree(data);
+        return value;
+    }
+
+    Window activeWindow() const
+    {
+        const Window root = DefaultRootWindow(display);
+        if (auto active = cardinalProperty(root, "_NET_ACTIVE_WINDOW"); active && *active != None)
+            return Window(*active);
+        // No window manager: the window with the input focus, up to its top-level client.
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        while (focus != None && focus != PointerRoot && focus != root) {
+            if (cardinalProperty(focus, "_NET_WM_PID"))
+                return focus;
+            Window parent = None, rootReturn = None;
+            Window *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, focus, &rootReturn, &parent, &children, &n))
+                break;
+            if (children)
+                XFree(children);
+            focus = parent;
+        }
+        return None;
+    }
+};
+
+namespace {
+int ignoreErrors(Display *, XErrorEvent *)
+{
+    // A window that went away between two requests is not worth a crash.
+    return 0;
+}
+} // namespace
+
+X11SyntheticInput::X11SyntheticInput()
+    : d(std::make_unique<Private>())
+{
+    if (QGuiApplication::platformName() == QLatin1String("wayland") || qEnvironmentVariableIsEmpty("DISPLAY")) {
+        d->error = QCoreApplication::translate("DesktopAccess", "只有在 X11 桌面会话中才能读取和输入其他应用的文字。");
+        return;
+    }
+    d->display = XOpenDisplay(nullptr);
+    if (!d->display) {
+        d->error = QCoreApplication::translate("DesktopAccess", "无法连接 X11 显示服务。");
+        return;
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d->display, &event, &error, &major, &minor)) {
+        d->error = QCoreApplication::translate("DesktopAccess", "X11 显示服务不支持模拟输入（XTest）。");
+        return;
+    }
+    XSetErrorHandler(ignoreErrors);
+    d->xdo = xdo_new_with_opened_display(d->display, nullptr, 0);
+    if (!d->xdo)
+        d->error = QCoreApplication::translate("DesktopAccess", "无法初始化模拟输入。");
+}
+
+X11SyntheticInput::~X11SyntheticInput()
+{
+    if (d->xdo)
+        xdo_free(d->xdo); // closes the display it was given
+    else if (d->display)
+        XCloseDisplay(d->display);
+}
+
+bool X11SyntheticInput::isAvailable() const
+{
+    return d->xdo != nullptr;
+}
+
+QString X11SyntheticInput::errorString() const
+{
+    return d->error;
+}
+
+std::optional<FrontApplication> X11SyntheticInput::frontmostApplication()
+{
+    if (!d->xdo)
+        return std::nullopt;
+    const Window window = d->activeWindow();
+    if (window == None)
+        return std::nullopt;
+    FrontApplication app;
+    app.window = window;
+    app.pid = qint64(d->cardinalProperty(window, "_NET_WM_PID").value_or(0));
+    XClassHint hint{nullptr, nullptr};
+    if (XGetClassHint(d->display, window, &hint)) {
+        app.appId = QString::fromLocal8Bit(hint.res_name);
+        app.name = QString::fromLocal8Bit(hint.res_class);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return app;
+}
+
+bool X11SyntheticInput::modifiersHeld()
+{
+    if (!d->display)
+        return false;
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(d->display, DefaultRootWindow(d->display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return (mask & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask)) != 0;
+}
+
+bool X11SyntheticInput::sendKeyChord(const QString &chord)
+{
+    if (!d->xdo)
+        return false;
+    const bool sent = xdo_send_keysequence_window(d->xdo, CURRENTWINDOW, chord.toUtf8().constData(), 0) == 0;
+    XFlush(d->display);
+    return sent;
+}
+
+bool X11SyntheticInput::typeText(const QString &text)
+{
+    if (!d->xdo)
+        return false;
+    if (text.isEmpty())
+        return true;
+    // libxdo maps characters missing from the keymap (Chinese among them) to a spare key.
+    const bool typed = xdo_enter_text_window(d->xdo, CURRENTWINDOW, text.toUtf8().constData(), 1000) == 0;
+    XFlush(d->display);
+    return typed;
+}
+
+std::unique_ptr<SyntheticInputInterface> createDesktopSyntheticInput()
+{
+    auto x11 = std::make_unique<X11SyntheticInput>();
+    if (!x11->isAvailable())
+        return std::make_unique<NullSyntheticInput>(x11->errorString());
+    return x11;
+}
+

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "DesktopAccess.h"
+
+// Input to other applications under X11: the front window from EWMH (or the input focus
+// where no window manager runs), key chords and typing through libxdo over XTest.
+class X11SyntheticInput : public SyntheticInputInterface
+{
+public:
+    X11SyntheticInput();
+    ~X11SyntheticInput() override;
+
+    bool isAvailable() const override;
+    QString errorString() const override;
+    std::optional<FrontApplication> frontmostApplication() override;
+    bool modifiersHeld() override;
+    bool sendKeyChord(const QString &chord) override;
+    bool typeText(const QString &text) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
