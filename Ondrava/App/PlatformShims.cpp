@@ -1,0 +1,219 @@
+// GIO first: its headers use names Qt defines as macros.
+#include <gio/gio.h>
+
+#include "PlatformShims.h"
+
+#include "AppLanguage.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLocale>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// Enough for any photo a camera takes; more is a hostile or broken file.
+constexpr int kImageAllocationLimitMB = 256;
+
+// Counts every change of the clipboard, ours and other programs', so a pending clear can
+// tell whether its copy is still the latest.
+quint64 &clipboardGeneration()
+{
+    static quint64 generation = 0;
+    return generation;
+}
+
+void watchClipboard()
+{
+    static bool watching = false;
+    if (watching || !QGuiApplication::clipboard())
+        return;
+    watching = true;
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, qApp,
+                     [] { ++clipboardGeneration(); });
+}
+
+bool startSettings(const QStringList &gnomePanel, const QStringList &kdeModule)
+{
+    const QString gnome = QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
+    if (!gnome.isEmpty() && !gnomePanel.isEmpty())
+        return QProcess::startDetached(gnome, gnomePanel);
+    const QString kde = QStandardPaths::findExecutable(QStringLiteral("systemsettings"));
+    if (!kde.isEmpty() && !kdeModule.isEmpty())
+        return QProcess::startDetached(kde, kdeModule);
+    return false;
+}
+
+QString platformText(const char *key)
+{
+    // The language the application runs in, not a task's override.
+    return localizedText(QString::fromUtf8(key), interfaceLanguageFor(QLocale::system().uiLanguages()));
+}
+
+} // namespace
+
+std::optional<QByteArray> downscaledJPEG(const QImage &image, double maxSide, double quality)
+{
+    if (image.isNull() || !std::isfinite(maxSide) || !std::isfinite(quality) || maxSide <= 0)
+        return std::nullopt;
+    const double w = image.width();
+    const double h = image.height();
+    const double longest = std::max(w, h);
+    const double scale = longest > maxSide ? maxSide / longest : 1.0;
+    const double newWidth = std::trunc(w * scale);
+    const double newHeight = std::trunc(h * scale);
+    if (!std::isfinite(newWidth) || !std::isfinite(newHeight) || newWidth < 1 || newHeight < 1)
+        return std::nullopt;
+
+    QImage canvas(int(newWidth), int(newHeight), QImage::Format_RGB32);
+    if (canvas.isNull())
+        return std::nullopt;
+    canvas.fill(Qt::white); // JPEG has no alpha: transparent parts become white
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, newWidth, newHeight), image);
+    }
+
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
+    if (!writer.write(canvas) || data.isEmpty())
+        return std::nullopt;
+    return data;
+}
+
+std::optional<QByteArray> downscaledJPEG(const QByteArray &encoded, double maxSide, double quality)
+{
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kImageAllocationLimitMB);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return downscaledJPEG(image, maxSide, quality);
+}
+
+void copyConcealed(const QString &text, double seconds)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    watchClipboard();
+    auto *data = new QMimeData;
+    data->setText(text);
+    // The Linux convention by which clipboard managers leave an entry unrecorded.
+    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    clipboard->setMimeData(data);
+    const quint64 generation = clipboardGeneration();
+
+    // A wall-clock deadline, rechecked often, so the clear is not delayed by a suspend.
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + qint64(std::max(0.0, seconds) * 1000);
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(int(std::clamp(seconds * 1000, 10.0, 1000.0)));
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, generation] {
+        if (QDateTime::currentMSecsSinceEpoch() < deadline)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (clipboardGeneration() == generation) {
+            if (QClipboard *board = QGuiApplication::clipboard())
+                board->clear();
+        }
+    });
+    timer->start();
+}
+
+QString applicationIdentifier()
+{
+    return QGuiApplication::desktopFileName();
+}
+
+QString keychainServiceName(const QString &base)
+{
+    return applicationIdentifier().endsWith(u".debug") ? base + QStringLiteral(".debug") : base;
+}
+
+bool openCalendarApp()
+{
+    GAppInfo *app = g_app_info_get_default_for_type("text/calendar", FALSE);
+    if (!app)
+        return false;
+    // Opening errors are dropped: the calendar was found, which is all the caller asks.
+    g_app_info_launch(app, nullptr, nullptr, nullptr);
+    g_object_unref(app);
+    return true;
+}
+
+bool openPrivacyPane(const QString &anchor)
+{
+    // Contacts and reminders are plain folders here: access is the folder's own permission,
+    // which no settings page governs.
+    Q_UNUSED(anchor);
+    return false;
+}
+
+bool openCalendarPrivacy()
+{
+    return false;
+}
+
+bool openLanguageSettings()
+{
+    return startSettings({QStringLiteral("region")}, {QStringLiteral("kcm_regionandlang")});
+}
+
+bool openNotificationSettings()
+{
+    return startSettings({QStringLiteral("notifications")}, {QStringLiteral("kcm_notifications")});
+}
+
+namespace PlatformText {
+QString device()
+{
+    static const QString text = platformText(QT_TRANSLATE_NOOP("Ondrava", "电脑"));
+    return text;
+}
+QString addIDPhotos()
+{
+    static const QString text = platformText(QT_TRANSLATE_NOOP("Ondrava", "选择或拖入证件照片"));
+    return text;
+}
+QString pickOnePhoto()
+{
+    static const QString text = platformText(QT_TRANSLATE_NOOP("Ondrava", "选一张照片"));
+    return text;
+}
+QString choosePhoto()
+{
+    static const QString text = platformText(QT_TRANSLATE_NOOP("Ondrava", "选择照片"));
+    return text;
+}
+QString imagesUnsupported()
+{
+    static const QString text = platformText(
+        QT_TRANSLATE_NOOP("Ondrava", "当前模型不支持图片，可在「设置 → 模型」的「看图补位」里选一家能看图的服务"));
+    return text;
+}
+QString consentRevocable()
+{
+    static const QString text = platformText(QT_TRANSLATE_NOOP("Ondrava", "可随时在「设置 → 模型」撤回同意"));
+    return text;
+}
+} // namespace PlatformText
