@@ -20,8 +20,12 @@ build: configure
 run: build
 	$(BUILD)/bin/ondrava
 
+# Tests get a display of their own (selection and typing tests drive real X11 windows)
+# and a private session bus, so nothing reaches the user's desktop.
+TEST_WRAP ?= $(shell command -v xvfb-run >/dev/null && echo "xvfb-run -a") $(shell command -v dbus-run-session >/dev/null && echo "dbus-run-session --")
+
 test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(TEST_WRAP) ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DONDRAVA_BUILD_TESTS=OFF -DONDRAVA_BUILD_BENCH=ON >/dev/null
