@@ -1,0 +1,165 @@
+#include "Tool.h"
+
+QString riskRawValue(Risk risk)
+{
+    switch (risk) {
+    case Risk::Read: return QStringLiteral("read");
+    case Risk::Write: return QStringLiteral("write");
+    case Risk::Delete: return QStringLiteral("delete");
+    case Risk::External: return QStringLiteral("external");
+    }
+    return {};
+}
+
+std::optional<Risk> riskFromRawValue(const QString &raw)
+{
+    for (Risk risk : {Risk::Read, Risk::Write, Risk::Delete, Risk::External}) {
+        if (riskRawValue(risk) == raw)
+            return risk;
+    }
+    return std::nullopt;
+}
+
+Policy defaultPolicy(Risk risk)
+{
+    switch (risk) {
+    case Risk::Read:
+    case Risk::Write:
+        return Policy::Auto;
+    case Risk::Delete:
+    case Risk::External:
+        return Policy::Ask;
+    }
+    return Policy::Ask;
+}
+
+QString policyRawValue(Policy policy)
+{
+    switch (policy) {
+    case Policy::Auto: return QStringLiteral("AUTO");
+    case Policy::Ask: return QStringLiteral("ASK");
+    case Policy::Deny: return QStringLiteral("DENY");
+    }
+    return {};
+}
+
+std::optional<Policy> policyFromRawValue(const QString &raw)
+{
+    for (Policy policy : allPolicies) {
+        if (policyRawValue(policy) == raw)
+            return policy;
+    }
+    return std::nullopt;
+}
+
+ParamSchema scalarParam(const QString &name, const QString &type, const QString &description, bool required, ParamSchema schema)
+{
+    schema.properties.insert_or_assign(name, JSON::object({{"type", type}, {"description", description}}));
+    if (required)
+        schema.required << name;
+    return schema;
+}
+
+ParamSchema integerParam(const QString &name, const QString &description, bool required, ParamSchema schema)
+{
+    return scalarParam(name, QStringLiteral("integer"), description, required, std::move(schema));
+}
+
+ParamSchema stringParam(const QString &name, const QString &description, bool required, ParamSchema schema)
+{
+    return scalarParam(name, QStringLiteral("string"), description, required, std::move(schema));
+}
+
+ParamSchema booleanParam(const QString &name, const QString &description, bool required, ParamSchema schema)
+{
+    return scalarParam(name, QStringLiteral("boolean"), description, required, std::move(schema));
+}
+
+ParamSchema numberParam(const QString &name, const QString &description, bool required, ParamSchema schema)
+{
+    return scalarParam(name, QStringLiteral("number"), description, required, std::move(schema));
+}
+
+ParamSchema enumParam(const QString &name, const QString &description, const QStringList &values, bool required, ParamSchema schema)
+{
+    JSONArray items;
+    for (const auto &value : values)
+        items.emplace_back(value);
+    schema.properties.insert_or_assign(name, JSON::object({{"type", "string"}, {"enum", JSON(items)}, {"description", description}}));
+    if (required)
+        schema.required << name;
+    return schema;
+}
+
+ParamSchema arrayParam(const QString &name, const QString &description, bool required, ParamSchema schema)
+{
+    schema.properties.insert_or_assign(name, JSON::object({{"type", "array"}, {"items", JSON::object({{"type", "string"}})}, {"description", description}}));
+    if (required)
+        schema.required << name;
+    return schema;
+}
+
+JSON objectSchema(const ParamSchema &schema)
+{
+    JSONArray required;
+    for (const auto &name : schema.required)
+        required.emplace_back(name);
+    return JSON::object({{"type", "object"}, {"properties", JSON(schema.properties)}, {"required", JSON(required)}});
+}
+
+ToolRegistry::ToolRegistry(ToolList tools, std::function<bool(const QString &)> enabled)
+    : m_all(std::move(tools))
+    , m_enabled(std::move(enabled))
+{
+    for (size_t i = 0; i < m_all.size(); ++i)
+        m_byName.try_emplace(m_all[i].name, i); // the first tool of a name wins
+}
+
+const FnTool *ToolRegistry::byName(const QString &name) const
+{
+    auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : &m_all[it->second];
+}
+
+std::vector<const FnTool *> ToolRegistry::enabledTools() const
+{
+    std::vector<const FnTool *> out;
+    for (const auto &tool : m_all) {
+        if (!m_enabled || m_enabled(tool.name))
+            out.push_back(&tool);
+    }
+    return out;
+}
+
+std::vector<ToolSpecEntry> ToolRegistry::specEntries() const
+{
+    std::vector<ToolSpecEntry> out;
+    for (const FnTool *tool : enabledTools())
+        out.push_back({tool->name, tool->description, tool->parameters});
+    return out;
+}
+
+JSON ToolRegistry::specsJSON() const
+{
+    JSONArray out;
+    for (const auto &entry : specEntries()) {
+        out.push_back(JSON::object({{"type", "function"},
+                                    {"function", JSON::object({{"name", entry.name},
+                                                               {"description", entry.description},
+                                                               {"parameters", entry.parameters}})}}));
+    }
+    return JSON(out);
+}
+
+#if __has_include("LLMTypes.h")
+QList<ToolSpec> ToolRegistry::specs() const
+{
+    QList<ToolSpec> out;
+    for (const auto &entry : specEntries()) {
+        ToolSpec spec;
+        spec.function = {entry.name, entry.description, entry.parameters};
+        out << spec;
+    }
+    return out;
+}
+#endif
