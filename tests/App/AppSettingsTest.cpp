@@ -70,18 +70,29 @@ TEST_F(AppSettingsTest, GeneralSettingsReadDefaultsAndRejectBadValues)
     }
 }
 
-TEST_F(AppSettingsTest, DamagedSettingsFileGivesDefaultsWithoutCrashing)
+TEST_F(AppSettingsTest, DamagedSettingsFileKeepsWhatIsReadable)
 {
     QFile file(env.defaultsFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[General\x01\xff\nuser_name=小林\n\x00\x00garbage=@Variant(\xde\xad)\npolicies=@Variant(broken\n",
-               80);
+    static const char damaged[] = "[General]\nuser_name=Lin\nappearance=dark\n\x01\xff=\xfe\x00\x00\n"
+                                  "policies=@Variant(broken\nmonthly_budget=1e999\n[unclosed\n";
+    file.write(damaged, sizeof damaged - 1);
     file.close();
     setAppDefaultsFile(env.defaultsFile());
-    AppSettings settings;
-    EXPECT_EQ(settings.appearance(), u"system");
-    EXPECT_TRUE(settings.policies().isEmpty());
-    EXPECT_EQ(settings.activeProvider(), u"ark_plan");
+    {
+        AppSettings settings;
+        EXPECT_EQ(settings.userName(), u"Lin");
+        EXPECT_EQ(settings.appearance(), u"dark");
+        EXPECT_TRUE(settings.policies().isEmpty());
+        EXPECT_EQ(settings.monthlyBudget(), 0);
+        EXPECT_EQ(settings.activeProvider(), u"ark_plan");
+        settings.setAutoSpeak(true);
+    }
+    appDefaults().sync();
+    setAppDefaultsFile(env.defaultsFile());
+    AppSettings reread;
+    EXPECT_EQ(reread.userName(), u"Lin");
+    EXPECT_TRUE(reread.autoSpeak());
 }
 
 TEST_F(AppSettingsTest, AssignmentWritesBackButNotifiesOnlyOnChange)
