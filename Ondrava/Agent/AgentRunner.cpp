@@ -1,0 +1,745 @@
+#include "AgentRunner.h"
+
+#include "ReplyTexts.h"
+
+#include "AppLanguage.h"
+#include "LLMError.h"
+#include "SSEAccumulator.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QTextStream>
+
+#include <QCoro/QCoroSignal>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr int kMaxRounds = 8;
+constexpr int kHistoryWindow = 40;
+constexpr int kMaxImages = 9;
+constexpr int kAuditResultLength = 2000;
+
+QString jsonErrorText(const QString &message)
+{
+    return JSON(JSONObject{{QStringLiteral("error"), JSON(message)}}).encodedString();
+}
+
+JSONObject describeArguments(const QString &argsText)
+{
+    const QString trimmed = [&] {
+        QString t = argsText;
+        while (!t.isEmpty() && (t.front() == u' ' || t.front() == u'\t'))
+            t.remove(0, 1);
+        while (!t.isEmpty() && (t.back() == u' ' || t.back() == u'\t'))
+            t.chop(1);
+        return t;
+    }();
+    if (trimmed.isEmpty())
+        return {};
+    return extractJSONObject(argsText).value_or(JSONObject());
+}
+
+QString describeOrTitle(const Tool &tool, const JSONObject &args)
+{
+    const QString described = tool.describe(args);
+    return described.isEmpty() ? tool.title() : described;
+}
+
+QString latestUserText(const QList<StoredMessage> &messages)
+{
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+        if (it->role == u"user")
+            return it->content;
+    }
+    return QString();
+}
+
+bool hasPending(const QList<StoredMessage> &messages)
+{
+    return std::any_of(messages.begin(), messages.end(),
+                       [](const StoredMessage &m) { return m.role == u"tool" && m.toolStatus == u"pending"; });
+}
+
+StoredMessage newMessage(qint64 conversationId, const QString &role, const QString &content)
+{
+    StoredMessage m;
+    m.conversationId = conversationId;
+    m.role = role;
+    m.content = content;
+    m.createdAt = QDateTime::currentDateTime();
+    return m;
+}
+
+} // namespace
+
+// ---- event stream ----
+
+void detail::AgentEventChannel::yield(AgentEvent event)
+{
+    if (closed)
+        return;
+    events.push_back(std::move(event));
+    wake();
+}
+
+void detail::AgentEventChannel::wake()
+{
+    // Queued, so that a producer never runs the consumer inside its own step; the handle is
+    // taken first, so a burst of events resumes the consumer once.
+    if (auto handle = std::exchange(waiter, {}))
+        QMetaObject::invokeMethod(this, [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
+
+void detail::AgentEventChannel::finish()
+{
+    if (closed)
+        return;
+    closed = true;
+    wake();
+}
+
+AgentEventStream::AgentEventStream(std::shared_ptr<detail::AgentEventChannel> channel, CancelToken cancel)
+    : m_channel(std::move(channel)), m_cancel(std::move(cancel))
+{
+}
+
+AgentEventStream::~AgentEventStream()
+{
+    if (m_channel)
+        m_cancel.cancel();
+}
+
+void AgentEventStream::cancel()
+{
+    m_cancel.cancel();
+}
+
+QCoro::Task<std::optional<AgentEvent>> AgentEventStream::next()
+{
+    auto channel = m_channel;
+    for (;;) {
+        if (!channel->events.empty()) {
+            AgentEvent event = std::move(channel->events.front());
+            channel->events.pop_front();
+            co_return event;
+        }
+        if (channel->closed)
+            co_return std::nullopt;
+        struct Wait
+        {
+            detail::AgentEventChannel *channel;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> handle) noexcept { channel->waiter = handle; }
+            void await_resume() const noexcept {}
+        };
+        co_await Wait{channel.get()};
+    }
+}
+
+// ---- wire helpers ----
+
+QString encodeToolCalls(const QList<ToolCall> &calls)
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const ToolCall &call : calls)
+        array.push_back(call.toJson());
+    return QString::fromStdString(array.dump());
+}
+
+std::optional<QList<ToolCall>> decodeToolCalls(const QString &json)
+{
+    const auto parsed = nlohmann::json::parse(json.toStdString(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_array())
+        return std::nullopt;
+    QList<ToolCall> calls;
+    for (const auto &item : parsed) {
+        auto call = ToolCall::fromJson(item);
+        if (!call)
+            return std::nullopt;
+        calls << *call;
+    }
+    return calls;
+}
+
+// ---- runner ----
+
+AgentRunner::AgentRunner(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
+{
+    if (!m_config.log) {
+        m_config.log = [](const QString &line) {
+            QTextStream(stdout) << "[Ondrava] " << line << Qt::endl;
+        };
+    }
+}
+
+void AgentRunner::log(const QString &line) const
+{
+    m_config.log(line);
+}
+
+QList<ToolSpec> AgentRunner::toolSpecs() const
+{
+    QList<ToolSpec> specs;
+    if (!m_config.registry)
+        return specs;
+    for (const ToolSpecEntry &entry : m_config.registry->specEntries()) {
+        ToolSpec spec;
+        spec.function = {entry.name, entry.description, entry.parameters};
+        specs << spec;
+    }
+    return specs;
+}
+
+AgentEventStream AgentRunner::run(Body body)
+{
+    Turn turn{std::make_shared<detail::AgentEventChannel>(), CancelToken()};
+    auto previous = m_current;
+    auto handle = std::make_shared<detail::TurnHandle>();
+    m_current = handle;
+    runTurn(previous, handle, turn, std::move(body));
+    return AgentEventStream(turn.events, turn.cancel);
+}
+
+QCoro::Task<> AgentRunner::runTurn(std::shared_ptr<detail::TurnHandle> previous, std::shared_ptr<detail::TurnHandle> handle,
+                                   Turn turn, Body body)
+{
+    if (previous && !previous->done)
+        co_await qCoro(previous.get(), &detail::TurnHandle::finished);
+    if (!turn.cancelled()) {
+        try {
+            co_await body(turn);
+        } catch (const std::exception &e) {
+            log(QStringLiteral("turn ended by %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
+    turn.events->finish();
+    handle->done = true;
+    emit handle->finished();
+}
+
+AgentEventStream AgentRunner::send(qint64 conversationId, const QString &text, const QStringList &images)
+{
+    return run([this, conversationId, text, images](Turn turn) { return sendBody(conversationId, text, images, turn); });
+}
+
+AgentEventStream AgentRunner::resume(qint64 conversationId, qint64 messageId, bool approve)
+{
+    return run([this, conversationId, messageId, approve](Turn turn) {
+        return resumeBody(conversationId, messageId, approve, turn);
+    });
+}
+
+AgentEventStream AgentRunner::retryTurn(qint64 conversationId)
+{
+    return run([this, conversationId](Turn turn) { return retry(conversationId, turn); });
+}
+
+QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QStringList images, Turn turn)
+{
+    AgentStore &store = *m_config.store;
+    for (StoredMessage m : store.messages(conversationId)) {
+        if (m.role == u"tool" && m.toolStatus == u"pending") {
+            m.toolStatus = QStringLiteral("rejected");
+            m.content = kPendingCancelledText;
+            store.updateMessage(m);
+        }
+    }
+    for (const StoredMessage &m : store.messages(conversationId))
+        m_reasoning.remove(m.id);
+
+    StoredMessage user = newMessage(conversationId, QStringLiteral("user"), text);
+    user.setImages(images.mid(0, kMaxImages));
+    store.appendMessage(user);
+    turn.yield(AgentEvent::saved());
+    co_await drive(conversationId, turn);
+}
+
+QCoro::Task<> AgentRunner::retry(qint64 conversationId, Turn turn)
+{
+    AgentStore &store = *m_config.store;
+    const QList<StoredMessage> messages = store.messages(conversationId);
+    if (!messages.isEmpty() && messages.last().error) {
+        store.deleteMessage(messages.last().id);
+        if (messages.size() >= 2) {
+            const StoredMessage &before = messages.at(messages.size() - 2);
+            if (before.role == u"assistant" && !before.error && !before.toolCallsJSON
+                && before.content.endsWith(kInterruptedMarker))
+                store.deleteMessage(before.id);
+        }
+    }
+    co_await drive(conversationId, turn);
+}
+
+QCoro::Task<> AgentRunner::drive(qint64 conversationId, Turn turn)
+{
+    const int epoch = m_config.backgroundEpoch ? m_config.backgroundEpoch() : 0;
+    try {
+        co_await loop(conversationId, turn, epoch);
+    } catch (...) {
+        m_imageCache.clear();
+        throw;
+    }
+    const QList<StoredMessage> messages = m_config.store->messages(conversationId);
+    if (!hasPending(messages)) {
+        for (const StoredMessage &m : messages)
+            m_reasoning.remove(m.id);
+    }
+    m_imageCache.clear();
+}
+
+void AgentRunner::failTurn(qint64 conversationId, const QString &failureText, Turn turn)
+{
+    StoredMessage record = newMessage(conversationId, QStringLiteral("assistant"), QString());
+    record.error = failureText;
+    m_config.store->appendMessage(record);
+    turn.yield(AgentEvent::error(replyErrorText(failureText, currentLanguage())));
+}
+
+QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
+{
+    AgentStore &store = *m_config.store;
+    if (turn.cancelled())
+        co_return;
+    turn.yield(AgentEvent::thinking());
+    int round = 0;
+    for (;;) {
+        const QList<StoredMessage> stored = store.messages(conversationId);
+        const QString prompt = co_await m_config.systemPrompt(conversationId, latestUserText(stored));
+        if (turn.cancelled())
+            co_return;
+        // Consent can be withdrawn while a turn waits for approval or between rounds.
+        if (m_config.consentGiven && !m_config.consentGiven()) {
+            failTurn(conversationId, kNoConsentText, turn);
+            co_return;
+        }
+        QList<ChatMessage> request{ChatMessage::system(prompt)};
+        request << co_await historyMessages(stored);
+
+        Partial partial;
+        ChatMessage reply;
+        const bool carriesImages = std::any_of(request.begin(), request.end(),
+                                               [](const ChatMessage &m) { return m.hasArrayContent(); });
+        try {
+            if (carriesImages) {
+                LLMClient &client = m_config.visionLLM ? *m_config.visionLLM : *m_config.llm;
+                reply = co_await imageStream(request, client, partial, turn);
+                if (!turn.cancelled() && m_config.onVisionResult)
+                    m_config.onVisionResult(true);
+            } else {
+                reply = co_await plainStream(request, partial, turn);
+            }
+        } catch (const CancelledError &) {
+            co_return;
+        } catch (const LLMError &e) {
+            if (turn.cancelled())
+                co_return;
+            if (e.kind == LLMError::Kind::unsupportedImage && m_config.onVisionResult)
+                m_config.onVisionResult(false);
+            saveInterrupted(conversationId, partial);
+            const bool slept = m_config.backgroundEpoch && m_config.backgroundEpoch() != epoch;
+            failTurn(conversationId,
+                     e.kind == LLMError::Kind::network && slept ? kBackgroundInterruptedText
+                                                                : e.localizedMessage(QStringLiteral("zh")),
+                     turn);
+            co_return;
+        } catch (const std::exception &e) {
+            if (turn.cancelled())
+                co_return;
+            saveInterrupted(conversationId, partial);
+            failTurn(conversationId, kFailurePrefix + QString::fromUtf8(e.what()), turn);
+            co_return;
+        }
+
+        if (turn.cancelled())
+            co_return;
+        const QList<ToolCall> calls = reply.toolCalls.value_or(QList<ToolCall>());
+        StoredMessage answer = newMessage(conversationId, QStringLiteral("assistant"), reply.text());
+        if (!calls.isEmpty())
+            answer.toolCallsJSON = encodeToolCalls(calls);
+        const qint64 answerId = store.appendMessage(answer);
+        if (!calls.isEmpty() && reply.reasoning && !reply.reasoning->isEmpty())
+            m_reasoning.insert(answerId, *reply.reasoning);
+        turn.yield(AgentEvent::committed());
+        if (calls.isEmpty()) {
+            turn.yield(AgentEvent::finished());
+            co_return;
+        }
+
+        const QList<qint64> pending = co_await handleToolCalls(conversationId, calls, turn);
+        if (!pending.isEmpty()) {
+            turn.yield(AgentEvent::awaitingApproval(pending));
+            co_return;
+        }
+        if (turn.cancelled())
+            co_return;
+        if (++round >= kMaxRounds) {
+            store.appendMessage(newMessage(conversationId, QStringLiteral("assistant"), kRoundLimitText));
+            turn.yield(AgentEvent::finished());
+            co_return;
+        }
+        turn.yield(AgentEvent::thinking());
+    }
+}
+
+QCoro::Task<ChatMessage> AgentRunner::plainStream(const QList<ChatMessage> &messages, Partial &partial, Turn turn)
+{
+    LLMStream stream = m_config.llm->stream(messages, toolSpecs());
+    // Stop stops the network request at once, not at the next event.
+    QObject guard;
+    turn.cancel.onCancel(&guard, [&stream] { stream.cancel(); });
+    std::optional<ChatMessage> final;
+    while (auto event = co_await stream.next()) {
+        switch (event->kind) {
+        case StreamEvent::Kind::text:
+            partial.text += event->fragment;
+            turn.yield(AgentEvent::delta(event->fragment));
+            break;
+        case StreamEvent::Kind::reasoning:
+            turn.yield(AgentEvent::thinking());
+            break;
+        case StreamEvent::Kind::done:
+            final = event->message;
+            break;
+        }
+    }
+    co_return final.value_or(ChatMessage::assistant(QString()));
+}
+
+QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &messages, LLMClient &client, Partial &partial,
+                                                  Turn turn)
+{
+    bool first = false;
+    bool timedOut = false;
+    LLMStream stream = client.stream(messages, toolSpecs());
+    QObject guard;
+    turn.cancel.onCancel(&guard, [&stream] { stream.cancel(); });
+
+    // A wall-clock deadline, checked on every tick, so that time asleep counts too.
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + qint64(m_config.firstByteTimeout * 1000);
+    QTimer watchdog;
+    watchdog.setInterval(std::clamp<int>(int(m_config.firstByteTimeout * 1000), 1, 1000));
+    QObject::connect(&watchdog, &QTimer::timeout, &guard, [&] {
+        if (!first && QDateTime::currentMSecsSinceEpoch() >= deadline) {
+            watchdog.stop();
+            timedOut = true;
+            stream.cancel();
+        }
+    });
+    watchdog.start();
+
+    const QString noFirstByte = QStringLiteral("image stream: no first byte in %1s, fallback to complete()")
+                                    .arg(qint64(m_config.firstByteTimeout));
+    bool fallback = false;
+    std::optional<ChatMessage> final;
+    try {
+        while (auto event = co_await stream.next()) {
+            first = true;
+            switch (event->kind) {
+            case StreamEvent::Kind::text:
+                partial.text += event->fragment;
+                turn.yield(AgentEvent::delta(event->fragment));
+                break;
+            case StreamEvent::Kind::reasoning:
+                turn.yield(AgentEvent::thinking());
+                break;
+            case StreamEvent::Kind::done:
+                final = event->message;
+                break;
+            }
+        }
+        watchdog.stop();
+        if (!timedOut)
+            co_return final.value_or(ChatMessage::assistant(QString()));
+        if (!partial.text.isEmpty())
+            throw LLMError(LLMError::Kind::network, QStringLiteral("first-byte timeout after partial text"));
+        log(noFirstByte);
+        fallback = true;
+    } catch (const LLMError &e) {
+        watchdog.stop();
+        if (e.kind != LLMError::Kind::network || !partial.text.isEmpty() || turn.cancelled())
+            throw;
+        log(QStringLiteral("image stream failed before content (%1), fallback to complete()").arg(e.message));
+        fallback = true;
+    } catch (const CancelledError &) {
+        watchdog.stop();
+        if (!timedOut)
+            throw;
+        if (!partial.text.isEmpty())
+            throw LLMError(LLMError::Kind::network, QStringLiteral("first-byte timeout after partial text"));
+        log(noFirstByte);
+        fallback = true;
+    }
+    Q_UNUSED(fallback);
+    turn.cancel.throwIfCancelled();
+    ChatMessage message = co_await client.complete(messages, toolSpecs(), turn.cancel);
+    const QString text = message.text();
+    if (!text.isEmpty()) {
+        partial.text += text;
+        turn.yield(AgentEvent::delta(text));
+    }
+    co_return message;
+}
+
+void AgentRunner::saveInterrupted(qint64 conversationId, const Partial &partial)
+{
+    if (partial.text.trimmed().isEmpty())
+        return;
+    m_config.store->appendMessage(
+        newMessage(conversationId, QStringLiteral("assistant"), partial.text + kInterruptedMarker));
+}
+
+QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, QList<ToolCall> calls, Turn turn)
+{
+    AgentStore &store = *m_config.store;
+    QList<qint64> pending;
+    for (const ToolCall &call : calls) {
+        StoredMessage message = newMessage(conversationId, QStringLiteral("tool"), QString());
+        message.toolCallId = call.id;
+        message.toolName = call.function.name;
+        message.toolArgs = call.function.arguments;
+
+        // After Stop or a new message nothing more may act for the user.
+        if (turn.cancelled()) {
+            message.toolStatus = QStringLiteral("rejected");
+            message.toolTitle = call.function.name;
+            message.content = kToolInterruptedText;
+            store.appendMessage(message);
+            continue;
+        }
+
+        const Tool *tool = m_config.registry ? m_config.registry->byName(call.function.name) : nullptr;
+        if (!tool) {
+            message.toolStatus = QStringLiteral("failed");
+            message.toolTitle = call.function.name;
+            message.content = jsonErrorText(QStringLiteral("未知工具 ") + call.function.name);
+            store.appendMessage(message);
+            continue;
+        }
+        const JSONObject args = describeArguments(call.function.arguments);
+        {
+            LanguageOverride chinese(QStringLiteral("zh"));
+            message.toolTitle = describeOrTitle(*tool, args);
+        }
+        const Policy policy = m_config.policyOf ? m_config.policyOf(tool->name) : Policy::Deny;
+        if (policy == Policy::Ask) {
+            message.toolStatus = QStringLiteral("pending");
+            pending << store.appendMessage(message);
+        } else if (policy == Policy::Deny) {
+            message.toolStatus = QStringLiteral("denied");
+            message.content = kDeniedText;
+            store.appendMessage(message);
+            store.logAction({tool->name, describeOrTitle(*tool, args), call.function.arguments, kDeniedText,
+                             QStringLiteral("denied"), conversationId});
+        } else {
+            turn.yield(AgentEvent::toolStarted(tool->name, activityTitle(*tool, args)));
+            const ToolOutcome outcome = co_await execute(*tool, call.function.arguments, conversationId, QStringLiteral("auto"));
+            message.toolStatus = outcome.status;
+            message.content = outcome.result;
+            if (outcome.card)
+                message.cardJSON = chatCardJSONText(*outcome.card);
+            store.appendMessage(message);
+            turn.yield(AgentEvent::toolRan(tool->name, outcome.status));
+        }
+    }
+    co_return pending;
+}
+
+QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, bool approve, Turn turn)
+{
+    AgentStore &store = *m_config.store;
+    std::optional<StoredMessage> found = store.message(messageId);
+    if (!found || found->toolStatus != u"pending")
+        co_return;
+    StoredMessage message = *found;
+    const QString name = message.toolName.value_or(QString());
+    const Tool *tool = m_config.registry ? m_config.registry->byName(name) : nullptr;
+    if (!approve) {
+        message.toolStatus = QStringLiteral("rejected");
+        message.content = kRefusedText;
+        store.updateMessage(message);
+        const QString title = tool ? describeOrTitle(*tool, parseArguments(message.toolArgs.value_or(QString())))
+                                   : message.toolTitle.value_or(QString());
+        store.logAction({name, title, message.toolArgs.value_or(QStringLiteral("{}")), kRefusedText,
+                         QStringLiteral("rejected"), conversationId});
+    } else if (!tool) {
+        message.toolStatus = QStringLiteral("failed");
+        message.content = jsonErrorText(QStringLiteral("未知工具"));
+        store.updateMessage(message);
+        turn.yield(AgentEvent::toolRan(name, QStringLiteral("failed")));
+    } else {
+        const QString argsText = message.toolArgs.value_or(QStringLiteral("{}"));
+        turn.yield(AgentEvent::toolStarted(tool->name, activityTitle(*tool, parseArguments(argsText))));
+        const ToolOutcome outcome = co_await execute(*tool, argsText, conversationId, QStringLiteral("approved"));
+        message.toolStatus = outcome.status;
+        message.content = outcome.result;
+        message.cardJSON = outcome.card ? std::optional<QString>(chatCardJSONText(*outcome.card)) : std::nullopt;
+        store.updateMessage(message);
+        turn.yield(AgentEvent::toolRan(name, outcome.status));
+    }
+
+    QList<qint64> stillPending;
+    for (const StoredMessage &m : store.messages(conversationId)) {
+        if (m.role == u"tool" && m.toolStatus == u"pending")
+            stillPending << m.id;
+    }
+    if (!stillPending.isEmpty()) {
+        turn.yield(AgentEvent::awaitingApproval(stillPending));
+        co_return;
+    }
+    co_await drive(conversationId, turn);
+}
+
+QString AgentRunner::activityTitle(const Tool &tool, const JSONObject &args) const
+{
+    if (tool.name == u"web_search") {
+        if (auto query = argString(args, QStringLiteral("query")))
+            return localizedText(QStringLiteral("正在联网搜索：%1")).arg(*query);
+    }
+    return describeOrTitle(tool, args) + QStringLiteral("…");
+}
+
+QCoro::Task<ToolOutcome> AgentRunner::execute(const Tool &tool, QString argsText, qint64 conversationId, QString status)
+{
+    const JSONObject args = parseArguments(argsText);
+    ToolContext context;
+    context.conversationId = conversationId;
+    context.sink = std::make_shared<CardSink>();
+    ToolOutcome outcome;
+    try {
+        outcome.result = co_await tool.run(args, context);
+        outcome.status = status;
+        outcome.card = context.sink->card;
+    } catch (const ToolError &e) {
+        outcome.status = QStringLiteral("failed");
+        outcome.result = jsonErrorText(e.message());
+    } catch (const LLMError &e) {
+        outcome.status = QStringLiteral("failed");
+        outcome.result = jsonErrorText(e.errorDescription());
+    } catch (const std::exception &e) {
+        outcome.status = QStringLiteral("failed");
+        outcome.result = jsonErrorText(QString::fromUtf8(e.what()));
+    }
+    m_config.store->logAction({tool.name, describeOrTitle(tool, args), argsText, outcome.result.left(kAuditResultLength),
+                               outcome.status, conversationId});
+    co_return outcome;
+}
+
+// ---- history ----
+
+QCoro::Task<QList<ChatMessage>> AgentRunner::historyMessages(const QList<StoredMessage> &stored)
+{
+    QList<StoredMessage> kept;
+    kept.reserve(stored.size());
+    for (const StoredMessage &m : stored) {
+        if (!m.error && m.toolStatus != u"pending")
+            kept << m;
+    }
+    QList<StoredMessage> window;
+    if (kept.size() > kHistoryWindow) {
+        const QList<StoredMessage> last = kept.mid(kept.size() - kHistoryWindow);
+        for (int i = 0; i < last.size(); ++i) {
+            const QString &role = last.at(i).role;
+            if (role == u"user" || role == u"event" || role == u"intent") {
+                window = last.mid(i);
+                break;
+            }
+        }
+    } else {
+        window = kept;
+    }
+
+    int lastUser = -1;
+    int exchangeStart = 0;
+    for (int i = 0; i < window.size(); ++i) {
+        const StoredMessage &m = window.at(i);
+        if (m.role == u"user")
+            lastUser = i;
+        if (m.role == u"assistant" && !m.toolCallsJSON && !m.content.isEmpty())
+            exchangeStart = i + 1;
+    }
+    int visionTarget = -1;
+    for (int i = window.size() - 1; i >= exchangeStart; --i) {
+        if (window.at(i).role == u"user" && !window.at(i).images().isEmpty()) {
+            visionTarget = i;
+            break;
+        }
+    }
+    QStringList visionImages;
+    if (visionTarget >= 0 && m_config.imageLoader) {
+        for (const QString &name : window.at(visionTarget).images()) {
+            if (!m_imageCache.contains(name))
+                m_imageCache.insert(name, co_await m_config.imageLoader(name));
+            if (const auto &data = m_imageCache.value(name))
+                visionImages << *data;
+        }
+    }
+    QList<ChatMessage> converted;
+    converted.reserve(window.size());
+    for (int i = 0; i < window.size(); ++i)
+        converted << modelMessage(window.at(i), i, lastUser, visionTarget, visionImages);
+    co_return pairToolResults(converted);
+}
+
+ChatMessage AgentRunner::modelMessage(const StoredMessage &m, int position, int lastUser, int visionTarget,
+                                      const QStringList &visionImages) const
+{
+    if (m.role == u"user") {
+        const bool hasImages = m.imagePath.has_value() || !m.extraImages.isEmpty();
+        if (!hasImages)
+            return ChatMessage::user(m.content);
+        if (position == visionTarget && !visionImages.isEmpty()) {
+            QString text = m.content;
+            if (text.isEmpty())
+                text = visionImages.size() == 1 ? QStringLiteral("请看这张图片") : QStringLiteral("请看这几张图片");
+            return ChatMessage::user(text, visionImages);
+        }
+        return ChatMessage::user(QStringLiteral("[图片] ") + m.content);
+    }
+    if (m.role == u"event" || m.role == u"intent")
+        return ChatMessage::user(m.content);
+    if (m.role == u"assistant") {
+        std::optional<QList<ToolCall>> calls;
+        if (m.toolCallsJSON) {
+            calls = decodeToolCalls(*m.toolCallsJSON);
+            if (calls && calls->isEmpty())
+                calls.reset();
+        }
+        std::optional<QString> reasoning;
+        if ((lastUser < 0 || position > lastUser) && m_reasoning.contains(m.id) && !m_reasoning.value(m.id).isEmpty())
+            reasoning = m_reasoning.value(m.id);
+        return ChatMessage::assistant(m.content, calls, reasoning);
+    }
+    if (m.role == u"card")
+        return ChatMessage::assistant(m.content);
+    return ChatMessage::tool(m.toolCallId.value_or(QString()), m.content);
+}
+
+QList<ChatMessage> AgentRunner::pairToolResults(const QList<ChatMessage> &messages)
+{
+    QList<ChatMessage> out;
+    out.reserve(messages.size());
+    QStringList open;
+    auto closeOpen = [&] {
+        for (const QString &id : open)
+            out << ChatMessage::tool(id, kToolInterruptedText);
+        open.clear();
+    };
+    for (const ChatMessage &m : messages) {
+        if (m.role == u"tool") {
+            // A result without its call is refused by the services: leave it out.
+            if (m.toolCallId && open.contains(*m.toolCallId)) {
+                open.removeAll(*m.toolCallId);
+                out << m;
+            }
+            continue;
+        }
+        closeOpen();
+        for (const ToolCall &call : m.toolCalls.value_or(QList<ToolCall>()))
+            open << call.id;
+        out << m;
+    }
+    closeOpen();
+    return out;
+}

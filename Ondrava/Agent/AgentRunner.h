@@ -1,0 +1,168 @@
+#pragma once
+
+#include "AgentEvent.h"
+#include "ChatCardJSON.h"
+#include "TurnRecords.h"
+
+#include "CancelToken.h"
+#include "LLMClient.h"
+#include "LLMTypes.h"
+#include "Tool.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <coroutine>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace detail {
+// The unbounded buffer between a turn and the one that consumes its events.
+class AgentEventChannel : public QObject
+{
+    Q_OBJECT
+public:
+    void yield(AgentEvent event);
+    void finish();
+
+    std::deque<AgentEvent> events;
+    bool closed = false;
+    // The one consumer waiting for the next event; resumed once per wait.
+    std::coroutine_handle<> waiter;
+
+private:
+    void wake();
+};
+
+class TurnHandle : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+signals:
+    void finished();
+};
+} // namespace detail
+
+// The events of one turn. Dropping the stream, or `cancel`, cancels the turn.
+class AgentEventStream
+{
+public:
+    AgentEventStream(std::shared_ptr<detail::AgentEventChannel> channel, CancelToken cancel);
+    AgentEventStream(AgentEventStream &&) = default;
+    AgentEventStream &operator=(AgentEventStream &&) = default;
+    ~AgentEventStream();
+
+    // The next event, or nothing once the turn has ended.
+    QCoro::Task<std::optional<AgentEvent>> next();
+    void cancel();
+
+private:
+    std::shared_ptr<detail::AgentEventChannel> m_channel;
+    CancelToken m_cancel;
+};
+
+// What a running turn writes to and is stopped by.
+struct Turn
+{
+    std::shared_ptr<detail::AgentEventChannel> events;
+    CancelToken cancel;
+    void yield(AgentEvent event) const { events->yield(std::move(event)); }
+    bool cancelled() const { return cancel.isCancelled(); }
+};
+
+// The reply text streamed so far in one model request.
+struct Partial
+{
+    QString text;
+};
+
+// Outcome of one tool run.
+struct ToolOutcome
+{
+    QString status;
+    QString result;
+    std::optional<ChatCard> card;
+};
+
+inline const QString kPendingCancelledText = QStringLiteral("用户没有处理这个请求就继续对话了，视为取消。");
+inline const QString kDeniedText = QStringLiteral("用户已在权限中心禁止此能力，请告诉用户可以在「我的 → 权限中心」开启。");
+inline const QString kRefusedText = QStringLiteral("用户拒绝了这个操作，请不要重试，可以询问用户想怎么调整。");
+inline const QString kToolInterruptedText = QStringLiteral("用户在这个操作完成前停止了回复或发了新消息，操作被中断，结果未知。");
+inline const QString kNoConsentText = QStringLiteral("还没有同意把个人数据发送给模型服务，请先在对话中同意后再试。");
+
+// Runs the agent turns of the chat on the GUI thread, one at a time.
+class AgentRunner : public QObject
+{
+    Q_OBJECT
+public:
+    using SystemPromptFn = std::function<QCoro::Task<QString>(qint64 conversationId, QString latestUserText)>;
+    using ImageLoaderFn = std::function<QCoro::Task<std::optional<QString>>(QString name)>;
+    using Body = std::function<QCoro::Task<>(Turn turn)>;
+
+    struct Config
+    {
+        std::shared_ptr<LLMClient> llm;
+        std::shared_ptr<LLMClient> visionLLM; // may be null: llm serves images then
+        const ToolRegistry *registry = nullptr;
+        AgentStore *store = nullptr;
+        std::function<Policy(const QString &)> policyOf;
+        SystemPromptFn systemPrompt;
+        ImageLoaderFn imageLoader;
+        std::function<void(bool)> onVisionResult;
+        std::function<int()> backgroundEpoch;
+        // Asked before every model request: personal data goes out only with the user's consent.
+        std::function<bool()> consentGiven;
+        double firstByteTimeout = 120;
+        std::function<void(const QString &)> log;
+    };
+
+    explicit AgentRunner(Config config, QObject *parent = nullptr);
+
+    AgentEventStream run(Body body);
+    AgentEventStream send(qint64 conversationId, const QString &text, const QStringList &images);
+    AgentEventStream resume(qint64 conversationId, qint64 messageId, bool approve);
+    AgentEventStream retryTurn(qint64 conversationId);
+
+    // Parts of a turn, public for the history tests and the retry body.
+    QCoro::Task<> retry(qint64 conversationId, Turn turn);
+    QCoro::Task<QList<ChatMessage>> historyMessages(const QList<StoredMessage> &stored);
+    static QList<ChatMessage> pairToolResults(const QList<ChatMessage> &messages);
+    QString activityTitle(const Tool &tool, const JSONObject &args) const;
+    QCoro::Task<ToolOutcome> execute(const Tool &tool, QString argsText, qint64 conversationId, QString status);
+
+    const Config &config() const { return m_config; }
+    // Reasoning kept for replies of the current exchange that asked for tools.
+    const QHash<qint64, QString> &reasoning() const { return m_reasoning; }
+
+private:
+    QCoro::Task<> runTurn(std::shared_ptr<detail::TurnHandle> previous, std::shared_ptr<detail::TurnHandle> handle,
+                          Turn turn, Body body);
+    QCoro::Task<> sendBody(qint64 conversationId, QString text, QStringList images, Turn turn);
+    QCoro::Task<> resumeBody(qint64 conversationId, qint64 messageId, bool approve, Turn turn);
+    QCoro::Task<> drive(qint64 conversationId, Turn turn);
+    QCoro::Task<> loop(qint64 conversationId, Turn turn, int epoch);
+    QCoro::Task<ChatMessage> plainStream(const QList<ChatMessage> &messages, Partial &partial, Turn turn);
+    QCoro::Task<ChatMessage> imageStream(const QList<ChatMessage> &messages, LLMClient &client, Partial &partial, Turn turn);
+    // Handles one reply's tool calls; returns the numbers of the calls left pending.
+    QCoro::Task<QList<qint64>> handleToolCalls(qint64 conversationId, QList<ToolCall> calls, Turn turn);
+    void saveInterrupted(qint64 conversationId, const Partial &partial);
+    void failTurn(qint64 conversationId, const QString &failureText, Turn turn);
+    QList<ToolSpec> toolSpecs() const;
+    ChatMessage modelMessage(const StoredMessage &message, int position, int lastUser, int visionTarget,
+                             const QStringList &visionImages) const;
+    void log(const QString &line) const;
+
+    Config m_config;
+    QHash<QString, std::optional<QString>> m_imageCache;
+    std::shared_ptr<detail::TurnHandle> m_current;
+    QHash<qint64, QString> m_reasoning;
+};
+
+QString encodeToolCalls(const QList<ToolCall> &calls);
+std::optional<QList<ToolCall>> decodeToolCalls(const QString &json);
+

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ChatCard.h"
+
+#include <optional>
+
+// The JSON text stored in a message's cardJSON.
+QString chatCardJSONText(const ChatCard &card);
+std::optional<ChatCard> chatCardFromJSONText(const std::optional<QString> &text);

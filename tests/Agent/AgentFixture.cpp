@@ -1,0 +1,234 @@
+#include "AgentFixture.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTimer>
+
+QList<StoredMessage> MemoryAgentStore::messages(qint64 conversationId)
+{
+    QList<StoredMessage> out;
+    for (const auto &[id, m] : rows) {
+        if (m.conversationId == conversationId)
+            out << m;
+    }
+    return out;
+}
+
+std::optional<StoredMessage> MemoryAgentStore::message(qint64 id)
+{
+    auto it = rows.find(id);
+    if (it == rows.end())
+        return std::nullopt;
+    return it->second;
+}
+
+qint64 MemoryAgentStore::appendMessage(const StoredMessage &message)
+{
+    StoredMessage m = message;
+    m.id = nextMessage++;
+    rows[m.id] = m;
+    if (auto it = conversations.find(m.conversationId); it != conversations.end())
+        it->second.updated = ++clock;
+    return m.id;
+}
+
+void MemoryAgentStore::updateMessage(const StoredMessage &message)
+{
+    auto it = rows.find(message.id);
+    if (it == rows.end())
+        return;
+    StoredMessage &m = it->second;
+    m.content = message.content;
+    m.toolStatus = message.toolStatus;
+    m.toolTitle = message.toolTitle;
+    m.error = message.error;
+    m.imagePath = message.imagePath;
+    m.cardJSON = message.cardJSON;
+    m.extraImages = message.extraImages;
+}
+
+void MemoryAgentStore::deleteMessage(qint64 id)
+{
+    rows.erase(id);
+}
+
+qint64 MemoryAgentStore::createConversation()
+{
+    const qint64 id = nextConversation++;
+    conversations[id] = {kNewConversationTitle, ++clock};
+    return id;
+}
+
+void MemoryAgentStore::deleteConversation(qint64 id)
+{
+    std::erase_if(rows, [id](const auto &row) { return row.second.conversationId == id; });
+    conversations.erase(id);
+}
+
+QList<qint64> MemoryAgentStore::conversationsByUpdate()
+{
+    QList<std::pair<qint64, qint64>> order;
+    for (const auto &[id, c] : conversations)
+        order << std::pair{c.updated, id};
+    std::sort(order.begin(), order.end(), std::greater<>());
+    QList<qint64> ids;
+    for (const auto &p : order)
+        ids << p.second;
+    return ids;
+}
+
+std::optional<QString> MemoryAgentStore::conversationTitle(qint64 id)
+{
+    auto it = conversations.find(id);
+    if (it == conversations.end())
+        return std::nullopt;
+    return it->second.title;
+}
+
+void MemoryAgentStore::setConversationTitle(qint64 id, const QString &title)
+{
+    if (auto it = conversations.find(id); it != conversations.end())
+        it->second.title = title;
+}
+
+namespace {
+
+FnTool makeTool(const QString &name, Risk risk, ToolRun run)
+{
+    FnTool tool;
+    tool.name = name;
+    tool.titleFn = [name] { return name + QStringLiteral("工具"); };
+    tool.risk = risk;
+    tool.description = name;
+    tool.parameters = objectSchema();
+    tool.describeFn = [](const JSONObject &args) {
+        auto what = argString(args, QStringLiteral("what"));
+        return what ? QStringLiteral("记下 ") + *what : QString();
+    };
+    tool.runFn = std::move(run);
+    return tool;
+}
+
+} // namespace
+
+AgentTest::AgentTest()
+{
+    EXPECT_TRUE(server.start());
+    LLMConfig llm{server.baseURL(), QStringLiteral("sk-test"), QStringLiteral("test-model"), QStringLiteral("测试服务")};
+    client = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(llm));
+
+    ToolList tools;
+    tools.push_back(makeTool(QStringLiteral("note"), Risk::Write,
+                             [this](const JSONObject &args, ToolContext ctx) -> QCoro::Task<QString> {
+                                 ++toolRuns;
+                                 ChatCard card;
+                                 card.type = QStringLiteral("note");
+                                 card.title = QStringLiteral("笔记");
+                                 ctx.sink->card = card;
+                                 co_return QStringLiteral("记好了 ") + argString(args, QStringLiteral("what")).value_or(QString());
+                             }));
+    tools.push_back(makeTool(QStringLiteral("broken"), Risk::Write,
+                             [this](const JSONObject &, ToolContext ctx) -> QCoro::Task<QString> {
+                                 ++toolRuns;
+                                 ChatCard card;
+                                 card.type = QStringLiteral("note");
+                                 ctx.sink->card = card;
+                                 throw ToolError(QStringLiteral("缺少参数 what"));
+                                 co_return QString();
+                             }));
+    tools.push_back(makeTool(QStringLiteral("send_mail"), Risk::External,
+                             [this](const JSONObject &, ToolContext) -> QCoro::Task<QString> {
+                                 ++toolRuns;
+                                 co_return QStringLiteral("已准备好邮件");
+                             }));
+    tools.push_back(makeTool(QStringLiteral("slow"), Risk::Write,
+                             [this](const JSONObject &, ToolContext) -> QCoro::Task<QString> {
+                                 ++toolRuns;
+                                 QTimer timer;
+                                 timer.setSingleShot(true);
+                                 timer.start(30);
+                                 co_await qCoro(&timer, &QTimer::timeout);
+                                 co_return QStringLiteral("慢慢好了");
+                             }));
+    registry = std::make_unique<ToolRegistry>(std::move(tools), [](const QString &) { return true; });
+    conversation = store.createConversation();
+    makeRunner();
+}
+
+AgentRunner::Config AgentTest::config()
+{
+    AgentRunner::Config c;
+    c.llm = client;
+    c.registry = registry.get();
+    c.store = &store;
+    c.policyOf = [this](const QString &name) {
+        if (auto it = policies.find(name); it != policies.end())
+            return it->second;
+        const FnTool *tool = registry->byName(name);
+        return tool ? defaultPolicy(tool->risk) : Policy::Deny;
+    };
+    c.systemPrompt = [](qint64, QString latest) -> QCoro::Task<QString> { co_return QStringLiteral("系统：") + latest; };
+    c.imageLoader = [](QString name) -> QCoro::Task<std::optional<QString>> {
+        if (name.startsWith(u"missing"))
+            co_return std::nullopt;
+        co_return QStringLiteral("data:image/png;base64,") + name;
+    };
+    c.backgroundEpoch = [this] { return epoch; };
+    c.consentGiven = [this] { return consent; };
+    c.log = [this](const QString &line) { logLines << line; };
+    return c;
+}
+
+void AgentTest::makeRunner()
+{
+    runner = std::make_unique<AgentRunner>(config());
+}
+
+QList<AgentEvent> AgentTest::collect(AgentEventStream stream)
+{
+    return QCoro::waitFor([](AgentEventStream s) -> QCoro::Task<QList<AgentEvent>> {
+        QList<AgentEvent> events;
+        while (auto event = co_await s.next())
+            events << *event;
+        co_return events;
+    }(std::move(stream)));
+}
+
+QStringList AgentTest::roles()
+{
+    QStringList out;
+    for (const StoredMessage &m : stored())
+        out << m.role;
+    return out;
+}
+
+nlohmann::json AgentTest::requestMessages(int n)
+{
+    return server.requests().at(n).json()["messages"];
+}
+
+QString eventName(const AgentEvent &event)
+{
+    switch (event.kind) {
+    case AgentEvent::Kind::delta: return QStringLiteral("delta");
+    case AgentEvent::Kind::toolStarted: return QStringLiteral("toolStarted");
+    case AgentEvent::Kind::toolRan: return QStringLiteral("toolRan");
+    case AgentEvent::Kind::awaitingApproval: return QStringLiteral("awaitingApproval");
+    case AgentEvent::Kind::error: return QStringLiteral("error");
+    case AgentEvent::Kind::saved: return QStringLiteral("saved");
+    case AgentEvent::Kind::thinking: return QStringLiteral("thinking");
+    case AgentEvent::Kind::committed: return QStringLiteral("committed");
+    case AgentEvent::Kind::finished: return QStringLiteral("finished");
+    }
+    return {};
+}
+
+QStringList eventNames(const QList<AgentEvent> &events)
+{
+    QStringList names;
+    for (const AgentEvent &e : events) {
+        if (e.kind == AgentEvent::Kind::delta && !names.isEmpty() && names.last() == u"delta")
+            continue; // deltas collapse: the service decides how the text is cut
+        names << eventName(e);
+    }
+    return names;
+}

@@ -1,0 +1,38 @@
+#include "ReplyTexts.h"
+
+#include "AppLanguage.h"
+
+#include <gtest/gtest.h>
+
+TEST(ReplyTexts, ChineseComesBackUnchanged)
+{
+    for (const QString &text : {kBackgroundInterruptedText, kRoundLimitText, QStringLiteral("出错了：x")}) {
+        EXPECT_EQ(replyErrorText(text, QStringLiteral("zh")), text);
+        EXPECT_EQ(localizedReplyText(text, QStringLiteral("zh")), text);
+    }
+}
+
+TEST(ReplyTexts, FailureTextsInEnglish)
+{
+    const QString en = QStringLiteral("en");
+    EXPECT_EQ(replyErrorText(kBackgroundInterruptedText, en), QStringLiteral("Reply was interrupted in the background — tap Retry."));
+    EXPECT_EQ(replyErrorText(QStringLiteral("出错了："), en), QStringLiteral("Something went wrong: "));
+    EXPECT_EQ(replyErrorText(QStringLiteral("出错了：磁盘满了"), en), QStringLiteral("Something went wrong: 磁盘满了"));
+    // A key-failure ending with nothing before it is no provider's failure.
+    const QString bare = QStringLiteral(" 的 API Key 无效或已过期，请检查「设置 → 模型」。");
+    EXPECT_EQ(replyErrorText(bare, en), bare);
+    // Legacy wording renders like the current auth message without a provider.
+    EXPECT_EQ(replyErrorText(QStringLiteral("API Key 无效或已过期，请检查「模型」设置。"), en),
+              replyErrorText(QStringLiteral("API Key 无效或已过期，请检查「设置 → 模型」。"), en));
+    EXPECT_EQ(replyErrorText(QStringLiteral("未知的错误"), en), QStringLiteral("未知的错误"));
+}
+
+TEST(ReplyTexts, AssistantMarkersInEnglish)
+{
+    const QString en = QStringLiteral("en");
+    EXPECT_EQ(localizedReplyText(QStringLiteral("你好") + kStoppedMarker, en), QStringLiteral("你好\n\n(Stopped)"));
+    EXPECT_EQ(localizedReplyText(kRoundLimitText + kStoppedMarker, en), kRoundLimitText + QStringLiteral("\n\n(Stopped)"));
+    EXPECT_EQ(localizedReplyText(QStringLiteral("a") + kInterruptedMarker + kStoppedMarker, en),
+              QStringLiteral("a") + kInterruptedMarker + QStringLiteral("\n\n(Stopped)"));
+    EXPECT_EQ(localizedReplyText(kRoundLimitText, en).left(10), QStringLiteral("This is ta"));
+}
