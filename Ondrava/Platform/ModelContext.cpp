@@ -191,8 +191,11 @@ void ModelContext::setWritable(bool writable)
 
 bool ModelContext::save(QString *error)
 {
-    if (!hasChanges())
+    if (!hasChanges()) {
+        // Nothing is left unwritten (the failed changes were taken back), so nothing to warn about.
+        setWritable(true);
         return true;
+    }
     m_autosave.stop();
 
     QList<std::pair<PersistentRecord *, qint64>> assigned;
@@ -217,7 +220,7 @@ bool ModelContext::save(QString *error)
 
     for (const auto &record : std::as_const(m_deleted)) {
         const ModelSchema &schema = record->schema();
-        sqlite3_stmt *stmt = statement(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quoted(schema.typeName)));
+        sqlite3_stmt *stmt = statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(schema.typeName)));
         if (!stmt)
             return fail(QStringLiteral("delete"));
         sqlite3_bind_int64(stmt, 1, record->m_storageKey);
@@ -233,7 +236,7 @@ bool ModelContext::save(QString *error)
         QStringList sets;
         for (int f : fields)
             sets << quoted(schema.fields.at(f).name) + QStringLiteral(" = ?");
-        sqlite3_stmt *stmt = statement(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
+        sqlite3_stmt *stmt = statement(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                                            .arg(quoted(schema.typeName), sets.join(QStringLiteral(", "))));
         if (!stmt)
             return fail(QStringLiteral("update"));
@@ -307,7 +310,8 @@ QList<std::shared_ptr<PersistentRecord>> ModelContext::fetchRecords(const ModelS
     if (hasChanges())
         save();
 
-    QStringList columns{QStringLiteral("pk")};
+    // rowid: the table's own key, so that no model field name can clash with it.
+    QStringList columns{QStringLiteral("rowid")};
     for (const FieldInfo &f : schema.fields)
         columns << quoted(f.name);
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), quoted(schema.typeName));

@@ -112,7 +112,8 @@ bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, Q
         return false;
     for (const ModelSchema *schema : schemas) {
         const QString table = quoted(schema->typeName);
-        QStringList columns{QStringLiteral("pk INTEGER PRIMARY KEY")};
+        // An alias of rowid under a name that no model field takes (FamilyDevice has a field "pk").
+        QStringList columns{QStringLiteral("_pk INTEGER PRIMARY KEY")};
         for (const FieldInfo &f : schema->fields)
             columns << quoted(f.name) + u' ' + columnType(f.type) + columnDefault(f);
         if (!run(m_db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(table, columns.join(QStringLiteral(", "))),

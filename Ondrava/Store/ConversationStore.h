@@ -1,0 +1,29 @@
+#pragma once
+
+#include "StoredMessage.h"
+
+#include <QList>
+
+#include <optional>
+
+// Where the agent and the chat keep conversations, in the agent's own message value.
+// Writes answer whether they reached the store file, so nothing unwritten passes for saved.
+class ConversationStore
+{
+public:
+    virtual ~ConversationStore() = default;
+
+    // The conversation's rows, ascending by id; empty when there are none.
+    virtual QList<StoredMessage> messages(qint64 conversationId) = 0;
+    virtual std::optional<StoredMessage> message(qint64 id) = 0;
+    // Writes the changeable fields onto the row with the message's id and saves. False when the
+    // save failed; the change then stays pending and goes out with the next save.
+    virtual bool updateMessage(const StoredMessage &message) = 0;
+    // Stores the message as a new row (its own id is ignored) and returns the row's number;
+    // none when the row could not be written, in which case the store holds no trace of it.
+    virtual std::optional<qint64> appendMessage(const StoredMessage &message) = 0;
+    // A new conversation titled "新对话"; none when it could not be written.
+    virtual std::optional<qint64> createConversation() = 0;
+    // Deletes the conversation and its rows. False when the save failed (the deletion stays pending).
+    virtual bool deleteConversation(qint64 conversationId) = 0;
+};

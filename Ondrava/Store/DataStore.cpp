@@ -1,0 +1,337 @@
+#include "DataStore.h"
+
+#include "AppDataDirectory.h"
+#include "RecordNumbers.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDataStore, "ondrava.store")
+
+namespace {
+
+template<typename... Models>
+QList<const ModelSchema *> schemasOf()
+{
+    return {&Models::staticSchema()...};
+}
+
+template<typename T>
+void raiseCounter(DataStore &store)
+{
+    bool ok = false;
+    const auto highest = store.context().fetch<T>(FetchDescriptor{std::nullopt, {T::q(T::f_id).descending()}, 1, 0}, &ok);
+    if (!ok || highest.isEmpty())
+        return;
+    raiseRecordCounter(T::staticSchema().typeName, highest.first()->id());
+}
+
+template<typename... Models>
+void raiseCounters(DataStore &store)
+{
+    (raiseCounter<Models>(store), ...);
+}
+
+template<typename... Models>
+void deleteAllOf(DataStore &store)
+{
+    (store.deleteAll<Models>(), ...);
+}
+
+} // namespace
+
+const QList<const ModelSchema *> &DataStore::schemaModels()
+{
+    static const QList<const ModelSchema *> models =
+        schemasOf<Conversation, MessageRecord, Memory, Document, Person, Reminder, InboxItem, ExpenseRecord, MoodRecord,
+                  HealthRecord, Meal, Note, Goal, GoalStep, UserCard, ProfileEntry, ActionLogRecord, BriefingRecord,
+                  FamilyMeta, FamilyMember, FamilyDevice, PlanRecord, PlanEntryRecord, AssetRecord, AssetFieldRecord,
+                  AssetRelationRecord, AssetVaultRecord>();
+    return models;
+}
+
+QString DataStore::defaultPath()
+{
+    return QDir(appDataDirectory()).filePath(QLatin1String(fileName));
+}
+
+DataStore::DataStore(std::unique_ptr<PersistentStore> store)
+    : m_store(std::move(store))
+{
+    ModelContext &ctx = m_store->mainContext();
+    connect(&ctx, &ModelContext::writableChanged, this, &DataStore::writableChanged);
+    connect(&ctx, &ModelContext::saveFailed, this, &DataStore::saveFailed);
+    connect(&ctx, &ModelContext::didSave, this, &DataStore::didSave);
+    raiseSequences();
+}
+
+DataStore::~DataStore() = default;
+
+std::unique_ptr<DataStore> DataStore::open(const QString &path, QString *error)
+{
+    QString reason;
+    auto store = PersistentStore::open(path, schemaModels(), &reason);
+    if (!store) {
+        qCCritical(lcDataStore) << "cannot open the record store" << path << ":" << reason;
+        if (error)
+            *error = tr("无法打开记录库“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+        return nullptr;
+    }
+    return std::unique_ptr<DataStore>(new DataStore(std::move(store)));
+}
+
+std::unique_ptr<DataStore> DataStore::openDefault(QString *error)
+{
+    return open(defaultPath(), error);
+}
+
+std::unique_ptr<DataStore> DataStore::inMemory()
+{
+    QString error;
+    auto store = open(QLatin1String(PersistentStore::inMemory), &error);
+    Q_ASSERT_X(store, "DataStore::inMemory", qPrintable(error));
+    return store;
+}
+
+bool DataStore::isWritable() const
+{
+    return m_store->mainContext().isWritable();
+}
+
+bool DataStore::save()
+{
+    return context().save();
+}
+
+void DataStore::raiseSequences()
+{
+    raiseCounters<Conversation, MessageRecord, Memory, Document, Person, Reminder, InboxItem, ExpenseRecord,
+                  MoodRecord, HealthRecord, Meal, Note, Goal, GoalStep, ActionLogRecord, PlanRecord, PlanEntryRecord,
+                  AssetRecord, AssetFieldRecord, AssetRelationRecord>(*this);
+}
+
+void DataStore::seedDefaultCards(bool onboarded)
+{
+    if (onboarded || context().count<UserCard>() > 0)
+        return;
+    const char *keys[] = {"documents", "birthdays", "finance", "mood"};
+    int position = 0;
+    for (const char *key : keys)
+        context().insert(std::make_shared<UserCard>(QLatin1String(key), position++));
+    save();
+}
+
+bool DataStore::logAction(const ActionLog &action)
+{
+    context().insert(std::make_shared<ActionLogRecord>(nextRecordNumber<ActionLogRecord>(), action));
+    return save();
+}
+
+bool DataStore::deleteAllRecords()
+{
+    deleteAllOf<Conversation, MessageRecord, Memory, Document, Person, Reminder, InboxItem, ExpenseRecord, MoodRecord,
+                HealthRecord, Meal, Note, Goal, GoalStep, UserCard, ProfileEntry, ActionLogRecord, BriefingRecord,
+                FamilyMeta, FamilyMember, FamilyDevice, PlanRecord, PlanEntryRecord, AssetRecord, AssetFieldRecord,
+                AssetRelationRecord, AssetVaultRecord>(*this);
+    return save();
+}
+
+// Conversations
+
+QList<StoredMessage> DataStore::messages(qint64 conversationId)
+{
+    QList<StoredMessage> out;
+    const auto rows = all<MessageRecord>(MessageRecord::q(MessageRecord::f_conversationId) == conversationId,
+                                         {MessageRecord::q(MessageRecord::f_id).ascending()});
+    out.reserve(rows.size());
+    for (const auto &row : rows)
+        out << row->storedMessage();
+    return out;
+}
+
+std::optional<StoredMessage> DataStore::message(qint64 id)
+{
+    if (const auto row = messageRecord(id))
+        return row->storedMessage();
+    return std::nullopt;
+}
+
+bool DataStore::updateMessage(const StoredMessage &message)
+{
+    if (const auto row = messageRecord(message.id))
+        row->apply(message);
+    return save();
+}
+
+std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)
+{
+    const qint64 number = nextRecordNumber<MessageRecord>();
+    auto row = std::make_shared<MessageRecord>(message, number);
+    if (auto owner = conversation(message.conversationId))
+        owner->setUpdatedAt(QDateTime::currentDateTimeUtc());
+    context().insert(row);
+    if (save())
+        return number;
+    // Take the row back so that it cannot reach the file later behind the caller's back:
+    // the caller was told it failed and still holds the message.
+    context().remove(row);
+    return std::nullopt;
+}
+
+std::optional<qint64> DataStore::createConversation()
+{
+    const qint64 number = nextRecordNumber<Conversation>();
+    const QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    const QDateTime updatedAt = QDateTime::currentDateTimeUtc();
+    auto record = std::make_shared<Conversation>(number, QStringLiteral("新对话"), createdAt, updatedAt);
+    context().insert(record);
+    if (save())
+        return number;
+    context().remove(record);
+    return std::nullopt;
+}
+
+bool DataStore::deleteConversation(qint64 conversationId)
+{
+    for (const auto &row : all<MessageRecord>(MessageRecord::q(MessageRecord::f_conversationId) == conversationId))
+        context().remove(row);
+    if (const auto record = conversation(conversationId))
+        context().remove(record);
+    return save();
+}
+
+bool DataStore::deleteMessage(qint64 id)
+{
+    const auto row = messageRecord(id);
+    if (!row)
+        return true;
+    context().remove(row);
+    return save();
+}
+
+// Lookups
+
+std::shared_ptr<Document> DataStore::document(qint64 id)
+{
+    return first<Document>(Document::q(Document::f_id) == id);
+}
+
+std::shared_ptr<Person> DataStore::person(qint64 id)
+{
+    return first<Person>(Person::q(Person::f_id) == id);
+}
+
+std::shared_ptr<Person> DataStore::personNamed(const QString &name)
+{
+    return first<Person>(Person::q(Person::f_name) == name);
+}
+
+std::shared_ptr<Reminder> DataStore::reminder(qint64 id)
+{
+    return first<Reminder>(Reminder::q(Reminder::f_id) == id);
+}
+
+std::shared_ptr<ExpenseRecord> DataStore::expense(qint64 id)
+{
+    return first<ExpenseRecord>(ExpenseRecord::q(ExpenseRecord::f_id) == id);
+}
+
+std::shared_ptr<Goal> DataStore::goal(qint64 id)
+{
+    return first<Goal>(Goal::q(Goal::f_id) == id);
+}
+
+std::shared_ptr<GoalStep> DataStore::goalStep(qint64 id)
+{
+    return first<GoalStep>(GoalStep::q(GoalStep::f_id) == id);
+}
+
+QList<std::shared_ptr<GoalStep>> DataStore::goalSteps(qint64 goalId)
+{
+    return all<GoalStep>(GoalStep::q(GoalStep::f_goalId) == goalId, {GoalStep::q(GoalStep::f_position).ascending()});
+}
+
+std::shared_ptr<Memory> DataStore::memory(qint64 id)
+{
+    return first<Memory>(Memory::q(Memory::f_id) == id);
+}
+
+std::shared_ptr<Conversation> DataStore::conversation(qint64 id)
+{
+    return first<Conversation>(Conversation::q(Conversation::f_id) == id);
+}
+
+std::shared_ptr<MessageRecord> DataStore::messageRecord(qint64 id)
+{
+    return first<MessageRecord>(MessageRecord::q(MessageRecord::f_id) == id);
+}
+
+std::shared_ptr<InboxItem> DataStore::inboxItem(const QString &dedupeKey)
+{
+    return first<InboxItem>(InboxItem::q(InboxItem::f_dedupeKey) == dedupeKey);
+}
+
+QList<std::shared_ptr<Reminder>> DataStore::openReminders()
+{
+    return all<Reminder>(Reminder::q(Reminder::f_done) == false, {Reminder::q(Reminder::f_date).ascending()});
+}
+
+QList<std::shared_ptr<Goal>> DataStore::activeGoals()
+{
+    return all<Goal>(Goal::q(Goal::f_status) == QStringLiteral("active"));
+}
+
+QList<std::shared_ptr<ExpenseRecord>> DataStore::expensesSince(const Day &day)
+{
+    return all<ExpenseRecord>(ExpenseRecord::q(ExpenseRecord::f_date) >= day.dayNumber(),
+                              {ExpenseRecord::q(ExpenseRecord::f_date).descending()});
+}
+
+QList<std::shared_ptr<MoodRecord>> DataStore::moodsSince(const Day &day)
+{
+    return all<MoodRecord>(MoodRecord::q(MoodRecord::f_date) >= day.dayNumber(),
+                           {MoodRecord::q(MoodRecord::f_date).ascending()});
+}
+
+QList<std::shared_ptr<Meal>> DataStore::mealsOn(const Day &day)
+{
+    return all<Meal>(Meal::q(Meal::f_date) == day.dayNumber(), {Meal::q(Meal::f_at).ascending()});
+}
+
+QList<std::shared_ptr<HealthRecord>> DataStore::recentHealth(int count)
+{
+    return fetch<HealthRecord>(FetchDescriptor{std::nullopt, {HealthRecord::q(HealthRecord::f_at).descending()},
+                                               qMax(0, count), 0});
+}
+
+QHash<QString, QString> DataStore::profileValues()
+{
+    QHash<QString, QString> values;
+    for (const auto &entry : all<ProfileEntry>()) {
+        if (!values.contains(entry->key()))
+            values.insert(entry->key(), entry->value());
+    }
+    return values;
+}
+
+void DataStore::setProfile(const QString &key, const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    const auto entry = first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == key);
+    // The region entry stays even when emptied: its presence says the user chose.
+    const bool present = !trimmed.isEmpty() || key == QLatin1String("app_region");
+    if (entry && present) {
+        entry->setValue(trimmed);
+        entry->setUpdatedAt(QDateTime::currentDateTimeUtc());
+    } else if (entry) {
+        context().remove(entry);
+    } else if (present) {
+        context().insert(std::make_shared<ProfileEntry>(key, trimmed));
+    }
+}
+
+void DataStore::repointPlans(qint64 personId, std::optional<qint64> replacement)
+{
+    for (const auto &plan : all<PlanRecord>(PlanRecord::q(PlanRecord::f_personId) == personId))
+        plan->setPersonId(replacement);
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "ActionLog.h"
+#include "ConversationStore.h"
+#include "Day.h"
+#include "PersistentStore.h"
+#include "Records.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+// The application's one record store: the 27 record models in "Ondrava.store", its main
+// context, the conversation store of the agent and the record queries shared by tools and
+// screens. Main thread only.
+//
+// Reads that fail give empty results. Saves are transactions: a failed save writes nothing,
+// keeps the changes pending for the next (automatic) save and turns `writable` false until a
+// save succeeds, so the interface can say so once.
+class DataStore : public QObject, public ConversationStore
+{
+    Q_OBJECT
+    Q_PROPERTY(bool writable READ isWritable NOTIFY writableChanged)
+
+public:
+    static constexpr const char *fileName = "Ondrava.store";
+
+    // The 27 models in schema order.
+    static const QList<const ModelSchema *> &schemaModels();
+    // "Ondrava.store" in the application data folder.
+    static QString defaultPath();
+
+    // Opens (or creates) the store at `path` and raises the record counters. On failure
+    // returns null and puts a message for the user, naming the file, into `error`; the file
+    // is left as it was.
+    static std::unique_ptr<DataStore> open(const QString &path, QString *error);
+    static std::unique_ptr<DataStore> openDefault(QString *error);
+    // A store that lives in memory only (tests, previews).
+    static std::unique_ptr<DataStore> inMemory();
+
+    ~DataStore() override;
+
+    ModelContext &context() { return m_store->mainContext(); }
+    QString path() const { return m_store->path(); }
+    bool isWritable() const;
+    // Writes every pending change now; false when that failed (the changes stay pending).
+    bool save();
+
+    template<typename T>
+    QList<std::shared_ptr<T>> all(const std::optional<Predicate> &predicate = {},
+                                  const QList<SortDescriptor> &sortBy = {})
+    {
+        return context().fetch<T>(FetchDescriptor{predicate, sortBy, std::nullopt, 0});
+    }
+    template<typename T>
+    QList<std::shared_ptr<T>> fetch(const FetchDescriptor &descriptor)
+    {
+        return context().fetch<T>(descriptor);
+    }
+    // One record that passes the predicate (no order applied), or null.
+    template<typename T>
+    std::shared_ptr<T> first(const Predicate &predicate)
+    {
+        const auto found = context().fetch<T>(FetchDescriptor{predicate, {}, 1, 0});
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // Deletes every record of the type from the main context; does not save.
+    template<typename T>
+    void deleteAll()
+    {
+        for (const auto &record : all<T>())
+            context().remove(record);
+    }
+
+    // Raises the record counters to the highest stored numbers.
+    void raiseSequences();
+    // The four default home cards, when there are no cards and the user is not onboarded.
+    void seedDefaultCards(bool onboarded);
+    // Stores one action-log record and saves; false when the save failed.
+    bool logAction(const ActionLog &action);
+    // Deletes every record of every model and saves; the counters stay.
+    bool deleteAllRecords();
+
+    // ConversationStore
+    QList<StoredMessage> messages(qint64 conversationId) override;
+    std::optional<StoredMessage> message(qint64 id) override;
+    bool updateMessage(const StoredMessage &message) override;
+    std::optional<qint64> appendMessage(const StoredMessage &message) override;
+    std::optional<qint64> createConversation() override;
+    bool deleteConversation(qint64 conversationId) override;
+    // Deletes one row and saves; true when there was nothing to delete.
+    bool deleteMessage(qint64 id);
+
+    std::shared_ptr<Document> document(qint64 id);
+    std::shared_ptr<Person> person(qint64 id);
+    // Exact match: same letter case, no trimming.
+    std::shared_ptr<Person> personNamed(const QString &name);
+    std::shared_ptr<Reminder> reminder(qint64 id);
+    std::shared_ptr<ExpenseRecord> expense(qint64 id);
+    std::shared_ptr<Goal> goal(qint64 id);
+    std::shared_ptr<GoalStep> goalStep(qint64 id);
+    QList<std::shared_ptr<GoalStep>> goalSteps(qint64 goalId);
+    std::shared_ptr<Memory> memory(qint64 id);
+    std::shared_ptr<Conversation> conversation(qint64 id);
+    std::shared_ptr<MessageRecord> messageRecord(qint64 id);
+    std::shared_ptr<InboxItem> inboxItem(const QString &dedupeKey);
+    QList<std::shared_ptr<Reminder>> openReminders();
+    QList<std::shared_ptr<Goal>> activeGoals();
+
+    QList<std::shared_ptr<ExpenseRecord>> expensesSince(const Day &day);
+    QList<std::shared_ptr<MoodRecord>> moodsSince(const Day &day);
+    QList<std::shared_ptr<Meal>> mealsOn(const Day &day);
+    QList<std::shared_ptr<HealthRecord>> recentHealth(int count);
+    QHash<QString, QString> profileValues();
+    // Sets, creates or removes the entry of `key`; does not save.
+    void setProfile(const QString &key, const QString &value);
+    // Points every plan of one person at another (none clears the link); does not save.
+    void repointPlans(qint64 personId, std::optional<qint64> replacement);
+
+signals:
+    void writableChanged();
+    // A save failed after the store had been writable (once per unwritable spell).
+    void saveFailed(const QString &error);
+    void didSave();
+
+private:
+    explicit DataStore(std::unique_ptr<PersistentStore> store);
+
+    std::unique_ptr<PersistentStore> m_store;
+};

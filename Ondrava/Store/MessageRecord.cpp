@@ -1,0 +1,65 @@
+#include "MessageRecord.h"
+
+#include "Uid.h"
+
+namespace {
+
+QVariant optionalText(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+} // namespace
+
+MessageRecord::MessageRecord(const StoredMessage &message, qint64 id)
+{
+    initialiseDefaults();
+    initField(f_uid, newUid());
+    initField(f_id, id);
+    initField(f_conversationId, message.conversationId);
+    initField(f_role, message.role);
+    initField(f_content, message.content);
+    initField(f_imagePath, optionalText(message.imagePath));
+    initField(f_toolCallsJSON, optionalText(message.toolCallsJSON));
+    initField(f_toolCallId, optionalText(message.toolCallId));
+    initField(f_toolName, optionalText(message.toolName));
+    initField(f_toolArgs, optionalText(message.toolArgs));
+    initField(f_toolTitle, optionalText(message.toolTitle));
+    initField(f_toolStatus, optionalText(message.toolStatus));
+    initField(f_error, optionalText(message.error));
+    initField(f_createdAt, message.createdAt);
+    initField(f_cardJSON, optionalText(message.cardJSON));
+    initField(f_extraImages, message.extraImages);
+}
+
+StoredMessage MessageRecord::storedMessage() const
+{
+    StoredMessage m;
+    m.id = id();
+    m.conversationId = conversationId();
+    m.role = role();
+    m.content = content();
+    m.imagePath = imagePath();
+    m.toolCallsJSON = toolCallsJSON();
+    m.toolCallId = toolCallId();
+    m.toolName = toolName();
+    m.toolArgs = toolArgs();
+    m.toolTitle = toolTitle();
+    m.toolStatus = toolStatus();
+    m.error = error();
+    m.createdAt = createdAt();
+    m.cardJSON = cardJSON();
+    m.extraImages = extraImages();
+    return m;
+}
+
+void MessageRecord::apply(const StoredMessage &message)
+{
+    setContent(message.content);
+    setToolStatus(message.toolStatus);
+    setToolTitle(message.toolTitle);
+    setError(message.error);
+    setImagePath(message.imagePath);
+    setCardJSON(message.cardJSON);
+    setExtraImages(message.extraImages);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PersistentRecord.h"
+#include "StoredMessage.h"
+
+#define MESSAGE_RECORD_FIELDS(F) \
+    F(QString, uid, setUid, Text, QString(), Indexed) \
+    F(qint64, id, setId, Integer, 0, Unique) \
+    F(qint64, conversationId, setConversationId, Integer, 0, Indexed) \
+    F(QString, role, setRole, Text, QString(), None) \
+    F(QString, content, setContent, Text, QString(), None) \
+    F(std::optional<QString>, imagePath, setImagePath, OptionalText, QVariant(), None) \
+    F(std::optional<QString>, toolCallsJSON, setToolCallsJSON, OptionalText, QVariant(), None) \
+    F(std::optional<QString>, toolCallId, setToolCallId, OptionalText, QVariant(), None) \
+    F(std::optional<QString>, toolName, setToolName, OptionalText, QVariant(), None) \
+    F(std::optional<QString>, toolArgs, setToolArgs, OptionalText, QVariant(), None) \
+    F(std::optional<QString>, toolTitle, setToolTitle, OptionalText, QVariant(), None) \
+    F(std::optional<QString>, toolStatus, setToolStatus, OptionalText, QVariant(), None) \
+    F(std::optional<QString>, error, setError, OptionalText, QVariant(), None) \
+    F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \
+    F(std::optional<QString>, cardJSON, setCardJSON, OptionalText, QVariant(), None) \
+    F(QStringList, extraImages, setExtraImages, TextList, QStringList(), None)
+
+// One row of a conversation: user text, assistant reply, tool step, card or event.
+class MessageRecord final : public PersistentRecord
+{
+    ONDRAVA_RECORD(MessageRecord, MESSAGE_RECORD_FIELDS)
+public:
+    // The message's own id is ignored: the row takes `id`.
+    MessageRecord(const StoredMessage &message, qint64 id);
+
+    StoredMessage storedMessage() const;
+    // Writes the fields that change after a row is stored (content, tool status and title,
+    // error, images, card); the row's identity, role and tool call stay as they are.
+    void apply(const StoredMessage &message);
+};

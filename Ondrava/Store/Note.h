@@ -1,0 +1,22 @@
+#pragma once
+
+#include "PersistentRecord.h"
+
+#define NOTE_FIELDS(F) \
+    F(QString, uid, setUid, Text, QString(), Indexed) \
+    F(qint64, id, setId, Integer, 0, Unique) \
+    F(QString, title, setTitle, Text, QString(), None) \
+    F(QString, content, setContent, Text, QString(), None) \
+    F(QString, tags, setTags, Text, QString(), None) \
+    F(bool, pinned, setPinned, Boolean, false, None) \
+    F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \
+    F(QDateTime, updatedAt, setUpdatedAt, Time, QVariant(), None)
+
+// One note; `tags` are joined with "," and nothing else.
+class Note final : public PersistentRecord
+{
+    ONDRAVA_RECORD(Note, NOTE_FIELDS)
+public:
+    Note(qint64 id, const QString &title, const QString &content, const QString &tags, bool pinned,
+         const QDateTime &createdAt, const QDateTime &updatedAt);
+};

@@ -1,0 +1,239 @@
+#include "DataStore.h"
+#include "RecordNumbers.h"
+
+#include "AppDefaults.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+const QDateTime kTime = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+
+class DataStoreTest : public OndravaTest
+{
+protected:
+    std::unique_ptr<DataStore> openAt(const QString &path)
+    {
+        QString error;
+        auto store = DataStore::open(path, &error);
+        EXPECT_TRUE(store) << error.toStdString();
+        if (store)
+            store->context().setAutosaveDelay(0);
+        return store;
+    }
+    std::unique_ptr<DataStore> memoryStore()
+    {
+        auto store = DataStore::inMemory();
+        store->context().setAutosaveDelay(0);
+        return store;
+    }
+    static std::shared_ptr<Note> note(qint64 id, const QString &title = QStringLiteral("n"))
+    {
+        return std::make_shared<Note>(id, title, QString(), QString(), false, kTime, kTime);
+    }
+};
+
+} // namespace
+
+TEST_F(DataStoreTest, OpensInTheDataFolderAndAFreshStoreLeavesCountersAbsent)
+{
+    QString error;
+    auto store = DataStore::openDefault(&error);
+    ASSERT_TRUE(store) << error.toStdString();
+    EXPECT_EQ(store->path(), env.dataDirectory() + QStringLiteral("/Ondrava.store"));
+    EXPECT_TRUE(QFile::exists(store->path()));
+    EXPECT_TRUE(appDefaults().allKeys().filter(QStringLiteral("seq.")).isEmpty());
+    EXPECT_EQ(nextRecordNumber<Note>(), 1);
+    EXPECT_TRUE(store->isWritable());
+}
+
+TEST_F(DataStoreTest, OpeningRaisesCountersPastStoredNumbersAndNeverLowersThem)
+{
+    const QString path = env.path(QStringLiteral("a.store"));
+    {
+        auto store = openAt(path);
+        store->context().insert(note(41));
+        store->context().insert(note(7));
+        store->context().insert(std::make_shared<Memory>(3, QStringLiteral("m"), QStringLiteral("fact"), 3,
+                                                         QStringLiteral("manual"), kTime, kTime));
+        ASSERT_TRUE(store->save());
+    }
+    // The user defaults are lost; a counter of another type is ahead of its records.
+    appDefaults().remove(QStringLiteral("seq.Note"));
+    appDefaults().setValue(QStringLiteral("seq.Memory"), 90);
+
+    auto store = openAt(path);
+    EXPECT_EQ(nextRecordNumber<Note>(), 42);
+    EXPECT_EQ(nextRecordNumber<Memory>(), 91);
+
+    // A wipe keeps the counters, so numbers are never reused.
+    ASSERT_TRUE(store->deleteAllRecords());
+    EXPECT_TRUE(store->all<Note>().isEmpty());
+    EXPECT_TRUE(store->all<Memory>().isEmpty());
+    store->raiseSequences();
+    EXPECT_EQ(nextRecordNumber<Note>(), 43);
+}
+
+TEST_F(DataStoreTest, DefaultCardsAreSeededOnlyIntoAnEmptyListBeforeOnboarding)
+{
+    const QStringList defaults{QStringLiteral("documents"), QStringLiteral("birthdays"), QStringLiteral("finance"),
+                               QStringLiteral("mood")};
+    {
+        auto store = memoryStore();
+        store->seedDefaultCards(true);
+        EXPECT_TRUE(store->all<UserCard>().isEmpty());
+    }
+    {
+        auto store = memoryStore();
+        store->seedDefaultCards(false);
+        store->seedDefaultCards(false);
+        const auto cards = store->all<UserCard>({}, {UserCard::q(UserCard::f_position).ascending()});
+        QStringList keys;
+        for (const auto &card : cards) {
+            EXPECT_EQ(card->position(), keys.size());
+            EXPECT_EQ(card->uid(), stableUid(QStringLiteral("cards"), card->key()));
+            keys << card->key();
+        }
+        EXPECT_EQ(keys, defaults);
+    }
+    {
+        auto store = memoryStore();
+        store->context().insert(std::make_shared<UserCard>(QStringLiteral("health"), 0));
+        store->seedDefaultCards(false);
+        EXPECT_EQ(store->all<UserCard>().size(), 1);
+    }
+}
+
+TEST_F(DataStoreTest, ActionLogAndGenericFetches)
+{
+    auto store = memoryStore();
+    const ActionLog log{QStringLiteral("add_note"), QStringLiteral("记笔记"), QStringLiteral("{\"t\":1}"),
+                        QStringLiteral("已保存"), QStringLiteral("approved"), 12};
+    ASSERT_TRUE(store->logAction(log));
+    ASSERT_TRUE(store->logAction(log));
+    const auto logs = store->all<ActionLogRecord>({}, {ActionLogRecord::q(ActionLogRecord::f_id).ascending()});
+    ASSERT_EQ(logs.size(), 2);
+    EXPECT_EQ(logs.at(0)->id(), 1);
+    EXPECT_EQ(logs.at(1)->id(), 2);
+    EXPECT_EQ(logs.at(0)->status(), QStringLiteral("approved"));
+    EXPECT_EQ(logs.at(0)->conversationId(), 12);
+    EXPECT_TRUE(logs.at(0)->at().isValid());
+
+    // Two records may share a uid; `first` returns one of several matches.
+    auto a = note(1, QStringLiteral("同"));
+    auto b = note(2, QStringLiteral("同"));
+    b->setUid(a->uid());
+    store->context().insert(a);
+    store->context().insert(b);
+    ASSERT_TRUE(store->save());
+    const auto one = store->first<Note>(Note::q(Note::f_title) == QStringLiteral("同"));
+    ASSERT_TRUE(one);
+    EXPECT_TRUE(one == a || one == b);
+    EXPECT_FALSE(store->first<Note>(Note::q(Note::f_title) == QStringLiteral("无")));
+}
+
+TEST_F(DataStoreTest, AFileThatIsNotAStoreOrIsDamagedIsRefusedByNameAndLeftAsItWas)
+{
+    const QString junkPath = env.path(QStringLiteral("junk.store"));
+    {
+        QFile file(junkPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+
+    const QString damagedPath = env.path(QStringLiteral("damaged.store"));
+    {
+        auto store = openAt(damagedPath);
+        for (int i = 1; i <= 300; ++i)
+            store->context().insert(note(i, QString(200, u'x')));
+        ASSERT_TRUE(store->save());
+    }
+    {
+        QFile file(damagedPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 4096 * 4);
+        file.seek(4096 * 2);
+        file.write(QByteArray(4096 * 2, '\xA5'));
+    }
+
+    for (const QString &path : {junkPath, damagedPath}) {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        QString error;
+        EXPECT_FALSE(DataStore::open(path, &error));
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
+}
+
+TEST_F(DataStoreTest, AStoreOfAnOlderBuildOpensWithDefaultsForNewFields)
+{
+    const QString path = env.path(QStringLiteral("old.store"));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE \"Person\" (pk INTEGER PRIMARY KEY, \"uid\" TEXT, \"id\" INTEGER, "
+                           "\"name\" TEXT);"
+                           "INSERT INTO \"Person\" (\"uid\", \"id\", \"name\") VALUES ('u1', 12, '老妈');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    auto store = openAt(path);
+    const auto mum = store->person(12);
+    ASSERT_TRUE(mum);
+    EXPECT_EQ(mum->name(), QStringLiteral("老妈"));
+    EXPECT_EQ(mum->scope(), QStringLiteral("personal"));
+    EXPECT_FALSE(mum->lunarBirthday());
+    EXPECT_EQ(nextRecordNumber<Person>(), 13);
+}
+
+TEST_F(DataStoreTest, AFailedSaveLosesNothingSavedBeforeAndIsRetried)
+{
+    const QString path = env.path(QStringLiteral("f.store"));
+    auto store = openAt(path);
+    store->context().insert(note(1, QStringLiteral("saved before")));
+    ASSERT_TRUE(store->save());
+    const auto first = store->first<Note>(Note::q(Note::f_id) == 1);
+    ASSERT_TRUE(first);
+
+    QSignalSpy failed(store.get(), &DataStore::saveFailed);
+    QSignalSpy writable(store.get(), &DataStore::writableChanged);
+
+    // Another program holds the write lock: the file is unwritable for now.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    auto pending = note(2, QStringLiteral("pending"));
+    store->context().insert(pending);
+    first->setTitle(QStringLiteral("changed"));
+    EXPECT_FALSE(store->save());
+    EXPECT_FALSE(store->isWritable());
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(writable.count(), 1);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(store->save());
+    EXPECT_TRUE(store->isWritable());
+    store.reset();
+
+    auto reopened = openAt(path);
+    const auto notes = reopened->all<Note>({}, {Note::q(Note::f_id).ascending()});
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_EQ(notes.at(0)->title(), QStringLiteral("changed"));
+    EXPECT_EQ(notes.at(1)->title(), QStringLiteral("pending"));
+}
