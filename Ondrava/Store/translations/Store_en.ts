@@ -48,4 +48,11 @@
         <translation>Digital Assets</translation>
     </message>
 </context>
+<context>
+    <name>DataStore</name>
+    <message>
+        <source>无法打开记录库“%1”：%2</source>
+        <translation>Cannot open the record store “%1”: %2</translation>
+    </message>
+</context>
 </TS>
