@@ -6,6 +6,7 @@
 extern "C" {
 #include <xdo.h>
 }
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -154,16 +155,113 @@ bool X11SyntheticInput::sendKeyChord(const QString &chord)
     return sent;
 }
 
+namespace {
+
+KeySym keysymFor(char32_t codePoint)
+{
+    switch (codePoint) {
+    case U'\n':
+        return XK_Return;
+    case U'\t':
+        return XK_Tab;
+    case U'\b':
+        return XK_BackSpace;
+    default:
+        // Latin-1 keysyms equal their code point; all others are Unicode keysyms.
+        return codePoint < 0x100 ? KeySym(codePoint) : KeySym(0x01000000 | codePoint);
+    }
+}
+
+// How long the target gets to read a changed keymap, and to read the keys typed with it,
+// before the keymap changes again.
+const useconds_t KeymapSettleUs = 40000;
+
+} // namespace
+
 bool X11SyntheticInput::typeText(const QString &text)
 {
     if (!d->xdo)
         return false;
     if (text.isEmpty())
         return true;
-    // libxdo maps characters missing from the keymap (Chinese among them) to a spare key.
-    const bool typed = xdo_enter_text_window(d->xdo, CURRENTWINDOW, text.toUtf8().constData(), 1000) == 0;
-    XFlush(d->display);
-    return typed;
+    Display *display = d->display;
+    int minKeycode = 0, maxKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    int perKeycode = 0;
+    KeySym *mapping = XGetKeyboardMapping(display, KeyCode(minKeycode), maxKeycode - minKeycode + 1, &perKeycode);
+    if (!mapping)
+        return false;
+
+    // Characters missing from the keymap go on free keycodes for the time of typing. The
+    // keymap stays until the target had time to read the keys: a target that reloads its
+    // keymap late would otherwise see an empty key (what libxdo's per-key remap runs into).
+    QList<KeyCode> freeKeycodes;
+    for (int code = maxKeycode; code >= minKeycode; --code) {
+        bool empty = true;
+        for (int i = 0; i < perKeycode; ++i)
+            empty = empty && mapping[(code - minKeycode) * perKeycode + i] == NoSymbol;
+        if (empty)
+            freeKeycodes << KeyCode(code);
+    }
+    XFree(mapping);
+
+    struct Stroke
+    {
+        KeyCode code;
+        bool shift;
+    };
+    QList<Stroke> strokes;
+    QList<QPair<KeyCode, KeySym>> remapped;
+    const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
+    for (char32_t codePoint : text.toUcs4()) {
+        const KeySym sym = keysymFor(codePoint);
+        KeyCode code = XKeysymToKeycode(display, sym);
+        if (code != 0) {
+            const bool plain = XkbKeycodeToKeysym(display, code, 0, 0) == sym;
+            const bool shifted = !plain && XkbKeycodeToKeysym(display, code, 0, 1) == sym;
+            if (plain || shifted) {
+                strokes.append({code, shifted});
+                continue;
+            }
+        }
+        auto known = std::find_if(remapped.begin(), remapped.end(), [sym](const auto &p) { return p.second == sym; });
+        if (known != remapped.end()) {
+            strokes.append({known->first, false});
+            continue;
+        }
+        if (remapped.size() >= freeKeycodes.size())
+            return false; // more distinct characters than free keys: the caller sends smaller chunks
+        const KeyCode spare = freeKeycodes.at(remapped.size());
+        remapped.append({spare, sym});
+        strokes.append({spare, false});
+    }
+
+    for (const auto &[code, sym] : remapped) {
+        KeySym syms[2] = {sym, sym};
+        XChangeKeyboardMapping(display, code, 2, syms, 1);
+    }
+    if (!remapped.isEmpty()) {
+        XSync(display, False);
+        usleep(KeymapSettleUs);
+    }
+    for (const Stroke &stroke : strokes) {
+        if (stroke.shift && shiftCode)
+            XTestFakeKeyEvent(display, shiftCode, True, CurrentTime);
+        XTestFakeKeyEvent(display, stroke.code, True, CurrentTime);
+        XTestFakeKeyEvent(display, stroke.code, False, CurrentTime);
+        if (stroke.shift && shiftCode)
+            XTestFakeKeyEvent(display, shiftCode, False, CurrentTime);
+    }
+    XSync(display, False);
+    if (!remapped.isEmpty()) {
+        usleep(KeymapSettleUs);
+        for (const auto &[code, sym] : remapped) {
+            KeySym none[2] = {NoSymbol, NoSymbol};
+            XChangeKeyboardMapping(display, code, 2, none, 1);
+        }
+        XSync(display, False);
+    }
+    return true;
 }
 
 std::unique_ptr<SyntheticInputInterface> createDesktopSyntheticInput()

@@ -3,7 +3,8 @@
 #include "DesktopAccess.h"
 
 // Input to other applications under X11: the front window from EWMH (or the input focus
-// where no window manager runs), key chords and typing through libxdo over XTest.
+// where no window manager runs), key chords through libxdo, and typing through XTest with
+// the missing characters put on spare keys for the time of typing.
 class X11SyntheticInput : public SyntheticInputInterface
 {
 public:
