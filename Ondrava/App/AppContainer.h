@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
+
+class AppSettings;
+class DataStore;
 
 // Builds and owns every long-lived service of the application, in one place and in the
 // order they depend on each other. Screens reach the services through it.
@@ -13,11 +18,20 @@ class AppContainer : public QObject
     Q_OBJECT
 
 public:
-    AppContainer();
+    using StoreOpener = std::function<std::unique_ptr<DataStore>(QString *error)>;
+
+    // The graph over the store on disk. Null when the store cannot be opened; `error` says
+    // why, for the user.
+    static std::unique_ptr<AppContainer> open(QString *error);
+    // The same graph over a store of the caller's choosing (tests: in memory).
+    static std::unique_ptr<AppContainer> make(const StoreOpener &openStore, QString *error);
     ~AppContainer() override;
 
     // The container of the running application; set by the application object.
     static AppContainer *current;
+
+    DataStore &store() const { return *m_store; }
+    AppSettings &settings() const { return *m_settings; }
 
     // Runs on every activation of the application.
     QCoro::Task<void> start();
@@ -28,5 +42,10 @@ public:
     void recordsChanged();
 
 private:
+    AppContainer() = default;
+    bool build(const StoreOpener &openStore, QString *error);
+
+    std::unique_ptr<DataStore> m_store;
+    std::unique_ptr<AppSettings> m_settings;
     std::function<void()> m_recordsChanged = [] {};
 };

@@ -1,8 +1,10 @@
 #include "OndravaMacApp.h"
 
 #include "AppContainer.h"
-#include "AppDataDirectory.h"
+#include "AppLanguage.h"
 #include "AppLinks.h"
+#include "AppSettings.h"
+#include "DataStore.h"
 #include "AskOndravaIntent.h"
 #include "Appearance.h"
 #include "InstanceBus.h"
@@ -48,16 +50,22 @@ QIcon sparklesIcon()
 
 } // namespace
 
-OndravaMacApp::OndravaMacApp(InstanceBus *bus, QObject *parent)
+OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBus *bus, QObject *parent)
     : QObject(parent)
     , m_delegate(new MacAppDelegate(this))
-    , m_container(std::make_unique<AppContainer>())
+    , m_container(std::move(container))
     , m_commands(new MacCommands(this))
     , m_refresh(new MacRefreshTimer(this))
     , m_engine(std::make_unique<QQmlApplicationEngine>())
     , m_bus(bus)
 {
     AppContainer::current = m_container.get();
+
+    AppSettings &settings = m_container->settings();
+    applyAppearance(settings.appearance());
+    connect(&settings, &AppSettings::appearanceChanged, this, [&settings] { applyAppearance(settings.appearance()); });
+    connect(&settings, &AppSettings::activeProviderChanged, this, &OndravaMacApp::statusChanged);
+    connect(&m_container->store(), &DataStore::didSave, this, &OndravaMacApp::statusChanged);
 
     m_engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject *>(this)},
                                     {QStringLiteral("commands"), QVariant::fromValue<QObject *>(m_commands)},
@@ -100,7 +108,24 @@ OndravaMacApp::~OndravaMacApp()
 
 QString OndravaMacApp::storeLocation() const
 {
-    return appDataDirectory() + QStringLiteral("/Ondrava.store");
+    return m_container->store().path();
+}
+
+qint64 OndravaMacApp::recordCount() const
+{
+    qint64 total = 0;
+    for (const ModelSchema *schema : DataStore::schemaModels())
+        total += m_container->store().context().countRecords(*schema, std::nullopt);
+    return total;
+}
+
+QString OndravaMacApp::activeService() const
+{
+    const QString id = m_container->settings().activeProvider();
+    const auto provider = AppSettings::providerById(id);
+    if (!provider)
+        return id;
+    return currentLanguage() == QLatin1String("en") && !provider->nameEn.isEmpty() ? provider->nameEn : provider->name;
 }
 
 void OndravaMacApp::setAskResponder(AskResponder responder)

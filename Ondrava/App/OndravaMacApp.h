@@ -22,13 +22,16 @@ class OndravaMacApp : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString storeLocation READ storeLocation CONSTANT)
+    Q_PROPERTY(qint64 recordCount READ recordCount NOTIFY statusChanged)
+    Q_PROPERTY(QString activeService READ activeService NOTIFY statusChanged)
 
 public:
     // Answers an ask request with the assistant's reply text.
     using AskResponder = std::function<void(const QString &text, std::function<void(const QString &)> reply)>;
 
-    // `bus` may be null when the session bus is missing; the program then runs alone.
-    explicit OndravaMacApp(InstanceBus *bus, QObject *parent = nullptr);
+    // Takes the built container. `bus` may be null when the session bus is missing; the
+    // program then runs alone.
+    OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBus *bus, QObject *parent = nullptr);
     ~OndravaMacApp() override;
 
     AppContainer &container() const { return *m_container; }
@@ -36,6 +39,8 @@ public:
     QQmlApplicationEngine &engine() const { return *m_engine; }
 
     QString storeLocation() const;
+    qint64 recordCount() const;
+    QString activeService() const;
 
     // Replaces the default handling of "ondrava ask" (a request for the main window)
     // with one that answers, such as a chat turn.
@@ -46,6 +51,9 @@ public:
 
     // The window's content; the root view replaces the placeholder page.
     static constexpr const char *MainWindowUrl = "qrc:/AppShell/Main.qml";
+
+signals:
+    void statusChanged();
 
 private:
     void buildTray();

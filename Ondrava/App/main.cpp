@@ -1,3 +1,4 @@
+#include "AppContainer.h"
 #include "AppLanguage.h"
 #include "DesktopEntry.h"
 #include "InstanceBus.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTextStream>
 
@@ -97,7 +99,14 @@ int main(int argc, char **argv)
             qWarning("%s", qPrintable(*error));
     }
 
-    OndravaMacApp ondrava(alone ? &bus : nullptr);
+    QString error;
+    auto container = AppContainer::open(&error);
+    if (!container) {
+        // Without its record store the program cannot run; say why and stop.
+        QMessageBox::critical(nullptr, QCoreApplication::translate("Ask", "岚朵无法启动"), error);
+        return 1;
+    }
+    OndravaMacApp ondrava(std::move(container), alone ? &bus : nullptr);
     if (gallery) {
         // The interface kit's component gallery opens here once it exists.
     }

@@ -1,5 +1,6 @@
 #include "AppContainer.h"
 #include "AppDefaults.h"
+#include "DataStore.h"
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
 #include "OndravaMacApp.h"
@@ -21,7 +22,12 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
 {
     WarningCollector warnings;
     {
-        OndravaMacApp app(nullptr);
+        QString error;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container);
+        OndravaMacApp app(std::move(container), nullptr);
+        EXPECT_EQ(app.recordCount(), 4); // the default home cards
+        EXPECT_FALSE(app.activeService().isEmpty());
         EXPECT_EQ(AppContainer::current, &app.container());
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);

@@ -87,9 +87,23 @@ ApplicationWindow {
                 horizontalAlignment: Text.AlignHCenter
             }
             Label {
+                objectName: "active-service"
+                Layout.fillWidth: true
+                text: qsTr("当前模型服务：%1").arg(main.app.activeService)
+                color: main.appearance.dark ? "#EDEDEA" : "#17181A"
+                horizontalAlignment: Text.AlignHCenter
+            }
+            Label {
+                objectName: "record-count"
+                Layout.fillWidth: true
+                text: qsTr("已保存 %1 条记录").arg(main.app.recordCount)
+                color: main.appearance.dark ? "#9C9D98" : "#6B6C68"
+                horizontalAlignment: Text.AlignHCenter
+            }
+            Label {
                 objectName: "store-location"
                 Layout.fillWidth: true
-                text: qsTr("数据位置：%1").arg(main.app.storeLocation)
+                text: qsTr("数据文件：%1").arg(main.app.storeLocation)
                 wrapMode: Text.Wrap
                 color: main.appearance.dark ? "#9C9D98" : "#6B6C68"
                 horizontalAlignment: Text.AlignHCenter
