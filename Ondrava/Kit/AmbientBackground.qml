@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 import QtQuick.Window
 
 // The drifting backdrop behind whole screens. It holds still in inactive windows, with

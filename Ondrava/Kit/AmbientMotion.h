@@ -22,6 +22,6 @@ signals:
     void suspendedChanged();
 
 private:
-    using QObject::QObject;
+    explicit AmbientMotion(QObject *parent = nullptr) : QObject(parent) {}
     bool m_suspended = false;
 };

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // Lets the items of a list fade and rise into place one after another, once per item.
 Item {

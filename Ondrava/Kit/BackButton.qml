@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 import QtQuick.Controls
 
 // The back arrow of detail screens; Ctrl+[ runs it too.

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // A glass card. With `tappable` it is a button that shrinks to 0.97 while pressed.
 PressStyle {

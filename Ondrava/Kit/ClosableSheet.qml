@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 import QtQuick.Controls
 
 // A modal sheet over the window whose content carries SheetClose. Shown while the host's

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 import QtQuick.Controls
 
 // A screen with a fixed 48-point header bar, a scroll area and an optional bottom bar.
@@ -7,7 +8,7 @@ Item {
 
     property string title
     property Component actions: null
-    property Component bottom: null
+    property Component bottomBar: null
     property string scrollId: ""
     property bool isColumnRoot: false
     property real readableWidth: -1
@@ -80,7 +81,7 @@ Item {
 
         Loader {
             id: bottomLoader
-            sourceComponent: root.bottom
+            sourceComponent: root.bottomBar
             width: root.columnWidth
             x: (root.width - width) / 2
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // What a list shows when it has nothing: a line of text and an optional button.
 Appear {

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // The glass material: a translucent panel over the backdrop with a light rim and a soft
 // shadow; `tint` washes it with a colour (accent glass).

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // A rounded glass panel that groups rows; it spans the width it is given less 16 a side.
 Item {

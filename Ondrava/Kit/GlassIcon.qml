@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // A symbol on a round glass disc.
 PressStyle {

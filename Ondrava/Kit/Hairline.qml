@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // A one-point separator with a leading inset.
 Item {

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // Lightens (dark scheme, +0.06) or darkens (light scheme, −0.04) a control under the pointer.
 // Place it last among the control's children.

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // The cell button of day grids: a rounded hover wash and a shrink to 0.96 while pressed.
 Item {

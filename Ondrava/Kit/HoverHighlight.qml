@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // A faint ink shape behind a control while the pointer is over it. Place it first among
 // the control's children; `hovered` comes from the control's pointer area.

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 import QtQuick.Controls
 
 // A round symbol button with a tooltip.

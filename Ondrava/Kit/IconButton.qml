@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // A plain symbol in a 44-point hit area with a hover circle.
 Item {

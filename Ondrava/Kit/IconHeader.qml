@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // A 56-point icon tile beside a title and an optional subtitle.
 Row {

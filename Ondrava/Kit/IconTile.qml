@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // The icon of a record kind: a tinted rounded tile with its symbol.
 Item {

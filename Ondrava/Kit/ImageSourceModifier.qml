@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 import QtQuick.Dialogs
 
 // Asks for images from files or the clipboard and hands over the names of the stored

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // The choice between image files and the clipboard's image.
 Item {

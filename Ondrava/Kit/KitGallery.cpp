@@ -7,6 +7,7 @@
 int runKitGallery()
 {
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/")); // static modules live under the resource root
     engine.load(QUrl(QStringLiteral("qrc:/Ondrava/Kit/GalleryWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // The list row of every screen. With `tappable` the whole row is one button with a hover
 // highlight and a press effect; without it the row is inert.

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // A stored image as a square thumbnail with rounded corners (cached decoding).
 Rectangle {

@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // A round glass toggle with a short label that fills with the accent when selected.
 PressStyle {

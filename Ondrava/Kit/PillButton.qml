@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 import QtQuick.Controls
 
 // The capsule glass button of textual commands. `tapped` counts presses.

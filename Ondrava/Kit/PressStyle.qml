@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // A button body that shrinks while pressed and shifts its brightness under the pointer.
 // The content goes inside; `clicked` runs on a click.

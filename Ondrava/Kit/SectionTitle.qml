@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // A section heading with an optional trailing text button or plus button.
 Item {

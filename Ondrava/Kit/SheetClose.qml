@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 
 // Adds the close button (and Escape) to a sheet's content. Content that is a SheetBody
 // has a title row, so the button floats in its corner; other content gets a strip above.

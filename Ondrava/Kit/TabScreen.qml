@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 import QtQuick.Controls
 
 // The scrolling root screen of a tab, with a large title over the ambient backdrop.

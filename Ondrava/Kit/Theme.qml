@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Ondrava.Kit
 
 // The colours and fonts of every screen. `dark` follows the appearance the application
 // sets (the desktop's colour scheme unless the user chose one).

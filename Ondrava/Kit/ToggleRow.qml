@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 import QtQuick.Controls
 
 // A switch row of settings screens; only the switch reacts to clicks.

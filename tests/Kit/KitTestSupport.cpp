@@ -6,6 +6,7 @@
 
 QmlScene::QmlScene(const QByteArray &qml, QSize size)
 {
+    engine.addImportPath(QStringLiteral("qrc:/"));
     window = std::make_unique<QQuickWindow>();
     window->resize(size);
     QQmlComponent component(&engine);
@@ -41,7 +42,7 @@ QQuickItem *QmlScene::find(const QString &objectName) const
 
 QObject *QmlScene::theme()
 {
-    return engine.singletonInstance<QObject *>(qmlTypeId("Ondrava.Kit", 1, 0, "Theme"));
+    return root ? root->property("kitTheme").value<QObject *>() : nullptr;
 }
 
 void QmlScene::settle(int ms)

@@ -1,0 +1,76 @@
+import QtQuick
+import Ondrava.Kit
+import QtQuick.Controls
+
+// A caption over a glass text box: one line, several lines (2 to 8) or a masked secret.
+Column {
+    id: root
+
+    property var label: undefined
+    property string text
+    property string placeholder
+    property bool multiline: false
+    property string keyboard: "standard"   // a hint only; every kind gives the same field
+    property font font: Theme.body
+    property bool secure: false
+    readonly property Item input: multiline && !secure ? area : line
+
+    spacing: 6
+    width: parent ? parent.width : implicitWidth
+
+    Text {
+        visible: typeof root.label === "string"
+        text: typeof root.label === "string" ? root.label : ""
+        font: Theme.caption
+        color: Theme.inkSecondary
+    }
+    Item {
+        id: box
+        objectName: typeof root.label === "string" ? "field-" + root.label : ""
+        width: root.width
+        height: (root.multiline && !root.secure ? scroller.height : line.implicitHeight) + 24
+        Accessible.name: typeof root.label === "string" ? root.label : root.placeholder
+
+        Glass { anchors.fill: parent; radius: 14 }
+        TextField {
+            id: line
+            visible: !root.multiline || root.secure
+            x: 14; y: 12
+            width: box.width - 28
+            padding: 0
+            background: null
+            text: root.text
+            placeholderText: root.placeholder
+            placeholderTextColor: Theme.inkTertiary
+            echoMode: root.secure ? TextInput.Password : TextInput.Normal
+            font: root.font
+            color: Theme.ink
+            selectionColor: Theme.accent
+            selectedTextColor: Theme.onAccent
+            onTextEdited: root.text = text
+        }
+        ScrollView {
+            id: scroller
+            visible: root.multiline && !root.secure
+            x: 14; y: 12
+            width: box.width - 28
+            readonly property real lineHeight: fontInfo.height
+            height: Math.min(Math.max(area.implicitHeight, 2 * lineHeight), 8 * lineHeight)
+            TextArea {
+                id: area
+                padding: 0
+                background: null
+                wrapMode: TextEdit.Wrap
+                text: root.text
+                placeholderText: root.placeholder
+                placeholderTextColor: Theme.inkTertiary
+                font: root.font
+                color: Theme.ink
+                selectionColor: Theme.accent
+                selectedTextColor: Theme.onAccent
+                onTextChanged: if (text !== root.text) root.text = text
+            }
+            FontMetrics { id: fontInfo; font: root.font }
+        }
+    }
+}

@@ -1,0 +1,84 @@
+import QtQuick
+import Ondrava.Kit
+import QtQuick.Controls
+
+// An optional time of day in minutes after midnight, written only on "确定".
+Item {
+    id: root
+
+    property string label
+    property var minutes: null            // 0…1439, or null
+    property string placeholder
+    property bool open: false
+    property int tempHour: 9
+    property int tempMinute: 0
+
+    implicitHeight: box.implicitHeight
+    width: parent ? parent.width : implicitWidth
+
+    function openPicker() {
+        const m = minutes === null || minutes === undefined ? 540 : minutes
+        tempHour = Math.floor(m / 60)
+        tempMinute = m % 60
+        open = true
+    }
+    function accept() {
+        minutes = tempHour * 60 + tempMinute
+        open = false
+    }
+
+    FieldBox {
+        id: box
+        width: root.width
+        label: root.label
+        readonly property bool hasValue: root.minutes !== null && root.minutes !== undefined
+        valueSet: hasValue
+        valueText: hasValue ? KitText.timeText(root.minutes) : root.placeholder
+        clearable: hasValue
+        onOpen: root.openPicker()
+        onClear: root.minutes = null
+    }
+
+    ClosableSheet {
+        isPresented: root.open
+        onDismissRequested: root.open = false
+        content: Component {
+            Item {
+                implicitWidth: 320
+                implicitHeight: 320 - 40
+                Column {
+                    x: 20; y: 20
+                    width: parent.width - 40
+                    spacing: 12
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 8
+                        SpinBox {
+                            objectName: "time-hour"
+                            from: 0; to: 23
+                            value: root.tempHour
+                            editable: true
+                            textFromValue: (v) => (v < 10 ? "0" : "") + v
+                            onValueModified: root.tempHour = value
+                        }
+                        Text { text: ":"; font: Theme.title; color: Theme.ink; anchors.verticalCenter: parent.verticalCenter }
+                        SpinBox {
+                            objectName: "time-minute"
+                            from: 0; to: 59
+                            value: root.tempMinute
+                            editable: true
+                            textFromValue: (v) => (v < 10 ? "0" : "") + v
+                            onValueModified: root.tempMinute = value
+                        }
+                    }
+                    PillButton {
+                        objectName: "time-accept"
+                        full: true
+                        text: qsTr("确定")
+                        onClicked: root.accept()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,198 @@
+#include "KitTestSupport.h"
+
+#include "AmbientMotion.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray scene(const QByteArray &body)
+{
+    return "import QtQuick\nimport Ondrava.Kit\nItem {\nreadonly property var kitTheme: Theme\n" + body + "\n}\n";
+}
+
+QStringList componentNames()
+{
+    QStringList names;
+    for (const QString &file : QDir(QStringLiteral(":/Ondrava/Kit")).entryList({QStringLiteral("*.qml")}))
+        names << file.chopped(4);
+    return names;
+}
+
+} // namespace
+
+class KitViewsTest : public OndravaTest
+{
+};
+
+// Every component of the module loads offscreen, in light and dark, without a warning.
+TEST_F(KitViewsTest, EveryComponentLoadsWithoutWarnings)
+{
+    const QStringList skipped = {u"Theme"_qs, u"GalleryWindow"_qs};
+    const QStringList names = componentNames();
+    ASSERT_GT(names.size(), 30);
+    for (const QString &name : names) {
+        if (skipped.contains(name))
+            continue;
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE((name + (dark ? u" dark"_qs : u" light"_qs)).toStdString());
+            WarningCollector warnings;
+            QmlScene s(scene(QByteArray("Item { anchors.fill: parent; Component.onCompleted: Theme.dark = ")
+                             + (dark ? "true" : "false") + "\n " + name.toUtf8() + " { } }"));
+            EXPECT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+            s.settle(20);
+            EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+            if (s.theme())
+                s.theme()->setProperty("dark", false);
+        }
+    }
+}
+
+// The gallery renders every section with something on screen, light and dark.
+TEST_F(KitViewsTest, GalleryRendersNoEmptyComponent)
+{
+    WarningCollector warnings;
+    QmlScene s(scene("Gallery { objectName: \"gallery\"; anchors.fill: parent }"), QSize(900, 2600));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    for (const bool dark : {false, true}) {
+        s.theme()->setProperty("dark", dark);
+        s.settle(120);
+        const QImage shot = s.window->grabWindow();
+        ASSERT_FALSE(shot.isNull());
+        for (const char *name : {"gallery-buttons", "gallery-rows", "gallery-chart"}) {
+            QQuickItem *item = s.find(QString::fromLatin1(name));
+            ASSERT_TRUE(item) << name;
+            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            ASSERT_GT(r.width(), 10) << name;
+            ASSERT_GT(r.height(), 10) << name;
+            const QImage part = shot.copy(r.toRect());
+            QSet<QRgb> colours;
+            for (int y = 0; y < part.height(); y += 2)
+                for (int x = 0; x < part.width(); x += 2)
+                    colours.insert(part.pixel(x, y));
+            EXPECT_GT(colours.size(), 8) << name << (dark ? " dark" : " light");
+        }
+    }
+    s.theme()->setProperty("dark", false);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+TEST_F(KitViewsTest, BackdropPausesForReduceMotionAndTheSharedSwitch)
+{
+    QmlScene s(scene("AmbientBackground { objectName: \"backdrop\" }"));
+    QQuickItem *backdrop = s.find(u"backdrop"_qs);
+    ASSERT_TRUE(backdrop);
+    s.window->requestActivate();
+    s.settle(50);
+    AmbientMotion::shared()->setSuspended(true);
+    EXPECT_TRUE(backdrop->property("paused").toBool());
+    EXPECT_FALSE(backdrop->property("running").toBool());
+    AmbientMotion::shared()->setSuspended(false);
+
+    s.theme()->setProperty("reduceMotion", true);
+    EXPECT_FALSE(backdrop->property("running").toBool());
+    EXPECT_EQ(backdrop->property("time").toDouble(), 0.0);
+    s.theme()->setProperty("reduceMotion", false);
+}
+
+TEST_F(KitViewsTest, RowIsInertWithoutTapAndTapsInsideTheInsetShape)
+{
+    QmlScene s(scene("property int taps: 0\n"
+                     "ListRow { objectName: \"row\"; width: 400; title: \"a\"; tappable: true; onTap: parent.taps++ }\n"
+                     "ListRow { objectName: \"inert\"; y: 100; width: 400; title: \"b\"; chevron: true }"));
+    QQuickItem *row = s.find(u"row"_qs);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->height(), 56);
+    QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, QPoint(200, 28));
+    EXPECT_EQ(s.root->property("taps").toInt(), 1);
+    QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, QPoint(1, 1)); // outside the inset shape
+    EXPECT_EQ(s.root->property("taps").toInt(), 1);
+    QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, QPoint(200, 128));
+    EXPECT_EQ(s.root->property("taps").toInt(), 1);
+}
+
+TEST_F(KitViewsTest, DisabledPillButtonIgnoresPresses)
+{
+    QmlScene s(scene("property int runs: 0\n"
+                     "PillButton { objectName: \"pill\"; text: \"x\"; enabled: false; onClicked: parent.runs++ }"));
+    QQuickItem *pill = s.find(u"pill"_qs);
+    ASSERT_TRUE(pill);
+    QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint());
+    EXPECT_EQ(s.root->property("runs").toInt(), 0);
+    EXPECT_EQ(pill->property("tapped").toInt(), 0);
+}
+
+TEST_F(KitViewsTest, DateFieldWritesOnlyOnAccept)
+{
+    QmlScene s(scene("DateField { objectName: \"date\"; width: 300; label: \"d\"; placeholder: \"选择\" }"));
+    QQuickItem *field = s.find(u"date"_qs);
+    ASSERT_TRUE(field);
+    QMetaObject::invokeMethod(field, "openPicker");
+    EXPECT_TRUE(field->property("open").toBool());
+    field->setProperty("open", false); // dismissed without accepting
+    EXPECT_TRUE(field->property("value").isNull() || !field->property("value").isValid()
+                || field->property("value").value<QJSValue>().isNull());
+    QMetaObject::invokeMethod(field, "openPicker");
+    QMetaObject::invokeMethod(field, "accept");
+    const QVariantMap day = field->property("value").toMap();
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(day.value(u"year"_qs).toInt(), today.year());
+    EXPECT_EQ(day.value(u"month"_qs).toInt(), today.month());
+    EXPECT_EQ(day.value(u"day"_qs).toInt(), today.day());
+}
+
+TEST_F(KitViewsTest, TimeAndLunarFieldsAcceptDefaults)
+{
+    QmlScene s(scene("TimeField { objectName: \"time\"; width: 300; label: \"t\"; placeholder: \"p\" }\n"
+                     "LunarDateField { objectName: \"lunar\"; y: 100; width: 300; label: \"l\" }"));
+    QQuickItem *time = s.find(u"time"_qs);
+    QQuickItem *lunar = s.find(u"lunar"_qs);
+    ASSERT_TRUE(time && lunar);
+    QMetaObject::invokeMethod(time, "openPicker");
+    QMetaObject::invokeMethod(time, "accept");
+    EXPECT_EQ(time->property("minutes").toInt(), 540);
+
+    lunar->setProperty("day", 12); // a day without a month opens on 正月 and that day
+    QMetaObject::invokeMethod(lunar, "openPicker");
+    EXPECT_EQ(lunar->property("m").toInt(), 1);
+    EXPECT_EQ(lunar->property("d").toInt(), 12);
+    QMetaObject::invokeMethod(lunar, "accept");
+    EXPECT_EQ(lunar->property("month").toInt(), 1);
+    EXPECT_EQ(lunar->property("day").toInt(), 12);
+    EXPECT_TRUE(s.find(u"lunar-date"_qs));
+}
+
+TEST_F(KitViewsTest, LineChartPointsFollowTheRange)
+{
+    QmlScene s(scene("LineChart { objectName: \"chart\"; width: 200 }"));
+    QQuickItem *chart = s.find(u"chart"_qs);
+    ASSERT_TRUE(chart);
+    auto points = [&](const QVariantList &values, const QVariant &min, const QVariant &max) {
+        chart->setProperty("values", values);
+        chart->setProperty("min", min);
+        chart->setProperty("max", max);
+        QVariant result;
+        QMetaObject::invokeMethod(chart, "points", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, 200), Q_ARG(QVariant, 96));
+        return result.value<QJSValue>().toVariant().toList();
+    };
+    const QVariantList gaps = points({1, QVariant::fromValue(nullptr), 3}, {}, {});
+    ASSERT_EQ(gaps.size(), 2);
+    EXPECT_EQ(gaps[0].toMap()[u"x"_qs].toDouble(), 0);
+    EXPECT_EQ(gaps[1].toMap()[u"x"_qs].toDouble(), 200);
+    EXPECT_EQ(gaps[1].toMap()[u"y"_qs].toDouble(), 8);
+
+    const QVariantList single = points({5}, {}, {});
+    ASSERT_EQ(single.size(), 1);
+    EXPECT_EQ(single[0].toMap()[u"y"_qs].toDouble(), 88);
+
+    const QVariantList over = points({12}, 0, 10);
+    EXPECT_NEAR(over[0].toMap()[u"y"_qs].toDouble(), 8 - 0.2 * 80, 1e-9);
+    EXPECT_TRUE(points({QVariant::fromValue(nullptr)}, {}, {}).isEmpty());
+}
