@@ -33,7 +33,7 @@ struct ToolContext
 
 // A run answers the model with a text; a failure the model should read is thrown as
 // ToolError and travels through the coroutine to the caller's co_await.
-using ToolRun = std::function<QCoro::Task<QString>(const JSONObject &args, ToolContext context)>;
+using ToolRun = std::function<QCoro::Task<QString>(JSONObject args, ToolContext context)>;
 
 // A tool the model may call. Everything is read and run on the GUI thread.
 class FnTool
@@ -51,7 +51,8 @@ public:
     QString title() const { return titleFn ? titleFn() : name; }
     // The call line, or empty when the title stands for the call.
     QString describe(const JSONObject &args) const { return describeFn ? describeFn(args) : QString(); }
-    QCoro::Task<QString> run(const JSONObject &args, ToolContext context) const { return runFn(args, std::move(context)); }
+    // Arguments are taken by value: the coroutine keeps them for as long as it runs.
+    QCoro::Task<QString> run(JSONObject args, ToolContext context) const { return runFn(std::move(args), std::move(context)); }
 };
 using Tool = FnTool;
 using ToolList = std::vector<FnTool>;

@@ -1,3 +1,4 @@
+#include "AppLanguage.h"
 #include "Tool.h"
 #include "ToolShown.h"
 #include "ToolText.h"
@@ -16,7 +17,7 @@ FnTool makeTool(const QString &name, const QString &description = {})
     tool.description = description;
     tool.parameters = objectSchema();
     tool.describeFn = [](const JSONObject &args) { return textCallLine(args, QStringLiteral("查找记忆："), QStringLiteral("query")); };
-    tool.runFn = [](const JSONObject &, ToolContext) -> QCoro::Task<QString> { co_return QStringLiteral("ok"); };
+    tool.runFn = [](JSONObject, ToolContext) -> QCoro::Task<QString> { co_return QStringLiteral("ok"); };
     return tool;
 }
 
@@ -84,7 +85,7 @@ TEST(ToolPolicyTest, RawValuesAndDefaults)
 TEST(ToolRunTest, ErrorsReachTheCaller)
 {
     FnTool tool = makeTool("fail");
-    tool.runFn = [](const JSONObject &args, ToolContext) -> QCoro::Task<QString> {
+    tool.runFn = [](JSONObject args, ToolContext) -> QCoro::Task<QString> {
         co_return requireArg(args, QStringLiteral("id"));
     };
     const auto failed = runTool(tool, {});
@@ -109,10 +110,14 @@ TEST(ToolShownTest, StoredTitlesRenderAgain)
     EXPECT_EQ(shownToolTitle(&tool, "search_memory", std::nullopt, QStringLiteral("查找记忆"), "en"), QStringLiteral("Search memory"));
     EXPECT_EQ(shownToolTitle(&tool, "search_memory", args, QStringLiteral("别的"), "en"), QStringLiteral("别的"));
 
-    const QString prompt = deletePersonPrompt(QStringLiteral("小满"), "zh");
+    QString prompt;
+    {
+        LanguageOverride chinese(QStringLiteral("zh"));
+        prompt = deletePersonPrompt(QStringLiteral("小满"), "zh");
+    }
     EXPECT_EQ(prompt, QStringLiteral("删除亲友「小满」？删除后，家里每个人的设备上都会删除小满和他的证件。"));
-    EXPECT_EQ(shownToolTitle(&tool, "delete_item", std::nullopt, prompt, "en"), deletePersonPrompt(QStringLiteral("小满"), "en"));
-    EXPECT_TRUE(deletePersonPrompt(QStringLiteral("小满"), "en").startsWith(QStringLiteral("Delete 小满")));
+    const QString english = shownToolTitle(&tool, "delete_item", std::nullopt, prompt, "en");
+    EXPECT_EQ(english, QStringLiteral("Delete 小满? 小满 and their documents will be removed from every family member's devices."));
     const QString partial = QStringLiteral("删除亲友「小满」？旧的说明");
     EXPECT_EQ(shownToolTitle(&tool, "delete_item", std::nullopt, partial, "en"), partial);
 }

@@ -4,6 +4,14 @@
 
 #include <QCoro/QCoroTask>
 
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 // The outcome of one tool run: its answer, or the ToolError text it threw.
 struct ToolOutcome
 {
@@ -13,20 +21,26 @@ struct ToolOutcome
 };
 
 // QCoro 0.8's waitFor never returns when the task throws, so the error is caught inside.
+inline QCoro::Task<ToolOutcome> awaitTool(const FnTool *tool, JSONObject args, std::shared_ptr<CardSink> sink)
+{
+    ToolOutcome outcome;
+    // GCC 12 destroys temporaries of a co_await expression twice when the awaited task
+    // throws, so the context and the task are named locals.
+    ToolContext context{1, sink};
+    try {
+        auto task = tool->run(args, context);
+        outcome.text = co_await task;
+    } catch (const ToolError &error) {
+        outcome.text = error.message();
+        outcome.failed = true;
+    }
+    co_return outcome;
+}
+
 inline ToolOutcome runTool(const FnTool &tool, const JSONObject &args)
 {
     auto sink = std::make_shared<CardSink>();
-    auto wrapped = [&]() -> QCoro::Task<ToolOutcome> {
-        ToolOutcome outcome;
-        try {
-            outcome.text = co_await tool.run(args, ToolContext{1, sink});
-        } catch (const ToolError &error) {
-            outcome.text = error.message();
-            outcome.failed = true;
-        }
-        co_return outcome;
-    };
-    ToolOutcome outcome = QCoro::waitFor(wrapped());
+    ToolOutcome outcome = QCoro::waitFor(awaitTool(&tool, args, sink));
     outcome.card = sink->card;
     return outcome;
 }
