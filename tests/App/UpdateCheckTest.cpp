@@ -1,4 +1,5 @@
 #include "AppDefaults.h"
+#include "AppLanguage.h"
 #include "TestEnvironment.h"
 #include "UpdateChecker.h"
 #include "UsagePing.h"
@@ -268,4 +269,12 @@ TEST_F(UsagePingTest, WithoutAConfiguredHostNothingIsSent)
     EXPECT_FALSE(QCoro::waitFor(unconfigured.send(AppKind::mac, QStringLiteral("1"), QStringLiteral("zh"))));
     EXPECT_TRUE(service.pings.isEmpty());
     EXPECT_FALSE(appDefaults().contains(QStringLiteral("usage_ping_day")));
+}
+
+TEST(UpdateTextsTest, HaveTheirEnglishRenderings)
+{
+    EXPECT_EQ(localizedText(QStringLiteral("已是最新版本"), QStringLiteral("en")), QStringLiteral("You are up to date"));
+    EXPECT_EQ(localizedText(QStringLiteral("发现新版本 %1"), QStringLiteral("en")).arg(QStringLiteral("2.1")),
+              QStringLiteral("New version 2.1 available"));
+    EXPECT_EQ(localizedText(QStringLiteral("已是最新版本"), QStringLiteral("zh")), QStringLiteral("已是最新版本"));
 }

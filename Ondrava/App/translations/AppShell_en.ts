@@ -1,0 +1,192 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Main</name>
+    <message>
+        <source>岚朵</source>
+        <translation>Ondrava</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>新对话</source>
+        <translation>New Conversation</translation>
+    </message>
+    <message>
+        <source>设置…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>前往</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>搜索…</source>
+        <translation>Search…</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>导出对话诊断日志…</source>
+        <translation>Export Chat Diagnostics Log…</translation>
+    </message>
+    <message>
+        <source>当前模型服务：%1</source>
+        <translation>Model service: %1</translation>
+    </message>
+    <message>
+        <source>已保存 %1 条记录</source>
+        <translation>%1 records saved</translation>
+    </message>
+    <message>
+        <source>数据文件：%1</source>
+        <translation>Data file: %1</translation>
+    </message>
+    <message>
+        <source>去下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>以后再说</source>
+        <translation>Later</translation>
+    </message>
+</context>
+<context>
+    <name>MacCommands</name>
+    <message>
+        <source>收起对话</source>
+        <translation>Hide Chat</translation>
+    </message>
+    <message>
+        <source>显示对话</source>
+        <translation>Show Chat</translation>
+    </message>
+</context>
+<context>
+    <name>OndravaMacApp</name>
+    <message>
+        <source>打开岚朵</source>
+        <translation>Open Ondrava</translation>
+    </message>
+    <message>
+        <source>退出岚朵</source>
+        <translation>Quit Ondrava</translation>
+    </message>
+    <message>
+        <source>岚朵</source>
+        <translation>Ondrava</translation>
+    </message>
+</context>
+<context>
+    <name>InstanceBus</name>
+    <message>
+        <source>没有可用的会话总线，无法保证只运行一个岚朵。</source>
+        <translation>No session bus is available, so Ondrava cannot make sure only one copy runs.</translation>
+    </message>
+    <message>
+        <source>岚朵已在运行。</source>
+        <translation>Ondrava is already running.</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopEntry</name>
+    <message>
+        <source>无法创建文件夹 %1</source>
+        <translation>Could not create the folder %1</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：%2</source>
+        <translation>Could not read %1: %2</translation>
+    </message>
+    <message>
+        <source>无法删除 %1：%2</source>
+        <translation>Could not delete %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopAccess</name>
+    <message>
+        <source>没有会话总线，无法读取其他应用的界面。</source>
+        <translation>There is no session bus, so other applications cannot be read.</translation>
+    </message>
+    <message>
+        <source>辅助功能未开启：请在系统设置的辅助功能中开启辅助技术支持，然后重新启动岚朵。</source>
+        <translation>Accessibility is off: turn on assistive technologies in the system's accessibility settings, then restart Ondrava.</translation>
+    </message>
+    <message>
+        <source>无法连接辅助功能总线。</source>
+        <translation>Could not connect to the accessibility bus.</translation>
+    </message>
+    <message>
+        <source>只有在 X11 桌面会话中才能读取和输入其他应用的文字。</source>
+        <translation>Reading and typing text in other applications works only in an X11 desktop session.</translation>
+    </message>
+    <message>
+        <source>无法连接 X11 显示服务。</source>
+        <translation>Could not connect to the X11 display.</translation>
+    </message>
+    <message>
+        <source>X11 显示服务不支持模拟输入（XTest）。</source>
+        <translation>The X11 display does not support simulated input (XTest).</translation>
+    </message>
+    <message>
+        <source>无法初始化模拟输入。</source>
+        <translation>Could not set up simulated input.</translation>
+    </message>
+</context>
+<context>
+    <name>Ask</name>
+    <message>
+        <source>没有可用的会话总线，无法把问题交给岚朵。</source>
+        <translation>No session bus is available, so the question cannot be handed to Ondrava.</translation>
+    </message>
+    <message>
+        <source>岚朵没有启动，请先打开岚朵再试。</source>
+        <translation>Ondrava did not start. Open Ondrava and try again.</translation>
+    </message>
+    <message>
+        <source>岚朵没有回答这个问题，请在岚朵窗口里查看。</source>
+        <translation>Ondrava did not answer. Look in the Ondrava window.</translation>
+    </message>
+    <message>
+        <source>岚朵无法启动</source>
+        <translation>Ondrava cannot start</translation>
+    </message>
+</context>
+<context>
+    <name>Ondrava</name>
+    <message>
+        <source>发现新版本 %1</source>
+        <translation>New version %1 available</translation>
+    </message>
+    <message>
+        <source>当前版本 %1</source>
+        <translation>Current version %1</translation>
+    </message>
+    <message>
+        <source>已是最新版本</source>
+        <translation>You are up to date</translation>
+    </message>
+    <message>
+        <source>检查更新失败，请稍后再试</source>
+        <translation>Could not check for updates. Try again later.</translation>
+    </message>
+    <message>
+        <source>尚未设置更新服务地址，无法检查更新</source>
+        <translation>No update server is set, so updates cannot be checked.</translation>
+    </message>
+</context>
+</TS>
