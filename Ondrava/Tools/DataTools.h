@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Tool.h"
+
+#include <functional>
+#include <optional>
+
+class DataStore;
+class Person;
+struct Day;
+
+// What the record tools are built over; the container fills it once.
+struct DataToolServices
+{
+    DataStore *store = nullptr;
+    // Starts a pass of the reminder scheduler and returns at once.
+    std::function<void()> remindersChanged = [] {};
+    // The record number of the person bound as the user.
+    std::function<std::optional<qint64>()> selfPersonId = [] { return std::nullopt; };
+    // The other family member whose own profile this person is.
+    std::function<std::optional<QString>(const Person &)> familyOwnerName = [](const Person &) { return std::nullopt; };
+    // Deletes a repayment plan with its entries (the plan store); none leaves plans alone.
+    std::function<void(qint64 planId)> deletePlan;
+    // Today in the user's time zone, asked at every run.
+    std::function<Day()> today;
+    // Where the photos of documents and meals are kept.
+    std::function<QString()> imageFolder;
+};
+
+// The record tools built so far, in the order offered to the model.
+ToolList dataTools(DataToolServices services);
