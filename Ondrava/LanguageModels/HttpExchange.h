@@ -1,0 +1,69 @@
+#pragma once
+
+#include "CancelToken.h"
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// A transport failure: no connection, a time-out, a connection dropped mid-reply.
+class TransportError : public std::exception
+{
+public:
+    explicit TransportError(QString description) : m_description(std::move(description)), m_utf8(m_description.toUtf8()) {}
+    const QString &description() const { return m_description; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_description;
+    QByteArray m_utf8;
+};
+
+// A reply read as it arrives: waits for data with an inactivity time-out, aborts on
+// cancellation and turns transport failures into TransportError and CancelledError.
+class HttpExchange : public QObject
+{
+    Q_OBJECT
+public:
+    HttpExchange(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &postBody,
+                 std::chrono::milliseconds inactivityTimeout, const CancelToken &cancel);
+    ~HttpExchange() override;
+
+    // Waits until the status line and headers are in; the HTTP status, or 0 for a reply that is not HTTP.
+    QCoro::Task<int> status();
+    // The next chunk of the body; none at its clean end.
+    QCoro::Task<std::optional<QByteArray>> nextChunk();
+    // The whole body, at most `limit` bytes; `overflow` tells whether more was sent.
+    QCoro::Task<QByteArray> readAll(qsizetype limit, bool *overflow = nullptr);
+    // The next line without its line break; none at the end of the body. A line longer than
+    // `maxLine` throws LLMError (server).
+    QCoro::Task<std::optional<QByteArray>> nextLine(qsizetype maxLine);
+
+    // Presets every request of the model layer shares.
+    static QNetworkRequest jsonRequest(const QUrl &url, const QByteArray &accept, const QString &bearerKey);
+
+signals:
+    void activity();
+
+private:
+    QCoro::Task<> waitForActivity();
+    void throwIfFailed() const;
+
+    QNetworkReply *m_reply = nullptr;
+    QTimer m_timer;
+    CancelToken m_cancel;
+    bool m_timedOut = false;
+    bool m_finished = false;
+    QByteArray m_pending; // bytes read but not yet handed out as lines
+    qsizetype m_pos = 0;
+};

@@ -1,0 +1,111 @@
+#include "LLMError.h"
+
+#include "AppLanguage.h"
+#include "ProviderCatalog.h"
+
+#include <QLocale>
+
+namespace {
+
+const char *const kNoKey = QT_TRANSLATE_NOOP("Ondrava", "还没有配置 API Key，请到「设置 → 模型」填写。");
+const char *const kNoModel = QT_TRANSLATE_NOOP("Ondrava", "还没有选择模型，请到「设置 → 模型」选择。");
+const char *const kAuthNamed = QT_TRANSLATE_NOOP("Ondrava", "%@ 的 API Key 无效或已过期，请检查「设置 → 模型」。");
+const char *const kAuth = QT_TRANSLATE_NOOP("Ondrava", "API Key 无效或已过期，请检查「设置 → 模型」。");
+const char *const kRateLimit = QT_TRANSLATE_NOOP("Ondrava", "请求太频繁或额度已用完，稍后再试。");
+const char *const kBadRequest = QT_TRANSLATE_NOOP("Ondrava", "请求被拒绝：%@");
+const char *const kServer = QT_TRANSLATE_NOOP("Ondrava", "模型服务暂时不可用，稍后再试。");
+const char *const kNetwork = QT_TRANSLATE_NOOP("Ondrava", "网络连接失败，请检查网络。");
+const char *const kUnsupportedImage = QT_TRANSLATE_NOOP("Ondrava", "当前模型不支持图片理解。");
+const char *const kCloudSignIn = QT_TRANSLATE_NOOP("Ondrava", "请到「设置 → 岚朵账号」登录。");
+const char *const kCloudQuota = QT_TRANSLATE_NOOP("Ondrava", "今天的岚朵云端额度用完了，或者服务繁忙，明天再试。");
+
+struct Template
+{
+    const char *key;
+    QString argument; // fills "%@"; empty when the text has no placeholder
+};
+
+Template templateFor(const LLMError &e)
+{
+    switch (e.kind) {
+    case LLMError::Kind::noKey: return {kNoKey, {}};
+    case LLMError::Kind::noModel: return {kNoModel, {}};
+    case LLMError::Kind::auth: return e.provider.isEmpty() ? Template{kAuth, {}} : Template{kAuthNamed, e.provider};
+    case LLMError::Kind::rateLimit: return {kRateLimit, {}};
+    case LLMError::Kind::badRequest: return {kBadRequest, e.message};
+    case LLMError::Kind::server: return {kServer, {}};
+    case LLMError::Kind::network: return {kNetwork, {}};
+    case LLMError::Kind::unsupportedImage: return {kUnsupportedImage, {}};
+    }
+    return {kServer, {}};
+}
+
+QString fill(const QString &pattern, const Template &t)
+{
+    if (!pattern.contains(u"%@"))
+        return pattern;
+    QString out = pattern;
+    out.replace(QStringLiteral("%@"), t.argument);
+    return out;
+}
+
+bool isCloudProvider(const QString &provider)
+{
+    static const auto row = Provider::find(QString::fromUtf16(kCloudProviderId));
+    return row && !provider.isEmpty() && (provider == row->name || provider == row->nameEn);
+}
+
+} // namespace
+
+LLMError::LLMError(Kind kind, QString message, QString provider)
+    : kind(kind), message(std::move(message)), provider(std::move(provider))
+{
+}
+
+QString LLMError::localizedMessage(const QString &language) const
+{
+    const Template t = templateFor(*this);
+    return fill(localizedText(QString::fromUtf8(t.key), language), t);
+}
+
+QString LLMError::errorDescription() const
+{
+    Template t = templateFor(*this);
+    if (isCloudProvider(provider)) {
+        if (kind == Kind::noKey || kind == Kind::auth)
+            t = {kCloudSignIn, {}};
+        else if (kind == Kind::rateLimit)
+            t = {kCloudQuota, {}};
+    }
+    return fill(localizationBundle()->text(QString::fromUtf8(t.key)), t);
+}
+
+QString LLMError::detailText() const
+{
+    QString text = errorDescription();
+    if (kind != Kind::badRequest && !message.trimmed().isEmpty())
+        text += QLatin1Char('\n') + message;
+    return text;
+}
+
+const char *LLMError::what() const noexcept
+{
+    if (m_what.isEmpty())
+        m_what = (llmErrorKindName(kind) + QStringLiteral(": ") + message).toUtf8();
+    return m_what.constData();
+}
+
+QString llmErrorKindName(LLMError::Kind kind)
+{
+    switch (kind) {
+    case LLMError::Kind::noKey: return QStringLiteral("noKey");
+    case LLMError::Kind::noModel: return QStringLiteral("noModel");
+    case LLMError::Kind::auth: return QStringLiteral("auth");
+    case LLMError::Kind::rateLimit: return QStringLiteral("rateLimit");
+    case LLMError::Kind::badRequest: return QStringLiteral("badRequest");
+    case LLMError::Kind::server: return QStringLiteral("server");
+    case LLMError::Kind::network: return QStringLiteral("network");
+    case LLMError::Kind::unsupportedImage: return QStringLiteral("unsupportedImage");
+    }
+    return QString();
+}

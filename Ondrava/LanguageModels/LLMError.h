@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// The error of the model layer: a kind that selects the user text, a diagnostic message
+// and the service's display name.
+class LLMError : public std::exception
+{
+public:
+    enum class Kind { noKey, noModel, auth, rateLimit, badRequest, server, network, unsupportedImage };
+
+    LLMError(Kind kind, QString message, QString provider = QString());
+
+    Kind kind;
+    QString message;
+    QString provider;
+
+    // The user text in `language` ("en" English, anything else Chinese).
+    QString localizedMessage(const QString &language) const;
+    // The user text in the current interface language; the cloud service has texts of its own.
+    QString errorDescription() const;
+    // The user text and, except for refusals, the diagnostic message on a line of its own.
+    QString detailText() const;
+
+    const char *what() const noexcept override;
+
+private:
+    mutable QByteArray m_what;
+};
+
+QString llmErrorKindName(LLMError::Kind kind);

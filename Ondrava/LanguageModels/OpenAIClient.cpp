@@ -1,0 +1,211 @@
+#include "OpenAIClient.h"
+
+#include "EndpointPolicy.h"
+#include "HttpExchange.h"
+#include "ProviderCatalog.h"
+
+#include <QNetworkAccessManager>
+
+struct OpenAIClient::Prepared
+{
+    QNetworkRequest request;
+    QByteArray body;
+    QString key;
+    QString provider;
+    bool imageRequest = false;
+};
+
+OpenAIClient::OpenAIClient(QNetworkAccessManager *session, ConfigSource config)
+    : OpenAIClient(session, std::move(config), Options())
+{
+}
+
+OpenAIClient::OpenAIClient(QNetworkAccessManager *session, ConfigSource config, Options options)
+    : m_session(session), m_config(std::move(config)), m_options(options)
+{
+}
+
+OpenAIClient::ConfigSource OpenAIClient::fixedConfig(const LLMConfig &config)
+{
+    return [config]() -> QCoro::Task<LLMConfig> { co_return config; };
+}
+
+OpenAIClient::Prepared OpenAIClient::prepare(const LLMConfig &config, const QList<ChatMessage> &messages,
+                                             const QList<ToolSpec> &tools, bool stream) const
+{
+    Prepared p;
+    p.provider = config.providerName;
+    p.key = config.apiKey.trimmed();
+    if (p.key.isEmpty())
+        throw LLMError(LLMError::Kind::noKey, QStringLiteral("missing api key"), p.provider);
+    const QString model = config.model.trimmed();
+    if (model.isEmpty())
+        throw LLMError(LLMError::Kind::noModel, QStringLiteral("missing model"), p.provider);
+    const QUrl url = checkedEndpoint(chatCompletionsURL(config.baseURL), p.provider);
+
+    nlohmann::json body = nlohmann::json::object();
+    body["model"] = model.toStdString();
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto &m : messages) {
+        list.push_back(m.toJson());
+        p.imageRequest = p.imageRequest || m.hasArrayContent();
+    }
+    body["messages"] = std::move(list);
+    body["stream"] = stream;
+    if (!tools.isEmpty()) {
+        nlohmann::json specs = nlohmann::json::array();
+        for (const auto &t : tools)
+            specs.push_back(t.toJson());
+        body["tools"] = std::move(specs);
+    }
+    p.body = QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    p.request = HttpExchange::jsonRequest(url, stream ? QByteArrayLiteral("text/event-stream")
+                                                      : QByteArrayLiteral("application/json"),
+                                          p.key);
+    return p;
+}
+
+QString OpenAIClient::masked(const QString &text, const QString &trimmedKey)
+{
+    if (trimmedKey.size() < 6)
+        return text;
+    QString out = text;
+    out.replace(trimmedKey, QStringLiteral("***"));
+    return out;
+}
+
+LLMError OpenAIClient::httpError(int status, const QString &body, bool imageRequest, const QString &provider)
+{
+    QString detail = body.left(300);
+    const auto parsed = nlohmann::json::parse(body.toStdString(), nullptr, false);
+    if (parsed.is_object()) {
+        auto error = parsed.find("error");
+        if (error != parsed.end() && error->is_object()) {
+            auto message = error->find("message");
+            if (message != error->end() && message->is_string())
+                detail = QString::fromStdString(message->get<std::string>());
+        }
+    }
+    LLMError::Kind kind = LLMError::Kind::server;
+    if (status == 401 || status == 403) {
+        kind = LLMError::Kind::auth;
+    } else if (status == 404) {
+        kind = imageRequest ? LLMError::Kind::unsupportedImage : LLMError::Kind::badRequest;
+    } else if (status == 429) {
+        kind = LLMError::Kind::rateLimit;
+    } else if (status >= 400 && status <= 499) {
+        const bool aboutImages = detail.contains(u"image", Qt::CaseInsensitive)
+                                 || detail.contains(u"vision", Qt::CaseInsensitive) || detail.contains(u"图片");
+        kind = aboutImages ? LLMError::Kind::unsupportedImage : LLMError::Kind::badRequest;
+    }
+    return LLMError(kind, QStringLiteral("HTTP %1: %2").arg(status).arg(detail), provider);
+}
+
+std::exception_ptr OpenAIClient::wrapError(std::exception_ptr failure, const QString &provider)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LLMError &) {
+        return failure;
+    } catch (const CancelledError &) {
+        return failure;
+    } catch (const TransportError &e) {
+        return std::make_exception_ptr(LLMError(LLMError::Kind::network, e.description(), provider));
+    } catch (const std::exception &e) {
+        return std::make_exception_ptr(LLMError(LLMError::Kind::network, QString::fromUtf8(e.what()), provider));
+    } catch (...) {
+        return std::make_exception_ptr(LLMError(LLMError::Kind::network, QStringLiteral("unknown failure"), provider));
+    }
+}
+
+void OpenAIClient::rethrowWrapped(std::exception_ptr failure, const QString &provider)
+{
+    std::rethrow_exception(wrapError(failure, provider));
+}
+
+QCoro::Task<ChatMessage> OpenAIClient::complete(const QList<ChatMessage> &messagesIn, const QList<ToolSpec> &toolsIn,
+                                                CancelToken cancel)
+{
+    // Copies: the caller's lists may be gone by the time this coroutine resumes.
+    const QList<ChatMessage> messages = messagesIn;
+    const QList<ToolSpec> tools = toolsIn;
+    QString provider;
+    std::exception_ptr failure;
+    try {
+        const LLMConfig config = co_await m_config();
+        provider = config.providerName;
+        Prepared p = prepare(config, messages, tools, false);
+        cancel.throwIfCancelled();
+        if (!m_session)
+            throw TransportError(QStringLiteral("no network session"));
+        HttpExchange exchange(m_session, p.request, p.body, m_options.timeout, cancel);
+        const int status = co_await exchange.status();
+        if (status < 200 || status > 299) {
+            const QByteArray body = co_await exchange.readAll(1024 * 1024);
+            throw httpError(status, masked(QString::fromUtf8(body), p.key), p.imageRequest, p.provider);
+        }
+        bool overflow = false;
+        const QByteArray body = co_await exchange.readAll(m_options.maxReplyBytes, &overflow);
+        if (overflow)
+            throw LLMError(LLMError::Kind::server, QStringLiteral("reply too large"), p.provider);
+        const auto parsed = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+        const nlohmann::json *message = nullptr;
+        if (parsed.is_object()) {
+            auto choices = parsed.find("choices");
+            if (choices != parsed.end() && choices->is_array() && !choices->empty() && choices->front().is_object()) {
+                auto m = choices->front().find("message");
+                if (m != choices->front().end())
+                    message = &*m;
+            }
+        }
+        if (!message)
+            throw LLMError(LLMError::Kind::server, QStringLiteral("empty response"), p.provider);
+        auto read = ChatMessage::fromJson(*message);
+        if (!read)
+            throw LLMError(LLMError::Kind::network, QStringLiteral("The reply message could not be read."), p.provider);
+        co_return *read;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowWrapped(failure, provider);
+}
+
+LLMStream OpenAIClient::stream(const QList<ChatMessage> &messages, const QList<ToolSpec> &tools)
+{
+    auto channel = std::make_shared<detail::StreamChannel>();
+    CancelToken cancel;
+    produce(channel, messages, tools, cancel); // runs on its own; the stream's cancel stops it
+    return LLMStream(channel, cancel);
+}
+
+QCoro::Task<> OpenAIClient::produce(std::shared_ptr<detail::StreamChannel> channel, QList<ChatMessage> messages,
+                                    QList<ToolSpec> tools, CancelToken cancel)
+{
+    QString provider;
+    try {
+        const LLMConfig config = co_await m_config();
+        provider = config.providerName;
+        Prepared p = prepare(config, messages, tools, true);
+        cancel.throwIfCancelled();
+        if (!m_session)
+            throw TransportError(QStringLiteral("no network session"));
+        HttpExchange exchange(m_session, p.request, p.body, m_options.timeout, cancel);
+        const int status = co_await exchange.status();
+        if (status < 200 || status > 299) {
+            const QByteArray body = co_await exchange.readAll(1024 * 1024);
+            throw httpError(status, masked(QString::fromUtf8(body), p.key), p.imageRequest, p.provider);
+        }
+        SSEAccumulator accumulator(m_options.streamLimits);
+        while (auto line = co_await exchange.nextLine(accumulator.limits().maxLineBytes)) {
+            cancel.throwIfCancelled();
+            for (auto &event : accumulator.feed(QByteArrayView(*line)))
+                channel->push(std::move(event));
+            if (accumulator.done())
+                break;
+        }
+        channel->push(accumulator.finish());
+        channel->close();
+    } catch (...) {
+        channel->close(wrapError(std::current_exception(), provider));
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "LLMError.h"
+#include "LLMTypes.h"
+
+#include <QByteArrayView>
+#include <QList>
+
+#include <map>
+#include <optional>
+
+// Turns the server-sent-event lines of a streamed chat completion into events and,
+// at the end, into the one finished assistant message.
+class SSEAccumulator
+{
+public:
+    // Bounds on what a service may stream: a reply past them fails with a server error
+    // instead of growing without end.
+    struct Limits
+    {
+        qsizetype maxLineBytes = 4 * 1024 * 1024;
+        qsizetype maxReplyBytes = 32 * 1024 * 1024; // text, reasoning and arguments together
+        int maxToolCalls = 128;
+        qint64 maxToolCallIndex = 1023; // fragments under a higher or a negative index are dropped
+    };
+
+    struct Partial
+    {
+        QString id;
+        QString name;
+        QString args;
+    };
+
+    SSEAccumulator() = default;
+    explicit SSEAccumulator(const Limits &limits) : m_limits(limits) {}
+
+    // One line of the reply; gives its text and reasoning events. Throws LLMError.
+    QList<StreamEvent> feed(QByteArrayView line);
+    QList<StreamEvent> feed(const QString &line) { return feed(QByteArrayView(line.toUtf8())); }
+    // The done event with everything that arrived.
+    StreamEvent finish() const;
+
+    const QString &text() const { return m_text; }
+    const QString &reasoning() const { return m_reasoning; }
+    const std::map<qint64, Partial> &calls() const { return m_calls; }
+    const std::optional<QString> &finishReason() const { return m_finish; }
+    bool done() const { return m_done; }
+    const Limits &limits() const { return m_limits; }
+
+private:
+    void grow(qsizetype bytes);
+
+    Limits m_limits;
+    QString m_text;
+    QString m_reasoning;
+    std::map<qint64, Partial> m_calls;
+    std::optional<QString> m_finish;
+    bool m_done = false;
+    qsizetype m_replyBytes = 0;
+};
+
+// The JSON object in model output that may wrap it in prose or code fences; none when there is none.
+std::optional<JSONObject> extractJSONObject(const QString &text);
+// The arguments of a tool call as an object; empty when the text holds none.
+JSONObject parseArguments(const QString &text);
