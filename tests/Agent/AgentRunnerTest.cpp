@@ -152,15 +152,14 @@ TEST_F(AgentTest, BrokenStreamKeepsThePartialReplyAndRetryClearsIt)
     EXPECT_EQ(*rows[2].error, QStringLiteral("网络连接失败，请检查网络。"));
 
     // The same failure after the machine slept reads as a background interruption.
-    server.enqueue(FakeLLMServer::droppedStream({}));
-    runner->config(); // unchanged
+    server.enqueue(FakeLLMServer::droppedStream(FakeLLMServer::chunkLine({{"content", "again"}})));
     auto slept = config();
     slept.backgroundEpoch = [n = 0]() mutable { return n++; };
     AgentRunner sleepy(slept);
     collect(sleepy.retryTurn(conversation));
     rows = stored();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[1].error, kBackgroundInterruptedText);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].error, kBackgroundInterruptedText);
 
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("完整的诗")}));
     collect(runner->retryTurn(conversation));

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "AgentRunner.h"
+#include "TurnRecords.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Background work after each finished turn, and a whole turn for callers outside the chat.
+class ChatService : public QObject
+{
+    Q_OBJECT
+public:
+    using Exchange = QList<std::pair<QString, QString>>; // role, content
+
+    ChatService(AgentRunner *runner, AgentStore *store, std::shared_ptr<LLMClient> llm, std::function<bool()> aiConsent,
+                QObject *parent = nullptr);
+
+    // Memory extraction; left empty until it is wired.
+    std::function<QCoro::Task<>(Exchange)> extractMemories;
+
+    void afterTurn(qint64 conversationId);
+    QCoro::Task<> followUp(qint64 conversationId);
+    // Runs one turn in a new conversation and gives the final reply, or the failure text
+    // ("ondrava ask TEXT").
+    QCoro::Task<QString> ask(QString text);
+
+    AgentRunner *runner() const { return m_runner; }
+
+private:
+    AgentRunner *m_runner;
+    AgentStore *m_store;
+    std::shared_ptr<LLMClient> m_llm;
+    std::function<bool()> m_aiConsent;
+};
+
+std::optional<QString> titleFromReply(const QString &text);
+bool containsHan(const QString &text);
