@@ -167,7 +167,9 @@ std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)
 {
     const qint64 number = nextRecordNumber<MessageRecord>();
     auto row = std::make_shared<MessageRecord>(message, number);
-    if (auto owner = conversation(message.conversationId))
+    const auto owner = conversation(message.conversationId);
+    const QDateTime touchedBefore = owner ? owner->updatedAt() : QDateTime();
+    if (owner)
         owner->setUpdatedAt(QDateTime::currentDateTimeUtc());
     context().insert(row);
     if (save())
@@ -175,6 +177,8 @@ std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)
     // Take the row back so that it cannot reach the file later behind the caller's back:
     // the caller was told it failed and still holds the message.
     context().remove(row);
+    if (owner)
+        owner->setUpdatedAt(touchedBefore);
     return std::nullopt;
 }
 

@@ -154,6 +154,8 @@ TEST_F(ConversationStoreTest, AnAppendThatCannotBeWrittenIsReportedAndLeavesNoTr
     auto clash = std::make_shared<InboxItem>(2, QStringLiteral("brief:2024-03-05"), QStringLiteral("briefing"),
                                              QString(), QString(), 0, QString(), false, false, kTime);
     store->context().insert(clash);
+    const auto owner = store->conversation(*conversationId);
+    const QDateTime touched = owner->updatedAt();
 
     EXPECT_FALSE(conversations.appendMessage(userMessage(*conversationId, QStringLiteral("写不进去"))));
     EXPECT_FALSE(conversations.createConversation());
@@ -166,4 +168,5 @@ TEST_F(ConversationStoreTest, AnAppendThatCannotBeWrittenIsReportedAndLeavesNoTr
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().id, *saved);
     EXPECT_EQ(store->all<Conversation>().size(), 1);
+    EXPECT_EQ(owner->updatedAt(), touched);
 }
