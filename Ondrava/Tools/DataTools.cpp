@@ -6,7 +6,13 @@
 #include "RecordNumbers.h"
 #include "ToolShown.h"
 #include "ToolText.h"
+#include "ProfileFields.h"
 #include "Uid.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 #include <QDateTime>
 #include <QDir>
@@ -31,10 +37,15 @@ QString minuteText(int minute)
 }
 
 // A change the model is told about must be in the store; a failed save is said, not hidden.
+const QString kSaveFailed = QStringLiteral("保存失败：数据暂时无法写入，请稍后再试");
+// Bounds what one argument may store; longer texts are runaway model output.
+constexpr int kMaxMemoryLength = 2000;
+constexpr int kMaxProfileValueLength = 2000;
+
 void saveOrThrow(DataStore &store)
 {
     if (!store.save())
-        throw ToolError(QStringLiteral("保存失败：数据暂时无法写入，请稍后再试"));
+        throw ToolError(kSaveFailed);
 }
 
 FnTool makeTool(const char *name, const char *title, Risk risk, const char *description, JSON parameters,
@@ -117,6 +128,58 @@ void removeUnusedImages(DataStore &store, const QString &folder, const QStringLi
     }
 }
 
+
+QString lunarMonthDayText(int month, int day)
+{
+    static const QStringList months{"正", "二", "三", "四", "五", "六", "七", "八", "九", "十", "冬", "腊"};
+    static const QStringList digits{"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+    QString dayName;
+    if (day <= 10)
+        dayName = QStringLiteral("初") + digits[day - 1];
+    else if (day < 20)
+        dayName = QStringLiteral("十") + digits[day - 11];
+    else if (day == 20)
+        dayName = QStringLiteral("二十");
+    else if (day < 30)
+        dayName = QStringLiteral("廿") + digits[day - 21];
+    else
+        dayName = QStringLiteral("三十");
+    return months.value(month - 1) + QStringLiteral("月") + dayName;
+}
+
+// Birthdays are checked against the calendar: a lunar month has at most 30 days.
+std::optional<MonthDay> readBirthday(const QString &text, bool lunar)
+{
+    QString value = text;
+    if (value.startsWith(QLatin1String("--")))
+        value = value.mid(2);
+    if (!lunar)
+        return parseMonthDay(value);
+    // Lunar dates may name a day 30 that the solar calendar lacks (二月三十): read as 1 Jan.
+    static const QRegularExpression form(QStringLiteral("^(?:(\\d{4})[-/.年])?(\\d{1,2})[-/.月](\\d{1,2})日?$"));
+    const auto match = form.match(value);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int month = match.captured(2).toInt();
+    const int day = match.captured(3).toInt();
+    if (month < 1 || month > 12 || day < 1 || day > 30)
+        return std::nullopt;
+    MonthDay out{month, day, std::nullopt};
+    if (!match.captured(1).isEmpty())
+        out.year = match.captured(1).toLongLong();
+    return out;
+}
+
+QString personCardNote(const Person &person)
+{
+    QStringList parts;
+    if (!person.relation().isEmpty())
+        parts << person.relation();
+    if (const auto month = person.birthMonth())
+        parts << QStringLiteral("生日 %1月%2日").arg(*month).arg(person.birthDay().value_or(1));
+    return parts.join(QStringLiteral(" · "));
+}
+
 } // namespace
 
 ToolList dataTools(DataToolServices services)
@@ -127,6 +190,219 @@ ToolList dataTools(DataToolServices services)
         services.imageFolder = [] { return QString(); };
     auto s = std::make_shared<DataToolServices>(std::move(services));
     ToolList tools;
+
+    tools.push_back(makeTool(
+        "remember", "记住", Risk::Write,
+        "把关于用户的长期信息写入记忆（偏好、习惯、身份、家庭、健康、财务、目标等）。用第三人称简短陈述。",
+        objectSchema(integerParam("importance", "重要度 1-5", false,
+            enumParam("category", "分类", {"preference", "fact", "health", "finance", "relation", "goal", "other"}, false,
+            stringParam("content", "要记住的内容，如“用户不吃香菜”", true)))),
+        [](const JSONObject &args) { return textCallLine(args, QStringLiteral("记住："), QStringLiteral("content")); },
+        [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
+            const QString content = requireArg(args, QStringLiteral("content"));
+            if (content.size() > kMaxMemoryLength)
+                throw ToolError(QStringLiteral("内容太长，请精简到 %1 字以内").arg(kMaxMemoryLength));
+            const QString normalized = content.normalized(QString::NormalizationForm_C);
+            for (const auto &memory : s->store->all<Memory>()) {
+                if (memory->content().normalized(QString::NormalizationForm_C) == normalized)
+                    co_return QStringLiteral("已经记得：[#%1]").arg(memory->id());
+            }
+            const qint64 id = nextRecordNumber<Memory>();
+            const QString category = argString(args, QStringLiteral("category")).value_or(QStringLiteral("fact"));
+            const int importance = int(std::clamp<qint64>(argInt(args, QStringLiteral("importance")).value_or(3), 1, 5));
+            const QDateTime now = QDateTime::currentDateTime();
+            auto memory = std::make_shared<Memory>(id, content, category, importance, QStringLiteral("chat"), now, now);
+            memory->setUid(newUid(quint64(now.toMSecsSinceEpoch())));
+            s->store->context().insert(memory);
+            if (!s->store->save()) {
+                s->store->context().remove(memory);
+                throw ToolError(kSaveFailed);
+            }
+            co_return QStringLiteral("已记住 [#%1]").arg(id);
+        }));
+
+    tools.push_back(makeTool(
+        "forget_memory", "忘记", Risk::Delete, "删除一条长期记忆。先用 search_memory 找到编号。",
+        objectSchema(integerParam("id", "记忆编号", true)),
+        [](const JSONObject &args) { return idCallLine(args, QStringLiteral("忘记记忆 #")); },
+        [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
+            const auto id = argInt(args, QStringLiteral("id"));
+            const auto memory = id ? recordNumbered<Memory>(*s->store, *id) : nullptr;
+            if (!memory)
+                throw ToolError(QStringLiteral("记忆不存在"));
+            s->store->context().remove(memory);
+            saveOrThrow(*s->store);
+            co_return QStringLiteral("已忘记 #%1").arg(*id);
+        }));
+
+    tools.push_back(makeTool(
+        "get_profile", "查看个人档案", Risk::Read,
+        "读取用户的个人档案（身高、性别、出生年份、血型、过敏、用药、慢性病、视力、城市、职业、家庭等）。", objectSchema(), {},
+        [s](JSONObject, ToolContext) -> QCoro::Task<QString> {
+            QStringList lines;
+            for (const auto &entry : s->store->all<ProfileEntry>()) {
+                if (ProfileFields::reservedKeys().contains(entry->key()))
+                    continue;
+                lines << ProfileFields::label(entry->key()) + u'(' + entry->key() + QStringLiteral(")：") + entry->value();
+            }
+            co_return lines.isEmpty() ? QStringLiteral("个人档案为空") : lines.join(u'\n');
+        }));
+
+    QStringList profileKeys;
+    QStringList profileDescriptions;
+    for (const auto &field : ProfileFields::all()) {
+        if (field.key == QLatin1String("self_birthday_lunar"))
+            continue;
+        profileKeys << field.key;
+        profileDescriptions << field.key + u'(' + field.label + u')';
+    }
+    FnTool updateProfile = makeTool(
+        "update_profile", "更新个人档案", Risk::Write, "", objectSchema(), {},
+        [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
+            const QString key = requireArg(args, QStringLiteral("key"));
+            if (ProfileFields::reservedKeys().contains(key))
+                throw ToolError(key + QStringLiteral(" 不是个人档案字段"));
+            const QString value = argString(args, QStringLiteral("value")).value_or(QString());
+            if (value.size() > kMaxProfileValueLength)
+                throw ToolError(QStringLiteral("内容太长，请精简到 %1 字以内").arg(kMaxProfileValueLength));
+            DataStore &store = *s->store;
+            if (key == QLatin1String("self_birthday")) {
+                if (value.isEmpty()) {
+                    for (const char *k : {"self_birthday", "self_birthday_lunar", "birth_year"})
+                        store.setProfile(QString::fromLatin1(k), QString());
+                    saveOrThrow(store);
+                    co_return QStringLiteral("已清除生日");
+                }
+                const bool lunar = argBool(args, QStringLiteral("lunar")).value_or(false);
+                const auto birthday = readBirthday(value, lunar);
+                if (!birthday)
+                    throw ToolError(QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"));
+                const QString monthDay = QStringLiteral("%1-%2").arg(twoDigits(birthday->month), twoDigits(birthday->day));
+                store.setProfile(QStringLiteral("self_birthday"),
+                                 birthday->year ? QStringLiteral("%1-").arg(*birthday->year, 4, 10, QLatin1Char('0')) + monthDay
+                                                : QStringLiteral("--") + monthDay);
+                store.setProfile(QStringLiteral("self_birthday_lunar"), lunar ? QStringLiteral("1") : QString());
+                store.setProfile(QStringLiteral("birth_year"), birthday->year ? QString::number(*birthday->year) : QString());
+                saveOrThrow(store);
+                QString text = lunar ? QStringLiteral("农历") + lunarMonthDayText(birthday->month, birthday->day)
+                                     : QStringLiteral("%1月%2日").arg(birthday->month).arg(birthday->day);
+                if (birthday->year)
+                    text += QStringLiteral("（%1 年）").arg(*birthday->year);
+                co_return QStringLiteral("已更新生日：") + text;
+            }
+            store.setProfile(key, value);
+            saveOrThrow(store);
+            co_return QStringLiteral("已更新 ") + ProfileFields::label(key);
+        });
+    updateProfile.description = QStringLiteral("更新个人档案字段。key 可选：") + profileDescriptions.join(u'、')
+        + QStringLiteral("。value 为空表示清除。")
+        + QStringLiteral("生日 self_birthday 的 value 写 yyyy-MM-dd 或 MM-dd；用户说的是农历生日时填农历的月日并设 lunar=true。");
+    updateProfile.parameters = objectSchema(booleanParam("lunar", "生日是否按农历过（只用于 self_birthday）", false,
+        stringParam("value", "值", true, enumParam("key", "字段", profileKeys, true))));
+    updateProfile.describeFn = [](const JSONObject &args) {
+        const QString label = ProfileFields::label(argString(args, QStringLiteral("key")).value_or(QString()));
+        QString shown = label;
+        if (!label.isEmpty()) {
+            if (const auto bundle = bundleForLanguage(currentLanguage()))
+                shown = bundle->text(label);
+        }
+        return toolText(QStringLiteral("更新档案：%@ = %@"), {shown, argString(args, QStringLiteral("value")).value_or(QString())});
+    };
+    tools.push_back(std::move(updateProfile));
+
+    tools.push_back(makeTool(
+        "add_person", "保存亲友", Risk::Write,
+        "新增或更新亲友 / 家人信息（按昵称或真实姓名匹配）。name 是昵称（平时怎么叫 TA，如 小满、妈妈），real_name 是证件上的真实姓名。生日格式 yyyy-MM-dd 或 MM-dd。",
+        objectSchema(stringParam("note", "喜好、礼物记录等", false, stringParam("eyesight", "视力 / 眼镜度数", false,
+            stringParam("conditions", "慢性病 / 既往史", false, stringParam("medications", "长期用药", false,
+            numberParam("height_cm", "身高（厘米）", false, stringParam("occupation", "职业", false,
+            stringParam("city", "常住城市", false, stringParam("address", "住址", false,
+            stringParam("allergies", "过敏源，如 青霉素、花生", false, stringParam("blood_type", "血型，如 A、O、AB Rh阴性", false,
+            enumParam("gender", "性别", {"男", "女"}, false, stringParam("phone", "电话", false,
+            stringParam("birthday", "生日", false, stringParam("relation", "关系，如 妈妈、女儿、妻子、同事", false,
+            stringParam("real_name", "真实姓名（证件上的姓名）", false,
+            stringParam("name", "昵称，如 小满、妈妈", true))))))))))))))))),
+        [](const JSONObject &args) { return textCallLine(args, QStringLiteral("保存亲友："), QStringLiteral("name")); },
+        [s](JSONObject args, ToolContext context) -> QCoro::Task<QString> {
+            const QString name = requireArg(args, QStringLiteral("name"));
+            auto text = [&](const char *key) { return argString(args, QString::fromLatin1(key)); };
+            for (const auto &[key, value] : args) {
+                if (value.isString() && value.stringValue().size() > kMaxProfileValueLength)
+                    throw ToolError(QStringLiteral("%1 太长，请精简到 %2 字以内").arg(key).arg(kMaxProfileValueLength));
+            }
+            // Every argument is checked before anything is written, so a refused call changes nothing.
+            std::optional<MonthDay> birthday;
+            if (const auto birthdayText = text("birthday")) {
+                birthday = parseMonthDay(*birthdayText);
+                if (!birthday)
+                    throw ToolError(QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"));
+            }
+            const auto selfId = s->selfPersonId();
+            DataStore &store = *s->store;
+            std::shared_ptr<Person> person = store.personNamed(name);
+            if (person && selfId == person->id())
+                person.reset();
+            const auto realName = text("real_name");
+            if (!person && realName) {
+                for (const auto &candidate : store.all<Person>(Person::q(Person::f_realName) == *realName)) {
+                    if (candidate->id() != selfId) {
+                        person = candidate;
+                        break;
+                    }
+                }
+            }
+            std::shared_ptr<Person> created;
+            if (!person) {
+                const QDateTime now = QDateTime::currentDateTime();
+                created = std::make_shared<Person>(nextRecordNumber<Person>(), name, QString(), std::nullopt, std::nullopt,
+                                                   std::nullopt, QString(), QString(), now, QString(), QString(), QString(),
+                                                   QString(), false, QString());
+                created->setUid(newUid(quint64(now.toMSecsSinceEpoch())));
+                created->setScope(QStringLiteral("personal"));
+                store.context().insert(created);
+                person = created;
+            }
+            if (realName)
+                person->setRealName(*realName);
+            if (const auto v = text("relation")) person->setRelation(*v);
+            if (birthday) {
+                person->setBirthMonth(birthday->month);
+                person->setBirthDay(birthday->day);
+                if (birthday->year)
+                    person->setBirthYear(int(*birthday->year));
+            }
+            if (const auto v = text("phone")) person->setPhone(*v);
+            if (const auto v = text("gender")) person->setGender(*v);
+            if (const auto v = text("blood_type")) person->setBloodType(*v);
+            if (const auto v = text("allergies")) person->setAllergies(*v);
+            if (const auto v = text("address")) person->setAddress(*v);
+            if (const auto v = text("city")) person->setCity(*v);
+            if (const auto v = text("occupation")) person->setOccupation(*v);
+            if (const auto v = text("medications")) person->setMedications(*v);
+            if (const auto v = text("conditions")) person->setConditions(*v);
+            if (const auto v = text("eyesight")) person->setEyesight(*v);
+            if (const auto height = argDouble(args, QStringLiteral("height_cm")); height && std::isfinite(*height) && *height > 0 && *height < 300)
+                person->setHeightCm(*height);
+            if (const auto v = text("note"))
+                person->setNote(person->note().isEmpty() ? *v : person->note() + QStringLiteral("；") + *v);
+            if (!store.save()) {
+                if (created)
+                    store.context().remove(created);
+                throw ToolError(kSaveFailed);
+            }
+            s->remindersChanged();
+
+            ChatCard card;
+            card.type = QStringLiteral("person");
+            card.id = person->id();
+            card.title = name;
+            card.note = personCardNote(*person);
+            context.sink->card = card;
+            QString answer = QStringLiteral("已保存 ") + name;
+            if (const auto month = person->birthMonth())
+                answer += QStringLiteral("，生日 %1月%2日，会提前 7 天和 1 天提醒").arg(*month).arg(person->birthDay().value_or(1));
+            co_return answer;
+        }));
 
     tools.push_back(makeTool(
         "list_reminders", "查看提醒", Risk::Read, "列出未完成的提醒事项。", objectSchema(), {},

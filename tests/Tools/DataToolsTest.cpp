@@ -161,3 +161,111 @@ TEST_F(DataToolsTest, DeleteGoalTakesItsSteps)
     EXPECT_TRUE(store->all<GoalStep>().isEmpty());
     EXPECT_TRUE(store->all<Goal>().isEmpty());
 }
+
+TEST_F(DataToolsTest, MemoriesAreRememberedOnceAndForgotten)
+{
+    EXPECT_EQ(run("remember", {{"content", " 用户不吃香菜 "}, {"importance", JSON::number(9)}}).text, QStringLiteral("已记住 [#1]"));
+    EXPECT_EQ(run("remember", {{"content", "用户不吃香菜"}}).text, QStringLiteral("已经记得：[#1]"));
+    EXPECT_EQ(run("remember", {{"content", "用户喜欢跑步"}, {"importance", "0"}, {"category", "hobby"}}).text, QStringLiteral("已记住 [#2]"));
+    EXPECT_EQ(run("remember", {{"content", QString(5000, u'长')}}).failed, true);
+    EXPECT_EQ(run("remember", {}).text, QStringLiteral("缺少参数 content"));
+    EXPECT_EQ(store->memory(1)->importance(), 5);
+    EXPECT_EQ(store->memory(2)->importance(), 1);
+    EXPECT_EQ(store->memory(2)->category(), QStringLiteral("hobby"));
+    EXPECT_EQ(store->memory(1)->source(), QStringLiteral("chat"));
+    EXPECT_EQ(store->all<Memory>().size(), 2);
+
+    EXPECT_EQ(run("forget_memory", {{"id", "1"}}).text, QStringLiteral("已忘记 #1"));
+    EXPECT_EQ(run("forget_memory", {{"id", "1"}}).text, QStringLiteral("记忆不存在"));
+    EXPECT_EQ(run("forget_memory", {}).text, QStringLiteral("记忆不存在"));
+    EXPECT_FALSE(store->memory(1));
+}
+
+TEST_F(DataToolsTest, ProfileUpdatesAndBirthdays)
+{
+    store->setProfile("app_region", "CN");
+    EXPECT_EQ(run("get_profile", {}).text, QStringLiteral("个人档案为空"));
+    struct Case { JSONObject args; QString answer; QString birthday; QString lunar; QString year; };
+    const Case cases[] = {
+        {{{"key", "self_birthday"}, {"value", "1990-03-05"}}, QStringLiteral("已更新生日：3月5日（1990 年）"), "1990-03-05", "", "1990"},
+        {{{"key", "self_birthday"}, {"value", "3月5日"}}, QStringLiteral("已更新生日：3月5日"), "--03-05", "", ""},
+        {{{"key", "self_birthday"}, {"value", "--03-06"}}, QStringLiteral("已更新生日：3月6日"), "--03-06", "", ""},
+        {{{"key", "self_birthday"}, {"value", "3-32"}}, QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"), "--03-06", "", ""},
+        {{{"key", "self_birthday"}, {"value", "1990-02-30"}}, QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"), "--03-06", "", ""},
+        {{{"key", "self_birthday"}, {"value", "02-30"}, {"lunar", JSON::boolean(true)}}, QStringLiteral("已更新生日：农历二月三十"), "--02-30", "1", ""},
+        {{{"key", "self_birthday"}, {"value", "02-31"}, {"lunar", JSON::boolean(true)}}, QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"), "--02-30", "1", ""},
+        {{{"key", "self_birthday"}, {"value", ""}}, QStringLiteral("已清除生日"), "", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(JSON(c.args).encodedString().toStdString());
+        EXPECT_EQ(run("update_profile", c.args).text, c.answer);
+        const auto values = store->profileValues();
+        EXPECT_EQ(values.value("self_birthday"), c.birthday);
+        EXPECT_EQ(values.value("self_birthday_lunar"), c.lunar);
+        EXPECT_EQ(values.value("birth_year"), c.year);
+    }
+    EXPECT_EQ(run("update_profile", {{"key", "app_region"}, {"value", "US"}}).text, QStringLiteral("app_region 不是个人档案字段"));
+    EXPECT_EQ(store->profileValues().value("app_region"), QStringLiteral("CN"));
+    EXPECT_EQ(run("update_profile", {{"key", "height_cm"}, {"value", JSON::number(175)}}).text, QStringLiteral("已更新 身高"));
+    EXPECT_EQ(run("update_profile", {{"key", "pet"}, {"value", "猫"}}).text, QStringLiteral("已更新 pet"));
+    const QString profile = run("get_profile", {}).text;
+    EXPECT_TRUE(profile.contains(QStringLiteral("身高(height_cm)：175"))) << profile.toStdString();
+    EXPECT_FALSE(profile.contains(QStringLiteral("app_region")));
+
+    const auto keys = (*(*findTool(tools, "update_profile").parameters["properties"])["key"])["enum"];
+    for (const auto &key : keys->arrayValue())
+        EXPECT_NE(key.stringValue(), QStringLiteral("self_birthday_lunar"));
+}
+
+TEST_F(DataToolsTest, AddPersonMatchesAndRefusesBadInput)
+{
+    addPerson(1, QStringLiteral("我"));
+    auto aunt = addPerson(2, QStringLiteral("小姨"));
+    aunt->setRealName(QStringLiteral("李红"));
+    aunt->setNote(QStringLiteral("不吃辣"));
+    aunt->setBirthYear(1970);
+    ASSERT_TRUE(store->save());
+    store->raiseSequences();
+
+    struct Case { JSONObject args; QString answer; };
+    const Case cases[] = {
+        {{{"name", "小满"}, {"birthday", "2019-02-29"}}, QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd")},
+        {{{"name", "小满"}, {"birthday", "2020-02-29"}, {"height_cm", "1,10"}, {"relation", "女儿"}}, QStringLiteral("已保存 小满，生日 2月29日，会提前 7 天和 1 天提醒")},
+        {{{"name", "红姨"}, {"real_name", "李红"}, {"birthday", "03-05"}, {"note", "喜欢花"}, {"height_cm", JSON::number(-3)}},
+         QStringLiteral("已保存 红姨，生日 3月5日，会提前 7 天和 1 天提醒")},
+        {{{"name", "我"}, {"phone", "123"}}, QStringLiteral("已保存 我")},
+        {{{"real_name", "x"}}, QStringLiteral("缺少参数 name")},
+        {{{"name", "长"}, {"note", QString(3000, u'x')}}, QStringLiteral("note 太长，请精简到 2000 字以内")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(JSON(c.args).encodedString().toStdString());
+        EXPECT_EQ(run("add_person", c.args).text, c.answer);
+    }
+    const auto people = store->all<Person>();
+    EXPECT_EQ(people.size(), 4); // 我, 小姨, 小满, the second 我
+    const auto xiaoman = store->personNamed(QStringLiteral("小满"));
+    ASSERT_TRUE(xiaoman);
+    EXPECT_EQ(xiaoman->heightCm(), 110.0);
+    EXPECT_EQ(xiaoman->birthYear(), 2020);
+    EXPECT_EQ(aunt->name(), QStringLiteral("小姨"));
+    EXPECT_EQ(aunt->note(), QStringLiteral("不吃辣；喜欢花"));
+    EXPECT_EQ(aunt->birthYear(), 1970);
+    EXPECT_EQ(aunt->birthMonth(), 3);
+    EXPECT_FALSE(aunt->heightCm());
+    EXPECT_TRUE(store->person(1)->phone().isEmpty());
+    EXPECT_FALSE(store->personNamed(QStringLiteral("长")));
+}
+
+TEST_F(DataToolsTest, AFailedSaveIsReportedAndLeavesNothingBehind)
+{
+    // A record already holds the number the counter gives next, so the save fails.
+    store->context().insert(std::make_shared<Reminder>(1, "旧", "", 0, "NONE", false, std::nullopt, QDateTime::currentDateTime()));
+    ASSERT_TRUE(store->save());
+    const auto outcome = run("create_reminder", {{"title", "新"}, {"date", "2025-03-02"}});
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_EQ(outcome.text, QStringLiteral("保存失败：数据暂时无法写入，请稍后再试"));
+    EXPECT_FALSE(outcome.card);
+    EXPECT_EQ(reschedules, 0);
+    EXPECT_TRUE(store->save());
+    EXPECT_EQ(store->all<Reminder>().size(), 1);
+}
