@@ -63,6 +63,9 @@ QVariant readColumn(const FieldInfo &field, sqlite3_stmt *stmt, int column)
     case FieldType::TextList: {
         const QByteArray json(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
                               sqlite3_column_bytes(stmt, column));
+        // Most lists are empty; skip the JSON parser for them (it dominates reading a row).
+        if (json == "[]")
+            return QStringList();
         QStringList list;
         for (const auto &v : QJsonDocument::fromJson(json).array())
             list << v.toString();
