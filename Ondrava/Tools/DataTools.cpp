@@ -180,7 +180,78 @@ QString personCardNote(const Person &person)
     return parts.join(QStringLiteral(" · "));
 }
 
+
+// An amount as the model sends it: a number, or a text with thousands separators.
+std::optional<double> readAmount(const JSONObject &args)
+{
+    const auto amount = argDouble(args, QStringLiteral("amount"));
+    // Beyond a trillion yuan no household amount is meant, and the texts would not hold it.
+    if (!amount || !std::isfinite(*amount) || std::fabs(*amount) >= 1e12)
+        return std::nullopt;
+    return amount;
+}
+
+struct MonthTotals
+{
+    double spending = 0;
+    double income = 0;
+    QList<QPair<QString, double>> byCategory;
+};
+
+// The records of one month, newest day first, fetched by day range in SQL.
+QList<std::shared_ptr<ExpenseRecord>> expensesOfMonth(DataStore &store, qint64 year, int month)
+{
+    const auto first = Day::make(year, month, 1);
+    if (!first)
+        return {};
+    const Day next = first->adding(first->daysInMonth());
+    return store.fetch<ExpenseRecord>(FetchDescriptor{
+        ExpenseRecord::q(ExpenseRecord::f_date) >= first->dayNumber()
+            && ExpenseRecord::q(ExpenseRecord::f_date) < next.dayNumber(),
+        {ExpenseRecord::q(ExpenseRecord::f_date).descending()}, std::nullopt, 0});
+}
+
+MonthTotals monthTotals(const QList<std::shared_ptr<ExpenseRecord>> &records)
+{
+    MonthTotals totals;
+    QHash<QString, double> sums;
+    QStringList order;
+    for (const auto &record : records) {
+        const double amount = record->amount();
+        if (amount > 0) {
+            totals.spending += amount;
+            if (!sums.contains(record->category()))
+                order << record->category();
+            sums[record->category()] += amount;
+        } else if (amount < 0) {
+            totals.income -= amount;
+        }
+    }
+    for (const auto &category : order)
+        totals.byCategory << qMakePair(category, sums.value(category));
+    std::stable_sort(totals.byCategory.begin(), totals.byCategory.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    return totals;
+}
+
+QString expenseLine(const ExpenseRecord &record)
+{
+    const Day day = record.day();
+    QString line = QStringLiteral("%1/%2 ").arg(day.month).arg(day.day) + record.category();
+    if (!record.note().isEmpty())
+        line += u'(' + record.note() + u')';
+    line += record.amount() < 0 ? QStringLiteral(" +¥") : QStringLiteral(" -¥");
+    return line + decimalText(std::fabs(record.amount()));
+}
+
 } // namespace
+
+QString decimalText(double value)
+{
+    if (std::isfinite(value) && std::round(value) == value && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::asprintf("%.2f", value);
+}
 
 ToolList dataTools(DataToolServices services)
 {
@@ -479,6 +550,134 @@ ToolList dataTools(DataToolServices services)
             saveOrThrow(*s->store);
             s->remindersChanged();
             co_return QStringLiteral("已完成");
+        }));
+
+
+    tools.push_back(makeTool(
+        "add_expense", "记账", Risk::Write,
+        "记一笔支出或收入。收入时 category 填“收入”。分类可选：餐饮、交通、购物、居住、娱乐、医疗、教育、人情、旅行、其他、还款、收入。",
+        objectSchema(stringParam("date", "日期 yyyy-MM-dd，默认今天", false, stringParam("note", "备注，如“午饭 牛肉面”", false,
+            stringParam("category", "分类", true, numberParam("amount", "金额（元，正数）", true))))),
+        [](const JSONObject &args) {
+            const QString category = argString(args, QStringLiteral("category")).value_or(QString());
+            const auto amount = readAmount(args);
+            return toolText(QStringLiteral("记账：%@ ¥%@ %@"),
+                            {category.isEmpty() ? category : toolText(category), amount ? decimalText(*amount) : QStringLiteral("?"),
+                             argString(args, QStringLiteral("note")).value_or(QString())});
+        },
+        [s](JSONObject args, ToolContext context) -> QCoro::Task<QString> {
+            const auto amount = readAmount(args);
+            if (!amount)
+                throw ToolError(QStringLiteral("金额无效"));
+            const double absolute = std::fabs(*amount);
+            const QString category = argString(args, QStringLiteral("category")).value_or(QStringLiteral("其他"));
+            const bool income = category == QStringLiteral("收入");
+            const Day today = s->today();
+            const Day day = Day::parse(argString(args, QStringLiteral("date")), today).value_or(today);
+            const QString note = argString(args, QStringLiteral("note")).value_or(QString());
+            if (note.size() > kMaxProfileValueLength || category.size() > 100)
+                throw ToolError(QStringLiteral("内容太长，请精简后再记"));
+            DataStore &store = *s->store;
+            const qint64 id = nextRecordNumber<ExpenseRecord>();
+            auto record = std::make_shared<ExpenseRecord>(id, income ? -absolute : absolute, category, note, day,
+                                                          QDateTime::currentDateTime());
+            record->setUid(newUid(quint64(QDateTime::currentMSecsSinceEpoch())));
+            store.context().insert(record);
+            if (!store.save()) {
+                store.context().remove(record);
+                throw ToolError(kSaveFailed);
+            }
+            ChatCard card;
+            card.type = QStringLiteral("expense");
+            card.id = id;
+            card.title = note.isEmpty() ? category : note;
+            card.date = dayText(day);
+            card.amount = absolute;
+            card.category = category;
+            card.note = note;
+            context.sink->card = card;
+
+            const double spending = monthTotals(expensesOfMonth(store, today.year, today.month)).spending;
+            QString answer = QStringLiteral("已记录") + (income ? QStringLiteral("收入") : QStringLiteral("支出")) + QStringLiteral(" ¥")
+                + decimalText(absolute) + QStringLiteral("（") + category + QStringLiteral("）。本月已支出 ¥") + decimalText(spending);
+            const double budget = s->monthlyBudget();
+            if (budget > 0) {
+                answer += QStringLiteral("，预算 ¥") + decimalText(budget) + QStringLiteral("，");
+                if (spending > budget) {
+                    answer += QStringLiteral("已超支 ¥") + decimalText(spending - budget);
+                } else {
+                    const int days = today.daysInMonth() - today.day + 1;
+                    const double daily = std::round((budget - spending) / days);
+                    answer += QStringLiteral("剩余 ¥") + decimalText(budget - spending) + QStringLiteral("，日均可花 ¥") + decimalText(daily);
+                }
+            }
+            co_return answer;
+        }));
+
+    tools.push_back(makeTool(
+        "get_finance_summary", "查看财务概况", Risk::Read, "获取某月的支出/收入汇总、分类占比与预算进度，以及最近的流水。",
+        objectSchema(stringParam("month", "月份 yyyy-MM，默认本月", false)),
+        [](const JSONObject &args) {
+            const auto month = argString(args, QStringLiteral("month"));
+            return toolText(QStringLiteral("查看财务：%@"), {month ? *month : toolText(QStringLiteral("本月"))});
+        },
+        [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
+            const Day today = s->today();
+            qint64 year = today.year;
+            int month = today.month;
+            if (const auto text = argString(args, QStringLiteral("month")); text && text->size() >= 7) {
+                bool yearOk = false;
+                bool monthOk = false;
+                const qint64 y = text->left(4).toLongLong(&yearOk);
+                const int m = text->mid(5, 2).toInt(&monthOk);
+                if (yearOk && monthOk) {
+                    year = y;
+                    month = m;
+                }
+            }
+            const auto records = expensesOfMonth(*s->store, year, month);
+            const MonthTotals totals = monthTotals(records);
+            QString out = QStringLiteral("%1-%2 支出 ¥").arg(year, 4, 10, QLatin1Char('0')).arg(twoDigits(month))
+                + decimalText(totals.spending) + QStringLiteral("，收入 ¥") + decimalText(totals.income) + u'\n';
+            const double budget = s->monthlyBudget();
+            if (budget <= 0) {
+                out += QStringLiteral("未设置月预算\n");
+            } else if (year == today.year && month == today.month) {
+                const int days = today.daysInMonth() - today.day + 1;
+                out += QStringLiteral("月预算 ¥") + decimalText(budget) + QStringLiteral("，已用 ")
+                    + QString::number(qint64(totals.spending / budget * 100)) + QStringLiteral("%，")
+                    + (totals.spending > budget ? QStringLiteral("超支") : QStringLiteral("剩余")) + QStringLiteral(" ¥")
+                    + decimalText(std::fabs(budget - totals.spending)) + QStringLiteral("，剩 ") + QString::number(days)
+                    + QStringLiteral(" 天\n");
+            }
+            if (!totals.byCategory.isEmpty()) {
+                QStringList parts;
+                for (const auto &[category, sum] : totals.byCategory)
+                    parts << category + QStringLiteral(" ¥") + decimalText(sum);
+                out += QStringLiteral("分类：") + parts.join(u'，') + u'\n';
+            }
+            if (!records.isEmpty()) {
+                QStringList lines;
+                for (const auto &record : records.mid(0, 15))
+                    lines << expenseLine(*record);
+                out += QStringLiteral("最近流水：") + lines.join(u'；');
+            }
+            co_return out.trimmed();
+        }));
+
+    tools.push_back(makeTool(
+        "set_budget", "设置月预算", Risk::Write, "设置每月支出预算（元）。",
+        objectSchema(numberParam("amount", "预算金额", true)),
+        [](const JSONObject &args) {
+            const auto amount = readAmount(args);
+            return toolText(QStringLiteral("月预算设为 ¥%@"), {amount ? decimalText(*amount) : QStringLiteral("?")});
+        },
+        [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
+            const auto amount = readAmount(args);
+            if (!amount)
+                throw ToolError(QStringLiteral("金额无效"));
+            s->setMonthlyBudget(*amount);
+            co_return QStringLiteral("月预算已设为 ¥") + decimalText(*amount);
         }));
 
     FnTool deleteTool = makeTool(

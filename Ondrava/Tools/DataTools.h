@@ -23,9 +23,15 @@ struct DataToolServices
     std::function<void(qint64 planId)> deletePlan;
     // Today in the user's time zone, asked at every run.
     std::function<Day()> today;
+    // The monthly spending budget in yuan (AppSettings.monthlyBudget); 0 or less is none.
+    std::function<double()> monthlyBudget = [] { return 0.0; };
+    std::function<void(double)> setMonthlyBudget = [](double) {};
     // Where the photos of documents and meals are kept.
     std::function<QString()> imageFolder;
 };
+
+// The number text of the answers: whole numbers as integers, others with two decimals.
+QString decimalText(double value);
 
 // The record tools built so far, in the order offered to the model.
 ToolList dataTools(DataToolServices services);

@@ -26,6 +26,8 @@ protected:
         };
         services.today = [] { return *Day::make(2025, 3, 1); };
         services.imageFolder = [this] { return env.path("images"); };
+        services.monthlyBudget = [this] { return budget; };
+        services.setMonthlyBudget = [this](double value) { budget = value; };
         tools = dataTools(services);
         QDir().mkpath(env.path("images"));
     }
@@ -54,6 +56,7 @@ protected:
     std::unique_ptr<DataStore> store;
     ToolList tools;
     int reschedules = 0;
+    double budget = 0;
 };
 
 } // namespace
@@ -268,4 +271,42 @@ TEST_F(DataToolsTest, AFailedSaveIsReportedAndLeavesNothingBehind)
     EXPECT_EQ(reschedules, 0);
     EXPECT_TRUE(store->save());
     EXPECT_EQ(store->all<Reminder>().size(), 1);
+}
+
+TEST_F(DataToolsTest, FinanceBookAndMonthSummary)
+{
+    struct Case { JSONObject args; QString answer; };
+    const Case cases[] = {
+        {{{"amount", "1,280.5"}, {"category", "购物"}}, QStringLiteral("已记录支出 ¥1280.50（购物）。本月已支出 ¥1280.50")},
+        {{{"amount", JSON::number(-30)}, {"category", "餐饮"}, {"note", "午饭"}}, QStringLiteral("已记录支出 ¥30（餐饮）。本月已支出 ¥1310.50")},
+        {{{"amount", JSON::number(5000)}, {"category", "收入"}}, QStringLiteral("已记录收入 ¥5000（收入）。本月已支出 ¥1310.50")},
+        {{{"amount", JSON::number(10)}, {"date", "2024-13-40"}}, QStringLiteral("已记录支出 ¥10（其他）。本月已支出 ¥1320.50")},
+        {{{"amount", JSON::number(99)}, {"category", "交通"}, {"date", "2025-02-10"}}, QStringLiteral("已记录支出 ¥99（交通）。本月已支出 ¥1320.50")},
+        {{{"amount", "abc"}}, QStringLiteral("金额无效")},
+        {{{"amount", "inf"}}, QStringLiteral("金额无效")},
+        {{{"amount", JSON::boolean(true)}}, QStringLiteral("金额无效")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(JSON(c.args).encodedString().toStdString());
+        EXPECT_EQ(run("add_expense", c.args).text, c.answer);
+    }
+    EXPECT_EQ(store->all<ExpenseRecord>().size(), 5);
+    EXPECT_EQ(run("set_budget", {{"amount", "3,000"}}).text, QStringLiteral("月预算已设为 ¥3000"));
+    EXPECT_EQ(run("add_expense", {{"amount", JSON::number(1679.5)}, {"category", "居住"}}).text,
+              QStringLiteral("已记录支出 ¥1679.50（居住）。本月已支出 ¥3000，预算 ¥3000，剩余 ¥0，日均可花 ¥0"));
+    const QStringList summary = run("get_finance_summary", {}).text.split(u'\n');
+    ASSERT_EQ(summary.size(), 4);
+    EXPECT_EQ(summary[0], QStringLiteral("2025-03 支出 ¥3000，收入 ¥5000"));
+    EXPECT_EQ(summary[1], QStringLiteral("月预算 ¥3000，已用 100%，剩余 ¥0，剩 31 天"));
+    EXPECT_EQ(summary[2], QStringLiteral("分类：居住 ¥1679.50，购物 ¥1280.50，餐饮 ¥30，其他 ¥10"));
+    // Entries of one day come in no fixed order.
+    EXPECT_TRUE(summary[3].startsWith(QStringLiteral("最近流水：")));
+    EXPECT_EQ(summary[3].split(u'；').size(), 5);
+    EXPECT_TRUE(summary[3].contains(QStringLiteral("3/1 餐饮(午饭) -¥30")));
+    EXPECT_TRUE(summary[3].contains(QStringLiteral("3/1 收入 +¥5000")));
+    EXPECT_EQ(run("get_finance_summary", {{"month", "2025-02"}}).text,
+              QStringLiteral("2025-02 支出 ¥99，收入 ¥0\n分类：交通 ¥99\n最近流水：2/10 交通 -¥99"));
+    EXPECT_EQ(run("get_finance_summary", {{"month", "2025-13"}}).text, QStringLiteral("2025-13 支出 ¥0，收入 ¥0"));
+    run("set_budget", {{"amount", JSON::number(0)}});
+    EXPECT_TRUE(run("get_finance_summary", {{"month", "2025-2"}}).text.startsWith(QStringLiteral("2025-03 支出 ¥3000，收入 ¥5000\n未设置月预算")));
 }
