@@ -25,6 +25,7 @@ HttpExchange::HttpExchange(QNetworkAccessManager *manager, QNetworkRequest reque
     connect(m_reply, &QNetworkReply::finished, this, [this] {
         m_finished = true;
         m_timer.stop();
+        m_deadline.stop();
         emit activity();
     });
     m_cancel.onCancel(this, [this] {
@@ -42,6 +43,18 @@ HttpExchange::~HttpExchange()
             m_reply->abort();
         m_reply->deleteLater();
     }
+}
+
+void HttpExchange::setDeadline(std::chrono::milliseconds total)
+{
+    m_deadline.setSingleShot(true);
+    m_deadline.setInterval(total);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        if (m_reply && !m_finished)
+            m_reply->abort();
+    });
+    m_deadline.start();
 }
 
 QNetworkRequest HttpExchange::jsonRequest(const QUrl &url, const QByteArray &accept, const QString &bearerKey)

@@ -49,6 +49,9 @@ public:
     // `maxLine` throws LLMError (server).
     QCoro::Task<std::optional<QByteArray>> nextLine(qsizetype maxLine);
 
+    // Ends the exchange as timed out after `total`, however steadily data arrives.
+    void setDeadline(std::chrono::milliseconds total);
+
     // Presets every request of the model layer shares.
     static QNetworkRequest jsonRequest(const QUrl &url, const QByteArray &accept, const QString &bearerKey);
 
@@ -61,6 +64,7 @@ private:
 
     QNetworkReply *m_reply = nullptr;
     QTimer m_timer;
+    QTimer m_deadline;
     CancelToken m_cancel;
     bool m_timedOut = false;
     bool m_finished = false;
