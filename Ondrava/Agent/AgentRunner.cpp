@@ -238,7 +238,7 @@ AgentEventStream AgentRunner::retryTurn(qint64 conversationId)
 
 QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QStringList images, Turn turn)
 {
-    AgentStore &store = *m_config.store;
+    DataStore &store = *m_config.store;
     for (StoredMessage m : store.messages(conversationId)) {
         if (m.role == u"tool" && m.toolStatus == u"pending") {
             m.toolStatus = QStringLiteral("rejected");
@@ -250,7 +250,7 @@ QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QString
         m_reasoning.remove(m.id);
 
     StoredMessage user = newMessage(conversationId, QStringLiteral("user"), text);
-    user.setImages(images.mid(0, kMaxImages));
+    setMessageImages(user, images.mid(0, kMaxImages));
     store.appendMessage(user);
     turn.yield(AgentEvent::saved());
     co_await drive(conversationId, turn);
@@ -258,7 +258,7 @@ QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QString
 
 QCoro::Task<> AgentRunner::retry(qint64 conversationId, Turn turn)
 {
-    AgentStore &store = *m_config.store;
+    DataStore &store = *m_config.store;
     const QList<StoredMessage> messages = store.messages(conversationId);
     if (!messages.isEmpty() && messages.last().error) {
         store.deleteMessage(messages.last().id);
@@ -299,7 +299,7 @@ void AgentRunner::failTurn(qint64 conversationId, const QString &failureText, Tu
 
 QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
 {
-    AgentStore &store = *m_config.store;
+    DataStore &store = *m_config.store;
     if (turn.cancelled())
         co_return;
     turn.yield(AgentEvent::thinking());
@@ -358,9 +358,9 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         StoredMessage answer = newMessage(conversationId, QStringLiteral("assistant"), reply.text());
         if (!calls.isEmpty())
             answer.toolCallsJSON = encodeToolCalls(calls);
-        const qint64 answerId = store.appendMessage(answer);
-        if (!calls.isEmpty() && reply.reasoning && !reply.reasoning->isEmpty())
-            m_reasoning.insert(answerId, *reply.reasoning);
+        const std::optional<qint64> answerId = store.appendMessage(answer);
+        if (answerId && !calls.isEmpty() && reply.reasoning && !reply.reasoning->isEmpty())
+            m_reasoning.insert(*answerId, *reply.reasoning);
         turn.yield(AgentEvent::committed());
         if (calls.isEmpty()) {
             turn.yield(AgentEvent::finished());
@@ -492,7 +492,7 @@ void AgentRunner::saveInterrupted(qint64 conversationId, const Partial &partial)
 
 QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, QList<ToolCall> calls, Turn turn)
 {
-    AgentStore &store = *m_config.store;
+    DataStore &store = *m_config.store;
     QList<qint64> pending;
     for (const ToolCall &call : calls) {
         StoredMessage message = newMessage(conversationId, QStringLiteral("tool"), QString());
@@ -525,7 +525,9 @@ QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, Q
         const Policy policy = m_config.policyOf ? m_config.policyOf(tool->name) : Policy::Deny;
         if (policy == Policy::Ask) {
             message.toolStatus = QStringLiteral("pending");
-            pending << store.appendMessage(message);
+            // Only a stored request can be approved later.
+            if (const auto id = store.appendMessage(message))
+                pending << *id;
         } else if (policy == Policy::Deny) {
             message.toolStatus = QStringLiteral("denied");
             message.content = kDeniedText;
@@ -548,7 +550,7 @@ QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, Q
 
 QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, bool approve, Turn turn)
 {
-    AgentStore &store = *m_config.store;
+    DataStore &store = *m_config.store;
     std::optional<StoredMessage> found = store.message(messageId);
     if (!found || found->toolStatus != u"pending")
         co_return;
@@ -661,14 +663,14 @@ QCoro::Task<QList<ChatMessage>> AgentRunner::historyMessages(const QList<StoredM
     }
     int visionTarget = -1;
     for (int i = window.size() - 1; i >= exchangeStart; --i) {
-        if (window.at(i).role == u"user" && !window.at(i).images().isEmpty()) {
+        if (window.at(i).role == u"user" && !messageImages(window.at(i)).isEmpty()) {
             visionTarget = i;
             break;
         }
     }
     QStringList visionImages;
     if (visionTarget >= 0 && m_config.imageLoader) {
-        for (const QString &name : window.at(visionTarget).images()) {
+        for (const QString &name : messageImages(window.at(visionTarget))) {
             if (!m_imageCache.contains(name))
                 m_imageCache.insert(name, co_await m_config.imageLoader(name));
             if (const auto &data = m_imageCache.value(name))

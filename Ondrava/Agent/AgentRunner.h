@@ -109,7 +109,7 @@ public:
         std::shared_ptr<LLMClient> llm;
         std::shared_ptr<LLMClient> visionLLM; // may be null: llm serves images then
         const ToolRegistry *registry = nullptr;
-        AgentStore *store = nullptr;
+        DataStore *store = nullptr;
         std::function<Policy(const QString &)> policyOf;
         SystemPromptFn systemPrompt;
         ImageLoaderFn imageLoader;

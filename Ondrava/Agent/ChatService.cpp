@@ -63,7 +63,7 @@ std::optional<QString> titleFromReply(const QString &text)
     return title;
 }
 
-ChatService::ChatService(AgentRunner *runner, AgentStore *store, std::shared_ptr<LLMClient> llm,
+ChatService::ChatService(AgentRunner *runner, DataStore *store, std::shared_ptr<LLMClient> llm,
                          std::function<bool()> aiConsent, QObject *parent)
     : QObject(parent), m_runner(runner), m_store(store), m_llm(std::move(llm)), m_aiConsent(std::move(aiConsent))
 {
@@ -79,7 +79,7 @@ void ChatService::afterTurn(qint64 conversationId)
 QCoro::Task<> ChatService::followUp(qint64 conversationId)
 {
     const QList<StoredMessage> messages = m_store->messages(conversationId);
-    if (m_store->conversationTitle(conversationId) == kNewConversationTitle) {
+    if (conversationTitle(*m_store, conversationId) == kNewConversationTitle) {
         auto first = std::find_if(messages.begin(), messages.end(), [](const StoredMessage &m) { return m.role == u"user"; });
         if (first != messages.end() && !first->content.isEmpty()) {
             try {
@@ -88,7 +88,7 @@ QCoro::Task<> ChatService::followUp(qint64 conversationId)
                 const QList<ToolSpec> noTools;
                 const ChatMessage reply = co_await m_llm->complete(request, noTools);
                 if (auto title = titleFromReply(reply.text()))
-                    m_store->setConversationTitle(conversationId, *title);
+                    setConversationTitle(*m_store, conversationId, *title);
             } catch (...) {
                 // A title is a nicety; the next finished turn asks again.
             }
@@ -115,7 +115,10 @@ QCoro::Task<> ChatService::followUp(qint64 conversationId)
 
 QCoro::Task<QString> ChatService::ask(QString text)
 {
-    const qint64 conversation = m_store->createConversation();
+    const std::optional<qint64> created = m_store->createConversation();
+    if (!created)
+        co_return localizedText(QStringLiteral("对话没能保存，请稍后再试"));
+    const qint64 conversation = *created;
     AgentEventStream stream = m_runner->send(conversation, text.trimmed(), {});
     QString failure;
     bool finished = false;

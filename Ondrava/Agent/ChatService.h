@@ -16,7 +16,7 @@ class ChatService : public QObject
 public:
     using Exchange = QList<std::pair<QString, QString>>; // role, content
 
-    ChatService(AgentRunner *runner, AgentStore *store, std::shared_ptr<LLMClient> llm, std::function<bool()> aiConsent,
+    ChatService(AgentRunner *runner, DataStore *store, std::shared_ptr<LLMClient> llm, std::function<bool()> aiConsent,
                 QObject *parent = nullptr);
 
     // Memory extraction; left empty until it is wired.
@@ -32,7 +32,7 @@ public:
 
 private:
     AgentRunner *m_runner;
-    AgentStore *m_store;
+    DataStore *m_store;
     std::shared_ptr<LLMClient> m_llm;
     std::function<bool()> m_aiConsent;
 };

@@ -28,7 +28,7 @@ QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
     case RoleRole: return m.role;
     case ContentRole: return m.role == u"assistant" ? localizedReplyText(m.content, language) : m.content;
     case ErrorRole: return m.error ? replyErrorText(*m.error, language) : QString();
-    case ImagesRole: return m.images();
+    case ImagesRole: return messageImages(m);
     case ToolTitleRole: return m.toolTitle.value_or(QString());
     case ToolStatusRole: return m.toolStatus.value_or(QString());
     case ToolNameRole: return m.toolName.value_or(QString());
@@ -166,11 +166,15 @@ void ChatViewModel::sendImpl(const QString &rawText, std::optional<QStringList> 
     }
     if (m_busy)
         cancelRunning();
+    const std::optional<qint64> conversation =
+        m_conversationId.value_or(0) ? m_conversationId : ensureConversation();
+    // Without a conversation the message would be stored nowhere: keep the draft.
+    if (!conversation)
+        return;
     setDraftImages({});
     if (m_env.stopSpeaking)
         m_env.stopSpeaking();
-    const qint64 conversation = m_conversationId.value_or(0) ? *m_conversationId : ensureConversation();
-    consume(m_env.runner->send(conversation, text, images), conversation);
+    consume(m_env.runner->send(*conversation, text, images), *conversation);
 }
 
 void ChatViewModel::resolveSecret(bool save, bool mask)
@@ -250,13 +254,15 @@ void ChatViewModel::deleteConversation(qint64 conversation)
 void ChatViewModel::ask(std::optional<qint64> conversation, std::optional<QString> prompt, bool voice)
 {
     if (prompt) {
-        setConversationId(m_env.store->createConversation());
+        const std::optional<qint64> created = ensureConversation();
+        if (!created)
+            return;
         reload();
         sendImpl(*prompt, QStringList(), false);
     } else if (conversation) {
         open(*conversation);
     } else if (!m_initialized) {
-        const QList<qint64> ids = m_env.store->conversationsByUpdate();
+        const QList<qint64> ids = conversationsByUpdate(*m_env.store);
         setConversationId(ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.first()));
         reload();
     }
@@ -312,9 +318,14 @@ void ChatViewModel::decideApproval(qint64 messageId, bool approved)
     consume(m_env.runner->resume(*m_conversationId, messageId, approved), *m_conversationId);
 }
 
-qint64 ChatViewModel::ensureConversation()
+std::optional<qint64> ChatViewModel::ensureConversation()
 {
-    const qint64 id = m_env.store->createConversation();
+    const std::optional<qint64> id = m_env.store->createConversation();
+    if (!id) {
+        if (m_env.toast)
+            m_env.toast(localizedText(QStringLiteral("对话没能保存，请稍后再试")));
+        return std::nullopt;
+    }
     setConversationId(id);
     return id;
 }
@@ -332,7 +343,7 @@ int ChatViewModel::displayIndex(qint64 messageId) const
 bool ChatViewModel::isShown(const StoredMessage &m, const QHash<qint64, ChatCard> &cards)
 {
     if (m.role == u"user")
-        return !m.content.isEmpty() || !m.images().isEmpty();
+        return !m.content.isEmpty() || !messageImages(m).isEmpty();
     if (m.role == u"card")
         return cards.contains(m.id);
     if (m.role == u"tool" || m.role == u"event" || m.role == u"intent")

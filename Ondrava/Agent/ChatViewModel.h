@@ -39,7 +39,7 @@ private:
 struct ChatEnvironment
 {
     AgentRunner *runner = nullptr;
-    AgentStore *store = nullptr;
+    DataStore *store = nullptr;
     std::function<bool()> aiConsent;
     std::function<void(bool)> setAiConsent;
     // The vault's secret detector: whether a text holds a secret, and the text with secrets masked.
@@ -135,7 +135,7 @@ signals:
 private:
     void sendImpl(const QString &text, std::optional<QStringList> images, bool force);
     void cancelRunning();
-    qint64 ensureConversation();
+    std::optional<qint64> ensureConversation();
     void consume(AgentEventStream stream, qint64 conversation);
     QCoro::Task<> eventLoop(std::shared_ptr<AgentEventStream> stream, qint64 conversation, CancelToken token);
     void apply(const AgentEvent &event, qint64 conversation);

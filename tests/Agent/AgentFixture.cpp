@@ -3,91 +3,12 @@
 #include <QCoro/QCoroSignal>
 #include <QTimer>
 
-QList<StoredMessage> MemoryAgentStore::messages(qint64 conversationId)
+QList<ActionLog> AgentTest::actions()
 {
-    QList<StoredMessage> out;
-    for (const auto &[id, m] : rows) {
-        if (m.conversationId == conversationId)
-            out << m;
-    }
+    QList<ActionLog> out;
+    for (const auto &r : store.all<ActionLogRecord>({}, {ActionLogRecord::q(ActionLogRecord::f_id).ascending()}))
+        out << ActionLog{r->tool(), r->title(), r->args(), r->result(), r->status(), r->conversationId()};
     return out;
-}
-
-std::optional<StoredMessage> MemoryAgentStore::message(qint64 id)
-{
-    auto it = rows.find(id);
-    if (it == rows.end())
-        return std::nullopt;
-    return it->second;
-}
-
-qint64 MemoryAgentStore::appendMessage(const StoredMessage &message)
-{
-    StoredMessage m = message;
-    m.id = nextMessage++;
-    rows[m.id] = m;
-    if (auto it = conversations.find(m.conversationId); it != conversations.end())
-        it->second.updated = ++clock;
-    return m.id;
-}
-
-void MemoryAgentStore::updateMessage(const StoredMessage &message)
-{
-    auto it = rows.find(message.id);
-    if (it == rows.end())
-        return;
-    StoredMessage &m = it->second;
-    m.content = message.content;
-    m.toolStatus = message.toolStatus;
-    m.toolTitle = message.toolTitle;
-    m.error = message.error;
-    m.imagePath = message.imagePath;
-    m.cardJSON = message.cardJSON;
-    m.extraImages = message.extraImages;
-}
-
-void MemoryAgentStore::deleteMessage(qint64 id)
-{
-    rows.erase(id);
-}
-
-qint64 MemoryAgentStore::createConversation()
-{
-    const qint64 id = nextConversation++;
-    conversations[id] = {kNewConversationTitle, ++clock};
-    return id;
-}
-
-void MemoryAgentStore::deleteConversation(qint64 id)
-{
-    std::erase_if(rows, [id](const auto &row) { return row.second.conversationId == id; });
-    conversations.erase(id);
-}
-
-QList<qint64> MemoryAgentStore::conversationsByUpdate()
-{
-    QList<std::pair<qint64, qint64>> order;
-    for (const auto &[id, c] : conversations)
-        order << std::pair{c.updated, id};
-    std::sort(order.begin(), order.end(), std::greater<>());
-    QList<qint64> ids;
-    for (const auto &p : order)
-        ids << p.second;
-    return ids;
-}
-
-std::optional<QString> MemoryAgentStore::conversationTitle(qint64 id)
-{
-    auto it = conversations.find(id);
-    if (it == conversations.end())
-        return std::nullopt;
-    return it->second.title;
-}
-
-void MemoryAgentStore::setConversationTitle(qint64 id, const QString &title)
-{
-    if (auto it = conversations.find(id); it != conversations.end())
-        it->second.title = title;
 }
 
 namespace {
@@ -150,7 +71,7 @@ AgentTest::AgentTest()
                                  co_return QStringLiteral("慢慢好了");
                              }));
     registry = std::make_unique<ToolRegistry>(std::move(tools), [](const QString &) { return true; });
-    conversation = store.createConversation();
+    conversation = store.createConversation().value_or(0);
     makeRunner();
 }
 

@@ -30,6 +30,12 @@ TEST_F(AgentTest, PlainReplyStreamsAndStoresBothMessages)
     ASSERT_EQ(roles(), (QStringList{"user", "assistant"}));
     EXPECT_EQ(stored()[1].content, QStringLiteral("你好，我在。"));
     EXPECT_FALSE(stored()[1].toolCallsJSON.has_value());
+    // Both rows are records of this conversation, numbered in order, and the conversation was touched.
+    const auto row = store.messageRecord(stored()[1].id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->conversationId(), conversation);
+    EXPECT_LT(stored()[0].id, stored()[1].id);
+    EXPECT_EQ(conversationsByUpdate(store).value(0), conversation);
     const auto sent = requestMessages(0);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0]["content"], "系统：在吗");
@@ -51,8 +57,8 @@ TEST_F(AgentTest, TwoToolCallsInOneRoundRunInOrderThenTheModelAnswers)
     EXPECT_EQ(rows[2].content, QStringLiteral("记好了 milk"));
     EXPECT_EQ(rows[2].toolTitle, QStringLiteral("记下 milk"));
     EXPECT_TRUE(chatCardFromJSONText(rows[2].cardJSON).has_value());
-    ASSERT_EQ(store.actions.size(), 2);
-    EXPECT_EQ(store.actions[1].status, QStringLiteral("auto"));
+    ASSERT_EQ(actions().size(), 2);
+    EXPECT_EQ(actions()[1].status, QStringLiteral("auto"));
     // The second request carries both results right after the call.
     const auto sent = requestMessages(1);
     ASSERT_EQ(sent.size(), 5u);
@@ -69,15 +75,15 @@ TEST_F(AgentTest, ApprovalAskedThenRefusedContinuesWithTheRefusal)
     const qint64 pendingId = events.last().ids.value(0);
     EXPECT_EQ(store.message(pendingId)->toolStatus, QStringLiteral("pending"));
     EXPECT_EQ(server.requests().size(), 1);
-    EXPECT_TRUE(store.actions.isEmpty());
+    EXPECT_TRUE(actions().isEmpty());
 
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("好的，不发了。")}));
     events = collect(runner->resume(conversation, pendingId, false));
     EXPECT_EQ(eventNames(events), (QStringList{"thinking", "delta", "committed", "finished"}));
     EXPECT_EQ(store.message(pendingId)->toolStatus, QStringLiteral("rejected"));
     EXPECT_EQ(store.message(pendingId)->content, kRefusedText);
-    ASSERT_EQ(store.actions.size(), 1);
-    EXPECT_EQ(store.actions[0].status, QStringLiteral("rejected"));
+    ASSERT_EQ(actions().size(), 1);
+    EXPECT_EQ(actions()[0].status, QStringLiteral("rejected"));
     EXPECT_EQ(toolRuns, 0);
     EXPECT_EQ(requestMessages(1)[3]["content"], kRefusedText.toStdString());
 
@@ -94,7 +100,7 @@ TEST_F(AgentTest, ApprovedCallRunsAndRecordsApproved)
     const auto events = collect(runner->resume(conversation, first.last().ids.value(0), true));
     EXPECT_EQ(eventNames(events), (QStringList{"toolStarted", "toolRan", "thinking", "delta", "committed", "finished"}));
     EXPECT_EQ(events[1].detail, QStringLiteral("approved"));
-    EXPECT_EQ(store.actions.value(0).status, QStringLiteral("approved"));
+    EXPECT_EQ(actions().value(0).status, QStringLiteral("approved"));
 }
 
 TEST_F(AgentTest, FailingToolIsReportedToTheModelWithoutItsCard)
@@ -107,7 +113,7 @@ TEST_F(AgentTest, FailingToolIsReportedToTheModelWithoutItsCard)
     EXPECT_EQ(tool.toolStatus, QStringLiteral("failed"));
     EXPECT_EQ(tool.content, QStringLiteral(R"({"error":"缺少参数 what"})"));
     EXPECT_FALSE(tool.cardJSON.has_value());
-    EXPECT_EQ(store.actions.value(0).status, QStringLiteral("failed"));
+    EXPECT_EQ(actions().value(0).status, QStringLiteral("failed"));
 }
 
 TEST_F(AgentTest, ModelThatKeepsCallingToolsStopsAfterEightRequests)
@@ -137,7 +143,7 @@ TEST_F(AgentTest, BadModelOutputIsAnsweredAndTheTurnEndsCleanly)
     EXPECT_EQ(rows[3].toolStatus, QStringLiteral("auto"));
     EXPECT_EQ(rows[3].toolArgs, QStringLiteral("not json"));
     EXPECT_EQ(rows[4].content, QString());
-    EXPECT_EQ(store.actions.size(), 1); // no row for the unknown tool
+    EXPECT_EQ(actions().size(), 1); // no row for the unknown tool
 }
 
 TEST_F(AgentTest, BrokenStreamKeepsThePartialReplyAndRetryClearsIt)
@@ -239,7 +245,7 @@ TEST_F(AgentTest, PendingCallIsCancelledByANewMessage)
     const auto cancelled = store.message(first.last().ids.value(0));
     EXPECT_EQ(cancelled->toolStatus, QStringLiteral("rejected"));
     EXPECT_EQ(cancelled->content, kPendingCancelledText);
-    EXPECT_TRUE(store.actions.isEmpty());
+    EXPECT_TRUE(actions().isEmpty());
 }
 
 TEST_F(AgentTest, ImagesGoToTheModelOnceAndAreCappedAtNine)

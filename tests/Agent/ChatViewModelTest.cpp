@@ -66,9 +66,9 @@ TEST_F(ChatViewModelTest, ConsentIsAskedBeforeAnythingIsSent)
     consent = false;
     vm->send(QStringLiteral("你好"), {});
     EXPECT_TRUE(vm->hasPendingConsent());
-    EXPECT_TRUE(store.rows.empty());
+    EXPECT_EQ(messageCount(), 0);
     vm->resolveConsent(false);
-    EXPECT_TRUE(store.rows.empty());
+    EXPECT_EQ(messageCount(), 0);
     EXPECT_FALSE(consent);
 
     vm->send(QStringLiteral("你好"), {});
@@ -83,7 +83,7 @@ TEST_F(ChatViewModelTest, SecretIsParkedAndCanBeSentMasked)
 {
     vm->send(QStringLiteral("我的 key 是 sk-123"), {});
     EXPECT_TRUE(vm->hasPendingSecret());
-    EXPECT_TRUE(store.rows.empty());
+    EXPECT_EQ(messageCount(), 0);
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("收到")}));
     vm->resolveSecret(false, true);
     waitForTurn();
@@ -165,7 +165,7 @@ TEST_F(ChatViewModelTest, ChatServiceTitlesAndAnswersAsk)
     EXPECT_EQ(reply, QStringLiteral("周末去杭州"));
     server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "“杭州周末行程。”"}}));
     QCoro::waitFor(service.followUp(conversation + 1));
-    EXPECT_EQ(store.conversationTitle(conversation + 1), QStringLiteral("杭州周末行程"));
+    EXPECT_EQ(conversationTitle(store, conversation + 1), QStringLiteral("杭州周末行程"));
 
     consent = false;
     const auto before = server.requests().size();

@@ -94,11 +94,11 @@ TEST_F(HistoryTest, MissingResultsAreFilledAndOrphanResultsLeftOut)
 TEST_F(HistoryTest, OnlyTheUnansweredUserMessageCarriesImages)
 {
     auto answered = row(1, QStringLiteral("user"), QStringLiteral("旧图"));
-    answered.setImages({QStringLiteral("old")});
+    setMessageImages(answered, {QStringLiteral("old")});
     auto pendingSync = row(3, QStringLiteral("user"), QStringLiteral("同步中"));
     pendingSync.imagePath = QStringLiteral("sha256:abc");
     auto current = row(4, QStringLiteral("user"), QString());
-    current.setImages({QStringLiteral("a"), QStringLiteral("missing")});
+    setMessageImages(current, {QStringLiteral("a"), QStringLiteral("missing")});
     const auto out = history({answered, row(2, QStringLiteral("assistant"), QStringLiteral("好")), pendingSync, current});
     EXPECT_EQ(out[0].text(), QStringLiteral("[图片] 旧图"));
     EXPECT_EQ(out[2].text(), QStringLiteral("[图片] 同步中"));

@@ -11,5 +11,9 @@
         <source>一次最多发送 %1 张图片</source>
         <translation>You can send up to %1 images at a time</translation>
     </message>
+    <message>
+        <source>对话没能保存，请稍后再试</source>
+        <translation>The conversation could not be saved. Please try again later.</translation>
+    </message>
 </context>
 </TS>
