@@ -1,0 +1,714 @@
+#include "Markdown.h"
+
+#include <QCache>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <algorithm>
+#include <map>
+
+bool MDItem::operator==(const MDItem &other) const
+{
+    return number == other.number && task == other.task && text == other.text && children == other.children;
+}
+
+bool MDBlock::operator==(const MDBlock &other) const
+{
+    return kind == other.kind && level == other.level && text == other.text && language == other.language
+        && blocks == other.blocks && items == other.items && table == other.table;
+}
+
+MDBlock MDBlock::heading(int level, const QString &text)
+{
+    MDBlock b;
+    b.kind = Kind::heading;
+    b.level = level;
+    b.text = text;
+    return b;
+}
+
+MDBlock MDBlock::paragraph(const QString &text)
+{
+    MDBlock b;
+    b.text = text;
+    return b;
+}
+
+MDBlock MDBlock::code(const QString &text, const QString &language)
+{
+    MDBlock b;
+    b.kind = Kind::code;
+    b.text = text;
+    b.language = language;
+    return b;
+}
+
+MDBlock MDBlock::quote(std::vector<MDBlock> blocks)
+{
+    MDBlock b;
+    b.kind = Kind::quote;
+    b.blocks = std::move(blocks);
+    return b;
+}
+
+MDBlock MDBlock::rule()
+{
+    MDBlock b;
+    b.kind = Kind::rule;
+    return b;
+}
+
+MDBlock MDBlock::list(std::vector<MDItem> items)
+{
+    MDBlock b;
+    b.kind = Kind::list;
+    b.items = std::move(items);
+    return b;
+}
+
+MDBlock MDBlock::makeTable(MDTable table)
+{
+    MDBlock b;
+    b.kind = Kind::table;
+    b.table = std::move(table);
+    return b;
+}
+
+namespace MarkdownParser {
+namespace {
+
+bool isWhite(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+const QRegularExpression &fenceRe()
+{
+    static const QRegularExpression re(QStringLiteral("\\A(?:(`{3,}|~{3,}) *([^`\\s]*).*)\\z"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+const QRegularExpression &ruleRe()
+{
+    static const QRegularExpression re(QStringLiteral("\\A(?:([-*_])(?: *\\1){2,})\\z"));
+    return re;
+}
+
+const QRegularExpression &markerRe()
+{
+    static const QRegularExpression re(QStringLiteral("^( *)([-*+]|\\d{1,9}[.)])(?: +(.*))?$"));
+    return re;
+}
+
+const QRegularExpression &taskRe()
+{
+    static const QRegularExpression re(QStringLiteral("\\A(?:\\[([ xX])\\](?: +(.*))?)\\z"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+const QRegularExpression &delimiterCellRe()
+{
+    static const QRegularExpression re(QStringLiteral("\\A:?-+:?\\z"));
+    return re;
+}
+
+struct Fence
+{
+    QString run;
+    QString language;
+};
+
+std::optional<Fence> fence(const QString &trimmedLine)
+{
+    if (!trimmedLine.startsWith(QLatin1String("```")) && !trimmedLine.startsWith(QLatin1String("~~~")))
+        return std::nullopt;
+    const auto m = fenceRe().match(trimmedLine);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return Fence{m.captured(1), m.captured(2)};
+}
+
+bool looksLikeDelimiterRow(const QString &line)
+{
+    const QString t = trimmed(line);
+    if (t.isEmpty() || (!t.contains(u'-') && !t.contains(u'|')))
+        return false;
+    return std::all_of(t.begin(), t.end(), [](QChar c) { return c == u'|' || c == u':' || c == u'-' || c == u' '; });
+}
+
+QString expandTabs(const QString &line)
+{
+    if (!line.contains(u'\t'))
+        return line;
+    QString out;
+    int column = 0;
+    for (QChar c : line) {
+        if (c == u'\t') {
+            const int n = 4 - column % 4;
+            out += QString(n, u' ');
+            column += n;
+        } else {
+            out += c;
+            if (!c.isLowSurrogate())
+                ++column;
+        }
+    }
+    return out;
+}
+
+struct Scanner
+{
+    QStringList lines;
+    qsizetype index = 0;
+    int depth = 0;
+
+    std::vector<MDBlock> scanBlocks();
+    MDBlock readCode(const Fence &f, int fenceIndent);
+    MDBlock readQuote();
+    std::vector<MDItem> readList(int listDepth);
+    MDBlock readTable(const QStringList &header, const std::vector<MDAlign> &align);
+};
+
+void appendChild(MDItem &item, MDBlock block)
+{
+    if (block.kind == MDBlock::Kind::list && !item.children.empty()
+        && item.children.back().kind == MDBlock::Kind::list) {
+        auto &target = item.children.back().items;
+        for (auto &i : block.items)
+            target.push_back(std::move(i));
+        return;
+    }
+    item.children.push_back(std::move(block));
+}
+
+std::vector<MDBlock> Scanner::scanBlocks()
+{
+    std::vector<MDBlock> blocks;
+    QStringList pending;
+    auto flush = [&] {
+        if (!pending.isEmpty()) {
+            blocks.push_back(MDBlock::paragraph(pending.join(u'\n')));
+            pending.clear();
+        }
+    };
+    while (index < lines.size()) {
+        const QString &line = lines[index];
+        const QString t = trimmed(line);
+        if (t.isEmpty()) {
+            flush();
+            ++index;
+            continue;
+        }
+        if (auto f = fence(t)) {
+            flush();
+            blocks.push_back(readCode(*f, leadingSpaces(line)));
+            continue;
+        }
+        if (auto h = heading(t)) {
+            flush();
+            blocks.push_back(MDBlock::heading(h->first, h->second));
+            ++index;
+            continue;
+        }
+        if (isRule(t)) {
+            flush();
+            blocks.push_back(MDBlock::rule());
+            ++index;
+            continue;
+        }
+        if (t.startsWith(u'>')) {
+            flush();
+            blocks.push_back(readQuote());
+            continue;
+        }
+        if (listMarker(line)) {
+            flush();
+            blocks.push_back(MDBlock::list(readList(depth + 1)));
+            continue;
+        }
+        if (t.contains(u'|') && index + 1 < lines.size()) {
+            const QStringList segments = splitRow(t);
+            if (segments.size() > 1) {
+                const QStringList header = rowCells(line);
+                if (auto align = delimiterRow(lines[index + 1], header.size())) {
+                    flush();
+                    blocks.push_back(readTable(header, *align));
+                    continue;
+                }
+                if (looksLikeDelimiterRow(lines[index + 1])) {
+                    pending << t << trimmed(lines[index + 1]);
+                    index += 2;
+                    continue;
+                }
+            }
+        }
+        pending << t;
+        ++index;
+    }
+    flush();
+    return blocks;
+}
+
+MDBlock Scanner::readCode(const Fence &f, int fenceIndent)
+{
+    ++index;
+    QStringList code;
+    const QChar fenceChar = f.run.front();
+    while (index < lines.size()) {
+        const QString &line = lines[index];
+        const QString t = trimmed(line);
+        if (t.startsWith(f.run) && std::all_of(t.begin(), t.end(), [&](QChar c) { return c == fenceChar; })) {
+            ++index;
+            break;
+        }
+        code << line.mid(std::min(leadingSpaces(line), fenceIndent));
+        ++index;
+    }
+    return MDBlock::code(code.join(u'\n'), f.language);
+}
+
+MDBlock Scanner::readQuote()
+{
+    QStringList inner;
+    while (index < lines.size()) {
+        const QString t = trimmed(lines[index]);
+        if (!t.startsWith(u'>'))
+            break;
+        QString rest = t.mid(1);
+        if (rest.startsWith(u' '))
+            rest.remove(0, 1);
+        inner << rest;
+        ++index;
+    }
+    if (depth + 1 >= maxNesting) {
+        // Too deep to nest further: keep the quoted lines as one paragraph of text.
+        QStringList texts;
+        for (const QString &l : inner)
+            if (!trimmed(l).isEmpty())
+                texts << trimmed(l);
+        std::vector<MDBlock> blocks;
+        if (!texts.isEmpty())
+            blocks.push_back(MDBlock::paragraph(texts.join(u'\n')));
+        return MDBlock::quote(std::move(blocks));
+    }
+    Scanner nested;
+    nested.lines = inner;
+    nested.depth = depth + 1;
+    return MDBlock::quote(nested.scanBlocks());
+}
+
+std::vector<MDItem> Scanner::readList(int listDepth)
+{
+    std::vector<MDItem> items;
+    const int base = listMarker(lines[index])->indent;
+    bool blankSeen = false;
+    while (index < lines.size()) {
+        const QString &line = lines[index];
+        const QString t = trimmed(line);
+        if (t.isEmpty()) {
+            qsizetype next = index + 1;
+            while (next < lines.size() && trimmed(lines[next]).isEmpty())
+                ++next;
+            if (next >= lines.size() || items.empty())
+                break;
+            const auto m = listMarker(lines[next]);
+            if ((m && m->indent >= base) || (!m && leadingSpaces(lines[next]) > base)) {
+                index = next;
+                blankSeen = true;
+                continue;
+            }
+            break;
+        }
+        if (auto m = listMarker(line)) {
+            if (m->indent < base)
+                break;
+            if (m->indent >= base + 2 && !items.empty()) {
+                if (listDepth < maxNesting) {
+                    appendChild(items.back(), MDBlock::list(readList(listDepth + 1)));
+                } else {
+                    // Past the nesting bound a deeper item is plain continuation text.
+                    auto &item = items.back();
+                    item.text += (item.text.isEmpty() ? QString() : QStringLiteral("\n")) + t;
+                    ++index;
+                }
+                blankSeen = false;
+                continue;
+            }
+            MDItem item;
+            item.number = m->number;
+            item.text = m->text;
+            const auto box = taskRe().match(m->text);
+            if (box.hasMatch()) {
+                item.task = box.captured(1) != QLatin1String(" ");
+                item.text = box.captured(2);
+            }
+            items.push_back(std::move(item));
+            ++index;
+            blankSeen = false;
+            continue;
+        }
+        if (leadingSpaces(line) <= base || items.empty())
+            break;
+        auto &last = items.back();
+        if (auto f = fence(t)) {
+            appendChild(last, readCode(*f, leadingSpaces(line)));
+        } else if (!last.children.empty()) {
+            appendChild(last, MDBlock::paragraph(t));
+            ++index;
+        } else {
+            if (!last.text.isEmpty())
+                last.text += blankSeen ? QStringLiteral("\n\n") : QStringLiteral("\n");
+            last.text += t;
+            ++index;
+        }
+        blankSeen = false;
+    }
+    return items;
+}
+
+MDBlock Scanner::readTable(const QStringList &header, const std::vector<MDAlign> &align)
+{
+    MDTable table;
+    table.header = header;
+    table.align = align;
+    index += 2;
+    while (index < lines.size()) {
+        const QString &line = lines[index];
+        const QString t = trimmed(line);
+        if (t.isEmpty() || splitRow(t).size() < 2 || t.startsWith(u'>') || fence(t) || heading(t) || isRule(t))
+            break;
+        QStringList cells = rowCells(line);
+        while (cells.size() < header.size())
+            cells << QString();
+        cells = cells.mid(0, header.size());
+        table.rows.push_back(cells);
+        ++index;
+    }
+    return MDBlock::makeTable(std::move(table));
+}
+
+} // namespace
+
+int leadingSpaces(const QString &line)
+{
+    int n = 0;
+    while (n < line.size() && line[n] == u' ')
+        ++n;
+    return n;
+}
+
+QString trimmed(const QString &line)
+{
+    qsizetype start = 0;
+    qsizetype end = line.size();
+    while (start < end && isWhite(line[start]))
+        ++start;
+    while (end > start && isWhite(line[end - 1]))
+        --end;
+    return line.mid(start, end - start);
+}
+
+bool isRule(const QString &t)
+{
+    if (t.isEmpty() || (t[0] != u'-' && t[0] != u'*' && t[0] != u'_'))
+        return false;
+    return ruleRe().match(t).hasMatch();
+}
+
+// By hand rather than by pattern: a lazy pattern backtracks quadratically on long lines.
+std::optional<std::pair<int, QString>> heading(const QString &t)
+{
+    int level = 0;
+    while (level < t.size() && t[level] == u'#')
+        ++level;
+    if (level == 0 || level > 6)
+        return std::nullopt;
+    QString rest = t.mid(level);
+    if (rest.isEmpty())
+        return std::make_pair(level, QString());
+    if (rest[0] != u' ')
+        return std::nullopt;
+    while (rest.endsWith(u' '))
+        rest.chop(1);
+    if (rest.isEmpty())
+        return std::make_pair(level, QString());
+    qsizetype h = rest.size();
+    while (h > 0 && rest[h - 1] == u'#')
+        --h;
+    if (h < rest.size() && h > 0 && rest[h - 1] == u' ') {
+        const QString before = rest.left(h);
+        const QString content = trimmed(before);
+        if (!content.isEmpty())
+            return std::make_pair(level, content);
+        if (before.size() >= 2)
+            return std::make_pair(level, QString());
+    }
+    return std::make_pair(level, rest.mid(leadingSpaces(rest)));
+}
+
+std::optional<Marker> listMarker(const QString &line)
+{
+    const int spaces = leadingSpaces(line);
+    if (spaces >= line.size())
+        return std::nullopt;
+    const QChar c = line[spaces];
+    if (!(c == u'-' || c == u'*' || c == u'+' || (c >= u'0' && c <= u'9')))
+        return std::nullopt;
+    const auto m = markerRe().match(line);
+    if (!m.hasMatch())
+        return std::nullopt;
+    Marker marker;
+    marker.indent = int(m.capturedLength(1));
+    const QString token = m.captured(2);
+    if (token[0].isDigit())
+        marker.number = token;
+    marker.text = m.captured(3);
+    return marker;
+}
+
+QStringList splitRow(const QString &line)
+{
+    // Positions of backtick runs by length, so a closing run is found without rescanning.
+    std::map<qsizetype, std::vector<qsizetype>> runs;
+    for (qsizetype i = 0; i < line.size();) {
+        if (line[i] == u'\\' && i + 1 < line.size()) {
+            i += 2;
+            continue;
+        }
+        if (line[i] == u'`') {
+            qsizetype j = i;
+            while (j < line.size() && line[j] == u'`')
+                ++j;
+            runs[j - i].push_back(i);
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    auto hasClosingRun = [&](qsizetype length, qsizetype after) {
+        const auto it = runs.find(length);
+        if (it == runs.end())
+            return false;
+        return std::upper_bound(it->second.begin(), it->second.end(), after) != it->second.end();
+    };
+
+    QStringList segments;
+    QString current;
+    qsizetype openRun = 0;
+    for (qsizetype i = 0; i < line.size();) {
+        const QChar c = line[i];
+        if (c == u'\\' && i + 1 < line.size()) {
+            current += c;
+            current += line[i + 1];
+            i += 2;
+            continue;
+        }
+        if (c == u'`') {
+            qsizetype j = i;
+            while (j < line.size() && line[j] == u'`')
+                ++j;
+            const qsizetype n = j - i;
+            current += line.mid(i, n);
+            if (openRun == 0) {
+                if (hasClosingRun(n, i))
+                    openRun = n;
+            } else if (n == openRun) {
+                openRun = 0;
+            }
+            i = j;
+            continue;
+        }
+        if (c == u'|' && openRun == 0) {
+            segments << current;
+            current.clear();
+            ++i;
+            continue;
+        }
+        current += c;
+        ++i;
+    }
+    segments << current;
+    return segments;
+}
+
+QStringList rowCells(const QString &line)
+{
+    QString t = trimmed(line);
+    if (t.startsWith(u'|'))
+        t.remove(0, 1);
+    if (t.endsWith(u'|') && !t.endsWith(QLatin1String("\\|")))
+        t.chop(1);
+    QStringList cells;
+    for (QString segment : splitRow(t)) {
+        segment.replace(QLatin1String("\\|"), QLatin1String("|"));
+        cells << trimmed(segment);
+    }
+    return cells;
+}
+
+std::optional<std::vector<MDAlign>> delimiterRow(const QString &line, qsizetype expected)
+{
+    const QString t = trimmed(line);
+    if (!t.contains(u'-'))
+        return std::nullopt;
+    if (!std::all_of(t.begin(), t.end(), [](QChar c) { return c == u'|' || c == u':' || c == u'-' || c == u' '; }))
+        return std::nullopt;
+    const QStringList cells = rowCells(t);
+    if (cells.size() != expected)
+        return std::nullopt;
+    std::vector<MDAlign> align;
+    for (const QString &cell : cells) {
+        if (!delimiterCellRe().match(cell).hasMatch())
+            return std::nullopt;
+        if (cell.startsWith(u':') && cell.endsWith(u':') && cell.size() > 1)
+            align.push_back(MDAlign::center);
+        else if (cell.endsWith(u':'))
+            align.push_back(MDAlign::trailing);
+        else
+            align.push_back(MDAlign::leading);
+    }
+    return align;
+}
+
+std::vector<MDBlock> parse(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString normalized = text;
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalized.replace(u'\r', u'\n');
+    Scanner scanner;
+    scanner.lines = normalized.split(u'\n');
+    for (QString &line : scanner.lines)
+        line = expandTabs(line);
+    return scanner.scanBlocks();
+}
+
+QString plainText(const QString &text)
+{
+    static const QRegularExpression link(QStringLiteral("\\[([^\\]]+)\\]\\([^)]+\\)"));
+    static const QRegularExpression strong(QStringLiteral("(\\*\\*|__)(.+?)\\1"));
+    static const QRegularExpression headingMark(QStringLiteral("^#{1,6}\\s+"), QRegularExpression::MultilineOption);
+    static const QRegularExpression codeSpan(QStringLiteral("`([^`]+)`"));
+    QString s = text;
+    s.replace(link, QStringLiteral("\\1"));
+    s.replace(strong, QStringLiteral("\\2"));
+    s.replace(headingMark, QString());
+    s.replace(QLatin1String("```"), QString());
+    s.replace(codeSpan, QStringLiteral("\\1"));
+    return s.trimmed();
+}
+
+} // namespace MarkdownParser
+
+namespace MarkdownCache {
+namespace {
+
+struct Blocks
+{
+    std::vector<MDBlock> blocks;
+};
+
+QMutex &cacheLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QCache<QString, Blocks> &blockStore()
+{
+    static QCache<QString, Blocks> store(500);
+    return store;
+}
+
+QCache<QString, QString> &inlineStore()
+{
+    static QCache<QString, QString> store(4000);
+    return store;
+}
+
+bool allowedLink(const QString &href)
+{
+    const QUrl url(href);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https" || scheme == u"mailto");
+}
+
+// One line through Qt's Markdown reader; only the inline look is taken over, so images,
+// raw HTML and anything else the reader knows never reaches the rich text.
+QString inlineLine(const QString &line)
+{
+    static const QString special = QStringLiteral("*_`[~\\<&>\"");
+    if (std::none_of(line.begin(), line.end(), [](QChar c) { return special.contains(c); }))
+        return line.toHtmlEscaped();
+    QTextDocument doc;
+    doc.setMarkdown(line, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
+    QString html;
+    bool firstBlock = true;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!firstBlock)
+            html += QStringLiteral(" ");
+        firstBlock = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat())
+                continue;
+            QString piece = fragment.text().toHtmlEscaped();
+            if (format.fontFixedPitch() || format.fontFamilies().toStringList().contains(QStringLiteral("monospace")))
+                piece = QStringLiteral("<code>") + piece + QStringLiteral("</code>");
+            if (format.fontStrikeOut())
+                piece = QStringLiteral("<s>") + piece + QStringLiteral("</s>");
+            if (format.fontItalic())
+                piece = QStringLiteral("<i>") + piece + QStringLiteral("</i>");
+            if (format.fontWeight() >= QFont::DemiBold)
+                piece = QStringLiteral("<b>") + piece + QStringLiteral("</b>");
+            if (format.isAnchor() && allowedLink(format.anchorHref()))
+                piece = QStringLiteral("<a href=\"%1\">%2</a>")
+                            .arg(QUrl(format.anchorHref()).toString(QUrl::FullyEncoded).toHtmlEscaped(), piece);
+            html += piece;
+        }
+    }
+    return html;
+}
+
+} // namespace
+
+std::vector<MDBlock> blocks(const QString &text)
+{
+    {
+        QMutexLocker locker(&cacheLock());
+        if (const Blocks *hit = blockStore().object(text))
+            return hit->blocks;
+    }
+    auto parsed = MarkdownParser::parse(text);
+    QMutexLocker locker(&cacheLock());
+    blockStore().insert(text, new Blocks{parsed});
+    return parsed;
+}
+
+QString inlineHtml(const QString &text)
+{
+    {
+        QMutexLocker locker(&cacheLock());
+        if (const QString *hit = inlineStore().object(text))
+            return *hit;
+    }
+    QStringList lines;
+    for (const QString &line : text.split(u'\n'))
+        lines << inlineLine(line);
+    QString html = lines.join(QStringLiteral("<br/>"));
+    QMutexLocker locker(&cacheLock());
+    inlineStore().insert(text, new QString(html));
+    return html;
+}
+
+} // namespace MarkdownCache

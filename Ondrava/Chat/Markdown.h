@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The block tree of a reply. The grammar is our own small one, not CommonMark: no
+// underlined headings, no indented code, no lazy continuation, every line break shows.
+enum class MDAlign { leading, center, trailing };
+
+struct MDBlock;
+
+struct MDItem
+{
+    std::optional<QString> number;
+    std::optional<bool> task;
+    QString text;
+    std::vector<MDBlock> children;
+
+    bool operator==(const MDItem &other) const;
+};
+
+struct MDTable
+{
+    QStringList header;
+    std::vector<MDAlign> align;
+    std::vector<QStringList> rows;
+
+    bool operator==(const MDTable &other) const = default;
+};
+
+struct MDBlock
+{
+    enum class Kind { heading, paragraph, code, quote, rule, list, table };
+    Kind kind = Kind::paragraph;
+    int level = 0;        // heading
+    QString text;         // heading, paragraph, code
+    QString language;     // code
+    std::vector<MDBlock> blocks; // quote
+    std::vector<MDItem> items;   // list
+    MDTable table;
+
+    bool operator==(const MDBlock &other) const;
+
+    static MDBlock heading(int level, const QString &text);
+    static MDBlock paragraph(const QString &text);
+    static MDBlock code(const QString &text, const QString &language);
+    static MDBlock quote(std::vector<MDBlock> blocks);
+    static MDBlock rule();
+    static MDBlock list(std::vector<MDItem> items);
+    static MDBlock makeTable(MDTable table);
+};
+
+namespace MarkdownParser {
+
+// Quotes and lists deeper than this are kept as text: model output is outside input.
+inline constexpr int maxNesting = 32;
+
+struct Marker
+{
+    int indent = 0;
+    std::optional<QString> number;
+    QString text;
+};
+
+std::vector<MDBlock> parse(const QString &text);
+QString plainText(const QString &text);
+
+// Line recognisers, exposed for tests.
+int leadingSpaces(const QString &line);
+QString trimmed(const QString &line);
+bool isRule(const QString &trimmedLine);
+std::optional<std::pair<int, QString>> heading(const QString &trimmedLine);
+std::optional<Marker> listMarker(const QString &line);
+QStringList splitRow(const QString &line);
+QStringList rowCells(const QString &line);
+std::optional<std::vector<MDAlign>> delimiterRow(const QString &line, qsizetype expected);
+
+} // namespace MarkdownParser
+
+namespace MarkdownCache {
+
+std::vector<MDBlock> blocks(const QString &text);
+// The inline step: rich text (a small, safe HTML subset) for one block text.
+QString inlineHtml(const QString &text);
+
+} // namespace MarkdownCache

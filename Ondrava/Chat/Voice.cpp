@@ -1,0 +1,254 @@
+#include "Voice.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTextToSpeech>
+#include <QVoice>
+
+namespace {
+
+class NullRecognizer : public SpeechRecognizer
+{
+public:
+    bool supports(const QString &) const override { return false; }
+    QString start(const QString &, Handlers) override { return QString(); }
+    void stop() override {}
+    void cancel() override {}
+};
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("SpeechInput", source);
+}
+
+QString englishVariant(const QLocale &locale)
+{
+    if (locale.language() != QLocale::English)
+        return QStringLiteral("en-US");
+    const QString name = locale.name(); // e.g. en_GB
+    const qsizetype sep = name.indexOf(u'_');
+    return sep > 0 ? QStringLiteral("en-") + name.mid(sep + 1) : QStringLiteral("en-US");
+}
+
+} // namespace
+
+std::shared_ptr<SpeechRecognizer> SpeechRecognizer::system()
+{
+    static const auto none = std::make_shared<NullRecognizer>();
+    return none;
+}
+
+QString recognitionLocale(const QString &language, const QLocale &system)
+{
+    if (language == u"zh")
+        return QStringLiteral("zh-CN");
+    return englishVariant(system);
+}
+
+SpeechInput::SpeechInput(QObject *parent)
+    : QObject(parent)
+    , m_recognizer(SpeechRecognizer::system())
+{
+}
+
+void SpeechInput::setError(const QVariant &error)
+{
+    const QString next = error.isNull() ? QString() : error.toString();
+    if (next == m_error)
+        return;
+    m_error = next;
+    emit errorChanged();
+}
+
+void SpeechInput::setLanguage(const QString &language)
+{
+    if (language == m_language)
+        return;
+    m_language = language;
+    emit languageChanged();
+}
+
+void SpeechInput::start()
+{
+    if (m_listening)
+        return;
+    setError(QVariant());
+    const QString locale = recognitionLocale(m_language, QLocale::system());
+    if (!m_recognizer || !m_recognizer->supports(locale)) {
+        // Better to say so than to send a poor transcript from an engine for another language.
+        setError(text("语音识别暂不可用"));
+        return;
+    }
+    const int generation = ++m_generation;
+    QPointer<SpeechInput> self(this);
+    SpeechRecognizer::Handlers handlers;
+    handlers.result = [self, generation](QString t, bool final) {
+        QMetaObject::invokeMethod(qApp, [self, generation, t, final] {
+            if (!self || generation != self->m_generation)
+                return;
+            self->setPartial(t);
+            if (final)
+                self->finish();
+        }, Qt::QueuedConnection);
+    };
+    handlers.failed = [self, generation](QString) {
+        QMetaObject::invokeMethod(qApp, [self, generation] {
+            if (self && generation == self->m_generation)
+                self->finish();
+        }, Qt::QueuedConnection);
+    };
+    handlers.level = [self, generation](float level) {
+        QMetaObject::invokeMethod(qApp, [self, generation, level] {
+            if (self && generation == self->m_generation)
+                self->setLevel(level);
+        }, Qt::QueuedConnection);
+    };
+    const QString failure = m_recognizer->start(locale, std::move(handlers));
+    if (!failure.isEmpty()) {
+        setError(text("无法启动录音：%1").arg(failure));
+        teardown();
+        return;
+    }
+    m_listening = true;
+    emit listeningChanged();
+    setPartial(QString());
+}
+
+void SpeechInput::stop()
+{
+    if (m_listening && m_recognizer)
+        m_recognizer->stop();
+}
+
+void SpeechInput::cancel()
+{
+    if (m_listening && m_recognizer)
+        m_recognizer->cancel();
+    ++m_generation;
+    teardown();
+    setPartial(QString());
+}
+
+void SpeechInput::finish()
+{
+    if (!m_listening)
+        return;
+    static const QRegularExpression edges(QStringLiteral("^[ \\t]+|[ \\t]+$"));
+    QString heard = m_partial;
+    heard.remove(edges);
+    teardown();
+    setPartial(QString());
+    if (!heard.isEmpty())
+        emit result(heard);
+    else
+        setError(text("没有听清，再说一次？"));
+}
+
+void SpeechInput::teardown()
+{
+    if (m_listening) {
+        m_listening = false;
+        emit listeningChanged();
+    }
+    setLevel(0);
+}
+
+void SpeechInput::setPartial(const QString &text)
+{
+    if (text == m_partial)
+        return;
+    m_partial = text;
+    emit partialChanged();
+}
+
+void SpeechInput::setLevel(double level)
+{
+    if (level == m_level)
+        return;
+    m_level = level;
+    emit levelChanged();
+}
+
+QString speakableText(const QString &text)
+{
+    static const QRegularExpression marks(QStringLiteral("[*#`>_~|]"));
+    QString s = text;
+    return s.remove(marks);
+}
+
+QString speechLanguage(const QString &text, const QLocale &locale)
+{
+    int chinese = 0;
+    int latin = 0;
+    for (char32_t c : text.toUcs4()) {
+        if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF))
+            ++chinese;
+        else if (c <= 0x024F && QChar::isLetter(c))
+            ++latin;
+    }
+    if (chinese > 0 && chinese >= 0.3 * (chinese + latin))
+        return QStringLiteral("zh-CN");
+    return englishVariant(locale);
+}
+
+Speaker::Speaker(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Speaker::~Speaker() = default;
+
+QTextToSpeech *Speaker::engine()
+{
+    // Made on first use: connecting to the speech service costs time nobody should pay
+    // before the first reading.
+    if (!m_engine) {
+        m_engine = new QTextToSpeech(this);
+        connect(m_engine, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
+            if (state == QTextToSpeech::Ready || state == QTextToSpeech::Error)
+                setSpeaking(false);
+        });
+    }
+    return m_engine;
+}
+
+void Speaker::speak(const QString &text)
+{
+    const QString cleaned = speakableText(text);
+    const QString code = speechLanguage(cleaned, QLocale::system());
+    QTextToSpeech *tts = engine();
+    tts->stop();
+    const QLocale wanted(QString(code).replace(u'-', u'_'));
+    QLocale chosen;
+    bool found = false;
+    for (const QLocale &available : tts->availableLocales()) {
+        if (available.name() == wanted.name()) {
+            chosen = available;
+            found = true;
+            break;
+        }
+        if (!found && available.language() == wanted.language()) {
+            chosen = available;
+            found = true;
+        }
+    }
+    if (found)
+        tts->setLocale(chosen);
+    tts->say(cleaned);
+    setSpeaking(true);
+}
+
+void Speaker::stop()
+{
+    if (m_engine)
+        m_engine->stop();
+    setSpeaking(false);
+}
+
+void Speaker::setSpeaking(bool speaking)
+{
+    if (speaking == m_speaking)
+        return;
+    m_speaking = speaking;
+    emit speakingChanged();
+}
