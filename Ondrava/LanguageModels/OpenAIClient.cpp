@@ -31,7 +31,7 @@ OpenAIClient::ConfigSource OpenAIClient::fixedConfig(const LLMConfig &config)
 }
 
 OpenAIClient::Prepared OpenAIClient::prepare(const LLMConfig &config, const QList<ChatMessage> &messages,
-                                             const QList<ToolSpec> &tools, bool stream) const
+                                             const QList<ToolSpec> &tools, bool stream)
 {
     Prepared p;
     p.provider = config.providerName;
@@ -129,23 +129,27 @@ QCoro::Task<ChatMessage> OpenAIClient::complete(const QList<ChatMessage> &messag
     // Copies: the caller's lists may be gone by the time this coroutine resumes.
     const QList<ChatMessage> messages = messagesIn;
     const QList<ToolSpec> tools = toolsIn;
+    // Copies too: a short-lived client may be gone before its request ends.
+    const ConfigSource source = m_config;
+    const QPointer<QNetworkAccessManager> session = m_session;
+    const Options options = m_options;
     QString provider;
     std::exception_ptr failure;
     try {
-        const LLMConfig config = co_await m_config();
+        const LLMConfig config = co_await source();
         provider = config.providerName;
         Prepared p = prepare(config, messages, tools, false);
         cancel.throwIfCancelled();
-        if (!m_session)
+        if (!session)
             throw TransportError(QStringLiteral("no network session"));
-        HttpExchange exchange(m_session, p.request, p.body, m_options.timeout, cancel);
+        HttpExchange exchange(session, p.request, p.body, options.timeout, cancel);
         const int status = co_await exchange.status();
         if (status < 200 || status > 299) {
             const QByteArray body = co_await exchange.readAll(1024 * 1024);
             throw httpError(status, masked(QString::fromUtf8(body), p.key), p.imageRequest, p.provider);
         }
         bool overflow = false;
-        const QByteArray body = co_await exchange.readAll(m_options.maxReplyBytes, &overflow);
+        const QByteArray body = co_await exchange.readAll(options.maxReplyBytes, &overflow);
         if (overflow)
             throw LLMError(LLMError::Kind::server, QStringLiteral("reply too large"), p.provider);
         const auto parsed = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
@@ -181,21 +185,25 @@ LLMStream OpenAIClient::stream(const QList<ChatMessage> &messages, const QList<T
 QCoro::Task<> OpenAIClient::produce(std::shared_ptr<detail::StreamChannel> channel, QList<ChatMessage> messages,
                                     QList<ToolSpec> tools, CancelToken cancel)
 {
+    // Copies: the stream may outlive a short-lived client.
+    const ConfigSource source = m_config;
+    const QPointer<QNetworkAccessManager> session = m_session;
+    const Options options = m_options;
     QString provider;
     try {
-        const LLMConfig config = co_await m_config();
+        const LLMConfig config = co_await source();
         provider = config.providerName;
         Prepared p = prepare(config, messages, tools, true);
         cancel.throwIfCancelled();
-        if (!m_session)
+        if (!session)
             throw TransportError(QStringLiteral("no network session"));
-        HttpExchange exchange(m_session, p.request, p.body, m_options.timeout, cancel);
+        HttpExchange exchange(session, p.request, p.body, options.timeout, cancel);
         const int status = co_await exchange.status();
         if (status < 200 || status > 299) {
             const QByteArray body = co_await exchange.readAll(1024 * 1024);
             throw httpError(status, masked(QString::fromUtf8(body), p.key), p.imageRequest, p.provider);
         }
-        SSEAccumulator accumulator(m_options.streamLimits);
+        SSEAccumulator accumulator(options.streamLimits);
         while (auto line = co_await exchange.nextLine(accumulator.limits().maxLineBytes)) {
             cancel.throwIfCancelled();
             for (auto &event : accumulator.feed(QByteArrayView(*line)))

@@ -47,8 +47,8 @@ public:
 
 private:
     struct Prepared;
-    Prepared prepare(const LLMConfig &config, const QList<ChatMessage> &messages, const QList<ToolSpec> &tools,
-                     bool stream) const;
+    static Prepared prepare(const LLMConfig &config, const QList<ChatMessage> &messages, const QList<ToolSpec> &tools,
+                            bool stream);
     QCoro::Task<> produce(std::shared_ptr<detail::StreamChannel> channel, QList<ChatMessage> messages,
                           QList<ToolSpec> tools, CancelToken cancel);
 

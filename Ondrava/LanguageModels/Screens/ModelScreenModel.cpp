@@ -1,0 +1,121 @@
+#include "ModelScreenModel.h"
+
+#include "AppSettings.h"
+#include "ProviderRows.h"
+#include "Region.h"
+#include "Toaster.h"
+
+ModelScreenModel::ModelScreenModel(QObject *parent) : QObject(parent) {}
+
+void ModelScreenModel::setServices(ModelServices *services)
+{
+    if (m_services == services)
+        return;
+    for (const auto &c : m_watch)
+        disconnect(c);
+    m_watch.clear();
+    m_services = services;
+    if (m_services) {
+        AppSettings *s = &m_services->settings();
+        for (auto signal : {&AppSettings::providerRevisionChanged, &AppSettings::activeProviderChanged,
+                            &AppSettings::modelChanged, &AppSettings::aiConsentChanged,
+                            &AppSettings::visionFallbackChanged, &AppSettings::visionFallbackModelChanged,
+                            &AppSettings::searchFallbackChanged, &AppSettings::customsChanged})
+            m_watch << connect(s, signal, this, &ModelScreenModel::rebuild);
+    }
+    emit servicesChanged();
+    rebuild();
+}
+
+void ModelScreenModel::setQuery(const QString &query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    emit queryChanged();
+    rebuild();
+}
+
+void ModelScreenModel::rebuild()
+{
+    if (!m_services)
+        return;
+    AppSettings &settings = m_services->settings();
+    AppSettings::ensureMigrated();
+    const QList<Provider> all = settings.allProviders();
+    const QString active = settings.activeProvider();
+    const QString noModel = screenText(QT_TRANSLATE_NOOP("Ondrava", "还没有选择模型"));
+
+    QSet<QString> configured;
+    for (const Provider &row : all) {
+        if (AppSettings::hasKey(row.id))
+            configured.insert(row.id);
+    }
+    const std::optional<QString> current = configured.contains(active) ? std::optional(active) : std::nullopt;
+
+    const auto activeRow = settings.provider(active);
+    m_hasCurrent = activeRow.has_value();
+    m_currentName = activeRow ? providerDisplayName(*activeRow) : QString();
+    m_currentModelMissing = settings.model().isEmpty();
+    m_currentModel = m_currentModelMissing ? noModel : settings.model();
+    m_currentCapabilities = activeRow ? capabilityLine(settings, *activeRow) : QString();
+
+    m_showSearch = all.size() >= 9;
+    const QList<PickerSection> groups =
+        pickerSections(all, configured, current, m_query, Region::current() == Region::cn);
+    m_emptyText = groups.isEmpty()
+                      ? screenText(QT_TRANSLATE_NOOP("Ondrava",
+                                                     "没有找到「%1」。换个关键词试试，或在模型设置里添加为自定义服务（OpenAI 兼容）。"))
+                            .arg(trimmedSpacesAndTabs(m_query))
+                      : QString();
+
+    m_sections.clear();
+    for (const auto &[group, rows] : groups) {
+        QVariantList items;
+        for (const Provider &row : rows) {
+            const ProviderState state = settings.llmConfigFor(row.id);
+            QVariant trailing;
+            if (row.id == active)
+                trailing = screenText(QT_TRANSLATE_NOOP("Ondrava", "当前"));
+            else if (state.hasKey)
+                trailing = screenText(QT_TRANSLATE_NOOP("Ondrava", "已配置"));
+            items.append(QVariantMap{
+                {u"id"_qs, row.id},
+                {u"title"_qs, providerDisplayName(row)},
+                {u"subtitle"_qs, state.hasKey ? (state.model.isEmpty() ? noModel : state.model)
+                                              : screenText(QT_TRANSLATE_NOOP("Ondrava", "未配置"))},
+                {u"trailing"_qs, trailing},
+                {u"trailingAccent"_qs, row.id == active}});
+        }
+        m_sections.append(QVariantMap{{u"title"_qs, pickerGroupTitle(group)}, {u"rows"_qs, items}});
+    }
+
+    const QString sameService = screenText(QT_TRANSLATE_NOOP("Ondrava", "用当前服务"));
+    auto nameOf = [&](const QString &id) {
+        const auto row = settings.provider(id);
+        return row ? providerDisplayName(*row) : id;
+    };
+    const auto vision = settings.visionFallback();
+    m_visionSubtitle = vision ? nameOf(*vision) + u" · "_qs + settings.visionFallbackModel() : sameService;
+    const auto search = settings.searchFallback();
+    m_searchSubtitle = search ? nameOf(*search) : sameService;
+
+    m_aiConsent = settings.aiConsent();
+    m_consentText = m_aiConsent ? screenText(QT_TRANSLATE_NOOP("Ondrava", "已同意：对话内容会发送给你选择的模型服务处理"))
+                                : screenText(QT_TRANSLATE_NOOP("Ondrava", "未同意：开始第一次对话时会征求你的同意"));
+    emit changed();
+}
+
+void ModelScreenModel::open(const QString &id)
+{
+    if (m_services)
+        m_services->openProvider(id);
+}
+
+void ModelScreenModel::revoke()
+{
+    if (!m_services)
+        return;
+    m_services->settings().setAiConsent(false);
+    Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已撤回，AI 功能已停用")));
+}

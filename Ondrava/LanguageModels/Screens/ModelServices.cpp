@@ -1,0 +1,20 @@
+#include "ModelServices.h"
+
+ModelServices::ModelServices(AppSettings &settings, QNetworkAccessManager *session, ModelList *modelList,
+                             SearchBackends *searchBackends, QObject *parent)
+    : QObject(parent), m_settings(settings), m_session(session), m_modelList(modelList),
+      m_searchBackends(searchBackends)
+{
+}
+
+void ModelServices::openProvider(const QString &id)
+{
+    if (onOpenProvider)
+        onOpenProvider(id);
+}
+
+void ModelServices::back()
+{
+    if (onBack)
+        onBack();
+}

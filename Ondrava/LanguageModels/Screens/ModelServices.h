@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class AppSettings;
+class ModelList;
+class QNetworkAccessManager;
+class SearchBackends;
+
+// What the model-service screens use of the application: the settings, the network session
+// for connection tests and checks, the shared model list and web-search backends, and the
+// two navigation steps. The application builds one and hands it to the screens.
+class ModelServices : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built by the application")
+
+public:
+    ModelServices(AppSettings &settings, QNetworkAccessManager *session, ModelList *modelList,
+                  SearchBackends *searchBackends, QObject *parent = nullptr);
+
+    AppSettings &settings() const { return m_settings; }
+    QNetworkAccessManager *session() const { return m_session; }
+    ModelList *modelList() const { return m_modelList; }
+    SearchBackends *searchBackends() const { return m_searchBackends; }
+
+    // Opens the screen of one service ("new" for the add form); the navigator's modelProvider route.
+    std::function<void(const QString &id)> onOpenProvider;
+    // Leaves the screen on top; the navigator's back.
+    std::function<void()> onBack;
+
+    Q_INVOKABLE void openProvider(const QString &id);
+    Q_INVOKABLE void back();
+
+    // The pause after the last keystroke before the setup fields fetch a model list.
+    int fetchDelayMs() const { return m_fetchDelayMs; }
+    void setFetchDelayMs(int ms) { m_fetchDelayMs = ms; }
+
+private:
+    AppSettings &m_settings;
+    QPointer<QNetworkAccessManager> m_session;
+    ModelList *m_modelList;
+    SearchBackends *m_searchBackends;
+    int m_fetchDelayMs = 600;
+};

@@ -1,0 +1,107 @@
+import QtQuick
+import Ondrava.Kit
+import Ondrava.ModelScreens
+
+// The key and model part of a service's form. It edits values its caller owns (through
+// `modelEdited` and `keyEdited`) and saves nothing itself.
+Column {
+    id: root
+
+    property var provider: ({})
+    property bool hasKey: false
+    property string model
+    property string key
+    property string keyLabel: "API Key"
+    property var extraModels: []
+    property var services: null
+    // The ids shown in the model sheet; null while it is closed.
+    property var browsing: null
+    signal modelEdited(string value)
+    signal keyEdited(string value)
+
+    spacing: 14
+    width: parent ? parent.width : implicitWidth
+
+    ProviderSetupModel {
+        id: setup
+        services: root.services
+        provider: root.provider || ({})
+        hasKey: root.hasKey
+        model: root.model
+        key: root.key
+        extraModels: root.extraModels
+    }
+
+    OptionChips {
+        id: chips
+        visible: !setup.isCloud && setup.shortList.length > 0
+        label: qsTr("可选模型")
+        options: setup.shortList
+        onSelectionChanged: if (selection !== undefined && selection !== root.model) root.modelEdited(selection)
+    }
+    Binding { target: chips; property: "selection"; value: root.model }
+
+    Text {
+        visible: !setup.isCloud && setup.fullList.length > 0 && setup.shortList.length === 0
+        text: qsTr("可选模型")
+        font.pixelSize: 13
+        color: Theme.inkSecondary
+    }
+    MoreModelsRow {
+        visible: !setup.isCloud && setup.fullList.length > 0
+        count: setup.fullList.length
+        onAction: root.browsing = setup.fullList
+    }
+    Field {
+        id: modelField
+        visible: !setup.isCloud
+        label: qsTr("模型名称")
+        text: root.model
+        placeholder: setup.modelPlaceholder
+        onTextChanged: if (text !== root.model) root.modelEdited(text)
+    }
+    Connections {
+        target: root
+        function onModelChanged() {
+            if (modelField.text !== root.model)
+                modelField.text = root.model
+        }
+    }
+    KeyField {
+        visible: !setup.isCloud
+        label: root.keyLabel
+        text: root.key
+        placeholder: setup.keyPlaceholder
+        onEdited: (value) => root.keyEdited(value)
+    }
+    Text {
+        objectName: "key-console"
+        visible: !setup.isCloud && setup.keyURL !== ""
+        text: qsTr("去获取 API Key →")
+        font.pixelSize: 13
+        color: Theme.accent
+        Accessible.role: Accessible.Link
+        Accessible.name: text
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: Qt.openUrlExternally(setup.keyURL)
+        }
+    }
+
+    ClosableSheet {
+        isPresented: root.browsing !== null
+        onDismissRequested: root.browsing = null
+        content: root.browsing !== null ? pickerSheet : null
+    }
+    Component {
+        id: pickerSheet
+        ModelPickerSheet {
+            ids: root.browsing || []
+            selected: root.model
+            labels: setup.labels
+            onPicked: (id) => root.modelEdited(id)
+            onDismiss: root.browsing = null
+        }
+    }
+}
