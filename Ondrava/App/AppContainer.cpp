@@ -2,10 +2,16 @@
 
 #include "AppSettings.h"
 #include "DataStore.h"
+#include "ModelList.h"
+#include "OpenAIClient.h"
 #include "Region.h"
+#include "SearchAutoProbe.h"
+#include "SearchBackends.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 AppContainer *AppContainer::current = nullptr;
@@ -42,11 +48,26 @@ std::unique_ptr<AppContainer> AppContainer::make(const StoreOpener &openStore, Q
 
 bool AppContainer::build(const StoreOpener &openStore, QString *error)
 {
+    m_session = std::make_unique<QNetworkAccessManager>();
+    m_searchSession = std::make_unique<QNetworkAccessManager>();
+
     m_settings = std::make_unique<AppSettings>();
+    m_searchBackends = std::make_unique<SearchBackends>(m_searchSession.get());
+    m_modelList = std::make_unique<ModelList>(m_session.get());
 
     m_store = openStore(error);
     if (!m_store)
         return false;
+
+    m_llm = std::make_unique<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
+        co_return AppSettings::llmConfig(AppSettings::storedActive());
+    });
+    SearchBackends *searchBackends = m_searchBackends.get();
+    m_searchAutoProbe = std::make_unique<SearchAutoProbe>(
+        m_settings.get(), [searchBackends](LLMConfig config) { return searchBackends->probe(std::move(config)); });
+    m_vision = std::make_unique<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
+        co_return AppSettings::visionConfig();
+    });
 
     m_recordsChanged = [] {};
 
@@ -66,6 +87,13 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error)
         QCoreApplication::instance()->installEventFilter(new LocaleWatcher(this));
     // A saved profile entry may hold a new region; the next reading looks again.
     connect(m_store.get(), &DataStore::didSave, this, [] { Region::resetCurrent(); });
+
+    QPointer<AppContainer> self(this);
+    m_settings->onProvidersChanged = [self] {
+        if (self)
+            self->m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
+    };
+    m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
     return true;
 }
 
@@ -79,6 +107,7 @@ AppContainer::~AppContainer()
 
 QCoro::Task<void> AppContainer::start()
 {
+    m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
     co_return;
 }
 

@@ -10,6 +10,11 @@
 
 class AppSettings;
 class DataStore;
+class ModelList;
+class OpenAIClient;
+class QNetworkAccessManager;
+class SearchAutoProbe;
+class SearchBackends;
 
 // Builds and owns every long-lived service of the application, in one place and in the
 // order they depend on each other. Screens reach the services through it.
@@ -32,6 +37,11 @@ public:
 
     DataStore &store() const { return *m_store; }
     AppSettings &settings() const { return *m_settings; }
+    SearchBackends &searchBackends() const { return *m_searchBackends; }
+    ModelList &modelList() const { return *m_modelList; }
+    OpenAIClient &llm() const { return *m_llm; }
+    SearchAutoProbe &searchAutoProbe() const { return *m_searchAutoProbe; }
+    OpenAIClient &vision() const { return *m_vision; }
 
     // Runs on every activation of the application.
     QCoro::Task<void> start();
@@ -45,7 +55,14 @@ private:
     AppContainer() = default;
     bool build(const StoreOpener &openStore, QString *error);
 
+    std::unique_ptr<QNetworkAccessManager> m_session;
+    std::unique_ptr<QNetworkAccessManager> m_searchSession;
     std::unique_ptr<DataStore> m_store;
     std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<SearchBackends> m_searchBackends;
+    std::unique_ptr<ModelList> m_modelList;
+    std::unique_ptr<OpenAIClient> m_llm;
+    std::unique_ptr<SearchAutoProbe> m_searchAutoProbe;
+    std::unique_ptr<OpenAIClient> m_vision;
     std::function<void()> m_recordsChanged = [] {};
 };

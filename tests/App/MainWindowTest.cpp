@@ -1,5 +1,6 @@
 #include "AppContainer.h"
 #include "AppDefaults.h"
+#include "AppLanguage.h"
 #include "DataStore.h"
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
@@ -66,7 +67,10 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_TRUE(UpdateAlert::shared().showing());
         // A second offer while one is shown is not stacked.
         UpdateAlert::shared().present({QStringLiteral("1.2"), QUrl(QStringLiteral("https://example.org/e"))}, checker);
-        EXPECT_EQ(UpdateAlert::shared().message(), QStringLiteral("发现新版本 1.1"));
+        {
+            LanguageOverride chinese(QStringLiteral("zh"));
+            EXPECT_EQ(UpdateAlert::shared().message(), QStringLiteral("发现新版本 1.1"));
+        }
         auto *dialog = window->findChild<QObject *>(QStringLiteral("update-alert"));
         ASSERT_NE(dialog, nullptr);
         QTRY_VERIFY(dialog->property("visible").toBool());
