@@ -244,7 +244,7 @@ QObject *hangLogQueue()
 
 void hangSink(const QString &line)
 {
-    qCWarning(lcChatHang).noquote() << line;
+    qCInfo(lcChatHang).noquote() << line;
     const QDateTime date = QDateTime::currentDateTime();
     QMetaObject::invokeMethod(hangLogQueue(), [date, line] { HangLog::appendLine(HangLog::folder(), date, line); },
                               Qt::QueuedConnection);

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import Ondrava.Kit
+import Ondrava.Chat
+
+// An assistant reply drawn from Markdown with its read-aloud button, or the failed turn
+// with a retry button.
+Column {
+    id: root
+    property string content
+    property var errorText: null
+    property bool streaming: false
+    signal retry()
+    signal speak()
+
+    width: parent ? parent.width : 300
+    spacing: 2
+
+    Row {
+        visible: root.errorText !== null && root.errorText !== undefined
+        spacing: 8
+        width: parent.width
+        SymbolImage { width: 14; height: 14; symbol: "exclamationmark.circle"; color: Theme.danger; anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            width: parent.width - 80
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.errorText ? root.errorText : ""
+            wrapMode: Text.Wrap
+            font: Theme.caption
+            color: Theme.danger
+        }
+        Text {
+            objectName: "chat-retry"
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("重试")
+            font: Theme.caption
+            color: Theme.accent
+            TapHandler { onTapped: root.retry() }
+        }
+    }
+
+    MarkdownText {
+        objectName: root.streaming ? "reply-streaming" : "reply-text"
+        visible: !root.errorText
+        width: parent.width
+        text: root.content
+        color: Theme.ink
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            enabled: !root.streaming
+            onTapped: copyMenu.popup()
+        }
+        Menu {
+            id: copyMenu
+            MenuItem {
+                text: qsTr("复制")
+                onTriggered: {
+                    ChatClipboard.copyPlain(root.content)
+                    Toaster.show(qsTr("已复制"))
+                }
+            }
+        }
+    }
+
+    Item {
+        visible: !root.errorText
+        width: parent.width
+        height: 28
+        Rectangle {
+            visible: root.streaming
+            anchors.verticalCenter: parent.verticalCenter
+            width: 14; height: 4; radius: 2
+            color: Theme.accent
+            SequentialAnimation on opacity {
+                loops: Animation.Infinite
+                NumberAnimation { from: 1; to: 0.25; duration: 600; easing.type: Easing.InOutQuad }
+                NumberAnimation { from: 0.25; to: 1; duration: 600; easing.type: Easing.InOutQuad }
+            }
+        }
+        IconButton {
+            visible: !root.streaming
+            objectName: "reply-speak"
+            icon: "speaker.wave.2"
+            label: qsTr("朗读")
+            tint: Theme.inkFaint
+            size: 13
+            width: 28; height: 28
+            onClicked: root.speak()
+        }
+    }
+}

@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import Ondrava.Kit
+import Ondrava.Chat
+
+// One result card: icon, kind line, main and second line, then the buttons, the alarm
+// switch, talking points and follow-up chips. It only reports what the user picked.
+Block {
+    id: root
+    property string cardJSON
+    property bool busy: false
+    property bool showSuggestions: false
+    property var rowId: null
+    property string language: "zh"
+    signal action(string action)
+    signal navigate(string route, var id)
+    signal suggestion(int index)
+
+    objectName: "chat-card"
+    filled: false
+    padding: 16
+    width: parent ? parent.width : 320
+
+    ChatCardPresenter {
+        id: card
+        json: root.cardJSON
+        language: root.language
+        onCardChanged: log("changed", root.rowId, root.busy)
+    }
+    Component.onCompleted: card.log("appear", root.rowId, root.busy)
+    Component.onDestruction: card.log("disappear", root.rowId, root.busy)
+
+    Column {
+        width: parent.width
+        spacing: 0
+
+        Row {
+            width: parent.width
+            spacing: 12
+            Rectangle {
+                width: 40; height: 40; radius: 20
+                color: card.dimmed ? Theme.surfaceSunken : Theme.accentSoft
+                SymbolImage { anchors.centerIn: parent; width: 17; height: 17; symbol: card.icon; color: card.dimmed ? Theme.inkFaint : Theme.accent }
+            }
+            Column {
+                width: parent.width - 52 - (alarmSwitch.visible ? alarmSwitch.width + 12 : 0)
+                spacing: 2
+                opacity: card.dimmed ? 0.6 : 1
+                Text { objectName: "card-kind"; text: card.kindLine; font: Theme.overline; color: Theme.inkFaint }
+                Text {
+                    objectName: "card-title"
+                    width: parent.width
+                    text: card.titleText
+                    font: card.figure ? Theme.figure : Theme.bodyMedium
+                    color: Theme.ink
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    Rectangle {
+                        visible: card.deleted
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(parent.width, parent.contentWidth)
+                        height: 1
+                        color: Theme.inkFaint
+                    }
+                }
+                Text {
+                    visible: text.length > 0
+                    width: parent.width
+                    text: card.subtitleText
+                    font: Theme.caption
+                    color: Theme.inkSecondary
+                    maximumLineCount: card.type === "note" ? 4 : 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                }
+            }
+            Switch {
+                id: alarmSwitch
+                visible: card.showsSwitch
+                checked: card.state === "active"
+                enabled: !root.busy
+                Accessible.name: qsTr("闹钟开关")
+                onToggled: {
+                    const on = checked
+                    checked = Qt.binding(() => card.state === "active")
+                    root.action(on ? "turnOn" : "turnOff")
+                }
+            }
+        }
+
+        Column {
+            objectName: "call-points"
+            visible: card.talkingPoints.length > 0
+            topPadding: 12
+            spacing: 6
+            width: parent.width
+            Repeater {
+                model: card.talkingPoints
+                Row {
+                    required property int index
+                    required property string modelData
+                    spacing: 8
+                    Text { width: 14; text: String(index + 1); font: Theme.overline; color: Theme.accent }
+                    Text { width: root.width - 60; text: modelData; wrapMode: Text.Wrap; font: Theme.body; color: Theme.ink }
+                }
+            }
+        }
+
+        Flow {
+            visible: card.actions.length > 0
+            topPadding: 12
+            spacing: 8
+            width: parent.width
+            opacity: root.busy ? 0.5 : 1
+            Repeater {
+                model: card.actions
+                Chip {
+                    required property var modelData
+                    objectName: "card-action-" + modelData.action
+                    text: modelData.label
+                    onClicked: {
+                        if (root.busy)
+                            return
+                        root.action(modelData.action)
+                        if (modelData.route)
+                            root.navigate(modelData.route, modelData.id)
+                    }
+                }
+            }
+        }
+
+        Flow {
+            readonly property bool spent: card.suggestionsUsed || root.busy
+            visible: root.showSuggestions && card.suggestions.length > 0
+            topPadding: card.actions.length > 0 ? 8 : 12
+            spacing: 8
+            width: parent.width
+            opacity: spent ? 0.45 : 1
+            enabled: !spent
+            Repeater {
+                model: card.suggestions
+                Chip {
+                    required property var modelData
+                    objectName: "suggestion-" + modelData.label
+                    text: modelData.label
+                    selected: modelData.kind === "ask"
+                    onClicked: root.suggestion(modelData.index)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import Ondrava.Kit
+import Ondrava.Chat
+
+// The chat as a column beside the main window's content; the main window sizes it.
+Rectangle {
+    id: root
+    required property var vm
+    property alias language: screen.language
+    signal closeRequested()
+    signal openRoute(string route, var id)
+    signal showHistory()
+
+    objectName: "chat-column"
+    color: Theme.canvas
+    implicitWidth: 420
+
+    ChatScreen {
+        id: screen
+        anchors.fill: parent
+        vm: root.vm
+        onCloseRequested: root.closeRequested()
+        onOpenRoute: (route, id) => root.openRoute(route, id)
+        onShowHistory: root.showHistory()
+    }
+}

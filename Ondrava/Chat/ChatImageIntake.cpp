@@ -1,0 +1,43 @@
+#include "ChatImageIntake.h"
+
+#include "LocalImage.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+ChatImageIntake::ChatImageIntake(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QStringList ChatImageIntake::saveFiles(const QList<QUrl> &files) const
+{
+    QList<QUrl> local;
+    for (const QUrl &url : files)
+        if (url.isLocalFile())
+            local << url;
+    return local.isEmpty() ? QStringList() : LocalImage::save(local);
+}
+
+bool ChatImageIntake::clipboardHasImage() const
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && (data->hasImage() || data->hasUrls());
+}
+
+QStringList ChatImageIntake::pasteClipboard() const
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return {};
+    if (data->hasUrls())
+        return saveFiles(data->urls());
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (auto name = LocalImage::saveImage(image))
+            return {*name};
+    }
+    return {};
+}

@@ -1,0 +1,410 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Ondrava.Kit
+import Ondrava.Chat
+
+// The conversation screen of one chat view model: header, model-key prompt, the paged
+// message list (or the welcome page) and the composer. It acts only through the view model.
+//
+// The view model gives: messages (ChatMessageModel), streaming, thinking, activity, busy,
+// draftImages, draftText, voiceRequest, pendingSecret, pendingConsent, conversationId,
+// conversationTitle, speaker, hasApiKey, assistantName, avatar, visionSupported,
+// consentService ({ name, host }); and send, stop, retry, decideApproval, performCardAction,
+// cardAction, resolveConsent, resolveSecret, newConversation, addDraftImages, removeDraftImage.
+Item {
+    id: root
+    required property var vm
+    property string language: "zh"
+    property bool follow: true
+    signal closeRequested()
+    signal openRoute(string route, var id)
+    signal showHistory()
+
+    objectName: "chat-screen"
+
+    readonly property var messages: vm.messages
+    readonly property bool empty: messages.total === 0 && vm.streaming.length === 0 && !vm.thinking
+
+    SpeechInput {
+        id: speech
+        language: root.language
+        onResult: text => root.vm.send(text)
+        onErrorChanged: if (error) { Toaster.show(error); error = null }
+    }
+
+    Connections {
+        target: root.vm
+        function onVoiceRequestChanged() {
+            if (root.vm.voiceRequest) { root.vm.voiceRequest = false; speech.start() }
+        }
+        function onDraftTextChanged() {
+            if (root.vm.draftText) { composer.text = root.vm.draftText; root.vm.draftText = null }
+        }
+        function onConversationIdChanged() {
+            root.messages.resetPaging()
+            root.follow = true
+        }
+        function onThinkingChanged() {
+            if (root.vm.thinking && root.follow) {
+                ChatLog.add("thinking scrollTo id=-1 anchor=bottom animated")
+                list.scrollToEnd()
+            }
+        }
+    }
+    Connections {
+        target: root.messages
+        property int lastTotal: root.messages.total
+        function onPageChanged() {
+            const total = root.messages.total
+            if (total === lastTotal)
+                return
+            if (root.messages.lastRole === "user")
+                root.follow = true
+            if (root.follow) {
+                ChatLog.add("display count " + lastTotal + "->" + total + " scrollTo id=" + (root.messages.lastId ?? "nil") + " anchor=bottom animated")
+                list.scrollToEnd()
+            }
+            lastTotal = total
+        }
+    }
+
+    Column {
+        anchors.fill: parent
+
+        // Header
+        Item {
+            width: parent.width
+            height: 60
+            Row {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                spacing: 10
+                GlassIcon {
+                    objectName: "chat-back"
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "chevron.left"; label: qsTr("返回")
+                    onClicked: { composer.focus = false; root.closeRequested() }
+                }
+                Avatar { anchors.verticalCenter: parent.verticalCenter; name: root.vm.assistantName; index: root.vm.avatar; size: 30 }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 1
+                    width: parent.width - 200
+                    Text { text: root.vm.assistantName; font: Theme.bodyMedium; color: Theme.ink }
+                    Text {
+                        objectName: "chat-title"
+                        visible: text.length > 0
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: root.vm.conversationTitle && root.vm.conversationTitle !== "新对话" ? root.vm.conversationTitle : ""
+                        font: Theme.caption; color: Theme.inkSecondary
+                    }
+                }
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                GlassIcon {
+                    objectName: "chat-stop-reading"
+                    visible: root.vm.speaker ? root.vm.speaker.speaking : false
+                    icon: "speaker.wave.2.fill"; label: qsTr("停止朗读")
+                    onClicked: root.vm.speaker.stop()
+                }
+                GlassIcon { objectName: "chat-history"; icon: "clock.arrow.circlepath"; label: qsTr("历史对话"); onClicked: root.showHistory() }
+                GlassIcon {
+                    objectName: "chat-new"
+                    icon: "square.and.pencil"; label: qsTr("新对话")
+                    onClicked: { root.vm.newConversation(); composer.text = "" }
+                }
+            }
+        }
+
+        // Model-key prompt
+        Item {
+            visible: !root.vm.hasApiKey
+            width: parent.width
+            height: visible ? keyPrompt.height + 6 : 0
+            Rectangle {
+                id: keyPrompt
+                objectName: "chat-key-prompt"
+                x: 20
+                width: parent.width - 40
+                height: 44
+                radius: 22
+                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1)
+                Text { anchors.verticalCenter: parent.verticalCenter; x: 16; text: qsTr("先配置模型 API Key，就可以开始对话了"); font: Theme.caption; color: Theme.accent }
+                SymbolImage { anchors.verticalCenter: parent.verticalCenter; anchors.right: parent.right; anchors.rightMargin: 16; width: 13; height: 13; symbol: "arrow.right"; color: Theme.accent }
+                TapHandler { onTapped: root.openRoute("model", null) }
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: parent.height - 60 - (root.vm.hasApiKey ? 0 : keyPrompt.height + 6) - composer.height
+
+            // Welcome page
+            Flickable {
+                objectName: "chat-welcome"
+                visible: root.empty
+                anchors.fill: parent
+                contentHeight: welcome.height
+                clip: true
+                Column {
+                    id: welcome
+                    x: 20
+                    width: parent.width - 40
+                    spacing: 0
+                    Item { width: 1; height: 60 }
+                    Avatar { name: root.vm.assistantName; index: root.vm.avatar; size: 52 }
+                    Text { topPadding: 18; width: parent.width; wrapMode: Text.Wrap; text: qsTr("嗨，我是%1").arg(root.vm.assistantName); font: Theme.largeTitle; color: Theme.ink }
+                    Text { topPadding: 6; bottomPadding: 24; width: parent.width; wrapMode: Text.Wrap; text: qsTr("我记得你告诉过我的事，也能替你在%1上办事。").arg(qsTr("电脑")); font: Theme.body; color: Theme.inkSecondary }
+                    Column {
+                        width: parent.width
+                        spacing: 10
+                        Repeater {
+                            model: [qsTr("帮我记一笔：午饭牛肉面 32 元"), qsTr("我的证件有哪些快到期了？"), qsTr("今天有点累，想聊聊"),
+                                    qsTr("下周三下午 3 点提醒我去体检"), qsTr("根据我的口味推荐今晚吃什么")]
+                            PressStyle {
+                                required property string modelData
+                                required property int index
+                                objectName: "chat-example-" + index
+                                implicitWidth: welcome.width
+                                implicitHeight: 46
+                                pressScale: 0.97
+                                Glass { anchors.fill: parent; radius: 18 }
+                                Text { anchors.verticalCenter: parent.verticalCenter; x: 16; width: parent.width - 50; elide: Text.ElideRight; text: modelData; font: Theme.body; color: Theme.ink }
+                                SymbolImage { anchors.verticalCenter: parent.verticalCenter; anchors.right: parent.right; anchors.rightMargin: 16; width: 12; height: 12; symbol: "arrow.up.right"; color: Theme.inkFaint }
+                                onClicked: root.vm.send(modelData)
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Message list
+            ListView {
+                id: list
+                objectName: "chat-list"
+                visible: !root.empty
+                anchors.fill: parent
+                anchors.leftMargin: 20
+                anchors.rightMargin: 20
+                clip: true
+                spacing: 14
+                topMargin: 16
+                bottomMargin: 16
+                model: root.messages
+                reuseItems: false
+                cacheBuffer: 800
+                property real lastContentY: 0
+                property real lastContentHeight: 0
+
+                function scrollToEnd() { Qt.callLater(() => list.positionViewAtEnd()) }
+
+                Component.onCompleted: {
+                    ChatLog.add("list appear scrollTo id=" + (root.messages.lastId ?? "nil") + " anchor=bottom")
+                    positionViewAtEnd()
+                }
+                Component.onDestruction: ChatLog.add("list disappear")
+                onMovementStarted: if (dragging) root.follow = false
+                onMovementEnded: root.follow = contentY + height >= contentHeight - 60 - bottomMargin
+                onContentYChanged: {
+                    if (contentHeight === lastContentHeight && contentY < lastContentY - 2 && (dragging || flicking))
+                        root.follow = false
+                    else if (!dragging && contentY + height >= contentHeight - 60)
+                        root.follow = true
+                    lastContentY = contentY
+                    lastContentHeight = contentHeight
+                    ChatLog.scroll(contentHeight, contentY, width, height)
+                }
+
+                header: Item {
+                    width: list.width
+                    height: root.messages.hidden > 0 ? earlier.height + 14 : 0
+                    Text {
+                        id: earlier
+                        objectName: "chat-earlier"
+                        visible: root.messages.hidden > 0
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        topPadding: 8; bottomPadding: 8
+                        text: qsTr("显示更早的消息（还有 %1 条）").arg(root.messages.hidden)
+                        font: Theme.caption; color: Theme.accent
+                        TapHandler {
+                            onTapped: {
+                                const anchor = root.messages.showEarlier()
+                                if (anchor !== null && anchor !== undefined) {
+                                    ChatLog.add("earlier scrollTo id=" + anchor + " anchor=top")
+                                    Qt.callLater(() => list.positionViewAtIndex(root.messages.rowOf(anchor), ListView.Beginning))
+                                }
+                            }
+                        }
+                    }
+                }
+
+                delegate: Loader {
+                    id: row
+                    required property int index
+                    required property var messageId
+                    required property string role
+                    required property string content
+                    required property var imageNames
+                    required property var errorText
+                    required property var toolStatus
+                    required property string toolTitle
+                    required property string cardJSON
+                    required property string rowKind
+                    width: list.width
+                    sourceComponent: role === "user" ? userRow
+                                   : (role === "tool" || role === "card") && cardJSON.length > 0 ? cardRow
+                                   : role === "tool" ? toolRow
+                                   : role === "event" || role === "intent" ? eventRow
+                                   : role === "card" ? emptyRow
+                                   : assistantRow
+                    Component.onCompleted: ChatLog.appear(messageId, rowKind, root.messages.displayIndex(messageId))
+                    Component.onDestruction: ChatLog.disappear(messageId, rowKind, root.messages.displayIndex(messageId))
+                    onHeightChanged: ChatLog.height(messageId, rowKind, height)
+
+                    Component { id: userRow; UserBubble { content: row.content; imageNames: row.imageNames } }
+                    Component {
+                        id: assistantRow
+                        AssistantBlock {
+                            content: row.content
+                            errorText: row.errorText
+                            onRetry: root.vm.retry()
+                            onSpeak: if (root.vm.speaker) root.vm.speaker.speak(row.content)
+                        }
+                    }
+                    Component {
+                        id: toolRow
+                        ToolLine { title: row.toolTitle; status: row.toolStatus; busy: root.vm.busy; onResolve: approved => root.vm.decideApproval(row.messageId, approved) }
+                    }
+                    Component {
+                        id: cardRow
+                        ChatCardView {
+                            cardJSON: row.cardJSON
+                            busy: root.vm.busy
+                            rowId: row.messageId
+                            language: root.language
+                            showSuggestions: row.role === "card"
+                            onAction: a => root.vm.performCardAction(row.messageId, a)
+                            onNavigate: (route, id) => root.openRoute(route, id)
+                            onSuggestion: i => root.vm.cardAction(row.messageId, i)
+                        }
+                    }
+                    Component { id: eventRow; CardEventLine { line: row.content } }
+                    Component { id: emptyRow; Item { height: 0 } }
+                }
+
+                footer: Item {
+                    width: list.width
+                    height: live.visible ? live.height + 14 : 0
+                    onHeightChanged: if (root.follow) list.positionViewAtEnd()
+                    Item {
+                        id: live
+                        y: 14
+                        visible: root.vm.streaming.length > 0 || root.vm.thinking
+                        width: parent.width
+                        height: root.vm.streaming.length > 0 ? streamingText.height : dots.height
+                        AssistantBlock {
+                            id: streamingText
+                            objectName: "chat-streaming"
+                            visible: root.vm.streaming.length > 0
+                            width: parent.width
+                            streaming: true
+                            content: root.vm.streaming
+                        }
+                        ThinkingDots {
+                            id: dots
+                            visible: root.vm.streaming.length === 0
+                            label: root.vm.activity ? root.vm.activity
+                                 : root.messages.lastRole === "user" && root.messages.lastHasImage ? qsTr("正在看图，可能需要一分钟") : null
+                        }
+                    }
+                }
+            }
+
+            DropArea {
+                anchors.fill: parent
+                keys: ["text/uri-list"]
+                onDropped: drop => {
+                    const names = intake.saveFiles(drop.urls)
+                    if (names.length === 0) { drop.accepted = false; return }
+                    if (root.vm.draftImages.length >= 9)
+                        Toaster.show(qsTr("一次最多发送 %1 张图片").arg(9))
+                    else
+                        root.vm.addDraftImages(names)
+                    drop.accept()
+                }
+            }
+        }
+
+        Composer {
+            id: composer
+            vm: root.vm
+            speech: speech
+            width: parent.width
+            height: implicitHeight
+            onPickImages: imageDialog.open()
+        }
+    }
+
+    ChatImageIntake { id: intake }
+
+    FileDialog {
+        id: imageDialog
+        fileMode: FileDialog.OpenFiles
+        nameFilters: [qsTr("图片 (*.png *.jpg *.jpeg *.heic *.webp *.gif *.bmp)")]
+        onAccepted: {
+            const names = intake.saveFiles(selectedFiles)
+            if (names.length === 0)
+                Toaster.show(qsTr("图片读取失败"))
+            else
+                root.vm.addDraftImages(names.slice(0, Math.max(0, 9 - root.vm.draftImages.length)))
+        }
+    }
+
+    Popup {
+        id: consentPopup
+        objectName: "chat-consent-popup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(root.width - 40, 520)
+        height: Math.min(root.height - 40, 460)
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        visible: root.vm.pendingConsent !== null && root.vm.pendingConsent !== undefined
+        contentItem: AIConsentSheet {
+            serviceName: root.vm.consentService?.name ?? ""
+            serviceHost: root.vm.consentService?.host ?? ""
+            onDecide: agree => root.vm.resolveConsent(agree)
+        }
+    }
+
+    Dialog {
+        id: secretDialog
+        objectName: "chat-secret-alert"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(root.width - 40, 420)
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        title: qsTr("这条消息里好像有密码")
+        visible: root.vm.pendingSecret !== null && root.vm.pendingSecret !== undefined
+        contentItem: Column {
+            spacing: 12
+            Text { width: secretDialog.availableWidth; wrapMode: Text.Wrap; text: qsTr("发出去的消息会交给 AI 模型。可以隐藏后再发，或者直接在本机保存到数字资产。"); font: Theme.body; color: Theme.ink }
+            Flow {
+                width: secretDialog.availableWidth
+                spacing: 8
+                PillButton { objectName: "secret-vault"; text: qsTr("保存到数字资产"); primary: true; onClicked: root.vm.resolveSecret(true, true) }
+                PillButton { objectName: "secret-mask"; text: qsTr("隐藏后发送"); primary: false; onClicked: root.vm.resolveSecret(false, true) }
+                PillButton { objectName: "secret-send"; text: qsTr("照常发送"); primary: false; danger: true; onClicked: root.vm.resolveSecret(false, false) }
+            }
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ChatMessageModel.h"
+#include "Voice.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+// A stand-in chat view model with the surface the chat screen binds to. It streams its
+// replies from a local OpenAI-compatible server, so the screen is driven over the wire.
+class TestChatViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(ChatMessageModel *messages READ messages CONSTANT)
+    Q_PROPERTY(QString streaming MEMBER streaming NOTIFY changed)
+    Q_PROPERTY(bool thinking MEMBER thinking NOTIFY thinkingChanged)
+    Q_PROPERTY(QVariant activity MEMBER activity NOTIFY changed)
+    Q_PROPERTY(bool busy MEMBER busy NOTIFY changed)
+    Q_PROPERTY(QStringList draftImages MEMBER draftImages NOTIFY changed)
+    Q_PROPERTY(QVariant draftText MEMBER draftText NOTIFY draftTextChanged)
+    Q_PROPERTY(bool voiceRequest MEMBER voiceRequest NOTIFY voiceRequestChanged)
+    Q_PROPERTY(QVariant pendingSecret MEMBER pendingSecret NOTIFY changed)
+    Q_PROPERTY(QVariant pendingConsent MEMBER pendingConsent NOTIFY changed)
+    Q_PROPERTY(QVariant conversationId MEMBER conversationId NOTIFY conversationIdChanged)
+    Q_PROPERTY(QString conversationTitle MEMBER conversationTitle NOTIFY changed)
+    Q_PROPERTY(Speaker *speaker READ speaker CONSTANT)
+    Q_PROPERTY(bool hasApiKey MEMBER hasApiKey NOTIFY changed)
+    Q_PROPERTY(QString assistantName MEMBER assistantName NOTIFY changed)
+    Q_PROPERTY(int avatar MEMBER avatar NOTIFY changed)
+    Q_PROPERTY(QVariant visionSupported MEMBER visionSupported NOTIFY changed)
+    Q_PROPERTY(QVariantMap consentService MEMBER consentService NOTIFY changed)
+
+public:
+    explicit TestChatViewModel(QUrl endpoint, QObject *parent = nullptr);
+
+    ChatMessageModel *messages() { return &m_messages; }
+    Speaker *speaker() { return &m_speaker; }
+
+    Q_INVOKABLE void send(const QString &text);
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void retry() {}
+    Q_INVOKABLE void decideApproval(qint64 id, bool approved);
+    Q_INVOKABLE void performCardAction(qint64 id, const QString &action) { actions << QStringLiteral("%1:%2").arg(id).arg(action); }
+    Q_INVOKABLE void cardAction(qint64 id, int index) { actions << QStringLiteral("%1:chip%2").arg(id).arg(index); }
+    Q_INVOKABLE void resolveConsent(bool agree);
+    Q_INVOKABLE void resolveSecret(bool, bool) { pendingSecret = QVariant(); emit changed(); }
+    Q_INVOKABLE void newConversation() { rows.clear(); m_messages.setMessages(rows); }
+    Q_INVOKABLE void addDraftImages(const QStringList &names) { draftImages += names; emit changed(); }
+    Q_INVOKABLE void removeDraftImage(int i) { if (i >= 0 && i < draftImages.size()) draftImages.removeAt(i); emit changed(); }
+
+    void append(ChatMessageRow row);
+    void appendMany(QList<ChatMessageRow> rows);
+
+    QString streaming;
+    bool thinking = false;
+    QVariant activity;
+    bool busy = false;
+    QStringList draftImages;
+    QVariant draftText;
+    bool voiceRequest = false;
+    QVariant pendingSecret;
+    QVariant pendingConsent;
+    QVariant conversationId;
+    QString conversationTitle;
+    bool hasApiKey = true;
+    bool consent = true;
+    QString assistantName = QStringLiteral("岚朵");
+    int avatar = 0;
+    QVariant visionSupported;
+    QVariantMap consentService;
+    QList<ChatMessageRow> rows;
+    QStringList actions;
+    int sent = 0;
+
+signals:
+    void changed();
+    void thinkingChanged();
+    void draftTextChanged();
+    void voiceRequestChanged();
+    void conversationIdChanged();
+
+private:
+    void onData();
+    void finishReply(const QString &suffix);
+
+    QUrl m_endpoint;
+    ChatMessageModel m_messages;
+    Speaker m_speaker;
+    QNetworkAccessManager m_network;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_buffer;
+    qint64 m_nextId = 1;
+};
