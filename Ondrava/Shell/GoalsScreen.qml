@@ -1,0 +1,79 @@
+import QtQuick
+import Ondrava.Kit
+
+// The goals entry: open goals with their progress and next step.
+DetailScreen {
+    id: screen
+
+    required property var model   // GoalsScreenModel
+
+    title: qsTr("目标")
+    actions: Component {
+        IconButton {
+            icon: "plus"
+            label: qsTr("新目标")
+            tint: Theme.ink
+            size: 19
+            onClicked: screen.model.openGoal(0)
+        }
+    }
+
+    EmptyState {
+        width: parent.width
+        visible: screen.model.goals.length === 0
+        text: qsTr("告诉我一个想达成的目标，我帮你拆成计划并跟进。")
+        action: qsTr("设定目标")
+        onTriggered: screen.model.openGoal(0)
+    }
+    Column {
+        x: 20
+        width: parent.width - 40
+        topPadding: 8
+        spacing: 10
+        visible: screen.model.goals.length > 0
+        Repeater {
+            model: screen.model.goals
+            delegate: Block {
+                id: goalRow
+                required property var modelData
+                width: parent ? parent.width : 0
+                padding: 16
+                tappable: true
+                onTap: screen.model.openGoal(goalRow.modelData.id)
+                Item {
+                    width: parent.width
+                    height: goalTitle.implicitHeight
+                    Text {
+                        id: goalTitle
+                        width: parent.width - progress.width - 8
+                        elide: Text.ElideRight
+                        text: goalRow.modelData.title
+                        font: Theme.bodyMedium
+                        color: Theme.ink
+                    }
+                    Text {
+                        id: progress
+                        anchors.right: parent.right
+                        text: goalRow.modelData.progress
+                        font: Theme.caption
+                        color: goalRow.modelData.finished ? Theme.accent : Theme.inkSecondary
+                    }
+                }
+                Item { width: 1; height: 10 }
+                ThinProgress {
+                    width: parent.width
+                    fraction: goalRow.modelData.fraction
+                }
+                Item { width: 1; height: 8; visible: goalRow.modelData.next !== "" }
+                Text {
+                    width: parent.width
+                    visible: goalRow.modelData.next !== ""
+                    elide: Text.ElideRight
+                    text: qsTr("下一步：") + goalRow.modelData.next
+                    font: Theme.caption
+                    color: Theme.inkSecondary
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,343 @@
+#include "HomeScreenModel.h"
+
+#include "AppLanguage.h"
+#include "BriefingSignals.h"
+#include "Cards.h"
+#include "DataStore.h"
+#include "Navigator.h"
+#include "RecordLabels.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+using namespace ShellDates;
+
+namespace {
+
+QString tr(const char *key)
+{
+    return localizedText(QString::fromUtf8(key));
+}
+
+QString levelColor(DocLevel level)
+{
+    return level == DocLevel::soon ? QStringLiteral("warning") : QStringLiteral("danger");
+}
+
+} // namespace
+
+std::optional<std::pair<QString, QList<QStringList>>> decodeBriefing(const QString &content)
+{
+    const auto json = nlohmann::json::parse(content.toStdString(), nullptr, false);
+    if (json.is_discarded() || !json.is_object() || !json.contains("headline") || !json["headline"].is_string()
+        || !json.contains("items") || !json["items"].is_array())
+        return std::nullopt;
+    QList<QStringList> items;
+    for (const auto &item : json["items"]) {
+        if (!item.is_object())
+            return std::nullopt;
+        QStringList fields;
+        for (const char *key : {"title", "detail", "prompt"}) {
+            if (!item.contains(key) || !item[key].is_string())
+                return std::nullopt;
+            fields << QString::fromStdString(item[key].get<std::string>());
+        }
+        items << fields;
+    }
+    return std::make_pair(QString::fromStdString(json["headline"].get<std::string>()), items);
+}
+
+HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeEnvironment environment, QObject *parent)
+    : QObject(parent), m_store(store), m_nav(navigator), m_env(std::move(environment)),
+      m_today(Day::fromLocal(m_env.now()))
+{
+    if (m_store)
+        connect(m_store, &DataStore::didSave, this, &HomeScreenModel::refresh);
+    refresh();
+}
+
+void HomeScreenModel::setToday(const Day &day)
+{
+    m_today = day;
+    refresh();
+}
+
+void HomeScreenModel::refresh()
+{
+    m_briefing = todayBriefing();
+    emit changed();
+}
+
+QString HomeScreenModel::greetingFor(int hour, const QString &userName)
+{
+    QString greeting;
+    if (hour >= 5 && hour <= 10)
+        greeting = tr("早上好");
+    else if (hour >= 11 && hour <= 13)
+        greeting = tr("中午好");
+    else if (hour >= 14 && hour <= 17)
+        greeting = tr("下午好");
+    else
+        greeting = tr("晚上好");
+    return userName.isEmpty() ? greeting : greeting + tr("，") + userName;
+}
+
+QString HomeScreenModel::greeting() const
+{
+    return greetingFor(m_env.now().time().hour(), m_env.userName ? m_env.userName() : QString());
+}
+
+QString HomeScreenModel::dateLine() const
+{
+    return m_today.shortText(currentLanguage());
+}
+
+QList<Upcoming> HomeScreenModel::upcoming() const
+{
+    if (!m_store)
+        return {};
+    UpcomingInput input;
+    input.today = m_today;
+    input.docs = m_store->all<Document>();
+    input.people = m_store->all<Person>();
+    input.reminders = m_store->openReminders();
+    input.selfPersonId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    input.ownBirthday = selfBirthday(m_store->profileValues());
+    if (m_env.planRows)
+        input.planRows = m_env.planRows(m_today);
+    return upcomingList(input);
+}
+
+QVariantList HomeScreenModel::upcomingRows() const
+{
+    QVariantList rows;
+    const auto list = upcoming();
+    for (qsizetype i = 0; i < list.size() && i < 6; ++i) {
+        const Upcoming &row = list[i];
+        rows << QVariantMap{{"id", row.id}, {"title", row.title}, {"sub", row.sub},
+                            {"trailing", upcomingDayLabel(row)}, {"tone", levelColor(row.level)},
+                            {"kind", row.kind}, {"refId", row.refId}};
+    }
+    return rows;
+}
+
+QVariantList HomeScreenModel::cards() const
+{
+    QVariantList list;
+    if (!m_store)
+        return list;
+    for (const auto &card : m_store->all<UserCard>({}, {SortDescriptor{QStringLiteral("position"), true}})) {
+        const auto known = Cards::card(card->key());
+        // An unknown key keeps its place but shows nothing.
+        list << QVariantMap{{"key", card->key()}, {"known", known.has_value()},
+                            {"title", known ? Cards::title(*known) : QString()},
+                            {"subtitle", known ? cardSubtitle(card->key()) : QString()}};
+    }
+    return list;
+}
+
+QString HomeScreenModel::cardSubtitle(const QString &key) const
+{
+    if (!m_store)
+        return {};
+    DataStore &store = *m_store;
+    const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    if (key == QLatin1String("documents")) {
+        const auto docs = store.all<Document>();
+        if (docs.isEmpty())
+            return tr("还没有档案");
+        int due = 0;
+        for (const auto &doc : docs) {
+            const auto level = docLevel(m_today, doc->type(), doc->expiryDay()).first;
+            due += (level == DocLevel::soon || level == DocLevel::urgent || level == DocLevel::expired) ? 1 : 0;
+        }
+        return tr("%1 份档案 · ").arg(docs.size())
+            + (due == 0 ? tr("均在有效期") : tr("%1 份即将到期").arg(due));
+    }
+    if (key == QLatin1String("birthdays")) {
+        std::optional<std::pair<QString, qint64>> best;
+        const auto consider = [&](const QString &name, qint64 days) {
+            if (!best || days < best->second)
+                best = std::make_pair(name, days);
+        };
+        for (const auto &person : store.all<Person>()) {
+            if (selfId && person->id() == *selfId)
+                continue;
+            if (const auto next = nextBirthday(*person, m_today))
+                consider(person->name(), next->dayNumber() - m_today.dayNumber());
+        }
+        if (const auto own = selfBirthday(store.profileValues()); own && own->month && own->day) {
+            if (const auto next = nextBirthday(m_today, *own->month, *own->day, own->lunar))
+                consider(tr("我"), next->dayNumber() - m_today.dayNumber());
+        }
+        if (!best)
+            return tr("还没有亲友生日");
+        return tr("下一个：%1，%2 天后").arg(best->first).arg(best->second);
+    }
+    if (key == QLatin1String("finance")) {
+        QList<Expense> expenses;
+        for (const auto &record : store.all<ExpenseRecord>())
+            expenses.append({record->amount(), record->category(), record->day()});
+        const auto summary = Expense::monthSummary(expenses, m_today.year, m_today.month);
+        QString text = tr("本月支出 ") + amountText(summary.spent);
+        const double budget = m_env.monthlyBudget ? m_env.monthlyBudget() : 0;
+        if (budget > 0)
+            text += tr(" / 预算 ") + amountText(budget);
+        return text;
+    }
+    if (key == QLatin1String("mood")) {
+        const auto moods = store.all<MoodRecord>({}, {SortDescriptor{QStringLiteral("date"), false}});
+        if (!moods.isEmpty() && moods.first()->day() == m_today)
+            return tr("今天：") + moodLabel(moods.first()->score());
+        double sum = 0;
+        int count = 0;
+        for (const auto &mood : moods) {
+            if (mood->date() >= m_today.dayNumber() - 6) {
+                sum += mood->score();
+                ++count;
+            }
+        }
+        if (count > 0)
+            return tr("近 7 天平均 ") + QString::asprintf("%.1f", sum / count) + tr(" · 今天还没记录");
+        return tr("今天感觉怎么样？");
+    }
+    if (key == QLatin1String("health")) {
+        std::shared_ptr<HealthRecord> weight;
+        for (const auto &record : store.all<HealthRecord>({}, {SortDescriptor{QStringLiteral("at"), false}})) {
+            if (record->kind() == QLatin1String("weight")) {
+                weight = record;
+                break;
+            }
+        }
+        if (!weight)
+            return tr("记录身高、体重与过敏史");
+        const double w = weight->value();
+        bool ok = false;
+        const auto profile = store.profileValues();
+        const double h = profile.value(QStringLiteral("height_cm")).trimmed().toDouble(&ok);
+        if (profile.contains(QStringLiteral("height_cm")) && ok && std::isfinite(h) && h > 0 && w > 0) {
+            const double bmi = w / ((h / 100) * (h / 100));
+            const char *category = bmi < 18.5 ? "偏瘦" : bmi < 24 ? "正常" : bmi < 28 ? "超重" : "肥胖";
+            return QStringLiteral("BMI ") + QString::asprintf("%.1f", bmi) + QStringLiteral(" · ") + tr(category);
+        }
+        QString number = QString::number(w, 'g', QLocale::FloatingPointShortest);
+        if (!number.contains(u'.') && !number.contains(u'e'))
+            number += QStringLiteral(".0");
+        return tr("体重 ") + number + QStringLiteral("kg");
+    }
+    if (key == QLatin1String("diet")) {
+        qint64 calories = 0;
+        for (const auto &meal : store.mealsOn(m_today))
+            calories += meal->calories();
+        if (calories > 0)
+            return tr("今天 %1 kcal").arg(calories);
+        return tr("选一张照片") + tr("估算热量");
+    }
+    if (key == QLatin1String("assets")) {
+        bool ok = false;
+        const qint64 count = store.context().count<AssetRecord>({}, &ok);
+        return ok && count > 0 ? tr("%1 项资产").arg(count) : tr("账号、密码与订阅");
+    }
+    if (key == QLatin1String("notes")) {
+        const qint64 count = store.context().count<Note>();
+        return count > 0 ? tr("%1 条笔记").arg(count) : tr("随手记点什么");
+    }
+    if (key == QLatin1String("repayments"))
+        return m_env.repaymentsLine ? m_env.repaymentsLine(m_today) : tr("还款");
+    const qsizetype open = store.openReminders().size();
+    return open > 0 ? tr("%1 项待办").arg(open) : tr("没有待办");
+}
+
+std::optional<HomeScreenModel::Brief> HomeScreenModel::todayBriefing() const
+{
+    if (!m_store)
+        return std::nullopt;
+    for (const auto &record : m_store->all<BriefingRecord>()) {
+        if (record->date() != m_today.dayNumber())
+            continue;
+        const auto decoded = decodeBriefing(record->content());
+        if (!decoded)
+            return std::nullopt;
+        Brief brief{decoded->first, {}};
+        for (const auto &fields : decoded->second)
+            brief.items.append({fields[0], fields[1], fields[2]});
+        return brief;
+    }
+    return std::nullopt;
+}
+
+QVariantList HomeScreenModel::briefingItems() const
+{
+    QVariantList list;
+    if (m_briefing) {
+        for (const auto &item : m_briefing->items)
+            list << QVariantMap{{"title", item.title}, {"detail", item.detail}};
+    }
+    return list;
+}
+
+bool HomeScreenModel::canBrief() const
+{
+    return m_env.hasApiKey && m_env.hasApiKey();
+}
+
+void HomeScreenModel::askBox(bool voice)
+{
+    if (m_nav)
+        m_nav->openChat(std::nullopt, voice);
+}
+
+void HomeScreenModel::openUpcoming(int index)
+{
+    const auto list = upcoming();
+    if (!m_nav || index < 0 || index >= list.size())
+        return;
+    const Upcoming &row = list[index];
+    m_nav->openInChat(row.kind, row.refId, row.title, row.sub, QString(), QStringLiteral("首页"));
+}
+
+void HomeScreenModel::openCard(const QString &key)
+{
+    if (m_nav)
+        m_nav->go(Route::forCardKey(key));
+}
+
+void HomeScreenModel::openBriefingItem(int index)
+{
+    if (!m_nav || !m_briefing || index < 0 || index >= m_briefing->items.size())
+        return;
+    const auto &item = m_briefing->items[index];
+    m_nav->openInChat(QStringLiteral("note"), 0, item.title, item.detail, item.prompt, QStringLiteral("首页"));
+}
+
+void HomeScreenModel::addDocument()
+{
+    if (m_nav)
+        m_nav->go(Route::numbered(Route::Case::doc, 0));
+}
+
+void HomeScreenModel::manageCards()
+{
+    if (m_nav)
+        m_nav->switchTab(AppTab::explore);
+}
+
+void HomeScreenModel::generateBrief(bool force)
+{
+    if (m_loading || !m_env.generateBrief || !canBrief() || (!force && m_briefing))
+        return;
+    m_loading = true;
+    emit loadingChanged();
+    QPointer<HomeScreenModel> self = this;
+    auto toast = m_env.toast;
+    m_env.generateBrief([self, toast](std::optional<QString> error) {
+        if (error && toast)
+            toast(localizedText(QStringLiteral("简报生成失败：")) + *error);
+        if (!self)
+            return;
+        self->m_loading = false;
+        emit self->loadingChanged();
+        self->refresh();
+    });
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Day.h"
+#include "Upcoming.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+class DataStore;
+class Navigator;
+
+// What the home screen reads besides the records.
+struct HomeEnvironment
+{
+    std::function<QString()> userName;
+    std::function<double()> monthlyBudget;
+    std::function<bool()> hasApiKey;
+    std::function<std::optional<qint64>()> selfPersonId;
+    // The plans' own rows and month line, once repayment plans exist.
+    std::function<QList<Upcoming>(const Day &)> planRows;
+    std::function<QString(const Day &)> repaymentsLine;
+    // Generates and stores today's brief; calls back with an error text or none.
+    std::function<void(std::function<void(std::optional<QString>)>)> generateBrief;
+    std::function<void(const QString &)> toast;
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+};
+
+// The home dashboard: greeting, today's brief, what comes up and the user's cards, all read
+// from the record store and rebuilt after every save.
+class HomeScreenModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
+    Q_PROPERTY(QString dateLine READ dateLine NOTIFY changed)
+    Q_PROPERTY(QVariantList upcoming READ upcomingRows NOTIFY changed)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(bool hasBriefing READ hasBriefing NOTIFY changed)
+    Q_PROPERTY(QString briefingHeadline READ briefingHeadline NOTIFY changed)
+    Q_PROPERTY(QVariantList briefingItems READ briefingItems NOTIFY changed)
+    Q_PROPERTY(bool canBrief READ canBrief NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+
+public:
+    HomeScreenModel(DataStore *store, Navigator *navigator, HomeEnvironment environment, QObject *parent = nullptr);
+
+    Day today() const { return m_today; }
+    void setToday(const Day &day);
+
+    static QString greetingFor(int hour, const QString &userName);
+    QString greeting() const;
+    QString dateLine() const;
+    QList<Upcoming> upcoming() const;
+    QVariantList upcomingRows() const;
+    QVariantList cards() const;
+    QString cardSubtitle(const QString &key) const;
+    bool hasBriefing() const { return m_briefing.has_value(); }
+    QString briefingHeadline() const { return m_briefing ? m_briefing->headline : QString(); }
+    QVariantList briefingItems() const;
+    bool canBrief() const;
+    bool loading() const { return m_loading; }
+
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void askBox(bool voice);
+    Q_INVOKABLE void openUpcoming(int index);
+    Q_INVOKABLE void openCard(const QString &key);
+    Q_INVOKABLE void openBriefingItem(int index);
+    Q_INVOKABLE void addDocument();
+    Q_INVOKABLE void manageCards();
+    // Today's brief once a day, or again when asked.
+    Q_INVOKABLE void generateBrief(bool force);
+
+signals:
+    void changed();
+    void loadingChanged();
+
+private:
+    struct BriefItem
+    {
+        QString title;
+        QString detail;
+        QString prompt;
+    };
+    struct Brief
+    {
+        QString headline;
+        QList<BriefItem> items;
+    };
+    std::optional<Brief> todayBriefing() const;
+
+    QPointer<DataStore> m_store;
+    QPointer<Navigator> m_nav;
+    HomeEnvironment m_env;
+    Day m_today;
+    std::optional<Brief> m_briefing;
+    bool m_loading = false;
+};
+
+// Today's brief stored as JSON {"headline", "items": [{"title", "detail", "prompt"}]}.
+std::optional<std::pair<QString, QList<QStringList>>> decodeBriefing(const QString &content);

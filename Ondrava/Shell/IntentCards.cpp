@@ -1,0 +1,306 @@
+#include "IntentCards.h"
+
+#include "AppLanguage.h"
+#include "DocTypes.h"
+#include "Document.h"
+#include "Person.h"
+#include "Reminder.h"
+#include "ShellDates.h"
+
+#include <QRegularExpression>
+
+using chatcard::ChatCard;
+using chatcard::Suggestion;
+using namespace ShellDates;
+
+namespace IntentCards {
+
+namespace {
+
+Suggestion ask(const QString &label, const QString &prompt)
+{
+    Suggestion s;
+    s.label = label;
+    s.kind = QStringLiteral("ask");
+    s.prompt = prompt;
+    return s;
+}
+
+Suggestion remind(const QString &label, const Day &day, const QString &title)
+{
+    Suggestion s;
+    s.label = label;
+    s.kind = QStringLiteral("remind");
+    s.date = isoText(day);
+    s.reminderTitle = title;
+    return s;
+}
+
+QString askLabel(const QString &prompt)
+{
+    return prompt.size() <= 16 ? prompt : QStringLiteral("问问岚朵");
+}
+
+const QString kOptionsMarker = QStringLiteral("。可选操作：");
+
+QString optionsTail(const ChatCard &card)
+{
+    QStringList labels;
+    for (const auto &s : card.suggestions)
+        labels << s.label;
+    return labels.isEmpty() ? QString() : kOptionsMarker + labels.join(QStringLiteral(" / "));
+}
+
+} // namespace
+
+Intent make(const QString &source, const QString &lineText, const ChatCard &card, const QString &summary)
+{
+    return Intent{QStringLiteral("[用户从") + source + QStringLiteral("点开] ") + lineText, card,
+                  QStringLiteral("[栖语展示了卡片] ") + summary + optionsTail(card)};
+}
+
+QString dueText(qint64 days)
+{
+    if (days < 0)
+        return QStringLiteral("已过期 %1 天").arg(-days);
+    if (days == 0)
+        return QStringLiteral("今天到期");
+    return QStringLiteral("%1 天后到期").arg(days);
+}
+
+QString ownerPrefix(const Person &person)
+{
+    if (!person.relation().isEmpty() && person.relation() != person.name())
+        return QStringLiteral("我") + person.relation() + person.name() + QStringLiteral("的");
+    return person.name() + QStringLiteral("的");
+}
+
+Intent document(const Document &doc, const Day &today, const QString &source, const Person *owner, bool orphaned)
+{
+    const QString typeLabel = DocTypes::name(doc.type(), QStringLiteral("zh"));
+    const QString name = doc.name();
+    QString title = name;
+    if (owner) {
+        const QString label = personDisplayName(owner->name(), owner->relation());
+        if (!name.contains(label) && !name.contains(owner->name()))
+            title = label + QStringLiteral("的") + name;
+    }
+    const QString possessive = owner ? ownerPrefix(*owner) : (orphaned ? QString() : QStringLiteral("我的"));
+    const bool insurance = doc.type().contains(QLatin1String("insurance"));
+    const QString verb = insurance ? QStringLiteral("续保") : QStringLiteral("续办");
+    const auto expiry = doc.expiryDay();
+    const qint64 d = expiry ? expiry->dayNumber() - today.dayNumber() : 0;
+
+    QStringList extras;
+    for (const QString &extra : {typeLabel, doc.note()}) {
+        if (!extra.isEmpty() && extra != name)
+            extras << extra;
+    }
+    QString subject = possessive + name;
+    if (!extras.isEmpty())
+        subject += QStringLiteral("（") + extras.join(QStringLiteral("，")) + QStringLiteral("）");
+
+    ChatCard card;
+    card.type = QStringLiteral("document");
+    card.id = doc.id();
+    card.title = title;
+    if (expiry)
+        card.date = isoText(*expiry);
+    if (!extras.isEmpty())
+        card.note = extras.join(QStringLiteral(" · "));
+    if (owner)
+        card.owner = joinedNames(owner->name(), owner->relation());
+    card.masked = numberTail(doc.number());
+    card.hasImage = !doc.imageNames().isEmpty();
+
+    Suggestion edit;
+    edit.label = insurance ? QStringLiteral("已续保·更新到期日") : QStringLiteral("已续办·更新到期日");
+    edit.kind = QStringLiteral("edit");
+    card.suggestions.push_back(edit);
+    if (expiry) {
+        const Day remindDay = std::max(expiry->adding(-7), today.adding(1));
+        card.suggestions.push_back(remind(insurance ? QStringLiteral("设个续保提醒") : QStringLiteral("设个续办提醒"),
+                                          remindDay, verb + title));
+    }
+    QString prompt = subject;
+    if (expiry)
+        prompt += monthDayText(*expiry) + QStringLiteral("到期（") + dueText(d) + QStringLiteral("）");
+    prompt += QStringLiteral("。")
+        + (insurance ? QStringLiteral("帮我看看怎么续保划算，需要对比哪些保障和价格。")
+                     : QStringLiteral("请告诉我怎么续办：需要准备什么材料、去哪里办、大概多久。"));
+    card.suggestions.push_back(ask(insurance ? QStringLiteral("问问怎么续保划算") : QStringLiteral("问问怎么续办"), prompt));
+
+    const QString line = expiry ? title + QStringLiteral(" ") + dueText(d) : title;
+    QString summary = QStringLiteral("档案「") + title + QStringLiteral("」（") + typeLabel
+        + (orphaned ? QStringLiteral("，没有归属") : QString()) + QStringLiteral("）");
+    summary += expiry ? QStringLiteral("，到期日 ") + isoText(*expiry) + QStringLiteral("，") + dueText(d)
+                      : QStringLiteral("，未填到期日");
+    return make(source, line, card, summary);
+}
+
+Intent person(const Person &person, const Day &today, const QString &source)
+{
+    const auto next = nextBirthday(person, today);
+    const qint64 d = next ? next->dayNumber() - today.dayNumber() : 0;
+    const auto age = next ? ageOn(*next, person.birthYear(), person.lunarBirthday()) : std::nullopt;
+    const QString name = person.name();
+    const QString relation = person.relation();
+
+    QString nameLabel = name;
+    if (!relation.isEmpty() && relation != name)
+        nameLabel += QStringLiteral("（我的") + relation + QStringLiteral("）");
+    QString birthdayText;
+    if (next) {
+        birthdayText = monthDayText(*next) + QStringLiteral("过") + (age ? QStringLiteral(" %1 岁").arg(*age) : QString())
+            + QStringLiteral("生日，") + (d > 0 ? QStringLiteral("还有 %1 天").arg(d) : QStringLiteral("就是今天"));
+    }
+    const QString noteText = person.note().isEmpty() ? QString() : QStringLiteral("TA 的情况：") + person.note();
+    QStringList contextParts;
+    for (const QString &part : {birthdayText, noteText}) {
+        if (!part.isEmpty())
+            contextParts << part;
+    }
+    const QString context = contextParts.isEmpty()
+        ? nameLabel
+        : nameLabel + contextParts.join(QStringLiteral("。")) + QStringLiteral("。");
+
+    ChatCard card;
+    card.type = QStringLiteral("person");
+    card.id = person.id();
+    card.title = name;
+    if (next)
+        card.date = isoText(*next);
+    QStringList noteParts;
+    if (!relation.isEmpty())
+        noteParts << relation;
+    if (next)
+        noteParts << monthDayText(*next) + QStringLiteral("生日");
+    if (age)
+        noteParts << QStringLiteral("%1 岁").arg(*age);
+    if (!noteParts.isEmpty())
+        card.note = noteParts.join(QStringLiteral(" · "));
+    card.suggestions.push_back(ask(QStringLiteral("想想礼物"),
+        context + QStringLiteral("结合你记得的关于 TA 的信息，帮我想 3 个合适的礼物，说说理由和大概价位。")));
+    card.suggestions.push_back(ask(QStringLiteral("写段祝福"),
+        context + QStringLiteral("帮我写一段真诚、不落俗套的生日祝福，可以直接发给 TA。")));
+    if (next)
+        card.suggestions.push_back(remind(QStringLiteral("提醒我提前准备"), std::max(next->adding(-3), today),
+                                          QStringLiteral("给") + name + QStringLiteral("准备生日礼物")));
+
+    QString line = name + QStringLiteral("的生日");
+    if (next)
+        line += d > 0 ? QStringLiteral("还有 %1 天").arg(d) : QStringLiteral("就是今天");
+    QStringList summaryParts;
+    for (const QString &part : {relation, birthdayText, person.note()}) {
+        if (!part.isEmpty())
+            summaryParts << part;
+    }
+    return make(source, line, card,
+                QStringLiteral("亲友「") + name + QStringLiteral("」：") + summaryParts.join(QStringLiteral("，")));
+}
+
+Intent reminder(const Reminder &reminder, const Day &today, const QString &source)
+{
+    const Day due = nextOccurrence(today, reminder.day(), reminder.repeatKind()).value_or(reminder.day());
+    const int minutes = reminder.time().value_or(540);
+    const QString timeText = QString::asprintf("%02d:%02d", minutes / 60, minutes % 60);
+    const QString when = monthDayText(due) + QStringLiteral(" ") + timeText;
+    const QString noteText = reminder.note().isEmpty() ? QString() : QStringLiteral("，备注：") + reminder.note();
+    const QString title = reminder.title();
+
+    ChatCard card;
+    card.type = QStringLiteral("reminder");
+    card.id = reminder.id();
+    card.title = title;
+    card.date = isoText(due);
+    card.time = timeText;
+    if (!reminder.note().isEmpty())
+        card.note = reminder.note();
+    card.suggestions.push_back(ask(QStringLiteral("问问怎么安排"),
+        QStringLiteral("我有个提醒「") + title + QStringLiteral("」在 ") + when + noteText
+            + QStringLiteral("。帮我看看怎么安排比较好，需要提前准备什么。")));
+    return make(source, QStringLiteral("提醒：") + title + QStringLiteral("（") + when + QStringLiteral("）"), card,
+                QStringLiteral("提醒「") + title + QStringLiteral("」（") + when + noteText
+                    + QStringLiteral("）；卡片上可以完成 / 推迟一天 / 删除"));
+}
+
+Intent generic(const QString &title, const QString &sub, const QString &prompt, const QString &source)
+{
+    QString text = prompt;
+    QString label;
+    if (!prompt.isEmpty()) {
+        label = askLabel(prompt);
+    } else {
+        QStringList parts;
+        for (const QString &part : {title, sub}) {
+            if (!part.isEmpty())
+                parts << part;
+        }
+        text = parts.join(QStringLiteral("。")) + QStringLiteral("。帮我看看这件事怎么处理。");
+        label = QStringLiteral("帮我看看");
+    }
+    ChatCard card;
+    card.type = QStringLiteral("note");
+    card.title = title;
+    if (!sub.isEmpty())
+        card.note = sub;
+    card.suggestions.push_back(ask(label, text));
+    QString summary = QStringLiteral("「") + title + QStringLiteral("」");
+    if (!sub.isEmpty())
+        summary += QStringLiteral("：") + sub;
+    return make(source, title, card, summary);
+}
+
+Intent addingPrompt(const Intent &intent, const QString &prompt)
+{
+    if (prompt.isEmpty())
+        return intent;
+    for (const auto &s : intent.card.suggestions) {
+        if (s.prompt == prompt)
+            return intent;
+    }
+    Intent result = intent;
+    result.card.suggestions.push_back(ask(askLabel(prompt), prompt));
+    const int cut = intent.summary.indexOf(kOptionsMarker);
+    result.summary = (cut < 0 ? intent.summary : intent.summary.left(cut)) + optionsTail(result.card);
+    return result;
+}
+
+std::optional<int> bestMatch(const QString &text, const QList<QStringList> &groups)
+{
+    std::optional<int> best;
+    qsizetype bestLength = 0;
+    for (int g = 0; g < groups.size(); ++g) {
+        for (const QString &keyword : groups[g]) {
+            if (keyword.size() >= 2 && text.contains(keyword) && keyword.size() > bestLength) {
+                best = g;
+                bestLength = keyword.size();
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace IntentCards
+
+namespace {
+const QRegularExpression &tapPrefix()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\[用户从(.{1,6})点开\\] "));
+    return pattern;
+}
+} // namespace
+
+QString stripCardTapPrefix(const QString &line)
+{
+    const auto match = tapPrefix().match(line);
+    return match.hasMatch() ? line.mid(match.capturedLength(0)) : line;
+}
+
+std::optional<QString> cardTapSource(const QString &line)
+{
+    const auto match = tapPrefix().match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}

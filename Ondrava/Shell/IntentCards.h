@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ChatCardFormat.h"
+#include "Day.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Document;
+class Person;
+class Reminder;
+
+// The opening of a conversation about a record the user tapped outside the chat: the user's
+// line, the card and the summary the model reads. The texts are Chinese in every language;
+// the chat parses the lines again, so their forms must stay as they are.
+namespace IntentCards {
+
+struct Intent
+{
+    QString line;
+    chatcard::ChatCard card;
+    QString summary;
+
+    bool operator==(const Intent &) const = default;
+};
+
+Intent document(const Document &doc, const Day &today, const QString &source, const Person *owner, bool orphaned);
+Intent person(const Person &person, const Day &today, const QString &source);
+Intent reminder(const Reminder &reminder, const Day &today, const QString &source);
+Intent generic(const QString &title, const QString &sub, const QString &prompt, const QString &source);
+Intent addingPrompt(const Intent &intent, const QString &prompt);
+std::optional<int> bestMatch(const QString &text, const QList<QStringList> &groups);
+Intent make(const QString &source, const QString &lineText, const chatcard::ChatCard &card, const QString &summary);
+
+QString dueText(qint64 days);
+QString ownerPrefix(const Person &person);
+
+} // namespace IntentCards
+
+QString stripCardTapPrefix(const QString &line);
+std::optional<QString> cardTapSource(const QString &line);

@@ -1,0 +1,235 @@
+#include "MacPermissions.h"
+
+#include "AppDefaults.h"
+#include "AppLanguage.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+QString tr(const char *key)
+{
+    return localizedText(QString::fromUtf8(key));
+}
+
+bool folderReadable(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QDir dir(path);
+    return dir.exists() && dir.isReadable();
+}
+
+class DesktopPermissionProbe : public PermissionProbe
+{
+public:
+    DesktopPermissionProbe(std::function<QString()> calendar, std::function<QString()> contacts)
+        : m_calendar(std::move(calendar)), m_contacts(std::move(contacts))
+    {
+    }
+
+    bool granted(MacPermission permission) override
+    {
+        switch (permission) {
+        case MacPermission::accessibility: {
+            QDBusInterface status(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                  QStringLiteral("org.freedesktop.DBus.Properties"), QDBusConnection::sessionBus());
+            if (!status.isValid())
+                return false;
+            const QDBusReply<QVariant> reply = status.call(QStringLiteral("Get"), QStringLiteral("org.a11y.Status"),
+                                                           QStringLiteral("IsEnabled"));
+            return reply.isValid() && reply.value().toBool();
+        }
+        case MacPermission::screenRecording:
+            return QGuiApplication::platformName() == QLatin1String("xcb");
+        case MacPermission::notifications: {
+            auto *bus = QDBusConnection::sessionBus().interface();
+            return bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value();
+        }
+        case MacPermission::calendar:
+            return folderReadable(m_calendar ? m_calendar() : QString());
+        case MacPermission::contacts:
+            return folderReadable(m_contacts ? m_contacts() : QString());
+        case MacPermission::downloads:
+            return folderReadable(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        }
+        return false;
+    }
+
+    void request(MacPermission permission) override
+    {
+        if (permission == MacPermission::accessibility) {
+            // Turning the bus on is the desktop's own switch; ask it, it answers only if allowed.
+            QDBusInterface status(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                  QStringLiteral("org.freedesktop.DBus.Properties"), QDBusConnection::sessionBus());
+            if (status.isValid())
+                status.call(QStringLiteral("Set"), QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
+                            QVariant::fromValue(QDBusVariant(true)));
+        } else if (permission == MacPermission::downloads) {
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).entryList();
+        }
+    }
+
+private:
+    std::function<QString()> m_calendar;
+    std::function<QString()> m_contacts;
+};
+} // namespace
+
+namespace Permissions {
+
+QList<MacPermission> all()
+{
+    return {MacPermission::accessibility, MacPermission::screenRecording, MacPermission::notifications,
+            MacPermission::calendar, MacPermission::contacts, MacPermission::downloads};
+}
+
+QString rawValue(MacPermission permission)
+{
+    static const char *raw[] = {"accessibility", "screenRecording", "notifications", "calendar", "contacts",
+                                "downloads"};
+    return QString::fromLatin1(raw[int(permission)]);
+}
+
+QString title(MacPermission permission)
+{
+    static const char *titles[] = {"辅助功能", "屏幕录制", "通知", "日历", "通讯录", "下载文件夹"};
+    return tr(titles[int(permission)]);
+}
+
+QString detail(MacPermission permission)
+{
+    static const char *details[] = {
+        "随手问读取你选中的文字；表单速填把证件号码填进当前输入框；「代办」按你确认的计划读取和操作其他 App 的窗口。不开时：随手问照常可用但不带选中文字，速填改为复制后由你粘贴，代办无法使用。",
+        "可选。「代办」读不到网页等界面的内容时，截取目标窗口给 AI 看（填过的证件号码会被遮住），执行时浮窗里也显示小缩略图。只截代办的目标窗口，只在代办进行中截取，不会后台录屏。",
+        "提醒、简报和关怀消息通过桌面的通知服务送达。",
+        "读取日历文件夹里的日程，回答安排和生成简报。",
+        "读取通讯录文件夹里的联系人，导入生日、找到收件人。",
+        "开启「下载目录归档」后，新下载的票据、行程、保单 PDF 会提示你要不要存进档案。"};
+    return tr(details[int(permission)]);
+}
+
+QString howTo(MacPermission permission)
+{
+    static const char *steps[] = {
+        "在桌面的辅助功能设置里打开辅助技术（屏幕阅读器等会打开 AT-SPI 总线），然后重新打开岚朵。",
+        "需要 X11 会话：在登录界面选择 X11（Xorg）会话。Wayland 下无法截取其他窗口。",
+        "安装并运行一个通知服务（桌面环境自带，或 dunst、mako 等）。",
+        "在设置里选一个可读的日历文件夹（vdirsyncer 同步的目录）。",
+        "在设置里选一个可读的通讯录文件夹（vdirsyncer 同步的目录）。",
+        "确认下载文件夹存在并且当前用户可以读取。"};
+    return tr(steps[int(permission)]);
+}
+
+QString requestedKey(MacPermission permission)
+{
+    return QStringLiteral("permission.") + rawValue(permission) + QStringLiteral(".requested");
+}
+
+QString label(PermissionState state)
+{
+    switch (state) {
+    case PermissionState::granted:
+        return tr("已开启");
+    case PermissionState::denied:
+        return tr("未开启");
+    case PermissionState::notDetermined:
+        return tr("未设置");
+    }
+    return {};
+}
+
+QString actionTitle(PermissionState state)
+{
+    switch (state) {
+    case PermissionState::granted:
+        return {};
+    case PermissionState::denied:
+        return tr("去系统设置开启");
+    case PermissionState::notDetermined: {
+        const QString text = localizedText(QStringLiteral("perm.action.enable"));
+        return text == QLatin1String("perm.action.enable") ? QStringLiteral("开启") : text;
+    }
+    }
+    return {};
+}
+
+} // namespace Permissions
+
+std::unique_ptr<PermissionProbe> createDesktopPermissionProbe(std::function<QString()> calendarFolder,
+                                                              std::function<QString()> contactsFolder)
+{
+    return std::make_unique<DesktopPermissionProbe>(std::move(calendarFolder), std::move(contactsFolder));
+}
+
+MacPermissionsMonitor::MacPermissionsMonitor(PermissionProbe *probe, QObject *parent)
+    : QObject(parent), m_probe(probe)
+{
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &MacPermissionsMonitor::refresh);
+    refresh();
+}
+
+PermissionState MacPermissionsMonitor::state(MacPermission permission) const
+{
+    return m_states.value(permission, PermissionState::notDetermined);
+}
+
+void MacPermissionsMonitor::refresh()
+{
+    QHash<MacPermission, PermissionState> states;
+    for (MacPermission permission : Permissions::all()) {
+        const bool asked = appDefaults().value(Permissions::requestedKey(permission)).toBool();
+        // The Downloads folder is only looked at once the user asked for it.
+        const bool granted = m_probe && (permission != MacPermission::downloads || asked) && m_probe->granted(permission);
+        states.insert(permission, granted ? PermissionState::granted
+                                          : (asked ? PermissionState::denied : PermissionState::notDetermined));
+    }
+    if (states == m_states)
+        return;
+    m_states = states;
+    emit statesChanged();
+}
+
+void MacPermissionsMonitor::start()
+{
+    refresh();
+    m_timer.start();
+}
+
+void MacPermissionsMonitor::stop()
+{
+    m_timer.stop();
+}
+
+void MacPermissionsMonitor::request(const QString &raw)
+{
+    for (MacPermission permission : Permissions::all()) {
+        if (Permissions::rawValue(permission) != raw)
+            continue;
+        appDefaults().setValue(Permissions::requestedKey(permission), true);
+        if (m_probe)
+            m_probe->request(permission);
+        refresh();
+    }
+}
+
+QVariantList MacPermissionsMonitor::rows() const
+{
+    QVariantList list;
+    for (MacPermission permission : Permissions::all()) {
+        const PermissionState s = state(permission);
+        list << QVariantMap{{"raw", Permissions::rawValue(permission)}, {"title", Permissions::title(permission)},
+                            {"detail", Permissions::detail(permission)}, {"howTo", Permissions::howTo(permission)},
+                            {"state", int(s)}, {"label", Permissions::label(s)},
+                            {"action", Permissions::actionTitle(s)}};
+    }
+    return list;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+// The desktop permissions the desk features need, as this desktop grants them.
+enum class MacPermission { accessibility, screenRecording, notifications, calendar, contacts, downloads };
+inline size_t qHash(MacPermission p, size_t seed = 0) noexcept { return ::qHash(int(p), seed); }
+
+enum class PermissionState { granted, denied, notDetermined };
+
+namespace Permissions {
+QList<MacPermission> all();
+QString rawValue(MacPermission permission);
+QString title(MacPermission permission);
+QString detail(MacPermission permission);
+// How to grant it on this desktop.
+QString howTo(MacPermission permission);
+QString requestedKey(MacPermission permission);
+QString label(PermissionState state);
+QString actionTitle(PermissionState state); // empty for granted
+} // namespace Permissions
+
+// Asks the desktop; tests put a fake in.
+class PermissionProbe
+{
+public:
+    virtual ~PermissionProbe() = default;
+    virtual bool granted(MacPermission permission) = 0;
+    // The desktop's own step towards granting it (a settings window, a folder listing).
+    virtual void request(MacPermission permission) = 0;
+};
+
+// AT-SPI's IsEnabled over D-Bus, an X11 session, a notification server on the bus, readable folders.
+std::unique_ptr<PermissionProbe> createDesktopPermissionProbe(std::function<QString()> calendarFolder,
+                                                              std::function<QString()> contactsFolder);
+
+// Re-reads the states once a second while a permissions view is shown.
+class MacPermissionsMonitor : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY statesChanged)
+public:
+    explicit MacPermissionsMonitor(PermissionProbe *probe, QObject *parent = nullptr);
+
+    PermissionState state(MacPermission permission) const;
+    bool polling() const { return m_timer.isActive(); }
+    QVariantList rows() const;
+
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
+    // The first request marks the permission as asked; later ones only repeat the desktop step.
+    Q_INVOKABLE void request(const QString &raw);
+
+signals:
+    void statesChanged();
+
+private:
+    PermissionProbe *m_probe;
+    QHash<MacPermission, PermissionState> m_states;
+    QTimer m_timer;
+};

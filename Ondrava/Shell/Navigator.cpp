@@ -1,0 +1,276 @@
+#include "Navigator.h"
+
+#include "ChatViewModel.h"
+#include "DataStore.h"
+
+namespace {
+QPointer<Navigator> g_current;
+
+// The user's own documents carry the self person's number; they are shown without owner.
+struct OwnerLookup
+{
+    std::shared_ptr<Person> owner;
+    bool orphaned = false;
+};
+
+OwnerLookup ownerOf(DataStore &store, const Document &doc, std::optional<qint64> selfId)
+{
+    if (!doc.personId() || (selfId && *doc.personId() == *selfId))
+        return {};
+    if (auto person = store.person(*doc.personId()))
+        return {person, false};
+    return {nullptr, true};
+}
+} // namespace
+
+Navigator::Navigator(NavigatorEnvironment environment, QObject *parent)
+    : QObject(parent), m_env(std::move(environment))
+{
+    if (!m_env.ask && m_env.chat) {
+        QPointer<ChatViewModel> chat = m_env.chat;
+        m_env.ask = [chat](std::optional<qint64> conversation, std::optional<QString> prompt, bool voice) {
+            if (chat)
+                chat->ask(conversation, prompt, voice);
+        };
+    }
+    if (!m_env.sendIntent && m_env.store) {
+        DataStore *store = m_env.store;
+        QPointer<ChatViewModel> chat = m_env.chat;
+        m_env.sendIntent = [store, chat](const IntentCards::Intent &intent) {
+            storeIntentConversation(*store, chat, intent);
+        };
+    }
+}
+
+Navigator::~Navigator() = default;
+
+Navigator *Navigator::current()
+{
+    return g_current;
+}
+
+void Navigator::setCurrent(Navigator *navigator)
+{
+    g_current = navigator;
+}
+
+void Navigator::setTab(AppTab tab)
+{
+    if (m_tab == tab)
+        return;
+    m_tab = tab;
+    emit tabChanged();
+}
+
+void Navigator::setPaths(const QHash<AppTab, QList<Route>> &paths)
+{
+    if (m_paths == paths)
+        return;
+    m_paths = paths;
+    emit pathsChanged();
+}
+
+void Navigator::setChatPresented(bool value)
+{
+    if (m_chatPresented == value)
+        return;
+    m_chatPresented = value;
+    emit chatPresentedChanged();
+}
+
+void Navigator::setChatPath(const QList<Route> &path)
+{
+    if (m_chatPath == path)
+        return;
+    m_chatPath = path;
+    emit chatPathChanged();
+}
+
+QVariantList Navigator::chatPathVariant() const
+{
+    QVariantList list;
+    for (const Route &route : m_chatPath)
+        list << route.toVariant();
+    return list;
+}
+
+void Navigator::go(const Route &route)
+{
+    if (onGo) {
+        onGo(route);
+        return;
+    }
+    if (m_chatPresented) {
+        m_chatPath.append(route);
+        emit chatPathChanged();
+        return;
+    }
+    m_paths[m_tab].append(route);
+    emit pathsChanged();
+}
+
+void Navigator::back()
+{
+    if (onBack) {
+        onBack();
+        return;
+    }
+    if (m_chatPresented) {
+        if (!m_chatPath.isEmpty())
+            m_chatPath.removeLast();
+        emit chatPathChanged();
+        return;
+    }
+    auto it = m_paths.find(m_tab);
+    if (it == m_paths.end() || it->isEmpty())
+        return;
+    it->removeLast();
+    emit pathsChanged();
+}
+
+void Navigator::switchTab(AppTab tab)
+{
+    if (onSwitch) {
+        onSwitch(tab);
+        return;
+    }
+    if (tab == AppTab::chat) {
+        openChat();
+        return;
+    }
+    if (tab == m_tab) {
+        m_paths[tab] = {};
+        emit pathsChanged();
+        return;
+    }
+    setTab(tab);
+}
+
+void Navigator::openChat(std::optional<QString> prompt, bool voice)
+{
+    if (m_env.ask)
+        m_env.ask(std::nullopt, prompt, voice);
+    setChatPath({});
+    setChatPresented(true);
+}
+
+IntentCards::Intent Navigator::intentFor(const QString &kind, qint64 id, const QString &title, const QString &sub,
+                                         const QString &prompt, const QString &from, const Day &today) const
+{
+    using namespace IntentCards;
+    DataStore *store = m_env.store;
+    const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    if (store && kind == QLatin1String("document")) {
+        if (auto doc = store->document(id)) {
+            const auto owner = ownerOf(*store, *doc, selfId);
+            return document(*doc, today, from, owner.owner.get(), owner.orphaned);
+        }
+    } else if (store && (kind == QLatin1String("birthday") || kind == QLatin1String("person"))) {
+        if (auto found = store->person(id))
+            return person(*found, today, from);
+    } else if (store && kind == QLatin1String("reminder")) {
+        if (auto found = store->reminder(id))
+            return reminder(*found, today, from);
+    } else if (kind == QLatin1String("plan")) {
+        if (m_env.planIntent) {
+            if (auto intent = m_env.planIntent(id, today, from))
+                return *intent;
+        }
+    } else if (store) {
+        // Any other kind: a record whose name the title holds.
+        QList<QStringList> groups;
+        const auto docs = store->all<Document>();
+        QList<std::shared_ptr<Person>> people;
+        for (const auto &person : store->all<Person>()) {
+            if (!selfId || person->id() != *selfId)
+                people << person;
+        }
+        const auto reminders = store->openReminders();
+        for (const auto &doc : docs)
+            groups << QStringList{doc->name()};
+        for (const auto &person : people)
+            groups << QStringList{person->name(), person->relation()};
+        for (const auto &reminder : reminders)
+            groups << QStringList{reminder->title()};
+        if (const auto index = bestMatch(title, groups)) {
+            int i = *index;
+            std::optional<Intent> intent;
+            if (i < docs.size()) {
+                const auto owner = ownerOf(*store, *docs[i], selfId);
+                intent = document(*docs[i], today, from, owner.owner.get(), owner.orphaned);
+            } else if ((i -= int(docs.size())) < people.size()) {
+                intent = person(*people[i], today, from);
+            } else {
+                intent = reminder(*reminders[i - int(people.size())], today, from);
+            }
+            return addingPrompt(*intent, prompt);
+        }
+    }
+    return generic(title, sub, prompt, from);
+}
+
+void Navigator::openInChat(const QString &kind, qint64 id, const QString &title, const QString &sub,
+                           const QString &prompt, const QString &from)
+{
+    const Day today = m_env.today ? m_env.today() : Day::fromLocal(QDateTime::currentDateTime());
+    const auto intent = intentFor(kind, id, title, sub, prompt, from, today);
+    if (m_env.sendIntent)
+        m_env.sendIntent(intent);
+    setChatPath({});
+    setChatPresented(true);
+}
+
+void Navigator::goTo(const QString &name, qint64 number, const QString &text)
+{
+    const auto kind = Route::caseNamed(name);
+    if (!kind)
+        return;
+    Route route = Route::make(*kind);
+    if (Route::hasNumber(*kind))
+        route.number = number;
+    if (Route::hasText(*kind))
+        route.text = text;
+    go(route);
+}
+
+void Navigator::showChat(const QString &prompt, bool voice)
+{
+    openChat(prompt.isEmpty() ? std::nullopt : std::optional<QString>(prompt), voice);
+}
+
+void Navigator::runAfterWelcome()
+{
+    auto action = std::move(afterWelcome);
+    afterWelcome = nullptr;
+    if (action)
+        action();
+}
+
+void storeIntentConversation(DataStore &store, ChatViewModel *chat, const IntentCards::Intent &intent)
+{
+    if (chat)
+        chat->stop();
+    const auto conversation = store.createConversation();
+    if (!conversation)
+        return;
+    if (auto record = store.conversation(*conversation)) {
+        record->setTitle(stripCardTapPrefix(intent.line).left(24));
+        store.save();
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    StoredMessage line;
+    line.conversationId = *conversation;
+    line.role = QStringLiteral("intent");
+    line.content = intent.line;
+    line.createdAt = now;
+    store.appendMessage(line);
+    StoredMessage card;
+    card.conversationId = *conversation;
+    card.role = QStringLiteral("card");
+    card.content = intent.summary;
+    card.cardJSON = intent.card.jsonText();
+    card.createdAt = now.addMSecs(1);
+    store.appendMessage(card);
+    if (chat)
+        chat->open(*conversation);
+}

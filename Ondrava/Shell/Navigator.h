@@ -1,0 +1,110 @@
+#pragma once
+
+#include "IntentCards.h"
+#include "Route.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+class ChatViewModel;
+class DataStore;
+
+// What the navigator needs of the chat and the records. The application fills it from the
+// chat view model and the container; tests put recorders in.
+struct NavigatorEnvironment
+{
+    ChatViewModel *chat = nullptr;
+    DataStore *store = nullptr;
+    // ChatViewModel.ask: conversation, prompt, voice.
+    std::function<void(std::optional<qint64>, std::optional<QString>, bool)> ask;
+    // Opens a new conversation that starts with the intent's line and card; no model request.
+    std::function<void(const IntentCards::Intent &)> sendIntent;
+    // The family's self person, when one is bound.
+    std::function<std::optional<qint64>()> selfPersonId;
+    // The repayment plan's intent, once plans exist; none falls back to the generic intent.
+    std::function<std::optional<IntentCards::Intent>(qint64 id, const Day &today, const QString &from)> planIntent;
+    std::function<Day()> today = [] { return Day::fromLocal(QDateTime::currentDateTime()); };
+};
+
+// The one navigation state of the process: every screen, tool and handler asks it to open a
+// route, go back, switch tab or show the chat. Main thread only.
+class Navigator : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool chatPresented READ chatPresented WRITE setChatPresented NOTIFY chatPresentedChanged)
+    Q_PROPERTY(QVariantList chatPath READ chatPathVariant NOTIFY chatPathChanged)
+    Q_PROPERTY(int tab READ tabIndex NOTIFY tabChanged)
+    Q_PROPERTY(ChatViewModel *chat READ chat CONSTANT)
+
+public:
+    explicit Navigator(NavigatorEnvironment environment, QObject *parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator of the process, for code outside views; null before one is published.
+    static Navigator *current();
+    static void setCurrent(Navigator *navigator);
+
+    AppTab tab() const { return m_tab; }
+    int tabIndex() const { return int(m_tab); }
+    void setTab(AppTab tab);
+    const QHash<AppTab, QList<Route>> &paths() const { return m_paths; }
+    void setPaths(const QHash<AppTab, QList<Route>> &paths);
+    bool chatPresented() const { return m_chatPresented; }
+    void setChatPresented(bool value);
+    const QList<Route> &chatPath() const { return m_chatPath; }
+    void setChatPath(const QList<Route> &path);
+    QVariantList chatPathVariant() const;
+    ChatViewModel *chat() const { return m_env.chat; }
+    const NavigatorEnvironment &environment() const { return m_env; }
+
+    std::function<void(const Route &)> onGo;
+    std::function<void()> onBack;
+    std::function<void(AppTab)> onSwitch;
+    std::function<void()> afterWelcome;
+
+    void go(const Route &route);
+    void back();
+    void switchTab(AppTab tab);
+    void openChat(std::optional<QString> prompt = std::nullopt, bool voice = false);
+    void openInChat(const QString &kind, qint64 id, const QString &title, const QString &sub, const QString &prompt,
+                    const QString &from);
+    // The intent openInChat would send, without sending it.
+    IntentCards::Intent intentFor(const QString &kind, qint64 id, const QString &title, const QString &sub,
+                                  const QString &prompt, const QString &from, const Day &today) const;
+
+    // For the views.
+    Q_INVOKABLE void goTo(const QString &name, qint64 number = 0, const QString &text = QString());
+    Q_INVOKABLE void goBack() { back(); }
+    Q_INVOKABLE void switchToTab(int tab) { switchTab(AppTab(tab)); }
+    Q_INVOKABLE void showChat(const QString &prompt = QString(), bool voice = false);
+    Q_INVOKABLE void toggleChat() { setChatPresented(!m_chatPresented); }
+    Q_INVOKABLE void openItemInChat(const QString &kind, qint64 id, const QString &title, const QString &sub,
+                                    const QString &prompt, const QString &from)
+    {
+        openInChat(kind, id, title, sub, prompt, from);
+    }
+    // Takes the welcome flow's action and runs it once.
+    Q_INVOKABLE void runAfterWelcome();
+
+signals:
+    void tabChanged();
+    void pathsChanged();
+    void chatPresentedChanged();
+    void chatPathChanged();
+
+private:
+    NavigatorEnvironment m_env;
+    AppTab m_tab = AppTab::home;
+    QHash<AppTab, QList<Route>> m_paths;
+    bool m_chatPresented = false;
+    QList<Route> m_chatPath;
+};
+
+// The default of ChatViewModel.sendIntent over the record store: a new conversation titled
+// with the line, the line as an "intent" row, the summary with the card as a "card" row.
+void storeIntentConversation(DataStore &store, ChatViewModel *chat, const IntentCards::Intent &intent);

@@ -1,0 +1,66 @@
+#include "RootLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+void RootLayout::setVisible(bool value)
+{
+    if (m_sidebarVisible == value)
+        return;
+    m_sidebarVisible = value;
+    emit sidebarVisibleChanged();
+}
+
+void RootLayout::setAutoCollapsed(bool value)
+{
+    if (m_autoCollapsed == value)
+        return;
+    m_autoCollapsed = value;
+    emit autoCollapsedChanged();
+}
+
+bool RootLayout::setSidebarVisible(bool visible, bool chatPresented)
+{
+    const bool changed = visible != m_sidebarVisible;
+    setVisible(visible);
+    if (!changed || !visible)
+        return false;
+    setAutoCollapsed(false);
+    return chatPresented && m_width < threshold;
+}
+
+bool RootLayout::applyWidth(double width, bool chatPresented)
+{
+    if (std::isfinite(width) && width != m_width) {
+        m_width = width;
+        emit widthChanged();
+    }
+    if (!(m_width > 0))
+        return false;
+    if (chatPresented && m_width < threshold) {
+        if (m_sidebarVisible) {
+            setVisible(false);
+            setAutoCollapsed(true);
+        }
+        return false;
+    }
+    if (m_autoCollapsed) {
+        emit pinFrame();
+        setVisible(true);
+        setAutoCollapsed(false);
+        return true;
+    }
+    return false;
+}
+
+bool RootLayout::chatShown(double measuredWidth, bool chatPresented) const
+{
+    return chatPresented && !(m_sidebarVisible && measuredWidth < threshold);
+}
+
+double RootLayout::chatWidth(double measuredWidth, double preferred) const
+{
+    const double available = measuredWidth - (m_sidebarVisible ? sidebarWidth : 0) - detailMinimum;
+    const double clamped = std::clamp(std::isfinite(preferred) ? preferred : 380.0, 320.0, 520.0);
+    return std::max(0.0, std::min(clamped, available));
+}

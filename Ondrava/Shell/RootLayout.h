@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+// The main window's column rule: below 988 points the sidebar and the chat column are never
+// shown together; a sidebar hidden by the rule comes back when there is room again.
+class RootLayout : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool sidebarVisible READ sidebarVisible WRITE setSidebarVisible NOTIFY sidebarVisibleChanged)
+    Q_PROPERTY(bool autoCollapsed READ autoCollapsed NOTIFY autoCollapsedChanged)
+    Q_PROPERTY(double width READ width NOTIFY widthChanged)
+
+public:
+    static constexpr double threshold = 988;
+    static constexpr double sidebarWidth = 240;
+    static constexpr double detailMinimum = 420;
+
+    using QObject::QObject;
+
+    bool sidebarVisible() const { return m_sidebarVisible; }
+    bool autoCollapsed() const { return m_autoCollapsed; }
+    double width() const { return m_width; }
+
+    // The user (or the rule) shows or hides the sidebar; returns whether the chat must close.
+    Q_INVOKABLE bool setSidebarVisible(bool visible, bool chatPresented = false);
+    // A new measured width, or a change of the chat column; returns whether the frame is pinned.
+    Q_INVOKABLE bool applyWidth(double width, bool chatPresented);
+    // Whether the chat column is drawn at this measured width.
+    Q_INVOKABLE bool chatShown(double measuredWidth, bool chatPresented) const;
+    // The chat column's width for a preferred width.
+    Q_INVOKABLE double chatWidth(double measuredWidth, double preferred) const;
+
+signals:
+    void sidebarVisibleChanged();
+    void autoCollapsedChanged();
+    void widthChanged();
+    // Asks the window to keep its frame while the sidebar comes back.
+    void pinFrame();
+
+private:
+    void setAutoCollapsed(bool value);
+    void setVisible(bool value);
+
+    bool m_sidebarVisible = true;
+    bool m_autoCollapsed = false;
+    double m_width = 0;
+};

@@ -1,0 +1,235 @@
+import QtQuick
+import QtQuick.Controls
+import Ondrava.Kit
+
+// The main window's content: sidebar, detail column and, on demand, the chat column.
+Item {
+    id: root
+
+    required property var navigator        // Navigator
+    required property var macNavigation    // MacNavigation
+    required property var sidebarModel     // SidebarModel
+    required property var layout           // RootLayout
+    property var homeModel: null           // HomeScreenModel
+    property var goalsModel: null          // GoalsScreenModel
+    // Root screens of other roles by sidebar entry ("inbox", "vault", …) and route screens by
+    // route name; each a Component that receives `route` ({name, number, text}) when it has one.
+    property var rootScreens: ({})
+    property var routeScreens: ({})
+    property Component chatColumn: null
+    property real preferredChatWidth: 380
+    property string toastMessage: ""
+
+    readonly property bool chatVisible: layout.chatShown(width, navigator.chatPresented)
+    readonly property var currentPath: macNavigation.currentPath
+
+    implicitWidth: 1280
+    implicitHeight: 820
+
+    onWidthChanged: layout.applyWidth(width, navigator.chatPresented)
+    Component.onCompleted: layout.applyWidth(width, navigator.chatPresented)
+    Connections {
+        target: root.navigator
+        function onChatPresentedChanged() { root.layout.applyWidth(root.width, root.navigator.chatPresented) }
+    }
+
+    function openSidebar(visible) {
+        if (root.layout.setSidebarVisible(visible, root.navigator.chatPresented))
+            root.navigator.chatPresented = false
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.canvas
+    }
+
+    Row {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            id: sidebar
+            visible: root.layout.sidebarVisible
+            width: visible ? 200 : 0
+            height: parent.height
+            color: Theme.fill
+            Accessible.name: "sidebar"
+
+            ListView {
+                id: sidebarList
+                anchors.fill: parent
+                anchors.topMargin: 12
+                clip: true
+                model: root.sidebarModel
+                section.property: "section"
+                section.delegate: Item {
+                    required property string section
+                    width: sidebarList.width
+                    height: section === "" ? 0 : (section === "~" ? 12 : 28)
+                    Text {
+                        visible: parent.section !== "" && parent.section !== "~"
+                        x: 16
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 4
+                        text: parent.section
+                        font: Theme.small
+                        color: Theme.inkTertiary
+                    }
+                }
+                delegate: Rectangle {
+                    id: row
+                    required property string raw
+                    required property string title
+                    required property string symbol
+                    required property int badge
+                    width: sidebarList.width - 16
+                    x: 8
+                    height: 32
+                    radius: 8
+                    color: root.macNavigation.selection === raw ? Theme.accentSoft : "transparent"
+                    Accessible.name: title
+                    Row {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+                        SymbolImage {
+                            width: 16; height: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: row.symbol
+                            color: root.macNavigation.selection === row.raw ? Theme.accent : Theme.inkSecondary
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.title
+                            font: Theme.body
+                            color: Theme.ink
+                        }
+                    }
+                    Rectangle {
+                        visible: row.badge > 0
+                        anchors.right: parent.right
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(18, badgeText.implicitWidth + 8)
+                        height: 18
+                        radius: 9
+                        color: Theme.fill
+                        Text {
+                            id: badgeText
+                            anchors.centerIn: parent
+                            text: row.badge
+                            font: Theme.small
+                            color: Theme.inkSecondary
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: root.macNavigation.openItem(row.raw)
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: detail
+            width: parent.width - sidebar.width - (chatLoader.active ? chatLoader.width : 0)
+            height: parent.height
+            Accessible.name: "detail-column"
+
+            Row {
+                id: toolbar
+                z: 2
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.topMargin: 10
+                anchors.rightMargin: 12
+                spacing: 6
+                IconButton {
+                    icon: "sidebar.left"
+                    label: root.layout.sidebarVisible ? qsTr("隐藏边栏") : qsTr("显示边栏")
+                    tint: Theme.inkSecondary
+                    onClicked: root.openSidebar(!root.layout.sidebarVisible)
+                }
+                IconButton {
+                    icon: "magnifyingglass"
+                    label: qsTr("搜索")
+                    tint: Theme.inkSecondary
+                    onClicked: root.macNavigation.searching = true
+                }
+                IconButton {
+                    icon: "sparkles"
+                    label: root.navigator.chatPresented ? qsTr("收起对话（⌘0）") : qsTr("和岚朵对话（⌘0）")
+                    tint: Theme.accent
+                    onClicked: root.navigator.toggleChat()
+                }
+            }
+
+            Loader {
+                id: rootLoader
+                anchors.fill: parent
+                visible: root.currentPath.length === 0
+                sourceComponent: {
+                    const item = root.macNavigation.selection
+                    if (item === "home" && root.homeModel)
+                        return homeComponent
+                    if (item === "goals" && root.goalsModel)
+                        return goalsComponent
+                    return root.rootScreens[item] || null
+                }
+            }
+            Loader {
+                id: routeLoader
+                anchors.fill: parent
+                active: root.currentPath.length > 0
+                readonly property var route: active ? root.currentPath[root.currentPath.length - 1] : null
+                sourceComponent: route ? (root.routeScreens[route.name] || missingRoute) : null
+            }
+
+            Rectangle {
+                id: toast
+                visible: root.toastMessage !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 28
+                width: toastText.implicitWidth + 36
+                height: toastText.implicitHeight + 24
+                radius: height / 2
+                color: Theme.glassFill
+                border.color: Theme.glassRim
+                Text {
+                    id: toastText
+                    anchors.centerIn: parent
+                    text: root.toastMessage
+                    font: Theme.caption
+                    color: Theme.ink
+                }
+            }
+        }
+
+        Loader {
+            id: chatLoader
+            active: root.chatVisible && root.chatColumn !== null
+            width: active ? root.layout.chatWidth(root.width, root.preferredChatWidth) : 0
+            height: parent.height
+            sourceComponent: root.chatColumn
+        }
+    }
+
+    Component {
+        id: homeComponent
+        HomeScreen { model: root.homeModel }
+    }
+    Component {
+        id: goalsComponent
+        GoalsScreen { model: root.goalsModel }
+    }
+    // A route whose screen is not part of this window yet: a titled page with a way back.
+    Component {
+        id: missingRoute
+        DetailScreen {
+            title: ""
+            onDismiss: root.macNavigation.goBack()
+        }
+    }
+}

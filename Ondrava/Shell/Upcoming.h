@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Day.h"
+#include "ShellDates.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Document;
+class Person;
+class Reminder;
+
+// One row of what comes up: a document expiring, a birthday, a reminder or an instalment.
+struct Upcoming
+{
+    QString id;
+    QString title;
+    QString sub;
+    qint64 days = 0;
+    ShellDates::DocLevel level = ShellDates::DocLevel::soon;
+    QString kind;
+    qint64 refId = 0;
+};
+
+// The user's own birthday from the profile.
+struct OwnBirthday
+{
+    std::optional<int> year;
+    std::optional<int> month;
+    std::optional<int> day;
+    bool lunar = false;
+};
+
+struct UpcomingInput
+{
+    Day today;
+    QList<std::shared_ptr<Document>> docs;
+    QList<std::shared_ptr<Person>> people;
+    QList<std::shared_ptr<Reminder>> reminders;
+    std::optional<qint64> selfPersonId;
+    std::optional<OwnBirthday> ownBirthday;
+    // The rows of active repayment plans, made by the plans' own code.
+    QList<Upcoming> planRows;
+};
+
+// The ordered list of what comes up, soonest first; equal days keep the pass order.
+QList<Upcoming> upcomingList(const UpcomingInput &input);
+// The trailing label of a row: "今天", "明天", "3 天后", "已过期 40 天", or the plan's due label.
+QString upcomingDayLabel(const Upcoming &row);
+// "self_birthday" ("1990-03-05" or "03-05"), "birth_year" and "self_birthday_lunar" of the profile.
+std::optional<OwnBirthday> selfBirthday(const QHash<QString, QString> &profile);

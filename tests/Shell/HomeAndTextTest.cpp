@@ -1,0 +1,309 @@
+#include "BriefingSignals.h"
+#include "HomeScreenModel.h"
+#include "IntentCards.h"
+#include "MacPermissions.h"
+#include "Navigator.h"
+#include "ShellDates.h"
+#include "SystemPresenter.h"
+#include "TestEnvironment.h"
+#include "TextMatch.h"
+#include "Upcoming.h"
+
+#include "AppDefaults.h"
+#include "DataStore.h"
+#include "JSON.h"
+#include "Records.h"
+
+#include <QSignalSpy>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+const Day today{2024, 8, 1};
+
+std::shared_ptr<Document> makeDocument(qint64 id, const QString &type, const QString &name, std::optional<Day> expiry)
+{
+    return std::make_shared<Document>(id, type, name, QStringLiteral("E12345678"), QString(), std::nullopt,
+                                      expiry ? std::optional<qint64>(expiry->dayNumber()) : std::nullopt, QString(),
+                                      std::nullopt, QDateTime::currentDateTime(), QDateTime::currentDateTime(),
+                                      std::nullopt);
+}
+
+std::shared_ptr<Reminder> makeReminder(qint64 id, const QString &title, const Day &day, const QString &rule,
+                                       std::optional<int> time = std::nullopt)
+{
+    return std::make_shared<Reminder>(id, title, QString(), day.dayNumber(), rule, false, time,
+                                      QDateTime::currentDateTime());
+}
+} // namespace
+
+TEST(IntentCardsTest, DocumentIntentOfThePassportExample)
+{
+    const auto doc = makeDocument(1, QStringLiteral("passport"), QStringLiteral("护照"), Day{2024, 8, 31});
+    const auto intent = IntentCards::document(*doc, today, QStringLiteral("首页"), nullptr, false);
+    EXPECT_EQ(intent.line, QStringLiteral("[用户从首页点开] 护照 30 天后到期"));
+    ASSERT_EQ(intent.card.suggestions.size(), 3u);
+    EXPECT_EQ(intent.card.suggestions[1].date, QStringLiteral("2024-08-24"));
+    EXPECT_EQ(intent.card.suggestions[1].reminderTitle, QStringLiteral("续办护照"));
+    EXPECT_EQ(intent.card.suggestions[2].prompt,
+              QStringLiteral("我的护照8月31日到期（30 天后到期）。请告诉我怎么续办：需要准备什么材料、去哪里办、大概多久。"));
+    EXPECT_TRUE(intent.summary.endsWith(QStringLiteral("。可选操作：已续办·更新到期日 / 设个续办提醒 / 问问怎么续办")));
+    EXPECT_EQ(intent.card.masked, QStringLiteral("尾号 5678"));
+}
+
+TEST(IntentCardsTest, TextHelpers)
+{
+    EXPECT_EQ(IntentCards::dueText(-1), QStringLiteral("已过期 1 天"));
+    EXPECT_EQ(IntentCards::dueText(0), QStringLiteral("今天到期"));
+    EXPECT_EQ(IntentCards::dueText(1), QStringLiteral("1 天后到期"));
+    EXPECT_EQ(IntentCards::bestMatch(QStringLiteral("某甲的护照"), {{QStringLiteral("护照")}, {QStringLiteral("某甲")}}), 0);
+    EXPECT_EQ(IntentCards::bestMatch(QStringLiteral("妈妈的护照本"), {{QStringLiteral("护照")}, {QStringLiteral("护照本")}}), 1);
+    EXPECT_FALSE(IntentCards::bestMatch(QStringLiteral("甲"), {{QStringLiteral("甲")}}));
+    EXPECT_EQ(cardTapSource(QStringLiteral("[用户从菜单栏点开] 护照")), QStringLiteral("菜单栏"));
+    EXPECT_FALSE(cardTapSource(QStringLiteral("护照")));
+    const QString seven = QStringLiteral("[用户从一二三四五六七点开] 护照");
+    EXPECT_EQ(stripCardTapPrefix(seven), seven);
+
+    const auto generic = IntentCards::generic(QStringLiteral("t"), {}, QStringLiteral("一二三四五六七八九十一二三四五六七"), QStringLiteral("首页"));
+    EXPECT_EQ(generic.card.suggestions[0].label, QStringLiteral("问问岚朵"));
+    const auto same = IntentCards::addingPrompt(generic, *generic.card.suggestions[0].prompt);
+    EXPECT_EQ(same, generic);
+    const auto added = IntentCards::addingPrompt(generic, QStringLiteral("再看看"));
+    EXPECT_TRUE(added.summary.endsWith(QStringLiteral("。可选操作：问问岚朵 / 再看看")));
+}
+
+TEST(IntentCardsTest, ReminderIntentUsesNextOccurrence)
+{
+    const auto reminder = makeReminder(5, QStringLiteral("交房租"), Day{2024, 3, 5}, QStringLiteral("MONTHLY"), 545);
+    const auto intent = IntentCards::reminder(*reminder, today, QStringLiteral("日历"));
+    EXPECT_EQ(intent.line, QStringLiteral("[用户从日历点开] 提醒：交房租（8月5日 09:05）"));
+}
+
+TEST(TextMatchTest, TokensAndRanking)
+{
+    EXPECT_TRUE(TextMatch::tokens(QStringLiteral("a")).isEmpty());
+    EXPECT_EQ(TextMatch::tokens(QStringLiteral("ABC3护照")), (QSet<QString>{QStringLiteral("abc3"), QStringLiteral("护照")}));
+    EXPECT_EQ(TextMatch::tokens(QStringLiteral("don't")), QSet<QString>{QStringLiteral("don")});
+    EXPECT_TRUE(TextMatch::tokens(QStringLiteral("a-b")).isEmpty());
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QList<TextMatch::Doc> docs = {
+        {1, QStringLiteral("护照号码"), 3, now}, {2, QStringLiteral("护"), 3, now},
+        {3, QStringLiteral("护照"), 9, now.addDays(5)}, {4, QStringLiteral("护照号码"), 3, now}};
+    EXPECT_EQ(TextMatch::rank(QStringLiteral("护照"), docs, now, 10), (QList<qint64>{3, 1, 4}));
+    EXPECT_TRUE(TextMatch::rank(QStringLiteral("护照"), docs, now, 0).isEmpty());
+    EXPECT_EQ(TextMatch::rank(QStringLiteral("护"), {{7, QStringLiteral("a 护 b"), 3, now}, {8, QStringLiteral("护照"), 3, now}}, now, 5),
+              QList<qint64>{7});
+}
+
+TEST(BriefingSignalsTest, SignalsTable)
+{
+    auto keys = [](const QList<Signal> &list) {
+        QStringList k;
+        for (const auto &s : list)
+            k << s.key;
+        return k;
+    };
+    EXPECT_TRUE(briefingSignals(today, {{today, 2}, {today.adding(-2), 2}, {today.adding(-4), 3}}, {}, 0, 0).isEmpty());
+    const auto low = briefingSignals(today, {{today, 2}, {today.adding(-1), 2}}, {}, 0, 0);
+    ASSERT_EQ(low.size(), 1);
+    EXPECT_EQ(low[0].text, QStringLiteral("最近 2 次心情记录偏低（均分 2.0/5）"));
+    EXPECT_EQ(keys(briefingSignals(today, {{today.adding(-6), 1}}, {}, 0, 0)), QStringList{"mood_gap"});
+    EXPECT_TRUE(briefingSignals(today, {}, {}, 899, 1000).isEmpty());
+    EXPECT_EQ(briefingSignals(today, {}, {}, 900, 1000)[0].text, QStringLiteral("本月预算已用 90%"));
+    EXPECT_EQ(briefingSignals(today, {}, {"a", "b", "c", "d"}, 0, 0)[0].text, QStringLiteral("目标步骤已逾期：a；b；c"));
+    // A ratio too large for an integer gives the over-budget text, never a garbage percentage.
+    EXPECT_EQ(keys(briefingSignals(today, {}, {}, std::numeric_limits<double>::infinity(), 1)), QStringList{"budget"});
+
+    const auto summary = Expense::monthSummary(
+        {{100, "餐饮", today}, {50, "交通", today}, {-500, "收入", today}, {70, "餐饮", Day{2024, 7, 3}}}, 2024, 8);
+    EXPECT_DOUBLE_EQ(summary.spent, 150);
+    EXPECT_DOUBLE_EQ(summary.income, 500);
+    ASSERT_EQ(summary.categories.size(), 2);
+    EXPECT_EQ(summary.categories[0].first, QStringLiteral("餐饮"));
+
+    EXPECT_EQ(plainNumberText(175.0), QStringLiteral("175"));
+    EXPECT_EQ(plainNumberText(175.5), QStringLiteral("175.5"));
+    EXPECT_EQ(plainNumberText(1e15), QStringLiteral("1e+15"));
+    EXPECT_EQ(plainNumberText(std::nan("")), QStringLiteral("nan"));
+}
+
+TEST(CheckedIntegerTest, OnlyFiniteValuesInRange)
+{
+    using ShellDates::checkedInteger;
+    EXPECT_EQ(checkedInteger<qint64>(42.9, -1), 42);
+    EXPECT_EQ(checkedInteger<qint64>(-42.9, -1), -42);
+    EXPECT_EQ(checkedInteger<qint64>(std::nan(""), -1), -1);
+    EXPECT_EQ(checkedInteger<qint64>(std::numeric_limits<double>::infinity(), -1), -1);
+    EXPECT_EQ(checkedInteger<qint64>(9.3e18, -1), -1);
+    EXPECT_EQ(checkedInteger<qint64>(-9223372036854775808.0, 0), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(checkedInteger<int>(2147483648.0, 7), 7);
+    EXPECT_EQ(checkedInteger<int>(2147483647.0, 7), 2147483647);
+}
+
+class UpcomingTest : public OndravaTest
+{
+};
+
+TEST_F(UpcomingTest, RowsLevelsAndLabels)
+{
+    UpcomingInput input;
+    input.today = today;
+    input.docs = {makeDocument(1, "passport", "护照", today.adding(150)), makeDocument(2, "id_card", "身份证", today.adding(150)),
+                  makeDocument(3, "id_card", "驾照", today.adding(-40)), makeDocument(4, "id_card", "社保卡", today.adding(3))};
+    input.reminders = {makeReminder(9, "缴费", today.adding(3), "NONE"), makeReminder(10, "旧事", today.adding(-1), "NONE"),
+                       makeReminder(11, "明天", today.adding(1), "NONE", 545)};
+    const auto rows = upcomingList(input);
+    QStringList ids;
+    for (const auto &row : rows)
+        ids << row.id;
+    EXPECT_EQ(ids, (QStringList{"d3", "r11", "d4", "r9", "d1"}));
+    EXPECT_TRUE(rows[0].level == ShellDates::DocLevel::expired);
+    // An item that expired 40 days ago is labelled as such, never "today".
+    EXPECT_EQ(upcomingDayLabel(rows[0]), QStringLiteral("已过期 40 天"));
+    EXPECT_EQ(upcomingDayLabel(rows[1]), QStringLiteral("明天"));
+    EXPECT_TRUE(rows[1].sub.endsWith(QStringLiteral(" 09:05")));
+    EXPECT_TRUE(rows[4].level == ShellDates::DocLevel::soon);
+
+    Upcoming plan{"plan1", "房贷", "", -3, ShellDates::DocLevel::expired, "plan", 1};
+    EXPECT_EQ(upcomingDayLabel(plan), QStringLiteral("逾期 3 天"));
+}
+
+TEST_F(UpcomingTest, BirthdaysAndLeapDay)
+{
+    const auto leap = ShellDates::nextBirthday(Day{2023, 2, 1}, 2, 29, false);
+    ASSERT_TRUE(leap);
+    EXPECT_EQ(*leap, (Day{2023, 2, 28}));
+    const Day december{2023, 12, 28};
+    EXPECT_EQ(ShellDates::nextBirthday(december, 1, 2, false)->dayNumber() - december.dayNumber(), 5);
+    EXPECT_TRUE(ShellDates::nextBirthday(today, 8, 15, true).has_value());
+}
+
+class HomeScreenModelTest : public OndravaTest
+{
+};
+
+TEST_F(HomeScreenModelTest, GreetingAndCardSubtitles)
+{
+    EXPECT_EQ(HomeScreenModel::greetingFor(10, {}), QStringLiteral("早上好"));
+    EXPECT_EQ(HomeScreenModel::greetingFor(11, QStringLiteral("小林")), QStringLiteral("中午好，小林"));
+    EXPECT_EQ(HomeScreenModel::greetingFor(17, {}), QStringLiteral("下午好"));
+    EXPECT_EQ(HomeScreenModel::greetingFor(18, {}), QStringLiteral("晚上好"));
+    EXPECT_EQ(HomeScreenModel::greetingFor(4, {}), QStringLiteral("晚上好"));
+
+    auto store = DataStore::inMemory();
+    HomeEnvironment env;
+    env.monthlyBudget = [] { return 0.0; };
+    HomeScreenModel home(store.get(), nullptr, env);
+    home.setToday(today);
+    EXPECT_EQ(home.cardSubtitle("documents"), QStringLiteral("还没有档案"));
+    EXPECT_EQ(home.cardSubtitle("reminders"), QStringLiteral("没有待办"));
+    EXPECT_EQ(home.cardSubtitle("health"), QStringLiteral("记录身高、体重与过敏史"));
+
+    store->context().insert(makeDocument(1, "id_card", "身份证", today.adding(-2)));
+    store->context().insert(makeDocument(2, "id_card", "驾照", std::nullopt));
+    store->context().insert(std::make_shared<HealthRecord>(1, QStringLiteral("weight"), 70.0, std::nullopt,
+                                                           QStringLiteral("kg"), QString(), QDateTime::currentDateTime()));
+    store->save();
+    EXPECT_EQ(home.cardSubtitle("documents"), QStringLiteral("2 份档案 · 1 份即将到期"));
+    EXPECT_EQ(home.cardSubtitle("health"), QStringLiteral("体重 70.0kg"));
+    store->setProfile(QStringLiteral("height_cm"), QStringLiteral("175"));
+    store->save();
+    EXPECT_EQ(home.cardSubtitle("health"), QStringLiteral("BMI 22.9 · 正常"));
+    EXPECT_FALSE(home.cardSubtitle("finance").contains(QStringLiteral("预算")));
+}
+
+TEST_F(HomeScreenModelTest, UpcomingRowOpensTheRecordInChat)
+{
+    auto store = DataStore::inMemory();
+    store->context().insert(makeDocument(1, "passport", "护照", today.adding(10)));
+    store->save();
+    QList<IntentCards::Intent> sent;
+    NavigatorEnvironment navEnv;
+    navEnv.store = store.get();
+    navEnv.sendIntent = [&](const IntentCards::Intent &intent) { sent << intent; };
+    Navigator nav(navEnv);
+    HomeScreenModel home(store.get(), &nav, HomeEnvironment{});
+    home.setToday(today);
+    ASSERT_EQ(home.upcomingRows().size(), 1);
+    home.openUpcoming(0);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].line.startsWith(QStringLiteral("[用户从首页点开] 护照")));
+    EXPECT_TRUE(nav.chatPresented());
+}
+
+namespace {
+class FakeOpener : public AddressOpener
+{
+public:
+    bool handles = true;
+    QList<QUrl> opened;
+    bool handlesScheme(const QString &) override { return handles; }
+    bool open(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+};
+
+class FakeProbe : public PermissionProbe
+{
+public:
+    QSet<MacPermission> grantedSet;
+    int requests = 0;
+    bool granted(MacPermission p) override { return grantedSet.contains(p); }
+    void request(MacPermission) override { ++requests; }
+};
+} // namespace
+
+TEST(SystemPresenterTest, EncodesRecipientAndBodyAndReportsMissingHandlers)
+{
+    EXPECT_EQ(SystemPresenter::smsAddress(QStringLiteral("+86 138 0000 0000"), QStringLiteral("a&b=c?d+e 你")),
+              QStringLiteral("sms:+8613800000000?body=a%26b%3Dc%3Fd%2Be%20%E4%BD%A0"));
+    EXPECT_TRUE(SystemPresenter::smsAddress(QStringLiteral("123&body=x"), "hi").isEmpty());
+    EXPECT_TRUE(SystemPresenter::mailAddress(QStringLiteral("a@b.org?cc=c@d.org"), "s", "b").isEmpty());
+    EXPECT_TRUE(SystemPresenter::mailAddress(QStringLiteral("a@b.org"), QStringLiteral("x&body=y"), "")
+                    .endsWith(QStringLiteral("subject=x%26body%3Dy&body=")));
+
+    auto opener = std::make_shared<FakeOpener>();
+    SystemPresenter presenter(opener);
+    EXPECT_EQ(presenter.composeSMS(QStringLiteral("10086"), QStringLiteral("hi")),
+              QStringLiteral("已在「信息」中打开并填好内容，等待用户发送。"));
+    opener->handles = false;
+    try {
+        presenter.composeEmail(QStringLiteral("a@b.org"), "s", "b");
+        FAIL() << "no handler must fail";
+    } catch (const ToolError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("无法打开邮件应用"));
+    }
+    EXPECT_EQ(opener->opened.size(), 1);
+}
+
+class PermissionsTest : public OndravaTest
+{
+};
+
+TEST_F(PermissionsTest, StatesFollowGrantAndRequestedFlag)
+{
+    FakeProbe probe;
+    probe.grantedSet = {MacPermission::accessibility, MacPermission::downloads};
+    MacPermissionsMonitor monitor(&probe);
+    EXPECT_EQ(monitor.state(MacPermission::accessibility), PermissionState::granted);
+    // The Downloads folder is not looked at before the first request.
+    EXPECT_EQ(monitor.state(MacPermission::downloads), PermissionState::notDetermined);
+    monitor.request(QStringLiteral("screenRecording"));
+    EXPECT_EQ(monitor.state(MacPermission::screenRecording), PermissionState::denied);
+    EXPECT_TRUE(appDefaults().value(QStringLiteral("permission.screenRecording.requested")).toBool());
+    monitor.request(QStringLiteral("downloads"));
+    EXPECT_EQ(monitor.state(MacPermission::downloads), PermissionState::granted);
+
+    QSignalSpy spy(&monitor, &MacPermissionsMonitor::statesChanged);
+    monitor.refresh();
+    EXPECT_EQ(spy.count(), 0);
+    monitor.start();
+    monitor.start();
+    monitor.stop();
+    EXPECT_FALSE(monitor.polling());
+}

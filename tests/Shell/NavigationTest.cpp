@@ -1,0 +1,270 @@
+#include "MacNavigation.h"
+#include "Navigator.h"
+#include "RootLayout.h"
+#include "TestEnvironment.h"
+
+#include "DataStore.h"
+#include "Records.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+struct Recorder
+{
+    int asks = 0;
+    std::optional<QString> lastPrompt;
+    bool lastVoice = false;
+    QList<IntentCards::Intent> intents;
+};
+
+NavigatorEnvironment recordingEnvironment(Recorder &r, DataStore *store = nullptr)
+{
+    NavigatorEnvironment env;
+    env.store = store;
+    env.ask = [&r](std::optional<qint64>, std::optional<QString> prompt, bool voice) {
+        ++r.asks;
+        r.lastPrompt = prompt;
+        r.lastVoice = voice;
+    };
+    env.sendIntent = [&r](const IntentCards::Intent &intent) { r.intents << intent; };
+    env.today = [] { return Day{2024, 8, 1}; };
+    return env;
+}
+
+const Route personRoute = Route::numbered(Route::Case::person, 4);
+const Route docRoute = Route::numbered(Route::Case::doc, 7);
+
+} // namespace
+
+class NavigatorTest : public OndravaTest
+{
+};
+
+TEST_F(NavigatorTest, DefaultStacksFollowTabAndChat)
+{
+    Recorder r;
+    Navigator nav(recordingEnvironment(r));
+    nav.go(docRoute);
+    EXPECT_EQ(nav.paths().value(AppTab::home), QList<Route>{docRoute});
+
+    nav.openChat();
+    nav.go(personRoute);
+    EXPECT_EQ(nav.chatPath(), QList<Route>{personRoute});
+    EXPECT_EQ(nav.paths().value(AppTab::home).size(), 1);
+
+    nav.back();
+    nav.back(); // empty chat path stays empty, the tab stack is untouched
+    EXPECT_TRUE(nav.chatPath().isEmpty());
+    EXPECT_EQ(nav.paths().value(AppTab::home).size(), 1);
+
+    nav.setChatPresented(false);
+    nav.go(personRoute);
+    EXPECT_EQ(nav.paths().value(AppTab::home).size(), 2);
+}
+
+TEST_F(NavigatorTest, SwitchTabRules)
+{
+    Recorder r;
+    Navigator nav(recordingEnvironment(r));
+    nav.switchTab(AppTab::me); // same tab twice empties and creates the entry
+    nav.switchTab(AppTab::me);
+    EXPECT_TRUE(nav.paths().contains(AppTab::me));
+    EXPECT_EQ(nav.tab(), AppTab::me);
+
+    nav.openChat();
+    nav.switchTab(AppTab::inbox);
+    EXPECT_TRUE(nav.chatPresented());
+    nav.switchTab(AppTab::chat);
+    EXPECT_EQ(nav.tab(), AppTab::inbox);
+    EXPECT_EQ(r.asks, 2);
+
+    QSignalSpy tabSpy(&nav, &Navigator::tabChanged);
+    QSignalSpy pathSpy(&nav, &Navigator::chatPathChanged);
+    nav.setTab(AppTab::inbox);
+    nav.setChatPath({});
+    EXPECT_EQ(tabSpy.count(), 0);
+    EXPECT_EQ(pathSpy.count(), 0);
+}
+
+TEST_F(NavigatorTest, OpenChatAndWelcomeAction)
+{
+    Recorder r;
+    Navigator nav(recordingEnvironment(r));
+    nav.showChat(QStringLiteral("你好"), true);
+    EXPECT_EQ(r.lastPrompt, QStringLiteral("你好"));
+    EXPECT_TRUE(r.lastVoice);
+    EXPECT_TRUE(nav.chatPresented());
+
+    int runs = 0;
+    nav.afterWelcome = [&] { ++runs; };
+    nav.runAfterWelcome();
+    nav.runAfterWelcome();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(NavigatorTest, OpenInChatFindsRecordsOrFallsBack)
+{
+    auto store = DataStore::inMemory();
+    auto person = std::make_shared<Person>(3, QStringLiteral("某甲"), QStringLiteral("妈妈"), 8, 11, 1960,
+                                           QString(), QString(), QDateTime::currentDateTime(), QString(), QString(),
+                                           QString(), QString(), false, QString());
+    store->context().insert(person);
+    store->save();
+
+    Recorder r;
+    Navigator nav(recordingEnvironment(r, store.get()));
+    nav.switchTab(AppTab::me);
+    nav.openInChat(QStringLiteral("birthday"), 3, QStringLiteral("x"), {}, {}, QStringLiteral("首页"));
+    ASSERT_EQ(r.intents.size(), 1);
+    EXPECT_EQ(r.intents[0].line, QStringLiteral("[用户从首页点开] 某甲的生日还有 10 天"));
+    EXPECT_EQ(r.intents[0].card.type, QStringLiteral("person"));
+    EXPECT_TRUE(nav.chatPresented());
+    EXPECT_EQ(nav.tab(), AppTab::me);
+
+    // A missing record, the own birthday (-1) and a kind that differs only in case fall back.
+    nav.openInChat(QStringLiteral("person"), 99, QStringLiteral("老王"), QStringLiteral("生日"), {}, QStringLiteral("通知"));
+    nav.openInChat(QStringLiteral("birthday"), -1, QStringLiteral("我的生日"), {}, {}, QStringLiteral("首页"));
+    nav.openInChat(QStringLiteral("Document"), 3, QStringLiteral("某甲的事"), {}, QStringLiteral("帮我想想"),
+                   QStringLiteral("消息"));
+    ASSERT_EQ(r.intents.size(), 4);
+    EXPECT_EQ(r.intents[1].card.type, QStringLiteral("note"));
+    EXPECT_EQ(r.intents[1].summary, QStringLiteral("[栖语展示了卡片] 「老王」：生日。可选操作：帮我看看"));
+    EXPECT_EQ(r.intents[2].card.type, QStringLiteral("note"));
+    // The title names the person, so the person's card comes with the caller's prompt added.
+    EXPECT_EQ(r.intents[3].card.type, QStringLiteral("person"));
+    EXPECT_EQ(r.intents[3].card.suggestions.back().prompt, QStringLiteral("帮我想想"));
+}
+
+TEST_F(NavigatorTest, StoredIntentConversation)
+{
+    auto store = DataStore::inMemory();
+    NavigatorEnvironment env;
+    env.store = store.get();
+    Navigator nav(env);
+    nav.openInChat(QStringLiteral("note"), 0, QStringLiteral("周末整理"), {}, {}, QStringLiteral("首页"));
+    const auto conversations = store->all<Conversation>();
+    ASSERT_EQ(conversations.size(), 1);
+    EXPECT_EQ(conversations[0]->title(), QStringLiteral("周末整理"));
+    const auto messages = store->messages(conversations[0]->id());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].role, QStringLiteral("intent"));
+    EXPECT_EQ(messages[1].role, QStringLiteral("card"));
+    EXPECT_TRUE(messages[1].cardJSON.has_value());
+}
+
+TEST(RouteTest, EqualityAndCardKeys)
+{
+    EXPECT_EQ(Route::numbered(Route::Case::doc, 2), Route::numbered(Route::Case::doc, 2));
+    EXPECT_NE(Route::texted(Route::Case::modelProvider, "a"), Route::texted(Route::Case::modelProvider, "b"));
+    EXPECT_EQ(qHash(Route::numbered(Route::Case::doc, 2)), qHash(Route::numbered(Route::Case::doc, 2)));
+    const QList<QPair<QString, Route::Case>> table = {
+        {"documents", Route::Case::vault}, {"birthdays", Route::Case::people}, {"reminders", Route::Case::reminders},
+        {"", Route::Case::reminders}, {"Documents", Route::Case::reminders}, {"assets", Route::Case::assets}};
+    for (const auto &[key, kind] : table)
+        EXPECT_EQ(Route::forCardKey(key).kind, kind) << key.toStdString();
+}
+
+class MacNavigationTest : public OndravaTest
+{
+};
+
+TEST_F(MacNavigationTest, OpenAndGoFollowOwners)
+{
+    MacNavigation mac;
+    mac.open(SidebarItem::vault, Route::make(Route::Case::vault));
+    EXPECT_TRUE(mac.path(SidebarItem::vault).isEmpty());
+    mac.go(Route::make(Route::Case::vault)); // the root route at the root does nothing
+    EXPECT_TRUE(mac.path(SidebarItem::vault).isEmpty());
+
+    mac.open(SidebarItem::home);
+    mac.go(personRoute);
+    EXPECT_EQ(mac.selection(), SidebarItem::people);
+    EXPECT_EQ(mac.path(SidebarItem::people), QList<Route>{personRoute});
+    mac.go(docRoute); // deeper in a stack: pushed here, whoever owns it
+    EXPECT_EQ(mac.selection(), SidebarItem::people);
+    EXPECT_EQ(mac.path(SidebarItem::people).size(), 2);
+
+    QSignalSpy selection(&mac, &MacNavigation::selectionChanged);
+    QSignalSpy paths(&mac, &MacNavigation::pathsChanged);
+    mac.open(SidebarItem::people);
+    EXPECT_EQ(selection.count(), 0);
+    EXPECT_EQ(paths.count(), 1);
+    EXPECT_TRUE(mac.path(SidebarItem::people).isEmpty());
+    mac.back();
+    EXPECT_TRUE(mac.path(SidebarItem::people).isEmpty());
+
+    QSignalSpy inviting(&mac, &MacNavigation::invitingFamilyChanged);
+    mac.go(Route::make(Route::Case::familyInvite));
+    mac.go(Route::make(Route::Case::familyInvite));
+    EXPECT_TRUE(mac.invitingFamily());
+    EXPECT_EQ(inviting.count(), 1);
+    EXPECT_EQ(mac.selection(), SidebarItem::people);
+}
+
+TEST_F(MacNavigationTest, HooksReplaceNavigatorDefaults)
+{
+    Recorder r;
+    Navigator nav(recordingEnvironment(r));
+    MacNavigation mac;
+    mac.attach(&nav);
+    nav.go(personRoute);
+    nav.switchTab(AppTab::inbox);
+    EXPECT_EQ(mac.selection(), SidebarItem::inbox);
+    EXPECT_TRUE(nav.paths().isEmpty());
+    nav.switchTab(AppTab::chat);
+    EXPECT_EQ(mac.selection(), SidebarItem::inbox);
+    EXPECT_TRUE(nav.chatPresented());
+    nav.go(docRoute); // with the chat shown the route still goes to the detail column
+    EXPECT_TRUE(nav.chatPath().isEmpty());
+    EXPECT_EQ(mac.selection(), SidebarItem::vault);
+}
+
+TEST(SidebarTest, RawValuesAndOwners)
+{
+    EXPECT_EQ(Sidebar::fromRaw("home"), SidebarItem::home);
+    EXPECT_FALSE(Sidebar::fromRaw("Home"));
+    EXPECT_FALSE(Sidebar::fromRaw(""));
+    for (int i = 0; i < Route::caseCount; ++i) {
+        const Route route = Route::make(Route::Case(i));
+        const SidebarItem owner = Sidebar::owner(route);
+        EXPECT_NE(owner, SidebarItem::home);
+        EXPECT_NE(owner, SidebarItem::calendar);
+    }
+    EXPECT_EQ(Sidebar::owner(Route::make(Route::Case::familyMember)), SidebarItem::me);
+    EXPECT_EQ(Sidebar::owner(Route::make(Route::Case::sync)), SidebarItem::settings);
+    EXPECT_EQ(Sidebar::title(SidebarItem::repayments), QStringLiteral("还款"));
+}
+
+TEST(RootLayoutTest, WidthRule)
+{
+    RootLayout layout;
+    EXPECT_FALSE(layout.applyWidth(0, true)); // before the first measurement nothing happens
+    EXPECT_TRUE(layout.sidebarVisible());
+
+    layout.applyWidth(988, true);
+    EXPECT_TRUE(layout.sidebarVisible());
+    EXPECT_FALSE(layout.chatShown(900, true)); // never drawn together under 988
+
+    layout.applyWidth(987, true);
+    EXPECT_FALSE(layout.sidebarVisible());
+    EXPECT_TRUE(layout.autoCollapsed());
+    QSignalSpy pin(&layout, &RootLayout::pinFrame);
+    EXPECT_TRUE(layout.applyWidth(987, false)); // hiding the chat brings the sidebar back
+    EXPECT_TRUE(layout.sidebarVisible());
+    EXPECT_EQ(pin.count(), 1);
+
+    layout.setSidebarVisible(false); // hidden by the user: stays hidden when widened
+    layout.applyWidth(1400, false);
+    EXPECT_FALSE(layout.sidebarVisible());
+
+    layout.applyWidth(900, true);
+    EXPECT_TRUE(layout.setSidebarVisible(true, true)); // opening it in a narrow window closes the chat
+    layout.applyWidth(1000, false);
+    EXPECT_FALSE(layout.setSidebarVisible(false, true));
+    EXPECT_TRUE(layout.setSidebarVisible(true, true) == false);
+
+    EXPECT_DOUBLE_EQ(layout.chatWidth(1200, 600), 520);
+    EXPECT_DOUBLE_EQ(layout.chatWidth(1000, 380), 340);
+    EXPECT_DOUBLE_EQ(layout.chatWidth(500, 380), 0);
+}

@@ -1,0 +1,176 @@
+#include "GoalsScreenModel.h"
+#include "HomeScreenModel.h"
+#include "MacNavigation.h"
+#include "MacPermissions.h"
+#include "Navigator.h"
+#include "QmlTestHelpers.h"
+#include "RootLayout.h"
+#include "TestEnvironment.h"
+
+#include "DataStore.h"
+#include "Records.h"
+
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+// The screens over a store filled with a small fixture of records.
+struct ShellFixture
+{
+    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    std::unique_ptr<Navigator> nav;
+    MacNavigation mac;
+    SidebarModel sidebar;
+    RootLayout layout;
+    std::unique_ptr<HomeScreenModel> home;
+    std::unique_ptr<GoalsScreenModel> goals;
+
+    ShellFixture()
+    {
+        const Day today = Day::fromLocal(QDateTime::currentDateTime());
+        const QDateTime now = QDateTime::currentDateTime();
+        auto &c = store->context();
+        c.insert(std::make_shared<Document>(1, "passport", "护照", "E1234567", "", std::nullopt,
+                                            today.adding(20).dayNumber(), "", std::nullopt, now, now, std::nullopt));
+        c.insert(std::make_shared<Person>(2, "某甲", "妈妈", today.adding(5).month, today.adding(5).day, 1960, "", "",
+                                          now, "", "", "", "", false, ""));
+        c.insert(std::make_shared<Reminder>(3, "交房租", "", today.adding(1).dayNumber(), "MONTHLY", false, 540, now));
+        c.insert(std::make_shared<UserCard>("documents", 0));
+        c.insert(std::make_shared<UserCard>("birthdays", 1));
+        c.insert(std::make_shared<UserCard>("unknown", 2));
+        c.insert(std::make_shared<Goal>(4, "跑完半马", "", "active", std::nullopt, now));
+        c.insert(std::make_shared<GoalStep>(5, 4, 0, "每周跑三次", "", std::nullopt, false));
+        c.insert(std::make_shared<BriefingRecord>(today, R"({"headline":"今天有两件事","items":[{"title":"交房租","detail":"明天","prompt":"提醒我"}]})"));
+        store->save();
+        NavigatorEnvironment env;
+        env.store = store.get();
+        env.sendIntent = [](const IntentCards::Intent &) {};
+        nav = std::make_unique<Navigator>(env);
+        mac.attach(nav.get());
+        HomeEnvironment homeEnv;
+        homeEnv.userName = [] { return QStringLiteral("小林"); };
+        homeEnv.hasApiKey = [] { return false; };
+        home = std::make_unique<HomeScreenModel>(store.get(), nav.get(), homeEnv);
+        goals = std::make_unique<GoalsScreenModel>(store.get(), nav.get());
+    }
+};
+
+struct Scene
+{
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
+    QQuickItem *item = nullptr;
+    QObject *theme = nullptr;
+    QString errors;
+
+    Scene(const QString &type, const QVariantMap &properties, QSize size = QSize(1280, 820))
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent themeComponent(&engine);
+        themeComponent.setData("import QtQuick\nimport Ondrava.Kit\nQtObject { property var t: Theme }", {});
+        std::unique_ptr<QObject> holder(themeComponent.create());
+        theme = holder ? holder->property("t").value<QObject *>() : nullptr;
+        QQmlComponent component(&engine);
+        component.setData(("import Ondrava.Shell\n" + type + " {}").toUtf8(), {});
+        QObject *object = component.createWithInitialProperties(properties);
+        errors = component.errorString();
+        item = qobject_cast<QQuickItem *>(object);
+        window->resize(size);
+        if (item) {
+            item->setParentItem(window->contentItem());
+            item->setSize(size);
+        }
+        window->show();
+        settle(50);
+    }
+    ~Scene()
+    {
+        delete item;
+        if (theme)
+            theme->setProperty("dark", false);
+    }
+    void settle(int ms)
+    {
+        QTest::qWait(ms);
+    }
+};
+
+bool hasContent(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 8;
+}
+
+} // namespace
+
+class ShellViewsTest : public OndravaTest
+{
+};
+
+TEST_F(ShellViewsTest, RootViewNavigatesAndRendersLightAndDark)
+{
+    ShellFixture f;
+    WarningCollector warnings;
+    Scene s(QStringLiteral("RootView"), {{"navigator", QVariant::fromValue(f.nav.get())},
+                                         {"macNavigation", QVariant::fromValue(&f.mac)},
+                                         {"sidebarModel", QVariant::fromValue(&f.sidebar)},
+                                         {"layout", QVariant::fromValue(&f.layout)},
+                                         {"homeModel", QVariant::fromValue(f.home.get())},
+                                         {"goalsModel", QVariant::fromValue(f.goals.get())}});
+    ASSERT_TRUE(s.item) << s.errors.toStdString();
+    for (const bool dark : {false, true}) {
+        if (s.theme)
+            s.theme->setProperty("dark", dark);
+        s.settle(80);
+        const QImage shot = s.window->grabWindow();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(hasContent(shot)) << (dark ? "dark" : "light");
+    }
+    f.nav->switchTab(AppTab::explore);
+    f.mac.openItem(QStringLiteral("goals"));
+    f.nav->go(Route::numbered(Route::Case::goal, 4));
+    EXPECT_EQ(f.mac.path(SidebarItem::goals).size(), 1);
+    s.settle(30);
+    f.nav->openChat();
+    s.settle(30);
+    f.mac.back();
+    f.mac.openItem(QStringLiteral("home"));
+    s.settle(30);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+TEST_F(ShellViewsTest, HomeAndGoalsScreensLoadWithoutWarnings)
+{
+    ShellFixture f;
+    WarningCollector warnings;
+    {
+        Scene home(QStringLiteral("HomeScreen"), {{"model", QVariant::fromValue(f.home.get())}}, QSize(760, 1400));
+        ASSERT_TRUE(home.item) << home.errors.toStdString();
+        EXPECT_EQ(f.home->upcomingRows().size(), 3);
+        EXPECT_EQ(f.home->cards().size(), 3);
+        EXPECT_TRUE(f.home->hasBriefing());
+        for (const bool dark : {false, true}) {
+            if (home.theme)
+                home.theme->setProperty("dark", dark);
+            home.settle(60);
+            EXPECT_TRUE(hasContent(home.window->grabWindow()));
+        }
+    }
+    {
+        Scene goals(QStringLiteral("GoalsScreen"), {{"model", QVariant::fromValue(f.goals.get())}});
+        ASSERT_TRUE(goals.item) << goals.errors.toStdString();
+        const auto rows = f.goals->goals();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].toMap().value("progress").toString(), QStringLiteral("0/1"));
+        EXPECT_EQ(rows[0].toMap().value("next").toString(), QStringLiteral("每周跑三次"));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
