@@ -2,6 +2,7 @@
 #include "HomeScreenModel.h"
 #include "IntentCards.h"
 #include "MacPermissions.h"
+#include "MenuBarContent.h"
 #include "Navigator.h"
 #include "ShellDates.h"
 #include "SystemPresenter.h"
@@ -306,4 +307,37 @@ TEST_F(PermissionsTest, StatesFollowGrantAndRequestedFlag)
     monitor.start();
     monitor.stop();
     EXPECT_FALSE(monitor.polling());
+}
+
+class MenuBarTest : public OndravaTest
+{
+};
+
+TEST_F(MenuBarTest, RowsLabelsAndKeyboard)
+{
+    auto store = DataStore::inMemory();
+    store->context().insert(makeDocument(1, "id_card", "驾照", today.adding(-40)));
+    store->save();
+    int toolRuns = 0;
+    MenuBarEnvironment env;
+    env.tools = [&] {
+        return QList<MenuBarTool>{{"menuBar", "", "菜单栏", true, "⌃⌥T", {}},
+                                  {"calculator", "plus", "计算器", false, "", [&] { ++toolRuns; }},
+                                  {"clipboard", "doc", "剪贴板", true, "", {}}};
+    };
+    MenuBarContent menu(store.get(), nullptr, env, today);
+    const auto items = menu.items();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].toMap().value("trailing").toString(), QStringLiteral("已过期 40 天"));
+    EXPECT_EQ(items[1].toMap().value("trailing").toString(), QStringLiteral("已关闭"));
+    EXPECT_EQ(items[2].toMap().value("trailing").toString(), QStringLiteral("未设置"));
+
+    EXPECT_FALSE(menu.activateSelection());
+    menu.moveSelection(-1);
+    EXPECT_EQ(menu.selection(), 2);
+    menu.moveSelection(1);
+    EXPECT_EQ(menu.selection(), 0);
+    menu.moveSelection(1);
+    EXPECT_TRUE(menu.activateSelection());
+    EXPECT_EQ(toolRuns, 1);
 }

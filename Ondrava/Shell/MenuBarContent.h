@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Upcoming.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <functional>
+
+class DataStore;
+class Navigator;
+
+// A desk tool row of the tray menu: its hotkey feature as the hotkey registry reports it.
+struct MenuBarTool
+{
+    QString id;
+    QString icon;
+    QString title;
+    bool enabled = true;
+    QString combo; // empty when cleared
+    std::function<void()> action;
+};
+
+struct MenuBarEnvironment
+{
+    std::function<std::optional<qint64>()> selfPersonId;
+    std::function<QList<Upcoming>(const Day &)> planRows;
+    std::function<QList<MenuBarTool>()> tools;
+    std::function<void()> showMainWindow;
+    std::function<void()> openSettings;
+    std::function<void()> quit;
+    // Closes the tray panel before an action runs.
+    std::function<void()> close;
+};
+
+// The tray dashboard: today, up to three brief items, three upcoming rows and the desk tools.
+class MenuBarContent : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString todayText READ todayText CONSTANT)
+    Q_PROPERTY(QString briefingHeadline READ briefingHeadline NOTIFY changed)
+    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    Q_PROPERTY(int selection READ selection NOTIFY selectionChanged)
+public:
+    MenuBarContent(DataStore *store, Navigator *navigator, MenuBarEnvironment environment, const Day &today,
+                   QObject *parent = nullptr);
+
+    QString todayText() const;
+    QString briefingHeadline() const;
+    QVariantList items() const;
+    int selection() const { return m_selection; }
+
+    Q_INVOKABLE void refresh() { emit changed(); }
+    Q_INVOKABLE void moveSelection(int delta);
+    // Runs the chosen row; false when no row is chosen.
+    Q_INVOKABLE bool activateSelection();
+    Q_INVOKABLE void activate(int index);
+    Q_INVOKABLE void openMain();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void quit();
+
+signals:
+    void changed();
+    void selectionChanged();
+
+private:
+    struct Row
+    {
+        QString id;
+        QString section;
+        QString icon;
+        QString title;
+        QString sub;
+        QString trailing;
+        std::function<void()> action;
+    };
+    QList<Row> rows() const;
+
+    QPointer<DataStore> m_store;
+    QPointer<Navigator> m_nav;
+    MenuBarEnvironment m_env;
+    Day m_today;
+    int m_selection = -1;
+};
