@@ -356,7 +356,7 @@ TEST_F(OpenAIClientTest, StallsTimeOutAndRefusedConnectionsFail)
 TEST_F(OpenAIClientTest, CancellationIsNeverAnError)
 {
     auto c = client(config());
-    FakeLLMServer::Reply slow = FakeLLMServer::textStream({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {}, 3);
+    FakeLLMServer::Reply slow = FakeLLMServer::textStream({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {}, 40);
     slow.pauseMs = 20;
     server.enqueue(slow);
     auto stream = c->stream(hello, {});
