@@ -11,8 +11,11 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
+# Unoptimised and without debug information: the fastest build for running the tests.
+BUILD_TYPE ?= Dev
+
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
