@@ -40,4 +40,10 @@ public:
 
     // Takes over the fields that the initialiser does not take; names, birthday and scope stay.
     void copyExtraFields(const Person &other);
+
+    // 李梅（老妈）: the legal name with the name in brackets. Defined with the person words
+    // of the tools, so only code that links the tools calls these two.
+    QString displayName(const QString &language) const;
+    // 妈妈 · 老妈: the relation in the interface language, then the display name.
+    QString displayLabel() const;
 };

@@ -1,4 +1,5 @@
 #include "DataTools.h"
+#include "DataToolsSupport.h"
 
 #include "AppLanguage.h"
 #include "DataStore.h"
@@ -21,47 +22,16 @@
 
 namespace {
 
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-QString dayText(const Day &day)
-{
-    return QStringLiteral("%1-%2-%3").arg(day.year, 4, 10, QLatin1Char('0')).arg(twoDigits(day.month), twoDigits(day.day));
-}
+using namespace DataToolsSupport;
 
 QString minuteText(int minute)
 {
     return twoDigits(minute / 60) + QLatin1Char(':') + twoDigits(minute % 60);
 }
 
-// A change the model is told about must be in the store; a failed save is said, not hidden.
-const QString kSaveFailed = QStringLiteral("保存失败：数据暂时无法写入，请稍后再试");
 // Bounds what one argument may store; longer texts are runaway model output.
 constexpr int kMaxMemoryLength = 2000;
 constexpr int kMaxProfileValueLength = 2000;
-
-void saveOrThrow(DataStore &store)
-{
-    if (!store.save())
-        throw ToolError(kSaveFailed);
-}
-
-FnTool makeTool(const char *name, const char *title, Risk risk, const char *description, JSON parameters,
-                std::function<QString(const JSONObject &)> describe, ToolRun run)
-{
-    FnTool tool;
-    tool.name = QString::fromLatin1(name);
-    const QString titleKey = QString::fromUtf8(title);
-    tool.titleFn = [titleKey] { return toolText(titleKey); };
-    tool.risk = risk;
-    tool.description = QString::fromUtf8(description);
-    tool.parameters = std::move(parameters);
-    tool.describeFn = describe ? std::move(describe) : [](const JSONObject &) { return QString(); };
-    tool.runFn = std::move(run);
-    return tool;
-}
 
 QString reminderLine(const Reminder &reminder)
 {
@@ -90,44 +60,6 @@ QString deleteLabel(const QString &type)
         {"meal", QStringLiteral("删除饮食记录 #")}, {"plan", QStringLiteral("删除还款计划 #")}};
     return labels.value(type, QStringLiteral("删除数据 #"));
 }
-
-template<typename T>
-std::shared_ptr<T> recordNumbered(DataStore &store, qint64 id)
-{
-    return store.first<T>(T::q(T::f_id) == id);
-}
-
-// Photo names still named by a document or meal that stays.
-QSet<QString> namedImages(DataStore &store)
-{
-    QSet<QString> names;
-    for (const auto &document : store.all<Document>()) {
-        for (const auto &name : document->imageNames())
-            names.insert(name);
-    }
-    for (const auto &meal : store.all<Meal>(Meal::q(Meal::f_imagePath).isNotNull())) {
-        if (meal->imagePath())
-            names.insert(*meal->imagePath());
-    }
-    return names;
-}
-
-// Removes the photos of deleted records once the deletion is saved. Only plain file names
-// inside the image folder are touched; a stored name can never reach another folder.
-void removeUnusedImages(DataStore &store, const QString &folder, const QStringList &candidates)
-{
-    if (candidates.isEmpty() || folder.isEmpty())
-        return;
-    const QSet<QString> stillNamed = namedImages(store);
-    const QDir dir(folder);
-    for (const auto &name : candidates) {
-        if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..")
-            || name == QLatin1String(".") || stillNamed.contains(name))
-            continue;
-        QFile::remove(dir.filePath(name));
-    }
-}
-
 
 QString lunarMonthDayText(int month, int day)
 {
@@ -245,6 +177,57 @@ QString expenseLine(const ExpenseRecord &record)
 }
 
 } // namespace
+
+namespace DataToolsSupport {
+
+FnTool makeTool(const char *name, const char *title, Risk risk, const char *description, JSON parameters,
+                std::function<QString(const JSONObject &)> describe, ToolRun run)
+{
+    FnTool tool;
+    tool.name = QString::fromLatin1(name);
+    const QString titleKey = QString::fromUtf8(title);
+    tool.titleFn = [titleKey] { return toolText(titleKey); };
+    tool.risk = risk;
+    tool.description = QString::fromUtf8(description);
+    tool.parameters = std::move(parameters);
+    tool.describeFn = describe ? std::move(describe) : [](const JSONObject &) { return QString(); };
+    tool.runFn = std::move(run);
+    return tool;
+}
+
+// Photo names still named by a document or meal that stays.
+static QSet<QString> namedImages(DataStore &store)
+{
+    QSet<QString> names;
+    for (const auto &document : store.all<Document>()) {
+        for (const auto &name : document->imageNames())
+            names.insert(name);
+    }
+    for (const auto &meal : store.all<Meal>(Meal::q(Meal::f_imagePath).isNotNull())) {
+        if (meal->imagePath())
+            names.insert(*meal->imagePath());
+    }
+    return names;
+}
+
+// Removes the photos of deleted records once the deletion is saved. Only plain file names
+// inside the image folder are touched; a stored name can never reach another folder.
+void removeUnusedImages(DataStore &store, const QString &folder, const QStringList &candidates)
+{
+    if (candidates.isEmpty() || folder.isEmpty())
+        return;
+    const QSet<QString> stillNamed = namedImages(store);
+    const QDir dir(folder);
+    for (const auto &name : candidates) {
+        if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..")
+            || name == QLatin1String(".") || stillNamed.contains(name))
+            continue;
+        QFile::remove(dir.filePath(name));
+    }
+}
+
+
+} // namespace DataToolsSupport
 
 QString decimalText(double value)
 {
@@ -770,5 +753,19 @@ ToolList dataTools(DataToolServices services)
             co_return QStringLiteral("已删除");
         });
     tools.push_back(std::move(deleteTool));
+
+    for (ToolList group : {memoryTools(s), documentTools(s), peopleTools(s), wellbeingTools(s), goalTools(s)}) {
+        for (auto &tool : group)
+            tools.push_back(std::move(tool));
+    }
+    // The order offered to the model.
+    static const QStringList order{
+        "search_memory", "remember", "forget_memory", "get_profile", "update_profile", "list_documents", "get_document",
+        "upsert_document", "list_people", "add_person", "list_reminders", "create_reminder", "complete_reminder",
+        "add_expense", "get_finance_summary", "set_budget", "log_mood", "get_mood_trend", "add_health_record",
+        "get_health_summary", "log_meal", "add_note", "search_notes", "list_goals", "create_goal", "update_goal_step",
+        "delete_item"};
+    std::stable_sort(tools.begin(), tools.end(),
+                     [](const FnTool &a, const FnTool &b) { return order.indexOf(a.name) < order.indexOf(b.name); });
     return tools;
 }

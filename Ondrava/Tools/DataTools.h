@@ -33,5 +33,5 @@ struct DataToolServices
 // The number text of the answers: whole numbers as integers, others with two decimals.
 QString decimalText(double value);
 
-// The record tools built so far, in the order offered to the model.
+// The 27 record tools, in the order offered to the model.
 ToolList dataTools(DataToolServices services);

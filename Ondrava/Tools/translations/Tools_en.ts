@@ -70,5 +70,64 @@
     <message><source>其他</source><translation>Other</translation></message>
     <message><source>还款</source><translation>Repayment</translation></message>
     <message><source>收入</source><translation>Income</translation></message>
+    <message><source>查看证件档案</source><translation>View documents</translation></message>
+    <message><source>查看%@的证件</source><translation>View %@&apos;s documents</translation></message>
+    <message><source>查看证件</source><translation>View document</translation></message>
+    <message><source>查看%@的%@</source><translation>View %@&apos;s %@</translation></message>
+    <message><source>查看%@</source><translation>View %@</translation></message>
+    <message><source>我</source><translation>me</translation></message>
+    <message><source>保存证件档案</source><translation>Save document</translation></message>
+    <message><source>保存档案：%@的%@</source><translation>Save document: %@&apos;s %@</translation></message>
+    <message><source>保存档案：%@</source><translation>Save document: %@</translation></message>
+    <message><source>查看亲友</source><translation>View people</translation></message>
+    <message><source>记录心情</source><translation>Log mood</translation></message>
+    <message><source>记录心情：%@ %@</source><translation>Log mood: %@ %@</translation></message>
+    <message><source>很低落</source><translation>Very low</translation></message>
+    <message><source>有点低</source><translation>A bit low</translation></message>
+    <message><source>一般</source><translation>Okay</translation></message>
+    <message><source>不错</source><translation>Good</translation></message>
+    <message><source>很好</source><translation>Great</translation></message>
+    <message><source>查看心情趋势</source><translation>View mood trend</translation></message>
+    <message><source>记录健康指标</source><translation>Log health measurement</translation></message>
+    <message><source>记录%@：%@%@ %@</source><translation>Log %@: %@%@ %@</translation></message>
+    <message><source>体重</source><translation>Weight</translation></message>
+    <message><source>血压</source><translation>Blood pressure</translation></message>
+    <message><source>心率</source><translation>Heart rate</translation></message>
+    <message><source>血糖</source><translation>Blood sugar</translation></message>
+    <message><source>睡眠</source><translation>Sleep</translation></message>
+    <message><source>步数</source><translation>Steps</translation></message>
+    <message><source>运动</source><translation>Exercise</translation></message>
+    <message><source>次/分</source><translation>bpm</translation></message>
+    <message><source>小时</source><translation>h</translation></message>
+    <message><source>步</source><translation>steps</translation></message>
+    <message><source>分钟</source><translation>min</translation></message>
+    <message><source>查看健康概况</source><translation>View health summary</translation></message>
+    <message><source>记录饮食</source><translation>Log meal</translation></message>
+    <message><source>记录饮食：%@ %@kcal</source><translation>Log meal: %@ %@kcal</translation></message>
+    <message><source>记笔记</source><translation>Take note</translation></message>
+    <message><source>记笔记：%@</source><translation>Note: %@</translation></message>
+    <message><source>搜索笔记</source><translation>Search notes</translation></message>
+    <message><source>搜索笔记：%@</source><translation>Search notes: %@</translation></message>
+    <message><source>查看目标</source><translation>View goals</translation></message>
+    <message><source>创建目标</source><translation>Create goal</translation></message>
+    <message><source>创建目标：%@（%lld 步）</source><translation>Create goal: %@ (%lld steps)</translation></message>
+    <message><source>更新目标步骤</source><translation>Update goal step</translation></message>
+    <message><source>目标步骤 #%@ → %@</source><translation>Goal step #%@ → %@</translation></message>
+    <message><source>完成</source><translation>done</translation></message>
+    <message><source>未完成</source><translation>not done</translation></message>
+    <message><source>查看日程</source><translation>View calendar</translation></message>
+    <message><source>查看日程：%@</source><translation>View calendar: %@</translation></message>
+    <message><source>今天</source><translation>today</translation></message>
+    <message><source>尾号 %@</source><translation>ending %@</translation></message>
+    <message><source>不选</source><translation>None</translation></message>
+    <message><source>relation.spouse</source><translation>Spouse</translation></message>
+    <message><source>relation.child</source><translation>Child</translation></message>
+    <message><source>relation.parent</source><translation>Parent</translation></message>
+    <message><source>relation.parent_in_law</source><translation>Parent-in-law</translation></message>
+    <message><source>relation.grandparent</source><translation>Grandparent</translation></message>
+    <message><source>relation.sibling</source><translation>Sibling</translation></message>
+    <message><source>relation.relative_friend</source><translation>Relative or friend</translation></message>
+    <message><source>relation.button.parent</source><translation>Parents</translation></message>
+    <message><source>relation.button.grandparent</source><translation>Grandparents</translation></message>
 </context>
 </TS>
