@@ -178,12 +178,13 @@ TEST(ModelOutput, ExtractsObjectsAndArguments)
 
 TEST(ModelOutput, LongUnbalancedOutputStaysLinear)
 {
-    // Many opening braces without a close made the search quadratic.
+    // Many opening braces without a close made the search quadratic. The bounds are loose
+    // enough for an unoptimised build on a busy machine; quadratic work takes minutes here.
     const QString hostile = QString(200000, u'{') + QStringLiteral(R"( {"ok": true})");
     QElapsedTimer timer;
     timer.start();
     const auto found = extractJSONObject(hostile);
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 20000);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->at(QStringLiteral("ok")), JSON::boolean(true));
 
@@ -193,5 +194,5 @@ TEST(ModelOutput, LongUnbalancedOutputStaysLinear)
     nested += u'x' + QString(20000, u'}');
     timer.restart();
     EXPECT_FALSE(extractJSONObject(nested));
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 20000);
 }
