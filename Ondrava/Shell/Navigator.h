@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class ChatViewModel;
+#include "ChatViewModel.h"
 class DataStore;
 
 // What the navigator needs of the chat and the records. The application fills it from the
