@@ -1,5 +1,6 @@
 #include "DataTools.h"
 #include "DataToolsSupport.h"
+#include "PersonDays.h"
 
 #include "AppLanguage.h"
 #include "DataStore.h"
@@ -336,7 +337,13 @@ ToolList dataTools(DataToolServices services)
                                  birthday->year ? QStringLiteral("%1-").arg(*birthday->year, 4, 10, QLatin1Char('0')) + monthDay
                                                 : QStringLiteral("--") + monthDay);
                 store.setProfile(QStringLiteral("self_birthday_lunar"), lunar ? QStringLiteral("1") : QString());
-                store.setProfile(QStringLiteral("birth_year"), birthday->year ? QString::number(*birthday->year) : QString());
+                // A lunar date late in its year falls in the next Gregorian year, which is the birth year.
+                std::optional<qint64> birthYear = birthday->year;
+                if (lunar && birthYear) {
+                    if (const auto solar = lunarToSolar(*birthYear, birthday->month, birthday->day))
+                        birthYear = solar->year;
+                }
+                store.setProfile(QStringLiteral("birth_year"), birthYear ? QString::number(*birthYear) : QString());
                 saveOrThrow(store);
                 QString text = lunar ? QStringLiteral("农历") + lunarMonthDayText(birthday->month, birthday->day)
                                      : QStringLiteral("%1月%2日").arg(birthday->month).arg(birthday->day);

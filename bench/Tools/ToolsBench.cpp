@@ -2,6 +2,7 @@
 #include "DataStore.h"
 #include "DataTools.h"
 #include "NativeTools.h"
+#include "PersonRef.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -92,11 +93,28 @@ void BM_FindPersonByName(benchmark::State &state)
     }
 }
 
+// A Latin word that no name holds runs every pass, the pinyin one over all 2,000 people.
+void BM_ResolvePersonWordByPinyin(benchmark::State &state)
+{
+    const auto people = fixture().store->all<Person>();
+    for (auto _ : state) {
+        auto found = PersonRef::resolve(QStringLiteral("zzqq"), people);
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+void BM_ListPeople(benchmark::State &state)
+{
+    runRead(state, QStringLiteral("list_people"), {});
+}
+
 } // namespace
 
 BENCHMARK(BM_ListReminders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinanceSummaryOfAMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindPersonByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResolvePersonWordByPinyin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPeople)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

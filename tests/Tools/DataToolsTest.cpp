@@ -197,6 +197,7 @@ TEST_F(DataToolsTest, ProfileUpdatesAndBirthdays)
         {{{"key", "self_birthday"}, {"value", "1990-02-30"}}, QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"), "--03-06", "", ""},
         {{{"key", "self_birthday"}, {"value", "02-30"}, {"lunar", JSON::boolean(true)}}, QStringLiteral("已更新生日：农历二月三十"), "--02-30", "1", ""},
         {{{"key", "self_birthday"}, {"value", "02-31"}, {"lunar", JSON::boolean(true)}}, QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"), "--02-30", "1", ""},
+        {{{"key", "self_birthday"}, {"value", "1990-12-20"}, {"lunar", JSON::boolean(true)}}, QStringLiteral("已更新生日：农历腊月二十（1990 年）"), "1990-12-20", "1", "1991"},
         {{{"key", "self_birthday"}, {"value", ""}}, QStringLiteral("已清除生日"), "", "", ""},
     };
     for (const auto &c : cases) {
