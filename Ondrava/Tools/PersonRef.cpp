@@ -135,6 +135,17 @@ QStringList candidateNames(const Person &person)
     return names;
 }
 
+// Transliteration is the costly step of a lookup; names repeat from one lookup to the next.
+PinyinKey cachedPinyinKey(const QString &text)
+{
+    thread_local QHash<QString, PinyinKey> cache;
+    if (const auto found = cache.constFind(text); found != cache.constEnd())
+        return *found;
+    if (cache.size() >= 20000)
+        cache.clear();
+    return *cache.insert(text, pinyinKey(text));
+}
+
 QString localizedKey(const QString &key, const QString &language)
 {
     const auto bundle = bundleForLanguage(language);
@@ -389,7 +400,7 @@ bool pinyinMatches(const Person &person, const QString &query)
     if (!person.relation().isEmpty())
         texts << person.relation();
     for (const QString &text : texts) {
-        const PinyinKey key = pinyinKey(text);
+        const PinyinKey key = cachedPinyinKey(text);
         if (key.full.startsWith(q) || key.initials.startsWith(q) || (q.size() >= 3 && key.full.contains(q)))
             return true;
     }
