@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,7 +10,7 @@
 
 class AppSettings;
 class ModelList;
-class QNetworkAccessManager;
+
 class SearchBackends;
 
 // What the model-service screens use of the application: the settings, the network session

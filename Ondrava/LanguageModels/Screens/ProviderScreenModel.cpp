@@ -409,8 +409,12 @@ QCoro::Task<> ProviderScreenModel::runTest(QString id, std::optional<Provider> r
     ChatMessage reply;
     std::optional<std::pair<bool, QString>> failure;
     bool cancelled = false;
+    // Built before the await: GCC 12 cannot keep a braced list alive across a suspension.
+    QList<ChatMessage> messages;
+    messages.append(ChatMessage::user(QStringLiteral("用一句话介绍你自己，不超过 20 字")));
+    const QList<ToolSpec> noTools;
     try {
-        reply = co_await client.complete({ChatMessage::user(QStringLiteral("用一句话介绍你自己，不超过 20 字"))}, {}, token);
+        reply = co_await client.complete(messages, noTools, token);
     } catch (const CancelledError &) {
         cancelled = true;
     } catch (const LLMError &error) {

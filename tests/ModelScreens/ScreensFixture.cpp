@@ -1,0 +1,121 @@
+#include "ScreensFixture.h"
+
+#include "AppDefaults.h"
+#include "Toaster.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlContext>
+
+void ScreensTest::SetUp()
+{
+    keys = std::make_shared<InMemorySecretStore>();
+    setSecretStore(keys);
+    appDefaults().setValue(QStringLiteral("providers_migrated"), true);
+    settings = std::make_unique<AppSettings>();
+    modelList = std::make_unique<ModelList>(&session);
+    searchBackends = std::make_unique<SearchBackends>(&session);
+    services = std::make_unique<ModelServices>(*settings, &session, modelList.get(), searchBackends.get());
+    services->onOpenProvider = [this](const QString &id) { opened << id; };
+    services->onBack = [this] { ++backs; };
+    services->setFetchDelayMs(40);
+    ASSERT_TRUE(server.start());
+    Toaster::shared()->setMessage(std::nullopt);
+}
+
+void ScreensTest::TearDown()
+{
+    services.reset();
+    settings.reset();
+    setSecretStore(nullptr);
+}
+
+void ScreensTest::putKey(const QString &id, const QString &key)
+{
+    keys->store(AppSettings::keychainService(), QStringLiteral("provider.%1.key").arg(id), key);
+    settings->bumpProviderRevision();
+}
+
+QString ScreensTest::storedKey(const QString &id) const
+{
+    return keys->read(AppSettings::keychainService(), QStringLiteral("provider.%1.key").arg(id)).text;
+}
+
+QString ScreensTest::addFakeService(const QString &name)
+{
+    return settings->addCustom(name, server.baseURL());
+}
+
+bool ScreensTest::waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QString ScreensTest::toast() const
+{
+    return Toaster::shared()->message().value_or(QString());
+}
+
+ScreenScene::ScreenScene(const QByteArray &qml, const QVariantMap &properties, QSize size)
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    window = std::make_unique<QQuickWindow>();
+    window->resize(size);
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/model-screens-test/Scene.qml")));
+    QObject *object = component.createWithInitialProperties(properties);
+    if (!object) {
+        errors = component.errorString();
+        return;
+    }
+    root = qobject_cast<QQuickItem *>(object);
+    if (!root) {
+        delete object;
+        errors = QStringLiteral("root is not an item");
+        return;
+    }
+    root->setParentItem(window->contentItem());
+    root->setSize(size);
+    window->show();
+    settle();
+}
+
+ScreenScene::~ScreenScene()
+{
+    delete root;
+}
+
+QQuickItem *ScreenScene::find(const QString &objectName) const
+{
+    if (root && root->objectName() == objectName)
+        return root;
+    if (!root)
+        return nullptr;
+    if (auto *item = root->findChild<QQuickItem *>(objectName))
+        return item;
+    // Sheets live on the window's overlay, outside the screen's own tree.
+    return window->contentItem()->findChild<QQuickItem *>(objectName);
+}
+
+QObject *ScreenScene::findObject(const QString &objectName) const
+{
+    if (auto *item = find(objectName))
+        return item;
+    return window->contentItem()->findChild<QObject *>(objectName);
+}
+
+void ScreenScene::settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}

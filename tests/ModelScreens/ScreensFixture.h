@@ -1,0 +1,59 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "FakeLLMServer.h"
+#include "InMemorySecretStore.h"
+#include "ModelList.h"
+#include "ModelServices.h"
+#include "SearchBackends.h"
+#include "TestEnvironment.h"
+
+#include <QNetworkAccessManager>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+// Settings over a private keychain and user defaults, the screens' services over a local
+// fake model service, and a recorder of the navigation steps.
+class ScreensTest : public OndravaTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void putKey(const QString &id, const QString &key);
+    QString storedKey(const QString &id) const;
+    // A user-added service that answers at the fake server.
+    QString addFakeService(const QString &name = QStringLiteral("本地服务"));
+    // Runs the event loop until `done` holds or `ms` pass.
+    bool waitFor(const std::function<bool()> &done, int ms = 5000);
+    QString toast() const;
+
+    std::shared_ptr<InMemorySecretStore> keys;
+    std::unique_ptr<AppSettings> settings;
+    QNetworkAccessManager session;
+    std::unique_ptr<ModelList> modelList;
+    std::unique_ptr<SearchBackends> searchBackends;
+    std::unique_ptr<ModelServices> services;
+    FakeLLMServer server;
+    QStringList opened;
+    int backs = 0;
+};
+
+// A screen of the module loaded into a shown offscreen window.
+struct ScreenScene
+{
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem *root = nullptr;
+    QString errors;
+
+    ScreenScene(const QByteArray &qml, const QVariantMap &properties, QSize size = QSize(700, 1400));
+    ~ScreenScene();
+
+    QQuickItem *find(const QString &objectName) const;
+    QObject *findObject(const QString &objectName) const;
+    void settle(int ms = 30);
+};
