@@ -26,6 +26,8 @@ void ScreensTest::SetUp()
 
 void ScreensTest::TearDown()
 {
+    // Requests cancelled when the views went away end on the event loop: let them end here.
+    waitFor([] { return false; }, 30);
     services.reset();
     settings.reset();
     setSecretStore(nullptr);
