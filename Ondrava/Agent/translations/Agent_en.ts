@@ -15,5 +15,81 @@
         <source>对话没能保存，请稍后再试</source>
         <translation>The conversation could not be saved. Please try again later.</translation>
     </message>
+    <message>
+        <source>今日简报</source>
+        <translation>Today's brief</translation>
+    </message>
+    <message>
+        <source>今日简报 9:00</source>
+        <translation>Today's brief 9:00</translation>
+    </message>
+    <message>
+        <source>看看我今天的简报，帮我安排一下今天。</source>
+        <translation>Look at my brief for today and help me plan my day.</translation>
+    </message>
+    <message>
+        <source>简报推送已关闭</source>
+        <translation>Brief notifications are off</translation>
+    </message>
+    <message>
+        <source>未配置模型</source>
+        <translation>No model is configured</translation>
+    </message>
+    <message>
+        <source>尚未同意 AI 数据共享</source>
+        <translation>AI data sharing has not been agreed to</translation>
+    </message>
+    <message>
+        <source>简报生成失败：</source>
+        <translation>The brief could not be written: </translation>
+    </message>
+    <message>
+        <source>没有简报</source>
+        <translation>No brief</translation>
+    </message>
+    <message>
+        <source>今天已推送过</source>
+        <translation>Already sent today</translation>
+    </message>
+    <message>
+        <source>简报格式错误</source>
+        <translation>The brief came back in an unreadable format</translation>
+    </message>
+    <message>
+        <source>简报通知没能安排：</source>
+        <translation>The brief notification could not be arranged: </translation>
+    </message>
+    <message>
+        <source>简报通知没能发送：</source>
+        <translation>The brief notification could not be sent: </translation>
+    </message>
+    <message>
+        <source>主动关怀已关闭</source>
+        <translation>Care messages are off</translation>
+    </message>
+    <message>
+        <source>今天已经安排过</source>
+        <translation>Already arranged today</translation>
+    </message>
+    <message>
+        <source>今天没有需要主动提起的事</source>
+        <translation>Nothing worth bringing up today</translation>
+    </message>
+    <message>
+        <source>模型判断今天不打扰</source>
+        <translation>The model decided not to disturb you today</translation>
+    </message>
+    <message>
+        <source>关怀消息生成失败：</source>
+        <translation>The care message could not be written: </translation>
+    </message>
+    <message>
+        <source>关怀通知没能安排：</source>
+        <translation>The care notification could not be arranged: </translation>
+    </message>
+    <message>
+        <source>关怀通知没能发送：</source>
+        <translation>The care notification could not be sent: </translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,889 @@
+#include "ContextLoader.h"
+
+#include "AppLanguage.h"
+#include "AppSettings.h"
+#include "Cards.h"
+#include "DataStore.h"
+#include "DocTypes.h"
+#include "HealthKinds.h"
+#include "KitText.h"
+#include "ProfileFields.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <unicode/calendar.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+using namespace agentcontext;
+
+namespace {
+
+const QSet<QString> &hiddenProfileKeys()
+{
+    static const QSet<QString> keys{QStringLiteral("app_region"), QStringLiteral("family_merge_no"),
+                                    QStringLiteral("assistant_name")};
+    return keys;
+}
+
+QString trimSpacesTabs(const QString &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
+        ++begin;
+    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString isoDay(const Day &day)
+{
+    return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(day.year), day.month, day.day);
+}
+
+qint64 daysBetween(const Day &from, const Day &to)
+{
+    return to.dayNumber() - from.dayNumber();
+}
+
+// ---- record day rules
+
+enum class DocLevel { ok, soon, urgent, expired };
+
+std::optional<std::pair<DocLevel, qint64>> docLevel(const Day &today, const QString &type, const std::optional<Day> &expiry)
+{
+    if (!expiry)
+        return std::nullopt;
+    const qint64 days = daysBetween(today, *expiry);
+    if (days < 0)
+        return std::pair{DocLevel::expired, days};
+    static const QSet<QString> longLived{QStringLiteral("passport"), QStringLiteral("visa"),
+                                         QStringLiteral("hk_macau_permit"), QStringLiteral("green_card")};
+    const bool travel = longLived.contains(type);
+    const qint64 okAbove = travel ? 180 : 30;
+    const qint64 soonAbove = travel ? 30 : 7;
+    if (days > okAbove)
+        return std::pair{DocLevel::ok, days};
+    if (days > soonAbove)
+        return std::pair{DocLevel::soon, days};
+    return std::pair{DocLevel::urgent, days};
+}
+
+QString expiryCountdownText(qint64 days)
+{
+    if (days < 0)
+        return localizedText(QStringLiteral("已过期 %1 天"), QStringLiteral("zh")).arg(-days);
+    if (days == 0)
+        return localizedText(QStringLiteral("今天到期"), QStringLiteral("zh"));
+    return localizedText(QStringLiteral("还有 %1 天"), QStringLiteral("zh")).arg(days);
+}
+
+// A month-day in a year; a day the month lacks (29 February, the 31st) falls on its last day.
+Day clampedDay(qint64 year, int month, int day)
+{
+    Day first{year, month, 1};
+    return Day{year, month, std::clamp(day, 1, first.daysInMonth())};
+}
+
+std::optional<Day> nextOccurrence(const Day &today, const Day &day, Repeat repeat)
+{
+    if (day >= today || repeat == Repeat::None)
+        return day >= today ? std::optional<Day>(day) : std::nullopt;
+    if (repeat == Repeat::Yearly) {
+        const Day thisYear = clampedDay(today.year, day.month, day.day);
+        return thisYear >= today ? thisYear : clampedDay(today.year + 1, day.month, day.day);
+    }
+    const Day thisMonth = clampedDay(today.year, today.month, day.day);
+    if (thisMonth >= today)
+        return thisMonth;
+    return today.month == 12 ? clampedDay(today.year + 1, 1, day.day) : clampedDay(today.year, today.month + 1, day.day);
+}
+
+std::unique_ptr<icu::Calendar> chineseCalendar()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(
+        icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icu::Locale("zh_CN@calendar=chinese"), status));
+    if (U_FAILURE(status))
+        return nullptr;
+    return calendar;
+}
+
+// The solar day of a lunar month and day in the lunar year that begins in `year`; a 30th the
+// month lacks falls on its 29th.
+std::optional<Day> lunarInYear(icu::Calendar &calendar, qint64 year, int month, int day)
+{
+    for (int d = day; d >= std::max(1, day - 1); --d) {
+        UErrorCode status = U_ZERO_ERROR;
+        calendar.clear();
+        calendar.set(UCAL_EXTENDED_YEAR, int(year + 2637));
+        calendar.set(UCAL_MONTH, month - 1);
+        calendar.set(UCAL_IS_LEAP_MONTH, 0);
+        calendar.set(UCAL_DATE, d);
+        const UDate time = calendar.getTime(status);
+        if (U_FAILURE(status))
+            return std::nullopt;
+        if (calendar.get(UCAL_MONTH, status) != month - 1 || calendar.get(UCAL_DATE, status) != d)
+            continue;
+        return Day::fromDayNumber(qint64(std::floor(time / 86400000.0)));
+    }
+    return std::nullopt;
+}
+
+std::optional<Day> nextBirthday(const Day &today, int month, int day, bool lunar)
+{
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return std::nullopt;
+    if (!lunar) {
+        const Day thisYear = clampedDay(today.year, month, day);
+        return thisYear >= today ? thisYear : clampedDay(today.year + 1, month, day);
+    }
+    auto calendar = chineseCalendar();
+    if (!calendar || day > 30)
+        return std::nullopt;
+    for (qint64 year = today.year - 1; year <= today.year + 1; ++year) {
+        if (auto found = lunarInYear(*calendar, year, month, day); found && *found >= today)
+            return found;
+    }
+    return std::nullopt;
+}
+
+// ---- the user's own birthday from the profile
+
+struct SelfBirthday
+{
+    std::optional<qint64> year;
+    std::optional<int> month;
+    std::optional<int> day;
+    bool lunar = false;
+};
+
+std::optional<SelfBirthday> selfBirthday(const QHash<QString, QString> &profile)
+{
+    SelfBirthday birthday;
+    birthday.lunar = profile.value(QStringLiteral("self_birthday_lunar")).trimmed() == u"1";
+    static const QRegularExpression full(QStringLiteral(R"(^(\d{4})\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})\s*日?$)"));
+    static const QRegularExpression monthDay(QStringLiteral(R"(^(\d{1,2})\s*[-/.月]\s*(\d{1,2})\s*日?$)"));
+    const QString text = profile.value(QStringLiteral("self_birthday")).trimmed();
+    if (const auto m = full.match(text); m.hasMatch()) {
+        birthday.year = m.captured(1).toLongLong();
+        birthday.month = m.captured(2).toInt();
+        birthday.day = m.captured(3).toInt();
+        return birthday;
+    }
+    if (const auto m = monthDay.match(text); m.hasMatch()) {
+        birthday.month = m.captured(1).toInt();
+        birthday.day = m.captured(2).toInt();
+        bool ok = false;
+        const qint64 year = profile.value(QStringLiteral("birth_year")).trimmed().toLongLong(&ok);
+        if (ok)
+            birthday.year = year;
+        return birthday;
+    }
+    bool ok = false;
+    const qint64 year = profile.value(QStringLiteral("birth_year")).trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    birthday.year = year;
+    return birthday;
+}
+
+std::optional<QString> selfBirthdayText(const SelfBirthday &birthday)
+{
+    const QString yearText = birthday.year ? QStringLiteral("（%1 年）").arg(*birthday.year) : QString();
+    if (birthday.month && birthday.day)
+        return birthdayText(*birthday.month, *birthday.day, birthday.lunar, QStringLiteral("zh")) + yearText;
+    if (birthday.year)
+        return yearText;
+    return std::nullopt;
+}
+
+// ---- people
+
+bool isRelationWord(const QString &word)
+{
+    static const QSet<QString> categories{QStringLiteral("配偶"), QStringLiteral("子女"), QStringLiteral("父母"),
+                                          QStringLiteral("祖父母"), QStringLiteral("兄弟姐妹"), QStringLiteral("亲友"),
+                                          QStringLiteral("岳父母")};
+    return categories.contains(word.trimmed());
+}
+
+QString personDisplayName(const QString &name, const QString &relation)
+{
+    const QString trimmed = trimSpacesTabs(relation);
+    return !trimmed.isEmpty() && !isRelationWord(trimmed) ? trimmed : trimSpacesTabs(name);
+}
+
+QString personLine(const QString &name, const QString &relation, const QString &realName)
+{
+    QString line = name;
+    if (!relation.isEmpty() && relation != name)
+        line += QStringLiteral("（") + relation + QStringLiteral("）");
+    if (!realName.isEmpty() && realName != name)
+        line += QStringLiteral(" · 真实姓名 ") + realName;
+    return line;
+}
+
+// ---- health
+
+QString valueText(double x)
+{
+    const double r = std::round(x * 10) / 10;
+    if (r == std::trunc(r))
+        return QString::number(qint64(r));
+    return QString::asprintf("%.1f", r);
+}
+
+struct HealthPoint
+{
+    QString kind;
+    QDateTime at;
+    double value = 0;
+    std::optional<double> value2;
+};
+
+QStringList healthSummary(const QList<HealthPoint> &points, const Day &today)
+{
+    std::map<std::pair<QString, qint64>, HealthPoint> kept;
+    for (const HealthPoint &p : points) {
+        const auto key = std::pair{p.kind, Day::fromLocal(p.at).dayNumber()};
+        auto it = kept.find(key);
+        if (it == kept.end() || !(it->second.at > p.at))
+            kept[key] = p;
+    }
+    enum class Rule { daily, weekly, monthly };
+    static const QList<std::pair<QString, Rule>> kinds{
+        {QStringLiteral("steps"), Rule::daily},        {QStringLiteral("exercise"), Rule::daily},
+        {QStringLiteral("sleep"), Rule::weekly},       {QStringLiteral("heart_rate"), Rule::weekly},
+        {QStringLiteral("weight"), Rule::monthly},     {QStringLiteral("blood_pressure"), Rule::monthly},
+        {QStringLiteral("blood_sugar"), Rule::monthly}};
+    const qint64 todayNumber = today.dayNumber();
+    QStringList lines;
+    for (const auto &[kind, rule] : kinds) {
+        const QString unit = HealthKinds::unit(kind);
+        const int lo = rule == Rule::daily ? -7 : rule == Rule::weekly ? -6 : -29;
+        const int hi = rule == Rule::daily ? -1 : 0;
+        QList<std::pair<qint64, HealthPoint>> window; // ascending by day: the map is ordered
+        std::optional<HealthPoint> todays;
+        for (const auto &[key, point] : kept) {
+            if (key.first != kind)
+                continue;
+            const qint64 offset = key.second - todayNumber;
+            if (offset >= lo && offset <= hi)
+                window << std::pair{key.second, point};
+            if (offset == 0)
+                todays = point;
+        }
+        double sum = 0;
+        for (const auto &entry : window)
+            sum += entry.second.value;
+        const qsizetype n = window.size();
+        const double average = n ? sum / double(n) : 0;
+        auto dayText = [](qint64 dayNumber) {
+            const Day d = Day::fromDayNumber(dayNumber);
+            return QString::asprintf("%02d-%02d", d.month, d.day);
+        };
+        QStringList parts;
+        if (rule == Rule::daily) {
+            if (n > 0)
+                parts << QStringLiteral("近 7 天日均 %1 %2（%3 天有记录）").arg(qint64(std::round(average))).arg(unit).arg(n);
+            if (todays)
+                parts << QStringLiteral("今天 %1 %2").arg(valueText(todays->value), unit);
+        } else if (n > 0) {
+            const auto &last = window.last();
+            if (rule == Rule::weekly) {
+                const QString avg = kind == u"sleep" ? valueText(average) : QString::number(qint64(std::round(average)));
+                parts << QStringLiteral("近 7 天平均 %1 %2（%3 天有记录）").arg(avg, unit).arg(n);
+                parts << QStringLiteral("最近 %1 %2（%3）").arg(valueText(last.second.value), unit, dayText(last.first));
+            } else {
+                QString value = valueText(last.second.value);
+                if (kind == u"blood_pressure" && last.second.value2)
+                    value += QStringLiteral("/") + valueText(*last.second.value2);
+                parts << QStringLiteral("最近 %1 %2（%3）").arg(value, unit, dayText(last.first));
+                if (kind == u"weight" && n >= 2) {
+                    QString change = valueText(last.second.value - window.first().second.value);
+                    if (!change.startsWith(u'-'))
+                        change.prepend(u'+');
+                    parts << QStringLiteral("30 天内 %1 %2").arg(change, unit);
+                }
+            }
+        }
+        if (!parts.isEmpty())
+            lines << HealthKinds::label(kind) + QStringLiteral("：") + parts.join(QStringLiteral("；"));
+    }
+    return lines;
+}
+
+// ---- plans
+
+QString formatFen(qint64 fen)
+{
+    const bool negative = fen < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(fen) : quint64(fen);
+    QString whole = QString::number(magnitude / 100);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, u',');
+    return (negative ? QStringLiteral("-¥") : QStringLiteral("¥")) + whole + QString::asprintf(".%02d", int(magnitude % 100));
+}
+
+struct Due
+{
+    Day day;
+    std::optional<qint64> amount;
+};
+
+std::optional<Due> nextDue(const PlanDigestItem::Summary &s)
+{
+    using Kind = PlanDigestItem::Summary::Kind;
+    switch (s.kind) {
+    case Kind::loan:
+        if (!s.nextDate)
+            return std::nullopt;
+        return Due{*s.nextDate, s.nextAmount};
+    case Kind::card:
+        if (s.paid || !s.dueDate)
+            return std::nullopt;
+        return Due{*s.dueDate, s.amount};
+    case Kind::iou: {
+        if (s.remaining == 0)
+            return std::nullopt;
+        const std::optional<Day> day = s.schedule && s.schedule->nextDate ? s.schedule->nextDate : s.dueDate;
+        if (!day)
+            return std::nullopt;
+        const std::optional<qint64> amount =
+            s.schedule && s.schedule->nextAmount ? s.schedule->nextAmount : std::optional<qint64>(s.remaining);
+        return Due{*day, amount};
+    }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// ---- shared texts
+
+namespace agentcontext {
+
+QString amountText(double amount)
+{
+    const QLocale locale(QLocale::English);
+    if (std::isfinite(amount) && amount == std::trunc(amount))
+        return locale.toString(amount, 'f', 0);
+    return locale.toString(amount, 'f', 2);
+}
+
+namespace {
+
+QStringList matchTokens(const QString &text)
+{
+    QStringList tokens;
+    const QString lower = text.toLower();
+    const QList<uint> chars = lower.toUcs4();
+    auto isIdeograph = [](uint c) {
+        return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)
+            || (c >= 0x20000 && c <= 0x2FFFF);
+    };
+    auto isWordChar = [](uint c) {
+        const auto cat = QChar::category(char32_t(c));
+        return QChar::isLetterOrNumber(char32_t(c)) || cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining
+            || cat == QChar::Mark_Enclosing;
+    };
+    qsizetype i = 0;
+    while (i < chars.size()) {
+        const uint c = chars.at(i);
+        if (isIdeograph(c)) {
+            qsizetype j = i;
+            while (j < chars.size() && isIdeograph(chars.at(j)))
+                ++j;
+            if (j - i == 1) {
+                tokens << QString::fromUcs4(reinterpret_cast<const char32_t *>(&chars.at(i)), 1);
+            } else {
+                for (qsizetype k = i; k + 1 < j; ++k)
+                    tokens << QString::fromUcs4(reinterpret_cast<const char32_t *>(&chars.at(k)), 2);
+            }
+            i = j;
+        } else if (isWordChar(c)) {
+            qsizetype j = i;
+            while (j < chars.size() && !isIdeograph(chars.at(j)) && isWordChar(chars.at(j)))
+                ++j;
+            if (j - i >= 2)
+                tokens << QString::fromUcs4(reinterpret_cast<const char32_t *>(&chars.at(i)), j - i);
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+} // namespace
+
+QList<qint64> rankTextMatches(const QString &query, const QList<TextMatchDoc> &docs, const QDateTime &now, int limit)
+{
+    const QStringList queryList = matchTokens(query);
+    const QSet<QString> queryTokens(queryList.begin(), queryList.end());
+    if (queryTokens.isEmpty() || limit <= 0)
+        return {};
+    QList<std::pair<double, qint64>> scored;
+    for (const TextMatchDoc &doc : docs) {
+        const QStringList docList = matchTokens(doc.text);
+        const QSet<QString> docTokens(docList.begin(), docList.end());
+        const qsizetype shared = std::count_if(queryTokens.begin(), queryTokens.end(),
+                                               [&](const QString &t) { return docTokens.contains(t); });
+        if (shared == 0)
+            continue;
+        const double age = std::max<double>(0, doc.updatedAt.isValid() ? doc.updatedAt.secsTo(now) : 0);
+        const double score = double(shared) * std::clamp(doc.importance, 1, 5) * (0.8 + 0.2 * std::exp(-age / 7776000.0));
+        scored << std::pair{score, doc.id};
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<qint64> ids;
+    for (qsizetype i = 0; i < scored.size() && i < limit; ++i)
+        ids << scored.at(i).second;
+    return ids;
+}
+
+} // namespace agentcontext
+
+// ---- the loader
+
+ContextLoader::ContextLoader(DataStore &store, AppSettings &settings, SelfIdFn selfId, ScheduleFn schedule)
+    : m_store(store), m_settings(settings), m_selfId(std::move(selfId)), m_schedule(std::move(schedule))
+{
+}
+
+Snapshot ContextLoader::snapshot(const Day &today) const
+{
+    Snapshot s;
+
+    // Profile
+    QList<std::shared_ptr<ProfileEntry>> entries;
+    QHash<QString, QString> profile;
+    for (const auto &entry : m_store.all<ProfileEntry>()) {
+        if (hiddenProfileKeys().contains(entry->key()))
+            continue;
+        entries << entry;
+        if (!profile.contains(entry->key()))
+            profile.insert(entry->key(), entry->value());
+    }
+    const std::optional<SelfBirthday> birthday = selfBirthday(profile);
+    const std::optional<QString> birthdayLine =
+        birthday && birthday->month && birthday->day ? selfBirthdayText(*birthday) : std::nullopt;
+    for (const auto &entry : entries) {
+        if (entry->key() == u"self_birthday_lunar" || (entry->key() == u"self_birthday" && birthdayLine))
+            continue;
+        s.profile << ProfileFields::label(entry->key()) + QStringLiteral("：") + entry->value();
+    }
+    if (birthdayLine)
+        s.profile << QStringLiteral("生日：") + *birthdayLine;
+
+    // People
+    const std::optional<qint64> self = m_selfId ? m_selfId() : std::nullopt;
+    QList<std::shared_ptr<Person>> people;
+    QHash<qint64, std::shared_ptr<Person>> byId;
+    for (const auto &person : m_store.all<Person>()) {
+        if (self && person->id() == *self)
+            continue;
+        people << person;
+        if (!byId.contains(person->id()))
+            byId.insert(person->id(), person);
+    }
+
+    // Upcoming: documents
+    for (const auto &doc : m_store.all<Document>()) {
+        const auto level = docLevel(today, doc->type(), doc->expiryDay());
+        if (!level || level->first == DocLevel::ok)
+            continue;
+        const std::optional<qint64> personId = doc->personId();
+        const bool foreign = personId && !(self && *personId == *self);
+        const std::shared_ptr<Person> owner = foreign ? byId.value(*personId) : nullptr;
+        const bool unlisted = foreign && !owner;
+        QString label = doc->name();
+        if (owner) {
+            const QString display = personDisplayName(owner->name(), owner->relation());
+            if (!doc->name().contains(display) && !doc->name().contains(owner->name()))
+                label = localizedText(QStringLiteral("%1的%2"), QStringLiteral("zh")).arg(display, doc->name());
+        }
+        s.upcoming << label + QStringLiteral("（") + DocTypes::name(doc->type(), QStringLiteral("zh"))
+                + (unlisted ? QStringLiteral("，没有归属") : QString()) + QStringLiteral("）")
+                + expiryCountdownText(level->second) + QStringLiteral("，到期日 ") + isoDay(*doc->expiryDay());
+    }
+
+    // Upcoming: birthdays of people
+    for (const auto &person : people) {
+        if (!person->birthMonth() || !person->birthDay())
+            continue;
+        const auto next = nextBirthday(today, *person->birthMonth(), *person->birthDay(), person->lunarBirthday());
+        if (!next)
+            continue;
+        const qint64 days = daysBetween(today, *next);
+        if (days > 30)
+            continue;
+        QString line = person->name();
+        if (!person->relation().isEmpty())
+            line += QStringLiteral("（") + person->relation() + QStringLiteral("）");
+        line += QStringLiteral("生日 ") + monthDayText(next->month, next->day, QStringLiteral("zh"));
+        if (person->lunarBirthday())
+            line += QStringLiteral("（") + birthdayText(*person->birthMonth(), *person->birthDay(), true, QStringLiteral("zh"))
+                + QStringLiteral("）");
+        s.upcoming << line + QStringLiteral("，还有 %1 天").arg(days);
+    }
+
+    // Upcoming: the user's own birthday
+    if (birthday && birthday->month && birthday->day) {
+        if (const auto next = nextBirthday(today, *birthday->month, *birthday->day, birthday->lunar)) {
+            const qint64 days = daysBetween(today, *next);
+            if (days <= 30) {
+                QString line = QStringLiteral("用户（我）的生日 ") + monthDayText(next->month, next->day, QStringLiteral("zh"));
+                if (birthday->lunar)
+                    line += QStringLiteral("（") + birthdayLine.value_or(QString()) + QStringLiteral("）");
+                s.upcoming << line + QStringLiteral("，还有 %1 天").arg(days);
+            }
+        }
+    }
+
+    // Upcoming: reminders
+    for (const auto &reminder : m_store.openReminders()) {
+        const auto next = nextOccurrence(today, Day::fromDayNumber(reminder->date()), reminder->repeatKind());
+        if (!next || daysBetween(today, *next) > 14)
+            continue;
+        QString line = QStringLiteral("提醒：") + isoDay(*next);
+        if (const auto time = reminder->time())
+            line += QString::asprintf(" %02d:%02d", *time / 60, *time % 60);
+        s.upcoming << line + QStringLiteral(" ") + reminder->title();
+    }
+
+    // Plans
+    const QList<PlanDigestItem> items = planItems ? planItems(today) : QList<PlanDigestItem>();
+    std::tie(s.plans, s.upcoming) = planDigest(items, s.upcoming, today);
+
+    // Finance
+    const Day monthStart{today.year, today.month, 1};
+    double spent = 0;
+    QList<std::pair<QString, double>> categories;
+    for (const auto &expense : m_store.expensesSince(monthStart)) {
+        const Day day = Day::fromDayNumber(expense->date());
+        if (day.year != today.year || day.month != today.month || !(expense->amount() > 0))
+            continue;
+        spent += expense->amount();
+        auto it = std::find_if(categories.begin(), categories.end(),
+                               [&](const auto &c) { return c.first == expense->category(); });
+        if (it == categories.end())
+            categories << std::pair{expense->category(), expense->amount()};
+        else
+            it->second += expense->amount();
+    }
+    std::stable_sort(categories.begin(), categories.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    const double budget = m_settings.monthlyBudget();
+    if (budget > 0 || spent > 0) {
+        QString line = QStringLiteral("本月已支出 ") + amountText(spent);
+        if (budget > 0) {
+            line += QStringLiteral("，预算 ") + amountText(budget) + QStringLiteral("，");
+            if (spent > budget)
+                line += QStringLiteral("已超支 ") + amountText(spent - budget);
+            else
+                line += QStringLiteral("剩余 ") + amountText(budget - spent)
+                    + QStringLiteral("（剩 %1 天）").arg(today.daysInMonth() - today.day + 1);
+        }
+        if (!categories.isEmpty()) {
+            QStringList named;
+            for (qsizetype i = 0; i < categories.size() && i < 3; ++i)
+                named << categories.at(i).first + QStringLiteral(" ") + amountText(categories.at(i).second);
+            line += QStringLiteral("；主要：") + named.join(QStringLiteral("、"));
+        }
+        s.finance = line;
+    }
+
+    // Schedule
+    if (m_schedule)
+        s.schedule = m_schedule(today);
+
+    // Health
+    const QDateTime since = today.adding(-29).localDate(0);
+    QList<HealthPoint> points;
+    for (const auto &record : m_store.all<HealthRecord>(HealthRecord::q(HealthRecord::f_at) >= since))
+        points << HealthPoint{record->kind(), record->at(), record->value(), record->value2()};
+    s.health = healthSummary(points, today);
+
+    // Mood
+    const auto moods = m_store.moodsSince(today.adding(-6));
+    if (!moods.isEmpty()) {
+        double sum = 0;
+        for (const auto &mood : moods)
+            sum += mood->score();
+        QString line = QStringLiteral("近 7 天 %1 条记录，平均 ").arg(moods.size())
+            + QString::asprintf("%.1f", sum / double(moods.size())) + QStringLiteral("/5");
+        if (!moods.last()->note().isEmpty())
+            line += QStringLiteral("；最近一条：") + moods.last()->note();
+        s.mood = line;
+    }
+
+    // Goals
+    for (const auto &goal : m_store.activeGoals()) {
+        const auto steps = m_store.goalSteps(goal->id());
+        const auto done = std::count_if(steps.begin(), steps.end(), [](const auto &step) { return step->done(); });
+        QString line = goal->title() + QStringLiteral("（%1/%2）").arg(done).arg(steps.size());
+        const auto next = std::find_if(steps.begin(), steps.end(), [](const auto &step) { return !step->done(); });
+        if (next != steps.end()) {
+            line += QStringLiteral("，下一步：") + (*next)->title();
+            if (const auto due = (*next)->dueDay())
+                line += QStringLiteral("（") + isoDay(*due) + QStringLiteral("）");
+        }
+        s.goals << line;
+    }
+
+    // Cards
+    for (const auto &card : m_store.all<UserCard>({}, {UserCard::q(UserCard::f_position).ascending()})) {
+        if (const auto known = Cards::card(card->key()))
+            s.cards << known->title;
+    }
+
+    // People lines
+    for (qsizetype i = 0; i < people.size() && i < 40; ++i) {
+        const Person &p = *people.at(i);
+        QString line = personLine(p.name(), p.relation(), p.realName());
+        const std::pair<QString, QString> facts[] = {{QStringLiteral("常住"), p.city()},
+                                                     {QStringLiteral("职业 "), p.occupation()},
+                                                     {QStringLiteral("过敏 "), p.allergies()},
+                                                     {QStringLiteral("用药 "), p.medications()}};
+        for (const auto &[label, value] : facts) {
+            const QString trimmed = trimSpacesTabs(value);
+            if (!trimmed.isEmpty())
+                line += QStringLiteral(" · ") + label + trimmed;
+        }
+        s.people << line;
+    }
+    return s;
+}
+
+std::pair<QStringList, QStringList> ContextLoader::planDigest(const QList<PlanDigestItem> &items, QStringList upcoming,
+                                                              const Day &today)
+{
+    QList<const PlanDigestItem *> active;
+    for (const PlanDigestItem &item : items) {
+        if (item.status == u"active")
+            active << &item;
+    }
+    for (const PlanDigestItem *item : active) {
+        if (!item->summary)
+            continue;
+        const auto due = nextDue(*item->summary);
+        if (!due)
+            continue;
+        const qint64 days = daysBetween(today, due->day);
+        if (days > 7)
+            continue;
+        const bool collect = item->summary->kind == PlanDigestItem::Summary::Kind::iou && item->summary->lend;
+        upcoming << (collect ? QStringLiteral("收回") : QStringLiteral("还款")) + QStringLiteral("：") + isoDay(due->day)
+                + QStringLiteral(" ") + item->title + QStringLiteral(" ")
+                + (due->amount ? formatFen(*due->amount) : QStringLiteral("金额未填"))
+                + (days < 0 ? QStringLiteral("（已逾期）") : QString());
+    }
+
+    auto sortKey = [](const PlanDigestItem *item) {
+        if (!item->summary)
+            return std::tuple<int, qint64, qint64>{2, 0, item->id};
+        if (const auto due = nextDue(*item->summary))
+            return std::tuple<int, qint64, qint64>{0, due->day.dayNumber(), item->id};
+        return std::tuple<int, qint64, qint64>{1, 0, item->id};
+    };
+    std::stable_sort(active.begin(), active.end(), [&](const auto *a, const auto *b) { return sortKey(a) < sortKey(b); });
+    QStringList lines;
+    for (qsizetype i = 0; i < active.size() && i < 8; ++i) {
+        const PlanDigestItem &item = *active.at(i);
+        if (item.summary)
+            lines << item.summary->description;
+        else
+            lines << QStringLiteral("#%1 %2（%3）")
+                         .arg(item.id)
+                         .arg(item.title,
+                              item.error ? QStringLiteral("参数有误：") + *item.error : QStringLiteral("需要更新 App 才能查看"));
+    }
+    if (active.size() > 8)
+        lines << QStringLiteral("还有 %1 个计划，用 list_plans 查看").arg(active.size() - 8);
+    return {lines, upcoming};
+}
+
+QList<RecalledMemory> ContextLoader::recallMemories(const QString &query, int limit) const
+{
+    auto memories = m_store.all<Memory>();
+    QList<RecalledMemory> out;
+    if (memories.size() <= 30) {
+        std::stable_sort(memories.begin(), memories.end(),
+                         [](const auto &a, const auto &b) { return a->importance() > b->importance(); });
+        for (const auto &m : memories)
+            out << RecalledMemory{m->id(), m->content()};
+        return out;
+    }
+    QList<TextMatchDoc> docs;
+    for (const auto &m : memories)
+        docs << TextMatchDoc{m->id(), m->content(), m->importance(), m->updatedAt()};
+    QList<qint64> candidates = rankTextMatches(query, docs, QDateTime::currentDateTime(), 8);
+
+    auto byRecency = memories;
+    std::stable_sort(byRecency.begin(), byRecency.end(),
+                     [](const auto &a, const auto &b) { return a->updatedAt() > b->updatedAt(); });
+    int important = 0;
+    QList<qint64> importantIds;
+    for (const auto &m : byRecency) {
+        if (m->importance() >= 5 && important++ < 6)
+            importantIds << m->id();
+    }
+    QList<qint64> recentIds;
+    for (qsizetype i = 0; i < byRecency.size() && i < 4; ++i)
+        recentIds << byRecency.at(i)->id();
+    for (const QList<qint64> &more : {importantIds, recentIds}) {
+        for (qint64 id : more) {
+            if (!candidates.contains(id))
+                candidates << id;
+        }
+    }
+    candidates = candidates.mid(0, std::max(0, limit));
+    QHash<qint64, QString> contents;
+    for (const auto &m : memories) {
+        if (!contents.contains(m->id()))
+            contents.insert(m->id(), m->content());
+    }
+    for (qint64 id : candidates) {
+        if (contents.contains(id))
+            out << RecalledMemory{id, contents.value(id)};
+    }
+    return out;
+}
+
+Persona ContextLoader::persona() const
+{
+    Persona p;
+    p.name = AppSettings::legacyAssistantNames().value(m_settings.assistantName(), m_settings.assistantName());
+    QString nickname;
+    QString realName;
+    bool haveNickname = false, haveRealName = false;
+    for (const auto &entry : m_store.all<ProfileEntry>()) {
+        if (!haveNickname && entry->key() == u"self_nickname") {
+            nickname = entry->value().trimmed();
+            haveNickname = true;
+        } else if (!haveRealName && entry->key() == u"self_real_name") {
+            realName = entry->value().trimmed();
+            haveRealName = true;
+        }
+    }
+    p.userName = nickname.isEmpty() ? trimSpacesTabs(m_settings.userName()) : nickname;
+    p.realName = realName;
+    p.personality = m_settings.personality();
+    return p;
+}
+
+QString ContextLoader::systemPrompt(const QString &query) const
+{
+    const Persona who = persona();
+    const Day today = Day::fromLocal(QDateTime::currentDateTime());
+    const Snapshot s = snapshot(today);
+    const QList<RecalledMemory> memories = recallMemories(query, 16);
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool canSearch = AppSettings::searchProvider().has_value();
+    return who.render(s, memories, now, canSearch, currentLanguage());
+}
+
+namespace {
+
+const QString kShownCardMarker = QStringLiteral("[栖语展示了卡片] ");
+
+void appendSection(QString &prompt, const QString &heading, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    QStringList items;
+    for (const QString &line : lines)
+        items << QStringLiteral("- ") + line;
+    prompt += QStringLiteral("\n## ") + heading + QStringLiteral("\n") + items.join(u'\n') + QStringLiteral("\n");
+}
+
+QStringList optionalLine(const std::optional<QString> &line)
+{
+    return line ? QStringList{*line} : QStringList();
+}
+
+} // namespace
+
+QString Persona::render(const Snapshot &s, const QList<RecalledMemory> &memories, const QDateTime &now, bool canSearch,
+                        const QString &language) const
+{
+    const QString user = userName.isEmpty() ? QStringLiteral("用户") : userName;
+    QString p = QStringLiteral("你是「") + name + QStringLiteral("」，") + user + QStringLiteral(" 的私人 AI 管家，也是最懂 ")
+        + user + QStringLiteral(" 的数字分身。\n性格：") + personality;
+
+    p += QStringLiteral(
+        "\n\n你能做的事：回答问题、出主意；保管用户和家人的证件，记住亲友的资料和生日，管理提醒、记账、"
+        "还款计划（贷款、信用卡、借出和借入的钱）、心情日记、健康和饮食、笔记和目标，以及数字资产"
+        "（账号、关联、订阅额度，密码除外）；联网搜索实时信息；替用户在手机上办事（日历、闹钟、短信、邮件、电话、导航、打开网页）。\n"
+        "\n工作原则：\n"
+        "- 用户自己的数据，先用工具查，绝不编造。用户说了新情况（花了钱、心情、体重、证件到期日、某人生日等），"
+        "立刻用工具记下来，再简短确认。\n"
+        "- 实时或不确定的外部信息（天气、新闻、价格、政策、办事流程、营业时间等），先用 web_search 查证再回答。\n"
+        "- 对外的操作直接调用工具：系统会弹出确认卡片让用户批准，不要用文字征求同意，也绝不要声称已经发送或拨打，"
+        "只说已经替用户准备好。\n"
+        "- 用户透露了值得长期记住的偏好、习惯或重要事实时，调用 remember；用户要求忘掉某件事时，调用 forget_memory。\n"
+        "- 回答简短自然，先说结论，需要时用简短列表。不用表情符号。\n"
+        "- 医疗、用药、理财、税务和法律问题：结合用户的档案给出具体可行的建议并说明依据，最后提醒"
+        "“仅供参考，重要决定请咨询专业人士”。\n"
+        "- 用户提到紧急情况或自伤念头时：先表达关心，建议立刻拨打 120 或心理援助热线 12356，并在对话中陪着用户。\n"
+        "- 情绪支持：先共情、复述感受，再用认知行为疗法的方式温和地帮用户区分想法和事实，不要说教。\n"
+        "- 用下面的档案和记忆把回答个性化（比如推荐餐厅时避开过敏原、考虑预算）。\n"
+        "- 证件号码和照片：用户要亲人的证件号或证件照（比如女儿的身份证号、妻子的护照照片）时，用 get_document，"
+        "person 填关系或名字。为了隐私，工具只给出尾号（形如“尾号 1234”）；完整号码和照片在对话里的证件卡片上，"
+        "用户在这台电脑上验证身份后查看、复制或分享。只告诉用户“点卡片验证后查看”，绝不编造、猜测或补全号码。"
+        "用户发来照片并说是妻子的护照时，用 upsert_document，owner 填妻子。\n"
+        "- 数字资产：账号的登录名、关联、额度和备注可以读取和修改（list_accounts、get_account、account_relations、"
+        "account_security_report、upsert_account、link_accounts、update_account_quota）。秘密字段的内容（密码、"
+        "两步验证密钥和验证码、API Key、助记词、私钥）你永远拿不到，由主密码保护：用户问起时调用 get_account，"
+        "告诉用户在卡片上解锁后查看或复制；绝不编造或猜测，绝不让用户发送密码，也绝不把密码写进任何字段、备注、记忆或笔记。"
+        "消息里的 \"••••••\" 是在这台电脑上隐藏的内容，不要追问。\n");
+    p += QStringLiteral("- 称呼：用昵称称呼用户和亲友（用户是「") + user + QStringLiteral("」，亲友用名单里的昵称或关系）；"
+                                                                   "只有填写证件、表格或写正式文本时才用真实姓名");
+    if (!realName.isEmpty())
+        p += QStringLiteral("（用户的真实姓名是「") + realName + QStringLiteral("」）");
+    p += QStringLiteral("；昵称、关系和真实姓名指的是同一个人。\n"
+                        "- 以 \"[卡片操作]\" 开头的消息是系统记录的用户在对话卡片上的点按（关闭闹钟、完成或推迟提醒、撤销一笔账等），"
+                        "不是用户打的字；从中读出用户最新的决定，不要重做用户撤销或关闭的操作，也不要逐条回应。\n"
+                        "- 以 \"[用户从…点开]\" 开头的消息表示用户从首页或通知里点开了某项内容；其后的 \"")
+        + trimSpacesTabs(kShownCardMarker)
+        + QStringLiteral("\" 是应用代你展示给用户的卡片和选项，不是你自己说的话。用户的下一条消息才是真正的问题；"
+                         "用户什么都没问时，不要展开。\n");
+
+    if (!canSearch)
+        p += QStringLiteral("当前模型服务不能联网搜索：需要实时信息时如实说明，并告诉用户可以在「设置 → 模型」里设置联网补位。\n");
+    p += QStringLiteral("当前时间：") + QLocale().toString(now, QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" ")
+        + Day::fromLocal(now).weekdayName(QStringLiteral("zh")) + QStringLiteral("\n");
+
+    appendSection(p, QStringLiteral("用户档案"), s.profile);
+    appendSection(p, QStringLiteral("近期到期与提醒"), s.upcoming);
+    appendSection(p, QStringLiteral("日程（今天起 3 天）"), s.schedule);
+    appendSection(p, QStringLiteral("财务"), optionalLine(s.finance));
+    appendSection(p, QStringLiteral("还款"), s.plans);
+    if (!s.plans.isEmpty())
+        p += QStringLiteral("金额、月供、利息一律以工具返回为准，不要自己计算；需要数字时调用 calc_loan / get_plan / simulate_plan_change。\n");
+    appendSection(p, QStringLiteral("心情"), optionalLine(s.mood));
+    appendSection(p, QStringLiteral("健康（近期）"), s.health);
+    appendSection(p, QStringLiteral("进行中的目标"), s.goals);
+    appendSection(p, QStringLiteral("已启用的卡片"), s.cards);
+    appendSection(p, QStringLiteral("家人与亲友（昵称 · 关系 · 真实姓名）"), s.people);
+
+    if (!memories.isEmpty()) {
+        p += QStringLiteral("\n## 你记得的关于用户（[#编号] 可用于 forget_memory）\n");
+        QStringList lines;
+        for (const auto &[id, content] : memories)
+            lines << QStringLiteral("[#%1] ").arg(id) + content;
+        p += lines.join(u'\n');
+    }
+    p += QStringLiteral("\n用用户最近一条消息的语言回复。没有用户消息的生成内容（简报、提醒、卡片文字）用界面语言：") + language
+        + QStringLiteral("。");
+    return p.trimmed();
+}

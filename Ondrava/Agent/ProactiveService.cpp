@@ -1,0 +1,408 @@
+#include "ProactiveService.h"
+
+#include "AppLanguage.h"
+#include "AppSettings.h"
+#include "ContextLoader.h"
+#include "DataStore.h"
+#include "JSON.h"
+#include "LLMError.h"
+#include "RecordNumbers.h"
+#include "SSEAccumulator.h"
+
+#include <QTextBoundaryFinder>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kBriefPromptForUser = QStringLiteral("看看我今天的简报，帮我安排一下今天。");
+const QString kBriefQuery = QStringLiteral("今日简报 提醒 建议");
+const QString kBriefPrompt = QStringLiteral(
+    "请为我生成今天的简报。根据你对我的了解（档案、即将到期的事项、财务、心情、目标和记忆），"
+    "先写一句温暖简短的开场白（不超过 30 字），再列出今天最值得我注意、或者你可以主动帮我做的 2 到 4 件事；"
+    "每件事给一个不超过 16 字的标题、一句话说明，以及我点开后你要处理的请求（用我的口吻写）；"
+    "信息不够时，可以建议我补全档案。只输出 JSON：{\"headline\":\"\",\"items\":[{\"title\":\"\",\"detail\":\"\",\"prompt\":\"\"}]}");
+
+QString dayText(const Day &day)
+{
+    return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(day.year), day.month, day.day);
+}
+
+QString firstCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int seen = 0;
+    while (seen < count && finder.toNextBoundary() != -1)
+        ++seen;
+    return seen < count ? text : text.left(finder.position());
+}
+
+QString briefBody(const Briefing &brief)
+{
+    QString body = brief.headline;
+    for (const Briefing::Item &item : brief.items)
+        body += QStringLiteral("\n· ") + item.title;
+    return body;
+}
+
+ProactiveOutcome skipped(const QString &key, const QString &detail = QString())
+{
+    return {ProactiveOutcome::Kind::skipped, localizedText(key) + detail};
+}
+
+} // namespace
+
+// ---- briefs
+
+std::optional<Briefing> Briefing::parse(const QString &modelText)
+{
+    const auto object = extractJSONObject(modelText);
+    if (!object)
+        return std::nullopt;
+    Briefing brief;
+    if (auto it = object->find(QStringLiteral("items")); it != object->end() && it->second.isArray()) {
+        for (const JSON &element : it->second.arrayValue()) {
+            if (!element.isObject())
+                continue;
+            const JSONObject &item = element.objectValue();
+            auto member = [&](const char *key) -> const JSON * {
+                auto found = item.find(QString::fromLatin1(key));
+                return found == item.end() ? nullptr : &found->second;
+            };
+            const JSON *title = member("title");
+            if (!title || !title->isString() || title->stringValue().isEmpty())
+                continue;
+            const JSON *detail = member("detail");
+            const JSON *prompt = member("prompt");
+            brief.items << Item{title->stringValue(), detail && detail->isString() ? detail->stringValue() : QString(),
+                                prompt && prompt->isString() ? prompt->stringValue() : title->stringValue()};
+        }
+    }
+    brief.headline = argString(*object, QStringLiteral("headline")).value_or(QString());
+    brief.items = brief.items.mid(0, 4);
+    return brief;
+}
+
+QString Briefing::encoded() const
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Item &item : items) {
+        nlohmann::ordered_json j;
+        j["title"] = item.title.toStdString();
+        j["detail"] = item.detail.toStdString();
+        j["prompt"] = item.prompt.toStdString();
+        list.push_back(j);
+    }
+    nlohmann::ordered_json j;
+    j["headline"] = headline.toStdString();
+    j["items"] = list;
+    return QString::fromStdString(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::optional<Briefing> Briefing::decode(const QString &stored)
+{
+    const auto j = nlohmann::json::parse(stored.toStdString(), nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+        return std::nullopt;
+    auto text = [](const nlohmann::json &o, const char *key) -> std::optional<QString> {
+        auto it = o.find(key);
+        if (it == o.end() || !it->is_string())
+            return std::nullopt;
+        return QString::fromStdString(it->get<std::string>());
+    };
+    Briefing brief;
+    const auto headline = text(j, "headline");
+    const auto items = j.find("items");
+    if (!headline || items == j.end() || !items->is_array())
+        return std::nullopt;
+    brief.headline = *headline;
+    for (const auto &item : *items) {
+        if (!item.is_object())
+            return std::nullopt;
+        const auto title = text(item, "title"), detail = text(item, "detail"), prompt = text(item, "prompt");
+        if (!title || !detail || !prompt)
+            return std::nullopt;
+        brief.items << Item{*title, *detail, *prompt};
+    }
+    return brief;
+}
+
+// ---- care
+
+QList<Signal> briefingSignals(const Day &today, const QList<std::pair<Day, int>> &moods, double spent, double budget,
+                              const QStringList &overdue)
+{
+    QList<Signal> found;
+    auto sorted = moods;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<std::pair<Day, int>> recent;
+    for (const auto &pair : sorted) {
+        if (today.dayNumber() - pair.first.dayNumber() <= 5 && recent.size() < 3)
+            recent << pair;
+    }
+    double sum = 0;
+    for (const auto &pair : recent)
+        sum += pair.second;
+    if (recent.size() >= 2 && sum / double(recent.size()) <= 2.3) {
+        found << Signal{QStringLiteral("low_mood"), QStringLiteral("最近 %1 次心情记录偏低（均分 ").arg(recent.size())
+                                                        + QString::asprintf("%.1f", sum / double(recent.size()))
+                                                        + QStringLiteral("/5）")};
+    } else if (!sorted.isEmpty()) {
+        const qint64 gap = today.dayNumber() - sorted.first().first.dayNumber();
+        if (gap >= 4)
+            found << Signal{QStringLiteral("mood_gap"), QStringLiteral("已经 %1 天没有记录心情").arg(gap)};
+    }
+    if (budget > 0 && spent / budget >= 0.9) {
+        found << Signal{QStringLiteral("budget"),
+                          spent > budget ? QStringLiteral("本月已超支 ") + agentcontext::amountText(spent - budget)
+                                         : QStringLiteral("本月预算已用 %1%").arg(qint64(std::trunc(spent / budget * 100)))};
+    }
+    if (!overdue.isEmpty())
+        found << Signal{QStringLiteral("goal_overdue"), QStringLiteral("目标步骤已逾期：") + overdue.mid(0, 3).join(QStringLiteral("；"))};
+    return found;
+}
+
+QString carePushPrompt(const QList<Signal> &found)
+{
+    QStringList lines;
+    for (const Signal &s : found)
+        lines << QStringLiteral("- ") + s.text;
+    return QStringLiteral("【系统任务，不是用户消息】你现在可以主动给用户发一条手机通知。今天发现的信号：\n") + lines.join(u'\n')
+        + QStringLiteral("\n\n判断是否值得打扰用户：只有真正有帮助、而且温暖的时候才推送，不要说教，不要制造焦虑。")
+        + QStringLiteral("如果推送：标题不超过 16 字，正文不超过 50 字，像朋友一样自然；prompt 是用户点开通知后发给你的第一句话，用用户的口吻。")
+        + QStringLiteral("只输出 JSON：{\"push\":true,\"title\":\"\",\"body\":\"\",\"prompt\":\"\"} 或 {\"push\":false}");
+}
+
+std::optional<CarePush> parseCarePush(const QString &text)
+{
+    const auto object = extractJSONObject(text);
+    if (!object || object->empty())
+        return std::nullopt;
+    const auto push = object->find(QStringLiteral("push"));
+    if (push == object->end())
+        return std::nullopt;
+    const bool yes = (push->second.isBool() && push->second.boolValue())
+        || (push->second.isString() && push->second.stringValue() == u"true");
+    if (!yes)
+        return std::nullopt;
+    const auto title = argString(*object, QStringLiteral("title"));
+    if (!title)
+        return std::nullopt;
+    CarePush care;
+    care.title = firstCharacters(*title, 20);
+    care.body = firstCharacters(argString(*object, QStringLiteral("body")).value_or(QString()), 80);
+    care.prompt = argString(*object, QStringLiteral("prompt")).value_or(care.title);
+    return care;
+}
+
+// ---- the service
+
+ProactiveService::Switches ProactiveService::Switches::of(AppSettings &settings)
+{
+    Switches s;
+    s.pushBriefing = [&settings] { return settings.pushBriefing(); };
+    s.proactiveCare = [&settings] { return settings.proactiveCare(); };
+    s.hasApiKey = [&settings] { return settings.hasApiKey(); };
+    s.aiConsent = [&settings] { return settings.aiConsent(); };
+    s.monthlyBudget = [&settings] { return settings.monthlyBudget(); };
+    return s;
+}
+
+ProactiveService::ProactiveService(DataStore &store, Switches switches, std::shared_ptr<LLMClient> llm,
+                                   const ContextLoader &context, ProactiveNotifier &notifier, QObject *parent)
+    : QObject(parent), m_store(store), m_switches(std::move(switches)), m_llm(std::move(llm)), m_context(context),
+      m_notifier(notifier)
+{
+}
+
+std::optional<Briefing> ProactiveService::todayBrief() const
+{
+    const Day today = Day::fromLocal(clock());
+    const auto record = m_store.first<BriefingRecord>(BriefingRecord::q(BriefingRecord::f_date) == today.dayNumber());
+    if (!record)
+        return std::nullopt;
+    return Briefing::decode(record->content());
+}
+
+qint64 ProactiveService::addInboxItem(const QString &key, const QString &kind, const QString &title, const QString &body,
+                                      const QString &prompt, bool read)
+{
+    const qint64 id = nextRecordNumber<InboxItem>();
+    auto item = std::make_shared<InboxItem>(id, key, kind, title, body, 0, prompt, read, false, clock());
+    m_store.context().insert(item);
+    if (m_store.save())
+        return id;
+    // An unsaved item is taken back: it would otherwise reach the file behind a later save
+    // while the notification already told the user it was not there.
+    m_store.context().remove(item);
+    return 0;
+}
+
+QCoro::Task<> ProactiveService::generateBrief(bool force)
+{
+    if (!m_switches.hasApiKey() || !m_switches.aiConsent() || m_generating)
+        co_return;
+    if (!force && todayBrief())
+        co_return;
+    m_generating = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_generating};
+
+    const QList<ChatMessage> request{ChatMessage::system(m_context.systemPrompt(kBriefQuery)), ChatMessage::user(kBriefPrompt)};
+    const ChatMessage reply = co_await m_llm->complete(request, {});
+    const auto brief = Briefing::parse(reply.text());
+    if (!brief)
+        throw LLMError(LLMError::Kind::badRequest, localizedText(QStringLiteral("简报格式错误")));
+
+    const Day today = Day::fromLocal(clock());
+    if (const auto old = m_store.first<BriefingRecord>(BriefingRecord::q(BriefingRecord::f_date) == today.dayNumber()))
+        m_store.context().remove(old);
+    m_store.context().insert(std::make_shared<BriefingRecord>(today, brief->encoded()));
+    m_store.save();
+    for (qsizetype i = 0; i < brief->items.size(); ++i) {
+        const QString key = QStringLiteral("sugg:") + dayText(today) + QStringLiteral(":%1").arg(i);
+        if (!m_store.inboxItem(key)) {
+            const Briefing::Item &item = brief->items.at(i);
+            addInboxItem(key, QStringLiteral("suggestion"), item.title, item.detail, item.prompt, false);
+        }
+    }
+}
+
+QCoro::Task<ProactiveOutcome> ProactiveService::refreshBrief(bool atLaunch)
+{
+    if (!m_switches.pushBriefing())
+        co_return skipped(QStringLiteral("简报推送已关闭"));
+    if (!m_switches.hasApiKey())
+        co_return skipped(QStringLiteral("未配置模型"));
+    if (!m_switches.aiConsent())
+        co_return skipped(QStringLiteral("尚未同意 AI 数据共享"));
+    try {
+        co_await generateBrief(false);
+    } catch (const LLMError &e) {
+        co_return skipped(QStringLiteral("简报生成失败："), e.errorDescription());
+    } catch (const std::exception &e) {
+        co_return skipped(QStringLiteral("简报生成失败："), QString::fromUtf8(e.what()));
+    }
+    const auto brief = todayBrief();
+    if (!brief)
+        co_return skipped(QStringLiteral("没有简报"));
+    const QDateTime now = clock();
+    const Day today = Day::fromLocal(now);
+    const QString key = QStringLiteral("brief:") + dayText(today);
+    if (m_store.inboxItem(key))
+        co_return skipped(QStringLiteral("今天已推送过"));
+
+    ProactiveNotification request;
+    request.identifier = key;
+    request.title = localizedText(QStringLiteral("今日简报"));
+    request.body = briefBody(*brief);
+    request.prompt = localizedText(kBriefPromptForUser);
+    const QDateTime nine = today.localDate(9 * 60);
+    if (now < nine) {
+        request.at = nine;
+        if (const auto failure = m_notifier.add(request))
+            co_return skipped(QStringLiteral("简报通知没能安排："), *failure);
+        m_notifier.addScheduledKey(key);
+        co_return ProactiveOutcome{ProactiveOutcome::Kind::scheduled, localizedText(QStringLiteral("今日简报 9:00"))};
+    }
+    request.inboxId = addInboxItem(key, QStringLiteral("briefing"), localizedText(QStringLiteral("今日简报")),
+                                   brief->headline, localizedText(kBriefPromptForUser), true);
+    // A launch after 9:00 finds the 9:00 notice already arranged; a running app that arranged it
+    // has seen it delivered too, so neither posts a second one.
+    if (!m_notifier.scheduledKeys().contains(key)) {
+        if (const auto failure = m_notifier.add(request))
+            co_return skipped(QStringLiteral("简报通知没能发送："), *failure);
+    }
+    Q_UNUSED(atLaunch);
+    co_return ProactiveOutcome{ProactiveOutcome::Kind::pushed, localizedText(QStringLiteral("今日简报"))};
+}
+
+QList<Signal> ProactiveService::careSignals(const Day &today) const
+{
+    QList<std::pair<Day, int>> moods;
+    for (const auto &mood : m_store.moodsSince(today.adding(-30)))
+        moods << std::pair{Day::fromDayNumber(mood->date()), mood->score()};
+    double spent = 0;
+    for (const auto &expense : m_store.expensesSince(Day{today.year, today.month, 1})) {
+        const Day day = Day::fromDayNumber(expense->date());
+        if (day.year == today.year && day.month == today.month && expense->amount() > 0)
+            spent += expense->amount();
+    }
+    QStringList overdue;
+    for (const auto &goal : m_store.activeGoals()) {
+        for (const auto &step : m_store.goalSteps(goal->id())) {
+            const auto due = step->dueDay();
+            if (!step->done() && due && *due < today)
+                overdue << goal->title() + QStringLiteral("：") + step->title();
+        }
+    }
+    return briefingSignals(today, moods, spent, m_switches.monthlyBudget(), overdue);
+}
+
+QCoro::Task<ProactiveOutcome> ProactiveService::refreshCare(bool force)
+{
+    if (!m_switches.proactiveCare())
+        co_return skipped(QStringLiteral("主动关怀已关闭"));
+    if (!m_switches.hasApiKey())
+        co_return skipped(QStringLiteral("未配置模型"));
+    if (!m_switches.aiConsent())
+        co_return skipped(QStringLiteral("尚未同意 AI 数据共享"));
+    const Day today = Day::fromLocal(clock());
+    const QString dayKey = QStringLiteral("care:") + dayText(today);
+    if (!force && (m_store.inboxItem(dayKey) || m_notifier.scheduledKeys().contains(dayKey)))
+        co_return skipped(QStringLiteral("今天已经安排过"));
+    const QList<Signal> found = careSignals(today);
+    if (found.isEmpty())
+        co_return skipped(QStringLiteral("今天没有需要主动提起的事"));
+
+    QStringList texts;
+    for (const Signal &s : found)
+        texts << s.text;
+    const QList<ChatMessage> request{ChatMessage::system(m_context.systemPrompt(texts.join(u' '))),
+                                     ChatMessage::user(carePushPrompt(found))};
+    ChatMessage reply;
+    try {
+        reply = co_await m_llm->complete(request, {});
+    } catch (const LLMError &e) {
+        // A failed request is not the model's decision: say what failed, and the next tick asks again.
+        co_return skipped(QStringLiteral("关怀消息生成失败："), e.errorDescription());
+    } catch (const std::exception &e) {
+        co_return skipped(QStringLiteral("关怀消息生成失败："), QString::fromUtf8(e.what()));
+    }
+    const auto care = parseCarePush(reply.text());
+    if (!care)
+        co_return skipped(QStringLiteral("模型判断今天不打扰"));
+
+    const QDateTime now = clock();
+    ProactiveNotification notice;
+    notice.title = care->title;
+    notice.body = care->body;
+    notice.prompt = care->prompt;
+    const QDateTime eight = today.localDate(20 * 60);
+    if (!force && now < eight) {
+        notice.identifier = dayKey;
+        notice.at = eight;
+        // Nothing is recorded for a notice the centre refused, so the next tick tries again.
+        if (const auto failure = m_notifier.add(notice))
+            co_return skipped(QStringLiteral("关怀通知没能安排："), *failure);
+        m_notifier.addScheduledKey(dayKey);
+        if (!m_store.inboxItem(dayKey))
+            addInboxItem(dayKey, QStringLiteral("care"), care->title, care->body, care->prompt, false);
+        co_return ProactiveOutcome{ProactiveOutcome::Kind::scheduled, care->title + QStringLiteral(" · 20:00")};
+    }
+    QString key = dayKey;
+    if (m_store.inboxItem(key))
+        key += QStringLiteral(":%1").arg(now.toSecsSinceEpoch());
+    notice.identifier = key;
+    if (!m_store.inboxItem(key))
+        notice.inboxId = addInboxItem(key, QStringLiteral("care"), care->title, care->body, care->prompt, false);
+    if (const auto failure = m_notifier.add(notice))
+        co_return skipped(QStringLiteral("关怀通知没能发送："), *failure);
+    co_return ProactiveOutcome{ProactiveOutcome::Kind::pushed, care->title};
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Day.h"
+#include "LLMClient.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppSettings;
+class ContextLoader;
+class DataStore;
+
+// One local notification the assistant asks for.
+struct ProactiveNotification
+{
+    QString identifier;
+    QString title;
+    QString body;
+    QString prompt;   // user info "prompt"
+    qint64 inboxId = 0; // user info "inbox_id"
+    std::optional<QDateTime> at; // none: deliver now (1 s)
+    QString thread = QStringLiteral("ondrava");
+};
+
+// What the assistant needs of the notification centre.
+class ProactiveNotifier
+{
+public:
+    virtual ~ProactiveNotifier() = default;
+    // Adds (or replaces) a pending request; the reason when the centre refused it.
+    virtual std::optional<QString> add(const ProactiveNotification &request) = 0;
+    // The "scheduled_keys" list.
+    virtual QStringList scheduledKeys() const = 0;
+    virtual void addScheduledKey(const QString &key) = 0;
+};
+
+// The day's brief as stored in its BriefingRecord.
+struct Briefing
+{
+    struct Item
+    {
+        QString title;
+        QString detail;
+        QString prompt;
+        bool operator==(const Item &) const = default;
+    };
+    QString headline;
+    QList<Item> items;
+
+    static std::optional<Briefing> parse(const QString &modelText);
+    static std::optional<Briefing> decode(const QString &stored);
+    QString encoded() const;
+    bool operator==(const Briefing &) const = default;
+};
+
+struct ProactiveOutcome
+{
+    enum class Kind { pushed, scheduled, skipped };
+    Kind kind = Kind::skipped;
+    QString text;
+    bool operator==(const ProactiveOutcome &) const = default;
+};
+
+struct CarePush
+{
+    QString title;
+    QString body;
+    QString prompt;
+    bool operator==(const CarePush &) const = default;
+};
+
+struct Signal
+{
+    QString key;
+    QString text;
+    bool operator==(const Signal &) const = default;
+};
+
+// Signals worth a word from the assistant: low mood or a gap in the mood records, a budget
+// nearly used up, overdue goal steps.
+QList<Signal> briefingSignals(const Day &today, const QList<std::pair<Day, int>> &moods, double spent, double budget,
+                              const QStringList &overdue);
+QString carePushPrompt(const QList<Signal> &found);
+std::optional<CarePush> parseCarePush(const QString &text);
+
+// The assistant that speaks first: the daily brief and the evening care message.
+class ProactiveService : public QObject
+{
+    Q_OBJECT
+public:
+    // The switches it obeys, read when used.
+    struct Switches
+    {
+        std::function<bool()> pushBriefing;
+        std::function<bool()> proactiveCare;
+        std::function<bool()> hasApiKey;
+        std::function<bool()> aiConsent;
+        std::function<double()> monthlyBudget;
+        static Switches of(AppSettings &settings);
+    };
+
+    ProactiveService(DataStore &store, Switches switches, std::shared_ptr<LLMClient> llm, const ContextLoader &context,
+                     ProactiveNotifier &notifier, QObject *parent = nullptr);
+
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+    QCoro::Task<ProactiveOutcome> refreshBrief(bool atLaunch);
+    QCoro::Task<> generateBrief(bool force);
+    std::optional<Briefing> todayBrief() const;
+    QCoro::Task<ProactiveOutcome> refreshCare(bool force);
+    bool generating() const { return m_generating; }
+
+private:
+    QList<Signal> careSignals(const Day &today) const;
+    qint64 addInboxItem(const QString &key, const QString &kind, const QString &title, const QString &body,
+                        const QString &prompt, bool read);
+
+    DataStore &m_store;
+    Switches m_switches;
+    std::shared_ptr<LLMClient> m_llm;
+    const ContextLoader &m_context;
+    ProactiveNotifier &m_notifier;
+    bool m_generating = false;
+};
