@@ -1,12 +1,20 @@
 #include "AppContainer.h"
 
+#include "AgentRunner.h"
 #include "AppSettings.h"
+#include "Appearance.h"
+#include "ChatService.h"
 #include "DataStore.h"
+#include "DataTools.h"
+#include "LocalImage.h"
 #include "ModelList.h"
+#include "NativeTools.h"
 #include "OpenAIClient.h"
 #include "Region.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
+#include "ToolShown.h"
+#include "WebSearchTool.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -59,17 +67,81 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error)
     if (!m_store)
         return false;
 
-    m_llm = std::make_unique<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
+    m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
         co_return AppSettings::llmConfig(AppSettings::storedActive());
     });
     SearchBackends *searchBackends = m_searchBackends.get();
     m_searchAutoProbe = std::make_unique<SearchAutoProbe>(
         m_settings.get(), [searchBackends](LLMConfig config) { return searchBackends->probe(std::move(config)); });
-    m_vision = std::make_unique<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
+    m_vision = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
         co_return AppSettings::visionConfig();
     });
 
+    // Tools are built before the hook is real; they call whatever it holds at the time.
     m_recordsChanged = [] {};
+    auto recordsChanged = [self = QPointer<AppContainer>(this)] {
+        if (self)
+            self->m_recordsChanged();
+    };
+
+    AppSettings *settings = m_settings.get();
+    DataToolServices dataServices;
+    dataServices.store = m_store.get();
+    dataServices.remindersChanged = recordsChanged;
+    dataServices.monthlyBudget = [settings] { return settings->monthlyBudget(); };
+    dataServices.setMonthlyBudget = [settings](double value) { settings->setMonthlyBudget(value); };
+    dataServices.imageFolder = [] { return LocalImage::directory(); };
+
+    ToolList tools = dataTools(std::move(dataServices));
+    // No contacts connector yet: messages and calls resolve numbers and stored people only.
+    for (FnTool &tool : nativeTools(*m_store, nullptr))
+        tools.push_back(std::move(tool));
+    tools.push_back(webSearchTool([searchBackends]() -> std::optional<WebSearcher> {
+        const auto provider = AppSettings::searchProvider();
+        if (!provider)
+            return std::nullopt;
+        const SearchKind kind = provider->first.search;
+        const LLMConfig config = provider->second;
+        return WebSearcher([searchBackends, kind, config](const QString &query) {
+            return searchBackends->search(kind, config, query);
+        });
+    }));
+
+    m_registry = std::make_unique<ToolRegistry>(std::move(tools), [self = QPointer<AppContainer>(this)](const QString &name) {
+        return self && self->toolEnabled(name);
+    });
+    ToolRegistry *registry = m_registry.get();
+    setShownToolLookup([registry](const QString &name) { return registry->byName(name); });
+
+    AgentRunner::Config config;
+    config.llm = m_llm;
+    config.visionLLM = m_vision;
+    config.registry = registry;
+    config.store = m_store.get();
+    config.policyOf = [self = QPointer<AppContainer>(this)](const QString &name) {
+        return self ? self->toolPolicy(name) : Policy::Deny;
+    };
+    // Who the assistant is; the records' context joins once the context loader exists.
+    config.systemPrompt = [settings](qint64, QString) -> QCoro::Task<QString> {
+        QString prompt = QStringLiteral("你是%1，用户的个人助理。").arg(settings->assistantName());
+        if (!settings->personality().isEmpty())
+            prompt += QStringLiteral("\n") + settings->personality();
+        co_return prompt;
+    };
+    config.imageLoader = [](QString name) { return LocalImage::dataURL(std::move(name)); };
+    config.onVisionResult = [settings](bool accepted) {
+        if (settings->visionSupported() != accepted)
+            settings->setVisionSupported(accepted);
+    };
+    config.backgroundEpoch = [] { return int(backgroundEpoch()); };
+    config.consentGiven = [settings] { return settings->aiConsent(); };
+    config.firstByteTimeout = 120;
+    m_runner = std::make_unique<AgentRunner>(std::move(config));
+    installSleepObserver();
+
+    m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
+                                           [settings] { return settings->aiConsent(); });
+
 
     m_store->seedDefaultCards(m_settings->onboarded());
 
@@ -114,6 +186,24 @@ QCoro::Task<void> AppContainer::start()
 QCoro::Task<void> AppContainer::periodicRefresh()
 {
     co_return;
+}
+
+bool AppContainer::toolEnabled(const QString &name) const
+{
+    if (name == QLatin1String("web_search") && !AppSettings::searchProvider())
+        return false;
+    return true;
+}
+
+Policy AppContainer::toolPolicy(const QString &name) const
+{
+    const FnTool *tool = m_registry ? m_registry->byName(name) : nullptr;
+    if (!tool)
+        return Policy::Deny;
+    const Policy policy = m_settings->policy(name, tool->risk);
+    if (name == QLatin1String("propose_plan") && policy == Policy::Auto)
+        return Policy::Ask;
+    return policy;
 }
 
 void AppContainer::recordsChanged()

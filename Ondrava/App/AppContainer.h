@@ -8,13 +8,17 @@
 #include <functional>
 #include <memory>
 
+class AgentRunner;
 class AppSettings;
+class ChatService;
 class DataStore;
 class ModelList;
 class OpenAIClient;
 class QNetworkAccessManager;
 class SearchAutoProbe;
 class SearchBackends;
+class ToolRegistry;
+enum class Policy;
 
 // Builds and owns every long-lived service of the application, in one place and in the
 // order they depend on each other. Screens reach the services through it.
@@ -42,6 +46,15 @@ public:
     OpenAIClient &llm() const { return *m_llm; }
     SearchAutoProbe &searchAutoProbe() const { return *m_searchAutoProbe; }
     OpenAIClient &vision() const { return *m_vision; }
+    ToolRegistry &registry() const { return *m_registry; }
+    ChatService &chat() const { return *m_chat; }
+    AgentRunner &runner() const { return *m_runner; }
+
+    // A tool the agent may see: web search only while a search service is configured.
+    bool toolEnabled(const QString &name) const;
+    // The user's policy for a registered tool; unknown tools are denied and a plan is
+    // never proposed without asking.
+    Policy toolPolicy(const QString &name) const;
 
     // Runs on every activation of the application.
     QCoro::Task<void> start();
@@ -61,8 +74,11 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<SearchBackends> m_searchBackends;
     std::unique_ptr<ModelList> m_modelList;
-    std::unique_ptr<OpenAIClient> m_llm;
+    std::shared_ptr<OpenAIClient> m_llm;
     std::unique_ptr<SearchAutoProbe> m_searchAutoProbe;
-    std::unique_ptr<OpenAIClient> m_vision;
+    std::shared_ptr<OpenAIClient> m_vision;
+    std::unique_ptr<ToolRegistry> m_registry;
+    std::unique_ptr<AgentRunner> m_runner;
+    std::unique_ptr<ChatService> m_chat;
     std::function<void()> m_recordsChanged = [] {};
 };

@@ -6,6 +6,11 @@
 #include "AppSettings.h"
 #include "DataStore.h"
 #include "AskOndravaIntent.h"
+#include "ChatScreenModel.h"
+#include "ChatService.h"
+#include "ChatViewModel.h"
+#include "KitLanguage.h"
+#include "Toaster.h"
 #include "Appearance.h"
 #include "InstanceBus.h"
 #include "MacAppDelegate.h"
@@ -67,7 +72,22 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     connect(&settings, &AppSettings::activeProviderChanged, this, &OndravaMacApp::statusChanged);
     connect(&m_container->store(), &DataStore::didSave, this, &OndravaMacApp::statusChanged);
 
-    m_engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject *>(this)},
+    ChatEnvironment chat;
+    chat.runner = &m_container->runner();
+    chat.store = &m_container->store();
+    chat.aiConsent = [&settings] { return settings.aiConsent(); };
+    chat.setAiConsent = [&settings](bool value) { settings.setAiConsent(value); };
+    chat.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    ChatService *service = &m_container->chat();
+    chat.afterTurn = [service](qint64 conversation) { service->afterTurn(conversation); };
+    m_chatViewModel = new ChatViewModel(std::move(chat), this);
+    m_chatScreen = new ChatScreenModel(m_chatViewModel, &settings, &m_container->store(), this);
+
+    setKitLanguage(currentLanguage());
+    // The chat and kit modules live in the resources.
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->setInitialProperties({{QStringLiteral("chat"), QVariant::fromValue<QObject *>(m_chatScreen)},
+                                    {QStringLiteral("app"), QVariant::fromValue<QObject *>(this)},
                                     {QStringLiteral("commands"), QVariant::fromValue<QObject *>(m_commands)},
                                     {QStringLiteral("updateAlert"),
                                      QVariant::fromValue<QObject *>(&UpdateAlert::shared())},
@@ -104,6 +124,9 @@ OndravaMacApp::~OndravaMacApp()
         m_tray->hide();
     setMainWindow(nullptr);
     m_engine.reset();
+    // The chat holds the container's runner and store: it goes before them.
+    delete m_chatScreen;
+    delete m_chatViewModel;
 }
 
 QString OndravaMacApp::storeLocation() const
@@ -131,6 +154,15 @@ QString OndravaMacApp::activeService() const
 void OndravaMacApp::setAskResponder(AskResponder responder)
 {
     m_askResponder = std::move(responder);
+}
+
+OndravaMacApp::AskResponder OndravaMacApp::chatResponder(ChatService *chat)
+{
+    return [chat](const QString &text, std::function<void(const QString &)> reply) {
+        [](ChatService *chat, QString text, std::function<void(const QString &)> reply) -> QCoro::Task<void> {
+            reply(co_await chat->ask(std::move(text)));
+        }(chat, text, std::move(reply));
+    };
 }
 
 void OndravaMacApp::routeURL(const QString &link)

@@ -8,6 +8,9 @@
 #include <memory>
 
 class AppContainer;
+class ChatService;
+class ChatScreenModel;
+class ChatViewModel;
 class InstanceBus;
 class MacAppDelegate;
 class MacCommands;
@@ -37,6 +40,7 @@ public:
     AppContainer &container() const { return *m_container; }
     MacCommands &commands() const { return *m_commands; }
     QQmlApplicationEngine &engine() const { return *m_engine; }
+    ChatViewModel &chatViewModel() const { return *m_chatViewModel; }
 
     QString storeLocation() const;
     qint64 recordCount() const;
@@ -45,6 +49,8 @@ public:
     // Replaces the default handling of "ondrava ask" (a request for the main window)
     // with one that answers, such as a chat turn.
     void setAskResponder(AskResponder responder);
+    // Answers with one whole chat turn in a new conversation.
+    static AskResponder chatResponder(ChatService *chat);
 
     void routeURL(const QString &link);
     void openFiles(const QStringList &paths);
@@ -62,6 +68,8 @@ private:
 
     MacAppDelegate *m_delegate = nullptr;
     std::unique_ptr<AppContainer> m_container;
+    ChatViewModel *m_chatViewModel = nullptr;
+    ChatScreenModel *m_chatScreen = nullptr;
     MacCommands *m_commands = nullptr;
     MacRefreshTimer *m_refresh = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;

@@ -2,6 +2,8 @@
 #include "AppLanguage.h"
 #include "DesktopEntry.h"
 #include "InstanceBus.h"
+#include "KitGallery.h"
+#include "KitLanguage.h"
 #include "MacAppDelegate.h"
 #include "OndravaMacApp.h"
 
@@ -80,6 +82,11 @@ int main(int argc, char **argv)
             files << QFileInfo(argument).absoluteFilePath();
     }
 
+    if (gallery) {
+        setKitLanguage(currentLanguage());
+        return runKitGallery();
+    }
+
     InstanceBus bus;
     const bool alone = bus.claim();
     if (!alone && bus.isRunning()) {
@@ -107,9 +114,8 @@ int main(int argc, char **argv)
         return 1;
     }
     OndravaMacApp ondrava(std::move(container), alone ? &bus : nullptr);
-    if (gallery) {
-        // The interface kit's component gallery opens here once it exists.
-    }
+    // "ondrava ask": one whole turn in a new conversation; the caller gets the final text.
+    ondrava.setAskResponder(OndravaMacApp::chatResponder(&ondrava.container().chat()));
     for (const QString &link : links)
         ondrava.routeURL(link);
     if (!files.isEmpty())

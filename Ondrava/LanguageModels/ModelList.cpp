@@ -182,7 +182,7 @@ QCoro::Task<std::optional<bool>> probeVision(LLMClient &client, CancelToken canc
     }
 }
 
-QString imageMimeType(const QByteArray &bytes)
+QString requestImageMimeType(const QByteArray &bytes)
 {
     if (bytes.startsWith("\x89PNG"))
         return QStringLiteral("image/png");
@@ -193,7 +193,7 @@ QString imageMimeType(const QByteArray &bytes)
     return QStringLiteral("image/jpeg");
 }
 
-QByteArray thumbnailJPEG(const QByteArray &bytes)
+QByteArray requestThumbnailJPEG(const QByteArray &bytes)
 {
     QBuffer source;
     source.setData(bytes);
@@ -227,8 +227,8 @@ QByteArray thumbnailJPEG(const QByteArray &bytes)
 
 QString imageDataURL(const QByteArray &bytes)
 {
-    const QByteArray shrunk = thumbnailJPEG(bytes);
-    return QStringLiteral("data:") + imageMimeType(shrunk) + QStringLiteral(";base64,")
+    const QByteArray shrunk = requestThumbnailJPEG(bytes);
+    return QStringLiteral("data:") + requestImageMimeType(shrunk) + QStringLiteral(";base64,")
            + QString::fromLatin1(shrunk.toBase64());
 }
 

@@ -64,10 +64,10 @@ std::pair<QStringList, QStringList> modelChoices(const Provider &provider, const
 QCoro::Task<std::optional<bool>> probeVision(LLMClient &client, CancelToken cancel = CancelToken());
 
 // The media type of image bytes by their first bytes; "image/jpeg" when unknown.
-QString imageMimeType(const QByteArray &bytes);
+QString requestImageMimeType(const QByteArray &bytes);
 // A picture shrunk for a model request (longest side at most 2048 pixels, JPEG); the bytes
 // unchanged when they already fit or cannot be read.
-QByteArray thumbnailJPEG(const QByteArray &bytes);
+QByteArray requestThumbnailJPEG(const QByteArray &bytes);
 // "data:<type>;base64,<bytes>" of a picture shrunk for a model request.
 QString imageDataURL(const QByteArray &bytes);
 

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Ondrava.Kit
+import Ondrava.Chat
 
 ApplicationWindow {
     id: main
@@ -10,6 +12,7 @@ ApplicationWindow {
     required property QtObject commands
     required property QtObject updateAlert
     required property QtObject appearance
+    required property QtObject chat
 
     title: qsTr("岚朵")
     width: 1280
@@ -68,46 +71,21 @@ ApplicationWindow {
         }
     }
 
-    // Stands until the root view with its sidebar and chat takes the window's place.
+    Binding {
+        target: Theme
+        property: "dark"
+        value: main.appearance.dark
+    }
+
+    // The chat fills the window until the root view with its sidebar takes its place.
     Item {
         id: content
         objectName: "main-content"
         anchors.fill: parent
 
-        ColumnLayout {
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, 560)
-            spacing: 12
-
-            Label {
-                Layout.fillWidth: true
-                text: qsTr("岚朵")
-                font.pixelSize: 28
-                color: main.appearance.dark ? "#EDEDEA" : "#17181A"
-                horizontalAlignment: Text.AlignHCenter
-            }
-            Label {
-                objectName: "active-service"
-                Layout.fillWidth: true
-                text: qsTr("当前模型服务：%1").arg(main.app.activeService)
-                color: main.appearance.dark ? "#EDEDEA" : "#17181A"
-                horizontalAlignment: Text.AlignHCenter
-            }
-            Label {
-                objectName: "record-count"
-                Layout.fillWidth: true
-                text: qsTr("已保存 %1 条记录").arg(main.app.recordCount)
-                color: main.appearance.dark ? "#9C9D98" : "#6B6C68"
-                horizontalAlignment: Text.AlignHCenter
-            }
-            Label {
-                objectName: "store-location"
-                Layout.fillWidth: true
-                text: qsTr("数据文件：%1").arg(main.app.storeLocation)
-                wrapMode: Text.Wrap
-                color: main.appearance.dark ? "#9C9D98" : "#6B6C68"
-                horizontalAlignment: Text.AlignHCenter
-            }
+        ChatColumn {
+            anchors.fill: parent
+            vm: main.chat
         }
     }
 

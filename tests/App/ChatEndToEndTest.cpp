@@ -1,0 +1,135 @@
+#include "AppContainer.h"
+#include "AppSettings.h"
+#include "ChatCardFormat.h"
+#include "ChatMessageModel.h"
+#include "ChatScreenModel.h"
+#include "DataStore.h"
+#include "FakeLLMServer.h"
+#include "MacAppDelegate.h"
+#include "OndravaMacApp.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+#include "Tool.h"
+
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+class ChatEndToEndTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        OndravaTest::SetUp();
+        ASSERT_TRUE(server.start());
+    }
+
+    // The active service is a custom one on the local server, with a key and consent given.
+    std::unique_ptr<AppContainer> container()
+    {
+        QString error;
+        auto built = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        AppSettings &settings = built->settings();
+        const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
+        settings.saveProvider(id, QStringLiteral("sk-test"));
+        settings.saveModel(id, QStringLiteral("m"));
+        settings.setActiveProvider(id);
+        settings.setAiConsent(true);
+        return built;
+    }
+
+    static QString systemText(const nlohmann::json &body)
+    {
+        for (const auto &m : body["messages"])
+            if (m["role"] == "system")
+                return QString::fromStdString(m["content"].get<std::string>());
+        return QString();
+    }
+
+    FakeLLMServer server;
+};
+} // namespace
+
+TEST_F(ChatEndToEndTest, AskRunsAWholeTurnAgainstTheActiveServiceAndAnswersWithTheReply)
+{
+    OndravaMacApp app(container(), nullptr);
+    app.container().settings().setAssistantName(QStringLiteral("小岚"));
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("明天"), QStringLiteral("晴。")}));
+
+    std::optional<QString> answer;
+    OndravaMacApp::chatResponder(&app.container().chat())(QStringLiteral("明天天气？"),
+                                                          [&](const QString &text) { answer = text; });
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
+    EXPECT_EQ(*answer, QStringLiteral("明天晴。"));
+
+    ASSERT_GE(server.requests().size(), 1);
+    const auto body = server.requests().first().json();
+    EXPECT_EQ(server.requests().first().headers.value("authorization"), QByteArray("Bearer sk-test"));
+    EXPECT_EQ(body["model"], "m");
+    EXPECT_TRUE(systemText(body).contains(QStringLiteral("小岚")));
+    // The tools go out, but web search only once a search service exists.
+    QStringList names;
+    for (const auto &tool : body["tools"])
+        names << QString::fromStdString(tool["function"]["name"].get<std::string>());
+    EXPECT_FALSE(names.isEmpty());
+    EXPECT_FALSE(names.contains(QStringLiteral("web_search")));
+}
+
+TEST_F(ChatEndToEndTest, ToolPoliciesFollowTheSettingsAndDenyUnknownNames)
+{
+    auto built = container();
+    EXPECT_EQ(built->toolPolicy(QStringLiteral("no_such_tool")), Policy::Deny);
+    const auto &tools = built->registry().all();
+    ASSERT_FALSE(tools.empty());
+    for (const FnTool &tool : tools) {
+        if (tool.name == QLatin1String("propose_plan"))
+            EXPECT_EQ(built->toolPolicy(tool.name), Policy::Ask);
+        else
+            EXPECT_EQ(built->toolPolicy(tool.name), built->settings().policy(tool.name, tool.risk)) << tool.name.toStdString();
+    }
+    EXPECT_FALSE(built->toolEnabled(QStringLiteral("web_search")));
+    EXPECT_TRUE(built->toolEnabled(tools.front().name));
+}
+
+TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
+{
+    WarningCollector warnings;
+    {
+        OndravaMacApp app(container(), nullptr);
+        QQuickWindow *window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        QObject *screen = window->findChild<QObject *>(QStringLiteral("chat-screen"));
+        ASSERT_NE(screen, nullptr);
+        auto *chat = qobject_cast<ChatScreenModel *>(screen->property("vm").value<QObject *>());
+        ASSERT_NE(chat, nullptr);
+
+        server.enqueue(FakeLLMServer::textStream({QStringLiteral("你好，"), QStringLiteral("我在。")}));
+        chat->send(QStringLiteral("在吗"));
+        QTRY_COMPARE_WITH_TIMEOUT(chat->messages()->total(), 2, 10000);
+        QTRY_VERIFY(!chat->busy());
+        const auto rows = chat->messages()->messages();
+        EXPECT_EQ(rows[0].role, QStringLiteral("user"));
+        EXPECT_EQ(rows[0].content, QStringLiteral("在吗"));
+        EXPECT_EQ(rows[1].role, QStringLiteral("assistant"));
+        EXPECT_EQ(rows[1].content, QStringLiteral("你好，我在。"));
+        // The turn is the first request; a title request may follow it.
+        ASSERT_GE(server.requests().size(), 1);
+        EXPECT_TRUE(server.requests().first().body.contains("在吗"));
+        EXPECT_TRUE(chat->conversationId().isValid());
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+TEST_F(ChatEndToEndTest, CardsOfTheToolsReachTheScreenInItsCardForm)
+{
+    const QString stored = QStringLiteral(R"({"type":"reminder","title":"交房租","state":"active","suggestions":["改到明天"],"suggestionsUsed":false,"hasImage":false})");
+    const auto card = chatcard::ChatCard::fromJSON(ChatScreenModel::screenCardJSON(stored));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->title, QStringLiteral("交房租"));
+    ASSERT_EQ(card->suggestions.size(), 1u);
+    EXPECT_EQ(card->suggestions[0].label, QStringLiteral("改到明天"));
+    EXPECT_TRUE(ChatScreenModel::screenCardJSON(QStringLiteral("not json")).isEmpty());
+    EXPECT_TRUE(ChatScreenModel::screenCardJSON(std::nullopt).isEmpty());
+}
