@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "Appearance.h"
 #include "ChatService.h"
+#include "ContextLoader.h"
 #include "DataStore.h"
 #include "DataTools.h"
 #include "LocalImage.h"
@@ -77,6 +78,10 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error)
         co_return AppSettings::visionConfig();
     });
 
+    // No calendar source or bound person exists yet: the context has neither.
+    m_context = std::make_unique<ContextLoader>(
+        *m_store, *m_settings, [] { return std::optional<qint64>(); }, [](const Day &) { return QStringList(); });
+
     // Tools are built before the hook is real; they call whatever it holds at the time.
     m_recordsChanged = [] {};
     auto recordsChanged = [self = QPointer<AppContainer>(this)] {
@@ -121,12 +126,9 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error)
     config.policyOf = [self = QPointer<AppContainer>(this)](const QString &name) {
         return self ? self->toolPolicy(name) : Policy::Deny;
     };
-    // Who the assistant is; the records' context joins once the context loader exists.
-    config.systemPrompt = [settings](qint64, QString) -> QCoro::Task<QString> {
-        QString prompt = QStringLiteral("你是%1，用户的个人助理。").arg(settings->assistantName());
-        if (!settings->personality().isEmpty())
-            prompt += QStringLiteral("\n") + settings->personality();
-        co_return prompt;
+    ContextLoader *context = m_context.get();
+    config.systemPrompt = [context](qint64, QString text) -> QCoro::Task<QString> {
+        co_return context->systemPrompt(text);
     };
     config.imageLoader = [](QString name) { return LocalImage::dataURL(std::move(name)); };
     config.onVisionResult = [settings](bool accepted) {

@@ -11,6 +11,7 @@
 class AgentRunner;
 class AppSettings;
 class ChatService;
+class ContextLoader;
 class DataStore;
 class ModelList;
 class OpenAIClient;
@@ -46,6 +47,7 @@ public:
     OpenAIClient &llm() const { return *m_llm; }
     SearchAutoProbe &searchAutoProbe() const { return *m_searchAutoProbe; }
     OpenAIClient &vision() const { return *m_vision; }
+    ContextLoader &context() const { return *m_context; }
     ToolRegistry &registry() const { return *m_registry; }
     ChatService &chat() const { return *m_chat; }
     AgentRunner &runner() const { return *m_runner; }
@@ -77,6 +79,7 @@ private:
     std::shared_ptr<OpenAIClient> m_llm;
     std::unique_ptr<SearchAutoProbe> m_searchAutoProbe;
     std::shared_ptr<OpenAIClient> m_vision;
+    std::unique_ptr<ContextLoader> m_context;
     std::unique_ptr<ToolRegistry> m_registry;
     std::unique_ptr<AgentRunner> m_runner;
     std::unique_ptr<ChatService> m_chat;
