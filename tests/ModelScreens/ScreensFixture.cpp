@@ -10,6 +10,7 @@
 
 void ScreensTest::SetUp()
 {
+    chinese = std::make_unique<LanguageOverride>(u"zh"_qs);
     keys = std::make_shared<InMemorySecretStore>();
     setSecretStore(keys);
     appDefaults().setValue(QStringLiteral("providers_migrated"), true);
@@ -31,6 +32,7 @@ void ScreensTest::TearDown()
     services.reset();
     settings.reset();
     setSecretStore(nullptr);
+    chinese.reset();
 }
 
 void ScreensTest::putKey(const QString &id, const QString &key)

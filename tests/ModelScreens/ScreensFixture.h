@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppLanguage.h"
 #include "AppSettings.h"
 #include "FakeLLMServer.h"
 #include "InMemorySecretStore.h"
@@ -31,6 +32,8 @@ protected:
     bool waitFor(const std::function<bool()> &done, int ms = 5000);
     QString toast() const;
 
+    // The texts are checked in Chinese, whatever the machine's languages.
+    std::unique_ptr<LanguageOverride> chinese;
     std::shared_ptr<InMemorySecretStore> keys;
     std::unique_ptr<AppSettings> settings;
     QNetworkAccessManager session;
