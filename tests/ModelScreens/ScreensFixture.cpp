@@ -97,16 +97,28 @@ ScreenScene::~ScreenScene()
     delete root;
 }
 
+namespace {
+
+// Repeaters' delegates are visual children only, so the search walks the item tree.
+QQuickItem *findItem(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QQuickItem *ScreenScene::find(const QString &objectName) const
 {
-    if (root && root->objectName() == objectName)
-        return root;
     if (!root)
         return nullptr;
-    if (auto *item = root->findChild<QQuickItem *>(objectName))
-        return item;
-    // Sheets live on the window's overlay, outside the screen's own tree.
-    return window->contentItem()->findChild<QQuickItem *>(objectName);
+    // The window's content holds the screen and the overlay where sheets open.
+    return findItem(window->contentItem(), objectName);
 }
 
 QObject *ScreenScene::findObject(const QString &objectName) const

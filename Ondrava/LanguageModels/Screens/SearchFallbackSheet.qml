@@ -11,7 +11,6 @@ SheetBody {
     signal done()
 
     title: qsTr("联网补位")
-    implicitHeight: Math.max(300, contentHeight)
 
     SearchFallbackModel {
         id: vm

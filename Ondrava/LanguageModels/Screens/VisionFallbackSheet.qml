@@ -11,7 +11,6 @@ SheetBody {
     signal done()
 
     title: qsTr("看图补位")
-    implicitHeight: Math.max(300, contentHeight)
 
     VisionFallbackModel {
         id: vm
