@@ -1,5 +1,7 @@
 #include "SystemPresenter.h"
 
+#include <QRegularExpression>
+
 #include "JSON.h"
 #include "NativeTools.h"
 
@@ -15,7 +17,10 @@ SystemPresenter &SystemPresenter::shared()
 
 QString SystemPresenter::smsAddress(const QString &to, const QString &body)
 {
-    const auto number = normalizedPhoneNumber(to);
+    // People write numbers with spaces and dashes; the address carries the digits only.
+    QString compact = to;
+    compact.remove(QRegularExpression(QStringLiteral("[\\s\\-()]")));
+    const auto number = normalizedPhoneNumber(compact);
     if (!number)
         return {};
     return QStringLiteral("sms:") + urlQueryEncode(*number) + QStringLiteral("?body=") + urlQueryEncode(body);
