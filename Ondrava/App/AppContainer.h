@@ -44,6 +44,7 @@ public:
     AppSettings &settings() const { return *m_settings; }
     SearchBackends &searchBackends() const { return *m_searchBackends; }
     ModelList &modelList() const { return *m_modelList; }
+    QNetworkAccessManager &session() const { return *m_session; }
     OpenAIClient &llm() const { return *m_llm; }
     SearchAutoProbe &searchAutoProbe() const { return *m_searchAutoProbe; }
     OpenAIClient &vision() const { return *m_vision; }

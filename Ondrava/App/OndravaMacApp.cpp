@@ -1,5 +1,7 @@
 #include "OndravaMacApp.h"
 
+#include "ModelServices.h"
+
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "AppLinks.h"
@@ -83,10 +85,19 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     m_chatViewModel = new ChatViewModel(std::move(chat), this);
     m_chatScreen = new ChatScreenModel(m_chatViewModel, &settings, &m_container->store(), this);
 
+    auto *modelServices = new ModelServices(settings, &m_container->session(), &m_container->modelList(),
+                                            &m_container->searchBackends(), this);
+    modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
+    modelServices->onBack = [this] { emit settingsBackRequested(); };
+    MacCommands::Handlers handlers;
+    handlers.openSettings = [this] { emit settingsRequested(); };
+    m_commands->setHandlers(handlers);
+
     setKitLanguage(currentLanguage());
     // The chat and kit modules live in the resources.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->setInitialProperties({{QStringLiteral("chat"), QVariant::fromValue<QObject *>(m_chatScreen)},
+                                    {QStringLiteral("modelServices"), QVariant::fromValue<QObject *>(modelServices)},
                                     {QStringLiteral("app"), QVariant::fromValue<QObject *>(this)},
                                     {QStringLiteral("commands"), QVariant::fromValue<QObject *>(m_commands)},
                                     {QStringLiteral("updateAlert"),

@@ -60,6 +60,10 @@ public:
 
 signals:
     void statusChanged();
+    // The model-service screens: the list, one service's screen, and leaving the one on top.
+    void settingsRequested();
+    void providerRequested(const QString &id);
+    void settingsBackRequested();
 
 private:
     void buildTray();

@@ -6,11 +6,13 @@
 #include "DataStore.h"
 #include "FakeLLMServer.h"
 #include "MacAppDelegate.h"
+#include "MacCommands.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 #include "Tool.h"
 
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -132,4 +134,28 @@ TEST_F(ChatEndToEndTest, CardsOfTheToolsReachTheScreenInItsCardForm)
     EXPECT_EQ(card->suggestions[0].label, QStringLiteral("改到明天"));
     EXPECT_TRUE(ChatScreenModel::screenCardJSON(QStringLiteral("not json")).isEmpty());
     EXPECT_TRUE(ChatScreenModel::screenCardJSON(std::nullopt).isEmpty());
+}
+
+TEST_F(ChatEndToEndTest, TheSettingsCommandOpensTheModelServicesAndOneService)
+{
+    WarningCollector warnings;
+    {
+        OndravaMacApp app(container(), nullptr);
+        QQuickWindow *window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(app.commands().canOpenSettings());
+        app.commands().openSettings();
+        auto *settingsWindow = window->findChild<QQuickWindow *>(QStringLiteral("settings-window"));
+        ASSERT_NE(settingsWindow, nullptr);
+        QTRY_VERIFY(settingsWindow->isVisible());
+        auto *stack = settingsWindow->findChild<QQuickItem *>(QStringLiteral("settings-stack"));
+        ASSERT_NE(stack, nullptr);
+        emit app.providerRequested(QStringLiteral("new"));
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        emit app.settingsBackRequested();
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }

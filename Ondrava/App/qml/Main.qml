@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Ondrava.Kit
 import Ondrava.Chat
+import Ondrava.ModelScreens
 
 ApplicationWindow {
     id: main
@@ -13,6 +14,7 @@ ApplicationWindow {
     required property QtObject updateAlert
     required property QtObject appearance
     required property QtObject chat
+    required property QtObject modelServices
 
     title: qsTr("岚朵")
     width: 1280
@@ -116,5 +118,50 @@ ApplicationWindow {
         }
         onAccepted: main.updateAlert.download()
         onRejected: main.updateAlert.later()
+    }
+
+    // Settings open on the model services until the settings screens exist.
+    Window {
+        id: settingsWindow
+        objectName: "settings-window"
+        title: qsTr("模型服务")
+        width: 760
+        height: 680
+        minimumWidth: 560
+        minimumHeight: 480
+        color: main.color
+
+        StackView {
+            id: settingsStack
+            objectName: "settings-stack"
+            anchors.fill: parent
+            initialItem: ModelServicesScreen {
+                services: main.modelServices
+            }
+        }
+    }
+
+    Component {
+        id: providerScreen
+        ProviderScreen {
+            services: main.modelServices
+        }
+    }
+
+    Connections {
+        target: main.app
+        function onSettingsRequested() {
+            settingsStack.pop(null)
+            settingsWindow.show()
+            settingsWindow.raise()
+            settingsWindow.requestActivate()
+        }
+        function onProviderRequested(id) {
+            settingsStack.push(providerScreen, {"providerId": id})
+        }
+        function onSettingsBackRequested() {
+            if (settingsStack.depth > 1)
+                settingsStack.pop()
+        }
     }
 }

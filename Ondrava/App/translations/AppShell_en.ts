@@ -4,6 +4,10 @@
 <context>
     <name>Main</name>
     <message>
+        <source>模型服务</source>
+        <translation>Model services</translation>
+    </message>
+    <message>
         <source>岚朵</source>
         <translation>Ondrava</translation>
     </message>
