@@ -23,7 +23,8 @@ QString SystemPresenter::smsAddress(const QString &to, const QString &body)
     const auto number = normalizedPhoneNumber(compact);
     if (!number)
         return {};
-    return QStringLiteral("sms:") + urlQueryEncode(*number) + QStringLiteral("?body=") + urlQueryEncode(body);
+    // The number is validated to an optional "+" and digits, which an sms address carries as they are.
+    return QStringLiteral("sms:") + *number + QStringLiteral("?body=") + urlQueryEncode(body);
 }
 
 QString SystemPresenter::mailAddress(const QString &to, const QString &subject, const QString &body)
