@@ -1,5 +1,7 @@
 #include "ModelList.h"
 
+#include "ImageEncoding.h"
+
 #include "EndpointPolicy.h"
 #include "HttpExchange.h"
 
@@ -20,8 +22,6 @@ namespace {
 constexpr qint64 kCacheSeconds = 86400;
 constexpr int kMaxSide = 2048;
 constexpr qsizetype kSmallBytes = 1'500'000;
-// Decoding a picture may take at most this much memory; larger ones are sent as they are.
-constexpr int kImageAllocationLimitMB = 256;
 
 } // namespace
 
@@ -182,17 +182,6 @@ QCoro::Task<std::optional<bool>> probeVision(LLMClient &client, CancelToken canc
     }
 }
 
-QString requestImageMimeType(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\x89PNG"))
-        return QStringLiteral("image/png");
-    if (bytes.startsWith("GIF"))
-        return QStringLiteral("image/gif");
-    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
-        return QStringLiteral("image/webp");
-    return QStringLiteral("image/jpeg");
-}
-
 QByteArray requestThumbnailJPEG(const QByteArray &bytes)
 {
     QBuffer source;
@@ -228,7 +217,7 @@ QByteArray requestThumbnailJPEG(const QByteArray &bytes)
 QString imageDataURL(const QByteArray &bytes)
 {
     const QByteArray shrunk = requestThumbnailJPEG(bytes);
-    return QStringLiteral("data:") + requestImageMimeType(shrunk) + QStringLiteral(";base64,")
+    return QStringLiteral("data:") + imageMimeType(shrunk) + QStringLiteral(";base64,")
            + QString::fromLatin1(shrunk.toBase64());
 }
 

@@ -63,8 +63,6 @@ std::pair<QStringList, QStringList> modelChoices(const Provider &provider, const
 // None when the service gave no usable answer; cancellation is passed on.
 QCoro::Task<std::optional<bool>> probeVision(LLMClient &client, CancelToken cancel = CancelToken());
 
-// The media type of image bytes by their first bytes; "image/jpeg" when unknown.
-QString requestImageMimeType(const QByteArray &bytes);
 // A picture shrunk for a model request (longest side at most 2048 pixels, JPEG); the bytes
 // unchanged when they already fit or cannot be read.
 QByteArray requestThumbnailJPEG(const QByteArray &bytes);

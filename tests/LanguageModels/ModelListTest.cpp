@@ -1,4 +1,5 @@
 #include "FakeLLMServer.h"
+#include "ImageEncoding.h"
 #include "ModelList.h"
 #include "OpenAIClient.h"
 
@@ -123,9 +124,9 @@ TEST(ModelHelpers, FormChecks)
 
 TEST(ModelHelpers, ImagesAreShrunkForRequests)
 {
-    EXPECT_EQ(requestImageMimeType(QByteArray("not a picture")), QStringLiteral("image/jpeg"));
-    EXPECT_EQ(requestImageMimeType(QByteArray("GIF89a")), QStringLiteral("image/gif"));
-    EXPECT_EQ(requestImageMimeType(QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16)), QStringLiteral("image/webp"));
+    EXPECT_EQ(imageMimeType(QByteArray("not a picture")), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(imageMimeType(QByteArray("GIF89a")), QStringLiteral("image/gif"));
+    EXPECT_EQ(imageMimeType(QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16)), QStringLiteral("image/webp"));
     EXPECT_EQ(requestThumbnailJPEG(QByteArray("not a picture")), QByteArray("not a picture"));
 
     QImage large(4000, 3000, QImage::Format_RGB32);
@@ -133,7 +134,7 @@ TEST(ModelHelpers, ImagesAreShrunkForRequests)
     const QByteArray small = encoded(large, "JPEG", 10);
     const QByteArray shrunk = requestThumbnailJPEG(small);
     EXPECT_EQ(sizeOf(shrunk), QSize(2048, 1536)); // even when it grew in bytes
-    EXPECT_EQ(requestImageMimeType(shrunk), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(imageMimeType(shrunk), QStringLiteral("image/jpeg"));
 
     QImage tiny(200, 100, QImage::Format_RGB32);
     tiny.fill(Qt::red);
