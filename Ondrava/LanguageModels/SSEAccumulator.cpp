@@ -1,6 +1,6 @@
 #include "SSEAccumulator.h"
 
-#include <cmath>
+#include "StreamChunk.h"
 
 namespace {
 
@@ -14,41 +14,6 @@ QByteArrayView trimmed(QByteArrayView line)
     while (end > begin && isSpace(line[end - 1]))
         --end;
     return line.sliced(begin, end - begin);
-}
-
-QString qs(const nlohmann::json &value)
-{
-    const auto &s = value.get_ref<const std::string &>();
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-// The whole part of an "index" member, or none when it cannot name a position.
-std::optional<qint64> indexOf(const nlohmann::json &element, qint64 callCount, bool &present)
-{
-    present = false;
-    if (!element.is_object())
-        return callCount;
-    auto it = element.find("index");
-    if (it == element.end())
-        return callCount;
-    double number = 0;
-    if (it->is_number()) {
-        number = it->get<double>();
-    } else if (it->is_string()) {
-        QString text = qs(*it);
-        text.remove(u',');
-        bool ok = false;
-        number = text.toDouble(&ok);
-        if (!ok)
-            return callCount;
-    } else {
-        return callCount;
-    }
-    present = true;
-    // Not finite or beyond any 64-bit position: no defined place, so the fragment is dropped.
-    if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
-        return std::nullopt;
-    return qint64(std::trunc(number));
 }
 
 } // namespace
@@ -77,70 +42,51 @@ QList<StreamEvent> SSEAccumulator::feed(QByteArrayView rawLine)
         return {};
     }
 
-    const auto object = nlohmann::json::parse(payload.begin(), payload.end(), nullptr, false);
-    if (!object.is_object())
-        return {};
+    // Nearly every line takes the single pass; the rest get the full parse.
+    std::optional<StreamChunk> chunk = scanStreamChunk(payload);
+    if (!chunk)
+        chunk = parseStreamChunk(payload);
 
-    if (auto error = object.find("error"); error != object.end() && error->is_object()) {
-        auto message = error->find("message");
-        const QString text = message != error->end() && message->is_string()
-                                 ? qs(*message)
-                                 : JSON::fromNlohmann(*error).value_or(JSON()).encodedString();
-        throw LLMError(LLMError::Kind::server, text);
-    }
-
-    auto choices = object.find("choices");
-    if (choices == object.end() || !choices->is_array() || choices->empty())
+    if (chunk->finishReason)
+        m_finish = chunk->finishReason;
+    if (!chunk->hasDelta)
         return {};
-    const auto &choice = choices->front();
-    if (!choice.is_object())
-        return {};
-    if (auto reason = choice.find("finish_reason"); reason != choice.end() && reason->is_string())
-        m_finish = qs(*reason);
-    auto deltaIt = choice.find("delta");
-    if (deltaIt == choice.end() || !deltaIt->is_object())
-        return {};
-    const auto &delta = *deltaIt;
-
     QList<StreamEvent> events;
-    if (auto r = delta.find("reasoning_content"); r != delta.end() && r->is_string() && !r->get_ref<const std::string &>().empty()) {
-        grow(qsizetype(r->get_ref<const std::string &>().size()));
-        const QString fragment = qs(*r);
-        m_reasoning += fragment;
-        events.append(StreamEvent::reasoning(fragment));
+    if (!chunk->reasoning.isEmpty()) {
+        grow(chunk->reasoningBytes);
+        m_reasoning += chunk->reasoning;
+        events.append(StreamEvent::reasoning(chunk->reasoning));
     }
-    if (auto c = delta.find("content"); c != delta.end() && c->is_string() && !c->get_ref<const std::string &>().empty()) {
-        grow(qsizetype(c->get_ref<const std::string &>().size()));
-        const QString fragment = qs(*c);
-        m_text += fragment;
-        events.append(StreamEvent::text(fragment));
+    if (!chunk->content.isEmpty()) {
+        grow(chunk->contentBytes);
+        m_text += chunk->content;
+        events.append(StreamEvent::text(chunk->content));
     }
-    if (auto calls = delta.find("tool_calls"); calls != delta.end() && calls->is_array()) {
-        for (const auto &element : *calls) {
-            bool present = false;
-            const auto index = indexOf(element, qint64(m_calls.size()), present);
-            if (!index || *index < 0 || *index > m_limits.maxToolCallIndex)
-                continue;
-            auto it = m_calls.find(*index);
-            if (it == m_calls.end()) {
-                if (int(m_calls.size()) >= m_limits.maxToolCalls)
-                    throw LLMError(LLMError::Kind::server, QStringLiteral("too many tool calls"));
-                it = m_calls.emplace(*index, Partial{}).first;
-            }
-            Partial &partial = it->second;
-            if (!element.is_object() || element.empty())
-                continue;
-            if (auto id = element.find("id"); id != element.end() && id->is_string() && !id->get_ref<const std::string &>().empty())
-                partial.id = qs(*id);
-            auto fn = element.find("function");
-            if (fn == element.end() || !fn->is_object())
-                continue;
-            if (auto name = fn->find("name"); name != fn->end() && name->is_string() && !name->get_ref<const std::string &>().empty())
-                partial.name = qs(*name);
-            if (auto args = fn->find("arguments"); args != fn->end() && args->is_string()) {
-                grow(qsizetype(args->get_ref<const std::string &>().size()));
-                partial.args += qs(*args);
-            }
+    for (const auto &fragment : chunk->calls) {
+        qint64 index = 0;
+        switch (fragment.slot) {
+        case StreamChunk::CallFragment::Slot::next: index = qint64(m_calls.size()); break;
+        case StreamChunk::CallFragment::Slot::at: index = fragment.index; break;
+        case StreamChunk::CallFragment::Slot::dropped: continue;
+        }
+        if (index < 0 || index > m_limits.maxToolCallIndex)
+            continue;
+        auto it = m_calls.find(index);
+        if (it == m_calls.end()) {
+            if (int(m_calls.size()) >= m_limits.maxToolCalls)
+                throw LLMError(LLMError::Kind::server, QStringLiteral("too many tool calls"));
+            it = m_calls.emplace(index, Partial{}).first;
+        }
+        if (!fragment.hasMembers)
+            continue;
+        Partial &partial = it->second;
+        if (!fragment.id.isEmpty())
+            partial.id = fragment.id;
+        if (!fragment.name.isEmpty())
+            partial.name = fragment.name;
+        if (fragment.arguments) {
+            grow(fragment.argumentBytes);
+            partial.args += *fragment.arguments;
         }
     }
     return events;

@@ -1,0 +1,636 @@
+#include "StreamChunk.h"
+
+#include "JSON.h"
+#include "LLMError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// --- The full parse ---
+
+QString qs(const nlohmann::json &value)
+{
+    const auto &s = value.get_ref<const std::string &>();
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// An "index" member read as a whole number: models send numbers, texts and fractions.
+void readIndex(const nlohmann::json &element, StreamChunk::CallFragment &fragment)
+{
+    if (!element.is_object())
+        return;
+    auto it = element.find("index");
+    if (it == element.end())
+        return;
+    double number = 0;
+    if (it->is_number()) {
+        number = it->get<double>();
+    } else if (it->is_string()) {
+        QString text = qs(*it);
+        text.remove(u',');
+        bool ok = false;
+        number = text.toDouble(&ok);
+        if (!ok)
+            return;
+    } else {
+        return;
+    }
+    // Not finite or beyond any 64-bit position: no defined place.
+    if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) {
+        fragment.slot = StreamChunk::CallFragment::Slot::dropped;
+        return;
+    }
+    fragment.slot = StreamChunk::CallFragment::Slot::at;
+    fragment.index = qint64(std::trunc(number));
+}
+
+bool nonEmptyString(const nlohmann::json &object, const char *key, QString &out)
+{
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string() || it->get_ref<const std::string &>().empty())
+        return false;
+    out = qs(*it);
+    return true;
+}
+
+// --- The single pass ---
+
+int hex4(const char *at, const char *end)
+{
+    if (end - at < 4)
+        return -1;
+    int value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = at[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+void appendUtf8(std::string &out, unsigned codePoint)
+{
+    if (codePoint < 0x80) {
+        out += char(codePoint);
+    } else if (codePoint < 0x800) {
+        out += char(0xC0 | (codePoint >> 6));
+        out += char(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += char(0xE0 | (codePoint >> 12));
+        out += char(0x80 | ((codePoint >> 6) & 0x3F));
+        out += char(0x80 | (codePoint & 0x3F));
+    } else {
+        out += char(0xF0 | (codePoint >> 18));
+        out += char(0x80 | ((codePoint >> 12) & 0x3F));
+        out += char(0x80 | ((codePoint >> 6) & 0x3F));
+        out += char(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// Walks the payload once, checking it is valid JSON by the same rules as the full parser
+// and keeping only the members the stream needs. Any doubt gives up (false), and the full
+// parser decides instead.
+class Scanner
+{
+public:
+    explicit Scanner(QByteArrayView bytes) : m_p(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+
+    std::optional<StreamChunk> run()
+    {
+        StreamChunk chunk;
+        bool sawChoices = false;
+        const bool ok = members(0, [&](QByteArrayView key) {
+            if (key == "choices")
+                return once(sawChoices) && choices(chunk);
+            if (key == "error")
+                return false; // rare, and its text needs the whole value
+            return skip(1);
+        });
+        if (!ok || ws())
+            return std::nullopt;
+        return chunk;
+    }
+
+private:
+    struct Text
+    {
+        const char *begin = nullptr;
+        const char *end = nullptr;
+        bool escaped = false;
+    };
+
+    static constexpr int kMaxDepth = 64;
+
+    // Skips JSON white space; whether anything is left.
+    bool ws()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r'))
+            ++m_p;
+        return m_p < m_end;
+    }
+    bool peek(char c) { return ws() && *m_p == c; }
+    bool take(char c)
+    {
+        if (!peek(c))
+            return false;
+        ++m_p;
+        return true;
+    }
+    // A member seen twice keeps its last value in the full parse: left to it.
+    static bool once(bool &seen)
+    {
+        if (seen)
+            return false;
+        seen = true;
+        return true;
+    }
+
+    // Members of an object whose keys are compared as written; an escaped key gives up.
+    template<typename Member>
+    bool members(int depth, Member member)
+    {
+        if (depth > kMaxDepth || !take('{'))
+            return false;
+        if (take('}'))
+            return true;
+        do {
+            Text key;
+            if (!string(key) || key.escaped || !take(':') || !member(QByteArrayView(key.begin, key.end)))
+                return false;
+        } while (take(','));
+        return take('}');
+    }
+
+    bool string(Text &out)
+    {
+        if (!take('"'))
+            return false;
+        out.begin = m_p;
+        out.escaped = false;
+        for (;;) {
+            while (m_p < m_end) {
+                const auto c = static_cast<unsigned char>(*m_p);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+                    break;
+                ++m_p;
+            }
+            if (m_p >= m_end)
+                return false;
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                out.end = m_p++;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                out.escaped = true;
+                if (!escape())
+                    return false;
+            } else if (!utf8()) {
+                return false;
+            }
+        }
+    }
+
+    bool escape()
+    {
+        if (m_end - m_p < 2)
+            return false;
+        switch (m_p[1]) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+            m_p += 2;
+            return true;
+        case 'u': {
+            const int unit = hex4(m_p + 2, m_end);
+            if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
+                return false;
+            m_p += 6;
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                if (m_end - m_p < 6 || m_p[0] != '\\' || m_p[1] != 'u')
+                    return false;
+                const int low = hex4(m_p + 2, m_end);
+                if (low < 0xDC00 || low > 0xDFFF)
+                    return false;
+                m_p += 6;
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // One UTF-8 sequence, by the ranges of RFC 3629.
+    bool utf8()
+    {
+        const auto *u = reinterpret_cast<const unsigned char *>(m_p);
+        const qsizetype left = m_end - m_p;
+        auto in = [&](int i, unsigned low, unsigned high) { return i < left && u[i] >= low && u[i] <= high; };
+        const unsigned c = u[0];
+        int length = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = in(1, 0x80, 0xBF) ? 2 : 0;
+        else if (c == 0xE0)
+            length = in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+            length = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+        else if (c == 0xED)
+            length = in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
+        else if (c == 0xF0)
+            length = in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+        else if (c >= 0xF1 && c <= 0xF3)
+            length = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+        else if (c == 0xF4)
+            length = in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+        m_p += length;
+        return length > 0;
+    }
+
+    QString decode(const Text &text, qsizetype &bytes)
+    {
+        if (!text.escaped) {
+            bytes = text.end - text.begin;
+            return QString::fromUtf8(text.begin, bytes);
+        }
+        m_buffer.clear();
+        for (const char *q = text.begin; q < text.end;) {
+            if (*q != '\\') {
+                const char *run = q;
+                while (q < text.end && *q != '\\')
+                    ++q;
+                m_buffer.append(run, size_t(q - run));
+                continue;
+            }
+            const char kind = q[1];
+            q += 2;
+            switch (kind) {
+            case 'b': m_buffer += '\b'; break;
+            case 'f': m_buffer += '\f'; break;
+            case 'n': m_buffer += '\n'; break;
+            case 'r': m_buffer += '\r'; break;
+            case 't': m_buffer += '\t'; break;
+            case 'u': {
+                unsigned codePoint = unsigned(hex4(q, text.end));
+                q += 4;
+                if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+                    const unsigned low = unsigned(hex4(q + 2, text.end));
+                    q += 6;
+                    codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+                }
+                appendUtf8(m_buffer, codePoint);
+                break;
+            }
+            default: m_buffer += kind; break; // '"', '\\' and '/'
+            }
+        }
+        bytes = qsizetype(m_buffer.size());
+        return QString::fromUtf8(m_buffer.data(), bytes);
+    }
+
+    // A number by JSON's grammar that the full parser also reads as a finite value.
+    bool number()
+    {
+        const char *start = m_p;
+        if (m_p < m_end && *m_p == '-')
+            ++m_p;
+        if (m_p >= m_end)
+            return false;
+        if (*m_p == '0') {
+            ++m_p;
+        } else if (*m_p >= '1' && *m_p <= '9') {
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+        } else {
+            return false;
+        }
+        bool whole = true;
+        auto digits = [&] {
+            const char *first = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            return m_p > first;
+        };
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            whole = false;
+            if (!digits())
+                return false;
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            whole = false;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!digits())
+                return false;
+        }
+        if (whole)
+            return m_p - start <= 300; // far inside the range of a double
+        double value = 0;
+        const auto [end, error] = std::from_chars(start, m_p, value);
+        return error == std::errc() && end == m_p && std::isfinite(value);
+    }
+
+    // A plain integer, as the full parse would place it; anything else gives up.
+    bool integer(qint64 &value)
+    {
+        if (!ws())
+            return false;
+        const char *start = m_p;
+        if (!number() || m_p - start > 18)
+            return false;
+        const auto [end, error] = std::from_chars(start, m_p, value);
+        if (error != std::errc() || end != m_p)
+            return false; // a fraction or an exponent
+        value = qint64(double(value));
+        return true;
+    }
+
+    bool literal(const char *word, int length)
+    {
+        if (m_end - m_p < length || QByteArrayView(m_p, length) != QByteArrayView(word, length))
+            return false;
+        m_p += length;
+        return true;
+    }
+
+    bool skip(int depth)
+    {
+        if (!ws() || depth > kMaxDepth)
+            return false;
+        switch (*m_p) {
+        case '"': {
+            Text text;
+            return string(text);
+        }
+        case '{': {
+            ++m_p;
+            if (take('}'))
+                return true;
+            do {
+                Text key;
+                if (!string(key) || !take(':') || !skip(depth + 1))
+                    return false;
+            } while (take(','));
+            return take('}');
+        }
+        case '[': {
+            ++m_p;
+            if (take(']'))
+                return true;
+            do {
+                if (!skip(depth + 1))
+                    return false;
+            } while (take(','));
+            return take(']');
+        }
+        case 't': return literal("true", 4);
+        case 'f': return literal("false", 5);
+        case 'n': return literal("null", 4);
+        default: return number();
+        }
+    }
+
+    // Only the first choice counts; the others are checked and passed over.
+    bool choices(StreamChunk &chunk)
+    {
+        if (!peek('['))
+            return skip(2);
+        ++m_p;
+        if (take(']'))
+            return true;
+        bool first = true;
+        do {
+            if (first && peek('{')) {
+                if (!choice(chunk))
+                    return false;
+            } else if (!skip(3)) {
+                return false;
+            }
+            first = false;
+        } while (take(','));
+        return take(']');
+    }
+
+    bool choice(StreamChunk &chunk)
+    {
+        bool sawFinish = false;
+        bool sawDelta = false;
+        return members(3, [&](QByteArrayView key) {
+            if (key == "finish_reason") {
+                if (!once(sawFinish))
+                    return false;
+                if (!peek('"'))
+                    return skip(4);
+                Text text;
+                if (!string(text))
+                    return false;
+                qsizetype bytes = 0;
+                chunk.finishReason = decode(text, bytes);
+                return true;
+            }
+            if (key == "delta") {
+                if (!once(sawDelta))
+                    return false;
+                if (!peek('{'))
+                    return skip(4);
+                chunk.hasDelta = true;
+                return delta(chunk);
+            }
+            return skip(4);
+        });
+    }
+
+    // A string member's text; false only when the value is not valid.
+    bool text(std::optional<QString> &out, qsizetype &bytes)
+    {
+        if (!peek('"'))
+            return skip(6);
+        Text text;
+        if (!string(text))
+            return false;
+        out = decode(text, bytes);
+        return true;
+    }
+
+    bool delta(StreamChunk &chunk)
+    {
+        bool sawReasoning = false;
+        bool sawContent = false;
+        bool sawCalls = false;
+        return members(4, [&](QByteArrayView key) {
+            if (key == "reasoning_content" || key == "content") {
+                const bool reasoning = key == "reasoning_content";
+                if (!once(reasoning ? sawReasoning : sawContent))
+                    return false;
+                std::optional<QString> value;
+                qsizetype bytes = 0;
+                if (!text(value, bytes))
+                    return false;
+                if (value) {
+                    (reasoning ? chunk.reasoning : chunk.content) = *value;
+                    (reasoning ? chunk.reasoningBytes : chunk.contentBytes) = bytes;
+                }
+                return true;
+            }
+            if (key == "tool_calls") {
+                if (!once(sawCalls))
+                    return false;
+                if (!peek('['))
+                    return skip(5);
+                ++m_p;
+                if (take(']'))
+                    return true;
+                do {
+                    StreamChunk::CallFragment fragment;
+                    if (!peek('{') || !call(fragment)) // an element that is no object: left to the full parse
+                        return false;
+                    chunk.calls.append(std::move(fragment));
+                } while (take(','));
+                return take(']');
+            }
+            return skip(5);
+        });
+    }
+
+    bool call(StreamChunk::CallFragment &fragment)
+    {
+        bool sawIndex = false;
+        bool sawId = false;
+        bool sawFunction = false;
+        return members(6, [&](QByteArrayView key) {
+            fragment.hasMembers = true;
+            if (key == "index") {
+                if (!once(sawIndex) || !integer(fragment.index))
+                    return false;
+                fragment.slot = StreamChunk::CallFragment::Slot::at;
+                return true;
+            }
+            if (key == "id") {
+                if (!once(sawId))
+                    return false;
+                std::optional<QString> id;
+                qsizetype bytes = 0;
+                if (!text(id, bytes))
+                    return false;
+                if (id && !id->isEmpty())
+                    fragment.id = *id;
+                return true;
+            }
+            if (key == "function") {
+                if (!once(sawFunction))
+                    return false;
+                return peek('{') ? function(fragment) : skip(7);
+            }
+            return skip(7);
+        });
+    }
+
+    bool function(StreamChunk::CallFragment &fragment)
+    {
+        bool sawName = false;
+        bool sawArguments = false;
+        return members(7, [&](QByteArrayView key) {
+            if (key == "name") {
+                if (!once(sawName))
+                    return false;
+                std::optional<QString> name;
+                qsizetype bytes = 0;
+                if (!text(name, bytes))
+                    return false;
+                if (name && !name->isEmpty())
+                    fragment.name = *name;
+                return true;
+            }
+            if (key == "arguments") {
+                if (!once(sawArguments))
+                    return false;
+                return text(fragment.arguments, fragment.argumentBytes);
+            }
+            return skip(8);
+        });
+    }
+
+    const char *m_p;
+    const char *m_end;
+    std::string m_buffer;
+};
+
+} // namespace
+
+std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload)
+{
+    return Scanner(payload).run();
+}
+
+StreamChunk parseStreamChunk(QByteArrayView payload)
+{
+    StreamChunk chunk;
+    const auto object = nlohmann::json::parse(payload.begin(), payload.end(), nullptr, false);
+    if (!object.is_object())
+        return chunk;
+
+    if (auto error = object.find("error"); error != object.end() && error->is_object()) {
+        auto message = error->find("message");
+        const QString text = message != error->end() && message->is_string()
+                                 ? qs(*message)
+                                 : JSON::fromNlohmann(*error).value_or(JSON()).encodedString();
+        throw LLMError(LLMError::Kind::server, text);
+    }
+
+    auto choices = object.find("choices");
+    if (choices == object.end() || !choices->is_array() || choices->empty())
+        return chunk;
+    const auto &choice = choices->front();
+    if (!choice.is_object())
+        return chunk;
+    if (auto reason = choice.find("finish_reason"); reason != choice.end() && reason->is_string())
+        chunk.finishReason = qs(*reason);
+    auto deltaIt = choice.find("delta");
+    if (deltaIt == choice.end() || !deltaIt->is_object())
+        return chunk;
+    const auto &delta = *deltaIt;
+    chunk.hasDelta = true;
+
+    if (auto r = delta.find("reasoning_content"); r != delta.end() && r->is_string()) {
+        chunk.reasoning = qs(*r);
+        chunk.reasoningBytes = qsizetype(r->get_ref<const std::string &>().size());
+    }
+    if (auto c = delta.find("content"); c != delta.end() && c->is_string()) {
+        chunk.content = qs(*c);
+        chunk.contentBytes = qsizetype(c->get_ref<const std::string &>().size());
+    }
+    if (auto calls = delta.find("tool_calls"); calls != delta.end() && calls->is_array()) {
+        for (const auto &element : *calls) {
+            StreamChunk::CallFragment fragment;
+            readIndex(element, fragment);
+            fragment.hasMembers = element.is_object() && !element.empty();
+            if (fragment.hasMembers) {
+                nonEmptyString(element, "id", fragment.id);
+                if (auto fn = element.find("function"); fn != element.end() && fn->is_object()) {
+                    nonEmptyString(*fn, "name", fragment.name);
+                    if (auto args = fn->find("arguments"); args != fn->end() && args->is_string()) {
+                        fragment.arguments = qs(*args);
+                        fragment.argumentBytes = qsizetype(args->get_ref<const std::string &>().size());
+                    }
+                }
+            }
+            chunk.calls.append(std::move(fragment));
+        }
+    }
+    return chunk;
+}

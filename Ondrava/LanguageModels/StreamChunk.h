@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What one `data:` payload of a streamed chat completion says, before the accumulator
+// applies it. Byte counts are of the decoded UTF-8 text: the reply limit counts those.
+struct StreamChunk
+{
+    struct CallFragment
+    {
+        // Where the fragment goes: the next free position when the element names none it
+        // can use, the named position, or nowhere when that position is beyond any number.
+        enum class Slot { next, at, dropped };
+        Slot slot = Slot::next;
+        qint64 index = 0;
+        bool hasMembers = false; // an object with at least one member
+        QString id;              // empty: keeps what arrived before
+        QString name;            // empty: keeps what arrived before
+        std::optional<QString> arguments;
+        qsizetype argumentBytes = 0;
+
+        bool operator==(const CallFragment &) const = default;
+    };
+
+    std::optional<QString> finishReason;
+    bool hasDelta = false;
+    QString reasoning;
+    qsizetype reasoningBytes = 0;
+    QString content;
+    qsizetype contentBytes = 0;
+    QList<CallFragment> calls;
+
+    bool operator==(const StreamChunk &) const = default;
+};
+
+// The payload read by a single pass over its bytes, for the shapes services send in
+// practice. None when the payload is anything else (an error object, invalid JSON, a
+// repeated member, an index that is not a plain integer, …): parseStreamChunk reads those.
+std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload);
+
+// The payload read through a full JSON parse. Throws LLMError for an error object.
+StreamChunk parseStreamChunk(QByteArrayView payload);

@@ -1,0 +1,126 @@
+#include "LLMError.h"
+#include "SSEAccumulator.h"
+#include "StreamChunk.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case
+{
+    const char *name;
+    QByteArray payload;
+    bool singlePass; // read without the full parse
+};
+
+// Every payload read both ways: where the single pass answers, it must agree with the full parse.
+void expectAgreement(const Case &c)
+{
+    SCOPED_TRACE(c.name);
+    const std::optional<StreamChunk> scanned = scanStreamChunk(c.payload);
+    EXPECT_EQ(scanned.has_value(), c.singlePass);
+    StreamChunk parsed;
+    try {
+        parsed = parseStreamChunk(c.payload);
+    } catch (const LLMError &) {
+        EXPECT_FALSE(scanned) << "an error object must reach the full parse";
+        return;
+    }
+    if (scanned) {
+        EXPECT_EQ(*scanned, parsed);
+    }
+}
+
+QByteArray chunk(const QByteArray &delta, const QByteArray &finish = "null")
+{
+    return R"({"id":"chatcmpl-1","object":"chat.completion.chunk","created":1700000000,"model":"m","choices":[{"index":0,"delta":)"
+           + delta + R"(,"finish_reason":)" + finish + "}]}";
+}
+
+} // namespace
+
+TEST(StreamChunk, CommonShapesAgreeWithTheFullParse)
+{
+    const Case cases[] = {
+        {"text", chunk(R"({"content":"好的，我来看看"})"), true},
+        {"role and empty text", chunk(R"({"role":"assistant","content":""})"), true},
+        {"escapes", chunk(R"({"content":"a\"b\\c\/d\n\t\r\b\f"})"), true},
+        {"unicode escapes", chunk(R"({"content":"\u4f60\u597D \u00e9"})"), true},
+        {"surrogate pair", chunk(R"({"content":"\ud83d\ude00!"})"), true},
+        {"escaped nul", chunk(R"({"content":"a\u0000b"})"), true},
+        {"raw four-byte character", chunk("{\"content\":\"\xF0\x9F\x98\x80 ok\"}"), true},
+        {"reasoning after text", chunk(R"({"content":"Hi","reasoning_content":"先想想"})"), true},
+        {"finish", chunk("{}", R"("stop")"), true},
+        {"finish with escape", chunk("{}", R"("to\u006fl_calls")"), true},
+        {"tool call start",
+         chunk(R"({"tool_calls":[{"index":0,"id":"call_1","type":"function","function":{"name":"add_reminder","arguments":""}}]})"),
+         true},
+        {"argument fragment", chunk(R"({"tool_calls":[{"index":0,"function":{"arguments":"{\"title\":\"带\\n资料\","}}]})"), true},
+        {"calls without and beyond an index",
+         chunk(R"({"tool_calls":[{"function":{"name":"a"}},{"index":-1,"id":""},{"index":5000000},{"index":-0},{}]})"), true},
+        {"members of other types", chunk(R"({"content":null,"reasoning_content":7,"tool_calls":{"index":0}})"), true},
+        {"call members of other types", chunk(R"({"tool_calls":[{"index":2,"id":5,"function":{"name":null,"arguments":[1]}}]})"), true},
+        {"delta not an object", chunk("null"), true},
+        {"no choices", R"({"id":"x","usage":{"prompt_tokens":10,"completion_tokens":2}})", true},
+        {"empty choices", R"({"choices":[]})", true},
+        {"choices not a list", R"({"choices":{"delta":{"content":"x"}}})", true},
+        {"first choice not an object", R"({"choices":[1,{"delta":{"content":"x"}}]})", true},
+        {"second choice ignored", R"({"choices":[{"delta":{"content":"A"}},{"delta":{"content":"B"}}]})", true},
+        {"other values", R"({"choices":[{"delta":{"content":"x"},"logprobs":{"p":[-0.25,1e3,1E-2,0,true,false,null]}}],"x":"\u00e9"})",
+         true},
+        {"spaced out", " {\n \"choices\" : [ { \"delta\" : { \"content\" : \"x\" } , \"finish_reason\" : null } ] \r\n} ", true},
+    };
+    for (const auto &c : cases)
+        expectAgreement(c);
+
+    const auto decoded = scanStreamChunk(chunk(R"({"content":"\u4f60\ud83d\ude00\n"})"));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->content, QStringLiteral("你😀\n"));
+    EXPECT_EQ(decoded->contentBytes, 3 + 4 + 1); // the reply limit counts decoded UTF-8
+}
+
+TEST(StreamChunk, UnusualOrBrokenPayloadsGoToTheFullParse)
+{
+    const Case cases[] = {
+        {"cut short", R"({"choices":[{"delta":)", false},
+        {"trailing text", R"({"choices":[]} x)", false},
+        {"trailing comma", R"({"choices":[],})", false},
+        {"leading zero", R"({"created":01,"choices":[]})", false},
+        {"lone high surrogate", chunk(R"({"content":"\ud83d x"})"), false},
+        {"lone low surrogate", chunk(R"({"content":"\ude00"})"), false},
+        {"bad escape", chunk(R"({"content":"\x41"})"), false},
+        {"invalid byte", chunk("{\"content\":\"\xFF\"}"), false},
+        {"overlong form", chunk("{\"content\":\"\xC0\x80\"}"), false},
+        {"encoded surrogate", chunk("{\"content\":\"\xED\xA0\x80\"}"), false},
+        {"cut character", chunk("{\"content\":\"\xE4\xBD\"}"), false},
+        {"raw control character", chunk("{\"content\":\"a\tb\"}"), false},
+        {"repeated member", chunk(R"({"content":"first","content":"last"})"), false},
+        {"repeated choices", R"({"choices":[{"delta":{"content":"a"}}],"choices":[]})", false},
+        {"escaped key", chunk(R"({"cont\u0065nt":"x"})"), false},
+        {"index as text", chunk(R"({"tool_calls":[{"index":"1","function":{"name":"a"}}]})"), false},
+        {"fractional index", chunk(R"({"tool_calls":[{"index":1.5,"function":{"name":"a"}}]})"), false},
+        {"huge index", chunk(R"({"tool_calls":[{"index":1e300,"function":{"name":"a"}}]})"), false},
+        {"call that is no object", chunk(R"({"tool_calls":[1,{"function":{"name":"a"}}]})"), false},
+        {"error that is no object", R"({"error":"text","choices":[]})", false},
+        {"error object", R"({"error":{"message":"overloaded"}})", false},
+        {"not an object", "[1,2]", false},
+        {"number out of range", R"({"x":1e400,"choices":[{"delta":{"content":"x"}}]})", false},
+        {"very deep", "{\"x\":" + QByteArray(100, '[') + QByteArray(100, ']') + ",\"choices\":[]}", false},
+        {"empty", "", false},
+    };
+    for (const auto &c : cases)
+        expectAgreement(c);
+
+    // The full parse keeps the last of a repeated member, as before.
+    EXPECT_EQ(parseStreamChunk(chunk(R"({"content":"first","content":"last"})")).content, QStringLiteral("last"));
+}
+
+TEST(StreamChunk, AccumulatorCountsDecodedBytesAgainstTheLimit)
+{
+    SSEAccumulator::Limits limits;
+    limits.maxReplyBytes = 6;
+    SSEAccumulator fits(limits);
+    EXPECT_EQ(fits.feed(QByteArrayView("data: " + chunk(R"({"content":"\u4f60\u597d"})"))).size(), 1);
+    EXPECT_EQ(fits.text(), QStringLiteral("你好"));
+    EXPECT_THROW(fits.feed(QByteArrayView("data: " + chunk(R"({"content":"!"})"))), LLMError);
+}
