@@ -59,7 +59,6 @@ private:
     qsizetype m_replyBytes = 0;
 };
 
-// The JSON object in model output that may wrap it in prose or code fences; none when there is none.
+// Forwarders kept for callers of the model layer: JSON::extractObject and JSON::parseArguments.
 std::optional<JSONObject> extractJSONObject(const QString &text);
-// The arguments of a tool call as an object; empty when the text holds none.
 JSONObject parseArguments(const QString &text);

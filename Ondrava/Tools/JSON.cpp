@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
+#include <limits>
+#include <vector>
 
 namespace {
 
 // Model output is outside input: deeper nesting than any schema needs is refused.
 constexpr int kMaxDepth = 200;
-// Bounds the search for an embedded object in a long model reply.
-constexpr int kMaxEmbeddedAttempts = 64;
 
 const JSONArray &emptyArray()
 {
@@ -257,45 +257,125 @@ QString JSON::encodedString() const
     return QString::fromUtf8(encodedUtf8());
 }
 
-JSONObject JSON::parseArguments(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    if (auto whole = parse(trimmed); whole && whole->isObject())
-        return whole->objectValue();
+namespace {
 
-    int attempts = 0;
-    for (qsizetype start = trimmed.indexOf(u'{'); start >= 0 && attempts < kMaxEmbeddedAttempts;
-         start = trimmed.indexOf(u'{', start + 1), ++attempts) {
-        int depth = 0;
+constexpr qint32 kUnknown = -2;
+constexpr qint32 kNoClose = -1;
+
+// Closing braces of every "{", found by walks that share what earlier walks learnt: a walk
+// that meets a "{" whose span is known jumps over it, so long output is not rescanned for
+// each opening brace. `budget` bounds the total work on hostile input.
+class BraceMatcher
+{
+public:
+    BraceMatcher(const QByteArray &bytes, qint64 &budget)
+        : m_bytes(bytes), m_match(size_t(bytes.size()), kUnknown), m_budget(budget)
+    {
+    }
+
+    // The closing brace of the "{" at `start`, kNoClose when there is none, kUnknown when out of budget.
+    qint32 closing(qint32 start)
+    {
+        if (m_match[size_t(start)] == kUnknown)
+            walk(start);
+        return m_match[size_t(start)];
+    }
+
+private:
+    void walk(qint32 start)
+    {
+        std::vector<qint32> open;
         bool inString = false;
-        bool escaped = false;
-        for (qsizetype i = start; i < trimmed.size(); ++i) {
-            const QChar c = trimmed[i];
+        bool escape = false;
+        const qint32 n = qint32(m_bytes.size());
+        for (qint32 i = start; i < n; ++i) {
+            if (--m_budget < 0)
+                return;
+            const char c = m_bytes[i];
             if (inString) {
-                if (escaped)
-                    escaped = false;
-                else if (c == u'\\')
-                    escaped = true;
-                else if (c == u'"')
+                if (escape)
+                    escape = false;
+                else if (c == '\\')
+                    escape = true;
+                else if (c == '"')
                     inString = false;
                 continue;
             }
-            if (c == u'"') {
+            if (c == '"') {
                 inString = true;
-            } else if (c == u'{') {
-                ++depth;
-            } else if (c == u'}') {
-                if (--depth == 0) {
-                    if (auto object = parse(trimmed.mid(start, i - start + 1)); object && object->isObject())
-                        return object->objectValue();
+            } else if (c == '{') {
+                const qint32 known = i == start ? kUnknown : m_match[size_t(i)];
+                if (known >= 0) {
+                    i = known; // the same walk from here closes there, at this depth
+                } else if (known == kNoClose) {
                     break;
+                } else {
+                    open.push_back(i);
                 }
+            } else if (c == '}') {
+                if (open.empty())
+                    continue; // unreachable: the walk ends when its own brace closes
+                m_match[size_t(open.back())] = i;
+                open.pop_back();
+                if (open.empty())
+                    return;
             }
         }
+        for (qint32 s : open)
+            m_match[size_t(s)] = kNoClose;
     }
-    return {};
+
+    const QByteArray &m_bytes;
+    std::vector<qint32> m_match;
+    qint64 &m_budget;
+};
+
+std::optional<JSONObject> parseObject(QByteArrayView bytes)
+{
+    const auto value = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (!value.is_object())
+        return std::nullopt;
+    auto converted = JSON::fromNlohmann(value);
+    if (!converted || !converted->isObject())
+        return std::nullopt;
+    return converted->objectValue();
+}
+
+} // namespace
+
+std::optional<JSONObject> JSON::extractObject(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QByteArray bytes = trimmed.toUtf8();
+    if (auto whole = parseObject(bytes))
+        return whole;
+    if (bytes.size() >= std::numeric_limits<qint32>::max())
+        return std::nullopt;
+
+    // Braces, quotes and backslashes are ASCII, which never occurs inside a UTF-8 sequence.
+    qint64 budget = 8 * qint64(bytes.size()) + (1 << 20);
+    BraceMatcher matcher(bytes, budget);
+    for (qint32 start = qint32(bytes.indexOf('{')); start >= 0; start = qint32(bytes.indexOf('{', start + 1))) {
+        const qint32 close = matcher.closing(start);
+        if (budget < 0)
+            return std::nullopt;
+        if (close < 0)
+            continue;
+        const qint32 length = close - start + 1;
+        budget -= length;
+        if (budget < 0)
+            return std::nullopt;
+        if (auto object = parseObject(QByteArrayView(bytes).sliced(start, length)))
+            return object;
+    }
+    return std::nullopt;
+}
+
+JSONObject JSON::parseArguments(const QString &text)
+{
+    return extractObject(text).value_or(JSONObject());
 }
 
 bool operator==(const JSON &a, const JSON &b)

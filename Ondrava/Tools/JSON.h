@@ -63,8 +63,10 @@ public:
     QString encodedString() const;
     QByteArray encodedUtf8() const;
 
-    // The arguments of a model's tool call: the object of the whole trimmed text, else the
-    // first balanced object inside it (models wrap JSON in prose or code fences); empty otherwise.
+    // The object of the whole trimmed text, else the first balanced object inside it that
+    // parses (models wrap JSON in prose or code fences); none otherwise. Linear in the text.
+    static std::optional<JSONObject> extractObject(const QString &text);
+    // The arguments of a model's tool call: extractObject, empty when there is none.
     static JSONObject parseArguments(const QString &text);
 
     // Bridges to the wire library. `fromNlohmann` gives nothing for too deep nesting.
