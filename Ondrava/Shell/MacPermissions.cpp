@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -77,6 +78,24 @@ public:
         }
     }
 
+    bool openSettings(MacPermission permission) override
+    {
+        // GNOME's and KDE's own pages; other desktops get the written step.
+        QList<QStringList> commands;
+        if (permission == MacPermission::accessibility)
+            commands = {{QStringLiteral("gnome-control-center"), QStringLiteral("universal-access")},
+                        {QStringLiteral("systemsettings"), QStringLiteral("kcm_access")}};
+        else if (permission == MacPermission::notifications)
+            commands = {{QStringLiteral("gnome-control-center"), QStringLiteral("notifications")},
+                        {QStringLiteral("systemsettings"), QStringLiteral("kcm_notifications")}};
+        for (const QStringList &command : commands) {
+            const QString program = QStandardPaths::findExecutable(command.first());
+            if (!program.isEmpty() && QProcess::startDetached(program, command.mid(1)))
+                return true;
+        }
+        return false;
+    }
+
 private:
     std::function<QString()> m_calendar;
     std::function<QString()> m_contacts;
@@ -126,6 +145,13 @@ QString howTo(MacPermission permission)
         "在设置里选一个可读的通讯录文件夹（vdirsyncer 同步的目录）。",
         "确认下载文件夹存在并且当前用户可以读取。"};
     return tr(steps[int(permission)]);
+}
+
+QString icon(MacPermission permission)
+{
+    static const char *icons[] = {"accessibility", "rectangle.dashed.badge.record", "bell", "calendar",
+                                  "person.crop.circle", "arrow.down.circle"};
+    return QString::fromLatin1(icons[int(permission)]);
 }
 
 QString requestedKey(MacPermission permission)
@@ -212,13 +238,31 @@ void MacPermissionsMonitor::stop()
 void MacPermissionsMonitor::request(const QString &raw)
 {
     for (MacPermission permission : Permissions::all()) {
-        if (Permissions::rawValue(permission) != raw)
-            continue;
-        appDefaults().setValue(Permissions::requestedKey(permission), true);
-        if (m_probe)
-            m_probe->request(permission);
-        refresh();
+        if (Permissions::rawValue(permission) == raw)
+            request(permission);
     }
+}
+
+void MacPermissionsMonitor::request(MacPermission permission)
+{
+    const QString key = Permissions::requestedKey(permission);
+    if (m_probe) {
+        if (appDefaults().value(key).toBool()) {
+            m_probe->openSettings(permission);
+        } else {
+            appDefaults().setValue(key, true);
+            m_probe->request(permission);
+            // Folders are asked for by reading them; the rest needs the desktop's settings
+            // when the first step did not grant it.
+            const bool folder = permission == MacPermission::downloads || permission == MacPermission::calendar
+                || permission == MacPermission::contacts;
+            if (!folder && !m_probe->granted(permission))
+                m_probe->openSettings(permission);
+        }
+    } else {
+        appDefaults().setValue(key, true);
+    }
+    refresh();
 }
 
 QVariantList MacPermissionsMonitor::rows() const
@@ -229,7 +273,7 @@ QVariantList MacPermissionsMonitor::rows() const
         list << QVariantMap{{"raw", Permissions::rawValue(permission)}, {"title", Permissions::title(permission)},
                             {"detail", Permissions::detail(permission)}, {"howTo", Permissions::howTo(permission)},
                             {"state", int(s)}, {"label", Permissions::label(s)},
-                            {"action", Permissions::actionTitle(s)}};
+                            {"action", Permissions::actionTitle(s)}, {"icon", Permissions::icon(permission)}};
     }
     return list;
 }

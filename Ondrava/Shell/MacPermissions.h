@@ -23,6 +23,8 @@ QString detail(MacPermission permission);
 // How to grant it on this desktop.
 QString howTo(MacPermission permission);
 QString requestedKey(MacPermission permission);
+// The symbol of its card.
+QString icon(MacPermission permission);
 QString label(PermissionState state);
 QString actionTitle(PermissionState state); // empty for granted
 } // namespace Permissions
@@ -33,8 +35,11 @@ class PermissionProbe
 public:
     virtual ~PermissionProbe() = default;
     virtual bool granted(MacPermission permission) = 0;
-    // The desktop's own step towards granting it (a settings window, a folder listing).
+    // The desktop's own step towards granting it (switching the bus on, a folder listing).
     virtual void request(MacPermission permission) = 0;
+    // Opens the desktop's settings page of the permission; false when this desktop has none
+    // (the window then explains the step).
+    virtual bool openSettings(MacPermission) { return false; }
 };
 
 // AT-SPI's IsEnabled over D-Bus, an X11 session, a notification server on the bus, readable folders.
@@ -56,8 +61,10 @@ public:
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
-    // The first request marks the permission as asked; later ones only repeat the desktop step.
+    // The first request marks the permission as asked and takes the desktop step; later ones
+    // only open the desktop's settings.
     Q_INVOKABLE void request(const QString &raw);
+    void request(MacPermission permission);
 
 signals:
     void statesChanged();

@@ -3,7 +3,9 @@
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "HomeScreenModel.h"
+#include "KitText.h"
 #include "Navigator.h"
+#include "ShellDates.h"
 
 MenuBarContent::MenuBarContent(DataStore *store, Navigator *navigator, MenuBarEnvironment environment,
                                const Day &today, QObject *parent)
@@ -18,17 +20,37 @@ QString MenuBarContent::todayText() const
     return m_today.shortText(currentLanguage());
 }
 
-QString MenuBarContent::briefingHeadline() const
+QString MenuBarContent::lunarText() const
+{
+    const auto lunar = ShellDates::solarToLunar(m_today);
+    if (!lunar || lunar->month < 1 || lunar->month > lunarMonthNames().size())
+        return {};
+    return (lunar->leap ? QStringLiteral("闰") : QString()) + lunarMonthNames().at(lunar->month - 1)
+        + QStringLiteral("月") + lunarDayName(lunar->day);
+}
+
+std::optional<QString> MenuBarContent::briefingContent() const
 {
     if (!m_store)
-        return {};
+        return std::nullopt;
     for (const auto &record : m_store->all<BriefingRecord>()) {
-        if (record->date() == m_today.dayNumber()) {
-            const auto brief = decodeBriefing(record->content());
-            return brief ? brief->first : QString();
-        }
+        if (record->date() == m_today.dayNumber())
+            return record->content();
     }
-    return {};
+    return std::nullopt;
+}
+
+bool MenuBarContent::hasBriefing() const
+{
+    const auto content = briefingContent();
+    return content && decodeBriefing(*content).has_value();
+}
+
+QString MenuBarContent::briefingHeadline() const
+{
+    const auto content = briefingContent();
+    const auto brief = content ? decodeBriefing(*content) : std::nullopt;
+    return brief ? brief->first : QString();
 }
 
 QList<MenuBarContent::Row> MenuBarContent::rows() const
@@ -40,14 +62,12 @@ QList<MenuBarContent::Row> MenuBarContent::rows() const
     const MenuBarEnvironment env = m_env;
     auto lead = [env] {
         if (env.close)
-            env.close();
+            env.close(false);
         if (env.showMainWindow)
             env.showMainWindow();
     };
-    for (const auto &record : m_store->all<BriefingRecord>()) {
-        if (record->date() != m_today.dayNumber())
-            continue;
-        if (const auto brief = decodeBriefing(record->content())) {
+    if (const auto content = briefingContent()) {
+        if (const auto brief = decodeBriefing(*content)) {
             for (qsizetype i = 0; i < brief->second.size() && i < 3; ++i) {
                 const QStringList item = brief->second[i];
                 list.append({QStringLiteral("briefing-%1").arg(i), QStringLiteral("briefing"),
@@ -58,7 +78,6 @@ QList<MenuBarContent::Row> MenuBarContent::rows() const
                              }});
             }
         }
-        break;
     }
     UpcomingInput input;
     input.today = m_today;
@@ -96,7 +115,7 @@ QList<MenuBarContent::Row> MenuBarContent::rows() const
             list.append({QStringLiteral("menubar-") + tool.id, QStringLiteral("features"), tool.icon, tool.title, {},
                          trailing, [close, action] {
                              if (close)
-                                 close();
+                                 close(false);
                              if (action)
                                  action();
                          }});
@@ -145,7 +164,7 @@ void MenuBarContent::activate(int index)
 void MenuBarContent::openMain()
 {
     if (m_env.close)
-        m_env.close();
+        m_env.close(false);
     if (m_env.showMainWindow)
         m_env.showMainWindow();
 }
@@ -161,4 +180,19 @@ void MenuBarContent::quit()
 {
     if (m_env.quit)
         m_env.quit();
+}
+
+void MenuBarContent::escape()
+{
+    if (m_env.close)
+        m_env.close(true);
+}
+
+void MenuBarContent::appeared()
+{
+    if (m_selection != -1) {
+        m_selection = -1;
+        emit selectionChanged();
+    }
+    emit changed();
 }

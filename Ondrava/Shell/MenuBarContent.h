@@ -30,8 +30,9 @@ struct MenuBarEnvironment
     std::function<void()> showMainWindow;
     std::function<void()> openSettings;
     std::function<void()> quit;
-    // Closes the tray panel before an action runs.
-    std::function<void()> close;
+    // Closes the tray panel: with false before an action runs, with true on Escape (the
+    // host may give the focus back).
+    std::function<void(bool)> close;
 };
 
 // The tray dashboard: today, up to three brief items, three upcoming rows and the desk tools.
@@ -39,6 +40,8 @@ class MenuBarContent : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString todayText READ todayText CONSTANT)
+    Q_PROPERTY(QString lunarText READ lunarText CONSTANT)
+    Q_PROPERTY(bool hasBriefing READ hasBriefing NOTIFY changed)
     Q_PROPERTY(QString briefingHeadline READ briefingHeadline NOTIFY changed)
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
     Q_PROPERTY(int selection READ selection NOTIFY selectionChanged)
@@ -47,6 +50,8 @@ public:
                    QObject *parent = nullptr);
 
     QString todayText() const;
+    QString lunarText() const;
+    bool hasBriefing() const;
     QString briefingHeadline() const;
     QVariantList items() const;
     int selection() const { return m_selection; }
@@ -59,6 +64,10 @@ public:
     Q_INVOKABLE void openMain();
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void quit();
+    // Escape: closes the dashboard.
+    Q_INVOKABLE void escape();
+    // Each showing starts with no chosen row and fresh hotkey texts.
+    Q_INVOKABLE void appeared();
 
 signals:
     void changed();
@@ -76,6 +85,7 @@ private:
         std::function<void()> action;
     };
     QList<Row> rows() const;
+    std::optional<QString> briefingContent() const;
 
     QPointer<DataStore> m_store;
     QPointer<Navigator> m_nav;

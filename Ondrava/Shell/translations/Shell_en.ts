@@ -327,6 +327,158 @@
         <source>perm.action.enable</source>
         <translation>Enable</translation>
     </message>
+    <message>
+        <source>应用启动器</source>
+        <translation>Application launcher</translation>
+    </message>
+    <message>
+        <source>搜索并打开这台电脑上的所有应用</source>
+        <translation>Search and open every application on this computer</translation>
+    </message>
+    <message>
+        <source>全局搜索</source>
+        <translation>Global search</translation>
+    </message>
+    <message>
+        <source>在任何 App 里搜档案、亲友、记忆、对话和提醒</source>
+        <translation>Search documents, people, memories, chats and reminders from any app</translation>
+    </message>
+    <message>
+        <source>菜单栏工具条</source>
+        <translation>Tray dashboard</translation>
+    </message>
+    <message>
+        <source>打开托盘里的岚朵：今日简报、即将到来和快捷功能；托盘图标看不到时在屏幕顶部显示</source>
+        <translation>Open Ondrava in the tray: today’s brief, what comes up and shortcuts; shown at the top of the screen when the tray icon cannot be seen</translation>
+    </message>
+    <message>
+        <source>农历、节气、中美节假日与调休，叠加提醒、生日和证件到期</source>
+        <translation>Lunar dates, solar terms, Chinese and US holidays and make-up days, with reminders, birthdays and expiring documents</translation>
+    </message>
+    <message>
+        <source>最近复制过的文字、链接、图片和文件，回车粘贴</source>
+        <translation>Recently copied text, links, images and files; Return pastes</translation>
+    </message>
+    <message>
+        <source>JSON / YAML 格式化</source>
+        <translation>JSON / YAML formatter</translation>
+    </message>
+    <message>
+        <source>美化、压缩、校验并互相转换，只在本机处理</source>
+        <translation>Beautify, minify, validate and convert, all on this computer</translation>
+    </message>
+    <message>
+        <source>Markdown 渲染器</source>
+        <translation>Markdown renderer</translation>
+    </message>
+    <message>
+        <source>边写边看排版效果，只在本机处理</source>
+        <translation>See the layout as you write, all on this computer</translation>
+    </message>
+    <message>
+        <source>随手算，显示计算过程，保留历史记录</source>
+        <translation>Quick sums with the working shown and a history kept</translation>
+    </message>
+    <message>
+        <source>随手问</source>
+        <translation>Quick ask</translation>
+    </message>
+    <message>
+        <source>在任何 App 里呼出输入框，自动带上选中的文字</source>
+        <translation>Open a prompt from any app with the selected text included</translation>
+    </message>
+    <message>
+        <source>表单速填</source>
+        <translation>Form autofill</translation>
+    </message>
+    <message>
+        <source>把证件号码、手机号等填进当前输入框（需验证身份）</source>
+        <translation>Fill ID and phone numbers into the focused field (after verifying it’s you)</translation>
+    </message>
+    <message>
+        <source>%1 已用于「%2」，请换一个</source>
+        <translation>%1 is already used by “%2”; choose another</translation>
+    </message>
+    <message>
+        <source>%1 已被系统或其他应用占用，请换一个</source>
+        <translation>%1 is taken by the system or another app; choose another</translation>
+    </message>
+    <message>
+        <source>%1 无法注册：全局快捷键需要 X11 会话</source>
+        <translation>%1 cannot be registered: global shortcuts need an X11 session</translation>
+    </message>
+    <message>
+        <source>在任何 App 里按 %1 呼出，自动带上选中的文字</source>
+        <translation>Press %1 in any app to open it with the selected text</translation>
+    </message>
+    <message>
+        <source>按 %1 选择证件号码、手机号，验证身份后填进当前输入框</source>
+        <translation>Press %1 to pick an ID or phone number and fill it into the focused field after verifying it’s you</translation>
+    </message>
+    <message>
+        <source>辅助功能已开启</source>
+        <translation>Accessibility is on</translation>
+    </message>
+    <message>
+        <source>辅助功能未开启：随手问读不到选中文字，速填改为复制</source>
+        <translation>Accessibility is off: quick ask cannot read the selection, and autofill copies instead</translation>
+    </message>
+    <message>
+        <source>设置失败：</source>
+        <translation>Setting failed: </translation>
+    </message>
+    <message>
+        <source>已关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>随手问读取你选中的文字；表单速填把证件号码填进当前输入框；「代办」按你确认的计划读取和操作其他 App 的窗口。不开时：随手问照常可用但不带选中文字，速填改为复制后由你粘贴，代办无法使用。</source>
+        <translation>Quick ask reads the text you selected; form autofill types ID numbers into the focused field; “Do it for me” reads and operates other apps’ windows following the plan you confirmed. Without it: quick ask works without the selection, autofill copies for you to paste, and “Do it for me” is unavailable.</translation>
+    </message>
+    <message>
+        <source>可选。「代办」读不到网页等界面的内容时，截取目标窗口给 AI 看（填过的证件号码会被遮住），执行时浮窗里也显示小缩略图。只截代办的目标窗口，只在代办进行中截取，不会后台录屏。</source>
+        <translation>Optional. When “Do it for me” cannot read a window such as a web page, it captures the target window for the AI (filled ID numbers are masked) and shows a small thumbnail in its panel. Only the target window is captured, only while the task runs; nothing is recorded in the background.</translation>
+    </message>
+    <message>
+        <source>提醒、简报和关怀消息通过桌面的通知服务送达。</source>
+        <translation>Reminders, briefs and care messages arrive through the desktop’s notification service.</translation>
+    </message>
+    <message>
+        <source>读取日历文件夹里的日程，回答安排和生成简报。</source>
+        <translation>Reads the events in your calendar folder to answer about your schedule and write briefs.</translation>
+    </message>
+    <message>
+        <source>读取通讯录文件夹里的联系人，导入生日、找到收件人。</source>
+        <translation>Reads the contacts in your address book folder to import birthdays and find recipients.</translation>
+    </message>
+    <message>
+        <source>开启「下载目录归档」后，新下载的票据、行程、保单 PDF 会提示你要不要存进档案。</source>
+        <translation>With “File downloads” on, newly downloaded receipts, itineraries and policy PDFs offer to be filed in your records.</translation>
+    </message>
+    <message>
+        <source>在桌面的辅助功能设置里打开辅助技术（屏幕阅读器等会打开 AT-SPI 总线），然后重新打开岚朵。</source>
+        <translation>Turn on assistive technologies in the desktop’s accessibility settings (a screen reader turns the AT-SPI bus on), then reopen Ondrava.</translation>
+    </message>
+    <message>
+        <source>需要 X11 会话：在登录界面选择 X11（Xorg）会话。Wayland 下无法截取其他窗口。</source>
+        <translation>Needs an X11 session: choose the X11 (Xorg) session on the login screen. Other windows cannot be captured under Wayland.</translation>
+    </message>
+    <message>
+        <source>安装并运行一个通知服务（桌面环境自带，或 dunst、mako 等）。</source>
+        <translation>Install and run a notification service (your desktop’s own, or dunst, mako and the like).</translation>
+    </message>
+    <message>
+        <source>在设置里选一个可读的日历文件夹（vdirsyncer 同步的目录）。</source>
+        <translation>Choose a readable calendar folder in the settings (a folder vdirsyncer syncs).</translation>
+    </message>
+    <message>
+        <source>在设置里选一个可读的通讯录文件夹（vdirsyncer 同步的目录）。</source>
+        <translation>Choose a readable address book folder in the settings (a folder vdirsyncer syncs).</translation>
+    </message>
+    <message>
+        <source>确认下载文件夹存在并且当前用户可以读取。</source>
+        <translation>Make sure the Downloads folder exists and your user can read it.</translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>
@@ -427,6 +579,100 @@
     <message>
         <source>和岚朵对话（⌘0）</source>
         <translation>Chat with Landuo (⌘0)</translation>
+    </message>
+</context>
+<context>
+    <name>MacPermissionsView</name>
+    <message>
+        <source>桌面权限</source>
+        <translation>Desktop permissions</translation>
+    </message>
+    <message>
+        <source>这些权限只用于你主动发起的操作，可以随时在系统设置里关掉。</source>
+        <translation>These permissions are only used for actions you start; you can turn them off in the system settings at any time.</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
+    <name>PermissionsWindow</name>
+    <message>
+        <source>桌面权限</source>
+        <translation>Desktop permissions</translation>
+    </message>
+</context>
+<context>
+    <name>AssistSettingsRows</name>
+    <message>
+        <source>随手问</source>
+        <translation>Quick ask</translation>
+    </message>
+    <message>
+        <source>表单速填</source>
+        <translation>Form autofill</translation>
+    </message>
+    <message>
+        <source>在证件号输入框旁提示</source>
+        <translation>Hint beside ID number fields</translation>
+    </message>
+    <message>
+        <source>光标进入「身份证号」「护照号」这类输入框时，旁边出现「从档案填入」按钮（需要辅助功能权限）</source>
+        <translation>When the cursor enters a field such as “ID number” or “Passport number”, a “Fill from records” button appears beside it (needs accessibility)</translation>
+    </message>
+    <message>
+        <source>桌面权限</source>
+        <translation>Desktop permissions</translation>
+    </message>
+    <message>
+        <source>去开启</source>
+        <translation>Turn on</translation>
+    </message>
+</context>
+<context>
+    <name>MacSettingsRows</name>
+    <message>
+        <source>登录时启动</source>
+        <translation>Start at login</translation>
+    </message>
+    <message>
+        <source>开机后自动在后台运行，按时提醒、保持同步</source>
+        <translation>Runs in the background after you log in, to remind you on time and keep in sync</translation>
+    </message>
+</context>
+<context>
+    <name>MenuBarDashboard</name>
+    <message>
+        <source>今日简报</source>
+        <translation>Today’s brief</translation>
+    </message>
+    <message>
+        <source>即将到来</source>
+        <translation>Coming up</translation>
+    </message>
+    <message>
+        <source>快捷功能</source>
+        <translation>Shortcuts</translation>
+    </message>
+    <message>
+        <source>打开岚朵</source>
+        <translation>Open Ondrava</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>MenuBarPanel</name>
+    <message>
+        <source>菜单栏</source>
+        <translation>Tray</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// A key with its modifiers, as Qt names them (Meta is the Super key).
+struct KeyCombo
+{
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+
+    bool operator==(const KeyCombo &other) const { return key == other.key && modifiers == other.modifiers; }
+    // "Ctrl+Alt+T": the modifiers in the order Ctrl, Alt, Shift, Super, then the key.
+    QString display() const;
+};
+
+// The system-wide key registrations; tests hand in a fake.
+class HotkeyRegistrar
+{
+public:
+    virtual ~HotkeyRegistrar() = default;
+    // False when the system refuses the combination (another program holds it).
+    virtual bool registerHotkey(const QString &id, const KeyCombo &combo, std::function<void()> action) = 0;
+    virtual void unregisterHotkey(const QString &id) = 0;
+    virtual std::optional<KeyCombo> registration(const QString &id) const = 0;
+};
+
+// One desk function on a global key combination.
+struct HotkeyFeature
+{
+    QString id;
+    QString title;
+    QString subtitle;
+    std::optional<KeyCombo> releaseDefault;
+    QString icon;
+
+    // The stored switch "hotkey.<id>.enabled"; on when absent or not a Boolean.
+    bool isEnabled() const;
+    // The default, or none when the user cleared the combination.
+    std::optional<KeyCombo> combo() const;
+    // What a press does; none until the feature's own code installs it.
+    std::function<void()> action() const;
+    // Brings the registration in line with the stored choice; the error text or none.
+    std::optional<QString> apply() const;
+
+    // The ten features in table order.
+    static const QList<HotkeyFeature> &all();
+    static std::optional<HotkeyFeature> byId(const QString &id);
+    static void setAction(const QString &id, std::function<void()> action);
+};
+
+// Raised on every apply, with the last error of each feature.
+class HotkeyState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(QVariantMap errors READ errorMap NOTIFY errorsChanged)
+public:
+    static HotkeyState &shared();
+
+    int revision() const { return m_revision; }
+    void bump();
+    QVariantMap errorMap() const { return m_errors; }
+    QString error(const QString &id) const { return m_errors.value(id).toString(); }
+    void setError(const QString &id, const std::optional<QString> &text);
+
+    // Without a registrar (no X11 session) every registration is refused.
+    HotkeyRegistrar *registrar() const { return m_registrar.get(); }
+    void setRegistrar(std::unique_ptr<HotkeyRegistrar> registrar);
+
+signals:
+    void revisionChanged();
+    void errorsChanged();
+
+private:
+    HotkeyState() = default;
+    int m_revision = 0;
+    QVariantMap m_errors;
+    std::unique_ptr<HotkeyRegistrar> m_registrar;
+};
+
+// Global key grabs of the X11 session; null when the session is not X11.
+std::unique_ptr<HotkeyRegistrar> createX11HotkeyRegistrar();

@@ -1,0 +1,113 @@
+#include "MacAssistSettingsModel.h"
+
+#include "AppDefaults.h"
+#include "AppLanguage.h"
+#include "HotkeyFeature.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+bool featureEnabled(const QString &id)
+{
+    const auto feature = HotkeyFeature::byId(id);
+    return !feature || feature->isEnabled();
+}
+
+QString comboText(const QString &id)
+{
+    const auto feature = HotkeyFeature::byId(id);
+    const auto combo = feature ? feature->combo() : std::nullopt;
+    return combo ? combo->display() : localizedText(QStringLiteral("未设置"));
+}
+
+} // namespace
+
+MacAssistSettingsModel::MacAssistSettingsModel(AssistSettingsEnvironment environment, QObject *parent)
+    : QObject(parent), m_env(std::move(environment))
+{
+    m_quickAsk = featureEnabled(QStringLiteral("quickAsk"));
+    m_autoFill = featureEnabled(QStringLiteral("autoFill"));
+    m_watcher = appDefaults().boolean(QString::fromLatin1(WatchFieldsKey));
+    m_trusted = m_env.trusted && m_env.trusted();
+    connect(&HotkeyState::shared(), &HotkeyState::revisionChanged, this, &MacAssistSettingsModel::changed);
+    // A grant made in the desktop's settings shows as soon as the user comes back.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            refreshTrust();
+    });
+}
+
+void MacAssistSettingsModel::switchFeature(const QString &id, bool on)
+{
+    appDefaults().setValue(QStringLiteral("hotkey.") + id + QStringLiteral(".enabled"), on);
+    if (const auto feature = HotkeyFeature::byId(id))
+        feature->apply();
+}
+
+void MacAssistSettingsModel::setQuickAsk(bool on)
+{
+    m_quickAsk = on;
+    switchFeature(QStringLiteral("quickAsk"), on);
+    emit changed();
+}
+
+void MacAssistSettingsModel::setAutoFill(bool on)
+{
+    m_autoFill = on;
+    switchFeature(QStringLiteral("autoFill"), on);
+    // The hint has nothing to fill without the feature; turning it on again leaves the hint off.
+    if (!on && m_watcher) {
+        m_watcher = false;
+        appDefaults().setValue(QString::fromLatin1(WatchFieldsKey), false);
+        if (m_env.refreshFieldWatcher)
+            m_env.refreshFieldWatcher();
+    }
+    emit changed();
+}
+
+void MacAssistSettingsModel::setWatcher(bool on)
+{
+    m_watcher = on;
+    appDefaults().setValue(QString::fromLatin1(WatchFieldsKey), on);
+    if (m_env.refreshFieldWatcher)
+        m_env.refreshFieldWatcher();
+    emit changed();
+}
+
+QString MacAssistSettingsModel::quickAskSubtitle() const
+{
+    return localizedText(QStringLiteral("在任何 App 里按 %1 呼出，自动带上选中的文字"))
+        .arg(comboText(QStringLiteral("quickAsk")));
+}
+
+QString MacAssistSettingsModel::autoFillSubtitle() const
+{
+    return localizedText(QStringLiteral("按 %1 选择证件号码、手机号，验证身份后填进当前输入框"))
+        .arg(comboText(QStringLiteral("autoFill")));
+}
+
+QString MacAssistSettingsModel::quickAskError() const
+{
+    return HotkeyState::shared().error(QStringLiteral("quickAsk"));
+}
+
+QString MacAssistSettingsModel::autoFillError() const
+{
+    return HotkeyState::shared().error(QStringLiteral("autoFill"));
+}
+
+QString MacAssistSettingsModel::permissionsSubtitle() const
+{
+    return m_trusted ? localizedText(QStringLiteral("辅助功能已开启"))
+                     : localizedText(QStringLiteral("辅助功能未开启：随手问读不到选中文字，速填改为复制"));
+}
+
+void MacAssistSettingsModel::refreshTrust()
+{
+    const bool trusted = m_env.trusted && m_env.trusted();
+    if (trusted == m_trusted)
+        return;
+    m_trusted = trusted;
+    emit changed();
+}

@@ -1,0 +1,24 @@
+#include "MacSettingsModel.h"
+
+#include "AppLanguage.h"
+
+MacSettingsModel::MacSettingsModel(MacSettingsEnvironment environment, QObject *parent)
+    : QObject(parent), m_env(std::move(environment))
+{
+    m_loginItem = status();
+}
+
+bool MacSettingsModel::status() const
+{
+    return m_env.launchesAtLogin && m_env.launchesAtLogin();
+}
+
+void MacSettingsModel::setLoginItem(bool on)
+{
+    const auto error = m_env.setLaunchAtLogin ? m_env.setLaunchAtLogin(on) : std::nullopt;
+    if (error && m_env.toast)
+        m_env.toast(localizedText(QStringLiteral("设置失败：")) + *error);
+    m_loginItem = status();
+    // The switch itself may show the other value now; tell it in every case.
+    emit loginItemChanged();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+struct MacSettingsEnvironment
+{
+    // Writes or removes the autostart entry; an error text on failure.
+    std::function<std::optional<QString>(bool)> setLaunchAtLogin;
+    // Whether the autostart entry is in place now.
+    std::function<bool()> launchesAtLogin;
+    std::function<void(const QString &)> toast;
+};
+
+// The desktop rows of the settings: the start at login switch.
+class MacSettingsModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loginItem READ loginItem WRITE setLoginItem NOTIFY loginItemChanged)
+public:
+    explicit MacSettingsModel(MacSettingsEnvironment environment, QObject *parent = nullptr);
+
+    bool loginItem() const { return m_loginItem; }
+    // The switch always ends at the real state: a refused change flips it back.
+    void setLoginItem(bool on);
+
+signals:
+    void loginItemChanged();
+
+private:
+    bool status() const;
+
+    MacSettingsEnvironment m_env;
+    bool m_loginItem = false;
+};

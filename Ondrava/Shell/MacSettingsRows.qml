@@ -1,0 +1,32 @@
+import QtQuick
+import Ondrava.Kit
+
+// The desktop rows of the settings: start at login, then the assist rows.
+Column {
+    id: root
+    objectName: "mac-settings-rows"
+
+    required property QtObject model        // MacSettingsModel
+    required property QtObject assist       // MacAssistSettingsModel
+    required property QtObject monitor      // MacPermissionsMonitor
+
+    width: parent ? parent.width : implicitWidth
+
+    ToggleRow {
+        id: loginItem
+        objectName: "login-item-toggle"
+        title: qsTr("登录时启动")
+        subtitle: qsTr("开机后自动在后台运行，按时提醒、保持同步")
+        isOn: root.model.loginItem
+        onToggled: on => {
+            root.model.loginItem = on
+            // A refused change shows the real state again.
+            loginItem.isOn = Qt.binding(() => root.model.loginItem)
+        }
+    }
+    Hairline { inset: 20 }
+    AssistSettingsRows {
+        model: root.assist
+        monitor: root.monitor
+    }
+}

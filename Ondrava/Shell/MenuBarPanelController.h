@@ -1,0 +1,58 @@
+#pragma once
+
+#include "MenuBarContent.h"
+#include "MenuBarToggle.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QQmlEngine;
+#include <QQuickWindow>
+
+struct MenuBarPanelEnvironment
+{
+    DataStore *store = nullptr;
+    Navigator *navigator = nullptr;
+    std::function<std::optional<qint64>()> selfPersonId;
+    std::function<QList<Upcoming>(const Day &)> planRows;
+    std::function<void()> showMainWindow;
+    std::function<void()> openSettings;
+    std::function<void()> quit;
+    // Where the tray icon is on screen; none without a tray or a known place.
+    std::function<std::optional<QRect>()> trayGeometry;
+};
+
+// The tray dashboard's panel window: dropped from the tray icon, or floating at the top of
+// the screen when the icon cannot be reached. Made on first use.
+class MenuBarPanelController : public QObject, public MenuBarHost
+{
+    Q_OBJECT
+public:
+    MenuBarPanelController(QQmlEngine *engine, MenuBarPanelEnvironment environment, QObject *parent = nullptr);
+    ~MenuBarPanelController() override;
+
+    // The hotkey: closes an open panel, else opens it where it can be reached.
+    void toggle() { MenuBarToggle::toggle(*this); }
+    // The content of the panel's current showing; a new one for each day.
+    MenuBarContent *content();
+    QQuickWindow *window() const { return m_window; }
+
+    // The desk tools with an action, as the dashboard rows show them.
+    static QList<MenuBarTool> tools();
+
+    bool panelVisible() const override;
+    void hidePanel(bool restoreFocus) override;
+    std::optional<QRect> trayGeometry() const override;
+    QList<QRect> screens() const override;
+    void showPanelAtTray(const QRect &tray) override;
+    void showPanelFloating() override;
+
+private:
+    QQuickWindow *ensureWindow();
+    void showAt(const QPoint &position);
+
+    QQmlEngine *m_engine;
+    MenuBarPanelEnvironment m_env;
+    QPointer<QQuickWindow> m_window;
+    QPointer<MenuBarContent> m_content;
+};

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Window
+import Ondrava.Kit
+
+// The permissions in a window of their own; closing only hides it.
+Window {
+    id: win
+    objectName: "mac-permissions-window"
+
+    required property QtObject monitor
+
+    title: qsTr("桌面权限")
+    width: 540
+    height: 640
+    minimumWidth: 540
+    maximumWidth: 540
+    minimumHeight: 320
+    color: Theme.canvas
+
+    Flickable {
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: view.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        MacPermissionsView {
+            id: view
+            monitor: win.monitor
+            onDone: win.close()
+        }
+    }
+}

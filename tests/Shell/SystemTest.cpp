@@ -1,0 +1,615 @@
+// The desktop side of the shell: permissions and their window, the settings rows of the
+// desk features, hotkeys, the tray dashboard and its toggle, and the message presenter.
+#include "HotkeyFeature.h"
+#include "MacAssistSettingsModel.h"
+#include "MacPermissions.h"
+#include "MacPermissionsWindow.h"
+#include "MacSettingsModel.h"
+#include "MenuBarContent.h"
+#include "MenuBarPanelController.h"
+#include "MenuBarToggle.h"
+#include "QmlTestHelpers.h"
+#include "SystemPresenter.h"
+#include "TestEnvironment.h"
+
+#include "AppDefaults.h"
+#include "DataStore.h"
+#include "JSON.h"
+#include "Records.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class CountingProbe : public PermissionProbe
+{
+public:
+    QSet<MacPermission> grantedSet;
+    QList<MacPermission> requested;
+    QList<MacPermission> settingsOpened;
+    // What the desktop's own step grants (the accessibility bus switched on).
+    QSet<MacPermission> grantOnRequest;
+
+    bool granted(MacPermission p) override { return grantedSet.contains(p); }
+    void request(MacPermission p) override
+    {
+        requested << p;
+        if (grantOnRequest.contains(p))
+            grantedSet << p;
+    }
+    bool openSettings(MacPermission p) override
+    {
+        settingsOpened << p;
+        return true;
+    }
+};
+
+class FakeRegistrar : public HotkeyRegistrar
+{
+public:
+    QHash<QString, KeyCombo> held;
+    bool refuse = false;
+    bool registerHotkey(const QString &id, const KeyCombo &combo, std::function<void()>) override
+    {
+        if (refuse)
+            return false;
+        held.insert(id, combo);
+        return true;
+    }
+    void unregisterHotkey(const QString &id) override { held.remove(id); }
+    std::optional<KeyCombo> registration(const QString &id) const override
+    {
+        return held.contains(id) ? std::optional<KeyCombo>(held.value(id)) : std::nullopt;
+    }
+};
+
+class CountingOpener : public AddressOpener
+{
+public:
+    bool handles = true;
+    QList<QUrl> opened;
+    bool handlesScheme(const QString &) override { return handles; }
+    bool open(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+};
+
+// One view created offscreen in a window of its own.
+struct View
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> object;
+    QString errors;
+
+    View(const QString &type, const QVariantMap &properties, QSize size = QSize(540, 900))
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData(("import Ondrava.Shell\n" + type + " {}").toUtf8(), {});
+        errors = component.errorString();
+        // Creating from a component with errors crashes in Qt 6.4.
+        if (component.isError())
+            return;
+        object.reset(component.createWithInitialProperties(properties));
+        errors = component.errorString();
+        if (auto *item = qobject_cast<QQuickItem *>(object.get())) {
+            item->setParentItem(window.contentItem());
+            item->setWidth(size.width());
+        }
+        window.resize(size);
+        window.show();
+        QTest::qWait(30);
+    }
+    QQuickItem *item() const { return qobject_cast<QQuickItem *>(object.get()); }
+    template<typename T = QQuickItem>
+    T *find(const QString &name) const
+    {
+        return object->findChild<T *>(name);
+    }
+};
+
+// Delegates hang in the item tree, not under their view's QObject children.
+void collectVisible(QQuickItem *item, const QString &name, QList<QQuickItem *> &list)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == name)
+        list << item;
+    for (QQuickItem *child : item->childItems())
+        collectVisible(child, name, list);
+}
+
+QList<QQuickItem *> visibleNamed(QObject *root, const QString &name)
+{
+    QList<QQuickItem *> list;
+    if (auto *item = qobject_cast<QQuickItem *>(root))
+        collectVisible(item, name, list);
+    else if (auto *window = qobject_cast<QQuickWindow *>(root))
+        collectVisible(window->contentItem(), name, list);
+    return list;
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    ASSERT_TRUE(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+const Day today{2024, 8, 1};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Permissions
+
+class PermissionRequests : public OndravaTest
+{
+};
+
+TEST_F(PermissionRequests, FirstRequestTakesTheDesktopStepLaterOnesOnlyOpenSettings)
+{
+    CountingProbe probe;
+    MacPermissionsMonitor monitor(&probe);
+    // The constructor already read every state.
+    for (MacPermission p : Permissions::all())
+        EXPECT_EQ(monitor.state(p), PermissionState::notDetermined) << Permissions::rawValue(p).toStdString();
+
+    // Not granted by the first step: the settings open as well, and the card reads denied.
+    monitor.request(MacPermission::accessibility);
+    EXPECT_EQ(probe.requested, QList<MacPermission>{MacPermission::accessibility});
+    EXPECT_EQ(probe.settingsOpened, QList<MacPermission>{MacPermission::accessibility});
+    EXPECT_EQ(monitor.state(MacPermission::accessibility), PermissionState::denied);
+    EXPECT_EQ(Permissions::label(monitor.state(MacPermission::accessibility)), QStringLiteral("未开启"));
+
+    // The second request only opens the settings, never the desktop step again.
+    monitor.request(QStringLiteral("accessibility"));
+    EXPECT_EQ(probe.requested.size(), 1);
+    EXPECT_EQ(probe.settingsOpened.size(), 2);
+
+    // The Downloads folder is read only from its first request on, and no settings open for it.
+    probe.grantedSet << MacPermission::downloads;
+    monitor.refresh();
+    EXPECT_EQ(monitor.state(MacPermission::downloads), PermissionState::notDetermined);
+    monitor.request(MacPermission::downloads);
+    EXPECT_EQ(monitor.state(MacPermission::downloads), PermissionState::granted);
+    EXPECT_EQ(probe.settingsOpened.size(), 2);
+}
+
+TEST_F(PermissionRequests, GrantedByTheFirstStepOpensNoSettings)
+{
+    CountingProbe probe;
+    probe.grantOnRequest = {MacPermission::accessibility};
+    MacPermissionsMonitor monitor(&probe);
+    QSignalSpy changed(&monitor, &MacPermissionsMonitor::statesChanged);
+    monitor.request(MacPermission::accessibility);
+    EXPECT_TRUE(probe.settingsOpened.isEmpty());
+    EXPECT_TRUE(appDefaults().boolean(QStringLiteral("permission.accessibility.requested")));
+    EXPECT_EQ(monitor.state(MacPermission::accessibility), PermissionState::granted);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+class PermissionsViews : public OndravaTest
+{
+};
+
+TEST_F(PermissionsViews, CardsShowStateActionAndHintAndUpdateAtOnce)
+{
+    CountingProbe probe;
+    probe.grantedSet = {MacPermission::screenRecording};
+    appDefaults().setValue(Permissions::requestedKey(MacPermission::accessibility), true);
+    MacPermissionsMonitor monitor(&probe);
+    WarningCollector warnings;
+    View view(QStringLiteral("MacPermissionsView"), {{"monitor", QVariant::fromValue<QObject *>(&monitor)}});
+    ASSERT_TRUE(view.item()) << view.errors.toStdString();
+    EXPECT_TRUE(monitor.polling());
+
+    // Granted: no button; denied: the button to the settings and the written step.
+    EXPECT_TRUE(visibleNamed(view.object.get(), QStringLiteral("permission-screenRecording")).isEmpty());
+    const auto accessibility = visibleNamed(view.object.get(), QStringLiteral("permission-accessibility"));
+    ASSERT_EQ(accessibility.size(), 1);
+    EXPECT_EQ(accessibility[0]->property("text").toString(), QStringLiteral("去系统设置开启"));
+    const auto hints = visibleNamed(view.object.get(), QStringLiteral("permission-hint"));
+    ASSERT_EQ(hints.size(), 1);
+    EXPECT_EQ(hints[0]->property("text").toString(), Permissions::howTo(MacPermission::accessibility));
+
+    // Pressing "开启" turns the card to denied without waiting for a tick.
+    const auto calendar = visibleNamed(view.object.get(), QStringLiteral("permission-calendar"));
+    ASSERT_EQ(calendar.size(), 1);
+    EXPECT_EQ(calendar[0]->property("text").toString(), QStringLiteral("开启"));
+    click(&view.window, calendar[0]);
+    EXPECT_EQ(monitor.state(MacPermission::calendar), PermissionState::denied);
+    QTest::qWait(20);
+    EXPECT_EQ(visibleNamed(view.object.get(), QStringLiteral("permission-hint")).size(), 2);
+
+    // Return is "完成".
+    QSignalSpy done(view.object.get(), SIGNAL(done()));
+    view.item()->forceActiveFocus();
+    QTest::keyClick(&view.window, Qt::Key_Return);
+    EXPECT_EQ(done.count(), 1);
+    view.object.reset();
+    EXPECT_FALSE(monitor.polling());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+TEST_F(PermissionsViews, OneWindowShownAgainAfterClosing)
+{
+    CountingProbe probe;
+    MacPermissionsMonitor monitor(&probe);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    WarningCollector warnings;
+    MacPermissionsWindow windows(&engine, &monitor);
+    MacPermissionsWindow::setShared(&windows);
+    showMacPermissionsWindow();
+    QQuickWindow *first = windows.window();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->objectName(), QStringLiteral("mac-permissions-window"));
+    showMacPermissionsWindow();
+    EXPECT_EQ(windows.window(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(monitor.polling());
+
+    first->close();
+    QTest::qWait(20);
+    EXPECT_FALSE(monitor.polling());
+    showMacPermissionsWindow();
+    EXPECT_EQ(windows.window(), first);
+    EXPECT_TRUE(first->isVisible());
+    MacPermissionsWindow::setShared(nullptr);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hotkeys and the assist settings rows
+
+class Hotkeys : public OndravaTest
+{
+protected:
+    FakeRegistrar *registrar = nullptr;
+    void SetUp() override
+    {
+        auto fake = std::make_unique<FakeRegistrar>();
+        registrar = fake.get();
+        HotkeyState::shared().setRegistrar(std::move(fake));
+        for (const char *id : {"quickAsk", "autoFill", "calendar", "launcher"})
+            HotkeyFeature::setAction(QString::fromLatin1(id), [] {});
+    }
+    void TearDown() override
+    {
+        for (const HotkeyFeature &feature : HotkeyFeature::all()) {
+            HotkeyFeature::setAction(feature.id, {});
+            HotkeyState::shared().setError(feature.id, std::nullopt);
+        }
+        HotkeyState::shared().setRegistrar(nullptr);
+    }
+    static HotkeyFeature feature(const char *id) { return *HotkeyFeature::byId(QString::fromLatin1(id)); }
+};
+
+TEST_F(Hotkeys, ApplyRegistersReportsClashesAndRefusals)
+{
+    const int revision = HotkeyState::shared().revision();
+    EXPECT_FALSE(feature("quickAsk").apply());
+    EXPECT_FALSE(feature("autoFill").apply()); // same key, other modifiers: no clash
+    EXPECT_EQ(registrar->held.size(), 2);
+    EXPECT_EQ(HotkeyState::shared().revision(), revision + 2);
+
+    // Another feature already holds the combination.
+    registrar->held.insert(QStringLiteral("launcher"), *feature("calendar").combo());
+    EXPECT_EQ(feature("calendar").apply(), QStringLiteral("Ctrl+Alt+C 已用于「应用启动器」，请换一个"));
+    EXPECT_FALSE(registrar->held.contains(QStringLiteral("calendar")));
+    registrar->held.remove(QStringLiteral("launcher"));
+
+    registrar->refuse = true;
+    EXPECT_EQ(feature("calendar").apply(), QStringLiteral("Ctrl+Alt+C 已被系统或其他应用占用，请换一个"));
+    EXPECT_EQ(HotkeyState::shared().error(QStringLiteral("calendar")),
+              QStringLiteral("Ctrl+Alt+C 已被系统或其他应用占用，请换一个"));
+
+    // Switched off: unregistered, the error gone.
+    appDefaults().setValue(QStringLiteral("hotkey.calendar.enabled"), false);
+    EXPECT_FALSE(feature("calendar").apply());
+    EXPECT_TRUE(HotkeyState::shared().error(QStringLiteral("calendar")).isEmpty());
+
+    // A value that is no Boolean counts as on; a cleared combination has none.
+    appDefaults().setValue(QStringLiteral("hotkey.calendar.enabled"), QStringLiteral("maybe"));
+    EXPECT_TRUE(feature("calendar").isEnabled());
+    appDefaults().setValue(QStringLiteral("hotkey.calendar.combo"), QStringLiteral("none"));
+    EXPECT_FALSE(feature("calendar").combo());
+    EXPECT_FALSE(feature("calendar").apply());
+
+    // Without an X11 session nothing can be registered, and the row says why.
+    HotkeyState::shared().setRegistrar(nullptr);
+    registrar = nullptr;
+    EXPECT_EQ(feature("quickAsk").apply(), QStringLiteral("Alt+Space 无法注册：全局快捷键需要 X11 会话"));
+}
+
+TEST_F(Hotkeys, AssistSwitchesWriteTheirKeysAndTurnTheHintOffWithAutofill)
+{
+    appDefaults().setValue(QStringLiteral("autofill.watchFields"), true);
+    appDefaults().setValue(QStringLiteral("hotkey.quickAsk.combo"), QStringLiteral("none"));
+    bool trusted = false;
+    int watcherRefreshes = 0;
+    MacAssistSettingsModel model({[&] { return trusted; }, [&] { ++watcherRefreshes; }});
+    EXPECT_TRUE(model.quickAsk());
+    EXPECT_TRUE(model.watcher());
+    EXPECT_EQ(model.quickAskSubtitle(), QStringLiteral("在任何 App 里按 未设置 呼出，自动带上选中的文字"));
+    EXPECT_EQ(model.autoFillSubtitle(), QStringLiteral("按 Alt+Super+Space 选择证件号码、手机号，验证身份后填进当前输入框"));
+
+    // Autofill off with the hint on: the hint goes off, is stored off and the watcher hears it.
+    model.setAutoFill(false);
+    EXPECT_FALSE(model.watcher());
+    EXPECT_FALSE(appDefaults().boolean(QStringLiteral("autofill.watchFields"), true));
+    EXPECT_FALSE(appDefaults().boolean(QStringLiteral("hotkey.autoFill.enabled"), true));
+    EXPECT_EQ(watcherRefreshes, 1);
+    // On again: the hint stays off; off again with the hint off: only the feature's key.
+    model.setAutoFill(true);
+    EXPECT_TRUE(registrar->held.contains(QStringLiteral("autoFill")));
+    model.setAutoFill(false);
+    EXPECT_FALSE(model.watcher());
+    EXPECT_EQ(watcherRefreshes, 1);
+    EXPECT_FALSE(registrar->held.contains(QStringLiteral("autoFill")));
+
+    // A clash keeps the switch on and shows its error.
+    registrar->held.insert(QStringLiteral("launcher"), *feature("autoFill").combo());
+    model.setAutoFill(true);
+    EXPECT_TRUE(model.autoFill());
+    EXPECT_EQ(model.autoFillError(), QStringLiteral("Alt+Super+Space 已用于「应用启动器」，请换一个"));
+
+    EXPECT_EQ(model.permissionsSubtitle(), QStringLiteral("辅助功能未开启：随手问读不到选中文字，速填改为复制"));
+    trusted = true;
+    QSignalSpy changed(&model, &MacAssistSettingsModel::changed);
+    model.refreshTrust();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.permissionsSubtitle(), QStringLiteral("辅助功能已开启"));
+}
+
+TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
+{
+    CountingProbe probe;
+    MacPermissionsMonitor monitor(&probe);
+    MacAssistSettingsModel assist({[] { return false; }, {}});
+    std::optional<QString> refusal = QStringLiteral("没有权限写入自启动目录");
+    bool loginOn = false;
+    QStringList toasts;
+    MacSettingsModel settings({[&](bool on) -> std::optional<QString> {
+                                   if (refusal)
+                                       return refusal;
+                                   loginOn = on;
+                                   return std::nullopt;
+                               },
+                               [&] { return loginOn; }, [&](const QString &text) { toasts << text; }});
+    WarningCollector warnings;
+    View view(QStringLiteral("MacSettingsRows"), {{"model", QVariant::fromValue<QObject *>(&settings)},
+                                                  {"assist", QVariant::fromValue<QObject *>(&assist)},
+                                                  {"monitor", QVariant::fromValue<QObject *>(&monitor)}});
+    ASSERT_TRUE(view.item()) << view.errors.toStdString();
+
+    // A refused start at login shows the toast and the switch goes back off.
+    auto *login = view.find(QStringLiteral("login-item-toggle"));
+    ASSERT_TRUE(login);
+    click(&view.window, login->findChild<QQuickItem *>(QStringLiteral("toggle-switch")));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("设置失败：没有权限写入自启动目录")});
+    QTest::qWait(10);
+    EXPECT_FALSE(login->property("isOn").toBool());
+    refusal.reset();
+    click(&view.window, login->findChild<QQuickItem *>(QStringLiteral("toggle-switch")));
+    EXPECT_TRUE(settings.loginItem());
+    EXPECT_TRUE(login->property("isOn").toBool());
+
+    // The hint row lives only while autofill is on.
+    auto *hint = view.find(QStringLiteral("autofill-hint-toggle"));
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    click(&view.window, view.find(QStringLiteral("autofill-toggle"))->findChild<QQuickItem *>(QStringLiteral("toggle-switch")));
+    EXPECT_FALSE(assist.autoFill());
+    EXPECT_FALSE(hint->isVisible());
+
+    // The permissions row opens the sheet; it is the permissions view.
+    auto *row = view.find(QStringLiteral("mac-permissions"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->property("trailing").toString(), QStringLiteral("去开启"));
+    click(&view.window, row);
+    QTest::qWait(30);
+    EXPECT_TRUE(monitor.polling());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tray dashboard and its toggle
+
+namespace {
+class FakeHost : public MenuBarHost
+{
+public:
+    bool visible = false;
+    std::optional<QRect> tray;
+    QStringList calls;
+    bool panelVisible() const override { return visible; }
+    void hidePanel(bool restoreFocus) override { calls << (restoreFocus ? "hide(focus)" : "hide"); }
+    std::optional<QRect> trayGeometry() const override { return tray; }
+    QList<QRect> screens() const override { return {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}; }
+    void showPanelAtTray(const QRect &) override { calls << "tray"; }
+    void showPanelFloating() override { calls << "floating"; }
+};
+} // namespace
+
+TEST(MenuBarToggleTest, HidesAnOpenPanelElseOpensWhereTheIconCanBeReached)
+{
+    struct Case
+    {
+        const char *name;
+        bool visible;
+        std::optional<QRect> tray;
+        const char *call;
+    };
+    const Case cases[] = {
+        {"open panel closes, even with a reachable icon", true, QRect(1800, 0, 24, 24), "hide(focus)"},
+        {"icon on the second screen", false, QRect(3000, 0, 24, 24), "tray"},
+        {"no tray", false, std::nullopt, "floating"},
+        {"icon without a place", false, QRect(), "floating"},
+        {"icon off every screen", false, QRect(5000, 0, 24, 24), "floating"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.visible = c.visible;
+        host.tray = c.tray;
+        MenuBarToggle::toggle(host);
+        EXPECT_EQ(host.calls, QStringList{QString::fromLatin1(c.call)});
+    }
+
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize panel(340, 500);
+    // Top bar: below the icon; bottom panel: above it; near the right edge: kept on screen.
+    EXPECT_EQ(MenuBarToggle::panelPosition(QRect(900, 0, 24, 24), panel, screen), QPoint(742, 28));
+    EXPECT_EQ(MenuBarToggle::panelPosition(QRect(900, 1056, 24, 24), panel, screen), QPoint(742, 552));
+    EXPECT_EQ(MenuBarToggle::panelPosition(QRect(1900, 0, 20, 24), panel, screen).x(), 1920 - 340);
+    EXPECT_EQ(MenuBarToggle::floatingPosition(panel, screen), QPoint(790, 8));
+}
+
+class MenuBarDashboardTest : public OndravaTest
+{
+protected:
+    void TearDown() override
+    {
+        for (const HotkeyFeature &feature : HotkeyFeature::all())
+            HotkeyFeature::setAction(feature.id, {});
+    }
+};
+
+TEST_F(MenuBarDashboardTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
+{
+    auto store = DataStore::inMemory();
+    auto &context = store->context();
+    context.insert(std::make_shared<BriefingRecord>(
+        today, R"({"headline":"五件事","items":[{"title":"一","detail":"","prompt":"p1"},{"title":"二","detail":"",
+        "prompt":"p2"},{"title":"三","detail":"","prompt":"p3"},{"title":"四","detail":"","prompt":"p4"},
+        {"title":"五","detail":"","prompt":"p5"}]})"));
+    for (int i = 0; i < 8; ++i)
+        context.insert(std::make_shared<Reminder>(10 + i, QStringLiteral("事%1").arg(i), QString(),
+                                                  today.adding(i).dayNumber(), QString(), false, std::nullopt,
+                                                  QDateTime::currentDateTime()));
+    store->save();
+
+    int calculatorRuns = 0;
+    HotkeyFeature::setAction(QStringLiteral("calculator"), [&] { ++calculatorRuns; });
+    HotkeyFeature::setAction(QStringLiteral("menuBar"), [] {});
+    appDefaults().setValue(QStringLiteral("hotkey.clipboard.enabled"), false);
+    HotkeyFeature::setAction(QStringLiteral("clipboard"), [] {});
+
+    QStringList closes;
+    MenuBarEnvironment env;
+    env.tools = &MenuBarPanelController::tools;
+    env.close = [&](bool escape) { closes << (escape ? "escape" : "action"); };
+    MenuBarContent content(store.get(), nullptr, env, today);
+
+    QStringList ids;
+    for (const QVariant &item : content.items())
+        ids << item.toMap().value("id").toString();
+    // The tray's own feature never has a row; tools without their code in this build neither.
+    EXPECT_EQ(ids, (QStringList{"briefing-0", "briefing-1", "briefing-2", "upcoming-r10",
+                                "upcoming-r11", "upcoming-r12", "menubar-clipboard",
+                                "menubar-calculator"}))
+        << ids.join(u',').toStdString();
+    EXPECT_EQ(content.items()[3].toMap().value("trailing").toString(), QStringLiteral("今天"));
+    EXPECT_EQ(content.items()[6].toMap().value("trailing").toString(), QStringLiteral("已关闭"));
+    EXPECT_EQ(content.items()[7].toMap().value("trailing").toString(), QStringLiteral("Ctrl+Alt+="));
+    EXPECT_FALSE(content.lunarText().isEmpty());
+
+    WarningCollector warnings;
+    View view(QStringLiteral("MenuBarDashboard"), {{"content", QVariant::fromValue<QObject *>(&content)}},
+              QSize(340, 800));
+    ASSERT_TRUE(view.item()) << view.errors.toStdString();
+    view.item()->forceActiveFocus();
+    // Up from no choice is the last row; Return runs it after closing the dashboard.
+    QTest::keyClick(&view.window, Qt::Key_Up);
+    EXPECT_EQ(content.selection(), 7);
+    QTest::keyClick(&view.window, Qt::Key_Return);
+    EXPECT_EQ(calculatorRuns, 1);
+    QTest::keyClick(&view.window, Qt::Key_Escape);
+    EXPECT_EQ(closes, (QStringList{"action", "escape"}));
+    content.appeared();
+    EXPECT_EQ(content.selection(), -1);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+TEST_F(MenuBarDashboardTest, PanelTogglesAsAFloatingWindowWithoutATray)
+{
+    auto store = DataStore::inMemory();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    WarningCollector warnings;
+    MenuBarPanelEnvironment env;
+    env.store = store.get();
+    MenuBarPanelController panel(&engine, env);
+    panel.toggle();
+    ASSERT_TRUE(panel.window());
+    EXPECT_TRUE(panel.window()->isVisible());
+    EXPECT_EQ(panel.window()->width(), 340);
+    panel.toggle();
+    EXPECT_FALSE(panel.window()->isVisible());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Message presenter
+
+TEST(PresenterAddresses, EveryPartIsCheckedAndEncoded)
+{
+    struct Case
+    {
+        const char *name;
+        QString address;
+        QString expected; // empty: refused
+    };
+    const QString body = QStringLiteral("a&b=c?d+e f\n你");
+    const Case cases[] = {
+        {"sms with spaces and dashes", SystemPresenter::smsAddress(QStringLiteral("138-0000 0000"), body),
+         QStringLiteral("sms:13800000000?body=a%26b%3Dc%3Fd%2Be%20f%0A%E4%BD%A0")},
+        {"sms carrying a second field", SystemPresenter::smsAddress(QStringLiteral("10086?body=x"), body), {}},
+        {"sms to a name", SystemPresenter::smsAddress(QStringLiteral("妈妈"), body), {}},
+        {"sms with an empty body", SystemPresenter::smsAddress(QStringLiteral("+8613800000000"), QString()),
+         QStringLiteral("sms:+8613800000000?body=")},
+        {"mail whose subject holds &body=",
+         SystemPresenter::mailAddress(QStringLiteral("a@b.org"), QStringLiteral("x&body=y"), QStringLiteral("z")),
+         QStringLiteral("mailto:a@b.org?subject=x%26body%3Dy&body=z")},
+        {"two recipients", SystemPresenter::mailAddress(QStringLiteral("a@b.org,c@d.org"), "s", "b"), {}},
+        {"recipient with a query", SystemPresenter::mailAddress(QStringLiteral("a@b.org?cc=c@d.org"), "s", "b"), {}},
+        {"no address", SystemPresenter::mailAddress(QStringLiteral("someone"), "s", "b"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.address, c.expected);
+    }
+}
+
+TEST(PresenterAddresses, NothingOpensWhenNoApplicationTakesTheAddress)
+{
+    auto opener = std::make_shared<CountingOpener>();
+    opener->handles = false;
+    SystemPresenter presenter(opener);
+    for (const bool mail : {false, true}) {
+        try {
+            mail ? presenter.composeEmail(QStringLiteral("a@b.org"), "s", "b")
+                 : presenter.composeSMS(QStringLiteral("10086"), QStringLiteral("hi"));
+            ADD_FAILURE() << "a missing handler must fail";
+        } catch (const ToolError &error) {
+            EXPECT_EQ(error.message(), mail ? QStringLiteral("无法打开邮件应用") : QStringLiteral("无法打开「信息」"));
+        }
+    }
+    EXPECT_TRUE(opener->opened.isEmpty());
+    opener->handles = true;
+    EXPECT_EQ(presenter.composeEmail(QStringLiteral("a@b.org"), "s", ""),
+              QStringLiteral("已打开邮件应用并填好内容，等待用户发送。"));
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(opener->opened[0].scheme(), QStringLiteral("mailto"));
+}
