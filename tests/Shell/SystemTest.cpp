@@ -13,10 +13,13 @@
 #include "TestEnvironment.h"
 
 #include "AppDefaults.h"
+#include "X11SyntheticInput.h"
 #include "DataStore.h"
 #include "JSON.h"
 #include "Records.h"
 
+#include <QGuiApplication>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -421,6 +424,44 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
     QTest::qWait(30);
     EXPECT_TRUE(monitor.polling());
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// The key grab itself, on a real X display: the test runs again in a child on the xcb platform.
+TEST(X11Hotkeys, GrabOnTheRootWindowRunsItsActionUntilReleased)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=X11Hotkeys.GrabOnTheRootWindowRunsItsActionUntilReleased")});
+        ASSERT_TRUE(child.waitForFinished(20000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    auto registrar = createX11HotkeyRegistrar();
+    ASSERT_TRUE(registrar);
+    X11SyntheticInput input;
+    if (!input.isAvailable())
+        GTEST_SKIP() << input.errorString().toStdString();
+    int runs = 0;
+    const KeyCombo combo{Qt::Key_K, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier};
+    ASSERT_TRUE(registrar->registerHotkey(QStringLiteral("test"), combo, [&] { ++runs; }));
+    EXPECT_EQ(registrar->registration(QStringLiteral("test")), combo);
+    ASSERT_TRUE(input.sendKeyChord(QStringLiteral("ctrl+alt+shift+k")));
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 3000);
+
+    registrar->unregisterHotkey(QStringLiteral("test"));
+    EXPECT_FALSE(registrar->registration(QStringLiteral("test")));
+    ASSERT_TRUE(input.sendKeyChord(QStringLiteral("ctrl+alt+shift+k")));
+    QTest::qWait(300);
+    EXPECT_EQ(runs, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
