@@ -5,6 +5,7 @@
 #include "Document.h"
 #include "Person.h"
 #include "Reminder.h"
+#include "RepaymentPlan.h"
 #include "ShellDates.h"
 
 #include <QRegularExpression>
@@ -222,6 +223,96 @@ Intent reminder(const Reminder &reminder, const Day &today, const QString &sourc
     return make(source, QStringLiteral("提醒：") + title + QStringLiteral("（") + when + QStringLiteral("）"), card,
                 QStringLiteral("提醒「") + title + QStringLiteral("」（") + when + noteText
                     + QStringLiteral("）；卡片上可以完成 / 推迟一天 / 删除"));
+}
+
+Intent plan(const PlanRepository::Item &item, const Day &today, const QString &source)
+{
+    const Plan &plan = item.plan;
+    std::optional<Day> due;
+    std::optional<qint64> period;
+    std::optional<qint64> amount;
+    bool lent = false;
+    bool settleable = false; // a paid and a snooze option make sense
+    if (item.summary) {
+        if (const auto *loan = std::get_if<PlanSummary::Loan>(&item.summary->value)) {
+            due = loan->nextDate;
+            period = loan->nextPeriod;
+            amount = loan->nextAmount;
+            settleable = loan->nextPeriod.has_value();
+        } else if (const auto *card = std::get_if<PlanSummary::Card>(&item.summary->value)) {
+            if (!card->paid) {
+                due = card->dueDate;
+                amount = card->amount;
+            }
+            period = card->currentPeriod;
+            settleable = card->currentPeriod.has_value();
+        } else {
+            const auto &iou = std::get<PlanSummary::Iou>(item.summary->value);
+            const auto &schedule = iou.schedule;
+            if (iou.remaining != 0) {
+                due = schedule && schedule->nextDate ? schedule->nextDate : iou.dueDate;
+                amount = schedule && schedule->nextAmount ? *schedule->nextAmount : iou.remaining;
+            }
+            period = schedule && schedule->nextPeriod ? *schedule->nextPeriod : 1;
+            lent = iou.lend;
+            settleable = iou.remaining != 0;
+        }
+    }
+    const QString amountText = amount ? formatFen(*amount) : QStringLiteral("金额未定");
+    const QString dueDayText = due ? monthDayText(*due) : QString();
+    const QString quoted = QStringLiteral("「") + plan.title + QStringLiteral("」");
+    const bool iou = plan.kind == QLatin1String("iou");
+
+    Suggestion askOption;
+    if (iou && lent) {
+        askOption = ask(QStringLiteral("帮我想想怎么开口"),
+                        quoted + QStringLiteral("还剩 ") + amountText + QStringLiteral(" 没还")
+                            + (due ? QStringLiteral("，约定 ") + dueDayText + QStringLiteral(" 还") : QString())
+                            + QStringLiteral("。帮我想一段得体、不伤感情的话提醒对方还钱。"));
+    } else if (plan.kind == QLatin1String("card")) {
+        askOption = ask(QStringLiteral("问问怎么还更划算"),
+                        quoted + QStringLiteral("本期 ") + amountText
+                            + (due ? QStringLiteral("，") + dueDayText + QStringLiteral(" 到期") : QString())
+                            + QStringLiteral("。帮我看看怎么还更划算，要不要分期。"));
+    } else {
+        askOption = ask(QStringLiteral("问问怎么安排"),
+                        quoted + QStringLiteral("下一笔 ") + amountText
+                            + (due ? QStringLiteral("，") + dueDayText + QStringLiteral(" 到期") : QString())
+                            + QStringLiteral("。帮我看看怎么安排，要不要提前还款。"));
+    }
+
+    ChatCard card;
+    card.type = QStringLiteral("plan");
+    card.id = plan.id;
+    card.title = plan.title;
+    if (due)
+        card.date = isoText(*due);
+    if (amount)
+        card.amount = double(*amount) / 100.0;
+    card.category = plan.kind;
+    card.note = planKindLabel(plan.kind, QStringLiteral("zh"));
+    if (settleable) {
+        Suggestion paid;
+        paid.label = iou ? (lent ? QStringLiteral("对方已还清") : QStringLiteral("我已还清")) : QStringLiteral("已还");
+        paid.kind = QStringLiteral("paid");
+        if (due)
+            paid.date = isoText(*due);
+        paid.period = period;
+        Suggestion snooze;
+        snooze.label = QStringLiteral("明天再提醒");
+        snooze.kind = QStringLiteral("snooze");
+        snooze.date = isoText(today.adding(1));
+        snooze.period = period;
+        card.suggestions.push_back(paid);
+        card.suggestions.push_back(snooze);
+    }
+    card.suggestions.push_back(askOption);
+
+    const QString summary = item.summary
+        ? describePlan(plan, *item.summary)
+        : plan.title + QStringLiteral("（") + item.error.value_or(QStringLiteral("需要更新 App 才能查看")) + QStringLiteral("）");
+    const QString line = due ? quoted + QStringLiteral("：") + dueDayText + QStringLiteral(" ") + amountText : quoted;
+    return make(source, line, card, summary);
 }
 
 Intent generic(const QString &title, const QString &sub, const QString &prompt, const QString &source)

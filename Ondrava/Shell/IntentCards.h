@@ -11,6 +11,9 @@
 class Document;
 class Person;
 class Reminder;
+namespace PlanRepository {
+struct Item;
+}
 
 // The opening of a conversation about a record the user tapped outside the chat: the user's
 // line, the card and the summary the model reads. The texts are Chinese in every language;
@@ -29,6 +32,8 @@ struct Intent
 Intent document(const Document &doc, const Day &today, const QString &source, const Person *owner, bool orphaned);
 Intent person(const Person &person, const Day &today, const QString &source);
 Intent reminder(const Reminder &reminder, const Day &today, const QString &source);
+// A repayment plan's next instalment with paid, snooze and ask options.
+Intent plan(const PlanRepository::Item &item, const Day &today, const QString &source);
 Intent generic(const QString &title, const QString &sub, const QString &prompt, const QString &source);
 Intent addingPrompt(const Intent &intent, const QString &prompt);
 std::optional<int> bestMatch(const QString &text, const QList<QStringList> &groups);

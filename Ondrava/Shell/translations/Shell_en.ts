@@ -328,6 +328,170 @@
         <translation>Enable</translation>
     </message>
     <message>
+        <source>帮我规划一次三天两晚的周末短途旅行，考虑我的预算</source>
+        <translation>Plan a two-night weekend getaway for me within my budget</translation>
+    </message>
+    <message>
+        <source>看看我这个月的钱都花在哪了，有什么可以省的</source>
+        <translation>Where did my money go this month, and where can I save?</translation>
+    </message>
+    <message>
+        <source>根据我的情况，今年个税专项附加扣除该怎么填</source>
+        <translation>How should I fill in this year's special income tax deductions for my situation?</translation>
+    </message>
+    <message>
+        <source>我最近睡得不好，有什么调整建议</source>
+        <translation>I haven't been sleeping well lately. Any suggestions?</translation>
+    </message>
+    <message>
+        <source>妈妈快过生日了，帮我想想礼物</source>
+        <translation>Mom's birthday is coming up. Help me think of a gift</translation>
+    </message>
+    <message>
+        <source>房贷 100 万、30 年、3.1%，等额本息和等额本金每月各还多少？</source>
+        <translation>A 1,000,000 mortgage over 30 years at 3.1%: what are the monthly payments with equal payments and with equal principal?</translation>
+    </message>
+    <message>
+        <source>证件到期梯度提醒，拍照自动识别</source>
+        <translation>Staged expiry reminders, recognised from photos</translation>
+    </message>
+    <message>
+        <source>亲友生日提醒，帮你想祝福和礼物</source>
+        <translation>Birthday reminders, with wishes and gift ideas</translation>
+    </message>
+    <message>
+        <source>记账、预算与理财、个税建议</source>
+        <translation>Expenses, budget, finances and tax tips</translation>
+    </message>
+    <message>
+        <source>房贷车贷、信用卡账单、借给朋友的钱，按期提醒</source>
+        <translation>Loans, card bills and money lent to friends, reminded on time</translation>
+    </message>
+    <message>
+        <source>心情日记与情绪趋势</source>
+        <translation>Mood journal and trends</translation>
+    </message>
+    <message>
+        <source>体征指标、过敏与用药档案</source>
+        <translation>Vitals, allergies and medications</translation>
+    </message>
+    <message>
+        <source>拍照估算热量，对比每日目标</source>
+        <translation>Estimate calories from photos against your daily goal</translation>
+    </message>
+    <message>
+        <source>随手记，AI 帮你整理与检索</source>
+        <translation>Quick notes, organised and searchable with AI</translation>
+    </message>
+    <message>
+        <source>一次性或周期性的待办提醒</source>
+        <translation>One-off or recurring reminders</translation>
+    </message>
+    <message>
+        <source>账号关系、AI 订阅额度与安全体检</source>
+        <translation>Accounts, AI subscription quotas and security check</translation>
+    </message>
+    <message>
+        <source>没有成功：%1</source>
+        <translation>Did not work: %1</translation>
+    </message>
+    <message>
+        <source>已合并</source>
+        <translation>Merged</translation>
+    </message>
+    <message>
+        <source>好的，不再问</source>
+        <translation>OK, I won't ask again</translation>
+    </message>
+    <message>
+        <source>你的分身</source>
+        <translation>Your assistant</translation>
+    </message>
+    <message>
+        <source>%1的分身</source>
+        <translation>%1's assistant</translation>
+    </message>
+    <message>
+        <source>你已被移出家庭『%1』。家里的档案已作为副本保留在你的档案里。</source>
+        <translation>You were removed from the family “%1”. The family's records stay in your records as a copy.</translation>
+    </message>
+    <message>
+        <source>这台设备已被『%1』移出同步</source>
+        <translation>This device was removed from sync by “%1”</translation>
+    </message>
+    <message>
+        <source>Apple 健康</source>
+        <translation>Health</translation>
+    </message>
+    <message>
+        <source>健康、日历，开启后岚朵更了解你的作息</source>
+        <translation>Health and calendar: turn them on so your assistant knows your routine</translation>
+    </message>
+    <message>
+        <source>通讯录、提醒事项，让岚朵帮你查信息、办事</source>
+        <translation>Contacts and reminders: let your assistant look things up and get things done</translation>
+    </message>
+    <message>
+        <source>个人</source>
+        <translation>Personal</translation>
+    </message>
+    <message>
+        <source>昵称、真实姓名、身高、过敏、用药…</source>
+        <translation>Nickname, legal name, height, allergies, medication…</translation>
+    </message>
+    <message>
+        <source>家人资料、证件与生日</source>
+        <translation>Family details, documents and birthdays</translation>
+    </message>
+    <message>
+        <source>家庭</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>证件、车辆、房产、保险</source>
+        <translation>Documents, vehicles, property, insurance</translation>
+    </message>
+    <message>
+        <source>账号、密码、钱包、API Key</source>
+        <translation>Accounts, passwords, wallets, API keys</translation>
+    </message>
+    <message>
+        <source>记忆</source>
+        <translation>Memories</translation>
+    </message>
+    <message>
+        <source>查看、修改或让它忘记</source>
+        <translation>View, edit or make it forget</translation>
+    </message>
+    <message>
+        <source>性格与昵称</source>
+        <translation>Personality and name</translation>
+    </message>
+    <message>
+        <source>权限中心</source>
+        <translation>Permissions</translation>
+    </message>
+    <message>
+        <source>决定它能自动做什么、哪些要先问你</source>
+        <translation>Decide what it may do by itself and what it asks first</translation>
+    </message>
+    <message>
+        <source>数据来源</source>
+        <translation>Data sources</translation>
+    </message>
+    <message>
+        <source>连接器</source>
+        <translation>Connectors</translation>
+    </message>
+    <message>
+        <source>操作记录</source>
+        <translation>Activity log</translation>
+    </message>
+    <message>
+        <source>它替你做过的每一件事</source>
+        <translation>Everything it has done for you</translation>
+    </message>
+    <message>
         <source>应用启动器</source>
         <translation>Application launcher</translation>
     </message>
@@ -579,6 +743,111 @@
     <message>
         <source>和岚朵对话（⌘0）</source>
         <translation>Chat with Landuo (⌘0)</translation>
+    </message>
+</context>
+<context>
+    <name>ExploreScreen</name>
+    <message>
+        <source>探索</source>
+        <translation>Explore</translation>
+    </message>
+    <message>
+        <source>卡片、目标与灵感</source>
+        <translation>Cards, goals and ideas</translation>
+    </message>
+    <message>
+        <source>目标</source>
+        <translation>Goals</translation>
+    </message>
+    <message>
+        <source>新目标</source>
+        <translation>New goal</translation>
+    </message>
+    <message>
+        <source>告诉我一个想达成的目标，我帮你拆成计划并跟进。</source>
+        <translation>Tell me a goal and I will break it into a plan and follow up.</translation>
+    </message>
+    <message>
+        <source>设定目标</source>
+        <translation>Set a goal</translation>
+    </message>
+    <message>
+        <source>下一步：%1</source>
+        <translation>Next: %1</translation>
+    </message>
+    <message>
+        <source>卡片库</source>
+        <translation>Card library</translation>
+    </message>
+    <message>
+        <source>已添加</source>
+        <translation>Added</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>试试这样问</source>
+        <translation>Try asking</translation>
+    </message>
+</context>
+<context>
+    <name>InboxScreen</name>
+    <message>
+        <source>消息</source>
+        <translation>Inbox</translation>
+    </message>
+    <message>
+        <source>全部已读</source>
+        <translation>Mark all read</translation>
+    </message>
+    <message>
+        <source>等你确认</source>
+        <translation>Waiting for you</translation>
+    </message>
+    <message>
+        <source>点击进入对话处理</source>
+        <translation>Open the conversation to decide</translation>
+    </message>
+    <message>
+        <source>提醒与建议</source>
+        <translation>Reminders and suggestions</translation>
+    </message>
+    <message>
+        <source>暂时没有新消息。证件到期、生日和我的建议都会出现在这里。</source>
+        <translation>Nothing new. Document expiries, birthdays and my suggestions will show up here.</translation>
+    </message>
+    <message>
+        <source>合并</source>
+        <translation>Merge</translation>
+    </message>
+    <message>
+        <source>不是</source>
+        <translation>Not the same</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>MeScreen</name>
+    <message>
+        <source>我的</source>
+        <translation>Me</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>档案</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>分身</source>
+        <translation>Assistant</translation>
     </message>
 </context>
 <context>

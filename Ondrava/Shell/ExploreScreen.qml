@@ -1,0 +1,170 @@
+import QtQuick
+import Ondrava.Kit
+
+// The explore tab: goals with their progress, the card library and starter questions.
+TabScreen {
+    id: screen
+
+    required property var model   // ExploreScreenModel
+
+    title: qsTr("探索")
+    subtitle: qsTr("卡片、目标与灵感")
+
+    SectionTitle {
+        width: parent.width
+        text: qsTr("目标")
+        action: qsTr("新目标")
+        actionId: "explore-new-goal"
+        onTriggered: screen.model.newGoal()
+    }
+    EmptyState {
+        width: parent.width
+        visible: screen.model.goals.length === 0
+        text: qsTr("告诉我一个想达成的目标，我帮你拆成计划并跟进。")
+        action: qsTr("设定目标")
+        onTriggered: screen.model.newGoal()
+    }
+    Column {
+        x: 20
+        width: parent.width - 40
+        spacing: 10
+        visible: screen.model.goals.length > 0
+        Repeater {
+            model: screen.model.goals
+            delegate: Block {
+                id: goalCard
+                required property var modelData
+                objectName: "explore-goal-" + modelData.id
+                width: parent ? parent.width : 0
+                padding: 16
+                tappable: true
+                onTap: screen.model.openGoal(goalCard.modelData.id)
+                Item {
+                    width: parent.width
+                    height: goalTitle.implicitHeight
+                    Text {
+                        id: goalTitle
+                        width: parent.width - status.width - 8
+                        elide: Text.ElideRight
+                        text: goalCard.modelData.title
+                        font: Theme.bodyMedium
+                        color: Theme.ink
+                    }
+                    Text {
+                        id: status
+                        anchors.right: parent.right
+                        anchors.verticalCenter: goalTitle.verticalCenter
+                        text: goalCard.modelData.progress
+                        font: Theme.caption
+                        color: goalCard.modelData.finished ? Theme.accent : Theme.inkSecondary
+                    }
+                }
+                Item { width: 1; height: 10 }
+                ThinProgress {
+                    width: parent.width
+                    fraction: goalCard.modelData.fraction
+                }
+                Item { width: 1; height: 8; visible: goalCard.modelData.next !== "" }
+                Text {
+                    width: parent.width
+                    visible: goalCard.modelData.next !== ""
+                    elide: Text.ElideRight
+                    text: qsTr("下一步：%1").arg(goalCard.modelData.next)
+                    font: Theme.caption
+                    color: Theme.inkSecondary
+                }
+            }
+        }
+    }
+
+    SectionTitle {
+        width: parent.width
+        text: qsTr("卡片库")
+    }
+    Repeater {
+        model: screen.model.cards
+        delegate: Column {
+            id: cardRow
+            required property var modelData
+            required property int index
+            width: parent ? parent.width : 0
+            Hairline {
+                width: parent.width
+                inset: 20
+                visible: cardRow.index > 0
+            }
+            ListRow {
+                width: parent.width
+                title: cardRow.modelData.title
+                subtitle: cardRow.modelData.desc
+                tappable: true
+                onTap: screen.model.openCard(cardRow.modelData.key)
+                trailingContent: Component {
+                    PressStyle {
+                        id: addButton
+                        objectName: "explore-card-" + cardRow.modelData.key
+                        readonly property bool added: cardRow.modelData.added
+                        pressScale: 0.95
+                        brightnessRadius: height / 2
+                        width: label.implicitWidth + 28
+                        height: label.implicitHeight + 14
+                        Accessible.name: label.text
+                        onClicked: screen.model.toggleCard(cardRow.modelData.key)
+                        Glass {
+                            anchors.fill: parent
+                            radius: height / 2
+                            tint: Theme.accent
+                            tintOpacity: addButton.added ? 0 : 0.15
+                            Behavior on tintOpacity {
+                                enabled: !Theme.reduceMotion
+                                SpringAnimation { spring: 4; damping: 0.7; epsilon: 0.005 }
+                            }
+                        }
+                        Text {
+                            id: label
+                            anchors.centerIn: parent
+                            text: addButton.added ? qsTr("已添加") : qsTr("添加")
+                            font: Theme.caption
+                            color: addButton.added ? Theme.inkTertiary : Theme.accent
+                            Behavior on text {
+                                enabled: !Theme.reduceMotion
+                                SequentialAnimation {
+                                    NumberAnimation { target: label; property: "opacity"; to: 0; duration: 90 }
+                                    PropertyAction {}
+                                    NumberAnimation { target: label; property: "opacity"; to: 1; duration: 90 }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SectionTitle {
+        width: parent.width
+        text: qsTr("试试这样问")
+    }
+    Repeater {
+        model: screen.model.prompts
+        delegate: Column {
+            id: promptRow
+            required property string modelData
+            required property int index
+            width: parent ? parent.width : 0
+            Hairline {
+                width: parent.width
+                inset: 56
+                visible: promptRow.index > 0
+            }
+            ListRow {
+                objectName: "explore-prompt-" + promptRow.index
+                width: parent.width
+                title: promptRow.modelData
+                icon: "sparkles"
+                tappable: true
+                onTap: screen.model.askPrompt(promptRow.modelData)
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "GoalsScreenModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+
+class DataStore;
+class Navigator;
+
+// The explore tab: the open goals with their progress, the card library from which the
+// home cards are picked, and starter questions that open a new chat.
+class ExploreScreenModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList goals READ goals NOTIFY changed)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QStringList prompts READ prompts NOTIFY changed)
+public:
+    ExploreScreenModel(DataStore *store, Navigator *navigator, QObject *parent = nullptr);
+
+    // The starter questions in the interface language, in their order.
+    static QStringList starterPrompts();
+
+    QVariantList goals() const { return m_goals.goals(); }
+    // {key, title, desc, added} for every card of the catalogue, in catalogue order.
+    QVariantList cards() const;
+    QStringList prompts() const { return starterPrompts(); }
+
+    Q_INVOKABLE void refresh() { emit changed(); }
+    Q_INVOKABLE void newGoal();
+    Q_INVOKABLE void openGoal(qint64 id);
+    Q_INVOKABLE void openCard(const QString &key);
+    // Adds the card at the end of the home cards, or removes it when it is there.
+    Q_INVOKABLE void toggleCard(const QString &key);
+    Q_INVOKABLE void askPrompt(const QString &prompt);
+
+signals:
+    void changed();
+
+private:
+    QPointer<DataStore> m_store;
+    QPointer<Navigator> m_nav;
+    GoalsScreenModel m_goals;
+};

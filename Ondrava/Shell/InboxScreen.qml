@@ -1,0 +1,182 @@
+import QtQuick
+import Ondrava.Kit
+
+// The inbox tab: tool calls waiting for approval, then reminders and suggestions.
+TabScreen {
+    id: screen
+
+    required property var model   // InboxScreenModel
+
+    title: qsTr("消息")
+    actions: Component {
+        Text {
+            objectName: "inbox-mark-all-read"
+            visible: screen.model.hasUnread
+            text: qsTr("全部已读")
+            font: Theme.caption
+            color: Theme.accent
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            MouseArea {
+                anchors.fill: parent
+                enabled: parent.visible
+                cursorShape: Qt.PointingHandCursor
+                onClicked: screen.model.markAllRead()
+            }
+        }
+    }
+
+    SectionTitle {
+        width: parent.width
+        visible: screen.model.pending.length > 0
+        text: qsTr("等你确认")
+    }
+    Repeater {
+        model: screen.model.pending
+        delegate: ListRow {
+            required property var modelData
+            objectName: "inbox-pending-" + modelData.id
+            width: parent ? parent.width : 0
+            title: modelData.title
+            subtitle: qsTr("点击进入对话处理")
+            icon: "checkmark.circle"
+            tappable: true
+            onTap: screen.model.openPending(modelData.conversationId)
+        }
+    }
+
+    SectionTitle {
+        width: parent.width
+        text: qsTr("提醒与建议")
+    }
+    EmptyState {
+        width: parent.width
+        visible: screen.model.items.length === 0
+        text: qsTr("暂时没有新消息。证件到期、生日和我的建议都会出现在这里。")
+    }
+    Column {
+        width: parent.width
+        move: Transition {
+            enabled: !Theme.reduceMotion
+            SpringAnimation { property: "y"; spring: 3; damping: 0.8 }
+        }
+        add: Transition {
+            enabled: !Theme.reduceMotion
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 }
+        }
+        Repeater {
+            model: screen.model.items
+            delegate: Column {
+                id: itemRow
+                required property var modelData
+                required property int index
+                objectName: "inbox-item-" + modelData.id
+                width: parent ? parent.width : 0
+                Hairline {
+                    width: parent.width
+                    inset: 54
+                    visible: itemRow.index > 0
+                }
+                Item {
+                    width: parent.width
+                    height: Math.max(texts.implicitHeight, 24) + 24
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: screen.model.openItem(itemRow.modelData.id)
+                    }
+                    Item {
+                        id: iconBox
+                        x: 20; y: 14
+                        width: 22; height: 17
+                        SymbolImage {
+                            anchors.centerIn: parent
+                            width: 17; height: 17
+                            symbol: itemRow.modelData.icon
+                            color: itemRow.modelData.read ? Theme.inkTertiary : Theme.ink
+                        }
+                        Dot {
+                            visible: !itemRow.modelData.read
+                            size: 7
+                            color: Theme.danger
+                            x: parent.width - width / 2 + 4
+                            y: -2 - height / 2
+                        }
+                    }
+                    Column {
+                        id: texts
+                        x: iconBox.x + iconBox.width + 14
+                        y: 12
+                        width: parent.width - x - dismiss.width - 4
+                        spacing: 2
+                        Text {
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: itemRow.modelData.title
+                            font.pixelSize: Theme.body.pixelSize
+                            font.weight: itemRow.modelData.read ? Font.Normal : Font.Medium
+                            color: Theme.ink
+                        }
+                        Text {
+                            width: parent.width
+                            visible: itemRow.modelData.body !== ""
+                            wrapMode: Text.Wrap
+                            text: itemRow.modelData.body
+                            font: Theme.caption
+                            color: Theme.inkSecondary
+                        }
+                        Item { width: 1; height: 4; visible: itemRow.modelData.mergeable }
+                        Row {
+                            visible: itemRow.modelData.mergeable
+                            spacing: 16
+                            Text {
+                                objectName: "inbox-merge-yes"
+                                text: qsTr("合并")
+                                font: Theme.bodyMedium
+                                color: Theme.accent
+                                Accessible.role: Accessible.Button
+                                Accessible.name: text
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: screen.model.acceptMerge(itemRow.modelData.id)
+                                }
+                            }
+                            Text {
+                                objectName: "inbox-merge-no"
+                                text: qsTr("不是")
+                                font: Theme.bodyMedium
+                                color: Theme.inkSecondary
+                                Accessible.role: Accessible.Button
+                                Accessible.name: text
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: screen.model.declineMerge(itemRow.modelData.id)
+                                }
+                            }
+                        }
+                        Item { width: 1; height: 2 }
+                        Text {
+                            text: itemRow.modelData.time
+                            font: Theme.small
+                            color: Theme.inkTertiary
+                        }
+                    }
+                    IconButton {
+                        id: dismiss
+                        objectName: "inbox-dismiss-" + itemRow.modelData.id
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4
+                        y: 4
+                        icon: "xmark"
+                        label: qsTr("移除")
+                        tint: Theme.inkTertiary
+                        size: 13
+                        onClicked: screen.model.dismissItem(itemRow.modelData.id)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,172 @@
+#include "InboxScreenModel.h"
+
+#include "AppLanguage.h"
+#include "DataStore.h"
+#include "Navigator.h"
+#include "ToolShown.h"
+
+#include <QLocale>
+
+namespace {
+
+QList<std::shared_ptr<InboxItem>> listedItems(DataStore &store)
+{
+    return store.all<InboxItem>(InboxItem::q(InboxItem::f_dismissed) == false,
+                                {InboxItem::q(InboxItem::f_createdAt).descending()});
+}
+
+} // namespace
+
+InboxScreenModel::InboxScreenModel(DataStore *store, Navigator *navigator, InboxEnvironment environment,
+                                   QObject *parent)
+    : QObject(parent), m_store(store), m_nav(navigator), m_env(std::move(environment))
+{
+    if (m_store)
+        connect(m_store, &DataStore::didSave, this, &InboxScreenModel::refresh);
+}
+
+QString InboxScreenModel::icon(const QString &kind)
+{
+    static const QHash<QString, QString> icons = {
+        {"document", "checkmark.shield"}, {"birthday", "gift"}, {"goal", "flag"}, {"plan", "creditcard"},
+        {"suggestion", "lightbulb"}, {"care", "heart"}, {"briefing", "sun.max"}, {"family_merge", "person.2"}};
+    return icons.value(kind, QStringLiteral("bell"));
+}
+
+QVariantList InboxScreenModel::pending() const
+{
+    QVariantList rows;
+    if (!m_store)
+        return rows;
+    const auto messages = m_store->all<MessageRecord>(
+        MessageRecord::q(MessageRecord::f_toolStatus) == QStringLiteral("pending"),
+        {MessageRecord::q(MessageRecord::f_id).descending()});
+    const QString language = currentLanguage();
+    for (const auto &message : messages) {
+        const FnTool *tool = message->toolName() ? shownToolLookup()(*message->toolName()) : nullptr;
+        rows << QVariantMap{{"id", message->id()}, {"conversationId", message->conversationId()},
+                            {"title", shownToolTitle(tool, message->toolName(), message->toolArgs(),
+                                                     message->toolTitle(), language)}};
+    }
+    return rows;
+}
+
+QVariantList InboxScreenModel::items() const
+{
+    QVariantList rows;
+    if (!m_store)
+        return rows;
+    for (const auto &item : listedItems(*m_store)) {
+        const bool mergeable = item->kind() == QLatin1String("family_merge")
+            && MergePair::fromDedupeKey(item->dedupeKey()).has_value();
+        rows << QVariantMap{{"id", item->id()}, {"kind", item->kind()}, {"icon", icon(item->kind())},
+                            {"title", item->title()}, {"body", item->body()}, {"read", item->read()},
+                            {"time", timeText(item->createdAt())}, {"mergeable", mergeable}};
+    }
+    return rows;
+}
+
+bool InboxScreenModel::hasUnread() const
+{
+    if (!m_store)
+        return false;
+    bool ok = false;
+    const qint64 unread = m_store->context().count<InboxItem>(
+        InboxItem::q(InboxItem::f_dismissed) == false && InboxItem::q(InboxItem::f_read) == false, &ok);
+    return ok && unread > 0;
+}
+
+QString InboxScreenModel::timeText(const QDateTime &created) const
+{
+    const QDateTime local = created.toLocalTime();
+    if (local.date() == m_env.now().toLocalTime().date())
+        return QLocale().toString(local.time(), QLocale::ShortFormat);
+    return monthDayText(local.date().month(), local.date().day(), currentLanguage());
+}
+
+std::shared_ptr<InboxItem> InboxScreenModel::item(qint64 id) const
+{
+    return m_store ? m_store->first<InboxItem>(InboxItem::q(InboxItem::f_id) == id) : nullptr;
+}
+
+void InboxScreenModel::save()
+{
+    // A failed save keeps the change pending for the next one; the screen says nothing.
+    if (m_store && !m_store->save())
+        refresh();
+}
+
+void InboxScreenModel::markAllRead()
+{
+    if (!m_store)
+        return;
+    for (const auto &item : listedItems(*m_store))
+        item->setRead(true);
+    save();
+}
+
+void InboxScreenModel::openItem(qint64 id)
+{
+    const auto found = item(id);
+    if (!found)
+        return;
+    found->setRead(true);
+    save();
+    if (!m_nav)
+        return;
+    if (found->kind() == QLatin1String("family_merge")) {
+        m_nav->go(Route::make(Route::Case::family));
+        return;
+    }
+    m_nav->openInChat(found->kind(), found->refId(), found->title(), found->body(), found->prompt(),
+                      QStringLiteral("消息"));
+}
+
+void InboxScreenModel::dismissItem(qint64 id)
+{
+    if (const auto found = item(id)) {
+        found->setDismissed(true);
+        save();
+    }
+}
+
+void InboxScreenModel::openPending(qint64 conversationId)
+{
+    if (!m_nav)
+        return;
+    // Opening a conversation through ask also marks the chat initialised, so it stays on it.
+    if (m_nav->environment().ask)
+        m_nav->environment().ask(conversationId, std::nullopt, false);
+    m_nav->setChatPath({});
+    m_nav->setChatPresented(true);
+}
+
+void InboxScreenModel::acceptMerge(qint64 id)
+{
+    const auto found = item(id);
+    const auto pair = found ? MergePair::fromDedupeKey(found->dedupeKey()) : std::nullopt;
+    if (!pair || !m_env.mergeFamily)
+        return;
+    if (const auto error = m_env.mergeFamily(*pair)) {
+        if (m_env.toast)
+            m_env.toast(localizedText(QStringLiteral("没有成功：%1")).arg(*error));
+        return;
+    }
+    if (m_env.familyChanged)
+        m_env.familyChanged();
+    if (m_env.toast)
+        m_env.toast(localizedText(QStringLiteral("已合并")));
+}
+
+void InboxScreenModel::declineMerge(qint64 id)
+{
+    const auto found = item(id);
+    const auto pair = found ? MergePair::fromDedupeKey(found->dedupeKey()) : std::nullopt;
+    if (!pair || !m_env.declineFamily)
+        return;
+    m_env.declineFamily(*pair);
+    if (m_env.familyChanged)
+        m_env.familyChanged();
+    if (m_env.toast)
+        m_env.toast(localizedText(QStringLiteral("好的，不再问")));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "MergePair.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+class DataStore;
+class InboxItem;
+class Navigator;
+
+// What the inbox needs besides the records: the family's answers to same-person questions
+// and the toaster. The family engine fills the merge hooks once it exists.
+struct InboxEnvironment
+{
+    // Merges the private person into the family's; an error text when that failed.
+    std::function<std::optional<QString>(const MergePair &)> mergeFamily;
+    // Remembers the pair as answered, so that it is not asked again.
+    std::function<void(const MergePair &)> declineFamily;
+    std::function<void()> familyChanged;
+    std::function<void(const QString &)> toast;
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+};
+
+// The inbox tab: tool calls that wait for the user's approval, and the items other parts of
+// the program post (reminders, expiries, birthdays, suggestions, same-person questions).
+class InboxScreenModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList pending READ pending NOTIFY changed)
+    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    Q_PROPERTY(bool hasUnread READ hasUnread NOTIFY changed)
+public:
+    InboxScreenModel(DataStore *store, Navigator *navigator, InboxEnvironment environment, QObject *parent = nullptr);
+
+    // The symbol of an item kind; "bell" for reminders and every kind not in the table.
+    static QString icon(const QString &kind);
+
+    // {id, conversationId, title}, highest message number first.
+    QVariantList pending() const;
+    // {id, kind, icon, title, body, read, time, mergeable}, newest first, without removed ones.
+    QVariantList items() const;
+    bool hasUnread() const;
+    // Today: the time alone; other days: month and day.
+    QString timeText(const QDateTime &created) const;
+
+    Q_INVOKABLE void refresh() { emit changed(); }
+    Q_INVOKABLE void markAllRead();
+    Q_INVOKABLE void openItem(qint64 id);
+    Q_INVOKABLE void dismissItem(qint64 id);
+    Q_INVOKABLE void openPending(qint64 conversationId);
+    Q_INVOKABLE void acceptMerge(qint64 id);
+    Q_INVOKABLE void declineMerge(qint64 id);
+
+signals:
+    void changed();
+
+private:
+    std::shared_ptr<InboxItem> item(qint64 id) const;
+    void save();
+
+    QPointer<DataStore> m_store;
+    QPointer<Navigator> m_nav;
+    InboxEnvironment m_env;
+};

@@ -1,0 +1,52 @@
+import QtQuick
+import Ondrava.Kit
+
+// A notice of the sync circle: one sentence and one text button under it, on pale green.
+Item {
+    id: root
+
+    property string text
+    property string action
+    property bool inset: false
+    signal triggered()
+
+    width: parent ? parent.width : implicitWidth
+    implicitHeight: card.height + (inset ? 16 : 0)
+
+    Rectangle {
+        id: card
+        x: root.inset ? 16 : 0
+        y: root.inset ? 8 : 0
+        width: root.width - 2 * x
+        height: column.implicitHeight + 32
+        radius: 22
+        color: Theme.accentSoft
+        Column {
+            id: column
+            x: 16; y: 16
+            width: parent.width - 32
+            spacing: 10
+            Text {
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: root.text
+                font: Theme.body
+                color: Theme.ink
+            }
+            Text {
+                objectName: "sync-notice-action"
+                anchors.right: parent.right
+                text: root.action
+                font: Theme.bodyMedium
+                color: Theme.accent
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.triggered()
+                }
+            }
+        }
+    }
+}

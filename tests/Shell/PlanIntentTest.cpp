@@ -1,0 +1,219 @@
+#include "IntentCards.h"
+#include "RepaymentPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+const Day today{2024, 8, 1};
+
+Plan makePlan(const QString &kind, const QString &title, const char *params = "{}")
+{
+    Plan plan;
+    plan.id = 1;
+    plan.kind = kind;
+    plan.title = title;
+    plan.params = JSON::parse(QByteArray(params))->objectValue();
+    return plan;
+}
+
+PlanRepository::Item item(const Plan &plan, std::optional<PlanSummary> summary, std::optional<QString> error = {})
+{
+    return PlanRepository::Item{plan, plan.kind, std::move(summary), std::move(error)};
+}
+
+QStringList labels(const IntentCards::Intent &intent)
+{
+    QStringList out;
+    for (const auto &s : intent.card.suggestions)
+        out << s.label;
+    return out;
+}
+
+const chatcard::Suggestion &option(const IntentCards::Intent &intent, const char *kind)
+{
+    for (const auto &s : intent.card.suggestions) {
+        if (s.kind == QLatin1String(kind))
+            return s;
+    }
+    static const chatcard::Suggestion none;
+    ADD_FAILURE() << "no option " << kind;
+    return none;
+}
+
+PlanSummary::Loan loanSummary(std::optional<int> period, std::optional<Day> date, std::optional<qint64> amount)
+{
+    PlanSummary::Loan loan;
+    loan.paidCount = 3;
+    loan.count = 360;
+    loan.remainingPrincipal = 98000000;
+    loan.nextPeriod = period;
+    loan.nextDate = date;
+    loan.nextAmount = amount;
+    return loan;
+}
+
+} // namespace
+
+TEST(PlanIntentTest, LoanInstalmentWithPaidSnoozeAndAsk)
+{
+    const Plan plan = makePlan("loan", "房贷", R"({"rate": 3.1})");
+    const auto intent = IntentCards::plan(item(plan, PlanSummary{loanSummary(4, Day{2024, 8, 15}, 320000)}), today,
+                                          QStringLiteral("首页"));
+    EXPECT_EQ(intent.line, QStringLiteral("[用户从首页点开] 「房贷」：8月15日 ¥3,200.00"));
+    EXPECT_EQ(labels(intent), (QStringList{"已还", "明天再提醒", "问问怎么安排"}));
+    EXPECT_EQ(option(intent, "paid").date, QStringLiteral("2024-08-15"));
+    EXPECT_EQ(option(intent, "paid").period, 4);
+    EXPECT_EQ(option(intent, "snooze").date, QStringLiteral("2024-08-02"));
+    EXPECT_EQ(option(intent, "ask").prompt,
+              QStringLiteral("「房贷」下一笔 ¥3,200.00，8月15日 到期。帮我看看怎么安排，要不要提前还款。"));
+    EXPECT_EQ(intent.card.type, QStringLiteral("plan"));
+    EXPECT_EQ(intent.card.id, 1);
+    EXPECT_EQ(intent.card.date, QStringLiteral("2024-08-15"));
+    EXPECT_EQ(intent.card.amount, 3200.0);
+    EXPECT_EQ(intent.card.category, QStringLiteral("loan"));
+    EXPECT_EQ(intent.card.note, QStringLiteral("贷款"));
+    EXPECT_EQ(intent.summary,
+              QStringLiteral("[栖语展示了卡片] #1 房贷（贷款·等额本息·年利率3.1%·自动扣款）：剩余本金¥980,000.00，已还3/360期，"
+                             "下次2024-08-15 ¥3,200.00。可选操作：已还 / 明天再提醒 / 问问怎么安排"));
+    EXPECT_EQ(stripCardTapPrefix(intent.line), QStringLiteral("「房贷」：8月15日 ¥3,200.00"));
+
+    // Settled: only the ask option; overdue: the snooze is still tomorrow.
+    const auto settled = IntentCards::plan(item(plan, PlanSummary{loanSummary(std::nullopt, std::nullopt, std::nullopt)}),
+                                           today, QStringLiteral("首页"));
+    EXPECT_EQ(labels(settled), (QStringList{"问问怎么安排"}));
+    EXPECT_EQ(settled.line, QStringLiteral("[用户从首页点开] 「房贷」"));
+    auto overdue = loanSummary(2, Day{2024, 7, 15}, 320000);
+    overdue.overdueCount = 1;
+    const auto late = IntentCards::plan(item(plan, PlanSummary{overdue}), today, QStringLiteral("首页"));
+    EXPECT_EQ(option(late, "snooze").date, QStringLiteral("2024-08-02"));
+}
+
+TEST(PlanIntentTest, PersonalLoansLentAndBorrowed)
+{
+    PlanSummary::Iou lent;
+    lent.lend = true;
+    lent.remaining = 50000;
+    const auto asked = IntentCards::plan(item(makePlan("iou", "借给小王"), PlanSummary{lent}), today, QStringLiteral("消息"));
+    EXPECT_EQ(asked.line, QStringLiteral("[用户从消息点开] 「借给小王」"));
+    EXPECT_EQ(option(asked, "ask").label, QStringLiteral("帮我想想怎么开口"));
+    EXPECT_EQ(option(asked, "ask").prompt,
+              QStringLiteral("「借给小王」还剩 ¥500.00 没还。帮我想一段得体、不伤感情的话提醒对方还钱。"));
+    EXPECT_EQ(option(asked, "paid").label, QStringLiteral("对方已还清"));
+    EXPECT_EQ(option(asked, "paid").date, std::nullopt);
+    EXPECT_EQ(option(asked, "paid").period, 1);
+    EXPECT_EQ(asked.card.date, std::nullopt);
+    EXPECT_EQ(asked.card.amount, 500.0);
+
+    PlanSummary::Iou borrowed = lent;
+    borrowed.lend = false;
+    borrowed.dueDate = Day{2024, 9, 1};
+    const auto owe = IntentCards::plan(item(makePlan("iou", "借老李"), PlanSummary{borrowed}), today, QStringLiteral("首页"));
+    EXPECT_EQ(option(owe, "paid").label, QStringLiteral("我已还清"));
+    EXPECT_EQ(option(owe, "ask").prompt,
+              QStringLiteral("「借老李」下一笔 ¥500.00，9月1日 到期。帮我看看怎么安排，要不要提前还款。"));
+
+    // The schedule's next instalment wins; its missing pieces fall back to the agreed day and the remainder.
+    PlanSummary::Iou scheduled = borrowed;
+    scheduled.schedule = loanSummary(2, Day{2024, 8, 20}, 10000);
+    auto intent = IntentCards::plan(item(makePlan("iou", "借老李"), PlanSummary{scheduled}), today, QStringLiteral("首页"));
+    EXPECT_EQ(intent.card.date, QStringLiteral("2024-08-20"));
+    EXPECT_EQ(intent.card.amount, 100.0);
+    EXPECT_EQ(option(intent, "paid").period, 2);
+    scheduled.schedule = loanSummary(std::nullopt, std::nullopt, std::nullopt);
+    intent = IntentCards::plan(item(makePlan("iou", "借老李"), PlanSummary{scheduled}), today, QStringLiteral("首页"));
+    EXPECT_EQ(intent.card.date, QStringLiteral("2024-09-01"));
+    EXPECT_EQ(intent.card.amount, 500.0);
+    EXPECT_EQ(option(intent, "paid").period, 1);
+
+    PlanSummary::Iou repaid = lent;
+    repaid.remaining = 0;
+    const auto done = IntentCards::plan(item(makePlan("iou", "借给小王"), PlanSummary{repaid}), today, QStringLiteral("首页"));
+    EXPECT_EQ(labels(done), (QStringList{"帮我想想怎么开口"}));
+    EXPECT_EQ(done.card.amount, std::nullopt);
+    EXPECT_TRUE(option(done, "ask").prompt->contains(QStringLiteral("金额未定")));
+}
+
+TEST(PlanIntentTest, CardBillPaidKeepsItsOptionsWithoutDayOrAmount)
+{
+    PlanSummary::Card bill;
+    bill.currentPeriod = 7;
+    bill.statementDate = Day{2024, 7, 20};
+    bill.dueDate = Day{2024, 8, 10};
+    bill.amount = 123456;
+    const Plan plan = makePlan("card", "招行信用卡", R"({"statementDay": 20, "dueAfter": 20, "autoDebit": true})");
+    const auto open = IntentCards::plan(item(plan, PlanSummary{bill}), today, QStringLiteral("首页"));
+    EXPECT_EQ(option(open, "ask").label, QStringLiteral("问问怎么还更划算"));
+    EXPECT_EQ(option(open, "ask").prompt,
+              QStringLiteral("「招行信用卡」本期 ¥1,234.56，8月10日 到期。帮我看看怎么还更划算，要不要分期。"));
+
+    bill.paid = true;
+    bill.isOverdue = true;
+    const auto paid = IntentCards::plan(item(plan, PlanSummary{bill}), today, QStringLiteral("首页"));
+    EXPECT_EQ(labels(paid), (QStringList{"已还", "明天再提醒", "问问怎么还更划算"}));
+    EXPECT_EQ(paid.card.date, std::nullopt);
+    EXPECT_EQ(paid.card.amount, std::nullopt);
+    EXPECT_EQ(option(paid, "paid").period, 7);
+    EXPECT_EQ(paid.line, QStringLiteral("[用户从首页点开] 「招行信用卡」"));
+    EXPECT_EQ(option(paid, "ask").prompt, QStringLiteral("「招行信用卡」本期 金额未定。帮我看看怎么还更划算，要不要分期。"));
+    EXPECT_TRUE(paid.summary.startsWith(QStringLiteral(
+        "[栖语展示了卡片] #1 招行信用卡（信用卡·账单日20日·账单日后20天还款·自动还款）：本期2024-07-20出账，2024-08-10到期，¥1,234.56，已还。")))
+        << paid.summary.toStdString();
+}
+
+TEST(PlanIntentTest, PlanWithoutSummary)
+{
+    const auto other = IntentCards::plan(item(makePlan("lease", "租车"), std::nullopt, QStringLiteral("参数不全")), today,
+                                         QStringLiteral("首页"));
+    EXPECT_EQ(other.line, QStringLiteral("[用户从首页点开] 「租车」"));
+    EXPECT_EQ(other.card.note, QStringLiteral("lease"));
+    EXPECT_EQ(labels(other), (QStringList{"问问怎么安排"}));
+    EXPECT_EQ(other.summary, QStringLiteral("[栖语展示了卡片] 租车（参数不全）。可选操作：问问怎么安排"));
+
+    const auto card = IntentCards::plan(item(makePlan("card", "卡"), std::nullopt), today, QStringLiteral("首页"));
+    EXPECT_EQ(labels(card), (QStringList{"问问怎么还更划算"}));
+    EXPECT_TRUE(card.summary.contains(QStringLiteral("卡（需要更新 App 才能查看）")));
+}
+
+TEST(PlanTextsTest, MoneyAndDescriptions)
+{
+    const QList<std::pair<qint64, const char *>> money = {
+        {0, "¥0.00"}, {5, "¥0.05"}, {99, "¥0.99"}, {123456, "¥1,234.56"}, {100000, "¥1,000.00"},
+        {100000000, "¥1,000,000.00"}, {-1, "-¥0.01"}, {-100, "-¥1.00"},
+        {std::numeric_limits<qint64>::min(), "-¥92,233,720,368,547,758.08"}};
+    for (const auto &[fen, text] : money)
+        EXPECT_EQ(formatFen(fen), QString::fromUtf8(text)) << fen;
+    EXPECT_EQ(planKindLabel("iou", "zh"), QStringLiteral("借贷"));
+    EXPECT_EQ(planKindLabel("iou", "en"), QStringLiteral("Personal loan"));
+    EXPECT_EQ(planKindLabel("lease", "zh"), QStringLiteral("lease"));
+
+    const PlanSummary settled{loanSummary(std::nullopt, std::nullopt, std::nullopt)};
+    EXPECT_EQ(describePlan(makePlan("loan", "车贷", R"({"method": "equal_principal", "autoDebit": "false"})"), settled),
+              QStringLiteral("#1 车贷（贷款·等额本金·年利率%）：已还清"));
+    EXPECT_EQ(describePlan(makePlan("loan", "车贷", R"({"method": "weird", "autoDebit": "no"})"), settled),
+              QStringLiteral("#1 车贷（贷款·等额本息·年利率%·自动扣款）：已还清"));
+
+    PlanSummary::Card bill;
+    bill.statementDate = Day{2024, 7, 5};
+    bill.dueDate = Day{2024, 7, 25};
+    bill.isOverdue = true;
+    EXPECT_EQ(describePlan(makePlan("card", "卡", R"({"statementDay": 5, "autoDebit": "TRUE"})"), PlanSummary{bill}),
+              QStringLiteral("#1 卡（信用卡·账单日5日·还款日0日）：本期2024-07-05出账，2024-07-25到期，金额未填，已逾期"));
+
+    PlanSummary::Iou lent;
+    lent.lend = true;
+    lent.remaining = 500;
+    EXPECT_EQ(describePlan(makePlan("iou", "借钱"), PlanSummary{lent}), QStringLiteral("#1 借钱（借出）：剩余¥5.00，没约定日期"));
+    PlanSummary::Iou instalments;
+    instalments.remaining = 30000;
+    instalments.isOverdue = true;
+    auto schedule = loanSummary(2, Day{2024, 8, 20}, 10000);
+    schedule.paidCount = 1;
+    schedule.count = 3;
+    schedule.overdueCount = 1;
+    instalments.schedule = schedule;
+    EXPECT_EQ(describePlan(makePlan("iou", "借款", R"({"rate": "4", "method": "interest_only"})"), PlanSummary{instalments}),
+              QStringLiteral("#1 借款（借入·年利率4%·分期·先息后本）：剩余¥300.00，已还1/3期，下次2024-08-20 ¥100.00，逾期1期"));
+}

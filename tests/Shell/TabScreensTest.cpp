@@ -1,0 +1,588 @@
+#include "AppLanguage.h"
+#include "AppSettings.h"
+#include "DataStore.h"
+#include "ExploreScreenModel.h"
+#include "InboxScreenModel.h"
+#include "MeScreenModel.h"
+#include "Navigator.h"
+#include "QmlTestHelpers.h"
+#include "Records.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QDateTime at(int daysAgo, int hour = 10)
+{
+    return QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(hour, 0));
+}
+
+// A navigator whose chat and routes are recorded instead of shown.
+struct Recorder
+{
+    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    std::unique_ptr<Navigator> nav;
+    QList<Route> routes;
+    struct Ask
+    {
+        std::optional<qint64> conversation;
+        std::optional<QString> prompt;
+    };
+    QList<Ask> asks;
+    QList<IntentCards::Intent> intents;
+
+    Recorder()
+    {
+        NavigatorEnvironment env;
+        env.store = store.get();
+        env.ask = [this](std::optional<qint64> conversation, std::optional<QString> prompt, bool) {
+            asks.append({conversation, prompt});
+        };
+        env.sendIntent = [this](const IntentCards::Intent &intent) { intents.append(intent); };
+        nav = std::make_unique<Navigator>(env);
+        nav->onGo = [this](const Route &route) { routes.append(route); };
+    }
+    DataStore &s() { return *store; }
+    void insert(const std::shared_ptr<PersistentRecord> &record) { store->context().insert(record); }
+};
+
+QVariantMap row(const QVariantList &rows, int index)
+{
+    return rows.value(index).toMap();
+}
+
+QStringList column(const QVariantList &rows, const char *key)
+{
+    QStringList out;
+    for (const QVariant &r : rows)
+        out << r.toMap().value(key).toString();
+    return out;
+}
+
+// One view offscreen over its model.
+struct View
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> item;
+    QObject *theme = nullptr;
+    std::unique_ptr<QObject> themeHolder;
+    QString errors;
+
+    View(const QString &type, QObject *model)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent themeComponent(&engine);
+        themeComponent.setData("import QtQuick\nimport Ondrava.Kit\nQtObject { property var t: Theme }", {});
+        themeHolder.reset(themeComponent.create());
+        theme = themeHolder ? themeHolder->property("t").value<QObject *>() : nullptr;
+        QQmlComponent component(&engine);
+        component.setData(("import Ondrava.Shell\n" + type + " {}").toUtf8(), {});
+        item.reset(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{"model", QVariant::fromValue(model)}})));
+        errors = component.errorString();
+        window.resize(760, 1600);
+        if (item) {
+            item->setParentItem(window.contentItem());
+            item->setSize(QSizeF(760, 1600));
+        }
+        window.show();
+        QTest::qWait(40);
+    }
+    ~View()
+    {
+        item.reset();
+        if (theme)
+            theme->setProperty("dark", false);
+    }
+    // Repeater rows are found through the visual tree, not the object tree.
+    QObject *find(const QString &name) const { return item ? findIn(item.get(), name) : nullptr; }
+    static QObject *findIn(QQuickItem *root, const QString &name)
+    {
+        if (root->objectName() == name)
+            return root;
+        if (QObject *found = root->findChild<QObject *>(name))
+            return found;
+        for (QQuickItem *child : root->childItems()) {
+            if (QObject *found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    void bothSchemes()
+    {
+        for (const bool dark : {true, false}) {
+            if (theme)
+                theme->setProperty("dark", dark);
+            QTest::qWait(30);
+        }
+    }
+};
+
+} // namespace
+
+class TabScreensTest : public OndravaTest
+{
+};
+
+// ---- explore
+
+TEST_F(TabScreensTest, ExploreGoalsShowProgressAndNextStep)
+{
+    Recorder r;
+    ExploreScreenModel model(r.store.get(), r.nav.get());
+    EXPECT_TRUE(model.goals().isEmpty());
+    r.insert(std::make_shared<Goal>(1, "旧目标", "", "archived", std::nullopt, at(9)));
+    r.s().save();
+    EXPECT_TRUE(model.goals().isEmpty()) << "an archived goal alone leaves the empty state";
+
+    r.insert(std::make_shared<Goal>(2, "读完十本书", "", "active", std::nullopt, at(3)));
+    r.insert(std::make_shared<Goal>(3, "学游泳", "", "done", std::nullopt, at(2)));
+    r.insert(std::make_shared<Goal>(4, "半马", "", "active", std::nullopt, at(1)));
+    r.insert(std::make_shared<GoalStep>(10, 2, 2, "第三步", "", std::nullopt, true));
+    r.insert(std::make_shared<GoalStep>(11, 2, 0, "第一步", "", std::nullopt, false));
+    r.insert(std::make_shared<GoalStep>(12, 2, 1, "第二步", "", std::nullopt, false));
+    r.insert(std::make_shared<GoalStep>(13, 3, 0, "还没做", "", std::nullopt, false));
+    r.s().save();
+
+    const auto goals = model.goals();
+    ASSERT_EQ(column(goals, "title"), (QStringList{"半马", "学游泳", "读完十本书"}));
+    EXPECT_EQ(row(goals, 0).value("progress").toString(), QStringLiteral("0/0"));
+    EXPECT_EQ(row(goals, 0).value("fraction").toDouble(), 0.0);
+    EXPECT_EQ(row(goals, 0).value("next").toString(), QString());
+    EXPECT_EQ(row(goals, 1).value("progress").toString(), QStringLiteral("已完成"));
+    EXPECT_EQ(row(goals, 1).value("next").toString(), QStringLiteral("还没做"));
+    EXPECT_EQ(row(goals, 2).value("progress").toString(), QStringLiteral("1/3"));
+    EXPECT_NEAR(row(goals, 2).value("fraction").toDouble(), 1.0 / 3.0, 1e-9);
+    EXPECT_EQ(row(goals, 2).value("next").toString(), QStringLiteral("第一步"));
+
+    model.newGoal();
+    model.openGoal(2);
+    model.openCard(QStringLiteral("documents"));
+    model.openCard(QStringLiteral("birthdays"));
+    EXPECT_EQ(r.routes, (QList<Route>{Route::numbered(Route::Case::goal, 0), Route::numbered(Route::Case::goal, 2),
+                                      Route::make(Route::Case::vault), Route::make(Route::Case::people)}));
+}
+
+TEST_F(TabScreensTest, ExploreCardsAreAddedAtTheEndAndRemoved)
+{
+    Recorder r;
+    ExploreScreenModel model(r.store.get(), r.nav.get());
+    const auto position = [&](const QString &key) -> std::optional<int> {
+        if (auto card = r.s().first<UserCard>(UserCard::q(UserCard::f_key) == key))
+            return card->position();
+        return std::nullopt;
+    };
+    model.toggleCard(QStringLiteral("mood"));
+    EXPECT_EQ(position(QStringLiteral("mood")), 0) << "the first card goes to position 0";
+    model.toggleCard(QStringLiteral("mood"));
+    EXPECT_EQ(position(QStringLiteral("mood")), std::nullopt);
+
+    r.insert(std::make_shared<UserCard>("documents", 0));
+    r.insert(std::make_shared<UserCard>("birthdays", 1));
+    r.insert(std::make_shared<UserCard>("notes", 3));
+    r.s().save();
+    QSignalSpy changed(&model, &ExploreScreenModel::changed);
+    model.toggleCard(QStringLiteral("finance"));
+    EXPECT_EQ(position(QStringLiteral("finance")), 4) << "gaps stay; the new card follows the largest position";
+    EXPECT_GE(changed.count(), 1);
+
+    const auto cards = model.cards();
+    EXPECT_EQ(column(cards, "key"), (QStringList{"documents", "birthdays", "finance", "repayments", "mood", "health",
+                                                 "diet", "notes", "reminders", "assets"}));
+    EXPECT_EQ(column(cards, "title").first(), QStringLiteral("证件"));
+    EXPECT_EQ(row(cards, 3).value("title").toString(), QStringLiteral("还款"));
+    EXPECT_EQ(row(cards, 0).value("desc").toString(), QStringLiteral("证件到期梯度提醒，拍照自动识别"));
+    QStringList added;
+    for (const QVariant &card : cards) {
+        if (card.toMap().value("added").toBool())
+            added << card.toMap().value("key").toString();
+    }
+    EXPECT_EQ(added, (QStringList{"documents", "birthdays", "finance", "notes"}));
+
+    model.toggleCard(QStringLiteral("documents"));
+    EXPECT_FALSE(row(model.cards(), 0).value("added").toBool());
+    EXPECT_EQ(position(QStringLiteral("notes")), 3) << "positions are not renumbered";
+    model.toggleCard(QStringLiteral("documents"));
+    EXPECT_EQ(position(QStringLiteral("documents")), 5);
+}
+
+TEST_F(TabScreensTest, ExploreStarterPromptOpensANewChatWithExactlyThatText)
+{
+    Recorder r;
+    ExploreScreenModel model(r.store.get(), r.nav.get());
+    const QStringList prompts = model.prompts();
+    ASSERT_EQ(prompts.size(), 6);
+    EXPECT_EQ(prompts[5], QStringLiteral("房贷 100 万、30 年、3.1%，等额本息和等额本金每月各还多少？"));
+    r.nav->setChatPath({Route::make(Route::Case::vault)});
+    model.askPrompt(prompts[5]);
+    ASSERT_EQ(r.asks.size(), 1);
+    EXPECT_EQ(r.asks[0].conversation, std::nullopt);
+    EXPECT_EQ(r.asks[0].prompt, prompts[5]);
+    EXPECT_TRUE(r.nav->chatPresented());
+    EXPECT_TRUE(r.nav->chatPath().isEmpty());
+    {
+        LanguageOverride english(QStringLiteral("en"));
+        EXPECT_NE(ExploreScreenModel::starterPrompts()[0], prompts[0]) << "the prompts follow the interface language";
+    }
+}
+
+// ---- inbox
+
+TEST_F(TabScreensTest, InboxIconsAndSameQuestionKeys)
+{
+    const QList<std::pair<const char *, const char *>> icons = {
+        {"document", "checkmark.shield"}, {"birthday", "gift"}, {"goal", "flag"},          {"plan", "creditcard"},
+        {"suggestion", "lightbulb"},      {"care", "heart"},   {"briefing", "sun.max"},   {"family_merge", "person.2"},
+        {"reminder", "bell"},             {"Document", "bell"}, {"anything", "bell"}};
+    for (const auto &[kind, icon] : icons)
+        EXPECT_EQ(InboxScreenModel::icon(kind), QString::fromLatin1(icon)) << kind;
+
+    const QList<std::pair<const char *, bool>> keys = {
+        {"family_merge:a|b", true}, {"family_merge:a|", false}, {"family_merge:|b", false},
+        {"family_merge:a|b|c", false}, {"family_merge:ab", false}, {"family_merge:", false}, {"a|b", false}};
+    for (const auto &[key, valid] : keys)
+        EXPECT_EQ(MergePair::fromDedupeKey(key).has_value(), valid) << key;
+    EXPECT_EQ(MergePair::fromDedupeKey("family_merge:p1|f1"), (MergePair{"p1", "f1"}));
+}
+
+TEST_F(TabScreensTest, InboxListsPendingApprovalsAndOpensTheirConversation)
+{
+    Recorder r;
+    InboxScreenModel model(r.store.get(), r.nav.get(), {});
+    const auto tool = [](qint64 conversation, const char *title, std::optional<QString> status) {
+        StoredMessage m;
+        m.conversationId = conversation;
+        m.role = QStringLiteral("tool");
+        m.toolName = QStringLiteral("delete_memory");
+        m.toolTitle = QString::fromUtf8(title);
+        m.toolStatus = status;
+        return m;
+    };
+    r.insert(std::make_shared<MessageRecord>(tool(7, "删除记忆", QStringLiteral("pending")), 20));
+    r.insert(std::make_shared<MessageRecord>(tool(8, "发短信", QStringLiteral("pending")), 31));
+    r.insert(std::make_shared<MessageRecord>(tool(9, "已完成", QStringLiteral("done")), 40));
+    r.insert(std::make_shared<MessageRecord>(tool(9, "无状态", std::nullopt), 41));
+    r.s().save();
+
+    EXPECT_EQ(column(model.pending(), "title"), (QStringList{"发短信", "删除记忆"}));
+    r.s().messageRecord(31)->setToolStatus(QStringLiteral("approved"));
+    r.s().save();
+    ASSERT_EQ(column(model.pending(), "title"), (QStringList{"删除记忆"}));
+
+    model.openPending(row(model.pending(), 0).value("conversationId").toLongLong());
+    ASSERT_EQ(r.asks.size(), 1);
+    EXPECT_EQ(r.asks[0].conversation, 7);
+    EXPECT_EQ(r.asks[0].prompt, std::nullopt);
+    EXPECT_TRUE(r.nav->chatPresented());
+}
+
+TEST_F(TabScreensTest, InboxReadAndRemoveFlags)
+{
+    Recorder r;
+    InboxScreenModel model(r.store.get(), r.nav.get(), {});
+    EXPECT_FALSE(model.hasUnread());
+    EXPECT_TRUE(model.items().isEmpty());
+    r.insert(std::make_shared<InboxItem>(1, "k1", "care", "旧的", "", 0, "", true, false, at(3)));
+    r.insert(std::make_shared<InboxItem>(2, "k2", "suggestion", "新的", "正文", 0, "", false, false, at(0, 9)));
+    r.insert(std::make_shared<InboxItem>(3, "k3", "goal", "移除的", "", 0, "", false, true, at(0, 10)));
+    r.s().save();
+
+    EXPECT_EQ(column(model.items(), "title"), (QStringList{"新的", "旧的"})) << "newest first, removed ones left out";
+    EXPECT_TRUE(model.hasUnread());
+
+    model.dismissItem(2);
+    const auto dismissed = r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 2);
+    EXPECT_TRUE(dismissed->dismissed());
+    EXPECT_FALSE(dismissed->read()) << "removing does not read";
+    EXPECT_FALSE(model.hasUnread()) << "removed unread items do not count";
+
+    r.insert(std::make_shared<InboxItem>(4, "k4", "birthday", "生日", "", 0, "", false, false, at(1)));
+    r.s().save();
+    EXPECT_TRUE(model.hasUnread());
+    model.markAllRead();
+    EXPECT_FALSE(model.hasUnread());
+    EXPECT_FALSE(r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 3)->read()) << "removed items stay as they are";
+
+    const QDateTime today(QDate::currentDate(), QTime(8, 5));
+    EXPECT_EQ(model.timeText(today), QLocale().toString(QTime(8, 5), QLocale::ShortFormat));
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    EXPECT_EQ(model.timeText(QDateTime(yesterday, QTime(8, 5))),
+              QStringLiteral("%1月%2日").arg(yesterday.month()).arg(yesterday.day()));
+}
+
+TEST_F(TabScreensTest, InboxOpensItemsAsChatsOrTheFamilyScreen)
+{
+    Recorder r;
+    InboxScreenModel model(r.store.get(), r.nav.get(), {});
+    const Day today = Day::fromLocal(QDateTime::currentDateTime());
+    r.insert(std::make_shared<Reminder>(5, "交房租", "", today.adding(1).dayNumber(), "NONE", false, 540, at(1)));
+    r.insert(std::make_shared<InboxItem>(1, "r5", "reminder", "交房租", "明天", 5, "", false, false, at(0)));
+    r.insert(std::make_shared<InboxItem>(2, "x", "weather", "下雨了", "带伞", 0, "", false, false, at(0)));
+    r.insert(std::make_shared<InboxItem>(3, "family_merge:p|f", "family_merge", "是同一个人吗？", "", 0, "", false,
+                                         false, at(0)));
+    r.s().save();
+
+    model.openItem(1);
+    model.openItem(2);
+    ASSERT_EQ(r.intents.size(), 2);
+    EXPECT_TRUE(r.intents[0].line.startsWith(QStringLiteral("[用户从消息点开] 提醒：交房租")))
+        << r.intents[0].line.toStdString();
+    EXPECT_EQ(r.intents[1].card.type, QStringLiteral("note")) << "an unknown kind gets the generic question";
+    EXPECT_TRUE(r.nav->chatPresented());
+
+    model.openItem(3);
+    EXPECT_EQ(r.intents.size(), 2);
+    EXPECT_EQ(r.routes, (QList<Route>{Route::make(Route::Case::family)}));
+    EXPECT_FALSE(model.hasUnread()) << "opening reads";
+}
+
+TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
+{
+    Recorder r;
+    QStringList toasts;
+    QList<MergePair> merged, declined;
+    int familyChanged = 0;
+    std::optional<QString> failure;
+    InboxEnvironment env;
+    env.mergeFamily = [&](const MergePair &pair) {
+        merged << pair;
+        return failure;
+    };
+    env.declineFamily = [&](const MergePair &pair) { declined << pair; };
+    env.familyChanged = [&] { ++familyChanged; };
+    env.toast = [&](const QString &text) { toasts << text; };
+    InboxScreenModel model(r.store.get(), r.nav.get(), env);
+    r.insert(std::make_shared<InboxItem>(1, "family_merge:p|f", "family_merge", "是同一个人吗？", "", 0, "", false,
+                                         false, at(0)));
+    r.insert(std::make_shared<InboxItem>(2, "family_merge:p|f|g", "family_merge", "坏的", "", 0, "", false, false,
+                                         at(1)));
+    r.s().save();
+    EXPECT_EQ(column(model.items(), "mergeable"), (QStringList{"true", "false"}));
+
+    failure = QStringLiteral("网络断了");
+    model.acceptMerge(1);
+    failure.reset();
+    model.acceptMerge(1);
+    model.declineMerge(1);
+    model.acceptMerge(2);
+    EXPECT_EQ(toasts, (QStringList{"没有成功：网络断了", "已合并", "好的，不再问"}));
+    EXPECT_EQ(merged.size(), 2);
+    EXPECT_EQ(declined, (QList<MergePair>{{"p", "f"}}));
+    EXPECT_EQ(familyChanged, 2) << "a failed merge changes nothing";
+    EXPECT_FALSE(r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 1)->read()) << "answering leaves the flags";
+}
+
+// ---- me
+
+namespace {
+struct MeFixture
+{
+    Recorder r;
+    AppSettings settings;
+    std::optional<qint64> self;
+    std::optional<QString> removedFrom;
+    std::optional<QString> removedBy;
+    bool health = false, calendar = false;
+    QStringList connectors;
+    std::unique_ptr<MeScreenModel> model;
+
+    MeFixture()
+    {
+        MeEnvironment env;
+        env.selfPersonId = [this] { return self; };
+        env.familyRemovedFrom = [this] { return removedFrom; };
+        env.acknowledgeFamilyRemoval = [this] { removedFrom.reset(); };
+        env.syncRemovedBy = [this] { return removedBy; };
+        env.acknowledgeSyncRemoval = [this] { removedBy.reset(); };
+        env.healthImport = [this] { return health; };
+        env.calendarRead = [this] { return calendar; };
+        env.enabledConnectorNames = [this] { return connectors; };
+        model = std::make_unique<MeScreenModel>(r.store.get(), &settings, r.nav.get(), env);
+        model->setAvailableRoutes({"profile", "people", "family", "vault", "assets", "memories", "persona",
+                                   "permissions", "dataSources", "connectors", "audit"});
+    }
+    QVariantMap rowTitled(const char *title) const
+    {
+        for (const auto &rows : {model->recordRows(), model->assistantRows()}) {
+            for (const QVariant &r : rows) {
+                if (r.toMap().value("title").toString() == QString::fromUtf8(title))
+                    return r.toMap();
+            }
+        }
+        return {};
+    }
+};
+} // namespace
+
+TEST_F(TabScreensTest, MeHeaderNamesTheAssistantAndTheOwner)
+{
+    MeFixture f;
+    f.settings.setUserName(QString());
+    EXPECT_EQ(f.model->ownerLine(), QStringLiteral("你的分身"));
+    f.settings.setUserName(QStringLiteral("小林"));
+    EXPECT_EQ(f.model->ownerLine(), QStringLiteral("小林的分身"));
+
+    f.settings.setAssistantName(QStringLiteral("栖语"));
+    EXPECT_EQ(f.model->assistantName(), QStringLiteral("岚朵"));
+    {
+        LanguageOverride english(QStringLiteral("en"));
+        EXPECT_EQ(f.model->assistantName(), localizedText(QStringLiteral("岚朵"), QStringLiteral("en")));
+        EXPECT_NE(f.model->assistantName(), QStringLiteral("栖语"));
+        EXPECT_NE(f.model->assistantName(), QStringLiteral("岚朵")) << "the English product name";
+        f.settings.setAssistantName(QStringLiteral("小助手"));
+        EXPECT_EQ(f.model->assistantName(), QStringLiteral("小助手"));
+    }
+    EXPECT_EQ(f.model->assistantName(), QStringLiteral("小助手"));
+
+    QCoreApplication::setApplicationVersion(QString());
+    EXPECT_EQ(appVersion(), QStringLiteral("v?"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
+    EXPECT_EQ(appVersion(), QStringLiteral("v1.4.2"));
+    QCoreApplication::setApplicationVersion(QString());
+}
+
+TEST_F(TabScreensTest, MeRowsCountRecordsAndSummariseSources)
+{
+    MeFixture f;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (qint64 id : {1, 2, 3})
+        f.r.insert(std::make_shared<Person>(id, QStringLiteral("人%1").arg(id), "", std::nullopt, std::nullopt,
+                                            std::nullopt, "", "", now, "", "", "", "", false, ""));
+    f.r.insert(std::make_shared<Memory>(1, "喜欢爬山", "preference", 3, "chat", now, now));
+    f.r.insert(std::make_shared<AssetRecord>(1, "邮箱"));
+    f.r.s().save();
+
+    EXPECT_EQ(f.rowTitled("亲友").value("trailing").toString(), QStringLiteral("3"));
+    f.self = 2;
+    f.model->refresh();
+    EXPECT_EQ(f.rowTitled("亲友").value("trailing").toString(), QStringLiteral("2")) << "the user is not a relative";
+    EXPECT_EQ(f.rowTitled("档案库").value("trailing").toString(), QStringLiteral("0"));
+    EXPECT_EQ(f.rowTitled("数字资产").value("trailing").toString(), QStringLiteral("1"));
+    EXPECT_EQ(f.rowTitled("记忆").value("trailing").toString(), QStringLiteral("1"));
+    EXPECT_EQ(f.rowTitled("个人").value("trailing").toString(), QString());
+
+    EXPECT_EQ(f.rowTitled("数据来源").value("subtitle").toString(), QStringLiteral("健康、日历，开启后岚朵更了解你的作息"));
+    f.health = true;
+    EXPECT_EQ(f.model->dataSourceLine(), QStringLiteral("Apple 健康"));
+    f.calendar = true;
+    EXPECT_EQ(f.model->dataSourceLine(), QStringLiteral("Apple 健康 · 日历"));
+    EXPECT_EQ(f.model->connectorLine(), QStringLiteral("通讯录、提醒事项，让岚朵帮你查信息、办事"));
+    f.connectors = {QStringLiteral("通讯录"), QStringLiteral("提醒事项")};
+    EXPECT_EQ(f.model->connectorLine(), QStringLiteral("通讯录 · 提醒事项"));
+    EXPECT_EQ(f.rowTitled("数据来源").value("objectName").toString(), QStringLiteral("me-data-sources"));
+    EXPECT_EQ(f.rowTitled("连接器").value("objectName").toString(), QStringLiteral("me-connectors"));
+
+    f.model->open(f.rowTitled("档案库").value("route").toString());
+    f.model->open(QStringLiteral("persona"));
+    EXPECT_EQ(f.r.routes, (QList<Route>{Route::make(Route::Case::vault), Route::make(Route::Case::persona)}));
+}
+
+TEST_F(TabScreensTest, MeOffersOnlyRowsWhoseScreensExist)
+{
+    MeFixture f;
+    f.model->setAvailableRoutes({"people", "audit"});
+    EXPECT_EQ(column(f.model->recordRows(), "route"), (QStringList{"people"}));
+    EXPECT_EQ(column(f.model->assistantRows(), "route"), (QStringList{"audit"}));
+    EXPECT_FALSE(f.model->personaAvailable());
+    f.model->setAvailableRoutes({});
+    EXPECT_TRUE(f.model->recordRows().isEmpty());
+    EXPECT_TRUE(f.model->assistantRows().isEmpty());
+}
+
+TEST_F(TabScreensTest, MeRemovalNoticesStayUntilAcknowledged)
+{
+    MeFixture f;
+    EXPECT_EQ(f.model->familyNotice(), QString());
+    EXPECT_EQ(f.model->syncNotice(), QString());
+    f.removedBy = QStringLiteral("旧 MacBook");
+    f.removedFrom = QStringLiteral("林家");
+    f.model->refresh();
+    EXPECT_EQ(f.model->syncNotice(), QStringLiteral("这台设备已被『旧 MacBook』移出同步"));
+    EXPECT_EQ(f.model->familyNotice(), QStringLiteral("你已被移出家庭『林家』。家里的档案已作为副本保留在你的档案里。"));
+    QSignalSpy changed(f.model.get(), &MeScreenModel::changed);
+    f.model->acknowledgeSyncRemoval();
+    EXPECT_EQ(f.model->syncNotice(), QString());
+    EXPECT_EQ(changed.count(), 1);
+    f.model->acknowledgeFamilyRemoval();
+    EXPECT_EQ(f.model->familyNotice(), QString());
+}
+
+// ---- views
+
+TEST_F(TabScreensTest, ViewsLoadOffscreenAndFollowTheirModels)
+{
+    WarningCollector warnings;
+    Recorder r;
+    r.insert(std::make_shared<Goal>(2, "读完十本书", "", "active", std::nullopt, at(3)));
+    r.insert(std::make_shared<GoalStep>(11, 2, 0, "第一步", "", std::nullopt, false));
+    r.insert(std::make_shared<UserCard>("documents", 0));
+    r.insert(std::make_shared<InboxItem>(1, "family_merge:p|f", "family_merge", "是同一个人吗？", "正文", 0, "", false,
+                                         false, at(0)));
+    r.insert(std::make_shared<InboxItem>(2, "k2", "care", "早点休息", "", 0, "", true, false, at(2)));
+    StoredMessage pendingTool;
+    pendingTool.conversationId = 3;
+    pendingTool.role = QStringLiteral("tool");
+    pendingTool.toolTitle = QStringLiteral("发短信");
+    pendingTool.toolStatus = QStringLiteral("pending");
+    r.insert(std::make_shared<MessageRecord>(pendingTool, 9));
+    r.s().save();
+
+    ExploreScreenModel explore(r.store.get(), r.nav.get());
+    {
+        View v(QStringLiteral("ExploreScreen"), &explore);
+        ASSERT_TRUE(v.item) << v.errors.toStdString();
+        ASSERT_TRUE(v.find(QStringLiteral("explore-goal-2")));
+        QObject *add = v.find(QStringLiteral("explore-card-mood"));
+        ASSERT_TRUE(add);
+        QMetaObject::invokeMethod(add, "clicked");
+        QTest::qWait(30);
+        EXPECT_TRUE(row(explore.cards(), 4).value("added").toBool());
+        v.bothSchemes();
+    }
+
+    InboxScreenModel inbox(r.store.get(), r.nav.get(), {});
+    {
+        View v(QStringLiteral("InboxScreen"), &inbox);
+        ASSERT_TRUE(v.item) << v.errors.toStdString();
+        EXPECT_TRUE(v.find(QStringLiteral("inbox-pending-9")));
+        QObject *markAll = v.find(QStringLiteral("inbox-mark-all-read"));
+        ASSERT_TRUE(markAll);
+        EXPECT_TRUE(markAll->property("visible").toBool());
+        inbox.markAllRead();
+        QTest::qWait(30);
+        EXPECT_FALSE(markAll->property("visible").toBool());
+        inbox.dismissItem(1);
+        QTest::qWait(30);
+        EXPECT_FALSE(v.find(QStringLiteral("inbox-item-1")));
+        inbox.dismissItem(2);
+        QTest::qWait(30);
+        v.bothSchemes();
+    }
+
+    MeFixture me;
+    me.removedBy = QStringLiteral("旧 MacBook");
+    me.model->refresh();
+    {
+        View v(QStringLiteral("MeScreen"), me.model.get());
+        ASSERT_TRUE(v.item) << v.errors.toStdString();
+        ASSERT_TRUE(v.find(QStringLiteral("me-data-sources")));
+        QObject *notice = v.find(QStringLiteral("me-sync-notice"));
+        ASSERT_TRUE(notice);
+        EXPECT_TRUE(notice->property("visible").toBool());
+        me.model->acknowledgeSyncRemoval();
+        QTest::qWait(30);
+        EXPECT_FALSE(notice->property("visible").toBool());
+        me.model->setAvailableRoutes({});
+        QTest::qWait(30);
+        v.bothSchemes();
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
