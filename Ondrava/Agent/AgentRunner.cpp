@@ -21,6 +21,12 @@ constexpr int kHistoryWindow = 40;
 constexpr int kMaxImages = 9;
 constexpr int kAuditResultLength = 2000;
 
+// Consent was withdrawn between two requests of one round.
+struct ConsentWithdrawn : std::exception
+{
+    const char *what() const noexcept override { return "consent withdrawn"; }
+};
+
 QString jsonErrorText(const QString &message)
 {
     return JSON(JSONObject{{QStringLiteral("error"), JSON(message)}}).encodedString();
@@ -332,6 +338,9 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
             }
         } catch (const CancelledError &) {
             co_return;
+        } catch (const ConsentWithdrawn &) {
+            failTurn(conversationId, kNoConsentText, turn);
+            co_return;
         } catch (const LLMError &e) {
             if (turn.cancelled())
                 co_return;
@@ -473,6 +482,9 @@ QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &mess
     }
     Q_UNUSED(fallback);
     turn.cancel.throwIfCancelled();
+    // The fallback is a request of its own: the consent may have gone while the stream waited.
+    if (m_config.consentGiven && !m_config.consentGiven())
+        throw ConsentWithdrawn();
     ChatMessage message = co_await client.complete(messages, toolSpecs(), turn.cancel);
     const QString text = message.text();
     if (!text.isEmpty()) {

@@ -1,35 +1,18 @@
 #include "ChatService.h"
 
+#include "MemoryExtraction.h"
 #include "ReplyTexts.h"
+#include "TextCut.h"
 
 #include "AppLanguage.h"
-
-#include <QTextBoundaryFinder>
+#include "Memory.h"
+#include "RecordNumbers.h"
 
 namespace {
 
 const QString kTitlePrompt = QStringLiteral(
     "为这段对话起一个不超过 12 个字的标题，只输出标题本身，不要标点和引号。\n"
     "标题用用户消息的语言（英文消息就用英文标题，不超过 6 个词）。");
-
-// Lengths count what the user sees as characters.
-QString firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (seen < count && finder.toNextBoundary() != -1)
-        ++seen;
-    return seen < count ? text : text.left(finder.position());
-}
-
-int characterCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int n = 0;
-    while (finder.toNextBoundary() != -1)
-        ++n;
-    return n;
-}
 
 } // namespace
 
@@ -109,8 +92,62 @@ QCoro::Task<> ChatService::followUp(qint64 conversationId)
             window.append(std::make_pair(m.role, m.content));
     }
     window = window.mid(std::max<qsizetype>(0, window.size() - 6));
-    if (extractMemories)
-        co_await extractMemories(window);
+    co_await extractMemories(window);
+}
+
+QCoro::Task<> ChatService::extractMemories(Exchange window)
+{
+    // The title request may have waited long enough for the consent to be withdrawn.
+    if (m_aiConsent && !m_aiConsent())
+        co_return;
+    const QList<std::shared_ptr<Memory>> memories = m_store->all<Memory>();
+    ChatMessage reply;
+    try {
+        QList<ChatMessage> request;
+        request << ChatMessage::system(MemoryExtraction::prompt())
+                << ChatMessage::user(MemoryExtraction::requestText(memories, window, scrubSecrets));
+        const QList<ToolSpec> noTools;
+        reply = co_await m_llm->complete(request, noTools);
+    } catch (...) {
+        co_return; // background work: the memories stay as they were
+    }
+    QSet<qint64> known;
+    QStringList existing;
+    known.reserve(memories.size());
+    existing.reserve(memories.size());
+    for (const auto &m : memories) {
+        known.insert(m->id());
+        existing << m->content();
+    }
+    const auto parsed = MemoryExtraction::parse(reply.text(), known);
+    if (!parsed)
+        co_return;
+    const MemoryExtraction::Result result = MemoryExtraction::dedupe(*parsed, existing);
+    // Looked up again, since another run may have changed them while this one waited; and
+    // before anything is inserted, because a fetch writes pending changes and the run saves once.
+    auto lookUp = [this](qint64 id) { return m_store->first<Memory>(Memory::q(Memory::f_id) == id); };
+    QList<std::pair<std::shared_ptr<Memory>, QString>> updates;
+    for (const auto &[id, content] : result.updates) {
+        if (auto memory = lookUp(id))
+            updates << std::pair{memory, content};
+    }
+    QList<std::shared_ptr<Memory>> deletes;
+    for (qint64 id : result.deletes) {
+        if (auto memory = lookUp(id); memory && !deletes.contains(memory))
+            deletes << memory;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const MemoryExtraction::Add &add : result.adds) {
+        m_store->context().insert(std::make_shared<Memory>(nextRecordNumber<Memory>(), add.content, add.category,
+                                                           add.importance, QStringLiteral("chat"), now, now));
+    }
+    for (const auto &[memory, content] : updates) {
+        memory->setContent(content);
+        memory->setUpdatedAt(now);
+    }
+    for (const auto &memory : deletes)
+        m_store->context().remove(memory);
+    m_store->save();
 }
 
 QCoro::Task<QString> ChatService::ask(QString text)

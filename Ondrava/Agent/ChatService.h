@@ -19,11 +19,14 @@ public:
     ChatService(AgentRunner *runner, DataStore *store, std::shared_ptr<LLMClient> llm, std::function<bool()> aiConsent,
                 QObject *parent = nullptr);
 
-    // Memory extraction; left empty until it is wired.
-    std::function<QCoro::Task<>(Exchange)> extractMemories;
+    // The vault's secret detector: the text with every secret it finds masked. Until it is
+    // set, messages go to extraction as the chat already sent them.
+    std::function<QString(const QString &)> scrubSecrets;
 
     void afterTurn(qint64 conversationId);
     QCoro::Task<> followUp(qint64 conversationId);
+    // Turns lasting facts of the exchange into memories; failures leave the memories as they were.
+    QCoro::Task<> extractMemories(Exchange window);
     // Runs one turn in a new conversation and gives the final reply, or the failure text
     // ("ondrava ask TEXT").
     QCoro::Task<QString> ask(QString text);

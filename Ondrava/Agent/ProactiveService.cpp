@@ -8,8 +8,7 @@
 #include "LLMError.h"
 #include "RecordNumbers.h"
 #include "SSEAccumulator.h"
-
-#include <QTextBoundaryFinder>
+#include "TextCut.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,15 +28,6 @@ const QString kBriefPrompt = QStringLiteral(
 QString dayText(const Day &day)
 {
     return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(day.year), day.month, day.day);
-}
-
-QString firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (seen < count && finder.toNextBoundary() != -1)
-        ++seen;
-    return seen < count ? text : text.left(finder.position());
 }
 
 QString briefBody(const Briefing &brief)
@@ -227,10 +217,12 @@ std::optional<Briefing> ProactiveService::todayBrief() const
     return Briefing::decode(record->content());
 }
 
-qint64 ProactiveService::addInboxItem(const QString &key, const QString &kind, const QString &title, const QString &body,
-                                      const QString &prompt, bool read)
+std::optional<qint64> ProactiveService::addInboxItem(const QString &key, const QString &kind, const QString &title,
+                                                     const QString &body, const QString &prompt, bool read)
 {
     const qint64 id = nextRecordNumber<InboxItem>();
+    if (id == 0)
+        return std::nullopt;
     auto item = std::make_shared<InboxItem>(id, key, kind, title, body, 0, prompt, read, false, clock());
     m_store.context().insert(item);
     if (m_store.save())
@@ -238,7 +230,7 @@ qint64 ProactiveService::addInboxItem(const QString &key, const QString &kind, c
     // An unsaved item is taken back: it would otherwise reach the file behind a later save
     // while the notification already told the user it was not there.
     m_store.context().remove(item);
-    return 0;
+    return std::nullopt;
 }
 
 QCoro::Task<> ProactiveService::generateBrief(bool force)
@@ -311,8 +303,12 @@ QCoro::Task<ProactiveOutcome> ProactiveService::refreshBrief(bool atLaunch)
         m_notifier.addScheduledKey(key);
         co_return ProactiveOutcome{ProactiveOutcome::Kind::scheduled, localizedText(QStringLiteral("今日简报 9:00"))};
     }
-    request.inboxId = addInboxItem(key, QStringLiteral("briefing"), localizedText(QStringLiteral("今日简报")),
-                                   brief->headline, localizedText(kBriefPromptForUser), true);
+    const auto inboxId = addInboxItem(key, QStringLiteral("briefing"), localizedText(QStringLiteral("今日简报")),
+                                      brief->headline, localizedText(kBriefPromptForUser), true);
+    // Without its inbox item the brief is not delivered: the next tick tries again.
+    if (!inboxId)
+        co_return skipped(QStringLiteral("简报没能存入消息列表"));
+    request.inboxId = *inboxId;
     // A launch after 9:00 finds the 9:00 notice already arranged; a running app that arranged it
     // has seen it delivered too, so neither posts a second one.
     if (!m_notifier.scheduledKeys().contains(key)) {
@@ -391,17 +387,24 @@ QCoro::Task<ProactiveOutcome> ProactiveService::refreshCare(bool force)
         // Nothing is recorded for a notice the centre refused, so the next tick tries again.
         if (const auto failure = m_notifier.add(notice))
             co_return skipped(QStringLiteral("关怀通知没能安排："), *failure);
+        // The key goes in only with the item saved, so that a failed save is tried again at the
+        // next tick, whose request replaces this one.
+        if (!m_store.inboxItem(dayKey)
+            && !addInboxItem(dayKey, QStringLiteral("care"), care->title, care->body, care->prompt, false))
+            co_return skipped(QStringLiteral("关怀消息没能存入消息列表"));
         m_notifier.addScheduledKey(dayKey);
-        if (!m_store.inboxItem(dayKey))
-            addInboxItem(dayKey, QStringLiteral("care"), care->title, care->body, care->prompt, false);
         co_return ProactiveOutcome{ProactiveOutcome::Kind::scheduled, care->title + QStringLiteral(" · 20:00")};
     }
     QString key = dayKey;
     if (m_store.inboxItem(key))
         key += QStringLiteral(":%1").arg(now.toSecsSinceEpoch());
     notice.identifier = key;
-    if (!m_store.inboxItem(key))
-        notice.inboxId = addInboxItem(key, QStringLiteral("care"), care->title, care->body, care->prompt, false);
+    if (!m_store.inboxItem(key)) {
+        const auto inboxId = addInboxItem(key, QStringLiteral("care"), care->title, care->body, care->prompt, false);
+        if (!inboxId)
+            co_return skipped(QStringLiteral("关怀消息没能存入消息列表"));
+        notice.inboxId = *inboxId;
+    }
     if (const auto failure = m_notifier.add(notice))
         co_return skipped(QStringLiteral("关怀通知没能发送："), *failure);
     co_return ProactiveOutcome{ProactiveOutcome::Kind::pushed, care->title};

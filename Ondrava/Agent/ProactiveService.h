@@ -120,7 +120,8 @@ public:
 
 private:
     QList<Signal> careSignals(const Day &today) const;
-    qint64 addInboxItem(const QString &key, const QString &kind, const QString &title, const QString &body,
+    // The new item's number; nothing when it could not be saved.
+    std::optional<qint64> addInboxItem(const QString &key, const QString &kind, const QString &title, const QString &body,
                         const QString &prompt, bool read);
 
     DataStore &m_store;

@@ -1,7 +1,9 @@
 #include "AppContainer.h"
 
 #include "AgentRunner.h"
+#include "AppDataDirectory.h"
 #include "AppSettings.h"
+#include "Assistants.h"
 #include "Appearance.h"
 #include "ChatService.h"
 #include "ContextLoader.h"
@@ -10,7 +12,9 @@
 #include "LocalImage.h"
 #include "ModelList.h"
 #include "NativeTools.h"
+#include "NoticeCenter.h"
 #include "OpenAIClient.h"
+#include "ProactiveService.h"
 #include "Region.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
@@ -19,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -143,6 +148,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error)
 
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [settings] { return settings->aiConsent(); });
+    m_notices = std::make_unique<NoticeCenter>(QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")),
+                                               showDesktopNotification);
+    m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
+                                                     *m_context, *m_notices);
+    m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
 
 
     m_store->seedDefaultCards(m_settings->onboarded());
@@ -182,12 +192,21 @@ AppContainer::~AppContainer()
 QCoro::Task<void> AppContainer::start()
 {
     m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
-    co_return;
+    // The brief and the care message at launch; later activations leave them to the timer.
+    if (std::exchange(m_launched, true))
+        co_return;
+    QPointer<AppContainer> self(this);
+    co_await m_proactive->refreshBrief(true);
+    if (self)
+        co_await self->m_proactive->refreshCare(false);
 }
 
 QCoro::Task<void> AppContainer::periodicRefresh()
 {
-    co_return;
+    QPointer<AppContainer> self(this);
+    co_await m_proactive->refreshBrief(false);
+    if (self)
+        co_await self->m_proactive->refreshCare(false);
 }
 
 bool AppContainer::toolEnabled(const QString &name) const

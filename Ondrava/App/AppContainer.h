@@ -10,11 +10,14 @@
 
 class AgentRunner;
 class AppSettings;
+class Assistants;
 class ChatService;
 class ContextLoader;
 class DataStore;
 class ModelList;
+class NoticeCenter;
 class OpenAIClient;
+class ProactiveService;
 class QNetworkAccessManager;
 class SearchAutoProbe;
 class SearchBackends;
@@ -52,6 +55,9 @@ public:
     ToolRegistry &registry() const { return *m_registry; }
     ChatService &chat() const { return *m_chat; }
     AgentRunner &runner() const { return *m_runner; }
+    NoticeCenter &notices() const { return *m_notices; }
+    ProactiveService &proactive() const { return *m_proactive; }
+    Assistants &assistants() const { return *m_assistants; }
 
     // A tool the agent may see: web search only while a search service is configured.
     bool toolEnabled(const QString &name) const;
@@ -84,5 +90,9 @@ private:
     std::unique_ptr<ToolRegistry> m_registry;
     std::unique_ptr<AgentRunner> m_runner;
     std::unique_ptr<ChatService> m_chat;
+    std::unique_ptr<NoticeCenter> m_notices;
+    std::unique_ptr<ProactiveService> m_proactive;
+    std::unique_ptr<Assistants> m_assistants;
+    bool m_launched = false;
     std::function<void()> m_recordsChanged = [] {};
 };

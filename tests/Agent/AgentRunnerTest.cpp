@@ -277,3 +277,22 @@ TEST_F(AgentTest, ImageRequestFallsBackWithoutStreamingWhenNoByteArrives)
     EXPECT_TRUE(logLines.contains(QStringLiteral("image stream: no first byte in 0s, fallback to complete()")));
     EXPECT_EQ(server.requests().size(), 2);
 }
+
+TEST_F(AgentTest, ConsentIsAskedAgainBeforeTheImageFallbackAndARetry)
+{
+    auto c = config();
+    c.firstByteTimeout = 0.2;
+    AgentRunner quick(c);
+    server.enqueue(FakeLLMServer::stall());
+    // Withdrawn while the image request waits for its first byte.
+    QTimer::singleShot(50, [this] { consent = false; });
+    const auto events = collect(quick.send(conversation, QStringLiteral("这是什么"), {QStringLiteral("cat")}));
+    EXPECT_EQ(eventNames(events).last(), QStringLiteral("error"));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(stored().last().error, kNoConsentText);
+
+    const auto retried = collect(quick.retryTurn(conversation));
+    EXPECT_EQ(eventNames(retried).last(), QStringLiteral("error"));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(roles(), (QStringList{"user", "assistant"}));
+}

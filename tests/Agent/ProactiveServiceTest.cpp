@@ -1,5 +1,6 @@
 #include "ProactiveService.h"
 
+#include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "AppSettings.h"
 #include "ContextLoader.h"
@@ -7,6 +8,7 @@
 #include "FakeLLMServer.h"
 #include "LLMError.h"
 #include "OpenAIClient.h"
+#include "RecordNumbers.h"
 #include "TestEnvironment.h"
 
 #include <QNetworkAccessManager>
@@ -291,4 +293,40 @@ TEST_F(ProactiveTest, OverdueStepsOfActiveGoalsOnly)
     care();
     const auto sent = server.requests().value(0).json()["messages"][1]["content"].get<std::string>();
     EXPECT_NE(sent.find("目标步骤已逾期：目标1：昨天\n"), std::string::npos);
+}
+
+TEST_F(ProactiveTest, InboxItemsThatCannotBeSavedAreFailures)
+{
+    // The next inbox number is already taken, so saving the next item fails.
+    auto blockNextInboxNumber = [this] {
+        const qint64 next = appDefaults().integer(recordCounterKey(QStringLiteral("InboxItem"))) + 1;
+        storage->context().insert(std::make_shared<InboxItem>(next, QStringLiteral("block:%1").arg(next), QStringLiteral("x"),
+                                                              QString(), QString(), 0, QString(), true, false, now));
+        ASSERT_TRUE(storage->save());
+    };
+    blockNextInboxNumber();
+    reply(R"({"headline":"早","items":[]})");
+    EXPECT_EQ(brief(), (ProactiveOutcome{Kind::skipped, QStringLiteral("简报没能存入消息列表")}));
+    EXPECT_TRUE(notifier.added.isEmpty());
+    // The next tick delivers it without asking the model again.
+    EXPECT_EQ(brief().kind, Kind::pushed);
+    EXPECT_EQ(notifier.added.size(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
+
+    lowMood();
+    at(19, 0);
+    blockNextInboxNumber();
+    reply(R"({"push":true,"title":"早点休息"})");
+    EXPECT_EQ(care(), (ProactiveOutcome{Kind::skipped, QStringLiteral("关怀消息没能存入消息列表")}));
+    EXPECT_FALSE(notifier.keys.contains(QStringLiteral("care:2026-12-15"))); // the next tick tries again
+
+    at(21, 0);
+    blockNextInboxNumber();
+    reply(R"({"push":true,"title":"早点休息"})");
+    const auto posted = notifier.added.size();
+    EXPECT_EQ(care().text, QStringLiteral("关怀消息没能存入消息列表"));
+    EXPECT_EQ(notifier.added.size(), posted);
+    reply(R"({"push":true,"title":"早点休息"})");
+    EXPECT_EQ(care(), (ProactiveOutcome{Kind::pushed, QStringLiteral("早点休息")}));
+    EXPECT_EQ(notifier.added.last().inboxId, storage->inboxItem(QStringLiteral("care:2026-12-15"))->id());
 }

@@ -91,5 +91,41 @@
         <source>关怀通知没能发送：</source>
         <translation>The care notification could not be sent: </translation>
     </message>
+    <message>
+        <source>简报没能存入消息列表</source>
+        <translation>The brief could not be saved to your inbox</translation>
+    </message>
+    <message>
+        <source>关怀消息没能存入消息列表</source>
+        <translation>The care message could not be saved to your inbox</translation>
+    </message>
+    <message>
+        <source>没有通知服务</source>
+        <translation>No notification service is available</translation>
+    </message>
+    <message>
+        <source>待发送的通知太多</source>
+        <translation>Too many notifications are waiting to be sent</translation>
+    </message>
+    <message>
+        <source>通知没能保存</source>
+        <translation>The notification could not be saved</translation>
+    </message>
+    <message>
+        <source>通知服务没有响应</source>
+        <translation>The notification service did not respond</translation>
+    </message>
+    <message>
+        <source>未能识别证件</source>
+        <translation>Could not recognise the document</translation>
+    </message>
+    <message>
+        <source>未能识别食物</source>
+        <translation>Could not recognise the food</translation>
+    </message>
+    <message>
+        <source>未能生成计划</source>
+        <translation>Could not create a plan</translation>
+    </message>
 </context>
 </TS>
