@@ -4,19 +4,6 @@
 
 namespace {
 
-template<typename T>
-void putOptional(nlohmann::json &j, const char *key, const std::optional<T> &value)
-{
-    if (value)
-        j[key] = *value;
-}
-
-void putText(nlohmann::json &j, const char *key, const std::optional<QString> &value)
-{
-    if (value)
-        j[key] = value->toStdString();
-}
-
 std::optional<QString> readText(const nlohmann::json &j, const char *key)
 {
     auto it = j.find(key);
@@ -25,39 +12,10 @@ std::optional<QString> readText(const nlohmann::json &j, const char *key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-} // namespace
-
-QString chatCardJSONText(const ChatCard &card)
+// The form cards were stored in before suggestions carried their kind.
+std::optional<ChatCard> olderToolCard(const QString &text)
 {
-    nlohmann::json j;
-    j["type"] = card.type.toStdString();
-    j["title"] = card.title.toStdString();
-    j["state"] = card.state.toStdString();
-    putOptional(j, "id", card.id);
-    putText(j, "date", card.date);
-    putText(j, "time", card.time);
-    if (card.amount && std::isfinite(*card.amount))
-        j["amount"] = *card.amount;
-    putText(j, "category", card.category);
-    putText(j, "note", card.note);
-    putOptional(j, "startMillis", card.startMillis);
-    putText(j, "ref", card.ref);
-    nlohmann::json suggestions = nlohmann::json::array();
-    for (const QString &s : card.suggestions)
-        suggestions.push_back(s.toStdString());
-    j["suggestions"] = suggestions;
-    j["suggestionsUsed"] = card.suggestionsUsed;
-    putText(j, "owner", card.owner);
-    putText(j, "masked", card.masked);
-    j["hasImage"] = card.hasImage;
-    return QString::fromStdString(j.dump());
-}
-
-std::optional<ChatCard> chatCardFromJSONText(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const auto j = nlohmann::json::parse(text->toStdString(), nullptr, false);
+    const auto j = nlohmann::json::parse(text.toStdString(), nullptr, false);
     if (j.is_discarded() || !j.is_object())
         return std::nullopt;
     auto type = readText(j, "type");
@@ -93,4 +51,45 @@ std::optional<ChatCard> chatCardFromJSONText(const std::optional<QString> &text)
     if (auto it = j.find("hasImage"); it != j.end() && it->is_boolean())
         card.hasImage = it->get<bool>();
     return card;
+}
+
+} // namespace
+
+chatcard::ChatCard chatCardFromTool(const ChatCard &card)
+{
+    chatcard::ChatCard out;
+    out.type = card.type;
+    out.id = card.id;
+    out.title = card.title;
+    out.date = card.date;
+    out.time = card.time;
+    out.amount = card.amount;
+    out.category = card.category;
+    out.note = card.note;
+    out.startMillis = card.startMillis;
+    out.ref = card.ref;
+    out.state = card.state;
+    for (const QString &text : card.suggestions)
+        out.suggestions.push_back({text, QStringLiteral("ask"), text, std::nullopt, std::nullopt, std::nullopt});
+    out.suggestionsUsed = card.suggestionsUsed;
+    out.owner = card.owner;
+    out.masked = card.masked;
+    out.hasImage = card.hasImage;
+    return out;
+}
+
+QString chatCardJSONText(const ChatCard &card)
+{
+    return chatCardFromTool(card).jsonText();
+}
+
+std::optional<chatcard::ChatCard> chatCardFromJSONText(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    if (auto card = chatcard::ChatCard::fromJSON(text))
+        return card;
+    if (auto older = olderToolCard(*text))
+        return chatCardFromTool(*older);
+    return std::nullopt;
 }

@@ -1,14 +1,40 @@
 #include "ChatViewModel.h"
 
+#include "CardEventLines.h"
+#include "CardSuggestions.h"
 #include "ReplyTexts.h"
 
 #include "AppLanguage.h"
+#include "DataStore.h"
+#include "PersonRef.h"
 
+#include <QJsonObject>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+
+using chatcard::CardAction;
+using chatcard::Suggestion;
 
 namespace {
 constexpr int kMaxImages = 9;
+
+QString busyText()
+{
+    return localizedText(QStringLiteral("稍等，岚朵还在处理上一条消息"));
 }
+
+// The first `count` user-perceived characters.
+QString firstCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int seen = 0;
+    while (seen < count && finder.toNextBoundary() >= 0)
+        ++seen;
+    return seen < count ? text : text.left(finder.position());
+}
+} // namespace
 
 // ---- rows ----
 
@@ -60,6 +86,14 @@ void ChatMessageListModel::setRows(const QList<StoredMessage> &rows)
 ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment))
 {
+    if (m_env.store && !m_env.cardActions)
+        m_env.cardActions = std::make_shared<StoreCardActions>(*m_env.store);
+    if (m_env.store && !m_env.plans)
+        m_env.plans = std::make_shared<StorePlanSteps>(*m_env.store);
+    if (!m_env.refreshCard && m_env.cardActions) {
+        std::shared_ptr<CardActions> actions = m_env.cardActions;
+        m_env.refreshCard = [actions](const chatcard::ChatCard &card) { return actions->perform(card); };
+    }
 }
 
 ChatViewModel::~ChatViewModel()
@@ -340,7 +374,7 @@ int ChatViewModel::displayIndex(qint64 messageId) const
     return -1;
 }
 
-bool ChatViewModel::isShown(const StoredMessage &m, const QHash<qint64, ChatCard> &cards)
+bool ChatViewModel::isShown(const StoredMessage &m, const QHash<qint64, chatcard::ChatCard> &cards)
 {
     if (m.role == u"user")
         return !m.content.isEmpty() || !messageImages(m).isEmpty();
@@ -359,7 +393,7 @@ void ChatViewModel::reload()
             .arg(m_conversationId ? QString::number(*m_conversationId) : QStringLiteral("new"))
             .arg(before)
             .arg(m_messages.size()));
-    QHash<qint64, ChatCard> cards;
+    QHash<qint64, chatcard::ChatCard> cards;
     for (const StoredMessage &m : m_messages) {
         if (auto card = chatCardFromJSONText(m.cardJSON))
             cards.insert(m.id, m_env.refreshCard ? m_env.refreshCard(*card) : *card);
@@ -458,4 +492,261 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
         }
         break;
     }
+}
+
+// ---- cards ----
+
+void ChatViewModel::toast(const QString &text) const
+{
+    if (m_env.toast)
+        m_env.toast(text);
+}
+
+Day ChatViewModel::today() const
+{
+    return m_env.today ? m_env.today() : Day::fromLocal(QDateTime::currentDateTime());
+}
+
+std::optional<StoredMessage> ChatViewModel::messageNumbered(qint64 id) const
+{
+    for (const StoredMessage &m : m_messages) {
+        if (m.id == id)
+            return m;
+    }
+    return m_env.store ? m_env.store->message(id) : std::nullopt;
+}
+
+void ChatViewModel::appendEvent(qint64 conversation, const QString &line)
+{
+    StoredMessage event;
+    event.conversationId = conversation;
+    event.role = QStringLiteral("event");
+    event.content = line;
+    event.createdAt = QDateTime::currentDateTime();
+    m_env.store->appendMessage(event);
+}
+
+void ChatViewModel::performCardAction(qint64 messageId, const QString &action)
+{
+    const auto parsed = chatcard::cardActionFromRaw(action);
+    const auto message = messageNumbered(messageId);
+    if (parsed && message)
+        performCardAction(*message, *parsed);
+}
+
+void ChatViewModel::performCardAction(const StoredMessage &message, CardAction action)
+{
+    if (m_busy) {
+        toast(busyText());
+        return;
+    }
+    const auto card = m_cards.constFind(message.id);
+    if (card == m_cards.constEnd() || !m_env.cardActions)
+        return;
+    runCardAction(message, *card, action);
+}
+
+QCoro::Task<> ChatViewModel::runCardAction(StoredMessage message, chatcard::ChatCard card, CardAction action)
+{
+    QPointer<ChatViewModel> self(this);
+    std::shared_ptr<CardActions> actions = m_env.cardActions;
+    const CardActionOutcome outcome = co_await actions->run(card, action);
+    if (!self)
+        co_return;
+    if (const auto *failure = std::get_if<QString>(&outcome)) {
+        toast(*failure);
+        reload();
+        co_return;
+    }
+    const chatcard::ChatCard &updated = std::get<chatcard::ChatCard>(outcome);
+    message.cardJSON = updated.jsonText();
+    m_env.store->updateMessage(message);
+    appendEvent(message.conversationId, chatcard::cardEventLine(card, action, updated));
+    reload();
+}
+
+void ChatViewModel::cardAction(qint64 messageId, int index, const std::function<void(const chatcard::ChatCard &)> &edit)
+{
+    const auto message = messageNumbered(messageId);
+    if (!message)
+        return;
+    const auto card = chatCardFromJSONText(message->cardJSON);
+    if (!card || index < 0 || index >= int(card->suggestions.size()))
+        return;
+    cardAction(*message, card->suggestions.at(index), edit);
+}
+
+void ChatViewModel::cardAction(const StoredMessage &given, const Suggestion &suggestion,
+                               const std::function<void(const chatcard::ChatCard &)> &edit)
+{
+    if (m_busy) {
+        toast(busyText());
+        return;
+    }
+    if (m_inFlight.contains(given.id))
+        return;
+    m_inFlight.insert(given.id);
+    const qint64 key = given.id;
+    QPointer<ChatViewModel> self(this);
+    // Every way out lets the message's suggestions be tapped again.
+    const auto release = qScopeGuard([self, key] {
+        if (self)
+            self->m_inFlight.remove(key);
+    });
+
+    StoredMessage message = given;
+    for (const StoredMessage &m : m_messages) {
+        if (m.id == given.id)
+            message = m;
+    }
+    auto decoded = chatCardFromJSONText(message.cardJSON);
+    if (!decoded || decoded->suggestionsUsed)
+        return;
+    chatcard::ChatCard card = *decoded;
+    const QString language = currentLanguage();
+
+    if (suggestion.kind == u"paid" || suggestion.kind == u"snooze") {
+        if (!settleRepayment(message, card, suggestion)) {
+            reload();
+            return;
+        }
+    } else if (suggestion.kind == u"remind") {
+        const auto day = Day::parse(suggestion.date, today());
+        if (!day) {
+            toast(localizedText(QStringLiteral("提醒日期无效")));
+            return;
+        }
+        const QString title = reminderTitleText(suggestion.reminderTitle.value_or(suggestion.label), language);
+        if (m_env.cardActions && !m_env.cardActions->addReminder(title, *day)) {
+            toast(localizedText(QStringLiteral("操作失败")));
+            return;
+        }
+        toast(localizedText(QStringLiteral("已设提醒：%1 %2"))
+                  .arg(monthDayText(day->month, day->day, language), suggestion.reminderTitle ? title : QString()));
+    }
+
+    card.suggestionsUsed = true;
+    message.cardJSON = card.jsonText();
+    m_env.store->updateMessage(message);
+    if (const auto line = chatcard::cardActionLine(card, suggestion))
+        appendEvent(message.conversationId, *line);
+    reload();
+
+    if (suggestion.kind == u"ask")
+        sendImpl(suggestionPrompt(card, suggestion, today(), language), std::nullopt, false);
+    else if (suggestion.kind == u"edit" && edit)
+        edit(card);
+}
+
+bool ChatViewModel::settleRepayment(StoredMessage &message, chatcard::ChatCard &card, const Suggestion &suggestion)
+{
+    if (!card.id || !m_env.plans) {
+        toast(localizedText(QStringLiteral("操作失败")));
+        return false;
+    }
+    const StoredMessage before = message;
+    card.suggestionsUsed = true;
+    message.cardJSON = card.jsonText();
+    m_env.store->updateMessage(message);
+
+    const Day now = today();
+    std::optional<QString> failure;
+    if (suggestion.kind == u"snooze") {
+        const Day until = snoozeUntilDay(suggestion.date, now);
+        PlanEntry entry{QStringLiteral("snooze"), now, suggestion.period, std::nullopt,
+                        QJsonObject{{QStringLiteral("until"), until.description()}}};
+        failure = m_env.plans->addEntry(*card.id, entry);
+    } else {
+        const auto result = m_env.plans->markPaid(*card.id, suggestion.period, now);
+        if (const auto *text = std::get_if<QString>(&result)) {
+            failure = *text;
+        } else if (!std::get<bool>(result)) {
+            toast(localizedText(QStringLiteral("这一期已经记过了")));
+            return false;
+        }
+    }
+    if (failure) {
+        m_env.store->updateMessage(before);
+        message = before;
+        toast(localizedText(QStringLiteral("操作失败")));
+        return false;
+    }
+    if (m_env.rescheduleReminders) {
+        auto reschedule = m_env.rescheduleReminders;
+        QTimer::singleShot(0, this, [reschedule] { reschedule(); });
+    }
+    toast(localizedText(suggestion.kind == u"snooze" ? QStringLiteral("明天再提醒你") : QStringLiteral("已标记为已还")));
+    return true;
+}
+
+void ChatViewModel::sendIntent(const IntentCards::Intent &intent)
+{
+    if (m_busy)
+        stop();
+    const auto conversation = m_env.store->createConversation();
+    if (!conversation) {
+        toast(localizedText(QStringLiteral("对话没能保存，请稍后再试")));
+        return;
+    }
+    if (auto record = m_env.store->conversation(*conversation)) {
+        record->setTitle(firstCharacters(stripCardTapPrefix(intent.line), 24));
+        m_env.store->save();
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    StoredMessage line;
+    line.conversationId = *conversation;
+    line.role = QStringLiteral("intent");
+    line.content = intent.line;
+    line.createdAt = now;
+    m_env.store->appendMessage(line);
+    StoredMessage card;
+    card.conversationId = *conversation;
+    card.role = QStringLiteral("card");
+    card.content = intent.summary;
+    card.cardJSON = intent.card.jsonText();
+    card.createdAt = now;
+    m_env.store->appendMessage(card);
+    setConversationId(conversation);
+    m_initialized = true;
+    reload();
+}
+
+IntentCards::Intent ChatViewModel::askAboutDocument(const Document &document, const Day &day, const QString &source)
+{
+    const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    QHash<qint64, std::shared_ptr<Person>> people;
+    for (const auto &person : peopleExcludingSelf(m_env.store->all<Person>(), selfId))
+        people.insert(person->id(), person);
+    const auto owner = documentOwner(document, people, selfId);
+    return IntentCards::document(document, day, source, owner.get(), belongsToUnlistedPerson(document, people, selfId));
+}
+
+std::optional<IntentCards::Intent> ChatViewModel::askAboutCard(const QString &text, const Day &day, const QString &source)
+{
+    const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    const auto documents = m_env.store->all<Document>();
+    const auto people = peopleExcludingSelf(m_env.store->all<Person>(), selfId);
+    QList<std::shared_ptr<Reminder>> reminders;
+    for (const auto &reminder : m_env.store->all<Reminder>()) {
+        if (!reminder->done())
+            reminders << reminder;
+    }
+    QList<QStringList> candidates;
+    for (const auto &document : documents)
+        candidates << QStringList{document->name()};
+    for (const auto &person : people)
+        candidates << QStringList{person->name(), person->relation()};
+    for (const auto &reminder : reminders)
+        candidates << QStringList{reminder->title()};
+    const auto chosen = IntentCards::bestMatch(text, candidates);
+    if (!chosen)
+        return std::nullopt;
+    qsizetype i = *chosen;
+    if (i < documents.size())
+        return askAboutDocument(*documents.at(i), day, source);
+    i -= documents.size();
+    if (i < people.size())
+        return IntentCards::person(*people.at(i), day, source);
+    i -= people.size();
+    return IntentCards::reminder(*reminders.at(i), day, source);
 }

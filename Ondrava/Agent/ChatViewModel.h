@@ -1,12 +1,15 @@
 #pragma once
 
 #include "AgentRunner.h"
+#include "CardActions.h"
 #include "ChatCardJSON.h"
+#include "IntentCards.h"
 #include "TurnRecords.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -53,9 +56,18 @@ struct ChatEnvironment
     std::function<void()> stopSpeaking;
     // The follow-up work of a finished turn (titles, memories).
     std::function<void(qint64)> afterTurn;
-    // Brings a stored card up to date with the record it shows.
-    std::function<ChatCard(const ChatCard &)> refreshCard;
+    // Brings a stored card up to date with the record it shows; by default the card actions do.
+    std::function<chatcard::ChatCard(const chatcard::ChatCard &)> refreshCard;
     std::function<void(const QString &)> chatLog;
+    // The actions behind card buttons and the plan changes of card suggestions; both default
+    // to their forms over `store`.
+    std::shared_ptr<CardActions> cardActions;
+    std::shared_ptr<PlanSteps> plans;
+    // One pass of the reminder scheduler, after a plan's reminders changed.
+    std::function<void()> rescheduleReminders;
+    // The person record that stands for the user, when one is bound.
+    std::function<std::optional<qint64>()> selfPersonId;
+    std::function<Day()> today;
 };
 
 // The state of one chat and the user's gestures on it, on the GUI thread.
@@ -98,7 +110,8 @@ public:
     std::optional<qint64> conversationId() const { return m_conversationId; }
     qint64 conversationIdOrZero() const { return m_conversationId.value_or(0); }
     const QList<StoredMessage> &messages() const { return m_messages; }
-    const QHash<qint64, ChatCard> &cards() const { return m_cards; }
+    const QHash<qint64, chatcard::ChatCard> &cards() const { return m_cards; }
+    bool initialized() const { return m_initialized; }
 
     Q_INVOKABLE void send(const QString &text, const QStringList &images, bool force = false);
     Q_INVOKABLE void sendDraft(const QString &text) { sendImpl(text, std::nullopt, false); }
@@ -116,7 +129,24 @@ public:
     Q_INVOKABLE int displayIndex(qint64 messageId) const;
     Q_INVOKABLE void reload();
 
-    static bool isShown(const StoredMessage &message, const QHash<qint64, ChatCard> &cards);
+    // A card button: carries out the action on the record, stores the card as it now is and
+    // records the tap as an "event" row. Refused while a reply runs.
+    void performCardAction(const StoredMessage &message, chatcard::CardAction action);
+    // A follow-up suggestion of a card; `edit` opens the record's editor for an "edit" one.
+    void cardAction(const StoredMessage &message, const chatcard::Suggestion &suggestion,
+                    const std::function<void(const chatcard::ChatCard &)> &edit);
+    // The same for the views: the message by its number, the action by its raw value, the
+    // suggestion by its index on the card.
+    Q_INVOKABLE void performCardAction(qint64 messageId, const QString &action);
+    void cardAction(qint64 messageId, int index, const std::function<void(const chatcard::ChatCard &)> &edit);
+    // Opens a card tapped elsewhere as a new conversation holding the user's line and the card,
+    // without a reply.
+    void sendIntent(const IntentCards::Intent &intent);
+    IntentCards::Intent askAboutDocument(const Document &document, const Day &today, const QString &source);
+    // The intent of the record that the text names (document, person or open reminder).
+    std::optional<IntentCards::Intent> askAboutCard(const QString &text, const Day &today, const QString &source);
+
+    static bool isShown(const StoredMessage &message, const QHash<qint64, chatcard::ChatCard> &cards);
 
 signals:
     void streamingChanged();
@@ -146,11 +176,18 @@ private:
     void setConversationId(std::optional<qint64> id);
     void setDraftImages(const QStringList &images);
     void log(const QString &line) const;
+    void toast(const QString &text) const;
+    Day today() const;
+    std::optional<StoredMessage> messageNumbered(qint64 id) const;
+    QCoro::Task<> runCardAction(StoredMessage message, chatcard::ChatCard card, chatcard::CardAction action);
+    bool settleRepayment(StoredMessage &message, chatcard::ChatCard &card, const chatcard::Suggestion &suggestion);
+    void appendEvent(qint64 conversation, const QString &line);
 
     ChatEnvironment m_env;
     std::optional<qint64> m_conversationId;
     QList<StoredMessage> m_messages;
-    QHash<qint64, ChatCard> m_cards;
+    QHash<qint64, chatcard::ChatCard> m_cards;
+    QSet<qint64> m_inFlight;
     ChatMessageListModel m_display;
     QString m_streaming;
     bool m_thinking = false;

@@ -1,6 +1,10 @@
 #include "ChatCardPresenter.h"
 
+#include "AppLanguage.h"
+#include "CardEventLines.h"
+#include "CardTexts.h"
 #include "ChatLayoutLog.h"
+#include "IntentCards.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -136,7 +140,7 @@ QString ChatCardPresenter::titleText() const
             return formatFen(qint64(fen));
         return QStringLiteral("¥") + cardAmountText(*c.amount);
     }
-    return c.title;
+    return cardTitleText(c, m_language);
 }
 
 QString ChatCardPresenter::subtitleText() const
@@ -145,13 +149,21 @@ QString ChatCardPresenter::subtitleText() const
         return {};
     const ChatCard &c = *m_card;
     const QString t = c.type;
-    if (t == u"person" || t == u"note" || t == u"account")
+    if (t == u"person" || t == u"note")
+        return cardNoteText(c.note.value_or(QString()), m_language);
+    if (t == u"account")
         return c.note.value_or(QString());
+    auto dated = [this](const std::optional<QString> &text) {
+        return text ? std::optional<QString>(dateTimeText(*text, m_language)) : std::nullopt;
+    };
     QList<std::optional<QString>> parts;
     if (t == u"alarm") {
-        parts = {c.title, c.date};
+        parts = {cardTitleText(c, m_language), dated(c.date)};
     } else if (t == u"expense") {
-        parts << c.category;
+        std::optional<QString> category = c.category;
+        if (category && !category->isEmpty())
+            category = localizedText(*category, m_language);
+        parts << category;
         if (c.note && !c.note->isEmpty() && c.note != c.category)
             parts << c.note;
     } else if (t == u"document") {
@@ -160,11 +172,14 @@ QString ChatCardPresenter::subtitleText() const
             masked = QStringLiteral("ending in ") + masked->mid(3);
         std::optional<QString> due;
         if (c.date)
-            due = tr("到期 %1").arg(*c.date);
-        parts = {c.owner, c.note, masked, due};
+            due = tr("到期 %1").arg(dateTimeText(*c.date, m_language));
+        std::optional<QString> note = c.note;
+        if (note)
+            note = cardNoteText(*note, m_language);
+        parts = {c.owner, note, masked, due};
     } else if (t == u"plan") {
         if (c.amount) {
-            parts << c.title;
+            parts << cardTitleText(c, m_language);
             if (c.date) {
                 const QDate day = QDate::fromString(*c.date, QStringLiteral("yyyy-MM-dd"));
                 if (!day.isValid())
@@ -180,7 +195,7 @@ QString ChatCardPresenter::subtitleText() const
     } else {
         const QString when = c.whenText();
         if (!when.isEmpty())
-            parts << when;
+            parts << dateTimeText(when, m_language);
         parts << c.note;
     }
     QStringList kept;
@@ -247,8 +262,9 @@ QVariantList ChatCardPresenter::suggestionList() const
         return list;
     int index = 0;
     for (const Suggestion &s : m_card->suggestions)
-        list << QVariantMap{{QStringLiteral("label"), s.label}, {QStringLiteral("kind"), s.kind},
-                            {QStringLiteral("index"), index++}};
+        list << QVariantMap{{QStringLiteral("label"), s.label},
+                            {QStringLiteral("text"), suggestionLabelText(s.label, m_language)},
+                            {QStringLiteral("kind"), s.kind}, {QStringLiteral("index"), index++}};
     return list;
 }
 
@@ -267,4 +283,20 @@ void ChatCardPresenter::log(const QString &event, const QVariant &row, bool busy
     if (!row.isValid() || row.isNull() || !m_card)
         return;
     ChatLayoutLog::shared().ring().add(logLine(event, row.toLongLong(), busy));
+}
+
+QString CardLines::eventText(const QString &line, const QString &language) const
+{
+    return cardEventText(line, language);
+}
+
+QString CardLines::intentText(const QString &line, const QString &language) const
+{
+    return localizedCardLine(line, language);
+}
+
+QString CardLines::intentCaption(const QString &line, const QString &language) const
+{
+    const auto source = cardTapSource(line);
+    return source ? openedFromText(*source, language) : QString();
 }

@@ -75,3 +75,18 @@ private:
     QString m_language = QStringLiteral("zh");
     std::optional<chatcard::ChatCard> m_card;
 };
+
+// The quiet rows of the chat: card event lines and the lines of cards opened elsewhere, as
+// shown in an interface language.
+class CardLines : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    explicit CardLines(QObject *parent = nullptr) : QObject(parent) {}
+    Q_INVOKABLE QString eventText(const QString &line, const QString &language) const;
+    Q_INVOKABLE QString intentText(const QString &line, const QString &language) const;
+    // "从首页点开" / "Opened from Home"; empty for a line without the tap marker.
+    Q_INVOKABLE QString intentCaption(const QString &line, const QString &language) const;
+};

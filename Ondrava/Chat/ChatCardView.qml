@@ -143,7 +143,7 @@ Block {
                 Chip {
                     required property var modelData
                     objectName: "suggestion-" + modelData.label
-                    text: modelData.label
+                    text: modelData.text
                     selected: modelData.kind === "ask"
                     onClicked: root.suggestion(modelData.index)
                 }

@@ -52,6 +52,12 @@ Item {
             }
         }
     }
+    // An "edit" suggestion opens the record behind its card.
+    Connections {
+        target: root.vm
+        ignoreUnknownSignals: true
+        function onOpenRequested(route, id) { root.openRoute(route, id) }
+    }
     Connections {
         target: root.messages
         property int lastTotal: root.messages.total
@@ -262,7 +268,8 @@ Item {
                     sourceComponent: role === "user" ? userRow
                                    : (role === "tool" || role === "card") && cardJSON.length > 0 ? cardRow
                                    : role === "tool" ? toolRow
-                                   : role === "event" || role === "intent" ? eventRow
+                                   : role === "event" ? eventRow
+                                   : role === "intent" ? intentRow
                                    : role === "card" ? emptyRow
                                    : assistantRow
                     Component.onCompleted: ChatLog.appear(messageId, rowKind, root.messages.displayIndex(messageId))
@@ -296,7 +303,8 @@ Item {
                             onSuggestion: i => root.vm.cardAction(row.messageId, i)
                         }
                     }
-                    Component { id: eventRow; CardEventLine { line: row.content } }
+                    Component { id: eventRow; CardEventLine { line: row.content; language: root.language } }
+                    Component { id: intentRow; IntentLine { line: row.content; language: root.language; rowId: row.messageId } }
                     Component { id: emptyRow; Item { height: 0 } }
                 }
 

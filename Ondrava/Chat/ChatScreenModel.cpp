@@ -45,27 +45,7 @@ QString ChatScreenModel::screenCardJSON(const std::optional<QString> &stored)
         return *stored;
     // The tools' older form lists suggestions as plain texts: each becomes a question.
     const auto card = chatCardFromJSONText(stored);
-    if (!card)
-        return QString();
-    chatcard::ChatCard shown;
-    shown.type = card->type;
-    shown.id = card->id;
-    shown.title = card->title;
-    shown.date = card->date;
-    shown.time = card->time;
-    shown.amount = card->amount;
-    shown.category = card->category;
-    shown.note = card->note;
-    shown.startMillis = card->startMillis;
-    shown.ref = card->ref;
-    shown.state = card->state;
-    for (const QString &text : card->suggestions)
-        shown.suggestions.push_back({text, QStringLiteral("ask"), text, std::nullopt, std::nullopt, std::nullopt});
-    shown.suggestionsUsed = card->suggestionsUsed;
-    shown.owner = card->owner;
-    shown.masked = card->masked;
-    shown.hasImage = card->hasImage;
-    return shown.jsonText();
+    return card ? card->jsonText() : QString();
 }
 
 void ChatScreenModel::refreshRows()
@@ -85,7 +65,7 @@ void ChatScreenModel::refreshRows()
         row.toolStatus = m.toolStatus;
         // The refreshed card when the view model has one, else the stored text.
         const auto card = cards.constFind(m.id);
-        row.cardJSON = screenCardJSON(card != cards.constEnd() ? std::optional(chatCardJSONText(*card)) : m.cardJSON);
+        row.cardJSON = screenCardJSON(card != cards.constEnd() ? std::optional(card->jsonText()) : m.cardJSON);
         rows << row;
     }
     m_messages.setMessages(rows);
@@ -168,3 +148,20 @@ void ChatScreenModel::resolveSecret(bool save, bool mask) { m_vm->resolveSecret(
 void ChatScreenModel::newConversation() { m_vm->newConversation(); }
 void ChatScreenModel::addDraftImages(const QStringList &names) { m_vm->addDraftImages(names); }
 void ChatScreenModel::removeDraftImage(int index) { m_vm->removeDraftImage(index); }
+
+void ChatScreenModel::performCardAction(qint64 messageId, const QString &action)
+{
+    m_vm->performCardAction(messageId, action);
+}
+
+void ChatScreenModel::cardAction(qint64 messageId, int index)
+{
+    m_vm->cardAction(messageId, index, [this](const chatcard::ChatCard &card) {
+        if (card.type == u"document" && card.id && m_store->document(*card.id))
+            emit openRequested(QStringLiteral("doc"), *card.id);
+        else if (card.type == u"person" && card.id && m_store->person(*card.id))
+            emit openRequested(QStringLiteral("person"), *card.id);
+        else if (card.type == u"reminder")
+            emit openRequested(QStringLiteral("reminders"), card.id ? QVariant(*card.id) : QVariant());
+    });
+}

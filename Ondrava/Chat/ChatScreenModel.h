@@ -69,6 +69,9 @@ public:
     Q_INVOKABLE void newConversation();
     Q_INVOKABLE void addDraftImages(const QStringList &names);
     Q_INVOKABLE void removeDraftImage(int index);
+    // A card button (the action's raw value) and a card's follow-up suggestion (its index).
+    Q_INVOKABLE void performCardAction(qint64 messageId, const QString &action);
+    Q_INVOKABLE void cardAction(qint64 messageId, int index);
 
     // The stored card JSON in the chat's card form; empty when there is no readable card.
     static QString screenCardJSON(const std::optional<QString> &stored);
@@ -86,6 +89,8 @@ signals:
     void conversationIdChanged();
     void conversationTitleChanged();
     void settingsChanged();
+    // The editor of a card's record: route "doc", "person" or "reminders" with the record's number.
+    void openRequested(const QString &route, const QVariant &id);
 
 private:
     void refreshRows();

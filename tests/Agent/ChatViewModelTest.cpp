@@ -139,7 +139,7 @@ TEST_F(ChatViewModelTest, ApprovalIsDecidedFromTheChat)
 
 TEST_F(ChatViewModelTest, ShownRows)
 {
-    QHash<qint64, ChatCard> cards;
+    QHash<qint64, chatcard::ChatCard> cards;
     StoredMessage syncOnly;
     syncOnly.role = QStringLiteral("user");
     syncOnly.imagePath = QStringLiteral("sha256:x");

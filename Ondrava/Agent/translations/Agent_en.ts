@@ -127,5 +127,45 @@
         <source>未能生成计划</source>
         <translation>Could not create a plan</translation>
     </message>
+    <message>
+        <source>稍等，岚朵还在处理上一条消息</source>
+        <translation>One moment, Velmor is still working on the last message</translation>
+    </message>
+    <message>
+        <source>提醒日期无效</source>
+        <translation>The reminder date is not valid</translation>
+    </message>
+    <message>
+        <source>已设提醒：%1 %2</source>
+        <translation>Reminder set: %1 %2</translation>
+    </message>
+    <message>
+        <source>操作失败</source>
+        <translation>That didn&apos;t work</translation>
+    </message>
+    <message>
+        <source>这一期已经记过了</source>
+        <translation>This payment is already recorded</translation>
+    </message>
+    <message>
+        <source>明天再提醒你</source>
+        <translation>I&apos;ll remind you tomorrow</translation>
+    </message>
+    <message>
+        <source>已标记为已还</source>
+        <translation>Marked as paid</translation>
+    </message>
+    <message>
+        <source>这条记录已经不在了</source>
+        <translation>This record no longer exists</translation>
+    </message>
+    <message>
+        <source>保存失败：数据暂时无法写入，请稍后再试</source>
+        <translation>Could not save: the data cannot be written right now. Please try again later.</translation>
+    </message>
+    <message>
+        <source>找不到这个计划</source>
+        <translation>This plan could not be found</translation>
+    </message>
 </context>
 </TS>

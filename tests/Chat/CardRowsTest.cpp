@@ -1,0 +1,101 @@
+#include "ChatCardFormat.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The chat's card rows loaded offscreen on their own.
+class CardRowsTest : public OndravaTest
+{
+protected:
+    CardRowsTest() { engine.addImportPath(QStringLiteral("qrc:/")); }
+    ~CardRowsTest() override
+    {
+        items.clear();
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+    }
+
+    QQuickItem *load(const QByteArray &qml)
+    {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Ondrava.Chat\n" + qml, QUrl(QStringLiteral("qrc:/card-rows-test/Row.qml")));
+        auto *item = qobject_cast<QQuickItem *>(component.create());
+        EXPECT_TRUE(item) << component.errorString().toStdString();
+        items.emplace_back(item);
+        return item;
+    }
+
+    static QQuickItem *findIn(QQuickItem *item, const QString &name)
+    {
+        if (!item || item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (auto *hit = findIn(child, name))
+                return hit;
+        return nullptr;
+    }
+
+    static QString textOf(QQuickItem *root, const QString &name)
+    {
+        QQuickItem *item = findIn(root, name);
+        return item ? item->property("text").toString() : QStringLiteral("<missing>");
+    }
+
+    WarningCollector warnings;
+    QQmlEngine engine;
+    std::vector<std::unique_ptr<QQuickItem>> items;
+};
+
+TEST_F(CardRowsTest, EventLinesInTheInterfaceLanguage)
+{
+    QQuickItem *zh = load("CardEventLine { width: 400; line: \"[卡片操作] 用户拨打了「牙科诊所」的电话\" }");
+    EXPECT_EQ(textOf(zh, QStringLiteral("chat-event-text")), QStringLiteral("你拨打了「牙科诊所」的电话"));
+    QQuickItem *en = load("CardEventLine { width: 400; language: \"en\"; line: \"[卡片操作] 用户拨打了「牙科诊所」的电话\" }");
+    EXPECT_EQ(textOf(en, QStringLiteral("chat-event-text")), QStringLiteral("You called “牙科诊所”"));
+    EXPECT_GT(en->height(), 0);
+}
+
+TEST_F(CardRowsTest, IntentLinesShowWhereTheCardWasTapped)
+{
+    QQuickItem *row = load("IntentLine { width: 400; language: \"en\"; line: \"[用户从首页点开] 护照 今天到期\" }");
+    EXPECT_EQ(textOf(row, QStringLiteral("chat-intent-caption")), QStringLiteral("Opened from Home"));
+    EXPECT_EQ(textOf(row, QStringLiteral("chat-intent-text")), QStringLiteral("Passport expires today"));
+    QQuickItem *plain = load("IntentLine { width: 400; line: \"看看这个\" }");
+    EXPECT_FALSE(findIn(plain, QStringLiteral("chat-intent-caption"))->isVisible());
+    EXPECT_EQ(textOf(plain, QStringLiteral("chat-intent-text")), QStringLiteral("看看这个"));
+}
+
+TEST_F(CardRowsTest, ChipsReportTheirIndexUntilTheCardIsSpent)
+{
+    chatcard::ChatCard card;
+    card.type = QStringLiteral("document");
+    card.title = QStringLiteral("妈妈的护照");
+    card.suggestions = {{QStringLiteral("问问怎么续办"), QStringLiteral("ask"), QStringLiteral("怎么续办"), std::nullopt,
+                         std::nullopt, std::nullopt},
+                        {QStringLiteral("设个续办提醒"), QStringLiteral("remind"), std::nullopt, QStringLiteral("2025-03-01"),
+                         std::nullopt, std::nullopt}};
+    QQuickItem *view = load("ChatCardView { width: 400; language: \"en\"; showSuggestions: true }");
+    view->setProperty("cardJSON", card.jsonText());
+    QSignalSpy picked(view, SIGNAL(suggestion(int)));
+    EXPECT_EQ(textOf(view, QStringLiteral("card-title")), QStringLiteral("妈妈's Passport"));
+    QQuickItem *remind = findIn(view, QStringLiteral("suggestion-设个续办提醒"));
+    ASSERT_TRUE(remind);
+    EXPECT_EQ(remind->property("text").toString(), QStringLiteral("Remind me to renew"));
+    QMetaObject::invokeMethod(remind, "clicked");
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.first().first().toInt(), 1);
+
+    card.suggestionsUsed = true;
+    view->setProperty("cardJSON", card.jsonText());
+    remind = findIn(view, QStringLiteral("suggestion-设个续办提醒"));
+    ASSERT_TRUE(remind);
+    EXPECT_FALSE(remind->parentItem()->isEnabled());
+}
+
+} // namespace
