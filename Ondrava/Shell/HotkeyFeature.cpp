@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QKeySequence>
 
+#include <map>
+
 namespace {
 
 QString text(const char *key)
@@ -137,8 +139,9 @@ std::optional<QString> HotkeyFeature::apply() const
 
 const QList<HotkeyFeature> &HotkeyFeature::all()
 {
-    // Rebuilt per language, since the titles are looked up when the table is made.
-    static QHash<QString, QList<HotkeyFeature>> tables;
+    // One table per language, since the titles are looked up when the table is made; a map
+    // keeps the tables handed out in place.
+    static std::map<QString, QList<HotkeyFeature>> tables;
     const QString language = currentLanguage();
     auto found = tables.find(language);
     if (found == tables.end()) {
@@ -146,9 +149,9 @@ const QList<HotkeyFeature> &HotkeyFeature::all()
         for (const Row &row : rows)
             list.append({QString::fromLatin1(row.id), text(row.title), text(row.subtitle),
                          KeyCombo{row.key, row.modifiers}, QString::fromLatin1(row.icon)});
-        found = tables.insert(language, list);
+        found = tables.emplace(language, list).first;
     }
-    return *found;
+    return found->second;
 }
 
 std::optional<HotkeyFeature> HotkeyFeature::byId(const QString &id)

@@ -379,7 +379,8 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
 {
     CountingProbe probe;
     MacPermissionsMonitor monitor(&probe);
-    MacAssistSettingsModel assist({[] { return false; }, {}});
+    bool trusted = false;
+    MacAssistSettingsModel assist({[&] { return trusted; }, {}});
     std::optional<QString> refusal = QStringLiteral("没有权限写入自启动目录");
     bool loginOn = false;
     QStringList toasts;
@@ -423,6 +424,15 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
     click(&view.window, row);
     QTest::qWait(30);
     EXPECT_TRUE(monitor.polling());
+    // "完成" dismisses the sheet; polling ends and the trust is read again.
+    const auto done = visibleNamed(&view.window, QStringLiteral("permissions-done"));
+    ASSERT_EQ(done.size(), 1);
+    trusted = true;
+    click(&view.window, done[0]);
+    QTest::qWait(400);
+    EXPECT_FALSE(monitor.polling());
+    EXPECT_TRUE(assist.trusted());
+    EXPECT_TRUE(row->property("trailing").toString().isEmpty());
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
