@@ -8,6 +8,11 @@ MacSettingsModel::MacSettingsModel(MacSettingsEnvironment environment, QObject *
     m_loginItem = status();
 }
 
+QString MacSettingsModel::title() const
+{
+    return localizedText(QStringLiteral("桌面"));
+}
+
 bool MacSettingsModel::status() const
 {
     return m_env.launchesAtLogin && m_env.launchesAtLogin();

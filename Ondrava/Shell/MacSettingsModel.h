@@ -20,10 +20,13 @@ class MacSettingsModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool loginItem READ loginItem WRITE setLoginItem NOTIFY loginItemChanged)
+    // The name of the settings page that holds these rows.
+    Q_PROPERTY(QString title READ title CONSTANT)
 public:
     explicit MacSettingsModel(MacSettingsEnvironment environment, QObject *parent = nullptr);
 
     bool loginItem() const { return m_loginItem; }
+    QString title() const;
     // The switch always ends at the real state: a refused change flips it back.
     void setLoginItem(bool on);
 

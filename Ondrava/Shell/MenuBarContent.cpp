@@ -196,3 +196,12 @@ void MenuBarContent::appeared()
     }
     emit changed();
 }
+
+QString MenuBarContent::sectionTitle(const QString &section)
+{
+    if (section == QLatin1String("briefing"))
+        return localizedText(QStringLiteral("今日简报"));
+    if (section == QLatin1String("upcoming"))
+        return localizedText(QStringLiteral("即将到来"));
+    return localizedText(QStringLiteral("快捷功能"));
+}

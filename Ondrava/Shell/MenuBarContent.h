@@ -69,6 +69,9 @@ public:
     // Each showing starts with no chosen row and fresh hotkey texts.
     Q_INVOKABLE void appeared();
 
+    // "今日简报", "即将到来" or "快捷功能" for a row's section.
+    static QString sectionTitle(const QString &section);
+
 signals:
     void changed();
     void selectionChanged();

@@ -643,6 +643,22 @@
         <source>确认下载文件夹存在并且当前用户可以读取。</source>
         <translation>Make sure the Downloads folder exists and your user can read it.</translation>
     </message>
+    <message>
+        <source>桌面</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>今日简报</source>
+        <translation>Today’s brief</translation>
+    </message>
+    <message>
+        <source>即将到来</source>
+        <translation>Coming up</translation>
+    </message>
+    <message>
+        <source>快捷功能</source>
+        <translation>Shortcuts</translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>
