@@ -442,11 +442,12 @@ TEST_F(TabScreensTest, MeHeaderNamesTheAssistantAndTheOwner)
     }
     EXPECT_EQ(f.model->assistantName(), QStringLiteral("小助手"));
 
+    const QString version = QCoreApplication::applicationVersion();
     QCoreApplication::setApplicationVersion(QString());
     EXPECT_EQ(appVersion(), QStringLiteral("v?"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
     EXPECT_EQ(appVersion(), QStringLiteral("v1.4.2"));
-    QCoreApplication::setApplicationVersion(QString());
+    QCoreApplication::setApplicationVersion(version);
 }
 
 TEST_F(TabScreensTest, MeRowsCountRecordsAndSummariseSources)
