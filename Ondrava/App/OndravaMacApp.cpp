@@ -18,6 +18,7 @@
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
 #include "MacRefreshTimer.h"
+#include "MainWindowShell.h"
 #include "UpdateAlert.h"
 #include "UsagePing.h"
 
@@ -89,14 +90,17 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
                                             &m_container->searchBackends(), this);
     modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
     modelServices->onBack = [this] { emit settingsBackRequested(); };
+    m_shell = new MainWindowShell(*m_container, m_chatViewModel, this);
     MacCommands::Handlers handlers;
     handlers.openSettings = [this] { emit settingsRequested(); };
+    m_shell->addCommands(handlers, m_commands);
     m_commands->setHandlers(handlers);
 
     setKitLanguage(currentLanguage());
     // The chat and kit modules live in the resources.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
-    m_engine->setInitialProperties({{QStringLiteral("chat"), QVariant::fromValue<QObject *>(m_chatScreen)},
+    QVariantMap properties = m_shell->windowProperties();
+    properties.insert({{QStringLiteral("chat"), QVariant::fromValue<QObject *>(m_chatScreen)},
                                     {QStringLiteral("modelServices"), QVariant::fromValue<QObject *>(modelServices)},
                                     {QStringLiteral("app"), QVariant::fromValue<QObject *>(this)},
                                     {QStringLiteral("commands"), QVariant::fromValue<QObject *>(m_commands)},
@@ -104,6 +108,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
                                      QVariant::fromValue<QObject *>(&UpdateAlert::shared())},
                                     {QStringLiteral("appearance"),
                                      QVariant::fromValue<QObject *>(&Appearance::shared())}});
+    m_engine->setInitialProperties(properties);
     m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
     if (!m_engine->rootObjects().isEmpty())
         setMainWindow(qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()));
@@ -135,6 +140,7 @@ OndravaMacApp::~OndravaMacApp()
         m_tray->hide();
     setMainWindow(nullptr);
     m_engine.reset();
+    delete m_shell;
     // The chat holds the container's runner and store: it goes before them.
     delete m_chatScreen;
     delete m_chatViewModel;

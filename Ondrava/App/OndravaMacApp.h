@@ -15,6 +15,7 @@ class InstanceBus;
 class MacAppDelegate;
 class MacCommands;
 class MacRefreshTimer;
+class MainWindowShell;
 class QMenu;
 class QQmlApplicationEngine;
 class QSystemTrayIcon;
@@ -41,6 +42,7 @@ public:
     MacCommands &commands() const { return *m_commands; }
     QQmlApplicationEngine &engine() const { return *m_engine; }
     ChatViewModel &chatViewModel() const { return *m_chatViewModel; }
+    MainWindowShell &shell() const { return *m_shell; }
 
     QString storeLocation() const;
     qint64 recordCount() const;
@@ -75,6 +77,7 @@ private:
     ChatViewModel *m_chatViewModel = nullptr;
     ChatScreenModel *m_chatScreen = nullptr;
     MacCommands *m_commands = nullptr;
+    MainWindowShell *m_shell = nullptr;
     MacRefreshTimer *m_refresh = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QMenu> m_trayMenu;

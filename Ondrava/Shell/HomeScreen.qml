@@ -54,51 +54,136 @@ TabScreen {
     SectionTitle {
         width: parent.width
         text: qsTr("今日简报")
-        action: screen.model.canBrief ? qsTr("刷新") : undefined
+        action: screen.model.canBrief && !screen.model.loading ? qsTr("刷新") : undefined
         onTriggered: screen.model.generateBrief(true)
     }
     Appear {
         index: 1
         width: parent.width
-        Column {
+        // A glass block without a tap of its own: its rows and the setup button take the taps.
+        Item {
+            id: briefBlock
+            objectName: "home-briefing"
+            x: 20
+            width: parent.width - 40
+            height: briefBody.implicitHeight
+            readonly property string state_: screen.model.briefingState
+
+            Glass {
+                anchors.fill: parent
+                radius: 22
+            }
+            Column {
+            id: briefBody
             width: parent.width
-            spacing: 6
-            Text {
-                x: 20
-                width: parent.width - 40
-                visible: screen.model.loading || !screen.model.hasBriefing
-                wrapMode: Text.Wrap
-                font: Theme.caption
-                color: Theme.inkSecondary
-                text: screen.model.loading ? qsTr("正在生成今日简报…")
-                                           : (screen.model.canBrief ? qsTr("今天的简报还没有生成")
-                                                                    : qsTr("设置好模型服务后，我每天为你准备一份简报。"))
-            }
-            Text {
-                x: 20
-                width: parent.width - 40
-                visible: screen.model.hasBriefing
-                wrapMode: Text.Wrap
-                font: Theme.body
-                color: Theme.ink
-                text: screen.model.briefingHeadline
-            }
-            GlassGroup {
-                x: 20
-                width: parent.width - 40
-                visible: screen.model.briefingItems.length > 0
+            Column {
+                width: parent.width
+                visible: briefBlock.state_ === "brief"
+                Text {
+                    visible: screen.model.briefingHeadline !== ""
+                    x: 18
+                    width: parent.width - 36
+                    topPadding: 18
+                    bottomPadding: 8
+                    wrapMode: Text.Wrap
+                    font: Theme.headline
+                    color: Theme.ink
+                    text: screen.model.briefingHeadline
+                }
                 Repeater {
                     model: screen.model.briefingItems
-                    delegate: ListRow {
+                    delegate: Column {
+                        id: briefRow
                         required property var modelData
                         required property int index
                         width: parent ? parent.width : 0
-                        title: modelData.title
-                        subtitle: modelData.detail
-                        tappable: true
-                        onTap: screen.model.openBriefingItem(index)
+                        Hairline {
+                            width: parent.width
+                            inset: 18
+                            visible: briefRow.index > 0
+                        }
+                        Item {
+                            width: parent.width
+                            height: briefTexts.implicitHeight + 24
+                            Dot {
+                                x: 18
+                                y: 12 + 8
+                                size: 6
+                                color: Theme.accent
+                            }
+                            Column {
+                                id: briefTexts
+                                x: 18 + 6 + 12
+                                y: 12
+                                width: parent.width - x - 18
+                                spacing: 2
+                                Text {
+                                    width: parent.width
+                                    wrapMode: Text.Wrap
+                                    text: briefRow.modelData.title
+                                    font: Theme.bodyMedium
+                                    color: Theme.ink
+                                }
+                                Text {
+                                    visible: briefRow.modelData.detail !== ""
+                                    width: parent.width
+                                    wrapMode: Text.Wrap
+                                    text: briefRow.modelData.detail
+                                    font: Theme.caption
+                                    color: Theme.inkSecondary
+                                }
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: screen.model.openBriefingItem(briefRow.index)
+                            }
+                        }
                     }
                 }
+                Item { width: 1; height: 6 }
+            }
+            Text {
+                visible: briefBlock.state_ === "loading" || briefBlock.state_ === "empty"
+                width: parent.width
+                padding: 18
+                wrapMode: Text.Wrap
+                font: Theme.body
+                color: Theme.inkSecondary
+                text: briefBlock.state_ === "loading" ? qsTr("正在为你准备今天的简报…")
+                                                  : qsTr("暂时没有简报，点右上角刷新试试。")
+            }
+            Item {
+                objectName: "home-model-setup"
+                visible: briefBlock.state_ === "setup"
+                width: parent.width
+                height: visible ? setupTexts.implicitHeight + 36 : 0
+                Column {
+                    id: setupTexts
+                    x: 18; y: 18
+                    width: parent.width - 36
+                    spacing: 6
+                    Text {
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: screen.model.setupLine
+                        font: Theme.headline
+                        color: Theme.ink
+                    }
+                    Text {
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: qsTr("配置模型后，我会每天结合你的档案和记忆写一份简报。")
+                        font: Theme.caption
+                        color: Theme.accent
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: screen.model.openModelSetup()
+                }
+            }
             }
         }
     }

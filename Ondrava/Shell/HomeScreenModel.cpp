@@ -15,7 +15,8 @@ using namespace ShellDates;
 
 namespace {
 
-QString tr(const char *key)
+// Named apart from QObject::tr, which would hide it inside the member functions.
+QString localized(const char *key)
 {
     return localizedText(QString::fromUtf8(key));
 }
@@ -54,6 +55,8 @@ HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeEnv
 {
     if (m_store)
         connect(m_store, &DataStore::didSave, this, &HomeScreenModel::refresh);
+    connect(this, &HomeScreenModel::changed, this, &HomeScreenModel::briefingStateChanged);
+    connect(this, &HomeScreenModel::loadingChanged, this, &HomeScreenModel::briefingStateChanged);
     refresh();
 }
 
@@ -73,14 +76,14 @@ QString HomeScreenModel::greetingFor(int hour, const QString &userName)
 {
     QString greeting;
     if (hour >= 5 && hour <= 10)
-        greeting = tr("早上好");
+        greeting = localized("早上好");
     else if (hour >= 11 && hour <= 13)
-        greeting = tr("中午好");
+        greeting = localized("中午好");
     else if (hour >= 14 && hour <= 17)
-        greeting = tr("下午好");
+        greeting = localized("下午好");
     else
-        greeting = tr("晚上好");
-    return userName.isEmpty() ? greeting : greeting + tr("，") + userName;
+        greeting = localized("晚上好");
+    return userName.isEmpty() ? greeting : greeting + localized("，") + userName;
 }
 
 QString HomeScreenModel::greeting() const
@@ -146,14 +149,14 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
     if (key == QLatin1String("documents")) {
         const auto docs = store.all<Document>();
         if (docs.isEmpty())
-            return tr("还没有档案");
+            return localized("还没有档案");
         int due = 0;
         for (const auto &doc : docs) {
             const auto level = docLevel(m_today, doc->type(), doc->expiryDay()).first;
             due += (level == DocLevel::soon || level == DocLevel::urgent || level == DocLevel::expired) ? 1 : 0;
         }
-        return tr("%1 份档案 · ").arg(docs.size())
-            + (due == 0 ? tr("均在有效期") : tr("%1 份即将到期").arg(due));
+        return localized("%1 份档案 · ").arg(docs.size())
+            + (due == 0 ? localized("均在有效期") : localized("%1 份即将到期").arg(due));
     }
     if (key == QLatin1String("birthdays")) {
         std::optional<std::pair<QString, qint64>> best;
@@ -169,27 +172,27 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
         }
         if (const auto own = selfBirthday(store.profileValues()); own && own->month && own->day) {
             if (const auto next = nextBirthday(m_today, *own->month, *own->day, own->lunar))
-                consider(tr("我"), next->dayNumber() - m_today.dayNumber());
+                consider(localized("我"), next->dayNumber() - m_today.dayNumber());
         }
         if (!best)
-            return tr("还没有亲友生日");
-        return tr("下一个：%1，%2 天后").arg(best->first).arg(best->second);
+            return localized("还没有亲友生日");
+        return localized("下一个：%1，%2 天后").arg(best->first).arg(best->second);
     }
     if (key == QLatin1String("finance")) {
         QList<Expense> expenses;
         for (const auto &record : store.all<ExpenseRecord>())
             expenses.append({record->amount(), record->category(), record->day()});
         const auto summary = Expense::monthSummary(expenses, m_today.year, m_today.month);
-        QString text = tr("本月支出 ") + amountText(summary.spent);
+        QString text = localized("本月支出 ") + amountText(summary.spent);
         const double budget = m_env.monthlyBudget ? m_env.monthlyBudget() : 0;
         if (budget > 0)
-            text += tr(" / 预算 ") + amountText(budget);
+            text += localized(" / 预算 ") + amountText(budget);
         return text;
     }
     if (key == QLatin1String("mood")) {
         const auto moods = store.all<MoodRecord>({}, {SortDescriptor{QStringLiteral("date"), false}});
         if (!moods.isEmpty() && moods.first()->day() == m_today)
-            return tr("今天：") + moodLabel(moods.first()->score());
+            return localized("今天：") + moodLabel(moods.first()->score());
         double sum = 0;
         int count = 0;
         for (const auto &mood : moods) {
@@ -199,8 +202,8 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
             }
         }
         if (count > 0)
-            return tr("近 7 天平均 ") + QString::asprintf("%.1f", sum / count) + tr(" · 今天还没记录");
-        return tr("今天感觉怎么样？");
+            return localized("近 7 天平均 ") + QString::asprintf("%.1f", sum / count) + localized(" · 今天还没记录");
+        return localized("今天感觉怎么样？");
     }
     if (key == QLatin1String("health")) {
         std::shared_ptr<HealthRecord> weight;
@@ -211,7 +214,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
             }
         }
         if (!weight)
-            return tr("记录身高、体重与过敏史");
+            return localized("记录身高、体重与过敏史");
         const double w = weight->value();
         bool ok = false;
         const auto profile = store.profileValues();
@@ -219,34 +222,34 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
         if (profile.contains(QStringLiteral("height_cm")) && ok && std::isfinite(h) && h > 0 && w > 0) {
             const double bmi = w / ((h / 100) * (h / 100));
             const char *category = bmi < 18.5 ? "偏瘦" : bmi < 24 ? "正常" : bmi < 28 ? "超重" : "肥胖";
-            return QStringLiteral("BMI ") + QString::asprintf("%.1f", bmi) + QStringLiteral(" · ") + tr(category);
+            return QStringLiteral("BMI ") + QString::asprintf("%.1f", bmi) + QStringLiteral(" · ") + localized(category);
         }
         QString number = QString::number(w, 'g', QLocale::FloatingPointShortest);
         if (!number.contains(u'.') && !number.contains(u'e'))
             number += QStringLiteral(".0");
-        return tr("体重 ") + number + QStringLiteral("kg");
+        return localized("体重 ") + number + QStringLiteral("kg");
     }
     if (key == QLatin1String("diet")) {
         qint64 calories = 0;
         for (const auto &meal : store.mealsOn(m_today))
             calories += meal->calories();
         if (calories > 0)
-            return tr("今天 %1 kcal").arg(calories);
-        return tr("选一张照片") + tr("估算热量");
+            return localized("今天 %1 kcal").arg(calories);
+        return localized("选一张照片") + localized("估算热量");
     }
     if (key == QLatin1String("assets")) {
         bool ok = false;
         const qint64 count = store.context().count<AssetRecord>({}, &ok);
-        return ok && count > 0 ? tr("%1 项资产").arg(count) : tr("账号、密码与订阅");
+        return ok && count > 0 ? localized("%1 项资产").arg(count) : localized("账号、密码与订阅");
     }
     if (key == QLatin1String("notes")) {
         const qint64 count = store.context().count<Note>();
-        return count > 0 ? tr("%1 条笔记").arg(count) : tr("随手记点什么");
+        return count > 0 ? localized("%1 条笔记").arg(count) : localized("随手记点什么");
     }
     if (key == QLatin1String("repayments"))
-        return m_env.repaymentsLine ? m_env.repaymentsLine(m_today) : tr("还款");
+        return m_env.repaymentsLine ? m_env.repaymentsLine(m_today) : localized("还款");
     const qsizetype open = store.openReminders().size();
-    return open > 0 ? tr("%1 项待办").arg(open) : tr("没有待办");
+    return open > 0 ? localized("%1 项待办").arg(open) : localized("没有待办");
 }
 
 std::optional<HomeScreenModel::Brief> HomeScreenModel::todayBriefing() const
@@ -279,7 +282,31 @@ QVariantList HomeScreenModel::briefingItems() const
 
 bool HomeScreenModel::canBrief() const
 {
-    return m_env.hasApiKey && m_env.hasApiKey();
+    return m_env.hasApiKey && m_env.hasApiKey() && m_env.aiConsent && m_env.aiConsent();
+}
+
+QString HomeScreenModel::briefingState() const
+{
+    if (m_briefing)
+        return QStringLiteral("brief");
+    if (m_loading)
+        return QStringLiteral("loading");
+    if (m_env.hasApiKey && m_env.hasApiKey())
+        return QStringLiteral("empty");
+    return QStringLiteral("setup");
+}
+
+QString HomeScreenModel::setupLine() const
+{
+    // Counts the whole list, not only the rows the screen shows.
+    const qsizetype count = upcoming().size();
+    return count > 0 ? localized("今天有 %1 件事值得留意。").arg(count) : localized("今天没有需要特别留意的事。");
+}
+
+void HomeScreenModel::openModelSetup()
+{
+    if (m_nav)
+        m_nav->go(Route::make(Route::Case::model));
 }
 
 void HomeScreenModel::askBox(bool voice)
@@ -331,8 +358,9 @@ void HomeScreenModel::generateBrief(bool force)
     emit loadingChanged();
     QPointer<HomeScreenModel> self = this;
     auto toast = m_env.toast;
-    m_env.generateBrief([self, toast](std::optional<QString> error) {
-        if (error && toast)
+    // Only a refresh the user asked for reports its failure.
+    m_env.generateBrief(force, [self, toast, force](std::optional<QString> error) {
+        if (error && force && toast)
             toast(localizedText(QStringLiteral("简报生成失败：")) + *error);
         if (!self)
             return;

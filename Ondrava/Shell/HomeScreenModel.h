@@ -19,12 +19,14 @@ struct HomeEnvironment
     std::function<QString()> userName;
     std::function<double()> monthlyBudget;
     std::function<bool()> hasApiKey;
+    std::function<bool()> aiConsent;
     std::function<std::optional<qint64>()> selfPersonId;
     // The plans' own rows and month line, once repayment plans exist.
     std::function<QList<Upcoming>(const Day &)> planRows;
     std::function<QString(const Day &)> repaymentsLine;
-    // Generates and stores today's brief; calls back with an error text or none.
-    std::function<void(std::function<void(std::optional<QString>)>)> generateBrief;
+    // Generates and stores today's brief (force: even when one exists); calls back with an
+    // error text or none.
+    std::function<void(bool force, std::function<void(std::optional<QString>)>)> generateBrief;
     std::function<void(const QString &)> toast;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
@@ -43,6 +45,9 @@ class HomeScreenModel : public QObject
     Q_PROPERTY(QVariantList briefingItems READ briefingItems NOTIFY changed)
     Q_PROPERTY(bool canBrief READ canBrief NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // "brief", "loading", "empty" (a key but no brief) or "setup" (no model key yet).
+    Q_PROPERTY(QString briefingState READ briefingState NOTIFY briefingStateChanged)
+    Q_PROPERTY(QString setupLine READ setupLine NOTIFY changed)
 
 public:
     HomeScreenModel(DataStore *store, Navigator *navigator, HomeEnvironment environment, QObject *parent = nullptr);
@@ -62,6 +67,8 @@ public:
     QVariantList briefingItems() const;
     bool canBrief() const;
     bool loading() const { return m_loading; }
+    QString briefingState() const;
+    QString setupLine() const;
 
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void askBox(bool voice);
@@ -70,12 +77,14 @@ public:
     Q_INVOKABLE void openBriefingItem(int index);
     Q_INVOKABLE void addDocument();
     Q_INVOKABLE void manageCards();
+    Q_INVOKABLE void openModelSetup();
     // Today's brief once a day, or again when asked.
     Q_INVOKABLE void generateBrief(bool force);
 
 signals:
     void changed();
     void loadingChanged();
+    void briefingStateChanged();
 
 private:
     struct BriefItem

@@ -49,9 +49,8 @@ const ItemInfo &info(SidebarItem item)
 
 QSet<SidebarItem> &availableItems()
 {
-    // The entries whose screens this role builds.
-    static QSet<SidebarItem> items = {SidebarItem::home, SidebarItem::inbox, SidebarItem::explore, SidebarItem::me,
-                                      SidebarItem::goals};
+    // The entries whose root screens this role builds; the window offers others as their screens land.
+    static QSet<SidebarItem> items = {SidebarItem::home, SidebarItem::goals};
     return items;
 }
 
@@ -307,6 +306,36 @@ SidebarModel::SidebarModel(QObject *parent) : QAbstractListModel(parent)
         if (Sidebar::available(SidebarItem(i)))
             m_items << SidebarItem(i);
     }
+}
+
+QStringList SidebarModel::offered() const
+{
+    QStringList raws;
+    for (SidebarItem item : m_items)
+        raws << Sidebar::rawValue(item);
+    return raws;
+}
+
+QString SidebarModel::titleOf(const QString &raw) const
+{
+    const auto item = Sidebar::fromRaw(raw);
+    return item ? Sidebar::title(*item) : QString();
+}
+
+void SidebarModel::setOffered(const QStringList &raws)
+{
+    QList<SidebarItem> items;
+    for (int i = 0; i < Sidebar::itemCount; ++i) {
+        const auto item = SidebarItem(i);
+        if (Sidebar::available(item) || raws.contains(Sidebar::rawValue(item)))
+            items << item;
+    }
+    if (items == m_items)
+        return;
+    beginResetModel();
+    m_items = items;
+    endResetModel();
+    emit offeredChanged();
 }
 
 int SidebarModel::rowCount(const QModelIndex &parent) const

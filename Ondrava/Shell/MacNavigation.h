@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -92,6 +93,8 @@ class SidebarModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int inboxBadge READ inboxBadge WRITE setInboxBadge NOTIFY inboxBadgeChanged)
+    // Raw values of the entries shown: this role's own and those the window has screens for.
+    Q_PROPERTY(QStringList offered READ offered WRITE setOffered NOTIFY offeredChanged)
 public:
     enum Role { RawRole = Qt::UserRole + 1, TitleRole, SymbolRole, SectionRole, BadgeRole };
     explicit SidebarModel(QObject *parent = nullptr);
@@ -102,9 +105,14 @@ public:
 
     int inboxBadge() const { return m_badge; }
     void setInboxBadge(int value);
+    QStringList offered() const;
+    // Adds the entries of these raw values to the always offered ones, in sidebar order.
+    void setOffered(const QStringList &raws);
+    Q_INVOKABLE QString titleOf(const QString &raw) const;
 
 signals:
     void inboxBadgeChanged();
+    void offeredChanged();
 
 private:
     QList<SidebarItem> m_items;

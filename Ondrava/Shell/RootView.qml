@@ -18,7 +18,8 @@ Item {
     property var routeScreens: ({})
     property Component chatColumn: null
     property real preferredChatWidth: 380
-    property string toastMessage: ""
+    // The shared toast: a string while one is on show, null otherwise.
+    readonly property var toastMessage: Toaster.message
 
     readonly property bool chatVisible: layout.chatShown(width, navigator.chatPresented)
     readonly property var currentPath: macNavigation.currentPath
@@ -31,6 +32,13 @@ Item {
     Connections {
         target: root.navigator
         function onChatPresentedChanged() { root.layout.applyWidth(root.width, root.navigator.chatPresented) }
+    }
+
+    // Entries whose screens the window has are offered in the sidebar.
+    Binding {
+        target: root.sidebarModel
+        property: "offered"
+        value: Object.keys(root.rootScreens)
     }
 
     function openSidebar(visible) {
@@ -175,7 +183,7 @@ Item {
                         return homeComponent
                     if (item === "goals" && root.goalsModel)
                         return goalsComponent
-                    return root.rootScreens[item] || null
+                    return root.rootScreens[item] || missingRoot
                 }
             }
             Loader {
@@ -188,10 +196,15 @@ Item {
 
             Rectangle {
                 id: toast
-                visible: root.toastMessage !== ""
+                objectName: "toast"
+                readonly property bool showing: typeof root.toastMessage === "string"
+                visible: opacity > 0
+                opacity: showing ? 1 : 0
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: 28
+                anchors.bottomMargin: showing ? 28 : 0
+                Behavior on opacity { NumberAnimation { duration: 250 } }
+                Behavior on anchors.bottomMargin { SpringAnimation { spring: 4; damping: 0.4 } }
                 width: toastText.implicitWidth + 36
                 height: toastText.implicitHeight + 24
                 radius: height / 2
@@ -200,7 +213,7 @@ Item {
                 Text {
                     id: toastText
                     anchors.centerIn: parent
-                    text: root.toastMessage
+                    text: toast.showing ? root.toastMessage : ""
                     font: Theme.caption
                     color: Theme.ink
                 }
@@ -223,6 +236,14 @@ Item {
     Component {
         id: goalsComponent
         GoalsScreen { model: root.goalsModel }
+    }
+    // An entry reached through a route before its own screen is part of this window.
+    Component {
+        id: missingRoot
+        DetailScreen {
+            title: root.sidebarModel.titleOf(root.macNavigation.selection)
+            isColumnRoot: true
+        }
     }
     // A route whose screen is not part of this window yet: a titled page with a way back.
     Component {

@@ -2,6 +2,9 @@
 #include "AppRouter.h"
 #include "DataStore.h"
 #include "InstanceBus.h"
+#include "MacNavigation.h"
+#include "MainWindowShell.h"
+#include "Navigator.h"
 #include "OndravaMacApp.h"
 #include "TestEnvironment.h"
 
@@ -36,13 +39,28 @@ protected:
 };
 } // namespace
 
-TEST_F(AskTest, WithoutAChatTheRequestWaitsInTheRouterForTheMainWindow)
+TEST_F(AskTest, WithoutAResponderTheMainWindowTakesTheRequestIntoTheChat)
 {
+    Navigator &nav = app->shell().navigator();
+    nav.go(Route::make(Route::Case::people));
+    nav.setChatPath({Route::make(Route::Case::notes)});
     InstanceBus caller(service);
     EXPECT_EQ(caller.sendAsk(QStringLiteral("今天有什么安排"), 5000), QString());
-    EXPECT_EQ(AppRouter::shared().pending(), AppRouter::Pending::prompt(QStringLiteral("今天有什么安排")));
+    // Handled at once: the router is empty again and the chat shows at its conversation,
+    // where the prompt waits for the user's consent to send data to a model service.
+    EXPECT_FALSE(AppRouter::shared().pending().has_value());
+    EXPECT_TRUE(nav.chatPresented());
+    EXPECT_TRUE(nav.chatPath().isEmpty());
+    EXPECT_TRUE(app->chatViewModel().conversationId().has_value());
+    EXPECT_TRUE(app->chatViewModel().hasPendingConsent());
+
+    // A voice request with the chat already open keeps it open.
     EXPECT_EQ(caller.sendAsk(QString(), 5000), QString());
-    EXPECT_EQ(AppRouter::shared().pending(), AppRouter::Pending::voice());
+    EXPECT_FALSE(AppRouter::shared().pending().has_value());
+    EXPECT_TRUE(nav.chatPresented());
+    // The sidebar's stacks are not touched.
+    EXPECT_EQ(app->shell().mac().path(SidebarItem::people).size(), 0);
+    EXPECT_EQ(app->shell().mac().selectionRaw(), QStringLiteral("people"));
 }
 
 TEST_F(AskTest, AChatResponderAnswersTheCallerLater)

@@ -100,6 +100,9 @@ TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
         OndravaMacApp app(container(), nullptr);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
+        // The chat column comes with the menu's toggle.
+        app.commands().toggleChat();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("chat-screen")); }));
         QObject *screen = window->findChild<QObject *>(QStringLiteral("chat-screen"));
         ASSERT_NE(screen, nullptr);
         auto *chat = qobject_cast<ChatScreenModel *>(screen->property("vm").value<QObject *>());

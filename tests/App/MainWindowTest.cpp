@@ -4,6 +4,9 @@
 #include "DataStore.h"
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
+#include "MacNavigation.h"
+#include "MainWindowShell.h"
+#include "Navigator.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
@@ -11,6 +14,7 @@
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -44,20 +48,29 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         // Closing the last window leaves the program running.
         EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
 
-        // No command target yet: the menu shows them disabled.
-        EXPECT_FALSE(app.commands().canNewConversation());
-        bool toggled = false, presented = false;
-        MacCommands::Handlers handlers;
-        handlers.toggleChat = [&] {
-            toggled = true;
-            presented = !presented;
-        };
-        handlers.chatPresented = [&] { return presented; };
-        app.commands().setHandlers(handlers);
+        // The window shows the root view over the shell; the chat column waits for the toggle.
+        Navigator &nav = app.shell().navigator();
+        EXPECT_EQ(Navigator::current(), &nav);
+        EXPECT_EQ(MacNavigation::current(), &app.shell().mac());
+        ASSERT_NE(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
+        EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("chat-column")), nullptr);
+
+        // Search waits for the search palette; the other commands act on the window.
+        EXPECT_FALSE(app.commands().canSearch());
+        EXPECT_TRUE(app.commands().canNewConversation());
+        EXPECT_TRUE(app.commands().canExportChatLog());
+        QSignalSpy menu(&app.commands(), &MacCommands::changed);
         EXPECT_EQ(app.commands().toggleChatTitle(), QStringLiteral("显示对话"));
         app.commands().toggleChat();
-        EXPECT_TRUE(toggled);
+        EXPECT_TRUE(nav.chatPresented());
         EXPECT_EQ(app.commands().toggleChatTitle(), QStringLiteral("收起对话"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("chat-column")); }));
+        // The toolbar's toggle reaches the menu title too.
+        nav.toggleChat();
+        EXPECT_EQ(app.commands().toggleChatTitle(), QStringLiteral("显示对话"));
+        EXPECT_GE(menu.count(), 2);
+        app.commands().newConversation();
+        EXPECT_TRUE(nav.chatPresented());
 
         auto checker = std::make_shared<UpdateChecker>(AppKind::mac, QStringLiteral("1.0"), appDefaults(),
                                                        UpdateHTTP{}, QUrl(), [] { return qint64(1000); });

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Ondrava.Kit
 import Ondrava.Chat
 import Ondrava.ModelScreens
+import Ondrava.Shell
 
 ApplicationWindow {
     id: main
@@ -15,6 +16,12 @@ ApplicationWindow {
     required property QtObject appearance
     required property QtObject chat
     required property QtObject modelServices
+    required property QtObject navigator
+    required property QtObject macNavigation
+    required property QtObject sidebarModel
+    required property QtObject rootLayout
+    required property QtObject homeModel
+    required property QtObject goalsModel
 
     title: qsTr("岚朵")
     width: 1280
@@ -79,15 +86,31 @@ ApplicationWindow {
         value: main.appearance.dark
     }
 
-    // The chat fills the window until the root view with its sidebar takes its place.
     Item {
         id: content
         objectName: "main-content"
         anchors.fill: parent
 
-        ChatColumn {
+        RootView {
+            id: rootView
+            objectName: "root-view"
             anchors.fill: parent
-            vm: main.chat
+            navigator: main.navigator
+            macNavigation: main.macNavigation
+            sidebarModel: main.sidebarModel
+            layout: main.rootLayout
+            homeModel: main.homeModel
+            goalsModel: main.goalsModel
+            // Root screens of the sidebar entries by raw value, and route screens by route name.
+            rootScreens: ({})
+            routeScreens: ({})
+            chatColumn: Component {
+                ChatColumn {
+                    vm: main.chat
+                    onCloseRequested: main.navigator.chatPresented = false
+                    onOpenRoute: (route, id) => main.navigator.goTo(route, id)
+                }
+            }
         }
     }
 

@@ -1,0 +1,127 @@
+#include "MainWindowShell.h"
+
+#include "AppContainer.h"
+#include "AppRouter.h"
+#include "AppSettings.h"
+#include "ChatLayoutLog.h"
+#include "ChatViewModel.h"
+#include "DataStore.h"
+#include "GoalsScreenModel.h"
+#include "HomeScreenModel.h"
+#include "MacNavigation.h"
+#include "Navigator.h"
+#include "RootLayout.h"
+#include "Toaster.h"
+
+#include <QDesktopServices>
+
+MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, QObject *parent)
+    : QObject(parent), m_container(container), m_chat(chat)
+{
+    DataStore &store = container.store();
+    AppSettings &settings = container.settings();
+
+    NavigatorEnvironment environment;
+    environment.chat = chat;
+    environment.store = &store;
+    m_navigator = new Navigator(std::move(environment), this);
+    m_mac = new MacNavigation(this);
+    m_mac->attach(m_navigator);
+    Navigator::setCurrent(m_navigator);
+    MacNavigation::setCurrent(m_mac);
+
+    m_sidebar = new SidebarModel(this);
+    m_layout = new RootLayout(this);
+
+    HomeEnvironment home;
+    home.userName = [&settings] { return settings.userName(); };
+    home.monthlyBudget = [&settings] { return settings.monthlyBudget(); };
+    home.hasApiKey = [&settings] { return settings.hasApiKey(); };
+    home.aiConsent = [&settings] { return settings.aiConsent(); };
+    home.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    m_home = new HomeScreenModel(&store, m_navigator, std::move(home), this);
+    m_goals = new GoalsScreenModel(&store, m_navigator, this);
+
+    for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
+        connect(&settings, signal, m_home, &HomeScreenModel::refresh);
+    // A key or consent given while the home screen shows starts today's brief.
+    for (auto signal : {&AppSettings::hasApiKeyChanged, &AppSettings::aiConsentChanged}) {
+        connect(&settings, signal, m_home, [this] {
+            m_home->refresh();
+            m_home->generateBrief(false);
+        });
+    }
+
+    m_sidebar->setInboxBadge(inboxCount());
+    connect(&store, &DataStore::didSave, this, [this] { m_sidebar->setInboxBadge(inboxCount()); });
+
+    openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+
+    connect(&AppRouter::shared(), &AppRouter::pendingChanged, this, &MainWindowShell::handlePendingRequest);
+    handlePendingRequest();
+}
+
+MainWindowShell::~MainWindowShell()
+{
+    if (Navigator::current() == m_navigator)
+        Navigator::setCurrent(nullptr);
+    if (MacNavigation::current() == m_mac)
+        MacNavigation::setCurrent(nullptr);
+}
+
+QVariantMap MainWindowShell::windowProperties() const
+{
+    return {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(m_navigator)},
+            {QStringLiteral("macNavigation"), QVariant::fromValue<QObject *>(m_mac)},
+            {QStringLiteral("sidebarModel"), QVariant::fromValue<QObject *>(m_sidebar)},
+            {QStringLiteral("rootLayout"), QVariant::fromValue<QObject *>(m_layout)},
+            {QStringLiteral("homeModel"), QVariant::fromValue<QObject *>(m_home)},
+            {QStringLiteral("goalsModel"), QVariant::fromValue<QObject *>(m_goals)}};
+}
+
+void MainWindowShell::addCommands(MacCommands::Handlers &handlers, MacCommands *commands)
+{
+    Navigator *nav = m_navigator;
+    ChatViewModel *chat = m_chat;
+    if (chat) {
+        handlers.newConversation = [nav, chat] {
+            chat->newConversation();
+            nav->setChatPresented(true);
+        };
+    }
+    handlers.toggleChat = [nav] { nav->toggleChat(); };
+    handlers.chatPresented = [nav] { return nav->chatPresented(); };
+    handlers.exportChatLog = [this] { exportChatLog(); };
+    if (commands)
+        connect(nav, &Navigator::chatPresentedChanged, commands, &MacCommands::notifyChanged);
+}
+
+void MainWindowShell::handlePendingRequest()
+{
+    const auto pending = AppRouter::shared().takePending();
+    if (!pending)
+        return;
+    const bool voice = pending->kind == AppRouter::Pending::Kind::Voice;
+    if (m_chat)
+        m_chat->ask(std::nullopt, voice ? std::nullopt : std::optional<QString>(pending->text), voice);
+    m_navigator->setChatPath({});
+    m_navigator->setChatPresented(true);
+}
+
+int MainWindowShell::inboxCount() const
+{
+    auto &context = m_container.store().context();
+    const qint64 unread = context.count<InboxItem>(InboxItem::q(InboxItem::f_dismissed) == false
+                                                   && InboxItem::q(InboxItem::f_read) == false);
+    const qint64 pending = context.count<MessageRecord>(MessageRecord::q(MessageRecord::f_toolStatus)
+                                                        == QStringLiteral("pending"));
+    return int(std::clamp<qint64>(unread + pending, 0, std::numeric_limits<int>::max()));
+}
+
+void MainWindowShell::exportChatLog()
+{
+    const QString folder = HangLog::folder();
+    HangLog::ensureFile(folder);
+    if (openUrl)
+        openUrl(QUrl::fromLocalFile(folder + QStringLiteral("/hang.log")));
+}

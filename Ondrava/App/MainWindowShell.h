@@ -1,0 +1,61 @@
+#pragma once
+
+#include "MacCommands.h"
+
+#include <QObject>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+
+class AppContainer;
+class ChatViewModel;
+class GoalsScreenModel;
+class HomeScreenModel;
+class MacNavigation;
+class Navigator;
+class RootLayout;
+class SidebarModel;
+
+// The main window's navigation and its own screens: one navigator over the chat, the sidebar
+// state with its hooks on the navigator, the column rule, and the home and goals models.
+// The navigator and the sidebar state are published for code outside the views.
+class MainWindowShell : public QObject
+{
+    Q_OBJECT
+
+public:
+    MainWindowShell(AppContainer &container, ChatViewModel *chat, QObject *parent = nullptr);
+    ~MainWindowShell() override;
+
+    Navigator &navigator() const { return *m_navigator; }
+    MacNavigation &mac() const { return *m_mac; }
+    SidebarModel &sidebar() const { return *m_sidebar; }
+    RootLayout &layout() const { return *m_layout; }
+    HomeScreenModel &home() const { return *m_home; }
+    GoalsScreenModel &goals() const { return *m_goals; }
+
+    // The main window's properties of the same names.
+    QVariantMap windowProperties() const;
+    // Fills the menu commands that act on the window; the menu follows the chat column.
+    void addCommands(MacCommands::Handlers &handlers, MacCommands *commands);
+
+    // Hands a waiting prompt or voice request to the chat and shows it.
+    void handlePendingRequest();
+    // Unread inbox items and tool calls waiting for approval.
+    int inboxCount() const;
+
+    // Opens the exported log; the desktop's default application unless replaced.
+    std::function<void(const QUrl &)> openUrl;
+    void exportChatLog();
+
+private:
+    AppContainer &m_container;
+    ChatViewModel *m_chat;
+    Navigator *m_navigator = nullptr;
+    MacNavigation *m_mac = nullptr;
+    SidebarModel *m_sidebar = nullptr;
+    RootLayout *m_layout = nullptr;
+    HomeScreenModel *m_home = nullptr;
+    GoalsScreenModel *m_goals = nullptr;
+};
