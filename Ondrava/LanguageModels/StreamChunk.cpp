@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <string>
 
@@ -113,9 +115,9 @@ public:
         StreamChunk chunk;
         bool sawChoices = false;
         const bool ok = members(0, [&](QByteArrayView key) {
-            if (key == "choices")
+            if (is(key, "choices"))
                 return once(sawChoices) && choices(chunk);
-            if (key == "error")
+            if (is(key, "error"))
                 return false; // rare, and its text needs the whole value
             return skip(1);
         });
@@ -135,20 +137,26 @@ private:
     static constexpr int kMaxDepth = 64;
 
     // Skips JSON white space; whether anything is left.
-    bool ws()
+    Q_ALWAYS_INLINE bool ws()
     {
         while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r'))
             ++m_p;
         return m_p < m_end;
     }
-    bool peek(char c) { return ws() && *m_p == c; }
-    bool take(char c)
+    Q_ALWAYS_INLINE bool peek(char c) { return ws() && *m_p == c; }
+    Q_ALWAYS_INLINE bool take(char c)
     {
         if (!peek(c))
             return false;
         ++m_p;
         return true;
     }
+    template<size_t N>
+    static bool is(QByteArrayView key, const char (&word)[N])
+    {
+        return key.size() == qsizetype(N - 1) && std::memcmp(key.data(), word, N - 1) == 0;
+    }
+
     // A member seen twice keeps its last value in the full parse: left to it.
     static bool once(bool &seen)
     {
@@ -181,12 +189,7 @@ private:
         out.begin = m_p;
         out.escaped = false;
         for (;;) {
-            while (m_p < m_end) {
-                const auto c = static_cast<unsigned char>(*m_p);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
-                    break;
-                ++m_p;
-            }
+            plainRun();
             if (m_p >= m_end)
                 return false;
             const auto c = static_cast<unsigned char>(*m_p);
@@ -204,6 +207,35 @@ private:
                 return false;
             }
         }
+    }
+
+    // Passes over printable ASCII other than '"' and '\\', eight bytes at a time where it can.
+    Q_ALWAYS_INLINE void plainRun()
+    {
+        constexpr quint64 ones = 0x0101010101010101ULL;
+        constexpr quint64 highs = 0x8080808080808080ULL;
+        const char *p = m_p;
+        while (m_end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            const quint64 quote = word ^ (ones * '"');
+            const quint64 backslash = word ^ (ones * '\\');
+            // Flags every byte below 0x20, from 0x80, a quote or a backslash; a borrow may also
+            // flag bytes above a flagged one, so the lowest flag is always a true one.
+            const quint64 stop = ((word - ones * 0x20) | (quote - ones) | (backslash - ones) | word) & highs;
+            if (stop) {
+                m_p = p + (std::countr_zero(stop) >> 3);
+                return;
+            }
+            p += 8;
+        }
+        while (p < m_end) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+                break;
+            ++p;
+        }
+        m_p = p;
     }
 
     bool escape()
@@ -242,11 +274,13 @@ private:
         auto in = [&](int i, unsigned low, unsigned high) { return i < left && u[i] >= low && u[i] <= high; };
         const unsigned c = u[0];
         int length = 0;
-        if (c >= 0xC2 && c <= 0xDF)
+        if (c >= 0xE1 && c <= 0xEC) // most Chinese characters
+            length = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+        else if (c >= 0xC2 && c <= 0xDF)
             length = in(1, 0x80, 0xBF) ? 2 : 0;
         else if (c == 0xE0)
             length = in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
-        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+        else if (c == 0xEE || c == 0xEF)
             length = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
         else if (c == 0xED)
             length = in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
@@ -431,7 +465,7 @@ private:
         bool sawFinish = false;
         bool sawDelta = false;
         return members(3, [&](QByteArrayView key) {
-            if (key == "finish_reason") {
+            if (is(key, "finish_reason")) {
                 if (!once(sawFinish))
                     return false;
                 if (!peek('"'))
@@ -443,7 +477,7 @@ private:
                 chunk.finishReason = decode(text, bytes);
                 return true;
             }
-            if (key == "delta") {
+            if (is(key, "delta")) {
                 if (!once(sawDelta))
                     return false;
                 if (!peek('{'))
@@ -473,8 +507,8 @@ private:
         bool sawContent = false;
         bool sawCalls = false;
         return members(4, [&](QByteArrayView key) {
-            if (key == "reasoning_content" || key == "content") {
-                const bool reasoning = key == "reasoning_content";
+            if (is(key, "reasoning_content") || is(key, "content")) {
+                const bool reasoning = is(key, "reasoning_content");
                 if (!once(reasoning ? sawReasoning : sawContent))
                     return false;
                 std::optional<QString> value;
@@ -487,7 +521,7 @@ private:
                 }
                 return true;
             }
-            if (key == "tool_calls") {
+            if (is(key, "tool_calls")) {
                 if (!once(sawCalls))
                     return false;
                 if (!peek('['))
@@ -514,13 +548,13 @@ private:
         bool sawFunction = false;
         return members(6, [&](QByteArrayView key) {
             fragment.hasMembers = true;
-            if (key == "index") {
+            if (is(key, "index")) {
                 if (!once(sawIndex) || !integer(fragment.index))
                     return false;
                 fragment.slot = StreamChunk::CallFragment::Slot::at;
                 return true;
             }
-            if (key == "id") {
+            if (is(key, "id")) {
                 if (!once(sawId))
                     return false;
                 std::optional<QString> id;
@@ -531,7 +565,7 @@ private:
                     fragment.id = *id;
                 return true;
             }
-            if (key == "function") {
+            if (is(key, "function")) {
                 if (!once(sawFunction))
                     return false;
                 return peek('{') ? function(fragment) : skip(7);
@@ -545,7 +579,7 @@ private:
         bool sawName = false;
         bool sawArguments = false;
         return members(7, [&](QByteArrayView key) {
-            if (key == "name") {
+            if (is(key, "name")) {
                 if (!once(sawName))
                     return false;
                 std::optional<QString> name;
@@ -556,7 +590,7 @@ private:
                     fragment.name = *name;
                 return true;
             }
-            if (key == "arguments") {
+            if (is(key, "arguments")) {
                 if (!once(sawArguments))
                     return false;
                 return text(fragment.arguments, fragment.argumentBytes);
