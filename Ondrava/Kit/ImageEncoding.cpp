@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr int kThumbnailMaxSide = 2048;
+constexpr qsizetype kThumbnailSmallBytes = 1'500'000;
+
 QImage readFrom(QImageReader &reader)
 {
     reader.setAllocationLimit(kImageAllocationLimitMB);
@@ -28,7 +31,7 @@ std::optional<QByteArray> encodeJPEG(const QImage &image, int quality)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(quality);
-    if (!writer.write(image))
+    if (!writer.write(image) || bytes.isEmpty())
         return std::nullopt;
     return bytes;
 }
@@ -50,31 +53,33 @@ QImage readImageData(const QByteArray &data)
     return readFrom(reader);
 }
 
-std::optional<QByteArray> downscaledStoreJPEG(const QImage &image, int pixelLimit, double quality)
+std::optional<QByteArray> shrunkJPEG(const QImage &image, double maxSide, double quality)
 {
-    if (image.isNull())
+    if (image.isNull() || !std::isfinite(maxSide) || maxSide <= 0 || !std::isfinite(quality))
         return std::nullopt;
-    const int longer = std::max(image.width(), image.height());
-    const double scale = longer > pixelLimit ? double(pixelLimit) / longer : 1.0;
-    const int width = int(image.width() * scale);
-    const int height = int(image.height() * scale);
-    if (width <= 0 || height <= 0)
+    const double longer = std::max(image.width(), image.height());
+    const double scale = longer > maxSide ? maxSide / longer : 1.0;
+    const double width = std::trunc(image.width() * scale);
+    const double height = std::trunc(image.height() * scale);
+    if (width < 1 || height < 1)
         return std::nullopt;
 
-    QImage source = image;
-    if (source.colorSpace().isValid() && source.colorSpace() != QColorSpace::SRgb)
-        source.convertToColorSpace(QColorSpace::SRgb);
-    // An opaque bitmap: transparent pixels land on the cleared (black) canvas.
-    QImage canvas(width, height, QImage::Format_RGB32);
-    canvas.fill(Qt::black);
+    // Scaled before the colour conversion, which then touches only the small bitmap.
+    const QSize size{int(width), int(height)};
+    QImage scaled = size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.colorSpace().isValid() && scaled.colorSpace() != QColorSpace::SRgb)
+        scaled.convertToColorSpace(QColorSpace::SRgb);
+    // JPEG has no alpha: transparent parts land on white, where dark strokes stay visible.
+    QImage canvas(size, QImage::Format_RGB32);
+    if (canvas.isNull())
+        return std::nullopt;
+    canvas.fill(Qt::white);
     canvas.setColorSpace(QColorSpace::SRgb);
     {
         QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(0, 0, width, height),
-                          source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawImage(0, 0, scaled);
     }
-    return encodeJPEG(canvas, int(std::lround(quality * 100)));
+    return encodeJPEG(canvas, int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
 }
 
 QByteArray thumbnailJPEG(const QByteArray &data)
@@ -87,26 +92,13 @@ QByteArray thumbnailJPEG(const QByteArray &data)
     if (!size.isValid() || size.width() <= 0 || size.height() <= 0)
         return data;
     const int side = std::max(size.width(), size.height());
-    if (side <= 2048 && data.size() < 1500000)
+    if (side <= kThumbnailMaxSide && data.size() < kThumbnailSmallBytes)
         return data;
 
-    const QImage image = readImageData(data);
-    if (image.isNull())
-        return data;
-    const int maxPixel = std::min(side, 2048);
-    const QImage thumb = std::max(image.width(), image.height()) > maxPixel
-                             ? image.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                             : image;
-    QImage opaque(thumb.size(), QImage::Format_RGB32);
-    opaque.fill(Qt::black);
-    {
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, thumb);
-    }
-    const std::optional<QByteArray> encoded = encodeJPEG(opaque, 85);
+    const std::optional<QByteArray> encoded = shrunkJPEG(readImageData(data), std::min(side, kThumbnailMaxSide), 0.85);
     if (!encoded)
         return data;
-    return encoded->size() < data.size() || side > 2048 ? *encoded : data;
+    return encoded->size() < data.size() || side > kThumbnailMaxSide ? *encoded : data;
 }
 
 QString imageMimeType(const QByteArray &data)

@@ -13,9 +13,10 @@ inline constexpr int kImageAllocationLimitMB = 256;
 QImage readImageFile(const QString &path);
 QImage readImageData(const QByteArray &data);
 
-// JPEG of the image with its longer side at most `pixelLimit` (never enlarged; sides
-// truncated), drawn without alpha in sRGB. Nothing when a side truncates to 0 or encoding fails.
-std::optional<QByteArray> downscaledStoreJPEG(const QImage &image, int pixelLimit, double quality);
+// JPEG of the image with its longer side at most `maxSide` pixels (never enlarged; sides
+// truncated), drawn in sRGB onto white since JPEG has no alpha; `quality` from 0 to 1.
+// Nothing for a null image, a side that truncates to 0 or a failed encoding.
+std::optional<QByteArray> shrunkJPEG(const QImage &image, double maxSide, double quality);
 
 // Image data sized for a model request: unchanged up to 2048 pixels and 1,500,000 bytes,
 // else a JPEG thumbnail of at most 2048 pixels when that helps. Any failure gives `data`.

@@ -86,7 +86,7 @@ QStringList LocalImage::save(const QList<QUrl> &files)
 
 std::optional<QString> LocalImage::saveImage(const QImage &image)
 {
-    const std::optional<QByteArray> jpeg = downscaledStoreJPEG(image, kPixelLimit, kQuality);
+    const std::optional<QByteArray> jpeg = shrunkJPEG(image, kPixelLimit, kQuality);
     if (!jpeg)
         return std::nullopt;
     return writeNew(*jpeg);

@@ -8,8 +8,6 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
 
 #include <nlohmann/json.hpp>
 
@@ -20,8 +18,6 @@
 namespace {
 
 constexpr qint64 kCacheSeconds = 86400;
-constexpr int kMaxSide = 2048;
-constexpr qsizetype kSmallBytes = 1'500'000;
 
 } // namespace
 
@@ -182,41 +178,9 @@ QCoro::Task<std::optional<bool>> probeVision(LLMClient &client, CancelToken canc
     }
 }
 
-QByteArray requestThumbnailJPEG(const QByteArray &bytes)
-{
-    QBuffer source;
-    source.setData(bytes);
-    source.open(QIODevice::ReadOnly);
-    QImageReader reader(&source);
-    reader.setAllocationLimit(kImageAllocationLimitMB);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return bytes;
-    const int longest = std::max(size.width(), size.height());
-    if (longest <= kMaxSide && bytes.size() < kSmallBytes)
-        return bytes;
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return bytes;
-    const int target = std::min(longest, kMaxSide);
-    if (std::max(image.width(), image.height()) > target)
-        image = image.scaled(target, target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QByteArray jpeg;
-    QBuffer out(&jpeg);
-    out.open(QIODevice::WriteOnly);
-    QImageWriter writer(&out, "jpeg");
-    writer.setQuality(85);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
-        return bytes;
-    if (jpeg.size() < bytes.size() || longest > kMaxSide)
-        return jpeg;
-    return bytes;
-}
-
 QString imageDataURL(const QByteArray &bytes)
 {
-    const QByteArray shrunk = requestThumbnailJPEG(bytes);
+    const QByteArray shrunk = thumbnailJPEG(bytes);
     return QStringLiteral("data:") + imageMimeType(shrunk) + QStringLiteral(";base64,")
            + QString::fromLatin1(shrunk.toBase64());
 }

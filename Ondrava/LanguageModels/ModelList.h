@@ -63,10 +63,7 @@ std::pair<QStringList, QStringList> modelChoices(const Provider &provider, const
 // None when the service gave no usable answer; cancellation is passed on.
 QCoro::Task<std::optional<bool>> probeVision(LLMClient &client, CancelToken cancel = CancelToken());
 
-// A picture shrunk for a model request (longest side at most 2048 pixels, JPEG); the bytes
-// unchanged when they already fit or cannot be read.
-QByteArray requestThumbnailJPEG(const QByteArray &bytes);
-// "data:<type>;base64,<bytes>" of a picture shrunk for a model request.
+// "data:<type>;base64,<bytes>" of a picture shrunk for a model request (thumbnailJPEG).
 QString imageDataURL(const QByteArray &bytes);
 
 bool isValidBaseURL(const QString &text);

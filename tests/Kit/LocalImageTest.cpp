@@ -112,6 +112,29 @@ TEST_F(LocalImageTest, DataURLKeepsSmallImagesAndShrinksLargeOnes)
     EXPECT_FALSE(LocalImage::dataURLNow(u"missing.jpg"_qs).has_value());
 }
 
+TEST_F(LocalImageTest, JPEGsFlattenTransparencyOntoWhite)
+{
+    QImage clear(3000, 40, QImage::Format_ARGB32);
+    clear.fill(QColor(0, 0, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    clear.save(&buffer, "PNG");
+
+    const QImage stored = readImageData(shrunkJPEG(clear, 1280, 0.82).value_or(QByteArray()));
+    const QImage sent = readImageData(thumbnailJPEG(png));
+    EXPECT_EQ(stored.width(), 1280);
+    EXPECT_EQ(sent.width(), 2048);
+    for (const QImage &out : {stored, sent}) {
+        ASSERT_FALSE(out.isNull());
+        EXPECT_FALSE(out.hasAlphaChannel());
+        EXPECT_GT(qGray(out.pixel(out.width() / 2, out.height() / 2)), 240);
+    }
+    EXPECT_FALSE(shrunkJPEG(clear, 0, 0.8));
+    EXPECT_FALSE(shrunkJPEG(clear, qQNaN(), 0.8));
+    EXPECT_FALSE(shrunkJPEG(QImage(), 1280, 0.8));
+}
+
 TEST_F(LocalImageTest, MimeTypes)
 {
     EXPECT_EQ(imageMimeType(QByteArray("\x89PNG\r\n", 6)), u"image/png"_qs);

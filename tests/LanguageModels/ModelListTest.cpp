@@ -127,26 +127,26 @@ TEST(ModelHelpers, ImagesAreShrunkForRequests)
     EXPECT_EQ(imageMimeType(QByteArray("not a picture")), QStringLiteral("image/jpeg"));
     EXPECT_EQ(imageMimeType(QByteArray("GIF89a")), QStringLiteral("image/gif"));
     EXPECT_EQ(imageMimeType(QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16)), QStringLiteral("image/webp"));
-    EXPECT_EQ(requestThumbnailJPEG(QByteArray("not a picture")), QByteArray("not a picture"));
+    EXPECT_EQ(thumbnailJPEG(QByteArray("not a picture")), QByteArray("not a picture"));
 
     QImage large(4000, 3000, QImage::Format_RGB32);
     large.fill(Qt::darkCyan);
     const QByteArray small = encoded(large, "JPEG", 10);
-    const QByteArray shrunk = requestThumbnailJPEG(small);
+    const QByteArray shrunk = thumbnailJPEG(small);
     EXPECT_EQ(sizeOf(shrunk), QSize(2048, 1536)); // even when it grew in bytes
     EXPECT_EQ(imageMimeType(shrunk), QStringLiteral("image/jpeg"));
 
     QImage tiny(200, 100, QImage::Format_RGB32);
     tiny.fill(Qt::red);
     const QByteArray png = encoded(tiny, "PNG");
-    EXPECT_EQ(requestThumbnailJPEG(png), png);
+    EXPECT_EQ(thumbnailJPEG(png), png);
     EXPECT_TRUE(imageDataURL(png).startsWith(u"data:image/png;base64,"));
 
     // A header that claims a huge picture is not decoded; the bytes go out unchanged.
     QByteArray bomb = encoded(tiny, "PNG");
     bomb[16] = 0x00; bomb[17] = 0x01; bomb[18] = 0x00; bomb[19] = 0x00; // width 65536
     bomb[20] = 0x00; bomb[21] = 0x01; bomb[22] = 0x00; bomb[23] = 0x00; // height 65536
-    EXPECT_EQ(requestThumbnailJPEG(bomb), bomb);
+    EXPECT_EQ(thumbnailJPEG(bomb), bomb);
 }
 
 TEST(ModelHelpers, VisionProbe)
