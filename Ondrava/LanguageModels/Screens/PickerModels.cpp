@@ -5,27 +5,10 @@
 
 #include <QSet>
 
-ProviderPickerModel::ProviderPickerModel(QObject *parent) : QObject(parent)
+ProviderPickerModel::ProviderPickerModel(QObject *parent) : PickerModelBase(parent)
 {
     rebuild();
 }
-
-template<typename T>
-void ProviderPickerModel::assign(T &field, const T &value)
-{
-    if (field == value)
-        return;
-    field = value;
-    emit inputsChanged();
-    rebuild();
-}
-
-void ProviderPickerModel::setProviders(const QVariantList &value) { assign(m_providers, value); }
-void ProviderPickerModel::setSelected(const QString &value) { assign(m_selected, value); }
-void ProviderPickerModel::setConfigured(const QStringList &value) { assign(m_configured, value); }
-void ProviderPickerModel::setCurrent(const QString &value) { assign(m_current, value); }
-void ProviderPickerModel::setHasNoneRow(bool value) { assign(m_hasNoneRow, value); }
-void ProviderPickerModel::setQuery(const QString &value) { assign(m_query, value); }
 
 void ProviderPickerModel::rebuild()
 {
@@ -54,47 +37,10 @@ void ProviderPickerModel::rebuild()
                                                      "没有找到「%1」。换个关键词试试，或在模型设置里添加为自定义服务（OpenAI 兼容）。"))
                             .arg(trimmedSpacesAndTabs(m_query))
                       : QString();
-    emit changed();
 }
 
-ModelPickerModel::ModelPickerModel(QObject *parent) : QObject(parent)
+ModelPickerModel::ModelPickerModel(QObject *parent) : PickerModelBase(parent)
 {
-    rebuild();
-}
-
-void ModelPickerModel::setIds(const QStringList &value)
-{
-    if (m_ids == value)
-        return;
-    m_ids = value;
-    emit inputsChanged();
-    rebuild();
-}
-
-void ModelPickerModel::setLabels(const QVariantMap &value)
-{
-    if (m_labels == value)
-        return;
-    m_labels = value;
-    emit inputsChanged();
-    rebuild();
-}
-
-void ModelPickerModel::setSelected(const QString &value)
-{
-    if (m_selected == value)
-        return;
-    m_selected = value;
-    emit inputsChanged();
-    rebuild();
-}
-
-void ModelPickerModel::setQuery(const QString &value)
-{
-    if (m_query == value)
-        return;
-    m_query = value;
-    emit inputsChanged();
     rebuild();
 }
 
@@ -124,5 +70,4 @@ void ModelPickerModel::rebuild()
                       ? screenText(QT_TRANSLATE_NOOP("Ondrava", "没有找到「%1」。可以直接在「模型名称」里填写。"))
                             .arg(trimmedSpacesAndTabs(m_query))
                       : QString();
-    emit changed();
 }
