@@ -181,21 +181,6 @@ QString expenseLine(const ExpenseRecord &record)
 
 namespace DataToolsSupport {
 
-FnTool makeTool(const char *name, const char *title, Risk risk, const char *description, JSON parameters,
-                std::function<QString(const JSONObject &)> describe, ToolRun run)
-{
-    FnTool tool;
-    tool.name = QString::fromLatin1(name);
-    const QString titleKey = QString::fromUtf8(title);
-    tool.titleFn = [titleKey] { return toolText(titleKey); };
-    tool.risk = risk;
-    tool.description = QString::fromUtf8(description);
-    tool.parameters = std::move(parameters);
-    tool.describeFn = describe ? std::move(describe) : [](const JSONObject &) { return QString(); };
-    tool.runFn = std::move(run);
-    return tool;
-}
-
 // Photo names still named by a document or meal that stays.
 static QSet<QString> namedImages(DataStore &store)
 {

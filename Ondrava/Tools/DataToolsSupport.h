@@ -47,9 +47,6 @@ std::shared_ptr<T> recordNumbered(DataStore &store, qint64 id)
     return store.first<T>(T::q(T::f_id) == id);
 }
 
-FnTool makeTool(const char *name, const char *title, Risk risk, const char *description, JSON parameters,
-                std::function<QString(const JSONObject &)> describe, ToolRun run);
-
 // A day the model wrote; none when unreadable. Throws for a numeric date the calendar lacks.
 std::optional<Day> readDay(const std::optional<QString> &text, const Day &today);
 

@@ -138,21 +138,6 @@ QString dialableNumber(const QString &phone, const QString &failure)
     throw ToolError(failure);
 }
 
-FnTool makeTool(const char *name, const char *title, Risk risk, const char *description, JSON parameters,
-                std::function<QString(const JSONObject &)> describe, ToolRun run)
-{
-    FnTool tool;
-    tool.name = QString::fromLatin1(name);
-    const QString titleKey = QString::fromUtf8(title);
-    tool.titleFn = [titleKey] { return toolText(titleKey); };
-    tool.risk = risk;
-    tool.description = QString::fromUtf8(description);
-    tool.parameters = std::move(parameters);
-    tool.describeFn = std::move(describe);
-    tool.runFn = std::move(run);
-    return tool;
-}
-
 } // namespace
 
 ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolEnvironment environment)

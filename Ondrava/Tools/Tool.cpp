@@ -1,5 +1,7 @@
 #include "Tool.h"
 
+#include "ToolText.h"
+
 QString riskRawValue(Risk risk)
 {
     switch (risk) {
@@ -163,3 +165,18 @@ QList<ToolSpec> ToolRegistry::specs() const
     return out;
 }
 #endif
+
+FnTool makeTool(const char *name, const char *title, Risk risk, const char *description, JSON parameters,
+                std::function<QString(const JSONObject &)> describe, ToolRun run)
+{
+    FnTool tool;
+    tool.name = QString::fromLatin1(name);
+    const QString titleKey = QString::fromUtf8(title);
+    tool.titleFn = [titleKey] { return toolText(titleKey); };
+    tool.risk = risk;
+    tool.description = QString::fromUtf8(description);
+    tool.parameters = std::move(parameters);
+    tool.describeFn = std::move(describe);
+    tool.runFn = std::move(run);
+    return tool;
+}

@@ -57,6 +57,10 @@ public:
 using Tool = FnTool;
 using ToolList = std::vector<FnTool>;
 
+// A tool from its parts; `title` is the Chinese key of toolText, looked up when shown.
+FnTool makeTool(const char *name, const char *title, Risk risk, const char *description, JSON parameters,
+                std::function<QString(const JSONObject &)> describe, ToolRun run);
+
 // The schema of a tool's arguments while it is being built.
 struct ParamSchema
 {
