@@ -59,7 +59,8 @@ QVariant readColumn(const FieldInfo &field, sqlite3_stmt *stmt, int column)
         return sqlite3_column_int64(stmt, column) != 0;
     case FieldType::Time:
     case FieldType::OptionalTime:
-        return QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(stmt, column));
+        // UTC: a local time costs a time-zone lookup per value; the getters make it when asked.
+        return QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(stmt, column), Qt::UTC);
     case FieldType::TextList: {
         const QByteArray json(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
                               sqlite3_column_bytes(stmt, column));
@@ -289,10 +290,10 @@ bool ModelContext::save(QString *error)
     return true;
 }
 
-std::shared_ptr<PersistentRecord> ModelContext::materialise(const ModelSchema &schema, sqlite3_stmt *stmt)
+std::shared_ptr<PersistentRecord> ModelContext::materialise(const ModelSchema &schema, sqlite3_stmt *stmt,
+                                                            QHash<qint64, std::weak_ptr<PersistentRecord>> &identities)
 {
     const qint64 key = sqlite3_column_int64(stmt, 0);
-    auto &identities = m_identity[schema.typeName];
     if (auto existing = identities.value(key).lock())
         return existing;
     std::shared_ptr<PersistentRecord> record = schema.make();
@@ -339,9 +340,10 @@ QList<std::shared_ptr<PersistentRecord>> ModelContext::fetchRecords(const ModelS
         bindValue(stmt, i + 1, bindings.at(i));
 
     QList<std::shared_ptr<PersistentRecord>> out;
+    auto &identities = m_identity[schema.typeName];
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        auto record = materialise(schema, stmt);
+        auto record = materialise(schema, stmt, identities);
         if (!record->m_deleted)
             out << record;
     }

@@ -77,7 +77,8 @@ private:
     bool exec(const char *sql);
     QString dbError() const;
     void setWritable(bool writable);
-    std::shared_ptr<PersistentRecord> materialise(const ModelSchema &schema, sqlite3_stmt *stmt);
+    std::shared_ptr<PersistentRecord> materialise(const ModelSchema &schema, sqlite3_stmt *stmt,
+                                                  QHash<qint64, std::weak_ptr<PersistentRecord>> &identities);
 
     sqlite3 *m_db;
     QList<const ModelSchema *> m_schemas;

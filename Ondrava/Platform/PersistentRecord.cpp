@@ -76,3 +76,14 @@ void PersistentRecord::setField(const QString &name, const QVariant &value)
 {
     setField(schema().fieldIndex(name), value);
 }
+
+QDateTime PersistentRecord::localTime(int index) const
+{
+    QVariant &value = m_values[index];
+    QDateTime time = value.toDateTime();
+    if (time.isValid() && time.timeSpec() == Qt::UTC) {
+        time = time.toLocalTime();
+        value = QVariant(time); // the same instant: nobody is told of a change
+    }
+    return time;
+}

@@ -57,7 +57,12 @@ protected:
 
 private:
     friend class ModelContext;
-    QList<QVariant> m_values;
+    // The value of a time field in local time. The store reads times as UTC instants, which
+    // cost nothing to make; the local form costs a time-zone lookup, so it is made on the
+    // first read and kept in place of the instant.
+    QDateTime localTime(int index) const;
+
+    mutable QList<QVariant> m_values;
     qint64 m_storageKey = 0;
     ModelContext *m_context = nullptr;
     bool m_deleted = false;
@@ -77,7 +82,7 @@ template<typename T> T PersistentRecord::get(int index) const
     } else if constexpr (std::is_same_v<T, bool>) {
         return v.toBool();
     } else if constexpr (std::is_same_v<T, QDateTime>) {
-        return v.toDateTime();
+        return localTime(index);
     } else if constexpr (std::is_same_v<T, QStringList>) {
         return v.toStringList();
     } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
@@ -89,7 +94,7 @@ template<typename T> T PersistentRecord::get(int index) const
     } else if constexpr (std::is_same_v<T, std::optional<double>>) {
         return v.isValid() && !v.isNull() ? std::optional<double>(v.toDouble()) : std::nullopt;
     } else if constexpr (std::is_same_v<T, std::optional<QDateTime>>) {
-        return v.isValid() && !v.isNull() ? std::optional<QDateTime>(v.toDateTime()) : std::nullopt;
+        return v.isValid() && !v.isNull() ? std::optional<QDateTime>(localTime(index)) : std::nullopt;
     } else {
         static_assert(sizeof(T) == 0, "unsupported field type");
     }
@@ -127,7 +132,7 @@ public: \
     static const ModelSchema &staticSchema() \
     { \
         static const ModelSchema s{QStringLiteral(#Type), {FIELDS(ONDRAVA_FIELD_INFO)}, \
-                                   [] { return std::shared_ptr<PersistentRecord>(new Type(RebuildTag{})); }}; \
+                                   [] { return std::make_shared<Type>(RebuildTag{}); }}; \
         return s; \
     } \
     const ModelSchema &schema() const override { return staticSchema(); } \

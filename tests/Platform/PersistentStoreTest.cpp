@@ -75,6 +75,13 @@ TEST_F(PersistentStoreTest, RoundTripsEveryFieldTypeAndKeepsOneObjectPerRecord)
     EXPECT_DOUBLE_EQ(n->amount(), 12.5);
     EXPECT_TRUE(n->pinned());
     EXPECT_EQ(n->createdAt().toMSecsSinceEpoch(), 1700000000000);
+    // Times read back are local times, as they were written, however often they are read.
+    EXPECT_EQ(n->createdAt().timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(n->createdAt(), QDateTime::fromMSecsSinceEpoch(1700000000000));
+    QSignalSpy changed(&store->mainContext(), &ModelContext::recordChanged);
+    n->setCreatedAt(QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC)); // the same instant
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(store->mainContext().hasChanges());
     EXPECT_EQ(n->tags(), QStringList({QStringLiteral("a"), QStringLiteral("b,c")}));
     EXPECT_EQ(n->uid(), QString());
 }
