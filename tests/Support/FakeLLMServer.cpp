@@ -150,9 +150,14 @@ void FakeLLMServer::answer(QTcpSocket *socket, const Reply &reply)
     auto timer = new QTimer(socket);
     timer->setInterval(reply.pauseMs);
     QPointer<QTcpSocket> guard(socket);
+    // A client that went away reads nothing more: writing on would only keep the loop busy.
+    connect(socket, &QTcpSocket::disconnected, timer, &QTimer::stop);
+    connect(socket, &QTcpSocket::errorOccurred, timer, &QTimer::stop);
     connect(timer, &QTimer::timeout, socket, [guard, timer, index, reply] {
-        if (!guard)
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
             return;
+        }
         if (*index < reply.pieces.size()) {
             const QByteArray &piece = reply.pieces[*index];
             ++*index;
