@@ -123,6 +123,21 @@ void OpenAIClient::rethrowWrapped(std::exception_ptr failure, const QString &pro
     std::rethrow_exception(wrapError(failure, provider));
 }
 
+QCoro::Task<std::unique_ptr<HttpExchange>> OpenAIClient::send(QPointer<QNetworkAccessManager> session, Prepared p,
+                                                                 std::chrono::milliseconds timeout, CancelToken cancel)
+{
+    cancel.throwIfCancelled();
+    if (!session)
+        throw TransportError(QStringLiteral("no network session"));
+    auto exchange = std::make_unique<HttpExchange>(session, p.request, p.body, timeout, cancel);
+    const int status = co_await exchange->status();
+    if (status < 200 || status > 299) {
+        const QByteArray body = co_await exchange->readAll(1024 * 1024);
+        throw httpError(status, masked(QString::fromUtf8(body), p.key), p.imageRequest, p.provider);
+    }
+    co_return exchange;
+}
+
 QCoro::Task<ChatMessage> OpenAIClient::complete(const QList<ChatMessage> &messagesIn, const QList<ToolSpec> &toolsIn,
                                                 CancelToken cancel)
 {
@@ -138,18 +153,11 @@ QCoro::Task<ChatMessage> OpenAIClient::complete(const QList<ChatMessage> &messag
     try {
         const LLMConfig config = co_await source();
         provider = config.providerName;
-        Prepared p = prepare(config, messages, tools, false);
-        cancel.throwIfCancelled();
-        if (!session)
-            throw TransportError(QStringLiteral("no network session"));
-        HttpExchange exchange(session, p.request, p.body, options.timeout, cancel);
-        const int status = co_await exchange.status();
-        if (status < 200 || status > 299) {
-            const QByteArray body = co_await exchange.readAll(1024 * 1024);
-            throw httpError(status, masked(QString::fromUtf8(body), p.key), p.imageRequest, p.provider);
-        }
+        const Prepared p = prepare(config, messages, tools, false);
+        auto sending = send(session, p, options.timeout, cancel); // a named task: GCC 12 and throwing co_await
+        const std::unique_ptr<HttpExchange> exchange = co_await sending;
         bool overflow = false;
-        const QByteArray body = co_await exchange.readAll(options.maxReplyBytes, &overflow);
+        const QByteArray body = co_await exchange->readAll(options.maxReplyBytes, &overflow);
         if (overflow)
             throw LLMError(LLMError::Kind::server, QStringLiteral("reply too large"), p.provider);
         const auto parsed = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
@@ -193,18 +201,11 @@ QCoro::Task<> OpenAIClient::produce(std::shared_ptr<detail::StreamChannel> chann
     try {
         const LLMConfig config = co_await source();
         provider = config.providerName;
-        Prepared p = prepare(config, messages, tools, true);
-        cancel.throwIfCancelled();
-        if (!session)
-            throw TransportError(QStringLiteral("no network session"));
-        HttpExchange exchange(session, p.request, p.body, options.timeout, cancel);
-        const int status = co_await exchange.status();
-        if (status < 200 || status > 299) {
-            const QByteArray body = co_await exchange.readAll(1024 * 1024);
-            throw httpError(status, masked(QString::fromUtf8(body), p.key), p.imageRequest, p.provider);
-        }
+        const Prepared p = prepare(config, messages, tools, true);
+        auto sending = send(session, p, options.timeout, cancel);
+        const std::unique_ptr<HttpExchange> exchange = co_await sending;
         SSEAccumulator accumulator(options.streamLimits);
-        while (auto line = co_await exchange.nextLine(accumulator.limits().maxLineBytes)) {
+        while (auto line = co_await exchange->nextLine(accumulator.limits().maxLineBytes)) {
             cancel.throwIfCancelled();
             for (auto &event : accumulator.feed(QByteArrayView(*line)))
                 channel->push(std::move(event));

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
+class HttpExchange;
 class QNetworkAccessManager;
 
 // The OpenAI-compatible chat-completions client. It reads its connection afresh for every
@@ -49,6 +51,10 @@ private:
     struct Prepared;
     static Prepared prepare(const LLMConfig &config, const QList<ChatMessage> &messages, const QList<ToolSpec> &tools,
                             bool stream);
+    // Sends the request; its exchange once a success status is in. A failure status throws
+    // its error, the key masked in the text.
+    static QCoro::Task<std::unique_ptr<HttpExchange>> send(QPointer<QNetworkAccessManager> session, Prepared p,
+                                                           std::chrono::milliseconds timeout, CancelToken cancel);
     QCoro::Task<> produce(std::shared_ptr<detail::StreamChannel> channel, QList<ChatMessage> messages,
                           QList<ToolSpec> tools, CancelToken cancel);
 
