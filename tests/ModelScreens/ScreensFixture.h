@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "FakeLLMServer.h"
 #include "InMemorySecretStore.h"
+#include "QmlTestHelpers.h"
 #include "ModelList.h"
 #include "ModelServices.h"
 #include "SearchBackends.h"
@@ -46,17 +47,10 @@ protected:
 };
 
 // A screen of the module loaded into a shown offscreen window.
-struct ScreenScene
+struct ScreenScene : OffscreenScene
 {
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
-    QQuickItem *root = nullptr;
-    QString errors;
-
-    ScreenScene(const QByteArray &qml, const QVariantMap &properties, QSize size = QSize(700, 1400));
-    ~ScreenScene();
-
-    QQuickItem *find(const QString &objectName) const;
-    QObject *findObject(const QString &objectName) const;
-    void settle(int ms = 30);
+    ScreenScene(const QByteArray &qml, const QVariantMap &properties, QSize size = QSize(700, 1400))
+        : OffscreenScene(qml, QUrl(QStringLiteral("qrc:/model-screens-test/Scene.qml")), properties, size)
+    {
+    }
 };

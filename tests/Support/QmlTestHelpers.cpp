@@ -1,6 +1,9 @@
 #include "QmlTestHelpers.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QQmlComponent>
 
 namespace {
 QMutex mutex;
@@ -36,4 +39,72 @@ void WarningCollector::clear()
 {
     QMutexLocker lock(&mutex);
     collected.clear();
+}
+
+OffscreenScene::OffscreenScene(const QByteArray &qml, const QUrl &url, const QVariantMap &properties, QSize size)
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    window = std::make_unique<QQuickWindow>();
+    window->resize(size);
+    QQmlComponent component(&engine);
+    component.setData(qml, url);
+    QObject *object = component.createWithInitialProperties(properties);
+    if (!object) {
+        errors = component.errorString();
+        return;
+    }
+    root = qobject_cast<QQuickItem *>(object);
+    if (!root) {
+        delete object;
+        errors = QStringLiteral("root is not an item");
+        return;
+    }
+    root->setParentItem(window->contentItem());
+    root->setSize(size);
+    window->show();
+    settle();
+}
+
+OffscreenScene::~OffscreenScene()
+{
+    delete root;
+}
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *OffscreenScene::find(const QString &objectName) const
+{
+    if (!root)
+        return nullptr;
+    if (QQuickItem *found = findItem(window->contentItem(), objectName))
+        return found;
+    return root->findChild<QQuickItem *>(objectName);
+}
+
+QObject *OffscreenScene::findObject(const QString &objectName) const
+{
+    if (QQuickItem *item = find(objectName))
+        return item;
+    return root ? window->contentItem()->findChild<QObject *>(objectName) : nullptr;
+}
+
+void OffscreenScene::settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }

@@ -1,8 +1,15 @@
 #pragma once
 
 #include <QList>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
+#include <QUrl>
+#include <QVariantMap>
 #include <QtMessageHandler>
+
+#include <memory>
 
 // Collects every Qt warning while alive; QML view tests assert that none appeared.
 class WarningCollector
@@ -16,4 +23,24 @@ public:
 
 private:
     QtMessageHandler m_previous = nullptr;
+};
+
+// A QML snippet created with its initial properties in a shown offscreen window, with the
+// application's QML modules importable; `errors` says why when it could not be created.
+struct OffscreenScene
+{
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem *root = nullptr;
+    QString errors;
+
+    OffscreenScene(const QByteArray &qml, const QUrl &url, const QVariantMap &properties, QSize size);
+    ~OffscreenScene();
+
+    // Searches the item tree of the whole window (sheets open in its overlay), then the
+    // object tree; Repeater delegates are visual children only.
+    QQuickItem *find(const QString &objectName) const;
+    QObject *findObject(const QString &objectName) const;
+    // Runs the event loop for `ms` milliseconds.
+    void settle(int ms = 30);
 };
