@@ -131,6 +131,7 @@ Block {
         }
 
         Flow {
+            id: chips
             readonly property bool spent: card.suggestionsUsed || root.busy
             visible: root.showSuggestions && card.suggestions.length > 0
             topPadding: card.actions.length > 0 ? 8 : 12
@@ -144,7 +145,7 @@ Block {
                     required property var modelData
                     objectName: "suggestion-" + modelData.label
                     text: modelData.text
-                    selected: modelData.kind === "ask"
+                    selected: modelData.kind === "ask" && !chips.spent
                     onClicked: root.suggestion(modelData.index)
                 }
             }

@@ -322,8 +322,8 @@ TEST_F(ChatCardActionsTest, AFailingPlanChangeLeavesTheSuggestionUsable)
 
 TEST_F(ChatCardActionsTest, IntentsOpenTheirOwnConversation)
 {
-    auto slow = FakeLLMServer::textStream({QStringLiteral("第一段"), QStringLiteral("第二段")}, {}, 200);
-    slow.pauseMs = 400;
+    auto slow = FakeLLMServer::textStream({QStringLiteral("第一段"), QStringLiteral("第二段")}, {}, 120);
+    slow.pauseMs = 100;
     server.enqueue(slow);
     vm->send(QStringLiteral("讲个故事"), {});
     QTRY_VERIFY(!vm->streaming().isEmpty());
@@ -344,6 +344,8 @@ TEST_F(ChatCardActionsTest, IntentsOpenTheirOwnConversation)
     // The stopped reply keeps its text in the old conversation.
     EXPECT_TRUE(store.messages(old).last().content.startsWith(QStringLiteral("第一段")));
     EXPECT_EQ(vm->cards().size(), 1);
+    // The stopped turn winds down before the fixture goes.
+    collect(runner->run([](Turn) -> QCoro::Task<> { co_return; }));
 }
 
 TEST_F(ChatCardActionsTest, AskAboutCardFindsTheLongestNamedRecord)

@@ -1,4 +1,5 @@
 #include "ChatCardFormat.h"
+#include "ChatCardPresenter.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
@@ -96,6 +97,54 @@ TEST_F(CardRowsTest, ChipsReportTheirIndexUntilTheCardIsSpent)
     remind = findIn(view, QStringLiteral("suggestion-设个续办提醒"));
     ASSERT_TRUE(remind);
     EXPECT_FALSE(remind->parentItem()->isEnabled());
+}
+
+TEST(ChatCardPresenterTexts, StoredChineseShownInTheInterfaceLanguage)
+{
+    ChatCardPresenter presenter;
+    presenter.setLanguage(QStringLiteral("en"));
+    chatcard::ChatCard document;
+    document.type = QStringLiteral("document");
+    document.title = QStringLiteral("妈妈的护照");
+    document.owner = QStringLiteral("李梅");
+    document.note = QStringLiteral("护照");
+    document.masked = QStringLiteral("尾号 1234");
+    presenter.setCard(document);
+    EXPECT_EQ(presenter.titleText(), QStringLiteral("妈妈's Passport"));
+    EXPECT_EQ(presenter.subtitleText(), QStringLiteral("李梅 · Passport · ending in 1234"));
+
+    chatcard::ChatCard person;
+    person.type = QStringLiteral("person");
+    person.title = QStringLiteral("李华");
+    person.note = QStringLiteral("妈妈 · 生日 3月5日");
+    presenter.setCard(person);
+    EXPECT_EQ(presenter.subtitleText(), QStringLiteral("妈妈 · Birthday Mar 5"));
+
+    chatcard::ChatCard alarm;
+    alarm.type = QStringLiteral("alarm");
+    alarm.title = QStringLiteral("闹钟");
+    alarm.time = QStringLiteral("07:30");
+    alarm.date = QStringLiteral("2025-03-05");
+    presenter.setCard(alarm);
+    EXPECT_EQ(presenter.titleText(), QStringLiteral("07:30"));
+    EXPECT_EQ(presenter.subtitleText(), QStringLiteral("Alarm · Mar 5, 2025"));
+
+    chatcard::ChatCard reminder;
+    reminder.type = QStringLiteral("reminder");
+    reminder.title = QStringLiteral("交房租");
+    reminder.date = QStringLiteral("2025-03-05");
+    reminder.time = QStringLiteral("09:00");
+    reminder.suggestions = {{QStringLiteral("帮我看看"), QStringLiteral("ask"), std::nullopt, std::nullopt, std::nullopt,
+                             std::nullopt}};
+    presenter.setCard(reminder);
+    EXPECT_EQ(presenter.subtitleText(), QStringLiteral("Mar 5, 2025 09:00"));
+    const QVariantMap chip = presenter.suggestionList().first().toMap();
+    EXPECT_EQ(chip.value(QStringLiteral("label")).toString(), QStringLiteral("帮我看看"));
+    EXPECT_EQ(chip.value(QStringLiteral("text")).toString(), QStringLiteral("Take a look"));
+
+    presenter.setLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(presenter.subtitleText(), QStringLiteral("2025-03-05 09:00"));
+    EXPECT_EQ(presenter.suggestionList().first().toMap().value(QStringLiteral("text")).toString(), QStringLiteral("帮我看看"));
 }
 
 } // namespace

@@ -1,0 +1,132 @@
+#include "AppLanguage.h"
+#include "AppSettings.h"
+#include "ChatScreenModel.h"
+#include "ChatViewModel.h"
+#include "DataStore.h"
+#include "QmlTestHelpers.h"
+#include "RecordNumbers.h"
+#include "TestEnvironment.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The chat column over the real screen model and chat view model: card buttons and chips
+// reach the records, and the event line shows up in the list.
+class ChatCardWiringTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        OndravaTest::SetUp();
+        ChatEnvironment env;
+        env.store = store.get();
+        env.aiConsent = [] { return true; };
+        env.toast = [this](const QString &t) { toasts << t; };
+        vm = std::make_unique<ChatViewModel>(env);
+        settings = std::make_unique<AppSettings>();
+        screen = std::make_unique<ChatScreenModel>(vm.get(), settings.get(), store.get());
+    }
+
+    void TearDown() override
+    {
+        root.reset();
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+        OndravaTest::TearDown();
+    }
+
+    void show()
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.rootContext()->setContextProperty(QStringLiteral("screenModel"), screen.get());
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Ondrava.Chat\nChatColumn { vm: screenModel; width: 480; height: 760 }",
+                          QUrl(QStringLiteral("qrc:/card-wiring-test/Scene.qml")));
+        root.reset(qobject_cast<QQuickItem *>(component.create()));
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        window.resize(480, 760);
+        root->setParentItem(window.contentItem());
+        window.show();
+        QTest::qWait(50);
+    }
+
+    QQuickItem *find(const QString &name) const { return findIn(window.contentItem(), name); }
+    static QQuickItem *findIn(QQuickItem *item, const QString &name)
+    {
+        if (!item || item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (auto *hit = findIn(child, name))
+                return hit;
+        return nullptr;
+    }
+
+    LanguageOverride chinese{QStringLiteral("zh")};
+    WarningCollector warnings;
+    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    std::unique_ptr<ChatViewModel> vm;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<ChatScreenModel> screen;
+    QStringList toasts;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+};
+
+TEST_F(ChatCardWiringTest, ButtonsAndChipsOfACardWorkFromTheScreen)
+{
+    const qint64 id = nextRecordNumber<Reminder>();
+    store->context().insert(std::make_shared<Reminder>(id, QStringLiteral("交房租"), QString(), Day{2025, 3, 5}.dayNumber(),
+                                                       QStringLiteral("NONE"), false, std::nullopt, QDateTime::currentDateTime()));
+    store->save();
+    chatcard::ChatCard card;
+    card.type = QStringLiteral("reminder");
+    card.id = id;
+    card.title = QStringLiteral("交房租");
+    card.date = QStringLiteral("2025-03-05");
+    card.suggestions = {{QStringLiteral("明天再看"), QStringLiteral("remind"), std::nullopt, QStringLiteral("2025-03-07"),
+                         std::nullopt, std::nullopt}};
+    vm->sendIntent({QStringLiteral("[用户从首页点开] 提醒：交房租（3月5日 9:00）"), card, QStringLiteral("[栖语展示了卡片] 交房租")});
+    show();
+
+    ASSERT_TRUE(find(QStringLiteral("chat-intent-line")));
+    QQuickItem *complete = find(QStringLiteral("card-action-complete"));
+    ASSERT_TRUE(complete);
+    QMetaObject::invokeMethod(complete, "clicked");
+    QTRY_VERIFY(store->reminder(id)->done());
+    QTRY_VERIFY(find(QStringLiteral("chat-event-line")));
+    EXPECT_EQ(find(QStringLiteral("chat-event-text"))->property("text").toString(),
+              QStringLiteral("你把提醒「交房租」（2025-03-05）标记为已完成"));
+
+    QQuickItem *chip = find(QStringLiteral("suggestion-明天再看"));
+    ASSERT_TRUE(chip);
+    QMetaObject::invokeMethod(chip, "clicked");
+    QTRY_COMPARE(store->all<Reminder>().size(), 2);
+    EXPECT_TRUE(toasts.last().startsWith(QStringLiteral("已设提醒：3月7日")));
+    EXPECT_TRUE(chatcard::ChatCard::fromJSON(store->messages(*vm->conversationId()).at(1).cardJSON)->suggestionsUsed);
+}
+
+TEST_F(ChatCardWiringTest, AnEditChipOpensTheRecordsScreen)
+{
+    chatcard::ChatCard card;
+    card.type = QStringLiteral("reminder");
+    card.title = QStringLiteral("交房租");
+    card.suggestions = {{QStringLiteral("改一下"), QStringLiteral("edit"), std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+    vm->sendIntent({QStringLiteral("交房租"), card, QStringLiteral("交房租")});
+    show();
+    QSignalSpy opened(root.get(), SIGNAL(openRoute(QString, QVariant)));
+    QQuickItem *chip = find(QStringLiteral("suggestion-改一下"));
+    ASSERT_TRUE(chip);
+    QMetaObject::invokeMethod(chip, "clicked");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first().toString(), QStringLiteral("reminders"));
+}
+
+} // namespace
