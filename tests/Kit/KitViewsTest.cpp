@@ -32,7 +32,8 @@ class KitViewsTest : public OndravaTest
 {
 };
 
-// Every component of the module loads offscreen, in light and dark, without a warning.
+// Every component of the module loads offscreen, in light and then dark, without a warning.
+// One scene per component: an engine costs more than the theme switch.
 TEST_F(KitViewsTest, EveryComponentLoadsWithoutWarnings)
 {
     const QStringList skipped = {u"Theme"_qs, u"GalleryWindow"_qs};
@@ -41,17 +42,19 @@ TEST_F(KitViewsTest, EveryComponentLoadsWithoutWarnings)
     for (const QString &name : names) {
         if (skipped.contains(name))
             continue;
-        for (const bool dark : {false, true}) {
-            SCOPED_TRACE((name + (dark ? u" dark"_qs : u" light"_qs)).toStdString());
-            WarningCollector warnings;
-            QmlScene s(scene(QByteArray("Item { anchors.fill: parent; Component.onCompleted: Theme.dark = ")
-                             + (dark ? "true" : "false") + "\n " + name.toUtf8() + " { } }"));
-            EXPECT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
-            s.settle(20);
-            EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
-            if (s.theme())
-                s.theme()->setProperty("dark", false);
-        }
+        SCOPED_TRACE(name.toStdString());
+        WarningCollector warnings;
+        QmlScene s(scene("Item { anchors.fill: parent; Component.onCompleted: Theme.dark = false\n " + name.toUtf8() + " { } }"));
+        EXPECT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(20);
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << "light:\n" << warnings.warnings().join(u'\n').toStdString();
+        if (!s.theme())
+            continue;
+        warnings.clear();
+        s.theme()->setProperty("dark", true);
+        s.settle(20);
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << "dark:\n" << warnings.warnings().join(u'\n').toStdString();
+        s.theme()->setProperty("dark", false);
     }
 }
 
