@@ -1,6 +1,7 @@
 #include "MacNavigation.h"
 
 #include "AppLanguage.h"
+#include "HotkeyFeature.h"
 #include "Navigator.h"
 
 #include <QCoreApplication>
@@ -298,6 +299,14 @@ void MacNavigation::popTo(int depth)
     if (depth < 0 || depth >= stack.size())
         return;
     setPath(m_selection, stack.mid(0, depth));
+}
+
+QString MacNavigation::searchHelp() const
+{
+    const auto feature = HotkeyFeature::byId(QStringLiteral("globalSearch"));
+    const auto combo = feature ? feature->combo() : std::nullopt;
+    const QString keys = combo ? combo->display() : localizedText(QStringLiteral("未设置"));
+    return localizedText(QStringLiteral("搜索档案、亲友、提醒、记忆和对话（⌘K；任何 App 里 %1）")).arg(keys);
 }
 
 SidebarModel::SidebarModel(QObject *parent) : QAbstractListModel(parent)

@@ -74,6 +74,8 @@ public:
     Q_INVOKABLE void goBack() { back(); }
     // Pops the selected entry's stack down to `depth` routes (the stack view's back).
     Q_INVOKABLE void popTo(int depth);
+    // The search button's help, naming the global search hotkey or "未设置".
+    Q_INVOKABLE QString searchHelp() const;
 
 signals:
     void selectionChanged();

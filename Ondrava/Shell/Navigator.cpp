@@ -33,7 +33,13 @@ Navigator::Navigator(NavigatorEnvironment environment, QObject *parent)
                 chat->ask(conversation, prompt, voice);
         };
     }
-    if (!m_env.sendIntent && m_env.store) {
+    if (!m_env.sendIntent && m_env.chat) {
+        QPointer<ChatViewModel> chat = m_env.chat;
+        m_env.sendIntent = [chat](const IntentCards::Intent &intent) {
+            if (chat)
+                chat->sendIntent(intent);
+        };
+    } else if (!m_env.sendIntent && m_env.store) {
         DataStore *store = m_env.store;
         QPointer<ChatViewModel> chat = m_env.chat;
         m_env.sendIntent = [store, chat](const IntentCards::Intent &intent) {

@@ -17,6 +17,8 @@ Item {
     property var rootScreens: ({})
     property var routeScreens: ({})
     property Component chatColumn: null
+    // The global search, shown while `searching` of the sidebar state is set.
+    property Component searchPalette: null
     property real preferredChatWidth: 380
     // The shared toast: a string while one is on show, null otherwise.
     readonly property var toastMessage: Toaster.message
@@ -160,16 +162,27 @@ Item {
                     onClicked: root.openSidebar(!root.layout.sidebarVisible)
                 }
                 IconButton {
+                    objectName: "toolbar-search"
                     icon: "magnifyingglass"
                     label: qsTr("搜索")
                     tint: Theme.inkSecondary
+                    // Waits for the search palette, like the menu's search command.
+                    enabled: root.searchPalette !== null
+                    opacity: enabled ? 1 : 0.4
                     onClicked: root.macNavigation.searching = true
+                    HoverHandler { id: searchHover }
+                    ToolTip.visible: searchHover.hovered
+                    ToolTip.text: root.macNavigation.searchHelp()
                 }
                 IconButton {
+                    objectName: "toolbar-chat"
                     icon: "sparkles"
-                    label: root.navigator.chatPresented ? qsTr("收起对话（⌘0）") : qsTr("和岚朵对话（⌘0）")
+                    label: qsTr("对话")
                     tint: Theme.accent
                     onClicked: root.navigator.toggleChat()
+                    HoverHandler { id: chatHover }
+                    ToolTip.visible: chatHover.hovered
+                    ToolTip.text: root.navigator.chatPresented ? qsTr("收起对话（⌘0）") : qsTr("和岚朵对话（⌘0）")
                 }
             }
 
@@ -192,6 +205,13 @@ Item {
                 active: root.currentPath.length > 0
                 readonly property var route: active ? root.currentPath[root.currentPath.length - 1] : null
                 sourceComponent: route ? (root.routeScreens[route.name] || missingRoute) : null
+                // Screens that declare `route` receive the one on top, also when only its payload changes.
+                Binding {
+                    target: routeLoader.item
+                    property: "route"
+                    value: routeLoader.route
+                    when: routeLoader.item !== null && routeLoader.item.hasOwnProperty("route")
+                }
             }
 
             Rectangle {
@@ -237,6 +257,16 @@ Item {
         id: goalsComponent
         GoalsScreen { model: root.goalsModel }
     }
+    Loader {
+        active: root.searchPalette !== null
+        sourceComponent: ClosableSheet {
+            objectName: "search-sheet"
+            isPresented: root.macNavigation.searching
+            content: root.searchPalette
+            onDismissRequested: root.macNavigation.searching = false
+        }
+    }
+
     // An entry reached through a route before its own screen is part of this window.
     Component {
         id: missingRoot

@@ -61,7 +61,7 @@ TEST_F(ChatEndToEndTest, AskRunsAWholeTurnAgainstTheActiveServiceAndAnswersWithT
     std::optional<QString> answer;
     OndravaMacApp::chatResponder(&app.container().chat())(QStringLiteral("明天天气？"),
                                                           [&](const QString &text) { answer = text; });
-    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
     EXPECT_EQ(*answer, QStringLiteral("明天晴。"));
 
     ASSERT_GE(server.requests().size(), 1);
@@ -110,8 +110,8 @@ TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
 
         server.enqueue(FakeLLMServer::textStream({QStringLiteral("你好，"), QStringLiteral("我在。")}));
         chat->send(QStringLiteral("在吗"));
-        QTRY_COMPARE_WITH_TIMEOUT(chat->messages()->total(), 2, 10000);
-        QTRY_VERIFY(!chat->busy());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chat->messages()->total() == 2; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !chat->busy(); }));
         const auto rows = chat->messages()->messages();
         EXPECT_EQ(rows[0].role, QStringLiteral("user"));
         EXPECT_EQ(rows[0].content, QStringLiteral("在吗"));
@@ -150,13 +150,13 @@ TEST_F(ChatEndToEndTest, TheSettingsCommandOpensTheModelServicesAndOneService)
         app.commands().openSettings();
         auto *settingsWindow = window->findChild<QQuickWindow *>(QStringLiteral("settings-window"));
         ASSERT_NE(settingsWindow, nullptr);
-        QTRY_VERIFY(settingsWindow->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settingsWindow->isVisible(); }));
         auto *stack = settingsWindow->findChild<QQuickItem *>(QStringLiteral("settings-stack"));
         ASSERT_NE(stack, nullptr);
         emit app.providerRequested(QStringLiteral("new"));
-        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stack->property("depth").toInt() == 2; }));
         emit app.settingsBackRequested();
-        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stack->property("depth").toInt() == 1; }));
     }
     QStringList found = warnings.warnings();
     found.removeAll(QStringLiteral("This plugin does not support raise()"));

@@ -44,7 +44,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
 
         // Nothing visible after launch: the window comes up by itself.
         EXPECT_FALSE(hasVisibleMainWindow());
-        QTRY_VERIFY_WITH_TIMEOUT(hasVisibleMainWindow(), 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
         // Closing the last window leaves the program running.
         EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
 
@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         }
         auto *dialog = window->findChild<QObject *>(QStringLiteral("update-alert"));
         ASSERT_NE(dialog, nullptr);
-        QTRY_VERIFY(dialog->property("visible").toBool());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }));
         UpdateAlert::shared().later();
         EXPECT_FALSE(UpdateAlert::shared().showing());
         EXPECT_TRUE(checker->isSnoozed(QStringLiteral("1.1")));

@@ -16,12 +16,19 @@ ApplicationWindow {
     required property QtObject appearance
     required property QtObject chat
     required property QtObject modelServices
+    // The desktop page of the settings; absent where the window is loaded without it.
+    property QtObject macSettings: null
+    property QtObject assistSettings: null
+    property QtObject permissionsMonitor: null
     required property QtObject navigator
     required property QtObject macNavigation
     required property QtObject sidebarModel
     required property QtObject rootLayout
     required property QtObject homeModel
     required property QtObject goalsModel
+    required property QtObject exploreModel
+    required property QtObject inboxModel
+    required property QtObject meModel
 
     title: qsTr("岚朵")
     width: 1280
@@ -102,8 +109,8 @@ ApplicationWindow {
             homeModel: main.homeModel
             goalsModel: main.goalsModel
             // Root screens of the sidebar entries by raw value, and route screens by route name.
-            rootScreens: ({})
-            routeScreens: ({})
+            rootScreens: ({"inbox": inboxScreen, "explore": exploreScreen, "me": meScreen})
+            routeScreens: ({"model": modelRoute, "modelProvider": providerRoute})
             chatColumn: Component {
                 ChatColumn {
                     vm: main.chat
@@ -112,6 +119,25 @@ ApplicationWindow {
                 }
             }
         }
+    }
+
+    // The tab screens; the me tab offers only the routes this window has screens for.
+    Component {
+        id: inboxScreen
+        InboxScreen { model: main.inboxModel }
+    }
+    Component {
+        id: exploreScreen
+        ExploreScreen { model: main.exploreModel }
+    }
+    Component {
+        id: meScreen
+        MeScreen { model: main.meModel }
+    }
+    Binding {
+        target: main.meModel
+        property: "availableRoutes"
+        value: Object.keys(rootView.routeScreens)
     }
 
     Dialog {
@@ -154,13 +180,61 @@ ApplicationWindow {
         minimumHeight: 480
         color: main.color
 
+        TabBar {
+            id: settingsTabs
+            objectName: "settings-tabs"
+            width: parent.width
+            visible: main.macSettings !== null
+            TabButton { text: settingsWindow.title }
+            TabButton {
+                objectName: "settings-tab-desktop"
+                text: main.macSettings ? main.macSettings.title : ""
+            }
+        }
+        Flickable {
+            objectName: "settings-desktop"
+            anchors.fill: parent
+            anchors.topMargin: settingsTabs.height
+            visible: settingsTabs.currentIndex === 1
+            contentHeight: desktopRows.implicitHeight + 24
+            clip: true
+            Loader {
+                id: desktopRows
+                y: 12
+                width: parent.width
+                active: main.macSettings !== null
+                sourceComponent: MacSettingsRows {
+                    model: main.macSettings
+                    assist: main.assistSettings
+                    monitor: main.permissionsMonitor
+                }
+            }
+        }
         StackView {
             id: settingsStack
             objectName: "settings-stack"
             anchors.fill: parent
+            anchors.topMargin: settingsTabs.visible ? settingsTabs.height : 0
+            visible: settingsTabs.currentIndex === 0
             initialItem: ModelServicesScreen {
                 services: main.modelServices
             }
+        }
+    }
+
+    // The model services as routes of the main window (the home screen's model setup).
+    Component {
+        id: modelRoute
+        ModelServicesScreen {
+            services: main.modelServices
+        }
+    }
+    Component {
+        id: providerRoute
+        ProviderScreen {
+            property var route: null
+            services: main.modelServices
+            providerId: route ? route.text : ""
         }
     }
 
@@ -174,16 +248,23 @@ ApplicationWindow {
     Connections {
         target: main.app
         function onSettingsRequested() {
+            settingsTabs.currentIndex = 0
             settingsStack.pop(null)
             settingsWindow.show()
             settingsWindow.raise()
             settingsWindow.requestActivate()
         }
+        // The service screens act in the window the user works in.
         function onProviderRequested(id) {
-            settingsStack.push(providerScreen, {"providerId": id})
+            if (settingsWindow.visible)
+                settingsStack.push(providerScreen, {"providerId": id})
+            else
+                main.navigator.goTo("modelProvider", 0, id)
         }
         function onSettingsBackRequested() {
-            if (settingsStack.depth > 1)
+            if (!settingsWindow.visible)
+                main.macNavigation.goBack()
+            else if (settingsStack.depth > 1)
                 settingsStack.pop()
         }
     }
