@@ -12,6 +12,13 @@ Block {
     property bool showSuggestions: false
     property var rowId: null
     property string language: "zh"
+    // Where a document card's number and photos come from; without it they stay out of reach.
+    property var docSecrets: null
+    readonly property var documentId: {
+        if (card.type !== "document" || card.deleted || !docSecrets)
+            return null
+        try { return JSON.parse(cardJSON).id ?? null } catch (e) { return null }
+    }
     signal action(string action)
     signal navigate(string route, var id)
     signal suggestion(int index)
@@ -127,6 +134,21 @@ Block {
                             root.navigate(modelData.route, modelData.id)
                     }
                 }
+            }
+        }
+
+        Loader {
+            active: root.documentId !== null
+            visible: active
+            width: parent.width
+            sourceComponent: DocumentSecrets {
+                source: root.docSecrets
+                documentId: root.documentId
+                title: card.titleText
+                hasImage: { try { return JSON.parse(root.cardJSON).hasImage === true } catch (e) { return false } }
+                busy: root.busy
+                onRecord: a => root.action(a)
+                onOpen: { root.action("open"); root.navigate("doc", root.documentId) }
             }
         }
 

@@ -9,7 +9,6 @@ Rectangle {
     property alias language: screen.language
     signal closeRequested()
     signal openRoute(string route, var id)
-    signal showHistory()
 
     objectName: "chat-column"
     color: Theme.canvas
@@ -21,6 +20,5 @@ Rectangle {
         vm: root.vm
         onCloseRequested: root.closeRequested()
         onOpenRoute: (route, id) => root.openRoute(route, id)
-        onShowHistory: root.showHistory()
     }
 }

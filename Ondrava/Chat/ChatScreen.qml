@@ -19,7 +19,7 @@ Item {
     property bool follow: true
     signal closeRequested()
     signal openRoute(string route, var id)
-    signal showHistory()
+    property bool showHistory: false
 
     objectName: "chat-screen"
 
@@ -120,7 +120,7 @@ Item {
                     icon: "speaker.wave.2.fill"; label: qsTr("停止朗读")
                     onClicked: root.vm.speaker.stop()
                 }
-                GlassIcon { objectName: "chat-history"; icon: "clock.arrow.circlepath"; label: qsTr("历史对话"); onClicked: root.showHistory() }
+                GlassIcon { objectName: "chat-history"; icon: "clock.arrow.circlepath"; label: qsTr("历史对话"); onClicked: root.showHistory = true }
                 GlassIcon {
                     objectName: "chat-new"
                     icon: "square.and.pencil"; label: qsTr("新对话")
@@ -298,6 +298,7 @@ Item {
                             rowId: row.messageId
                             language: root.language
                             showSuggestions: row.role === "card"
+                            docSecrets: root.vm.docSecrets ?? null
                             onAction: a => root.vm.performCardAction(row.messageId, a)
                             onNavigate: (route, id) => root.openRoute(route, id)
                             onSuggestion: i => root.vm.cardAction(row.messageId, i)
@@ -373,6 +374,31 @@ Item {
                 Toaster.show(qsTr("图片读取失败"))
             else
                 root.vm.addDraftImages(names.slice(0, Math.max(0, 9 - root.vm.draftImages.length)))
+        }
+    }
+
+    Popup {
+        id: historySheet
+        objectName: "chat-history-popup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(root.width - 40, 480)
+        height: Math.min(root.height - 40, 600)
+        modal: true
+        padding: 0
+        closePolicy: Popup.NoAutoClose
+        visible: root.showHistory
+        background: Rectangle { radius: 22; color: Theme.surface; border.color: Theme.line }
+        contentItem: SheetClose {
+            content: root.showHistory ? historyContent : null
+            onDismiss: root.showHistory = false
+        }
+    }
+    Component {
+        id: historyContent
+        HistorySheet {
+            history: root.vm.history ?? null
+            onOpened: root.showHistory = false
         }
     }
 

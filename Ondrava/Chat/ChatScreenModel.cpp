@@ -15,7 +15,15 @@ ChatScreenModel::ChatScreenModel(ChatViewModel *vm, AppSettings *settings, DataS
     , m_vm(vm)
     , m_settings(settings)
     , m_store(store)
+    , m_history(new ConversationHistory(
+          store,
+          {[vm] { return vm->conversationId(); }, [vm](qint64 id) { vm->open(id); },
+           [vm](qint64 id) { vm->deleteConversation(id); }},
+          this))
+    , m_docSecrets(new DocumentSecretSource(DocumentSecretSource::storeLoader(store), nullptr, this))
+    , m_consentTarget(consentTarget())
 {
+    connect(m_vm, &ChatViewModel::conversationIdChanged, m_history, &ConversationHistory::refresh);
     connect(m_vm->display(), &QAbstractItemModel::modelReset, this, &ChatScreenModel::refreshRows);
     connect(m_vm, &ChatViewModel::streamingChanged, this, &ChatScreenModel::streamingChanged);
     connect(m_vm, &ChatViewModel::thinkingChanged, this, &ChatScreenModel::thinkingChanged);
@@ -34,6 +42,9 @@ ChatScreenModel::ChatScreenModel(ChatViewModel *vm, AppSettings *settings, DataS
                         &AppSettings::visionSupportedChanged, &AppSettings::activeProviderChanged,
                         &AppSettings::baseURLChanged})
         connect(m_settings, signal, this, &ChatScreenModel::settingsChanged);
+    // Consent names one service: another one gets the question again before anything goes to it.
+    connect(m_settings, &AppSettings::activeProviderChanged, this, &ChatScreenModel::checkConsentTarget);
+    connect(m_settings, &AppSettings::baseURLChanged, this, &ChatScreenModel::checkConsentTarget);
     refreshRows();
 }
 
@@ -137,6 +148,22 @@ QVariantMap ChatScreenModel::consentService() const
         name = currentLanguage() == QLatin1String("en") && !provider->nameEn.isEmpty() ? provider->nameEn : provider->name;
     const QString host = QUrl(AppSettings::llmConfig(id).baseURL).host();
     return {{QStringLiteral("name"), name}, {QStringLiteral("host"), host}};
+}
+
+QString ChatScreenModel::consentTarget() const
+{
+    const QString id = m_settings->activeProvider();
+    return id + u' ' + QUrl(m_settings->baseURL()).host();
+}
+
+void ChatScreenModel::checkConsentTarget()
+{
+    const QString target = consentTarget();
+    if (target == m_consentTarget)
+        return;
+    m_consentTarget = target;
+    if (m_settings->aiConsent())
+        m_settings->setAiConsent(false);
 }
 
 void ChatScreenModel::send(const QString &text) { m_vm->sendDraft(text); }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ChatMessageModel.h"
+#include "ConversationHistory.h"
+#include "DocumentSecretState.h"
 #include "Voice.h"
 
 #include <QObject>
@@ -33,6 +35,8 @@ class ChatScreenModel : public QObject
     Q_PROPERTY(int avatar READ avatar NOTIFY settingsChanged)
     Q_PROPERTY(QVariant visionSupported READ visionSupported NOTIFY settingsChanged)
     Q_PROPERTY(QVariantMap consentService READ consentService NOTIFY settingsChanged)
+    Q_PROPERTY(ConversationHistory *history READ history CONSTANT)
+    Q_PROPERTY(DocumentSecretSource *docSecrets READ docSecrets CONSTANT)
 
 public:
     ChatScreenModel(ChatViewModel *vm, AppSettings *settings, DataStore *store, QObject *parent = nullptr);
@@ -40,6 +44,8 @@ public:
     ChatViewModel *viewModel() const { return m_vm; }
     ChatMessageModel *messages() { return &m_messages; }
     Speaker *speaker() { return &m_speaker; }
+    ConversationHistory *history() { return m_history; }
+    DocumentSecretSource *docSecrets() { return m_docSecrets; }
 
     QString streaming() const;
     bool thinking() const;
@@ -59,6 +65,8 @@ public:
     int avatar() const;
     QVariant visionSupported() const;
     QVariantMap consentService() const;
+    // The service that chat content goes to, as the consent names it: its id and host.
+    QString consentTarget() const;
 
     Q_INVOKABLE void send(const QString &text);
     Q_INVOKABLE void stop();
@@ -94,10 +102,14 @@ signals:
 
 private:
     void refreshRows();
+    void checkConsentTarget();
 
     ChatViewModel *m_vm;
     AppSettings *m_settings;
     DataStore *m_store;
     ChatMessageModel m_messages;
     Speaker m_speaker;
+    ConversationHistory *m_history;
+    DocumentSecretSource *m_docSecrets;
+    QString m_consentTarget;
 };

@@ -1,10 +1,15 @@
 #include "ChatCardFormat.h"
 #include "FakeLLMServer.h"
+#include "LocalImage.h"
 #include "QmlTestHelpers.h"
 #include "TestChatViewModel.h"
 #include "TestEnvironment.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -92,10 +97,24 @@ protected:
         settle(30);
     }
 
-    bool visibleItem(const QString &name) const
+    bool visibleItem(const QString &name) const { return shown(name) != nullptr; }
+
+    // The first visible item of that name (rows and pagers repeat names).
+    QQuickItem *shown(const QString &name) const
     {
-        const auto *item = find(name);
-        return item && item->isVisible();
+        QQuickItem *top = window.contentItem()->parentItem() ? window.contentItem()->parentItem() : window.contentItem();
+        return shownIn(top, name);
+    }
+    static QQuickItem *shownIn(QQuickItem *item, const QString &name)
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (auto *hit = shownIn(child, name))
+                return hit;
+        return nullptr;
     }
 
     WarningCollector warnings;
@@ -222,4 +241,208 @@ TEST_F(ChatScreenTest, PagesEightyRowsAtATimeAndRendersAScreenshot)
             coloured += shot.pixelColor(x, y) != shot.pixelColor(0, 0);
     EXPECT_GT(coloured, 100);
     shot.save(env.path(QStringLiteral("chat.png")));
+}
+
+namespace {
+
+// A conversation with a title, last changed `minutesAgo`.
+qint64 storedConversation(DataStore &store, const QString &title, int minutesAgo)
+{
+    const qint64 id = *store.createConversation();
+    auto c = store.conversation(id);
+    c->setTitle(title);
+    c->setUpdatedAt(QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo));
+    store.save();
+    return id;
+}
+
+QString imageName(QColor colour)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    return LocalImage::saveImage(image).value_or(QString());
+}
+
+} // namespace
+
+TEST_F(ChatScreenTest, HistorySheetListsNewestFirstOpensAndDeletes)
+{
+    click(find(QStringLiteral("chat-history")));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-history-sheet")); }));
+    EXPECT_TRUE(visibleItem(QStringLiteral("history-empty")));
+    click(shown(QStringLiteral("sheet-close")));
+    ASSERT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("chat-history-sheet")); }));
+
+    DataStore &store = *vm->store;
+    const qint64 old = storedConversation(store, QStringLiteral("去年的旅行"), 600);
+    const qint64 recent = storedConversation(store, QStringLiteral("体检安排"), 5);
+    vm->setConversation(old);
+
+    click(find(QStringLiteral("chat-history")));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("history-row-1")); }));
+    EXPECT_FALSE(visibleItem(QStringLiteral("history-empty")));
+    const QList<ConversationHistory::Entry> &entries = vm->history()->entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].id, recent);
+    EXPECT_EQ(shown(QStringLiteral("history-row-1"))->property("color").value<QColor>().alpha() > 0, true); // the open one
+    EXPECT_EQ(shown(QStringLiteral("history-row-0"))->property("color").value<QColor>().alpha(), 0);
+
+    // Opening closes the sheet; reopened, the highlight has moved.
+    click(shown(QStringLiteral("history-row-0")));
+    EXPECT_EQ(vm->conversationId.toLongLong(), recent);
+    ASSERT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("chat-history-sheet")); }));
+    click(find(QStringLiteral("chat-history")));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("history-row-0")); }));
+    EXPECT_GT(shown(QStringLiteral("history-row-0"))->property("color").value<QColor>().alpha(), 0);
+
+    // Deleting the open conversation clears the chat and keeps the sheet open.
+    click(shown(QStringLiteral("history-delete-0")));
+    EXPECT_FALSE(vm->conversationId.isValid());
+    EXPECT_FALSE(store.conversation(recent));
+    ASSERT_TRUE(waitFor([&] { return !shown(QStringLiteral("history-row-1")); }));
+    EXPECT_TRUE(visibleItem(QStringLiteral("chat-history-sheet")));
+    EXPECT_EQ(vm->history()->entries().constFirst().id, old);
+}
+
+TEST_F(ChatScreenTest, DocumentCardRevealsAfterTheOwnerCheckCopiesConcealedAndPagesPhotos)
+{
+    QStringList photos;
+    for (QColor c : {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan})
+        photos << imageName(c);
+    vm->documents.insert(5, DocumentSecret{QStringLiteral("E12345678"), photos});
+    chatcard::ChatCard card;
+    card.type = QStringLiteral("document");
+    card.id = 5;
+    card.title = QStringLiteral("护照");
+    card.masked = QStringLiteral("E1****678");
+    card.hasImage = true;
+    ChatMessageRow row;
+    row.role = QStringLiteral("card");
+    row.cardJSON = card.jsonText();
+    vm->append(row);
+    settle(100);
+
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("doc-reveal")); }));
+    EXPECT_EQ(shown(QStringLiteral("doc-reveal"))->property("text").toString(), QStringLiteral("验证查看号码和照片"));
+
+    // Refused: nothing is shown and nothing recorded.
+    vm->authenticator.answer = false;
+    click(shown(QStringLiteral("doc-reveal")));
+    settle(50);
+    EXPECT_EQ(vm->authenticator.asked, 1);
+    EXPECT_TRUE(vm->authenticator.lastReason.contains(QStringLiteral("护照")));
+    EXPECT_FALSE(visibleItem(QStringLiteral("doc-number")));
+    EXPECT_TRUE(vm->actions.isEmpty());
+
+    vm->authenticator.answer = true;
+    click(shown(QStringLiteral("doc-reveal")));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("doc-number")); }));
+    EXPECT_EQ(shown(QStringLiteral("doc-number"))->property("text").toString(), QStringLiteral("E12345678"));
+    EXPECT_EQ(vm->actions, QStringList{QStringLiteral("1:reveal")});
+    EXPECT_TRUE(visibleItem(QStringLiteral("doc-photo-2")));
+    EXPECT_FALSE(shown(QStringLiteral("doc-photo-3")));
+    EXPECT_DOUBLE_EQ(shown(QStringLiteral("doc-photo-0"))->height(), 110);
+    ASSERT_TRUE(visibleItem(QStringLiteral("doc-photo-count")));
+    EXPECT_TRUE(shown(QStringLiteral("doc-photo-count"))->property("text").toString().contains(u'5'));
+
+    // The copy is marked secret for clipboard managers.
+    click(shown(QStringLiteral("doc-copy")));
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->text(), QStringLiteral("E12345678"));
+    EXPECT_EQ(copied->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+    EXPECT_EQ(shown(QStringLiteral("doc-copy"))->property("text").toString(), QStringLiteral("已复制"));
+
+    // The third thumbnail opens the pager at the third photo. (The card's body takes no
+    // pointer input while it is not tappable, so the tap is made through the view.)
+    ASSERT_TRUE(QMetaObject::invokeMethod(shown(QStringLiteral("doc-secrets")), "showPhoto", Q_ARG(QVariant, 2)));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("photo-pager-title")); }));
+    QQuickItem *pager = shown(QStringLiteral("photo-pager-title"))->parentItem();
+    EXPECT_EQ(pager->property("index").toInt(), 2);
+    QMetaObject::invokeMethod(pager, "dismiss");
+    ASSERT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("photo-pager-title")); }));
+
+    click(shown(QStringLiteral("doc-share-photos")));
+    ASSERT_EQ(vm->shared.size(), 1);
+    EXPECT_EQ(vm->shared.constFirst().size(), 5);
+
+    click(shown(QStringLiteral("doc-hide")));
+    EXPECT_FALSE(visibleItem(QStringLiteral("doc-number")));
+    EXPECT_EQ(vm->actions, (QStringList{QStringLiteral("1:reveal"), QStringLiteral("1:copyNumber"),
+                                        QStringLiteral("1:viewPhoto"), QStringLiteral("1:sharePhoto")}));
+
+    // A document without number or photos; then one that is gone.
+    vm->documents.insert(5, DocumentSecret{QString(), {}});
+    click(shown(QStringLiteral("doc-reveal")));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("doc-number")); }));
+    EXPECT_EQ(shown(QStringLiteral("doc-number"))->property("text").toString(), QStringLiteral("未填写号码"));
+    EXPECT_FALSE(visibleItem(QStringLiteral("doc-copy")));
+    EXPECT_FALSE(visibleItem(QStringLiteral("doc-view-photos")));
+    click(shown(QStringLiteral("doc-hide")));
+    vm->documents.clear();
+    click(shown(QStringLiteral("doc-reveal")));
+    settle(50);
+    EXPECT_FALSE(visibleItem(QStringLiteral("doc-number")));
+}
+
+TEST_F(ChatScreenTest, MessageImagePagerSkipsMissingFilesAndBadImagesDoNotBreakTheRow)
+{
+    const QString first = imageName(Qt::red);
+    const QString third = imageName(Qt::blue);
+    const QString fourth = imageName(Qt::green);
+    // Not an image at all, under a valid name: drawn as the placeholder.
+    QFile junk(LocalImage::path(QStringLiteral("junk.jpg")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is not an image");
+    junk.close();
+    ChatMessageRow row;
+    row.role = QStringLiteral("user");
+    row.imageNames = {first, QStringLiteral("missing.jpg"), third, fourth};
+    vm->append(row);
+    ChatMessageRow bad;
+    bad.role = QStringLiteral("user");
+    bad.content = QStringLiteral("看看这个");
+    bad.imageNames = {QStringLiteral("junk.jpg")};
+    vm->append(bad);
+    settle(150);
+
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-images")); }));
+    QQuickItem *grid = find(QStringLiteral("chat-images"));
+    QList<QQuickItem *> thumbs;
+    for (QQuickItem *child : grid->childItems())
+        if (child->objectName() == QLatin1String("chat-image"))
+            thumbs << child;
+    ASSERT_EQ(thumbs.size(), 4);
+    EXPECT_DOUBLE_EQ(thumbs[0]->width(), 120);
+
+    click(thumbs[1]); // missing: nothing opens
+    EXPECT_FALSE(visibleItem(QStringLiteral("photo-pager-title")));
+    click(thumbs[2]);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("photo-pager-title")); }));
+    QQuickItem *pager = shown(QStringLiteral("photo-pager-title"))->parentItem();
+    EXPECT_EQ(pager->property("index").toInt(), 1);
+    EXPECT_EQ(pager->property("names").toStringList(), (QStringList{first, third, fourth}));
+    QMetaObject::invokeMethod(pager, "dismiss");
+    ASSERT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("photo-pager-title")); }));
+    EXPECT_TRUE(visibleItem(QStringLiteral("user-bubble")));
+}
+
+TEST_F(ChatScreenTest, DamagedCardsAndHostileMarkdownRenderAsText)
+{
+    ChatMessageRow damaged;
+    damaged.role = QStringLiteral("card");
+    damaged.cardJSON = QStringLiteral("{\"type\":\"document\",\"id\":");
+    vm->append(damaged);
+    QString deep;
+    for (int i = 0; i < 200; ++i)
+        deep += QString(i, u'>') + QStringLiteral(" 引用\n") + QString(i * 2, u' ') + QStringLiteral("- 列表\n");
+    ChatMessageRow reply;
+    reply.role = QStringLiteral("assistant");
+    reply.content = deep + QStringLiteral("```\n未闭合的代码块\n") + QString(1 << 20, u'*');
+    QElapsedTimer timer;
+    timer.start();
+    vm->append(reply);
+    settle(100);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("reply-text")); }));
+    EXPECT_LT(timer.elapsed(), 8000);
 }

@@ -1,6 +1,7 @@
 #include "TestChatViewModel.h"
 
 #include <QNetworkProxy>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,32 @@ TestChatViewModel::TestChatViewModel(QUrl endpoint, QObject *parent)
     , m_endpoint(std::move(endpoint))
 {
     m_network.setProxy(QNetworkProxy::NoProxy);
+    ConversationHistory::Hooks hooks;
+    hooks.openId = [this]() -> std::optional<qint64> {
+        return conversationId.isValid() ? std::optional(conversationId.toLongLong()) : std::nullopt;
+    };
+    hooks.open = [this](qint64 id) { setConversation(id); };
+    hooks.remove = [this](qint64 id) {
+        store->deleteConversation(id);
+        if (conversationId.isValid() && conversationId.toLongLong() == id)
+            setConversation(QVariant());
+    };
+    m_history = new ConversationHistory(store.get(), hooks, this);
+    connect(this, &TestChatViewModel::conversationIdChanged, m_history, &ConversationHistory::refresh);
+    m_docSecrets = new DocumentSecretSource(
+        [this](qint64 id) -> std::optional<DocumentSecret> {
+            const auto found = documents.constFind(id);
+            return found == documents.constEnd() ? std::nullopt : std::optional(*found);
+        },
+        &authenticator, this);
+    m_docSecrets->setShare([this](const QList<QUrl> &files) { shared << files; });
+}
+
+void StandInAuthenticator::authenticateOwner(const QString &reason, QObject *context, Done done)
+{
+    ++asked;
+    lastReason = reason;
+    QTimer::singleShot(0, context, [done = std::move(done), ok = answer] { done(ok); });
 }
 
 void TestChatViewModel::appendMany(QList<ChatMessageRow> more)

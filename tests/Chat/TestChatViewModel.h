@@ -1,6 +1,10 @@
 #pragma once
 
 #include "ChatMessageModel.h"
+#include "ConversationHistory.h"
+#include "DataStore.h"
+#include "DocumentSecretState.h"
+#include "OwnerAuthenticator.h"
 #include "Voice.h"
 
 #include <QNetworkAccessManager>
@@ -8,6 +12,19 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+
+// Answers the owner check as the test says, a turn of the event loop later.
+class StandInAuthenticator : public OwnerAuthenticator
+{
+public:
+    bool answer = true;
+    int asked = 0;
+    QString lastReason;
+
+    bool isAvailable() const override { return true; }
+    QString errorString() const override { return QString(); }
+    void authenticateOwner(const QString &reason, QObject *context, Done done) override;
+};
 
 // A stand-in chat view model with the surface the chat screen binds to. It streams its
 // replies from a local OpenAI-compatible server, so the screen is driven over the wire.
@@ -32,12 +49,16 @@ class TestChatViewModel : public QObject
     Q_PROPERTY(int avatar MEMBER avatar NOTIFY changed)
     Q_PROPERTY(QVariant visionSupported MEMBER visionSupported NOTIFY changed)
     Q_PROPERTY(QVariantMap consentService MEMBER consentService NOTIFY changed)
+    Q_PROPERTY(ConversationHistory *history READ history CONSTANT)
+    Q_PROPERTY(DocumentSecretSource *docSecrets READ docSecrets CONSTANT)
 
 public:
     explicit TestChatViewModel(QUrl endpoint, QObject *parent = nullptr);
 
     ChatMessageModel *messages() { return &m_messages; }
     Speaker *speaker() { return &m_speaker; }
+    ConversationHistory *history() { return m_history; }
+    DocumentSecretSource *docSecrets() { return m_docSecrets; }
 
     Q_INVOKABLE void send(const QString &text);
     Q_INVOKABLE void stop();
@@ -48,6 +69,7 @@ public:
     Q_INVOKABLE void resolveConsent(bool agree);
     Q_INVOKABLE void resolveSecret(bool, bool) { pendingSecret = QVariant(); emit changed(); }
     Q_INVOKABLE void newConversation() { rows.clear(); m_messages.setMessages(rows); }
+    void setConversation(QVariant id) { conversationId = id; emit conversationIdChanged(); }
     Q_INVOKABLE void addDraftImages(const QStringList &names) { draftImages += names; emit changed(); }
     Q_INVOKABLE void removeDraftImage(int i) { if (i >= 0 && i < draftImages.size()) draftImages.removeAt(i); emit changed(); }
 
@@ -74,6 +96,11 @@ public:
     QList<ChatMessageRow> rows;
     QStringList actions;
     int sent = 0;
+    // Conversations of the history sheet, and the documents behind document cards.
+    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    QHash<qint64, DocumentSecret> documents;
+    StandInAuthenticator authenticator;
+    QList<QList<QUrl>> shared;
 
 signals:
     void changed();
@@ -93,4 +120,6 @@ private:
     QPointer<QNetworkReply> m_reply;
     QByteArray m_buffer;
     qint64 m_nextId = 1;
+    ConversationHistory *m_history;
+    DocumentSecretSource *m_docSecrets;
 };

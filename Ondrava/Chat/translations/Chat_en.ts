@@ -116,4 +116,31 @@
     <name>ChatCardView</name>
     <message><source>闹钟开关</source><translation>Alarm switch</translation></message>
 </context>
+<context>
+    <name>HistorySheet</name>
+    <message><source>历史对话</source><translation>History</translation></message>
+    <message><source>还没有对话</source><translation>No conversations yet</translation></message>
+    <message><source>删除</source><translation>Delete</translation></message>
+</context>
+<context>
+    <name>DocumentSecrets</name>
+    <message><source>号码</source><translation>Number</translation></message>
+    <message><source>未填写号码</source><translation>No number filled in</translation></message>
+    <message><source>共 %1 张，点开可左右翻看</source><translation>%1 photos in all, open to page through</translation></message>
+    <message><source>验证查看号码和照片</source><translation>Verify to see number and photos</translation></message>
+    <message><source>验证查看号码</source><translation>Verify to see number</translation></message>
+    <message><source>查看%1</source><translation>View %1</translation></message>
+    <message><source>查看档案</source><translation>Open record</translation></message>
+    <message><source>已复制</source><translation>Copied</translation></message>
+    <message><source>复制号码</source><translation>Copy number</translation></message>
+    <message><source>查看照片</source><translation>View photos</translation></message>
+    <message><source>分享照片</source><translation>Share photos</translation></message>
+    <message><source>照片已经不在了</source><translation>The photos are no longer there</translation></message>
+    <message><source>收起</source><translation>Hide</translation></message>
+</context>
+<context>
+    <name>MessageImages</name>
+    <message><source>图片（点按放大）</source><translation>Image (tap to enlarge)</translation></message>
+    <message><source>图片</source><translation>Image</translation></message>
+</context>
 </TS>

@@ -12,4 +12,11 @@
         <translation>The system keyring is locked. Unlock it first.</translation>
     </message>
 </context>
+<context>
+    <name>OwnerAuthenticator</name>
+    <message>
+        <source>这台电脑没有可用的身份验证服务（polkit），无法验证你的身份</source>
+        <translation>This computer has no authentication service (polkit) available, so your identity cannot be verified</translation>
+    </message>
+</context>
 </TS>

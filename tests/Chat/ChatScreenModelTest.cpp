@@ -1,0 +1,138 @@
+#include "AppLanguage.h"
+#include "AppSettings.h"
+#include "ChatScreenModel.h"
+#include "ChatViewModel.h"
+#include "ConversationHistory.h"
+#include "DataStore.h"
+#include "DocumentSecretState.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The chat screen's model over a real view model, record store and settings; nothing is sent.
+class ChatScreenModelTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        OndravaTest::SetUp();
+        ChatEnvironment env;
+        env.store = store.get();
+        env.aiConsent = [this] { return settings.aiConsent(); };
+        env.setAiConsent = [this](bool value) { settings.setAiConsent(value); };
+        vm = std::make_unique<ChatViewModel>(env);
+        model = std::make_unique<ChatScreenModel>(vm.get(), &settings, store.get());
+    }
+
+    qint64 conversation(const QString &title, int minutesAgo)
+    {
+        const qint64 id = *store->createConversation();
+        auto c = store->conversation(id);
+        c->setTitle(title);
+        c->setUpdatedAt(QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo));
+        store->save();
+        return id;
+    }
+
+    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    AppSettings settings;
+    std::unique_ptr<ChatViewModel> vm;
+    std::unique_ptr<ChatScreenModel> model;
+};
+
+} // namespace
+
+TEST_F(ChatScreenModelTest, ConsentIsAskedAgainWhenTheActiveServiceChanges)
+{
+    const QString first = settings.addCustom(QStringLiteral("一号"), QStringLiteral("http://127.0.0.1:9/v1"));
+    const QString second = settings.addCustom(QStringLiteral("二号"), QStringLiteral("http://localhost:9/v1"));
+    settings.setActiveProvider(first);
+    settings.setAiConsent(true);
+    // The model is rebuilt so it starts from the consented service.
+    model = std::make_unique<ChatScreenModel>(vm.get(), &settings, store.get());
+    EXPECT_EQ(model->consentService().value(QStringLiteral("host")).toString(), QStringLiteral("127.0.0.1"));
+
+    settings.setActiveProvider(first); // the same service again keeps the consent
+    EXPECT_TRUE(settings.aiConsent());
+
+    settings.setActiveProvider(second);
+    EXPECT_FALSE(settings.aiConsent());
+    EXPECT_EQ(model->consentService().value(QStringLiteral("host")).toString(), QStringLiteral("localhost"));
+    // Without a key too: the message is parked for the question, not sent.
+    ASSERT_FALSE(settings.hasApiKey());
+    model->send(QStringLiteral("你好"));
+    EXPECT_TRUE(model->pendingConsent().isValid());
+    EXPECT_TRUE(store->all<MessageRecord>().isEmpty());
+    model->resolveConsent(false);
+    EXPECT_FALSE(settings.aiConsent());
+}
+
+TEST_F(ChatScreenModelTest, HistoryFollowsTheStoreAndActsThroughTheViewModel)
+{
+    ConversationHistory &history = *model->history();
+    EXPECT_EQ(history.count(), 0);
+    const qint64 old = conversation(QStringLiteral("新对话"), 90);
+    const qint64 recent = conversation(QStringLiteral("报销"), 1);
+    ASSERT_EQ(history.count(), 2);
+    EXPECT_EQ(history.entries()[0].id, recent);
+
+    history.open(old);
+    EXPECT_EQ(vm->conversationId(), std::optional(old));
+    EXPECT_TRUE(history.data(history.index(1), ConversationHistory::OpenRole).toBool());
+    EXPECT_FALSE(history.data(history.index(0), ConversationHistory::OpenRole).toBool());
+
+    // A change moves a conversation to the top.
+    auto c = store->conversation(old);
+    c->setUpdatedAt(QDateTime::currentDateTimeUtc());
+    store->save();
+    EXPECT_EQ(history.entries()[0].id, old);
+
+    {
+        LanguageOverride english(QStringLiteral("en"));
+        EXPECT_EQ(history.data(history.index(0), ConversationHistory::TitleRole).toString(), QStringLiteral("New chat"));
+    }
+    {
+        LanguageOverride chinese(QStringLiteral("zh"));
+        EXPECT_EQ(history.data(history.index(0), ConversationHistory::TitleRole).toString(), QStringLiteral("新对话"));
+    }
+
+    history.remove(recent); // not the open one: the chat stays
+    EXPECT_EQ(vm->conversationId(), std::optional(old));
+    history.remove(old);
+    EXPECT_FALSE(vm->conversationId());
+    EXPECT_EQ(history.count(), 0);
+}
+
+TEST(ConversationHistory, TimeHasMonthDayHourAndMinuteOnly)
+{
+    const QDateTime time = QDateTime(QDate(2025, 3, 5), QTime(15, 7, 42)).toLocalTime();
+    const QString english = ConversationHistory::shownTime(time, QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(english.startsWith(QStringLiteral("Mar 5, 3:07"))) << english.toStdString();
+    EXPECT_TRUE(english.endsWith(QStringLiteral("PM"))) << english.toStdString();
+    const QString chinese = ConversationHistory::shownTime(time, QLocale(QLocale::Chinese, QLocale::China));
+    EXPECT_EQ(chinese, QStringLiteral("3月5日 15:07"));
+    for (const QString &shown : {english, chinese}) {
+        EXPECT_FALSE(shown.contains(QStringLiteral("2025")));
+        EXPECT_FALSE(shown.contains(QStringLiteral("42")));
+    }
+}
+
+TEST_F(ChatScreenModelTest, DocumentSecretsComeFromTheStoredDocumentOnly)
+{
+    auto doc = std::make_shared<Document>(41, QStringLiteral("passport"), QStringLiteral("护照"), QStringLiteral("E123"),
+                                          QStringLiteral("我"), std::nullopt, std::nullopt, QString(),
+                                          QStringLiteral("a.jpg"), QDateTime::currentDateTimeUtc(),
+                                          QDateTime::currentDateTimeUtc(), std::nullopt);
+    doc->setExtraImages({QStringLiteral("sha256:abc"), QStringLiteral("b.jpg")});
+    store->context().insert(doc);
+    store->save();
+    DocumentSecretSource &source = *model->docSecrets();
+    const auto found = source.load(41);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->number, QStringLiteral("E123"));
+    EXPECT_EQ(found->images, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    EXPECT_FALSE(source.load(42));
+    EXPECT_FALSE(source.load(0));
+}
