@@ -19,6 +19,14 @@
 #include "MacCommands.h"
 #include "MacRefreshTimer.h"
 #include "MainWindowShell.h"
+#include "DesktopEntry.h"
+#include "HotkeyFeature.h"
+#include "MacAssistSettingsModel.h"
+#include "MacPermissions.h"
+#include "MacPermissionsWindow.h"
+#include "MacSettingsModel.h"
+#include "MenuBarPanelController.h"
+#include "SourceTools.h"
 #include "UpdateAlert.h"
 #include "UsagePing.h"
 
@@ -108,6 +116,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
                                      QVariant::fromValue<QObject *>(&UpdateAlert::shared())},
                                     {QStringLiteral("appearance"),
                                      QVariant::fromValue<QObject *>(&Appearance::shared())}});
+    buildDeskServices(properties);
     m_engine->setInitialProperties(properties);
     m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
     if (!m_engine->rootObjects().isEmpty())
@@ -115,6 +124,12 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
 
     UpdateAlert::shared().setWindowCheck(hasVisibleMainWindow);
     buildTray();
+    // The launch pass over the hotkeys; only features whose code is here take a key.
+    if (!underTests())
+        HotkeyState::shared().setRegistrar(createX11HotkeyRegistrar());
+    HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_menuBar->toggle(); });
+    for (const HotkeyFeature &feature : HotkeyFeature::all())
+        feature.apply();
 
     if (m_bus) {
         connect(m_bus, &InstanceBus::activateRequested, this, [] { showMainWindow(); });
@@ -138,6 +153,11 @@ OndravaMacApp::~OndravaMacApp()
 {
     if (m_tray)
         m_tray->hide();
+    HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
+    HotkeyState::shared().setRegistrar(nullptr);
+    MacPermissionsWindow::setShared(nullptr);
+    delete m_menuBar;
+    delete m_permissionsWindow;
     setMainWindow(nullptr);
     m_engine.reset();
     delete m_shell;
@@ -209,18 +229,75 @@ void OndravaMacApp::buildTray()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
+    // The dashboard's rows, read afresh each time the menu opens.
     m_trayMenu = std::make_unique<QMenu>();
-    m_trayMenu->addAction(tr("打开岚朵"), this, [] { showMainWindow(); });
-    m_trayMenu->addSeparator();
-    m_trayMenu->addAction(tr("退出岚朵"), qApp, &QCoreApplication::quit);
+    connect(m_trayMenu.get(), &QMenu::aboutToShow, this, &OndravaMacApp::fillTrayMenu);
+    fillTrayMenu();
     m_tray = new QSystemTrayIcon(sparklesIcon(), this);
     m_tray->setToolTip(tr("岚朵"));
     m_tray->setContextMenu(m_trayMenu.get());
-    connect(m_tray, &QSystemTrayIcon::activated, this, [](QSystemTrayIcon::ActivationReason reason) {
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            showMainWindow();
+            m_menuBar->toggle();
     });
     m_tray->show();
+}
+
+void OndravaMacApp::buildDeskServices(QVariantMap &properties)
+{
+    m_permissionProbe = createDesktopPermissionProbe(calendarReadFolder, {});
+    m_permissions = new MacPermissionsMonitor(m_permissionProbe.get(), this);
+    m_permissionsWindow = new MacPermissionsWindow(m_engine.get(), m_permissions);
+    MacPermissionsWindow::setShared(m_permissionsWindow);
+
+    PermissionProbe *probe = m_permissionProbe.get();
+    // No field watcher in this build yet: the hint is only stored.
+    auto *assist = new MacAssistSettingsModel(
+        {[probe] { return probe->granted(MacPermission::accessibility); }, {}}, this);
+    auto *desktop = new MacSettingsModel({setLaunchAtLogin, DesktopEntry::autostartEnabled,
+                                          [](const QString &text) { Toaster::shared()->show(text); }},
+                                         this);
+    properties.insert(QStringLiteral("macSettings"), QVariant::fromValue<QObject *>(desktop));
+    properties.insert(QStringLiteral("assistSettings"), QVariant::fromValue<QObject *>(assist));
+    properties.insert(QStringLiteral("permissionsMonitor"), QVariant::fromValue<QObject *>(m_permissions));
+
+    MenuBarPanelEnvironment env;
+    env.store = &m_container->store();
+    env.navigator = &m_shell->navigator();
+    env.showMainWindow = [] { showMainWindow(); };
+    env.openSettings = [this] { emit settingsRequested(); };
+    env.quit = [] { QCoreApplication::quit(); };
+    env.trayGeometry = [this]() -> std::optional<QRect> {
+        if (!m_tray || !m_tray->isVisible() || m_tray->geometry().isEmpty())
+            return std::nullopt;
+        return m_tray->geometry();
+    };
+    m_menuBar = new MenuBarPanelController(m_engine.get(), std::move(env));
+}
+
+void OndravaMacApp::fillTrayMenu()
+{
+    m_trayMenu->clear();
+    MenuBarContent *content = m_menuBar->content();
+    const QVariantList items = content->items();
+    QString section;
+    for (int i = 0; i < items.size(); ++i) {
+        const QVariantMap item = items[i].toMap();
+        if (item.value(QStringLiteral("section")).toString() != section) {
+            section = item.value(QStringLiteral("section")).toString();
+            m_trayMenu->addSection(MenuBarContent::sectionTitle(section));
+        }
+        QString text = item.value(QStringLiteral("title")).toString();
+        const QString trailing = item.value(QStringLiteral("trailing")).toString();
+        if (!trailing.isEmpty())
+            text += u'\t' + trailing;
+        QAction *action = m_trayMenu->addAction(text, content, [content, i] { content->activate(i); });
+        action->setObjectName(item.value(QStringLiteral("id")).toString());
+    }
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(tr("打开岚朵"), content, &MenuBarContent::openMain)->setObjectName(QStringLiteral("menubar-open"));
+    m_trayMenu->addAction(localizedText(QStringLiteral("设置")), content, &MenuBarContent::openSettings);
+    m_trayMenu->addAction(tr("退出岚朵"), content, &MenuBarContent::quit);
 }
 
 void OndravaMacApp::onApplicationStateChanged(Qt::ApplicationState state)

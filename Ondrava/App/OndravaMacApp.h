@@ -16,6 +16,10 @@ class MacAppDelegate;
 class MacCommands;
 class MacRefreshTimer;
 class MainWindowShell;
+class MacPermissionsMonitor;
+class MacPermissionsWindow;
+class MenuBarPanelController;
+class PermissionProbe;
 class QMenu;
 class QQmlApplicationEngine;
 class QSystemTrayIcon;
@@ -43,6 +47,9 @@ public:
     QQmlApplicationEngine &engine() const { return *m_engine; }
     ChatViewModel &chatViewModel() const { return *m_chatViewModel; }
     MainWindowShell &shell() const { return *m_shell; }
+    // The tray dashboard's panel and the desktop permissions.
+    MenuBarPanelController &menuBar() const { return *m_menuBar; }
+    MacPermissionsMonitor &permissions() const { return *m_permissions; }
 
     QString storeLocation() const;
     qint64 recordCount() const;
@@ -69,6 +76,9 @@ signals:
 
 private:
     void buildTray();
+    // Permissions, desktop settings rows and the tray panel; their view models join `properties`.
+    void buildDeskServices(QVariantMap &properties);
+    void fillTrayMenu();
     void onApplicationStateChanged(Qt::ApplicationState state);
     void handleAsk(const QString &text, std::function<void(const QString &)> reply);
 
@@ -78,6 +88,10 @@ private:
     ChatScreenModel *m_chatScreen = nullptr;
     MacCommands *m_commands = nullptr;
     MainWindowShell *m_shell = nullptr;
+    std::unique_ptr<PermissionProbe> m_permissionProbe;
+    MacPermissionsMonitor *m_permissions = nullptr;
+    MacPermissionsWindow *m_permissionsWindow = nullptr;
+    MenuBarPanelController *m_menuBar = nullptr;
     MacRefreshTimer *m_refresh = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QMenu> m_trayMenu;

@@ -1,0 +1,66 @@
+// The tray dashboard, its menu and the desktop settings page in the running application.
+#include "AppContainer.h"
+#include "DataStore.h"
+#include "HotkeyFeature.h"
+#include "MacAppDelegate.h"
+#include "MacPermissions.h"
+#include "MacPermissionsWindow.h"
+#include "MenuBarPanelController.h"
+#include "OndravaMacApp.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+class TrayTest : public OndravaTest
+{
+};
+} // namespace
+
+TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
+{
+    WarningCollector warnings;
+    {
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, nullptr);
+        ASSERT_TRUE(container);
+        OndravaMacApp app(std::move(container), nullptr);
+
+        // The hotkey of the tray feature toggles the panel; with no tray it floats.
+        const auto feature = HotkeyFeature::byId(QStringLiteral("menuBar"));
+        ASSERT_TRUE(feature && feature->action());
+        feature->action()();
+        QQuickWindow *panel = app.menuBar().window();
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(panel->isVisible());
+        feature->action()();
+        EXPECT_FALSE(panel->isVisible());
+
+        // "设置" of the dashboard opens the settings. (The tray menu needs a widget application
+        // and a tray, which the tests do not have.)
+        QSignalSpy settings(&app, &OndravaMacApp::settingsRequested);
+        app.menuBar().content()->openSettings();
+        EXPECT_EQ(settings.count(), 1);
+
+        // The settings window carries the desktop page with its rows.
+        QQuickWindow *main = mainWindow();
+        ASSERT_TRUE(main);
+        auto *settingsWindow = main->findChild<QQuickWindow *>(QStringLiteral("settings-window"));
+        ASSERT_TRUE(settingsWindow);
+        QTRY_VERIFY(settingsWindow->findChild<QQuickItem *>(QStringLiteral("mac-settings-rows")) != nullptr);
+
+        showMacPermissionsWindow();
+        ASSERT_TRUE(MacPermissionsWindow::shared() && MacPermissionsWindow::shared()->window());
+        EXPECT_TRUE(MacPermissionsWindow::shared()->window()->isVisible());
+        EXPECT_TRUE(app.permissions().polling());
+    }
+    EXPECT_EQ(MacPermissionsWindow::shared(), nullptr);
+    EXPECT_FALSE(HotkeyFeature::byId(QStringLiteral("menuBar"))->action());
+    // The offscreen platform cannot raise the settings window; every other message is a fault.
+    QStringList messages = warnings.warnings();
+    messages.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
