@@ -64,10 +64,10 @@ DetailScreen {
                     width: parent.width
                     fraction: goalRow.modelData.fraction
                 }
-                Item { width: 1; height: 8; visible: goalRow.modelData.next !== "" }
+                Item { width: 1; height: 8; visible: goalRow.modelData.hasNext }
                 Text {
                     width: parent.width
-                    visible: goalRow.modelData.next !== ""
+                    visible: goalRow.modelData.hasNext
                     elide: Text.ElideRight
                     text: qsTr("下一步：") + goalRow.modelData.next
                     font: Theme.caption

@@ -22,22 +22,22 @@ QVariantList GoalsScreenModel::goals() const
             continue;
         int total = 0;
         int done = 0;
-        QString next;
+        std::optional<QString> next;
         for (const auto &step : steps) {
             if (step->goalId() != goal->id())
                 continue;
             ++total;
             if (step->done())
                 ++done;
-            else if (next.isEmpty())
-                next = step->title();
+            else if (!next)
+                next = step->title(); // the first open step, even when its title is empty
         }
         const bool finished = goal->status() == QLatin1String("done");
         rows << QVariantMap{{"id", goal->id()}, {"title", goal->title()}, {"finished", finished},
                             {"progress", finished ? localizedText(QStringLiteral("已完成"))
                                                   : QStringLiteral("%1/%2").arg(done).arg(total)},
                             {"fraction", total == 0 ? 0.0 : double(done) / double(total)},
-                            {"next", next}};
+                            {"hasNext", next.has_value()}, {"next", next.value_or(QString())}};
     }
     return rows;
 }

@@ -235,6 +235,89 @@ TEST_F(HomeScreenModelTest, UpcomingRowOpensTheRecordInChat)
     EXPECT_TRUE(nav.chatPresented());
 }
 
+// The brief section's states and when a generation starts, over a switchable key and consent.
+TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
+{
+    auto store = DataStore::inMemory();
+    store->context().insert(makeDocument(1, "passport", "护照", today.adding(10)));
+    store->context().insert(makeDocument(2, "id_card", "身份证", today.adding(3)));
+    store->context().insert(std::make_shared<Reminder>(3, QStringLiteral("交房租"), QString(), today.adding(1).dayNumber(),
+                                                       QString(), false, std::nullopt, QDateTime::currentDateTime()));
+    store->context().insert(std::make_shared<BriefingRecord>(
+        today.adding(-1), QStringLiteral(R"({"headline":"昨天","items":[]})")));
+    store->save();
+
+    bool key = false, consent = false;
+    int starts = 0;
+    std::optional<QString> failure;
+    std::function<void(std::optional<QString>)> finish;
+    QStringList toasts;
+    QList<bool> forced;
+    HomeEnvironment env;
+    env.hasApiKey = [&] { return key; };
+    env.aiConsent = [&] { return consent; };
+    env.toast = [&](const QString &text) { toasts << text; };
+    env.generateBrief = [&](bool force, std::function<void(std::optional<QString>)> done) {
+        ++starts;
+        forced << force;
+        finish = std::move(done);
+    };
+    Navigator nav(NavigatorEnvironment{});
+    HomeScreenModel home(store.get(), &nav, env);
+    home.setToday(today);
+
+    // No key: the setup prompt counts the whole list (yesterday's brief is no brief) and opens
+    // the model services.
+    EXPECT_EQ(home.briefingState(), QStringLiteral("setup"));
+    EXPECT_EQ(home.setupLine(), QStringLiteral("今天有 3 件事值得留意。"));
+    home.openModelSetup();
+    EXPECT_EQ(nav.paths().value(AppTab::home).last(), Route::make(Route::Case::model));
+    home.generateBrief(false);
+    EXPECT_EQ(starts, 0);
+
+    // A key without consent: no generation, the empty text, no refresh.
+    key = true;
+    EXPECT_EQ(home.briefingState(), QStringLiteral("empty"));
+    EXPECT_FALSE(home.canBrief());
+    home.generateBrief(false);
+    home.generateBrief(true);
+    EXPECT_EQ(starts, 0);
+
+    // With both, one automatic run at a time; its failure is silent.
+    consent = true;
+    home.generateBrief(false);
+    home.generateBrief(true);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(home.briefingState(), QStringLiteral("loading"));
+    finish(QStringLiteral("超时"));
+    EXPECT_FALSE(home.loading());
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(home.briefingState(), QStringLiteral("empty"));
+
+    // A refresh the user asked for reports its failure.
+    home.generateBrief(true);
+    finish(QStringLiteral("简报格式错误"));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("简报生成失败：简报格式错误")});
+
+    // Today's brief shows; only a forced refresh runs again.
+    store->context().insert(std::make_shared<BriefingRecord>(
+        today, QStringLiteral(R"({"headline":"","items":[{"title":"交房租","detail":"","prompt":"提醒我"}]})")));
+    store->save();
+    EXPECT_EQ(home.briefingState(), QStringLiteral("brief"));
+    EXPECT_TRUE(home.briefingHeadline().isEmpty());
+    ASSERT_EQ(home.briefingItems().size(), 1);
+    home.generateBrief(false);
+    EXPECT_EQ(starts, 2);
+    home.generateBrief(true);
+    EXPECT_EQ(forced, (QList<bool>{false, true, true}));
+    finish(std::nullopt);
+
+    // No upcoming rows: the other count line.
+    auto none = DataStore::inMemory();
+    HomeScreenModel empty(none.get(), nullptr, HomeEnvironment{});
+    EXPECT_EQ(empty.setupLine(), QStringLiteral("今天没有需要特别留意的事。"));
+}
+
 namespace {
 class FakeOpener : public AddressOpener
 {

@@ -6,6 +6,7 @@
 #include "QmlTestHelpers.h"
 #include "RootLayout.h"
 #include "TestEnvironment.h"
+#include "Toaster.h"
 
 #include "DataStore.h"
 #include "Records.h"
@@ -126,14 +127,46 @@ TEST_F(ShellViewsTest, RootViewNavigatesAndRendersLightAndDark)
                                          {"homeModel", QVariant::fromValue(f.home.get())},
                                          {"goalsModel", QVariant::fromValue(f.goals.get())}});
     ASSERT_TRUE(s.item) << s.errors.toStdString();
+    ASSERT_TRUE(s.theme);
+    QImage shots[2];
     for (const bool dark : {false, true}) {
-        if (s.theme)
-            s.theme->setProperty("dark", dark);
+        s.theme->setProperty("dark", dark);
         s.settle(80);
-        const QImage shot = s.window->grabWindow();
-        ASSERT_FALSE(shot.isNull());
-        EXPECT_TRUE(hasContent(shot)) << (dark ? "dark" : "light");
+        shots[dark] = s.window->grabWindow();
+        ASSERT_FALSE(shots[dark].isNull());
+        EXPECT_TRUE(hasContent(shots[dark])) << (dark ? "dark" : "light");
     }
+    EXPECT_NE(shots[0], shots[1]);
+    s.theme->setProperty("dark", false);
+
+    // Only entries with a screen are offered; a root screen given by the window adds its entry
+    // in sidebar order.
+    EXPECT_EQ(f.sidebar.offered(), (QStringList{"home", "goals"}));
+    QQmlComponent inbox(&s.engine);
+    inbox.setData("import QtQuick\nComponent { Item {} }", {});
+    std::unique_ptr<QObject> inboxScreen(inbox.create());
+    s.item->setProperty("rootScreens", QVariantMap{{"inbox", QVariant::fromValue(inboxScreen.get())}});
+    EXPECT_EQ(f.sidebar.offered(), (QStringList{"home", "inbox", "goals"}));
+    s.item->setProperty("rootScreens", QVariantMap{});
+
+    // The toolbar: search waits for its palette, the chat button toggles the chat column.
+    auto *search = s.item->findChild<QQuickItem *>(QStringLiteral("toolbar-search"));
+    auto *chat = s.item->findChild<QQuickItem *>(QStringLiteral("toolbar-chat"));
+    ASSERT_TRUE(search && chat);
+    EXPECT_FALSE(search->isEnabled());
+    QMetaObject::invokeMethod(chat, "clicked");
+    EXPECT_TRUE(f.nav->chatPresented());
+    QMetaObject::invokeMethod(chat, "clicked");
+    EXPECT_FALSE(f.nav->chatPresented());
+
+    // The shared toast floats over the detail column while it has a message.
+    auto *toast = s.item->findChild<QQuickItem *>(QStringLiteral("toast"));
+    ASSERT_TRUE(toast);
+    EXPECT_FALSE(toast->property("showing").toBool());
+    Toaster::shared()->show(QStringLiteral("已保存"));
+    EXPECT_TRUE(toast->property("showing").toBool());
+    Toaster::shared()->setMessage(std::nullopt);
+    EXPECT_FALSE(toast->property("showing").toBool());
     f.nav->switchTab(AppTab::explore);
     f.mac.openItem(QStringLiteral("goals"));
     f.nav->go(Route::numbered(Route::Case::goal, 4));
@@ -157,12 +190,20 @@ TEST_F(ShellViewsTest, HomeAndGoalsScreensLoadWithoutWarnings)
         EXPECT_EQ(f.home->upcomingRows().size(), 3);
         EXPECT_EQ(f.home->cards().size(), 3);
         EXPECT_TRUE(f.home->hasBriefing());
+        ASSERT_TRUE(home.theme);
+        QImage shots[2];
         for (const bool dark : {false, true}) {
-            if (home.theme)
-                home.theme->setProperty("dark", dark);
+            home.theme->setProperty("dark", dark);
             home.settle(60);
-            EXPECT_TRUE(hasContent(home.window->grabWindow()));
+            shots[dark] = home.window->grabWindow();
+            EXPECT_TRUE(hasContent(shots[dark])) << (dark ? "dark" : "light");
         }
+        EXPECT_NE(shots[0], shots[1]);
+        // The other briefing states render too.
+        f.store->context().remove(f.store->all<BriefingRecord>().first());
+        f.store->save();
+        EXPECT_EQ(f.home->briefingState(), QStringLiteral("setup"));
+        home.settle(30);
     }
     {
         Scene goals(QStringLiteral("GoalsScreen"), {{"model", QVariant::fromValue(f.goals.get())}});
@@ -171,6 +212,30 @@ TEST_F(ShellViewsTest, HomeAndGoalsScreensLoadWithoutWarnings)
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].toMap().value("progress").toString(), QStringLiteral("0/1"));
         EXPECT_EQ(rows[0].toMap().value("next").toString(), QStringLiteral("每周跑三次"));
+
+        // Newest first; a finished goal keeps its bar and next step; archived goals and their
+        // steps stay out; the first open step by position is next even with an empty title.
+        const QDateTime now = QDateTime::currentDateTime();
+        auto &c = f.store->context();
+        c.insert(std::make_shared<Goal>(6, "读完十本书", "", "done", std::nullopt, now.addSecs(60)));
+        c.insert(std::make_shared<GoalStep>(7, 6, 2, "第三本", "", std::nullopt, false));
+        c.insert(std::make_shared<GoalStep>(8, 6, 0, "第一本", "", std::nullopt, true));
+        c.insert(std::make_shared<GoalStep>(9, 6, 1, "", "", std::nullopt, false));
+        c.insert(std::make_shared<Goal>(10, "旧目标", "", "archived", std::nullopt, now.addSecs(120)));
+        c.insert(std::make_shared<GoalStep>(11, 10, 0, "旧步骤", "", std::nullopt, false));
+        f.store->save();
+        const auto after = f.goals->goals();
+        ASSERT_EQ(after.size(), 2);
+        const QVariantMap done = after[0].toMap();
+        EXPECT_EQ(done.value("id").toLongLong(), 6);
+        EXPECT_EQ(done.value("progress").toString(), QStringLiteral("已完成"));
+        EXPECT_DOUBLE_EQ(done.value("fraction").toDouble(), 1.0 / 3.0);
+        EXPECT_TRUE(done.value("hasNext").toBool());
+        EXPECT_EQ(done.value("next").toString(), QString());
+        goals.settle(30);
+        f.goals->openGoal(0);
+        EXPECT_EQ(f.mac.selection(), SidebarItem::goals);
+        EXPECT_EQ(f.mac.path(SidebarItem::goals), QList<Route>{Route::numbered(Route::Case::goal, 0)});
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

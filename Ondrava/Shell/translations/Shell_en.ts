@@ -4,6 +4,18 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>今天有 %1 件事值得留意。</source>
+        <translation>%1 things worth your attention today.</translation>
+    </message>
+    <message>
+        <source>今天没有需要特别留意的事。</source>
+        <translation>Nothing needs special attention today.</translation>
+    </message>
+    <message>
+        <source>搜索档案、亲友、提醒、记忆和对话（⌘K；任何 App 里 %1）</source>
+        <translation>Search documents, people, reminders, memories and chats (⌘K; %1 in any app)</translation>
+    </message>
+    <message>
         <source>首页</source>
         <translation>Home</translation>
     </message>
@@ -679,16 +691,16 @@
         <translation>Refresh</translation>
     </message>
     <message>
-        <source>正在生成今日简报…</source>
-        <translation>Preparing today's brief…</translation>
+        <source>正在为你准备今天的简报…</source>
+        <translation>Preparing today's brief for you…</translation>
     </message>
     <message>
-        <source>今天的简报还没有生成</source>
-        <translation>Today's brief is not ready yet</translation>
+        <source>暂时没有简报，点右上角刷新试试。</source>
+        <translation>No brief yet. Try Refresh at the top right.</translation>
     </message>
     <message>
-        <source>设置好模型服务后，我每天为你准备一份简报。</source>
-        <translation>Set up a model service and I will prepare a brief every day.</translation>
+        <source>配置模型后，我会每天结合你的档案和记忆写一份简报。</source>
+        <translation>Set up a model and I will write you a daily brief from your records and memories.</translation>
     </message>
     <message>
         <source>即将到来</source>
@@ -759,6 +771,10 @@
     <message>
         <source>和岚朵对话（⌘0）</source>
         <translation>Chat with Landuo (⌘0)</translation>
+    </message>
+    <message>
+        <source>对话</source>
+        <translation>Chat</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,109 @@
+#include "AppContainer.h"
+#include "ChatViewModel.h"
+#include "DataStore.h"
+#include "HomeScreenModel.h"
+#include "MacAppDelegate.h"
+#include "MacNavigation.h"
+#include "MainWindowShell.h"
+#include "Navigator.h"
+#include "OndravaMacApp.h"
+#include "Records.h"
+#include "TestEnvironment.h"
+
+#include <QFileInfo>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+
+class MainWindowShellTest : public OndravaTest
+{
+protected:
+    std::unique_ptr<OndravaMacApp> app = std::make_unique<OndravaMacApp>(
+        AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error), nullptr);
+    QString error;
+
+    DataStore &store() { return app->container().store(); }
+    MainWindowShell &shell() { return app->shell(); }
+};
+
+std::shared_ptr<InboxItem> inboxItem(qint64 id, bool read, bool dismissed)
+{
+    return std::make_shared<InboxItem>(id, QStringLiteral("k%1").arg(id), QStringLiteral("care"), QStringLiteral("关心"),
+                                       QString(), 0, QString(), read, dismissed, QDateTime::currentDateTime());
+}
+
+} // namespace
+
+TEST_F(MainWindowShellTest, InboxBadgeCountsUnreadItemsAndWaitingApprovals)
+{
+    EXPECT_EQ(shell().sidebar().inboxBadge(), 0);
+    auto &c = store().context();
+    c.insert(inboxItem(1, false, false));
+    c.insert(inboxItem(2, false, false));
+    c.insert(inboxItem(3, true, false));
+    c.insert(inboxItem(4, false, true));
+    const auto conversation = store().createConversation();
+    ASSERT_TRUE(conversation);
+    StoredMessage waiting;
+    waiting.conversationId = *conversation;
+    waiting.role = QStringLiteral("tool");
+    waiting.toolStatus = QStringLiteral("pending");
+    waiting.createdAt = QDateTime::currentDateTime();
+    StoredMessage decided = waiting;
+    decided.toolStatus = QStringLiteral("approved");
+    store().appendMessage(waiting);
+    store().appendMessage(decided);
+    store().save();
+    EXPECT_EQ(shell().sidebar().inboxBadge(), 3);
+}
+
+TEST_F(MainWindowShellTest, AnUpcomingRowOpensItsRecordAsANewConversationInTheChat)
+{
+    const Day today = Day::fromLocal(QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    store().context().insert(std::make_shared<Document>(5, "passport", "护照", "E1234567", "", std::nullopt,
+                                                        today.adding(20).dayNumber(), "", std::nullopt, now, now,
+                                                        std::nullopt));
+    store().save();
+    HomeScreenModel &home = shell().home();
+    ASSERT_EQ(home.upcoming().size(), 1);
+    home.openUpcoming(0);
+    Navigator &nav = shell().navigator();
+    EXPECT_TRUE(nav.chatPresented());
+    const auto conversation = app->chatViewModel().conversationId();
+    ASSERT_TRUE(conversation);
+    const auto rows = store().messages(*conversation);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].role, QStringLiteral("intent"));
+    EXPECT_TRUE(rows[0].content.startsWith(QStringLiteral("[用户从首页点开] 护照")));
+    EXPECT_EQ(rows[1].role, QStringLiteral("card"));
+    // The sidebar stays where it was.
+    EXPECT_EQ(shell().mac().selection(), SidebarItem::home);
+}
+
+TEST_F(MainWindowShellTest, TheSidebarOffersOnlyEntriesWhoseScreensTheWindowHas)
+{
+    auto *view = mainWindow()->findChild<QQuickItem *>(QStringLiteral("root-view"));
+    ASSERT_NE(view, nullptr);
+    QStringList expected{QStringLiteral("home"), QStringLiteral("goals")};
+    expected += view->property("rootScreens").toMap().keys();
+    QStringList offered = shell().sidebar().offered();
+    std::sort(offered.begin(), offered.end());
+    std::sort(expected.begin(), expected.end());
+    expected.removeDuplicates();
+    EXPECT_EQ(offered, expected);
+}
+
+TEST_F(MainWindowShellTest, ExportingTheChatLogCreatesTheFileAndOpensIt)
+{
+    QList<QUrl> opened;
+    shell().openUrl = [&](const QUrl &url) { opened << url; };
+    ASSERT_TRUE(app->commands().canExportChatLog());
+    app->commands().exportChatLog();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].isLocalFile());
+    EXPECT_TRUE(QFileInfo::exists(opened[0].toLocalFile()));
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/hang.log")));
+}
