@@ -6,10 +6,15 @@
 #include "ChatLayoutLog.h"
 #include "ChatViewModel.h"
 #include "DataStore.h"
+#include "ExploreScreenModel.h"
 #include "GoalsScreenModel.h"
+#include "InboxScreenModel.h"
+#include "MeScreenModel.h"
 #include "HomeScreenModel.h"
+#include "LLMError.h"
 #include "MacNavigation.h"
 #include "Navigator.h"
+#include "ProactiveService.h"
 #include "RootLayout.h"
 #include "Toaster.h"
 
@@ -39,8 +44,30 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     home.hasApiKey = [&settings] { return settings.hasApiKey(); };
     home.aiConsent = [&settings] { return settings.aiConsent(); };
     home.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    ProactiveService *proactive = &container.proactive();
+    home.generateBrief = [proactive](bool force, std::function<void(std::optional<QString>)> done) {
+        [](ProactiveService *proactive, bool force,
+           std::function<void(std::optional<QString>)> done) -> QCoro::Task<void> {
+            std::optional<QString> error;
+            try {
+                auto run = proactive->generateBrief(force);
+                co_await run;
+            } catch (const LLMError &failure) {
+                error = failure.errorDescription();
+            } catch (const std::exception &failure) {
+                error = QString::fromUtf8(failure.what());
+            }
+            done(error);
+        }(proactive, force, std::move(done));
+    };
     m_home = new HomeScreenModel(&store, m_navigator, std::move(home), this);
     m_goals = new GoalsScreenModel(&store, m_navigator, this);
+    m_explore = new ExploreScreenModel(&store, m_navigator, this);
+    InboxEnvironment inbox;
+    inbox.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    m_inbox = new InboxScreenModel(&store, m_navigator, std::move(inbox), this);
+    // Family, sync, data sources and connectors fill the me tab's hooks once they exist.
+    m_me = new MeScreenModel(&store, &settings, m_navigator, {}, this);
 
     for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
         connect(&settings, signal, m_home, &HomeScreenModel::refresh);
@@ -76,7 +103,10 @@ QVariantMap MainWindowShell::windowProperties() const
             {QStringLiteral("sidebarModel"), QVariant::fromValue<QObject *>(m_sidebar)},
             {QStringLiteral("rootLayout"), QVariant::fromValue<QObject *>(m_layout)},
             {QStringLiteral("homeModel"), QVariant::fromValue<QObject *>(m_home)},
-            {QStringLiteral("goalsModel"), QVariant::fromValue<QObject *>(m_goals)}};
+            {QStringLiteral("goalsModel"), QVariant::fromValue<QObject *>(m_goals)},
+            {QStringLiteral("exploreModel"), QVariant::fromValue<QObject *>(m_explore)},
+            {QStringLiteral("inboxModel"), QVariant::fromValue<QObject *>(m_inbox)},
+            {QStringLiteral("meModel"), QVariant::fromValue<QObject *>(m_me)}};
 }
 
 void MainWindowShell::addCommands(MacCommands::Handlers &handlers, MacCommands *commands)

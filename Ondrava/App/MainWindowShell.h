@@ -10,7 +10,10 @@
 
 class AppContainer;
 class ChatViewModel;
+class ExploreScreenModel;
 class GoalsScreenModel;
+class InboxScreenModel;
+class MeScreenModel;
 class HomeScreenModel;
 class MacNavigation;
 class Navigator;
@@ -34,6 +37,9 @@ public:
     RootLayout &layout() const { return *m_layout; }
     HomeScreenModel &home() const { return *m_home; }
     GoalsScreenModel &goals() const { return *m_goals; }
+    ExploreScreenModel &explore() const { return *m_explore; }
+    InboxScreenModel &inbox() const { return *m_inbox; }
+    MeScreenModel &me() const { return *m_me; }
 
     // The main window's properties of the same names.
     QVariantMap windowProperties() const;
@@ -58,4 +64,7 @@ private:
     RootLayout *m_layout = nullptr;
     HomeScreenModel *m_home = nullptr;
     GoalsScreenModel *m_goals = nullptr;
+    ExploreScreenModel *m_explore = nullptr;
+    InboxScreenModel *m_inbox = nullptr;
+    MeScreenModel *m_me = nullptr;
 };
