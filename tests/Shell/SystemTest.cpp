@@ -368,9 +368,10 @@ TEST_F(Hotkeys, AssistSwitchesWriteTheirKeysAndTurnTheHintOffWithAutofill)
     EXPECT_EQ(model.autoFillError(), QStringLiteral("Alt+Super+Space 已用于「应用启动器」，请换一个"));
 
     EXPECT_EQ(model.permissionsSubtitle(), QStringLiteral("辅助功能未开启：随手问读不到选中文字，速填改为复制"));
+    // Coming back to the application after granting it in the desktop's settings.
     trusted = true;
     QSignalSpy changed(&model, &MacAssistSettingsModel::changed);
-    model.refreshTrust();
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(model.permissionsSubtitle(), QStringLiteral("辅助功能已开启"));
 }
