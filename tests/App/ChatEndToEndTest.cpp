@@ -4,9 +4,13 @@
 #include "ChatMessageModel.h"
 #include "ChatScreenModel.h"
 #include "DataStore.h"
+#include "Records.h"
 #include "FakeLLMServer.h"
+#include "HomeScreenModel.h"
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
+#include "MainWindowShell.h"
+#include "Navigator.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
@@ -37,6 +41,10 @@ protected:
         settings.saveModel(id, QStringLiteral("m"));
         settings.setActiveProvider(id);
         settings.setAiConsent(true);
+        // Today's brief is there, so the home screen asks the service for nothing of its own.
+        built->store().context().insert(std::make_shared<BriefingRecord>(
+            Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
+        built->store().save();
         return built;
     }
 
@@ -121,6 +129,36 @@ TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
         ASSERT_GE(server.requests().size(), 1);
         EXPECT_TRUE(server.requests().first().body.contains("在吗"));
         EXPECT_TRUE(chat->conversationId().isValid());
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+TEST_F(ChatEndToEndTest, TheHomeScreenAsksForTodaysBriefOnceAndShowsIt)
+{
+    auto built = container();
+    built->store().context().remove(built->store().all<BriefingRecord>().first());
+    built->store().save();
+    const nlohmann::json brief = {{"headline", "今天两件事"},
+                                  {"items", {{{"title", "交房租"}, {"detail", "明天到期"}, {"prompt", "提醒我交房租"}}}}};
+    server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", brief.dump()}}));
+    WarningCollector warnings;
+    {
+        OndravaMacApp app(std::move(built), nullptr);
+        HomeScreenModel &home = app.shell().home();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return home.briefingState() == QLatin1String("brief"); }, 10000));
+        EXPECT_EQ(home.briefingHeadline(), QStringLiteral("今天两件事"));
+        EXPECT_FALSE(home.loading());
+        EXPECT_EQ(server.requests().size(), 1);
+        // A brief item opens as a card in a new conversation, without a model request.
+        home.openBriefingItem(0);
+        EXPECT_TRUE(app.shell().navigator().chatPresented());
+        ASSERT_TRUE(app.chatViewModel().conversationId());
+        const auto rows = app.container().store().messages(*app.chatViewModel().conversationId());
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[1].role, QStringLiteral("card"));
+        EXPECT_EQ(server.requests().size(), 1);
     }
     QStringList found = warnings.warnings();
     found.removeAll(QStringLiteral("This plugin does not support raise()"));
