@@ -23,6 +23,20 @@ InboxScreenModel::InboxScreenModel(DataStore *store, Navigator *navigator, Inbox
 {
     if (m_store)
         connect(m_store, &DataStore::didSave, this, &InboxScreenModel::refresh);
+    refresh();
+}
+
+void InboxScreenModel::refresh()
+{
+    QVariantList pending = readPending();
+    QVariantList items = readItems();
+    const bool unread = readUnread();
+    if (pending == m_pending && items == m_items && unread == m_hasUnread)
+        return;
+    m_pending = std::move(pending);
+    m_items = std::move(items);
+    m_hasUnread = unread;
+    emit changed();
 }
 
 QString InboxScreenModel::icon(const QString &kind)
@@ -33,7 +47,7 @@ QString InboxScreenModel::icon(const QString &kind)
     return icons.value(kind, QStringLiteral("bell"));
 }
 
-QVariantList InboxScreenModel::pending() const
+QVariantList InboxScreenModel::readPending() const
 {
     QVariantList rows;
     if (!m_store)
@@ -51,7 +65,7 @@ QVariantList InboxScreenModel::pending() const
     return rows;
 }
 
-QVariantList InboxScreenModel::items() const
+QVariantList InboxScreenModel::readItems() const
 {
     QVariantList rows;
     if (!m_store)
@@ -66,7 +80,7 @@ QVariantList InboxScreenModel::items() const
     return rows;
 }
 
-bool InboxScreenModel::hasUnread() const
+bool InboxScreenModel::readUnread() const
 {
     if (!m_store)
         return false;

@@ -42,14 +42,16 @@ public:
     static QString icon(const QString &kind);
 
     // {id, conversationId, title}, highest message number first.
-    QVariantList pending() const;
+    QVariantList pending() const { return m_pending; }
     // {id, kind, icon, title, body, read, time, mergeable}, newest first, without removed ones.
-    QVariantList items() const;
-    bool hasUnread() const;
+    QVariantList items() const { return m_items; }
+    bool hasUnread() const { return m_hasUnread; }
     // Today: the time alone; other days: month and day.
     QString timeText(const QDateTime &created) const;
 
-    Q_INVOKABLE void refresh() { emit changed(); }
+    // Reads the records again; tells the view only when something it shows changed, so rows
+    // are not rebuilt (and animated in) by saves of unrelated records.
+    Q_INVOKABLE void refresh();
     Q_INVOKABLE void markAllRead();
     Q_INVOKABLE void openItem(qint64 id);
     Q_INVOKABLE void dismissItem(qint64 id);
@@ -61,10 +63,16 @@ signals:
     void changed();
 
 private:
+    QVariantList readPending() const;
+    QVariantList readItems() const;
+    bool readUnread() const;
     std::shared_ptr<InboxItem> item(qint64 id) const;
     void save();
 
     QPointer<DataStore> m_store;
     QPointer<Navigator> m_nav;
     InboxEnvironment m_env;
+    QVariantList m_pending;
+    QVariantList m_items;
+    bool m_hasUnread = false;
 };

@@ -297,6 +297,10 @@ TEST_F(TabScreensTest, InboxReadAndRemoveFlags)
 
     EXPECT_EQ(column(model.items(), "title"), (QStringList{"新的", "旧的"})) << "newest first, removed ones left out";
     EXPECT_TRUE(model.hasUnread());
+    QSignalSpy changed(&model, &InboxScreenModel::changed);
+    r.insert(std::make_shared<Memory>(1, "喜欢爬山", "preference", 3, "chat", at(0), at(0)));
+    r.s().save();
+    EXPECT_EQ(changed.count(), 0) << "saves of other records leave the rows as they are";
 
     model.dismissItem(2);
     const auto dismissed = r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 2);
