@@ -72,6 +72,15 @@ TabScreen {
                 required property int index
                 objectName: "inbox-item-" + modelData.id
                 width: parent ? parent.width : 0
+                // A removed row slides out to the trailing edge while it fades, then goes.
+                SequentialAnimation {
+                    id: removal
+                    ParallelAnimation {
+                        NumberAnimation { target: itemRow; property: "x"; to: itemRow.width; duration: 220; easing.type: Easing.InQuad }
+                        NumberAnimation { target: itemRow; property: "opacity"; to: 0; duration: 220 }
+                    }
+                    ScriptAction { script: screen.model.dismissItem(itemRow.modelData.id) }
+                }
                 Hairline {
                     width: parent.width
                     inset: 54
@@ -173,7 +182,12 @@ TabScreen {
                         label: qsTr("移除")
                         tint: Theme.inkTertiary
                         size: 13
-                        onClicked: screen.model.dismissItem(itemRow.modelData.id)
+                        onClicked: {
+                            if (Theme.reduceMotion)
+                                screen.model.dismissItem(itemRow.modelData.id)
+                            else if (!removal.running)
+                                removal.start()
+                        }
                     }
                 }
             }

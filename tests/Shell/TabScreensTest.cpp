@@ -564,9 +564,12 @@ TEST_F(TabScreensTest, ViewsLoadOffscreenAndFollowTheirModels)
         inbox.markAllRead();
         QTest::qWait(30);
         EXPECT_FALSE(markAll->property("visible").toBool());
-        inbox.dismissItem(1);
-        QTest::qWait(30);
-        EXPECT_FALSE(v.find(QStringLiteral("inbox-item-1")));
+        QObject *dismiss = v.find(QStringLiteral("inbox-dismiss-1"));
+        ASSERT_TRUE(dismiss);
+        QMetaObject::invokeMethod(dismiss, "clicked");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !v.find(QStringLiteral("inbox-item-1")); }, 2000))
+            << "the row goes once it has slid out";
+        EXPECT_TRUE(r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 1)->dismissed());
         inbox.dismissItem(2);
         QTest::qWait(30);
         v.bothSchemes();
