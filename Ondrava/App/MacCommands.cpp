@@ -50,3 +50,9 @@ void MacCommands::toggleChat()
         emit changed();
     }
 }
+
+void MacCommands::openItem(const QString &raw)
+{
+    if (m_handlers.openItem)
+        m_handlers.openItem(raw);
+}

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -17,6 +18,8 @@ class MacCommands : public QObject
     Q_PROPERTY(bool canToggleChat READ canToggleChat NOTIFY changed)
     Q_PROPERTY(bool chatPresented READ chatPresented NOTIFY changed)
     Q_PROPERTY(QString toggleChatTitle READ toggleChatTitle NOTIFY changed)
+    // The "前往" menu's entries: {raw, title, shortcut} for each sidebar entry the window offers.
+    Q_PROPERTY(QVariantList goItems READ goItems NOTIFY changed)
 
 public:
     struct Handlers
@@ -27,6 +30,8 @@ public:
         std::function<void()> exportChatLog;
         std::function<void()> toggleChat;
         std::function<bool()> chatPresented;
+        std::function<QVariantList()> goItems;
+        std::function<void(const QString &raw)> openItem;
     };
 
     explicit MacCommands(QObject *parent = nullptr);
@@ -42,12 +47,14 @@ public:
     bool canToggleChat() const { return bool(m_handlers.toggleChat); }
     bool chatPresented() const { return m_handlers.chatPresented && m_handlers.chatPresented(); }
     QString toggleChatTitle() const;
+    QVariantList goItems() const { return m_handlers.goItems ? m_handlers.goItems() : QVariantList(); }
 
     Q_INVOKABLE void newConversation();
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void search();
     Q_INVOKABLE void exportChatLog();
     Q_INVOKABLE void toggleChat();
+    Q_INVOKABLE void openItem(const QString &raw);
 
 signals:
     void changed();

@@ -122,8 +122,28 @@ void MainWindowShell::addCommands(MacCommands::Handlers &handlers, MacCommands *
     handlers.toggleChat = [nav] { nav->toggleChat(); };
     handlers.chatPresented = [nav] { return nav->chatPresented(); };
     handlers.exportChatLog = [this] { exportChatLog(); };
-    if (commands)
+    // The tab entries on Ctrl+1 to Ctrl+4 and the card entries without keys; the tools and the
+    // settings have menus of their own.
+    SidebarModel *sidebar = m_sidebar;
+    MacNavigation *mac = m_mac;
+    handlers.goItems = [sidebar] {
+        QVariantList items;
+        for (const QString &raw : sidebar->offered()) {
+            const auto item = Sidebar::fromRaw(raw);
+            if (!item || int(*item) > int(SidebarItem::goals))
+                continue;
+            const int index = int(*item);
+            items << QVariantMap{{QStringLiteral("raw"), raw}, {QStringLiteral("title"), Sidebar::title(*item)},
+                                 {QStringLiteral("shortcut"), index < 4 ? QStringLiteral("Ctrl+%1").arg(index + 1)
+                                                                        : QString()}};
+        }
+        return items;
+    };
+    handlers.openItem = [mac](const QString &raw) { mac->openItem(raw); };
+    if (commands) {
         connect(nav, &Navigator::chatPresentedChanged, commands, &MacCommands::notifyChanged);
+        connect(sidebar, &SidebarModel::offeredChanged, commands, &MacCommands::notifyChanged);
+    }
 }
 
 void MainWindowShell::handlePendingRequest()

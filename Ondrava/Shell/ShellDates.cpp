@@ -114,7 +114,10 @@ std::optional<Day> nextLunarDate(const Day &today, int month, int day)
         const UDate time = calendar->getTime(status);
         if (U_FAILURE(status))
             continue;
-        const Day candidate = Day::fromDayNumber(qint64(std::floor(time / 86400000.0)));
+        const auto dayNumber = checkedInteger<qint64>(std::floor(time / 86400000.0), std::numeric_limits<qint64>::min());
+        if (dayNumber == std::numeric_limits<qint64>::min())
+            continue;
+        const Day candidate = Day::fromDayNumber(dayNumber);
         if (candidate >= today)
             return candidate;
     }

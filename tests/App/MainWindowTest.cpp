@@ -72,6 +72,19 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         app.commands().newConversation();
         EXPECT_TRUE(nav.chatPresented());
 
+        // The go menu lists the offered entries, tabs on Ctrl+1…4, and opens them at their root.
+        const QVariantList go = app.commands().goItems();
+        ASSERT_GE(go.size(), 2);
+        EXPECT_EQ(go.first().toMap().value("raw").toString(), QStringLiteral("home"));
+        EXPECT_EQ(go.first().toMap().value("shortcut").toString(), QStringLiteral("Ctrl+1"));
+        EXPECT_EQ(go.last().toMap().value("raw").toString(), QStringLiteral("goals"));
+        EXPECT_EQ(go.last().toMap().value("shortcut").toString(), QString());
+        EXPECT_NE(window->findChild<QObject *>(QStringLiteral("command-go-goals")), nullptr);
+        nav.go(Route::numbered(Route::Case::goal, 3));
+        app.commands().openItem(QStringLiteral("goals"));
+        EXPECT_EQ(app.shell().mac().selection(), SidebarItem::goals);
+        EXPECT_TRUE(app.shell().mac().path(SidebarItem::goals).isEmpty());
+
         auto checker = std::make_shared<UpdateChecker>(AppKind::mac, QStringLiteral("1.0"), appDefaults(),
                                                        UpdateHTTP{}, QUrl(), [] { return qint64(1000); });
         QList<QUrl> opened;

@@ -67,6 +67,7 @@ ApplicationWindow {
             }
         }
         Menu {
+            id: goMenu
             title: qsTr("前往")
             Action {
                 objectName: "command-search"
@@ -74,6 +75,20 @@ ApplicationWindow {
                 shortcut: "Ctrl+K"
                 enabled: main.commands.canSearch
                 onTriggered: main.commands.search()
+            }
+            MenuSeparator {}
+            // One item per sidebar entry the window offers.
+            Instantiator {
+                model: main.commands.goItems
+                delegate: Action {
+                    required property var modelData
+                    objectName: "command-go-" + modelData.raw
+                    text: modelData.title
+                    shortcut: modelData.shortcut
+                    onTriggered: main.commands.openItem(modelData.raw)
+                }
+                onObjectAdded: (index, object) => goMenu.insertAction(2 + index, object)
+                onObjectRemoved: (index, object) => goMenu.removeAction(object)
             }
         }
         Menu {
