@@ -1,6 +1,7 @@
 #include "ConversationHistory.h"
 
 #include "AppLanguage.h"
+#include "CardTexts.h"
 #include "DataStore.h"
 
 ConversationHistory::ConversationHistory(DataStore *store, Hooks hooks, QObject *parent)
@@ -85,9 +86,10 @@ QHash<int, QByteArray> ConversationHistory::roleNames() const
 
 QString ConversationHistory::shownTitle(const QString &stored, const QString &language)
 {
-    if (language == QLatin1String("en") && stored == QStringLiteral("新对话"))
-        return QStringLiteral("New chat");
-    return stored;
+    if (language != QLatin1String("en"))
+        return stored;
+    // Titles of conversations opened from a card are card lines; the rest stay as written.
+    return stored == QStringLiteral("新对话") ? QStringLiteral("New chat") : localizedCardLine(stored, language);
 }
 
 QString ConversationHistory::shownTime(const QDateTime &time, const QLocale &locale)

@@ -92,6 +92,7 @@ TEST_F(ChatScreenModelTest, HistoryFollowsTheStoreAndActsThroughTheViewModel)
     {
         LanguageOverride english(QStringLiteral("en"));
         EXPECT_EQ(history.data(history.index(0), ConversationHistory::TitleRole).toString(), QStringLiteral("New chat"));
+        EXPECT_EQ(history.data(history.index(1), ConversationHistory::TitleRole).toString(), QStringLiteral("报销"));
     }
     {
         LanguageOverride chinese(QStringLiteral("zh"));

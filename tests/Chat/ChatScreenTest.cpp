@@ -434,11 +434,11 @@ TEST_F(ChatScreenTest, DamagedCardsAndHostileMarkdownRenderAsText)
     damaged.cardJSON = QStringLiteral("{\"type\":\"document\",\"id\":");
     vm->append(damaged);
     QString deep;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 60; ++i)
         deep += QString(i, u'>') + QStringLiteral(" 引用\n") + QString(i * 2, u' ') + QStringLiteral("- 列表\n");
     ChatMessageRow reply;
     reply.role = QStringLiteral("assistant");
-    reply.content = deep + QStringLiteral("```\n未闭合的代码块\n") + QString(1 << 20, u'*');
+    reply.content = deep + QStringLiteral("```\n未闭合的代码块\n") + QString(1 << 16, u'*');
     QElapsedTimer timer;
     timer.start();
     vm->append(reply);

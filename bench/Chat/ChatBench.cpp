@@ -1,0 +1,292 @@
+// The chat screen under load, offscreen: opening and scrolling a conversation of 5,000
+// messages and a reply streaming at 200 deltas a second, with the GUI thread's worst block
+// taken from the hang watchdog's own probe timing; then the memory that 1,000 streamed
+// replies leave behind.
+#include "BenchChatModel.h"
+#include "ChatLayoutLog.h"
+#include "TestEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kReply = QStringLiteral(
+    "## 本周安排\n\n好的，我把**下周三下午 3 点**的体检记下了。还有几件事：\n\n"
+    "- 周一：交房租 *3,200 元*\n- 周二：给妈妈打电话\n  - 问问她的血压\n- 周五：`周报`\n\n"
+    "> 记得带上身份证和医保卡。\n\n| 项目 | 金额 |\n|---|---:|\n| 午饭 | 32 |\n| 打车 | 46 |\n\n"
+    "```python\nprint('hello')\n```\n\n1. 第一步\n2. 第二步\n");
+
+QList<ChatMessageRow> conversation(int count)
+{
+    QList<ChatMessageRow> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        ChatMessageRow row;
+        row.id = i + 1;
+        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+        row.content = i % 2 ? kReply : QStringLiteral("第 %1 个问题：下周有什么安排？").arg(i);
+        rows << row;
+    }
+    return rows;
+}
+
+double residentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The chat column in an offscreen window, with a watchdog probing the GUI thread every few
+// milliseconds through its own state steps.
+class Scene
+{
+public:
+    Scene()
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.rootContext()->setContextProperty(QStringLiteral("benchVm"), &vm);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Ondrava.Chat\nChatColumn { vm: benchVm; width: 480; height: 760 }",
+                          QUrl(QStringLiteral("qrc:/chat-bench/Scene.qml")));
+        root.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!root)
+            qFatal("chat scene: %s", qPrintable(component.errorString()));
+        window.resize(480, 760);
+        root->setParentItem(window.contentItem());
+        window.show();
+
+        prober.start();
+        ticker = new QTimer;
+        ticker->setInterval(2);
+        ticker->setTimerType(Qt::PreciseTimer);
+        ticker->moveToThread(&prober);
+        QMetaObject::invokeMethod(ticker, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+        pump(100);
+    }
+
+    ~Scene()
+    {
+        QMetaObject::invokeMethod(ticker, &QObject::deleteLater, Qt::QueuedConnection);
+        prober.quit();
+        prober.wait();
+        dog.reset();
+        root.reset();
+    }
+
+    // A new watchdog, so the worst block counts from now on.
+    void probe()
+    {
+        if (dog)
+            QObject::disconnect(ticker, nullptr, dog.get(), nullptr);
+        dog = std::make_unique<ChatHangWatchdog>(ring, [](const QString &) {}, [] { return double(clock().nsecsElapsed()) / 1e9; });
+        dog->start();
+        QObject::connect(ticker, &QTimer::timeout, dog.get(), &ChatHangWatchdog::check, Qt::QueuedConnection);
+    }
+    double worstMs() const { return dog ? dog->worstRoundTrip() * 1000 : 0; }
+
+    static QElapsedTimer &clock()
+    {
+        static QElapsedTimer timer = [] { QElapsedTimer t; t.start(); return t; }();
+        return timer;
+    }
+
+    static void pump(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+
+    QQuickItem *find(QQuickItem *item, const QString &name) const
+    {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (auto *hit = find(child, name))
+                return hit;
+        return nullptr;
+    }
+
+    // Streams `reply` at `perSecond` deltas a second (0: as fast as the loop turns).
+    void stream(const QString &reply, int perSecond, int deltas)
+    {
+        vm.busy = true;
+        emit vm.changed();
+        QString text;
+        const int step = std::max<int>(1, int(reply.size()) / deltas + 1);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < reply.size(); i += step) {
+            text += reply.mid(i, step);
+            vm.setStreaming(text);
+            // Each delta is one turn of the loop, as a network read would be.
+            QCoreApplication::processEvents();
+            if (perSecond > 0) {
+                const qint64 due = qint64(i / step + 1) * 1000 / perSecond;
+                while (timer.elapsed() < due)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
+        }
+    }
+
+    void finish(QList<ChatMessageRow> &rows, const QString &reply)
+    {
+        ChatMessageRow row;
+        row.id = rows.size() + 1;
+        row.role = QStringLiteral("assistant");
+        row.content = reply;
+        rows << row;
+        vm.setStreaming(QString());
+        vm.busy = false;
+        emit vm.changed();
+        vm.messages()->setMessages(rows);
+    }
+
+    ChatLogRing ring;
+    std::unique_ptr<ChatHangWatchdog> dog;
+    QThread prober;
+    QTimer *ticker = nullptr;
+    BenchChatModel vm;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+};
+
+void BM_OpenAndScrollFiveThousand(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Scene scene;
+        QElapsedTimer phase;
+        scene.probe();
+        phase.start();
+        scene.vm.messages()->setMessages(conversation(5000));
+        QCoreApplication::processEvents();
+        const double openMs = double(phase.elapsed());
+        Scene::pump(100);
+        const double worstOpen = scene.worstMs();
+        scene.probe();
+        auto *list = qobject_cast<QQuickItem *>(scene.find(scene.window.contentItem(), QStringLiteral("chat-list")));
+        // Scroll the shown page up and down, then page back through the earlier messages.
+        auto sweep = [&] {
+            const double height = list->property("contentHeight").toDouble();
+            for (double y = height; y > 0; y -= 300) {
+                list->setProperty("contentY", y);
+                Scene::pump(2);
+            }
+            for (double y = 0; y < height; y += 300) {
+                list->setProperty("contentY", y);
+                Scene::pump(2);
+            }
+        };
+        phase.restart();
+        sweep();
+        const double scrollMs = double(phase.elapsed());
+        const double worstScroll = scene.worstMs();
+        scene.probe();
+        phase.restart();
+        int pages = 0;
+        while (scene.vm.messages()->hidden() > 0 && pages < int(state.range(0))) {
+            scene.vm.messages()->showEarlier();
+            list->setProperty("contentY", list->property("originY").toDouble());
+            Scene::pump(5);
+            ++pages;
+        }
+        const double pagingMs = double(phase.elapsed());
+        Scene::pump(100);
+        state.counters["open_ms"] = openMs;
+        state.counters["scroll_ms"] = scrollMs;
+        state.counters["worst_scroll_block_ms"] = worstScroll;
+        state.counters["pages"] = pages;
+        state.counters["paging_ms"] = pagingMs;
+        state.counters["worst_open_block_ms"] = worstOpen;
+        state.counters["worst_paging_block_ms"] = scene.worstMs();
+    }
+}
+BENCHMARK(BM_OpenAndScrollFiveThousand)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StreamAt200DeltasPerSecond(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Scene scene;
+        QList<ChatMessageRow> rows = conversation(200);
+        scene.vm.messages()->setMessages(rows);
+        Scene::pump(300);
+        QString reply;
+        while (reply.size() < 3000)
+            reply += kReply;
+        scene.probe();
+        scene.stream(reply, 200, 600); // three seconds
+        const double worstStream = scene.worstMs();
+        scene.probe();
+        scene.finish(rows, reply);
+        Scene::pump(100);
+        state.counters["worst_stream_block_ms"] = worstStream;
+        state.counters["worst_finish_block_ms"] = scene.worstMs();
+    }
+}
+BENCHMARK(BM_StreamAt200DeltasPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryAfterThousandReplies(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Scene scene;
+        QList<ChatMessageRow> rows;
+        double afterTen = 0;
+        for (int i = 0; i < 1000; ++i) {
+            ChatMessageRow user;
+            user.id = rows.size() + 1;
+            user.role = QStringLiteral("user");
+            user.content = QStringLiteral("问题 %1").arg(i);
+            rows << user;
+            scene.vm.messages()->setMessages(rows);
+            scene.stream(kReply, 0, 30);
+            scene.finish(rows, kReply);
+            QCoreApplication::processEvents();
+            if (i == 9) {
+                Scene::pump(200);
+                afterTen = residentMB();
+                scene.probe();
+            }
+        }
+        Scene::pump(200);
+        state.counters["rss_after_10_mb"] = afterTen;
+        state.counters["rss_growth_mb"] = residentMB() - afterTen;
+        state.counters["worst_block_ms"] = scene.worstMs();
+    }
+}
+BENCHMARK(BM_MemoryAfterThousandReplies)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    // Hang logs and settings go to throwaway folders, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    TestEnvironment::installProcessDefaults();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
