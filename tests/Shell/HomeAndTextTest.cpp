@@ -11,6 +11,7 @@
 #include "Upcoming.h"
 
 #include "AppDefaults.h"
+#include "AppLanguage.h"
 #include "DataStore.h"
 #include "JSON.h"
 #include "Records.h"
@@ -193,6 +194,11 @@ TEST_F(HomeScreenModelTest, GreetingAndCardSubtitles)
     EXPECT_EQ(HomeScreenModel::greetingFor(17, {}), QStringLiteral("下午好"));
     EXPECT_EQ(HomeScreenModel::greetingFor(18, {}), QStringLiteral("晚上好"));
     EXPECT_EQ(HomeScreenModel::greetingFor(4, {}), QStringLiteral("晚上好"));
+    {
+        // The model's texts come from the string table of the interface language.
+        LanguageOverride english(QStringLiteral("en"));
+        EXPECT_EQ(HomeScreenModel::greetingFor(9, {}), QStringLiteral("Good morning"));
+    }
 
     auto store = DataStore::inMemory();
     HomeEnvironment env;
