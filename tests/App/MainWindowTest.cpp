@@ -65,6 +65,15 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_TRUE(nav.chatPresented());
         EXPECT_EQ(app.commands().toggleChatTitle(), QStringLiteral("收起对话"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("chat-column")); }));
+        // A route asked for in the chat opens in the detail column, the chat stays.
+        QObject *column = window->findChild<QObject *>(QStringLiteral("chat-column"));
+        ASSERT_NE(column, nullptr);
+        QMetaObject::invokeMethod(column, "openRoute", Q_ARG(QString, QStringLiteral("model")), Q_ARG(QVariant, QVariant()));
+        EXPECT_EQ(app.shell().mac().path(SidebarItem::settings), QList<Route>{Route::make(Route::Case::model)});
+        QMetaObject::invokeMethod(column, "openRoute", Q_ARG(QString, QStringLiteral("goal")), Q_ARG(QVariant, 4));
+        EXPECT_EQ(app.shell().mac().path(SidebarItem::settings).last(), Route::numbered(Route::Case::goal, 4));
+        EXPECT_TRUE(nav.chatPresented());
+        app.shell().mac().openItem(QStringLiteral("home"));
         // The toolbar's toggle reaches the menu title too.
         nav.toggleChat();
         EXPECT_EQ(app.commands().toggleChatTitle(), QStringLiteral("显示对话"));

@@ -130,7 +130,9 @@ ApplicationWindow {
                 ChatColumn {
                     vm: main.chat
                     onCloseRequested: main.navigator.chatPresented = false
-                    onOpenRoute: (route, id) => main.navigator.goTo(route, id)
+                    // Routes from the chat open in the detail column; the id is a record number or a text.
+                    onOpenRoute: (route, id) => main.navigator.goTo(route, typeof id === "number" ? id : 0,
+                                                                  typeof id === "string" ? id : "")
                 }
             }
         }
