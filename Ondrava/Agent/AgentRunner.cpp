@@ -1,5 +1,6 @@
 #include "AgentRunner.h"
 
+#include "MessageWindow.h"
 #include "ReplyTexts.h"
 
 #include "AppLanguage.h"
@@ -245,15 +246,16 @@ AgentEventStream AgentRunner::retryTurn(qint64 conversationId)
 QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QStringList images, Turn turn)
 {
     DataStore &store = *m_config.store;
-    for (StoredMessage m : store.messages(conversationId)) {
-        if (m.role == u"tool" && m.toolStatus == u"pending") {
-            m.toolStatus = QStringLiteral("rejected");
-            m.content = kPendingCancelledText;
-            store.updateMessage(m);
-        }
+    // Reading every message of a long conversation is costly: only what is needed is read.
+    for (StoredMessage m : MessageWindow::pendingCalls(store, conversationId)) {
+        m.toolStatus = QStringLiteral("rejected");
+        m.content = kPendingCancelledText;
+        store.updateMessage(m);
     }
-    for (const StoredMessage &m : store.messages(conversationId))
-        m_reasoning.remove(m.id);
+    if (!m_reasoning.isEmpty()) {
+        for (const StoredMessage &m : store.messages(conversationId))
+            m_reasoning.remove(m.id);
+    }
 
     StoredMessage user = newMessage(conversationId, QStringLiteral("user"), text);
     setMessageImages(user, images.mid(0, kMaxImages));
@@ -287,10 +289,12 @@ QCoro::Task<> AgentRunner::drive(qint64 conversationId, Turn turn)
         m_imageCache.clear();
         throw;
     }
-    const QList<StoredMessage> messages = m_config.store->messages(conversationId);
-    if (!hasPending(messages)) {
-        for (const StoredMessage &m : messages)
-            m_reasoning.remove(m.id);
+    if (!m_reasoning.isEmpty()) {
+        const QList<StoredMessage> messages = m_config.store->messages(conversationId);
+        if (!hasPending(messages)) {
+            for (const StoredMessage &m : messages)
+                m_reasoning.remove(m.id);
+        }
     }
     m_imageCache.clear();
 }
@@ -311,7 +315,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
     turn.yield(AgentEvent::thinking());
     int round = 0;
     for (;;) {
-        const QList<StoredMessage> stored = store.messages(conversationId);
+        const QList<StoredMessage> stored = MessageWindow::forRound(store, conversationId, kHistoryWindow);
         const QString prompt = co_await m_config.systemPrompt(conversationId, latestUserText(stored));
         if (turn.cancelled())
             co_return;
@@ -644,25 +648,27 @@ QCoro::Task<ToolOutcome> AgentRunner::execute(const Tool &tool, QString argsText
 
 QCoro::Task<QList<ChatMessage>> AgentRunner::historyMessages(const QList<StoredMessage> &stored)
 {
-    QList<StoredMessage> kept;
-    kept.reserve(stored.size());
-    for (const StoredMessage &m : stored) {
-        if (!m.error && m.toolStatus != u"pending")
-            kept << m;
+    // Only the window is copied: a long conversation has thousands of stored messages.
+    QList<const StoredMessage *> kept;
+    for (auto it = stored.crbegin(); it != stored.crend() && kept.size() <= kHistoryWindow; ++it) {
+        if (!it->error && it->toolStatus != u"pending")
+            kept.prepend(&*it);
     }
     QList<StoredMessage> window;
+    qsizetype start = 0;
     if (kept.size() > kHistoryWindow) {
-        const QList<StoredMessage> last = kept.mid(kept.size() - kHistoryWindow);
-        for (int i = 0; i < last.size(); ++i) {
-            const QString &role = last.at(i).role;
+        start = kept.size();
+        for (qsizetype i = kept.size() - kHistoryWindow; i < kept.size(); ++i) {
+            const QString &role = kept.at(i)->role;
             if (role == u"user" || role == u"event" || role == u"intent") {
-                window = last.mid(i);
+                start = i;
                 break;
             }
         }
-    } else {
-        window = kept;
     }
+    window.reserve(kept.size() - start);
+    for (qsizetype i = start; i < kept.size(); ++i)
+        window << *kept.at(i);
 
     int lastUser = -1;
     int exchangeStart = 0;

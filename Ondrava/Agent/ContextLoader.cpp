@@ -7,11 +7,13 @@
 #include "DocTypes.h"
 #include "HealthKinds.h"
 #include "KitText.h"
+#include "Memory.h"
 #include "ProfileFields.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
 
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -432,10 +435,23 @@ QList<qint64> rankTextMatches(const QString &query, const QList<TextMatchDoc> &d
     const QSet<QString> queryTokens(queryList.begin(), queryList.end());
     if (queryTokens.isEmpty() || limit <= 0)
         return {};
+    // Chinese tokens have no case: they are looked for as they are, which is much faster.
+    QList<std::pair<QString, Qt::CaseSensitivity>> caseless;
+    for (const QString &t : queryTokens)
+        caseless << std::pair{t, t.toUpper() == t ? Qt::CaseSensitive : Qt::CaseInsensitive};
     QList<std::pair<double, qint64>> scored;
     for (const TextMatchDoc &doc : docs) {
-        const QStringList docList = matchTokens(doc.text);
-        const QSet<QString> docTokens(docList.begin(), docList.end());
+        // A text that holds none of the query's tokens shares none: most texts are passed over
+        // without being cut into tokens.
+        if (std::none_of(caseless.begin(), caseless.end(), [&](const auto &t) { return doc.text.contains(t.first, t.second); }))
+            continue;
+        auto cut = [&] {
+            const QStringList list = matchTokens(doc.text);
+            return QSet<QString>(list.begin(), list.end());
+        };
+        if (doc.tokens && !*doc.tokens)
+            *doc.tokens = cut();
+        const QSet<QString> docTokens = doc.tokens ? **doc.tokens : cut();
         const qsizetype shared = std::count_if(queryTokens.begin(), queryTokens.end(),
                                                [&](const QString &t) { return docTokens.contains(t); });
         if (shared == 0)
@@ -456,8 +472,59 @@ QList<qint64> rankTextMatches(const QString &query, const QList<TextMatchDoc> &d
 // ---- the loader
 
 ContextLoader::ContextLoader(DataStore &store, AppSettings &settings, SelfIdFn selfId, ScheduleFn schedule)
-    : m_store(store), m_settings(settings), m_selfId(std::move(selfId)), m_schedule(std::move(schedule))
+    : m_store(store), m_settings(settings), m_selfId(std::move(selfId)), m_schedule(std::move(schedule)),
+      m_watch(std::make_unique<QObject>())
 {
+    auto forget = [this](PersistentRecord *record) {
+        if (!dynamic_cast<Memory *>(record))
+            return;
+        m_memories.reset();
+        // Read again soon, while no reply is waiting for it: a large store takes a while.
+        if (!std::exchange(m_refillQueued, true)) {
+            QTimer::singleShot(0, m_watch.get(), [this] {
+                m_refillQueued = false;
+                memoryCache();
+            });
+        }
+    };
+    QObject::connect(&store.context(), &ModelContext::recordInserted, m_watch.get(), forget);
+    QObject::connect(&store.context(), &ModelContext::recordDeleted, m_watch.get(), forget);
+    QObject::connect(&store.context(), &ModelContext::recordChanged, m_watch.get(),
+                     [forget](PersistentRecord *record, int) { forget(record); });
+}
+
+ContextLoader::~ContextLoader() = default;
+
+const ContextLoader::MemoryCache &ContextLoader::memoryCache() const
+{
+    if (m_memories)
+        return *m_memories;
+    MemoryCache cache;
+    const auto memories = m_store.all<Memory>();
+    cache.rows.reserve(memories.size());
+    for (const auto &m : memories) {
+        // In UTC: comparing local times converts them on every comparison.
+        const QDateTime updated = m->updatedAt().toUTC();
+        cache.rows << MemoryRow{m->id(), m->content(), m->importance(), updated,
+                                updated.isValid() ? updated.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min()};
+    }
+    cache.docs.reserve(cache.rows.size());
+    QList<const MemoryRow *> byRecency;
+    byRecency.reserve(cache.rows.size());
+    for (const MemoryRow &m : cache.rows) {
+        cache.docs << TextMatchDoc{m.id, m.content, m.importance, m.updatedAt, m.tokens};
+        byRecency << &m;
+    }
+    std::stable_sort(byRecency.begin(), byRecency.end(),
+                     [](const MemoryRow *a, const MemoryRow *b) { return a->updatedMs > b->updatedMs; });
+    for (const MemoryRow *m : byRecency) {
+        if (m->importance >= 5 && cache.important.size() < 6)
+            cache.important << m->id;
+    }
+    for (qsizetype i = 0; i < byRecency.size() && i < 4; ++i)
+        cache.recent << byRecency.at(i)->id;
+    m_memories = std::move(cache);
+    return *m_memories;
 }
 
 Snapshot ContextLoader::snapshot(const Day &today) const
@@ -714,43 +781,32 @@ std::pair<QStringList, QStringList> ContextLoader::planDigest(const QList<PlanDi
 
 QList<RecalledMemory> ContextLoader::recallMemories(const QString &query, int limit) const
 {
-    auto memories = m_store.all<Memory>();
+    const MemoryCache &cache = memoryCache();
+    const QList<MemoryRow> &memories = cache.rows;
     QList<RecalledMemory> out;
     if (memories.size() <= 30) {
-        std::stable_sort(memories.begin(), memories.end(),
-                         [](const auto &a, const auto &b) { return a->importance() > b->importance(); });
-        for (const auto &m : memories)
-            out << RecalledMemory{m->id(), m->content()};
+        QList<const MemoryRow *> byImportance;
+        for (const MemoryRow &m : memories)
+            byImportance << &m;
+        std::stable_sort(byImportance.begin(), byImportance.end(),
+                         [](const MemoryRow *a, const MemoryRow *b) { return a->importance > b->importance; });
+        for (const MemoryRow *m : byImportance)
+            out << RecalledMemory{m->id, m->content};
         return out;
     }
-    QList<TextMatchDoc> docs;
-    for (const auto &m : memories)
-        docs << TextMatchDoc{m->id(), m->content(), m->importance(), m->updatedAt()};
-    QList<qint64> candidates = rankTextMatches(query, docs, QDateTime::currentDateTime(), 8);
-
-    auto byRecency = memories;
-    std::stable_sort(byRecency.begin(), byRecency.end(),
-                     [](const auto &a, const auto &b) { return a->updatedAt() > b->updatedAt(); });
-    int important = 0;
-    QList<qint64> importantIds;
-    for (const auto &m : byRecency) {
-        if (m->importance() >= 5 && important++ < 6)
-            importantIds << m->id();
-    }
-    QList<qint64> recentIds;
-    for (qsizetype i = 0; i < byRecency.size() && i < 4; ++i)
-        recentIds << byRecency.at(i)->id();
-    for (const QList<qint64> &more : {importantIds, recentIds}) {
+    QList<qint64> candidates = rankTextMatches(query, cache.docs, QDateTime::currentDateTimeUtc(), 8);
+    for (const QList<qint64> &more : {cache.important, cache.recent}) {
         for (qint64 id : more) {
             if (!candidates.contains(id))
                 candidates << id;
         }
     }
     candidates = candidates.mid(0, std::max(0, limit));
+    const QSet<qint64> wanted(candidates.begin(), candidates.end());
     QHash<qint64, QString> contents;
-    for (const auto &m : memories) {
-        if (!contents.contains(m->id()))
-            contents.insert(m->id(), m->content());
+    for (const MemoryRow &m : memories) {
+        if (wanted.contains(m.id) && !contents.contains(m.id))
+            contents.insert(m.id, m.content);
     }
     for (qint64 id : candidates) {
         if (contents.contains(id))

@@ -4,14 +4,18 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppSettings;
 class DataStore;
+class Memory;
+class QObject;
 
 // What the model is told about the user's records for one day. Texts are Chinese.
 struct Snapshot
@@ -62,6 +66,21 @@ struct PlanDigestItem
     std::optional<QString> error;
 };
 
+namespace agentcontext {
+
+// The ids of at most `limit` texts that share words with the query, best first.
+struct TextMatchDoc
+{
+    qint64 id = 0;
+    QString text;
+    int importance = 1;
+    QDateTime updatedAt;
+    // Where the text's tokens are kept once cut, for a caller that keeps its documents.
+    std::shared_ptr<std::optional<QSet<QString>>> tokens;
+};
+
+} // namespace agentcontext
+
 using RecalledMemory = std::pair<qint64, QString>;
 
 // Who the assistant is and whom it serves.
@@ -77,7 +96,7 @@ struct Persona
 };
 
 // Builds the system prompt of every model request from the settings and the records.
-// Main thread only; reads afresh on every call and keeps nothing.
+// Main thread only; reads afresh on every call, except the memories (see below).
 class ContextLoader
 {
 public:
@@ -86,6 +105,9 @@ public:
     using PlanItemsFn = std::function<QList<PlanDigestItem>(const Day &)>;
 
     ContextLoader(DataStore &store, AppSettings &settings, SelfIdFn selfId, ScheduleFn schedule);
+    ~ContextLoader();
+    ContextLoader(const ContextLoader &) = delete;
+    ContextLoader &operator=(const ContextLoader &) = delete;
 
     // The repayment plans computed for a day; none are known until the plan core provides them.
     PlanItemsFn planItems;
@@ -98,23 +120,38 @@ public:
                                                           const Day &today);
 
 private:
+    // What recall reads of every memory, in the store's order. Every round asks for it and there
+    // may be thousands, so it is kept until a memory is inserted, changed or deleted.
+    struct MemoryRow
+    {
+        qint64 id = 0;
+        QString content;
+        int importance = 0;
+        QDateTime updatedAt;
+        qint64 updatedMs = 0;
+        std::shared_ptr<std::optional<QSet<QString>>> tokens = std::make_shared<std::optional<QSet<QString>>>();
+    };
+    struct MemoryCache
+    {
+        QList<MemoryRow> rows;
+        QList<agentcontext::TextMatchDoc> docs;
+        QList<qint64> important; // importance 5 or more, newest first, at most 6
+        QList<qint64> recent;    // newest first, at most 4
+    };
+    const MemoryCache &memoryCache() const;
+
     DataStore &m_store;
     AppSettings &m_settings;
     SelfIdFn m_selfId;
     ScheduleFn m_schedule;
+    mutable std::optional<MemoryCache> m_memories;
+    std::unique_ptr<QObject> m_watch;
+    bool m_refillQueued = false;
 };
 
 // Helpers of the snapshot that the home screen's texts will share once they land there.
 namespace agentcontext {
 
-// The ids of at most `limit` texts that share words with the query, best first.
-struct TextMatchDoc
-{
-    qint64 id = 0;
-    QString text;
-    int importance = 1;
-    QDateTime updatedAt;
-};
 QList<qint64> rankTextMatches(const QString &query, const QList<TextMatchDoc> &docs, const QDateTime &now, int limit);
 
 // Money without currency sign: grouped, no decimals when whole ("3,280", "12.50").

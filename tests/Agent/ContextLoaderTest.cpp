@@ -336,3 +336,32 @@ TEST_F(ContextLoaderTest, PersonaMapsLegacyNamesAndPrefersTheNickname)
     EXPECT_EQ(p.realName, QStringLiteral("林晓"));
     EXPECT_TRUE(loader.systemPrompt(QStringLiteral("你好")).startsWith(QStringLiteral("你是「Velmor」，小林 的私人")));
 }
+
+TEST_F(ContextLoaderTest, RecalledMemoriesFollowEveryChange)
+{
+    QList<std::shared_ptr<Memory>> kept;
+    for (int i = 1; i <= 3; ++i) {
+        auto m = blank<Memory>();
+        m->setId(i);
+        m->setContent(QStringLiteral("记忆%1").arg(i));
+        m->setImportance(i);
+        store().context().insert(m);
+        kept << m;
+    }
+    store().save();
+    EXPECT_EQ(loader.recallMemories(QString(), 16).value(0), (RecalledMemory{3, QStringLiteral("记忆3")}));
+
+    kept[0]->setImportance(5);
+    kept[0]->setContent(QStringLiteral("用户对花生过敏"));
+    EXPECT_EQ(loader.recallMemories(QString(), 16).value(0), (RecalledMemory{1, QStringLiteral("用户对花生过敏")}));
+
+    store().context().remove(kept[0]);
+    auto added = blank<Memory>();
+    added->setId(9);
+    added->setContent(QStringLiteral("用户喜欢猫"));
+    added->setImportance(4);
+    store().context().insert(added);
+    const auto after = loader.recallMemories(QString(), 16);
+    EXPECT_EQ(after.size(), 3);
+    EXPECT_EQ(after.value(0), (RecalledMemory{9, QStringLiteral("用户喜欢猫")}));
+}

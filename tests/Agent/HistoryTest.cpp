@@ -114,3 +114,38 @@ TEST_F(HistoryTest, UndecodableToolCallsAreSentWithoutCalls)
     ASSERT_EQ(out.size(), 2);
     EXPECT_FALSE(out[1].toolCalls.has_value());
 }
+
+TEST_F(HistoryTest, LongConversationSendsTheSameWindowAsAShortOne)
+{
+    auto add = [this](const QString &role, const QString &content, std::optional<QString> error = {}) {
+        StoredMessage m;
+        m.conversationId = conversation;
+        m.role = role;
+        m.content = content;
+        m.error = error;
+        store.appendMessage(m);
+    };
+    for (int i = 0; i < 150; ++i) {
+        add(QStringLiteral("user"), QStringLiteral("问%1").arg(i));
+        add(QStringLiteral("assistant"), QStringLiteral("答%1").arg(i));
+    }
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("好")}));
+    collect(runner->send(conversation, QStringLiteral("最后一问"), {}));
+    auto sent = requestMessages(0);
+    // The system prompt and the newest 40 from their first user message on.
+    ASSERT_EQ(sent.size(), 40u);
+    EXPECT_EQ(sent[1]["content"], "问131");
+    EXPECT_EQ(sent[39]["content"], "最后一问");
+    EXPECT_EQ(sent[0]["content"], "系统：最后一问");
+
+    // Failed replies fill the newest 300 rows: the window reaches back past them.
+    for (int i = 0; i < 300; ++i)
+        add(QStringLiteral("assistant"), QString(), QStringLiteral("网络错误"));
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("好")}));
+    collect(runner->retryTurn(conversation));
+    sent = requestMessages(1);
+    ASSERT_EQ(sent.size(), 41u);
+    EXPECT_EQ(sent[0]["content"], "系统：最后一问");
+    EXPECT_EQ(sent[39]["content"], "最后一问");
+    EXPECT_EQ(sent[40]["content"], "好");
+}

@@ -1,0 +1,224 @@
+// The agent's own cost per model round over a long conversation (2,000 messages) and a large
+// memory store (5,000 memories), against a local model service that answers at once: the goal
+// is under 5 ms per round. Beside it, the worst stall of the GUI thread while a reply streams
+// at 200 deltas a second, measured as the longest gap of a 1 ms timer (goal: under 16 ms).
+#include "AgentRunner.h"
+#include "AppSettings.h"
+#include "ContextLoader.h"
+#include "DataStore.h"
+#include "FakeLLMServer.h"
+#include "Memory.h"
+#include "MessageWindow.h"
+#include "OpenAIClient.h"
+#include "TestEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kMessages = 2000;
+constexpr int kMemories = 5000;
+
+struct Fixture
+{
+    FakeLLMServer server;
+    QNetworkAccessManager network;
+    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    AppSettings settings;
+    ContextLoader context{*store, settings, [] { return std::nullopt; }, [](const Day &) { return QStringList(); }};
+    ToolRegistry registry{ToolList(), [](const QString &) { return true; }};
+    std::unique_ptr<AgentRunner> runner;
+    qint64 conversation = 0;
+
+    Fixture()
+    {
+        server.start();
+        const QDateTime now = QDateTime::currentDateTime();
+        const QStringList topics{QStringLiteral("咖啡"), QStringLiteral("跑步"), QStringLiteral("花生过敏"),
+                                 QStringLiteral("杭州"), QStringLiteral("日语"), QStringLiteral("猫")};
+        for (int i = 1; i <= kMemories; ++i) {
+            const QDateTime at = now.addSecs(-i * 60);
+            store->context().insert(std::make_shared<Memory>(
+                i, QStringLiteral("用户第%1条记忆：关于%2的一些事").arg(i).arg(topics.at(i % topics.size())),
+                QStringLiteral("fact"), 1 + i % 5, QStringLiteral("chat"), at, at));
+        }
+        conversation = store->createConversation().value_or(0);
+        for (int i = 0; i < kMessages; ++i) {
+            StoredMessage m;
+            m.conversationId = conversation;
+            m.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+            m.content = QStringLiteral("第%1条消息，聊聊今天的安排和天气。").arg(i);
+            m.createdAt = now;
+            store->appendMessage(m);
+        }
+
+        LLMConfig llm{server.baseURL(), QStringLiteral("sk-bench"), QStringLiteral("bench-model"), QStringLiteral("本地")};
+        AgentRunner::Config config;
+        config.llm = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(llm));
+        config.registry = &registry;
+        config.store = store.get();
+        config.policyOf = [](const QString &) { return Policy::Auto; };
+        config.systemPrompt = [this](qint64, QString text) -> QCoro::Task<QString> { co_return context.systemPrompt(text); };
+        config.consentGiven = [] { return true; };
+        config.log = [](const QString &) {};
+        runner = std::make_unique<AgentRunner>(config);
+    }
+
+    void turn(const QString &text)
+    {
+        QCoro::waitFor([](AgentEventStream s) -> QCoro::Task<> {
+            while (co_await s.next()) {
+            }
+        }(runner->send(conversation, text, {})));
+    }
+};
+
+// Kept to the end of the process: the application object goes first.
+Fixture &fixture()
+{
+    static Fixture *f = new Fixture;
+    return *f;
+}
+
+// One whole round: stored messages and memories read, prompt and history built, the request
+// streamed from the local service, the events dispatched and the reply stored.
+void BM_RoundAgainstLocalService(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        f.server.enqueue(FakeLLMServer::textStream({QStringLiteral("好的，"), QStringLiteral("我记下了。")}, {}, 1 << 20));
+        f.turn(QStringLiteral("明天去杭州喝咖啡"));
+    }
+}
+
+// The parts of a round that are the agent's own work, without the network.
+void BM_SystemPrompt(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.context.systemPrompt(QStringLiteral("明天去杭州喝咖啡")));
+}
+
+void BM_Snapshot(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const Day today = Day::fromLocal(QDateTime::currentDateTime());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.context.snapshot(today));
+}
+
+void BM_MemoryRecall(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.context.recallMemories(QStringLiteral("明天去杭州喝咖啡"), 16));
+}
+
+void BM_StoredMessagesAndHistory(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        const QList<StoredMessage> stored = MessageWindow::forRound(*f.store, f.conversation, 40);
+        benchmark::DoNotOptimize(QCoro::waitFor(f.runner->historyMessages(stored)));
+    }
+}
+
+void BM_StoreOneReply(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    StoredMessage m;
+    m.conversationId = f.conversation;
+    m.role = QStringLiteral("assistant");
+    m.content = QStringLiteral("好的，我记下了。");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.store->appendMessage(m));
+}
+
+// A reply of 400 deltas at 200 a second while a 1 ms timer runs on the GUI thread: the longest
+// gap between two ticks is the worst frame the interface could have had.
+void BM_GuiGapWhileStreaming(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    double worst = 0;
+    for (auto _ : state) {
+        // One chunk line per piece, 5 ms apart.
+        FakeLLMServer::Reply reply = FakeLLMServer::eventStream(QByteArray(), 1);
+        reply.pieces.clear();
+        for (int i = 0; i < 400; ++i)
+            reply.pieces << FakeLLMServer::chunkLine({{"content", "字"}});
+        reply.pieces << FakeLLMServer::doneLine();
+        reply.pauseMs = 5;
+        f.server.enqueue(reply);
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, gap = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            gap = std::max(gap, now - last);
+            last = now;
+        });
+        tick.start();
+        f.turn(QStringLiteral("慢慢说"));
+        tick.stop();
+        worst = std::max(worst, double(gap) / 1e6);
+    }
+    state.counters["worst_gap_ms"] = worst;
+}
+
+// The same timer for two seconds with nothing else to do: what the machine itself allows.
+void BM_GuiGapIdle(benchmark::State &state)
+{
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, gap = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            gap = std::max(gap, now - last);
+            last = now;
+        });
+        tick.start();
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        worst = std::max(worst, double(gap) / 1e6);
+    }
+    state.counters["worst_gap_ms"] = worst;
+}
+
+} // namespace
+
+BENCHMARK(BM_RoundAgainstLocalService)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_SystemPrompt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryRecall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoredMessagesAndHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreOneReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuiGapWhileStreaming)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GuiGapIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TestEnvironment::installProcessDefaults();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
