@@ -4,16 +4,13 @@
 #include "PlatformShims.h"
 
 #include "AppLanguage.h"
+#include "ImageEncoding.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QLocale>
 #include <QMimeData>
-#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -22,9 +19,6 @@
 #include <cmath>
 
 namespace {
-
-// Enough for any photo a camera takes; more is a hostile or broken file.
-constexpr int kImageAllocationLimitMB = 256;
 
 // Counts every change of the clipboard, ours and other programs', so a pending clear can
 // tell whether its copy is still the latest.
@@ -65,49 +59,12 @@ QString platformText(const char *key)
 
 std::optional<QByteArray> downscaledJPEG(const QImage &image, double maxSide, double quality)
 {
-    if (image.isNull() || !std::isfinite(maxSide) || !std::isfinite(quality) || maxSide <= 0)
-        return std::nullopt;
-    const double w = image.width();
-    const double h = image.height();
-    const double longest = std::max(w, h);
-    const double scale = longest > maxSide ? maxSide / longest : 1.0;
-    const double newWidth = std::trunc(w * scale);
-    const double newHeight = std::trunc(h * scale);
-    if (!std::isfinite(newWidth) || !std::isfinite(newHeight) || newWidth < 1 || newHeight < 1)
-        return std::nullopt;
-
-    QImage canvas(int(newWidth), int(newHeight), QImage::Format_RGB32);
-    if (canvas.isNull())
-        return std::nullopt;
-    canvas.fill(Qt::white); // JPEG has no alpha: transparent parts become white
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, newWidth, newHeight), image);
-    }
-
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
-    if (!writer.write(canvas) || data.isEmpty())
-        return std::nullopt;
-    return data;
+    return shrunkJPEG(image, maxSide, quality);
 }
 
 std::optional<QByteArray> downscaledJPEG(const QByteArray &encoded, double maxSide, double quality)
 {
-    QBuffer buffer;
-    buffer.setData(encoded);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(kImageAllocationLimitMB);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return downscaledJPEG(image, maxSide, quality);
+    return shrunkJPEG(readImageData(encoded), maxSide, quality);
 }
 
 void copyConcealed(const QString &text, double seconds)
