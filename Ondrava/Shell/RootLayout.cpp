@@ -1,5 +1,7 @@
 #include "RootLayout.h"
 
+#include "AppDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,4 +65,19 @@ double RootLayout::chatWidth(double measuredWidth, double preferred) const
     const double available = measuredWidth - (m_sidebarVisible ? sidebarWidth : 0) - detailMinimum;
     const double clamped = std::clamp(std::isfinite(preferred) ? preferred : 380.0, 320.0, 520.0);
     return std::max(0.0, std::min(clamped, available));
+}
+
+double RootLayout::preferredChatWidth() const
+{
+    bool ok = false;
+    const double stored = appDefaults().value(QStringLiteral("mac_chat_width")).toDouble(&ok);
+    return ok && std::isfinite(stored) ? stored : 380.0;
+}
+
+void RootLayout::setPreferredChatWidth(double width)
+{
+    if (!std::isfinite(width) || width == preferredChatWidth())
+        return;
+    appDefaults().setValue(QStringLiteral("mac_chat_width"), width);
+    emit preferredChatWidthChanged();
 }

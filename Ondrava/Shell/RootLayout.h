@@ -10,6 +10,8 @@ class RootLayout : public QObject
     Q_PROPERTY(bool sidebarVisible READ sidebarVisible WRITE setSidebarVisible NOTIFY sidebarVisibleChanged)
     Q_PROPERTY(bool autoCollapsed READ autoCollapsed NOTIFY autoCollapsedChanged)
     Q_PROPERTY(double width READ width NOTIFY widthChanged)
+    // The chat column's width as the user dragged it, kept in the user defaults ("mac_chat_width").
+    Q_PROPERTY(double preferredChatWidth READ preferredChatWidth WRITE setPreferredChatWidth NOTIFY preferredChatWidthChanged)
 
 public:
     static constexpr double threshold = 988;
@@ -21,6 +23,8 @@ public:
     bool sidebarVisible() const { return m_sidebarVisible; }
     bool autoCollapsed() const { return m_autoCollapsed; }
     double width() const { return m_width; }
+    double preferredChatWidth() const;
+    void setPreferredChatWidth(double width);
 
     // The user (or the rule) shows or hides the sidebar; returns whether the chat must close.
     Q_INVOKABLE bool setSidebarVisible(bool visible, bool chatPresented = false);
@@ -35,6 +39,7 @@ signals:
     void sidebarVisibleChanged();
     void autoCollapsedChanged();
     void widthChanged();
+    void preferredChatWidthChanged();
     // Asks the window to keep its frame while the sidebar comes back.
     void pinFrame();
 

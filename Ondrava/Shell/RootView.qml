@@ -19,7 +19,7 @@ Item {
     property Component chatColumn: null
     // The global search, shown while `searching` of the sidebar state is set.
     property Component searchPalette: null
-    property real preferredChatWidth: 380
+    readonly property real preferredChatWidth: layout.preferredChatWidth
     // The shared toast: a string while one is on show, null otherwise.
     readonly property var toastMessage: Toaster.message
 
@@ -246,6 +246,29 @@ Item {
             width: active ? root.layout.chatWidth(root.width, root.preferredChatWidth) : 0
             height: parent.height
             sourceComponent: root.chatColumn
+
+            // Dragging the leading edge sets the user's preferred width, kept within 320…520.
+            MouseArea {
+                objectName: "chat-edge"
+                z: 10
+                width: 6
+                anchors.left: parent.left
+                anchors.leftMargin: -3
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                cursorShape: Qt.SplitHCursor
+                property real startX: 0
+                property real startWidth: 0
+                onPressed: (mouse) => {
+                    startX = mapToItem(root, mouse.x, 0).x
+                    startWidth = chatLoader.width
+                }
+                onPositionChanged: (mouse) => {
+                    if (pressed)
+                        root.layout.preferredChatWidth =
+                            Math.max(320, Math.min(520, startWidth + startX - mapToItem(root, mouse.x, 0).x))
+                }
+            }
         }
     }
 

@@ -1,3 +1,4 @@
+#include "AppDefaults.h"
 #include "MacNavigation.h"
 #include "Navigator.h"
 #include "RootLayout.h"
@@ -7,6 +8,8 @@
 #include "Records.h"
 
 #include <QSignalSpy>
+
+#include <cmath>
 
 namespace {
 
@@ -267,4 +270,21 @@ TEST(RootLayoutTest, WidthRule)
     EXPECT_DOUBLE_EQ(layout.chatWidth(1200, 600), 520);
     EXPECT_DOUBLE_EQ(layout.chatWidth(1000, 380), 340);
     EXPECT_DOUBLE_EQ(layout.chatWidth(500, 380), 0);
+}
+
+class RootLayoutDefaultsTest : public OndravaTest
+{
+};
+
+TEST_F(RootLayoutDefaultsTest, PreferredChatWidthIsKeptInTheUserDefaults)
+{
+    RootLayout layout;
+    EXPECT_DOUBLE_EQ(layout.preferredChatWidth(), 380);
+    QSignalSpy changed(&layout, &RootLayout::preferredChatWidthChanged);
+    layout.setPreferredChatWidth(450);
+    layout.setPreferredChatWidth(450);
+    layout.setPreferredChatWidth(std::nan(""));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_DOUBLE_EQ(RootLayout().preferredChatWidth(), 450);
+    EXPECT_DOUBLE_EQ(appDefaults().value(QStringLiteral("mac_chat_width")).toDouble(), 450);
 }
