@@ -6,9 +6,9 @@ namespace MessageWindow {
 
 QList<StoredMessage> forRound(DataStore &store, qint64 conversationId, int window)
 {
-    // Errors and pending calls are left out of the history: a tail of twice the window nearly
-    // always holds enough of the rest.
-    const int tail = window * 2 + 20;
+    // Errors and pending calls are left out of the history: a tail a little longer than the
+    // window nearly always holds enough of the rest, and is checked below.
+    const int tail = window + 24;
     // Read newest first along the record numbers, so that the read stops after the tail: the
     // second alternative (never true) keeps SQLite from sorting the whole conversation instead.
     const auto inConversation = MessageRecord::q(MessageRecord::f_conversationId) == conversationId;

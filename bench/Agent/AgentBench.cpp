@@ -130,6 +130,13 @@ void BM_StoredMessagesAndHistory(benchmark::State &state)
     }
 }
 
+void BM_WindowRead(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MessageWindow::forRound(*f.store, f.conversation, 40));
+}
+
 void BM_StoreOneReply(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -208,6 +215,7 @@ BENCHMARK(BM_SystemPrompt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryRecall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoredMessagesAndHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreOneReply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuiGapWhileStreaming)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GuiGapIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
