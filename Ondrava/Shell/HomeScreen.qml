@@ -11,7 +11,10 @@ TabScreen {
     title: model.greeting
     subtitle: model.dateLine
 
-    Component.onCompleted: model.generateBrief(false)
+    Component.onCompleted: {
+        model.takeToday()
+        model.generateBrief(false)
+    }
 
     Appear {
         index: 0

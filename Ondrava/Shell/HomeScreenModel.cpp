@@ -66,6 +66,13 @@ void HomeScreenModel::setToday(const Day &day)
     refresh();
 }
 
+void HomeScreenModel::takeToday()
+{
+    const Day day = Day::fromLocal(m_env.now());
+    if (!(day == m_today))
+        setToday(day);
+}
+
 void HomeScreenModel::refresh()
 {
     m_briefing = todayBriefing();

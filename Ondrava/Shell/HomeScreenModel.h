@@ -54,6 +54,8 @@ public:
 
     Day today() const { return m_today; }
     void setToday(const Day &day);
+    // The screen takes today when it is shown: the model outlives a day in a long-running app.
+    Q_INVOKABLE void takeToday();
 
     static QString greetingFor(int hour, const QString &userName);
     QString greeting() const;

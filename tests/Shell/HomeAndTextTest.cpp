@@ -241,6 +241,23 @@ TEST_F(HomeScreenModelTest, UpcomingRowOpensTheRecordInChat)
     EXPECT_TRUE(nav.chatPresented());
 }
 
+TEST_F(HomeScreenModelTest, TakesTodayAgainWhenShownOnALaterDay)
+{
+    QDateTime now(QDate(2024, 8, 1), QTime(23, 59));
+    HomeEnvironment env;
+    env.now = [&] { return now; };
+    auto store = DataStore::inMemory();
+    HomeScreenModel home(store.get(), nullptr, env);
+    EXPECT_EQ(home.today(), (Day{2024, 8, 1}));
+    QSignalSpy changed(&home, &HomeScreenModel::changed);
+    home.takeToday();
+    EXPECT_EQ(changed.count(), 0);
+    now = now.addSecs(120);
+    home.takeToday();
+    EXPECT_EQ(home.today(), (Day{2024, 8, 2}));
+    EXPECT_EQ(changed.count(), 1);
+}
+
 // The brief section's states and when a generation starts, over a switchable key and consent.
 TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
 {
