@@ -40,8 +40,11 @@ std::optional<ChatCard> olderToolCard(const QString &text)
     card.ref = readText(j, "ref");
     if (auto it = j.find("suggestions"); it != j.end() && it->is_array()) {
         for (const auto &s : *it) {
-            if (s.is_string())
-                card.suggestions << QString::fromStdString(s.get<std::string>());
+            if (s.is_string()) {
+                // Each plain text becomes a question.
+                const QString text = QString::fromStdString(s.get<std::string>());
+                card.suggestions.push_back({text, QStringLiteral("ask"), text, std::nullopt, std::nullopt, std::nullopt});
+            }
         }
     }
     if (auto it = j.find("suggestionsUsed"); it != j.end() && it->is_boolean())
@@ -55,41 +58,16 @@ std::optional<ChatCard> olderToolCard(const QString &text)
 
 } // namespace
 
-chatcard::ChatCard chatCardFromTool(const ChatCard &card)
-{
-    chatcard::ChatCard out;
-    out.type = card.type;
-    out.id = card.id;
-    out.title = card.title;
-    out.date = card.date;
-    out.time = card.time;
-    out.amount = card.amount;
-    out.category = card.category;
-    out.note = card.note;
-    out.startMillis = card.startMillis;
-    out.ref = card.ref;
-    out.state = card.state;
-    for (const QString &text : card.suggestions)
-        out.suggestions.push_back({text, QStringLiteral("ask"), text, std::nullopt, std::nullopt, std::nullopt});
-    out.suggestionsUsed = card.suggestionsUsed;
-    out.owner = card.owner;
-    out.masked = card.masked;
-    out.hasImage = card.hasImage;
-    return out;
-}
-
 QString chatCardJSONText(const ChatCard &card)
 {
-    return chatCardFromTool(card).jsonText();
+    return card.jsonText();
 }
 
-std::optional<chatcard::ChatCard> chatCardFromJSONText(const std::optional<QString> &text)
+std::optional<ChatCard> chatCardFromJSONText(const std::optional<QString> &text)
 {
     if (!text)
         return std::nullopt;
     if (auto card = chatcard::ChatCard::fromJSON(text))
         return card;
-    if (auto older = olderToolCard(*text))
-        return chatCardFromTool(*older);
-    return std::nullopt;
+    return olderToolCard(*text);
 }

@@ -1,73 +1,15 @@
 #include "ChatCardFormat.h"
 
-#include <nlohmann/json.hpp>
+#include <QStringList>
 
 #include <cmath>
-#include <limits>
+#include <iterator>
 
 namespace chatcard {
 namespace {
 
-using json = nlohmann::ordered_json;
-
 const char *const actionNames[] = {"turnOff", "turnOn", "complete", "postpone", "delete", "open", "reveal",
                                    "copyNumber", "viewPhoto", "sharePhoto", "revealSecret", "copySecret", "dial"};
-
-struct BadCard
-{
-};
-
-std::string utf8(const QString &s)
-{
-    return s.toStdString();
-}
-
-std::optional<QString> optionalText(const json &j, const char *key)
-{
-    const auto it = j.find(key);
-    if (it == j.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string())
-        throw BadCard{};
-    return QString::fromStdString(it->get<std::string>());
-}
-
-QString requiredText(const json &j, const char *key)
-{
-    auto text = optionalText(j, key);
-    if (!text)
-        throw BadCard{};
-    return *text;
-}
-
-std::optional<qint64> optionalInteger(const json &j, const char *key)
-{
-    const auto it = j.find(key);
-    if (it == j.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_number_integer()) {
-        if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
-            throw BadCard{};
-        return it->get<qint64>();
-    }
-    throw BadCard{};
-}
-
-bool optionalBool(const json &j, const char *key)
-{
-    const auto it = j.find(key);
-    if (it == j.end() || it->is_null())
-        return false;
-    if (!it->is_boolean())
-        throw BadCard{};
-    return it->get<bool>();
-}
-
-void put(json &j, const char *key, const std::optional<QString> &value)
-{
-    if (value)
-        j[key] = utf8(*value);
-}
 
 } // namespace
 
@@ -82,111 +24,6 @@ std::optional<CardAction> cardActionFromRaw(const QString &raw)
         if (raw == QLatin1String(actionNames[i]))
             return CardAction(i);
     return std::nullopt;
-}
-
-QString ChatCard::jsonText() const
-{
-    if (amount && !std::isfinite(*amount))
-        return QStringLiteral("{}");
-    json j = json::object();
-    j["type"] = utf8(type);
-    if (id)
-        j["id"] = *id;
-    j["title"] = utf8(title);
-    put(j, "date", date);
-    put(j, "time", time);
-    if (amount)
-        j["amount"] = *amount;
-    put(j, "category", category);
-    put(j, "note", note);
-    if (startMillis)
-        j["startMillis"] = *startMillis;
-    put(j, "ref", ref);
-    j["state"] = utf8(state);
-    json list = json::array();
-    for (const Suggestion &s : suggestions) {
-        json o = json::object();
-        o["label"] = utf8(s.label);
-        o["kind"] = utf8(s.kind);
-        put(o, "prompt", s.prompt);
-        put(o, "date", s.date);
-        put(o, "reminderTitle", s.reminderTitle);
-        if (s.period)
-            o["period"] = *s.period;
-        list.push_back(std::move(o));
-    }
-    j["suggestions"] = std::move(list);
-    j["suggestionsUsed"] = suggestionsUsed;
-    put(j, "owner", owner);
-    put(j, "masked", masked);
-    j["hasImage"] = hasImage;
-    try {
-        return QString::fromStdString(j.dump());
-    } catch (const json::exception &) {
-        return QStringLiteral("{}");
-    }
-}
-
-std::optional<ChatCard> ChatCard::fromJSON(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const json j = json::parse(text->toStdString(), nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        return std::nullopt;
-    try {
-        ChatCard card;
-        card.type = requiredText(j, "type");
-        card.title = requiredText(j, "title");
-        card.id = optionalInteger(j, "id");
-        card.date = optionalText(j, "date");
-        card.time = optionalText(j, "time");
-        if (const auto it = j.find("amount"); it != j.end() && !it->is_null()) {
-            if (!it->is_number())
-                throw BadCard{};
-            card.amount = it->get<double>();
-        }
-        card.category = optionalText(j, "category");
-        card.note = optionalText(j, "note");
-        card.startMillis = optionalInteger(j, "startMillis");
-        card.ref = optionalText(j, "ref");
-        card.state = optionalText(j, "state").value_or(QStringLiteral("active"));
-        if (const auto it = j.find("suggestions"); it != j.end() && !it->is_null()) {
-            if (!it->is_array())
-                throw BadCard{};
-            for (const json &e : *it) {
-                if (!e.is_object())
-                    throw BadCard{};
-                Suggestion s;
-                s.label = requiredText(e, "label");
-                s.kind = requiredText(e, "kind");
-                s.prompt = optionalText(e, "prompt");
-                s.date = optionalText(e, "date");
-                s.reminderTitle = optionalText(e, "reminderTitle");
-                s.period = optionalInteger(e, "period");
-                card.suggestions.push_back(std::move(s));
-            }
-        }
-        card.suggestionsUsed = optionalBool(j, "suggestionsUsed");
-        card.owner = optionalText(j, "owner");
-        card.masked = optionalText(j, "masked");
-        card.hasImage = optionalBool(j, "hasImage");
-        return card;
-    } catch (const BadCard &) {
-        return std::nullopt;
-    } catch (const json::exception &) {
-        return std::nullopt;
-    }
-}
-
-QString ChatCard::whenText() const
-{
-    QStringList parts;
-    if (date)
-        parts << *date;
-    if (time)
-        parts << *time;
-    return parts.join(u' ');
 }
 
 QString cardAmountText(double amount)

@@ -1,26 +1,14 @@
 #pragma once
 
+#include "ChatCard.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <optional>
-#include <vector>
 
-// The one chat card format: what tools fill and messages store as JSON in `cardJSON`.
-// Kept in its own namespace because the tool layer has an older, narrower card type.
+// What the chat does with the tools' card: the actions behind its buttons and the lines that
+// record them.
 namespace chatcard {
-
-struct Suggestion
-{
-    QString label;
-    QString kind;
-    std::optional<QString> prompt;
-    std::optional<QString> date;
-    std::optional<QString> reminderTitle;
-    std::optional<qint64> period;
-
-    bool operator==(const Suggestion &) const = default;
-};
 
 enum class CardAction {
     turnOff, turnOn, complete, postpone, delete_, open, reveal, copyNumber, viewPhoto, sharePhoto,
@@ -29,39 +17,6 @@ enum class CardAction {
 
 QString rawValue(CardAction action);
 std::optional<CardAction> cardActionFromRaw(const QString &raw);
-
-struct ChatCard
-{
-    QString type;
-    std::optional<qint64> id;
-    QString title;
-    std::optional<QString> date;
-    std::optional<QString> time;
-    std::optional<double> amount;
-    std::optional<QString> category;
-    std::optional<QString> note;
-    std::optional<qint64> startMillis;
-    std::optional<QString> ref;
-    QString state = QStringLiteral("active");
-    std::vector<Suggestion> suggestions;
-    bool suggestionsUsed = false;
-    std::optional<QString> owner;
-    std::optional<QString> masked;
-    bool hasImage = false;
-
-    // "{}" when the card cannot be encoded (a non-finite amount).
-    QString jsonText() const;
-    static std::optional<ChatCard> fromJSON(const std::optional<QString> &text);
-    QString whenText() const;
-
-    bool operator==(const ChatCard &) const = default;
-};
-
-// A tool leaves at most one card here; a later assignment replaces an earlier one.
-struct CardSink
-{
-    std::optional<ChatCard> card;
-};
 
 QString cardAmountText(double amount);
 

@@ -5,8 +5,23 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
-// The card a tool leaves for the chat; the chat stores it with the tool message.
+// The card a tool leaves for the chat and the chat stores with the message, as JSON in `cardJSON`.
+namespace chatcard {
+
+struct Suggestion
+{
+    QString label;
+    QString kind;
+    std::optional<QString> prompt;
+    std::optional<QString> date;
+    std::optional<QString> reminderTitle;
+    std::optional<qint64> period;
+
+    bool operator==(const Suggestion &) const = default;
+};
+
 struct ChatCard
 {
     QString type;
@@ -20,17 +35,28 @@ struct ChatCard
     std::optional<qint64> startMillis;
     std::optional<QString> ref;
     QString state = QStringLiteral("active");
-    QStringList suggestions;
+    std::vector<Suggestion> suggestions;
     bool suggestionsUsed = false;
     std::optional<QString> owner;
     std::optional<QString> masked;
     bool hasImage = false;
 
-    friend bool operator==(const ChatCard &, const ChatCard &) = default;
+    // "{}" when the card cannot be encoded (a non-finite amount).
+    QString jsonText() const;
+    static std::optional<ChatCard> fromJSON(const std::optional<QString> &text);
+    QString whenText() const;
+
+    bool operator==(const ChatCard &) const = default;
 };
 
-// Made empty by the caller for each run; a later card replaces an earlier one.
+// A tool leaves at most one card here; a later assignment replaces an earlier one.
+// Made empty by the caller for each run.
 struct CardSink
 {
     std::optional<ChatCard> card;
 };
+
+} // namespace chatcard
+
+using chatcard::CardSink;
+using chatcard::ChatCard;

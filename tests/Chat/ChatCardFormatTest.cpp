@@ -1,4 +1,5 @@
 #include "ChatCardFormat.h"
+#include "ChatCardJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +61,34 @@ TEST(ChatCardFormat, DecodingRules)
     EXPECT_EQ(card->state, QString());
     EXPECT_EQ(ChatCard::fromJSON(QStringLiteral(R"({"type":"a","title":"x"})"))->state, QStringLiteral("active"));
     EXPECT_EQ(ChatCard::fromJSON(std::nullopt), std::nullopt);
+}
+
+TEST(ChatCardFormat, OlderStoredFormStillReads)
+{
+    // Cards were once stored with their suggestions as plain texts: each is read as a question.
+    const QString older = QStringLiteral(R"({"type":"expense","id":4,"title":"午饭","amount":32.5,"state":"done",)"
+                                         R"("suggestions":["再记一笔",7],"suggestionsUsed":true,"hasImage":true})");
+    EXPECT_FALSE(ChatCard::fromJSON(older));
+    const auto card = chatCardFromJSONText(older);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->id, 4);
+    EXPECT_EQ(card->amount, 32.5);
+    EXPECT_EQ(card->state, QStringLiteral("done"));
+    EXPECT_TRUE(card->suggestionsUsed);
+    EXPECT_TRUE(card->hasImage);
+    const Suggestion question{QStringLiteral("再记一笔"), QStringLiteral("ask"), QStringLiteral("再记一笔"),
+                              std::nullopt, std::nullopt, std::nullopt};
+    EXPECT_EQ(card->suggestions, std::vector<Suggestion>{question});
+
+    // What a tool leaves is stored in the current form and reads back unchanged.
+    ChatCard fromTool;
+    fromTool.type = QStringLiteral("reminder");
+    fromTool.title = QStringLiteral("交房租");
+    fromTool.date = QStringLiteral("2025-03-07");
+    fromTool.suggestions = {question};
+    EXPECT_EQ(chatCardFromJSONText(chatCardJSONText(fromTool)), fromTool);
+    EXPECT_FALSE(chatCardFromJSONText(QStringLiteral(R"({"title":"x"})")));
+    EXPECT_FALSE(chatCardFromJSONText(std::nullopt));
 }
 
 TEST(ChatCardFormat, TextsAndActions)
