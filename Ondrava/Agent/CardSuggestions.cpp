@@ -4,6 +4,7 @@
 #include "CardActions.h"
 #include "CardEventLines.h"
 #include "CardTexts.h"
+#include "Money.h"
 
 #include <QHash>
 
@@ -34,18 +35,6 @@ const QHash<QString, QString> &suggestionPromptTable()
         {QStringLiteral("帮我看看"), QStringLiteral("Take a look at this and tell me how to handle it.")},
     };
     return table;
-}
-
-// "¥1,234.56", "-¥0.05".
-QString fenText(qint64 fen)
-{
-    const bool negative = fen < 0;
-    const quint64 magnitude = negative ? quint64(-(fen + 1)) + 1 : quint64(fen);
-    QString yuan = QString::number(magnitude / 100);
-    for (qsizetype i = yuan.size() - 3; i > 0; i -= 3)
-        yuan.insert(i, u',');
-    return (negative ? QStringLiteral("-¥") : QStringLiteral("¥")) + yuan + u'.'
-        + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString dayCount(qint64 days)
@@ -79,7 +68,7 @@ std::optional<QString> amountText(const ChatCard &card)
     if (!card.amount)
         return std::nullopt;
     const double fen = std::round(*card.amount * 100);
-    return fenText(qint64(fen));
+    return formatFen(qint64(fen));
 }
 
 std::optional<QString> dueDateText(const ChatCard &card)

@@ -5,6 +5,7 @@
 #include "CardTexts.h"
 #include "ChatLayoutLog.h"
 #include "IntentCards.h"
+#include "Money.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -15,18 +16,6 @@
 using namespace chatcard;
 
 namespace {
-
-// Money in fen as "¥1,234.50", with a leading "-" for negative amounts.
-QString formatFen(qint64 fen)
-{
-    const bool negative = fen < 0;
-    const quint64 magnitude = negative ? quint64(-(fen + 1)) + 1 : quint64(fen);
-    QString yuan = QString::number(magnitude / 100);
-    for (qsizetype i = yuan.size() - 3; i > 0; i -= 3)
-        yuan.insert(i, u',');
-    return QStringLiteral("%1¥%2.%3").arg(negative ? QStringLiteral("-") : QString(), yuan)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
 
 QString monthDay(const QDate &day, const QString &language)
 {

@@ -19,17 +19,6 @@ Plan Plan::fromRecord(const PlanRecord &record)
     return plan;
 }
 
-QString formatFen(qint64 amount)
-{
-    // Unsigned, so that the magnitude of the most negative amount still fits.
-    const quint64 magnitude = amount < 0 ? 0 - quint64(amount) : quint64(amount);
-    QString yuan = QString::number(magnitude / 100);
-    for (qsizetype i = yuan.size() - 3; i > 0; i -= 3)
-        yuan.insert(i, u',');
-    return (amount < 0 ? QStringLiteral("-¥") : QStringLiteral("¥")) + yuan
-        + QString::asprintf(".%02d", int(magnitude % 100));
-}
-
 QString planKindLabel(const QString &kind, const QString &language)
 {
     const bool en = language == QLatin1String("en");

@@ -2,6 +2,7 @@
 
 #include "Day.h"
 #include "JSON.h"
+#include "Money.h"
 
 #include <QString>
 
@@ -76,8 +77,6 @@ struct Item
 };
 } // namespace PlanRepository
 
-// "¥1,234.56", "-¥1.00": the minus before the currency sign.
-QString formatFen(qint64 amount);
 // "贷款" / "Loan"; an unknown kind as itself.
 QString planKindLabel(const QString &kind, const QString &language);
 // The one-paragraph Chinese description of a plan for the assistant and the cards.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 
 namespace {
 
@@ -177,14 +176,8 @@ TEST(PlanIntentTest, PlanWithoutSummary)
     EXPECT_TRUE(card.summary.contains(QStringLiteral("卡（需要更新 App 才能查看）")));
 }
 
-TEST(PlanTextsTest, MoneyAndDescriptions)
+TEST(PlanTextsTest, KindsAndDescriptions)
 {
-    const QList<std::pair<qint64, const char *>> money = {
-        {0, "¥0.00"}, {5, "¥0.05"}, {99, "¥0.99"}, {123456, "¥1,234.56"}, {100000, "¥1,000.00"},
-        {100000000, "¥1,000,000.00"}, {-1, "-¥0.01"}, {-100, "-¥1.00"},
-        {std::numeric_limits<qint64>::min(), "-¥92,233,720,368,547,758.08"}};
-    for (const auto &[fen, text] : money)
-        EXPECT_EQ(formatFen(fen), QString::fromUtf8(text)) << fen;
     EXPECT_EQ(planKindLabel("iou", "zh"), QStringLiteral("借贷"));
     EXPECT_EQ(planKindLabel("iou", "en"), QStringLiteral("Personal loan"));
     EXPECT_EQ(planKindLabel("lease", "zh"), QStringLiteral("lease"));

@@ -1,0 +1,12 @@
+#include "Money.h"
+
+QString formatFen(qint64 fen)
+{
+    // Unsigned, so that the magnitude of the most negative amount still fits.
+    const quint64 magnitude = fen < 0 ? 0 - quint64(fen) : quint64(fen);
+    QString yuan = QString::number(magnitude / 100);
+    for (qsizetype i = yuan.size() - 3; i > 0; i -= 3)
+        yuan.insert(i, u',');
+    return (fen < 0 ? QStringLiteral("-¥") : QStringLiteral("¥")) + yuan
+        + QString::asprintf(".%02d", int(magnitude % 100));
+}
