@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include "Eventually.h"
 
 using chatcard::CardAction;
 using chatcard::Suggestion;
@@ -117,7 +118,7 @@ TEST_F(ChatCardActionsTest, ButtonsChangeTheRecordAndLeaveAnEventLine)
     const StoredMessage row = toolCard(reminderCard(id));
 
     vm->performCardAction(row.id, QStringLiteral("postpone"));
-    QTRY_COMPARE(store.messages(conversation).size(), 2);
+    ASSERT_EVENTUALLY_EQ(store.messages(conversation).size(), 2);
     EXPECT_EQ(store.reminder(id)->day(), (Day{2025, 3, 6}));
     EXPECT_EQ(storedCard(row.id).date, QStringLiteral("2025-03-06"));
     EXPECT_EQ(store.messages(conversation).last().content,
@@ -125,7 +126,7 @@ TEST_F(ChatCardActionsTest, ButtonsChangeTheRecordAndLeaveAnEventLine)
     EXPECT_EQ(vm->messages().size(), 2); // reloaded
 
     vm->performCardAction(vm->messages().first(), CardAction::complete);
-    QTRY_COMPARE(store.messages(conversation).size(), 3);
+    ASSERT_EVENTUALLY_EQ(store.messages(conversation).size(), 3);
     EXPECT_TRUE(store.reminder(id)->done());
     EXPECT_EQ(vm->cards().value(row.id).state, QStringLiteral("done"));
     EXPECT_EQ(vm->display()->rows().last().role, QStringLiteral("event"));
@@ -141,7 +142,7 @@ TEST_F(ChatCardActionsTest, AFailingButtonStoresNothing)
     // The refreshed card shows the record as gone; a button on the stored card still fails cleanly.
     EXPECT_EQ(vm->cards().value(row.id).state, QStringLiteral("deleted"));
     vm->performCardAction(row.id, QStringLiteral("delete"));
-    QTRY_COMPARE(toasts, QStringList{recordGoneText()});
+    ASSERT_EVENTUALLY_EQ(toasts, QStringList{recordGoneText()});
     EXPECT_EQ(store.messages(conversation).size(), 1);
     EXPECT_EQ(storedCard(row.id).state, QStringLiteral("active"));
     // Unknown action names and rows without a card do nothing.
@@ -272,7 +273,7 @@ TEST_F(ChatCardActionsTest, RepaymentSuggestions)
     EXPECT_EQ(entries.first()->type(), QStringLiteral("snooze"));
     EXPECT_EQ(QJsonDocument::fromJson(entries.first()->data().toUtf8())["until"].toString(), QStringLiteral("2025-03-06"));
     EXPECT_EQ(toasts.last(), QStringLiteral("明天再提醒你"));
-    QTRY_COMPARE(reschedules, 1);
+    ASSERT_EVENTUALLY_EQ(reschedules, 1);
     EXPECT_EQ(store.messages(*vm->conversationId()).last().content, QStringLiteral("[卡片操作] 用户选择明天再提醒「房贷」"));
 
     // A later day than tomorrow is kept.
@@ -326,7 +327,7 @@ TEST_F(ChatCardActionsTest, IntentsOpenTheirOwnConversation)
     slow.pauseMs = 100;
     server.enqueue(slow);
     vm->send(QStringLiteral("讲个故事"), {});
-    QTRY_VERIFY(!vm->streaming().isEmpty());
+    ASSERT_EVENTUALLY(!vm->streaming().isEmpty());
     const qint64 old = *vm->conversationId();
 
     chatcard::ChatCard card;

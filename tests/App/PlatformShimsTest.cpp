@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "Eventually.h"
 
 namespace {
 QImage decoded(const QByteArray &jpeg)
@@ -81,7 +82,7 @@ TEST(PlatformShims, ConcealedCopyIsMarkedAndClearedUnlessReplaced)
     copyConcealed(QStringLiteral("s3cret"), 0.05);
     EXPECT_EQ(clipboard->text(), u"s3cret");
     EXPECT_EQ(clipboard->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")), "secret");
-    QTRY_VERIFY_WITH_TIMEOUT(clipboard->text().isEmpty(), 2000);
+    ASSERT_EVENTUALLY(clipboard->text().isEmpty(), 2000);
 
     copyConcealed(QStringLiteral("s3cret"), 0.1);
     clipboard->setText(QStringLiteral("something else"));
@@ -93,7 +94,7 @@ TEST(PlatformShims, ConcealedCopyIsMarkedAndClearedUnlessReplaced)
     copyConcealed(QStringLiteral("second"), 0.3);
     QTest::qWait(150);
     EXPECT_EQ(clipboard->text(), u"second");
-    QTRY_VERIFY_WITH_TIMEOUT(clipboard->text().isEmpty(), 2000);
+    ASSERT_EVENTUALLY(clipboard->text().isEmpty(), 2000);
 }
 
 TEST(PlatformShims, AdaptiveColorsResolveLightWithoutAMatch)

@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include "Eventually.h"
 
 namespace {
 class TrayTest : public OndravaTest
@@ -50,7 +51,7 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
         ASSERT_TRUE(main);
         auto *settingsWindow = main->findChild<QQuickWindow *>(QStringLiteral("settings-window"));
         ASSERT_TRUE(settingsWindow);
-        QTRY_VERIFY(settingsWindow->findChild<QQuickItem *>(QStringLiteral("mac-settings-rows")) != nullptr);
+        ASSERT_EVENTUALLY(settingsWindow->findChild<QQuickItem *>(QStringLiteral("mac-settings-rows")) != nullptr);
 
         showMacPermissionsWindow();
         ASSERT_TRUE(MacPermissionsWindow::shared() && MacPermissionsWindow::shared()->window());

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "Eventually.h"
 
 namespace {
 
@@ -100,15 +101,15 @@ TEST_F(ChatCardWiringTest, ButtonsAndChipsOfACardWorkFromTheScreen)
     QQuickItem *complete = find(QStringLiteral("card-action-complete"));
     ASSERT_TRUE(complete);
     QMetaObject::invokeMethod(complete, "clicked");
-    QTRY_VERIFY(store->reminder(id)->done());
-    QTRY_VERIFY(find(QStringLiteral("chat-event-line")));
+    ASSERT_EVENTUALLY(store->reminder(id)->done());
+    ASSERT_EVENTUALLY(find(QStringLiteral("chat-event-line")));
     EXPECT_EQ(find(QStringLiteral("chat-event-text"))->property("text").toString(),
               QStringLiteral("你把提醒「交房租」（2025-03-05）标记为已完成"));
 
     QQuickItem *chip = find(QStringLiteral("suggestion-明天再看"));
     ASSERT_TRUE(chip);
     QMetaObject::invokeMethod(chip, "clicked");
-    QTRY_COMPARE(store->all<Reminder>().size(), 2);
+    ASSERT_EVENTUALLY_EQ(store->all<Reminder>().size(), 2);
     EXPECT_TRUE(toasts.last().startsWith(QStringLiteral("已设提醒：3月7日")));
     EXPECT_TRUE(chatcard::ChatCard::fromJSON(store->messages(*vm->conversationId()).at(1).cardJSON)->suggestionsUsed);
 }

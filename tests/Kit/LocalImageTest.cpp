@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "Eventually.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ TEST(ToasterTest, LastShowWinsAndOneTaskLives)
     toaster->show(u"B"_qs);
     QTest::qWait(45);
     EXPECT_EQ(toaster->message(), std::optional<QString>(u"B"_qs)); // the replaced task never clears
-    QTRY_VERIFY_WITH_TIMEOUT(!toaster->message().has_value(), 1000);
+    ASSERT_EVENTUALLY(!toaster->message().has_value(), 1000);
     toaster->setHideDelay(2200);
 }
 

@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include "Eventually.h"
 
 namespace {
 
@@ -466,7 +467,7 @@ TEST(X11Hotkeys, GrabOnTheRootWindowRunsItsActionUntilReleased)
     ASSERT_TRUE(registrar->registerHotkey(QStringLiteral("test"), combo, [&] { ++runs; }));
     EXPECT_EQ(registrar->registration(QStringLiteral("test")), combo);
     ASSERT_TRUE(input.sendKeyChord(QStringLiteral("ctrl+alt+shift+k")));
-    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 3000);
+    ASSERT_EVENTUALLY_EQ(runs, 1, 3000);
 
     registrar->unregisterHotkey(QStringLiteral("test"));
     EXPECT_FALSE(registrar->registration(QStringLiteral("test")));
