@@ -25,6 +25,8 @@ packages=(
   libpam0g-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus dbus-x11
+  # the interface is Chinese first: without a CJK font its texts draw as boxes
+  fonts-noto-cjk
 )
 
 missing=()
