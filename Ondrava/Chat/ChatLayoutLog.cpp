@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QMap>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -305,7 +306,11 @@ void ChatHangWatchdog::check()
     if (!m_sentAt) {
         m_sentAt = t;
         const int n = ++m_seq;
-        m_post([this, n] { ack(n); });
+        // The answer may arrive after a watchdog other than the shared one has gone.
+        m_post([self = QPointer<ChatHangWatchdog>(this), n] {
+            if (self)
+                self->ack(n);
+        });
         return;
     }
     const double elapsed = t - *m_sentAt;
