@@ -164,6 +164,26 @@ const QHash<QString, QString> &symbolTable()
         {u"figure.stand.dress"_qs, u"user-identity"_qs},
         {u"person.2"_qs, u"system-users"_qs},
         {u"briefcase"_qs, u"folder-documents"_qs},
+        // symbols of the tab screens, the inbox, the permissions and the composer
+        {u"bell"_qs, u"preferences-desktop-notification-bell"_qs},
+        {u"calendar"_qs, u"view-calendar"_qs},
+        {u"alarm"_qs, u"chronometer"_qs},
+        {u"lightbulb"_qs, u"help-hint"_qs},
+        {u"flag"_qs, u"flag"_qs},
+        {u"eye"_qs, u"view-visible"_qs},
+        {u"key"_qs, u"dialog-password"_qs},
+        {u"accessibility"_qs, u"preferences-desktop-accessibility"_qs},
+        {u"rectangle.dashed.badge.record"_qs, u"camera-photo"_qs},
+        {u"sidebar.left"_qs, u"sidebar-expand-left"_qs},
+        {u"folder"_qs, u"folder"_qs},
+        {u"gift"_qs, u"package"_qs},
+        {u"brain"_qs, u"bookmarks"_qs},
+        {u"sparkles"_qs, u"tools-wizard"_qs},
+        {u"mic"_qs, u"audio-input-microphone"_qs},
+        {u"waveform"_qs, u"audio-volume-high"_qs},
+        {u"laptopcomputer"_qs, u"computer-laptop"_qs},
+        {u"creditcard"_qs, u"wallet-open"_qs},
+        {u"heart"_qs, u"emblem-favorite"_qs},
     };
     return table;
 }
