@@ -63,9 +63,12 @@ std::optional<QList<qint64>> captureIntegers(const QRegularExpressionMatch &matc
     return numbers;
 }
 
-// The numbers of a match when it has at least `count` of them, each small enough for an int.
+// The numbers of a match when it has at least `count` of them, each small enough for an int;
+// none when the text did not match.
 std::optional<QList<qint64>> matchNumbers(const QRegularExpressionMatch &match, qsizetype count)
 {
+    if (!match.hasMatch())
+        return std::nullopt;
     auto numbers = captureIntegers(match);
     if (!numbers || numbers->size() < count)
         return std::nullopt;
@@ -127,10 +130,7 @@ std::optional<Day> Day::parse(const std::optional<QString> &text, const Day &tod
         const auto numbers = matchNumbers(match, 3);
         return numbers ? dayOf(*numbers) : std::nullopt;
     }
-    const auto match = p.monthDay.match(s);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const auto numbers = matchNumbers(match, 2);
+    const auto numbers = matchNumbers(p.monthDay.match(s), 2);
     if (!numbers)
         return std::nullopt;
     const int month = int(numbers->at(0));
@@ -150,10 +150,7 @@ std::optional<ClockTime> parseClockTime(const std::optional<QString> &text)
 {
     if (!text)
         return std::nullopt;
-    const auto match = patterns().clock.match(*text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const auto numbers = matchNumbers(match, 2);
+    const auto numbers = matchNumbers(patterns().clock.match(*text), 2);
     if (!numbers)
         return std::nullopt;
     const qint64 hour = numbers->at(0);
@@ -177,10 +174,7 @@ std::optional<MonthDay> parseMonthDay(const std::optional<QString> &text)
             return std::nullopt;
         return MonthDay{day->month, day->day, day->year};
     }
-    const auto match = p.monthDay.match(s);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const auto numbers = matchNumbers(match, 2);
+    const auto numbers = matchNumbers(p.monthDay.match(s), 2);
     if (!numbers)
         return std::nullopt;
     const qint64 month = numbers->at(0);
