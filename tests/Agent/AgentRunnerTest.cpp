@@ -175,7 +175,8 @@ TEST_F(AgentTest, BrokenStreamKeepsThePartialReplyAndRetryClearsIt)
 
 TEST_F(AgentTest, StopInTheMiddleStoresNothingFurtherAndStopsTheRequest)
 {
-    FakeLLMServer::Reply slow = FakeLLMServer::textStream({QStringLiteral("第一段"), QStringLiteral("第二段"), QStringLiteral("第三段")});
+    // Whole event lines a piece, so the first text comes after one pause, not after dozens.
+    FakeLLMServer::Reply slow = FakeLLMServer::textStream({QStringLiteral("第一段"), QStringLiteral("第二段"), QStringLiteral("第三段")}, {}, 120);
     slow.pauseMs = 150;
     server.enqueue(slow);
     auto stream = runner->send(conversation, QStringLiteral("慢慢说"), {});
