@@ -9,22 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QLocale>
 
 #include <cmath>
 
 using namespace chatcard;
-
-namespace {
-
-QString monthDay(const QDate &day, const QString &language)
-{
-    if (language == u"en")
-        return QLocale(QLocale::English).monthName(day.month(), QLocale::ShortFormat) + u' ' + QString::number(day.day());
-    return QStringLiteral("%1月%2日").arg(day.month()).arg(day.day());
-}
-
-} // namespace
 
 ChatCardPresenter::ChatCardPresenter(QObject *parent)
     : QObject(parent)
@@ -174,9 +162,9 @@ QString ChatCardPresenter::subtitleText() const
                 if (!day.isValid())
                     parts << c.date;
                 else if (m_language == u"en")
-                    parts << QStringLiteral("Due ") + monthDay(day, m_language);
+                    parts << QStringLiteral("Due ") + monthDayText(day.month(), day.day(), m_language);
                 else
-                    parts << monthDay(day, m_language) + QStringLiteral("到期");
+                    parts << monthDayText(day.month(), day.day(), m_language) + QStringLiteral("到期");
             }
         }
     } else if (t == u"call") {

@@ -1,5 +1,6 @@
 #include "ChatCardFormat.h"
 #include "ChatCardJSON.h"
+#include "ChatCardPresenter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -200,4 +201,25 @@ TEST(CardEventLines, SuggestionLines)
                                        std::nullopt, std::nullopt}));
     EXPECT_FALSE(cardActionLine(loan, {QStringLiteral("x"), QStringLiteral("other"), std::nullopt, std::nullopt, std::nullopt,
                                        std::nullopt}));
+}
+
+TEST(ChatCardFormat, PlanRowShowsMoneyAndDueDay)
+{
+    ChatCard plan;
+    plan.type = QStringLiteral("plan");
+    plan.title = QStringLiteral("车贷");
+    plan.amount = 1234.5;
+    plan.date = QStringLiteral("2025-03-07");
+    ChatCardPresenter presenter;
+    presenter.setJson(plan.jsonText());
+    presenter.setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(presenter.titleText(), QStringLiteral("¥1,234.50"));
+    EXPECT_TRUE(presenter.subtitleText().endsWith(QStringLiteral("Due Mar 7"))) << presenter.subtitleText().toStdString();
+    presenter.setLanguage(QStringLiteral("zh"));
+    EXPECT_TRUE(presenter.subtitleText().endsWith(QStringLiteral("3月7日到期"))) << presenter.subtitleText().toStdString();
+
+    // Too large for fen: shown as it is stored.
+    plan.amount = -1e30;
+    presenter.setJson(plan.jsonText());
+    EXPECT_EQ(presenter.titleText(), QStringLiteral("¥-1000000000000000019884624838656.00"));
 }
