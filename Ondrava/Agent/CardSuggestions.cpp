@@ -8,8 +8,6 @@
 
 #include <QHash>
 
-#include <cmath>
-
 using chatcard::ChatCard;
 using chatcard::Suggestion;
 
@@ -67,8 +65,9 @@ std::optional<QString> amountText(const ChatCard &card)
 {
     if (!card.amount)
         return std::nullopt;
-    const double fen = std::round(*card.amount * 100);
-    return formatFen(qint64(fen));
+    if (const auto fen = fenOfYuan(*card.amount))
+        return formatFen(*fen);
+    return QStringLiteral("¥") + chatcard::cardAmountText(*card.amount);
 }
 
 std::optional<QString> dueDateText(const ChatCard &card)

@@ -10,8 +10,6 @@
 #include <QCoreApplication>
 #include <QDate>
 
-#include <cmath>
-
 using namespace chatcard;
 
 ChatCardPresenter::ChatCardPresenter(QObject *parent)
@@ -112,9 +110,8 @@ QString ChatCardPresenter::titleText() const
     if (c.type == u"expense")
         return QStringLiteral("¥") + (c.amount ? cardAmountText(*c.amount) : QStringLiteral("?"));
     if (c.type == u"plan" && c.amount) {
-        const double fen = std::round(*c.amount * 100);
-        if (std::isfinite(fen) && std::abs(fen) < 9.2e18)
-            return formatFen(qint64(fen));
+        if (const auto fen = fenOfYuan(*c.amount))
+            return formatFen(*fen);
         return QStringLiteral("¥") + cardAmountText(*c.amount);
     }
     return cardTitleText(c, m_language);

@@ -256,6 +256,9 @@ TEST(CardSuggestionPrompt, BirthdayReminderNoteAndPlanContexts)
     EXPECT_EQ(planPromptText(QStringLiteral("帮我想想怎么开口"), plan),
               QStringLiteral("“房贷” still has ¥1,234.50 outstanding, due back Mar 5. Help me write a tactful message that "
                              "reminds them to pay it back without hurting the relationship."));
+    plan.amount = 1e30; // more fen than fit: the stored amount as it is
+    EXPECT_TRUE(planPromptText(QStringLiteral("问问怎么还更划算"), plan)
+                    .startsWith(QStringLiteral("“房贷”: this statement is ¥1000000000000000019884624838656.00, due Mar 5.")));
 
     EXPECT_EQ(sentenceEnded(QStringLiteral("好。")), QStringLiteral("好。"));
     EXPECT_EQ(sentenceEnded(QString()), QString());

@@ -16,3 +16,13 @@ TEST(MoneyTest, FormatsFenWithGroupedYuanAndSign)
     for (const auto &[fen, text] : money)
         EXPECT_EQ(formatFen(fen), QString::fromUtf8(text)) << fen;
 }
+
+TEST(MoneyTest, YuanRoundsToFenOnlyWhenItFits)
+{
+    const std::vector<std::pair<double, std::optional<qint64>>> amounts = {
+        {0.0, 0}, {1234.5, 123450}, {0.005, 1}, {-0.005, -1}, {-12.34, -1234}, {0.1 + 0.2, 30},
+        {9e16, 9'000'000'000'000'000'000}, {9.2e16, std::nullopt}, {-9.2e16, std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt}, {std::numeric_limits<double>::quiet_NaN(), std::nullopt}};
+    for (const auto &[yuan, fen] : amounts)
+        EXPECT_EQ(fenOfYuan(yuan), fen) << yuan;
+}
