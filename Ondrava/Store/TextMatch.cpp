@@ -29,7 +29,7 @@ QSet<QString> tokens(const QString &text)
     };
     QList<uint> han;
     QString word;
-    int wordLength = 0; // in characters, not UTF-16 units
+    int wordLength = 0; // in user-perceived characters, not UTF-16 units
     auto flushWord = [&] {
         if (wordLength > 1)
             out.insert(word);
@@ -47,9 +47,14 @@ QSet<QString> tokens(const QString &text)
             han.clear();
         }
         const char32_t ch = c;
-        if (QChar::isLetterOrNumber(ch)) {
+        const auto category = QChar::category(ch);
+        // A combining mark belongs to its word and does not lengthen it ("e" + U+0301 is one character).
+        const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing;
+        if (QChar::isLetterOrNumber(ch) || mark) {
             word += QString::fromUcs4(&ch, 1);
-            ++wordLength;
+            if (!mark || wordLength == 0)
+                ++wordLength;
         } else
             flushWord();
     }
