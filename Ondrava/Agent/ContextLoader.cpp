@@ -8,6 +8,7 @@
 #include "HealthKinds.h"
 #include "KitText.h"
 #include "Memory.h"
+#include "Money.h"
 #include "ProfileFields.h"
 
 #include <QLocale>
@@ -326,16 +327,6 @@ QStringList healthSummary(const QList<HealthPoint> &points, const Day &today)
 }
 
 // ---- plans
-
-QString formatFen(qint64 fen)
-{
-    const bool negative = fen < 0;
-    const quint64 magnitude = negative ? quint64(0) - quint64(fen) : quint64(fen);
-    QString whole = QString::number(magnitude / 100);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, u',');
-    return (negative ? QStringLiteral("-¥") : QStringLiteral("¥")) + whole + QString::asprintf(".%02d", int(magnitude % 100));
-}
 
 struct Due
 {
