@@ -79,6 +79,23 @@ StoredMessage newMessage(qint64 conversationId, const QString &role, const QStri
     return m;
 }
 
+// Text goes to the partial reply and out as a delta; the done event carries the whole message.
+void relayStreamEvent(const StreamEvent &event, Partial &partial, const Turn &turn, std::optional<ChatMessage> &final)
+{
+    switch (event.kind) {
+    case StreamEvent::Kind::text:
+        partial.text += event.fragment;
+        turn.yield(AgentEvent::delta(event.fragment));
+        break;
+    case StreamEvent::Kind::reasoning:
+        turn.yield(AgentEvent::thinking());
+        break;
+    case StreamEvent::Kind::done:
+        final = event.message;
+        break;
+    }
+}
+
 } // namespace
 
 // ---- event stream ----
@@ -403,20 +420,8 @@ QCoro::Task<ChatMessage> AgentRunner::plainStream(const QList<ChatMessage> &mess
     QObject guard;
     turn.cancel.onCancel(&guard, [&stream] { stream.cancel(); });
     std::optional<ChatMessage> final;
-    while (auto event = co_await stream.next()) {
-        switch (event->kind) {
-        case StreamEvent::Kind::text:
-            partial.text += event->fragment;
-            turn.yield(AgentEvent::delta(event->fragment));
-            break;
-        case StreamEvent::Kind::reasoning:
-            turn.yield(AgentEvent::thinking());
-            break;
-        case StreamEvent::Kind::done:
-            final = event->message;
-            break;
-        }
-    }
+    while (auto event = co_await stream.next())
+        relayStreamEvent(*event, partial, turn, final);
     co_return final.value_or(ChatMessage::assistant(QString()));
 }
 
@@ -449,18 +454,7 @@ QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &mess
     try {
         while (auto event = co_await stream.next()) {
             first = true;
-            switch (event->kind) {
-            case StreamEvent::Kind::text:
-                partial.text += event->fragment;
-                turn.yield(AgentEvent::delta(event->fragment));
-                break;
-            case StreamEvent::Kind::reasoning:
-                turn.yield(AgentEvent::thinking());
-                break;
-            case StreamEvent::Kind::done:
-                final = event->message;
-                break;
-            }
+            relayStreamEvent(*event, partial, turn, final);
         }
         watchdog.stop();
         if (!timedOut)
