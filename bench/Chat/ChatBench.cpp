@@ -113,7 +113,12 @@ public:
         timer.start();
         while (timer.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        collect();
     }
+
+    // Without a running event loop, objects left for later deletion (delegates that scrolled
+    // away) are freed only on request.
+    static void collect() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     QQuickItem *find(QQuickItem *item, const QString &name) const
     {
@@ -262,6 +267,7 @@ void BM_MemoryAfterThousandReplies(benchmark::State &state)
             scene.stream(kReply, 0, 30);
             scene.finish(rows, kReply);
             QCoreApplication::processEvents();
+            Scene::collect();
             if (i == 9) {
                 Scene::pump(200);
                 afterTen = residentMB();
