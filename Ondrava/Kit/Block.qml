@@ -14,7 +14,7 @@ PressStyle {
 
     pressScale: 0.97
     brightnessRadius: 22
-    enabled: tappable
+    pressable: tappable
     hoverEnabled: tappable
     width: parent ? parent.width : implicitWidth
     implicitWidth: column.implicitWidth + 2 * padding

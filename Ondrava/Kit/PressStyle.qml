@@ -7,6 +7,8 @@ Item {
     id: root
 
     property real pressScale: 0.95
+    // False leaves the body a plain container: its own controls take the clicks.
+    property bool pressable: true
     // Rounding of the brightness wash, to follow the content's shape.
     property real brightnessRadius: 0
     property alias hoverEnabled: mouse.hoverEnabled
@@ -20,10 +22,10 @@ Item {
 
     implicitWidth: body.childrenRect.width
     implicitHeight: body.childrenRect.height
-    activeFocusOnTab: enabled
+    activeFocusOnTab: enabled && pressable
     Accessible.role: Accessible.Button
-    Accessible.onPressAction: if (enabled) clicked()
-    Keys.onSpacePressed: if (enabled) clicked()
+    Accessible.onPressAction: if (enabled && pressable) clicked()
+    Keys.onSpacePressed: if (enabled && pressable) clicked()
 
     Item {
         id: body
@@ -37,7 +39,7 @@ Item {
             anchors.fill: parent
             radius: root.brightnessRadius
             color: Theme.dark ? "white" : "black"
-            opacity: mouse.containsMouse && root.enabled && !mouse.pressed ? (Theme.dark ? 0.05 : 0.03) : 0
+            opacity: mouse.containsMouse && mouse.enabled && !mouse.pressed ? (Theme.dark ? 0.05 : 0.03) : 0
             Behavior on opacity { NumberAnimation { duration: Theme.hoverDuration; easing.type: Easing.OutQuad } }
         }
     }
@@ -46,7 +48,7 @@ Item {
         id: mouse
         anchors.fill: parent
         hoverEnabled: true
-        enabled: root.enabled
+        enabled: root.enabled && root.pressable
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
     }

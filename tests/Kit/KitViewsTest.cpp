@@ -121,6 +121,21 @@ TEST_F(KitViewsTest, RowIsInertWithoutTapAndTapsInsideTheInsetShape)
     EXPECT_EQ(s.root->property("taps").toInt(), 1);
 }
 
+TEST_F(KitViewsTest, ControlsInsideAPlainBlockTakeClicksAndATappableBlockTaps)
+{
+    QmlScene s(scene("property int runs: 0\n"
+                     "property int taps: 0\n"
+                     "Block { width: 300; PillButton { objectName: \"inner\"; text: \"x\"; onClicked: runs++ } }\n"
+                     "Block { objectName: \"card\"; y: 200; width: 300; tappable: true; onTap: taps++; Text { text: \"y\" } }"));
+    QQuickItem *inner = s.find(u"inner"_qs);
+    QQuickItem *card = s.find(u"card"_qs);
+    ASSERT_TRUE(inner && card);
+    QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, inner->mapToScene(QPointF(inner->width() / 2, inner->height() / 2)).toPoint());
+    EXPECT_EQ(s.root->property("runs").toInt(), 1);
+    QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    EXPECT_EQ(s.root->property("taps").toInt(), 1);
+}
+
 TEST_F(KitViewsTest, DisabledPillButtonIgnoresPresses)
 {
     QmlScene s(scene("property int runs: 0\n"
