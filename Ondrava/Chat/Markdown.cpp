@@ -645,7 +645,11 @@ bool allowedLink(const QString &href)
 QString inlineLine(const QString &line)
 {
     static const QString special = QStringLiteral("*_`[~\\<&>\"");
-    if (std::none_of(line.begin(), line.end(), [](QChar c) { return special.contains(c); }))
+    // The styling importer slows down with the square of a line's length: a huge line, which
+    // no real reply has, stays plain text rather than freezing the window.
+    constexpr qsizetype kLongestStyledLine = 8192;
+    if (line.size() > kLongestStyledLine
+        || std::none_of(line.begin(), line.end(), [](QChar c) { return special.contains(c); }))
         return line.toHtmlEscaped();
     QTextDocument doc;
     doc.setMarkdown(line, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));

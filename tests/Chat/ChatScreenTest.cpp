@@ -438,7 +438,9 @@ TEST_F(ChatScreenTest, DamagedCardsAndHostileMarkdownRenderAsText)
         deep += QString(i, u'>') + QStringLiteral(" 引用\n") + QString(i * 2, u' ') + QStringLiteral("- 列表\n");
     ChatMessageRow reply;
     reply.role = QStringLiteral("assistant");
-    reply.content = deep + QStringLiteral("```\n未闭合的代码块\n") + QString(1 << 16, u'*');
+    // A quarter-megabyte styled paragraph: styling it whole took minutes.
+    reply.content = deep + QStringLiteral("lorem **ipsum** 中文字符 ").repeated(12500) + QStringLiteral("\n\n```\n未闭合的代码块\n")
+        + QString(1 << 16, u'*');
     QElapsedTimer timer;
     timer.start();
     vm->append(reply);
