@@ -35,13 +35,28 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+sudo=""
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then
+  sudo="sudo"
+fi
+
+# The owner check asks polkit for the application's own action, which polkit knows only from
+# its system folder.
+policy="$(dirname "$0")/../Ondrava/Platform/org.ondrava.Ondrava.policy"
+actions=/usr/share/polkit-1/actions
+if [ -d "$actions" ] && ! cmp -s "$policy" "$actions/org.ondrava.Ondrava.policy"; then
+  if [ "$(id -u)" -eq 0 ] || [ -n "$sudo" ]; then
+    $sudo install -m 0644 "$policy" "$actions/org.ondrava.Ondrava.policy" \
+      || echo "Could not install the polkit action; revealing document numbers will be refused." >&2
+  fi
+fi
+
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing ${#missing[@]} missing packages: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "Missing packages and no sudo: ${missing[*]}" >&2; exit 1; }
-  sudo="sudo"
+if [ "$(id -u)" -ne 0 ] && [ -z "$sudo" ]; then
+  echo "Missing packages and no sudo: ${missing[*]}" >&2
+  exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
