@@ -10,6 +10,7 @@
 #include "Memory.h"
 #include "Money.h"
 #include "ProfileFields.h"
+#include "TextCut.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -36,16 +37,6 @@ const QSet<QString> &hiddenProfileKeys()
     static const QSet<QString> keys{QStringLiteral("app_region"), QStringLiteral("family_merge_no"),
                                     QStringLiteral("assistant_name")};
     return keys;
-}
-
-QString trimSpacesTabs(const QString &text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 QString isoDay(const Day &day)
