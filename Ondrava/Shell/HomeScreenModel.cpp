@@ -107,16 +107,7 @@ QList<Upcoming> HomeScreenModel::upcoming() const
 {
     if (!m_store)
         return {};
-    UpcomingInput input;
-    input.today = m_today;
-    input.docs = m_store->all<Document>();
-    input.people = m_store->all<Person>();
-    input.reminders = m_store->openReminders();
-    input.selfPersonId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
-    input.ownBirthday = selfBirthday(m_store->profileValues());
-    if (m_env.planRows)
-        input.planRows = m_env.planRows(m_today);
-    return upcomingList(input);
+    return upcomingList(*m_store, m_today, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt, m_env.planRows);
 }
 
 QVariantList HomeScreenModel::upcomingRows() const

@@ -79,16 +79,8 @@ QList<MenuBarContent::Row> MenuBarContent::rows() const
             }
         }
     }
-    UpcomingInput input;
-    input.today = m_today;
-    input.docs = m_store->all<Document>();
-    input.people = m_store->all<Person>();
-    input.reminders = m_store->openReminders();
-    input.selfPersonId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
-    input.ownBirthday = selfBirthday(m_store->profileValues());
-    if (m_env.planRows)
-        input.planRows = m_env.planRows(m_today);
-    const auto upcoming = upcomingList(input);
+    const auto upcoming = upcomingList(*m_store, m_today, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt,
+                                       m_env.planRows);
     for (qsizetype i = 0; i < upcoming.size() && i < 3; ++i) {
         const Upcoming row = upcoming[i];
         const QString icon = row.kind == QLatin1String("birthday") ? QStringLiteral("gift")

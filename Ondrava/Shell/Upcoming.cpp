@@ -1,6 +1,7 @@
 #include "Upcoming.h"
 
 #include "AppLanguage.h"
+#include "DataStore.h"
 #include "DocTypes.h"
 #include "Document.h"
 #include "Person.h"
@@ -156,4 +157,19 @@ std::optional<OwnBirthday> selfBirthday(const QHash<QString, QString> &profile)
     }
     own.lunar = profile.value(QStringLiteral("self_birthday_lunar")) == QLatin1String("1");
     return own;
+}
+
+QList<Upcoming> upcomingList(DataStore &store, const Day &today, std::optional<qint64> selfPersonId,
+                             const std::function<QList<Upcoming>(const Day &)> &planRows)
+{
+    UpcomingInput input;
+    input.today = today;
+    input.docs = store.all<Document>();
+    input.people = store.all<Person>();
+    input.reminders = store.openReminders();
+    input.selfPersonId = selfPersonId;
+    input.ownBirthday = selfBirthday(store.profileValues());
+    if (planRows)
+        input.planRows = planRows(today);
+    return upcomingList(input);
 }

@@ -6,9 +6,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class DataStore;
 class Document;
 class Person;
 class Reminder;
@@ -48,6 +50,9 @@ struct UpcomingInput
 
 // The ordered list of what comes up, soonest first; equal days keep the pass order.
 QList<Upcoming> upcomingList(const UpcomingInput &input);
+// The same list over the store's documents, people, open reminders and profile.
+QList<Upcoming> upcomingList(DataStore &store, const Day &today, std::optional<qint64> selfPersonId,
+                             const std::function<QList<Upcoming>(const Day &)> &planRows);
 // The trailing label of a row: "今天", "明天", "3 天后", "已过期 40 天", or the plan's due label.
 QString upcomingDayLabel(const Upcoming &row);
 // "self_birthday" ("1990-03-05" or "03-05"), "birth_year" and "self_birthday_lunar" of the profile.
