@@ -683,29 +683,11 @@ void ChatViewModel::sendIntent(const IntentCards::Intent &intent)
 {
     if (m_busy)
         stop();
-    const auto conversation = m_env.store->createConversation();
+    const auto conversation = IntentCards::storeConversation(*m_env.store, intent);
     if (!conversation) {
         toast(localizedText(QStringLiteral("对话没能保存，请稍后再试")));
         return;
     }
-    if (auto record = m_env.store->conversation(*conversation)) {
-        record->setTitle(firstCharacters(stripCardTapPrefix(intent.line), 24));
-        m_env.store->save();
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    StoredMessage line;
-    line.conversationId = *conversation;
-    line.role = QStringLiteral("intent");
-    line.content = intent.line;
-    line.createdAt = now;
-    m_env.store->appendMessage(line);
-    StoredMessage card;
-    card.conversationId = *conversation;
-    card.role = QStringLiteral("card");
-    card.content = intent.summary;
-    card.cardJSON = intent.card.jsonText();
-    card.createdAt = now;
-    m_env.store->appendMessage(card);
     setConversationId(conversation);
     m_initialized = true;
     reload();

@@ -1,12 +1,14 @@
 #include "IntentCards.h"
 
 #include "AppLanguage.h"
+#include "DataStore.h"
 #include "DocTypes.h"
 #include "Document.h"
 #include "Person.h"
 #include "Reminder.h"
 #include "RepaymentPlan.h"
 #include "ShellDates.h"
+#include "TextCut.h"
 
 #include <QRegularExpression>
 
@@ -370,6 +372,32 @@ std::optional<int> bestMatch(const QString &text, const QList<QStringList> &grou
         }
     }
     return best;
+}
+
+std::optional<qint64> storeConversation(DataStore &store, const Intent &intent)
+{
+    const auto conversation = store.createConversation();
+    if (!conversation)
+        return std::nullopt;
+    if (auto record = store.conversation(*conversation)) {
+        record->setTitle(firstCharacters(stripCardTapPrefix(intent.line), 24));
+        store.save();
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    StoredMessage line;
+    line.conversationId = *conversation;
+    line.role = QStringLiteral("intent");
+    line.content = intent.line;
+    line.createdAt = now;
+    store.appendMessage(line);
+    StoredMessage card;
+    card.conversationId = *conversation;
+    card.role = QStringLiteral("card");
+    card.content = intent.summary;
+    card.cardJSON = intent.card.jsonText();
+    card.createdAt = now;
+    store.appendMessage(card);
+    return conversation;
 }
 
 } // namespace IntentCards

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class DataStore;
 class Document;
 class Person;
 class Reminder;
@@ -38,6 +39,9 @@ Intent generic(const QString &title, const QString &sub, const QString &prompt, 
 Intent addingPrompt(const Intent &intent, const QString &prompt);
 std::optional<int> bestMatch(const QString &text, const QList<QStringList> &groups);
 Intent make(const QString &source, const QString &lineText, const chatcard::ChatCard &card, const QString &summary);
+// Writes the intent as a conversation of its own: titled with the line, the line as an
+// "intent" row, the summary with the card as a "card" row. None when it could not be created.
+std::optional<qint64> storeConversation(DataStore &store, const Intent &intent);
 
 QString dueText(qint64 days);
 QString ownerPrefix(const Person &person);

@@ -256,27 +256,7 @@ void storeIntentConversation(DataStore &store, ChatViewModel *chat, const Intent
 {
     if (chat)
         chat->stop();
-    const auto conversation = store.createConversation();
-    if (!conversation)
-        return;
-    if (auto record = store.conversation(*conversation)) {
-        record->setTitle(stripCardTapPrefix(intent.line).left(24));
-        store.save();
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    StoredMessage line;
-    line.conversationId = *conversation;
-    line.role = QStringLiteral("intent");
-    line.content = intent.line;
-    line.createdAt = now;
-    store.appendMessage(line);
-    StoredMessage card;
-    card.conversationId = *conversation;
-    card.role = QStringLiteral("card");
-    card.content = intent.summary;
-    card.cardJSON = intent.card.jsonText();
-    card.createdAt = now.addMSecs(1);
-    store.appendMessage(card);
-    if (chat)
+    const auto conversation = IntentCards::storeConversation(store, intent);
+    if (conversation && chat)
         chat->open(*conversation);
 }
