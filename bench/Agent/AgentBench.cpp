@@ -21,6 +21,8 @@
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace {
 
 constexpr int kMessages = 2000;
@@ -148,8 +150,28 @@ void BM_StoreOneReply(benchmark::State &state)
         benchmark::DoNotOptimize(f.store->appendMessage(m));
 }
 
-// A reply of 400 deltas at 200 a second while a 1 ms timer runs on the GUI thread: the longest
-// gap between two ticks is the worst frame the interface could have had.
+// Runs `work` while a 1 ms timer ticks on the GUI thread; the longest gap between two ticks,
+// in milliseconds, is the worst frame the interface could have had meanwhile.
+double worstGapMs(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, gap = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        gap = std::max(gap, now - last);
+        last = now;
+    });
+    tick.start();
+    work();
+    tick.stop();
+    return double(gap) / 1e6;
+}
+
+// A reply of 400 deltas at 200 a second, with the GUI thread's worst gap meanwhile.
 void BM_GuiGapWhileStreaming(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -164,21 +186,7 @@ void BM_GuiGapWhileStreaming(benchmark::State &state)
         reply.pauseMs = 5;
         f.server.enqueue(reply);
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0, gap = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            gap = std::max(gap, now - last);
-            last = now;
-        });
-        tick.start();
-        f.turn(QStringLiteral("慢慢说"));
-        tick.stop();
-        worst = std::max(worst, double(gap) / 1e6);
+        worst = std::max(worst, worstGapMs([&] { f.turn(QStringLiteral("慢慢说")); }));
     }
     state.counters["worst_gap_ms"] = worst;
 }
@@ -188,22 +196,11 @@ void BM_GuiGapIdle(benchmark::State &state)
 {
     double worst = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0, gap = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            gap = std::max(gap, now - last);
-            last = now;
-        });
-        tick.start();
-        QEventLoop loop;
-        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-        loop.exec();
-        worst = std::max(worst, double(gap) / 1e6);
+        worst = std::max(worst, worstGapMs([] {
+            QEventLoop loop;
+            QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }));
     }
     state.counters["worst_gap_ms"] = worst;
 }
