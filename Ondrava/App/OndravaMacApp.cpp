@@ -18,6 +18,7 @@
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
 #include "MacRefreshTimer.h"
+#include "MarkdownPlainText.h"
 #include "MainWindowShell.h"
 #include "DesktopEntry.h"
 #include "HotkeyFeature.h"
@@ -197,7 +198,9 @@ OndravaMacApp::AskResponder OndravaMacApp::chatResponder(ChatService *chat)
 {
     return [chat](const QString &text, std::function<void(const QString &)> reply) {
         [](ChatService *chat, QString text, std::function<void(const QString &)> reply) -> QCoro::Task<void> {
-            reply(co_await chat->ask(std::move(text)));
+            const QString answer = co_await chat->ask(std::move(text));
+            // A terminal shows no Markdown.
+            reply(markdownPlainText(answer));
         }(chat, text, std::move(reply));
     };
 }

@@ -1,13 +1,13 @@
 #include "ChatClipboard.h"
 
-#include "Markdown.h"
+#include "MarkdownPlainText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 QString ChatClipboard::plainText(const QString &markdown)
 {
-    return MarkdownParser::plainText(markdown);
+    return markdownPlainText(markdown);
 }
 
 void ChatClipboard::copyPlain(const QString &markdown)

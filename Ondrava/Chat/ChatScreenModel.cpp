@@ -6,6 +6,7 @@
 #include "ChatCardJSON.h"
 #include "ChatViewModel.h"
 #include "DataStore.h"
+#include "MarkdownPlainText.h"
 #include "TurnRecords.h"
 
 #include <QUrl>
@@ -127,7 +128,7 @@ QString ChatScreenModel::conversationTitle() const
     const auto id = m_vm->conversationId();
     if (!id)
         return QString();
-    return ::conversationTitle(*m_store, *id).value_or(QString());
+    return markdownPlainText(::conversationTitle(*m_store, *id).value_or(QString()));
 }
 
 bool ChatScreenModel::hasApiKey() const { return m_settings->hasApiKey(); }

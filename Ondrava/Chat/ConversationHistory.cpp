@@ -3,6 +3,7 @@
 #include "AppLanguage.h"
 #include "CardTexts.h"
 #include "DataStore.h"
+#include "MarkdownPlainText.h"
 
 ConversationHistory::ConversationHistory(DataStore *store, Hooks hooks, QObject *parent)
     : QAbstractListModel(parent)
@@ -69,7 +70,7 @@ QVariant ConversationHistory::data(const QModelIndex &index, int role) const
     case IdRole:
         return e.id;
     case TitleRole:
-        return shownTitle(e.title, currentLanguage());
+        return shownTitle(markdownPlainText(e.title), currentLanguage());
     case TimeRole:
         return shownTime(e.updatedAt, QLocale());
     case OpenRole:

@@ -1,12 +1,10 @@
 #include "Markdown.h"
 
+#include "InlineMarkdown.h"
+
 #include <QCache>
-#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QUrl>
 
 #include <algorithm>
 #include <map>
@@ -167,6 +165,7 @@ struct Scanner
     QStringList lines;
     qsizetype index = 0;
     int depth = 0;
+    std::vector<qsizetype> *starts = nullptr;
 
     std::vector<MDBlock> scanBlocks();
     MDBlock readCode(const Fence &f, int fenceIndent);
@@ -191,11 +190,23 @@ std::vector<MDBlock> Scanner::scanBlocks()
 {
     std::vector<MDBlock> blocks;
     QStringList pending;
+    qsizetype pendingStart = 0;
+    // Records where each block began, for the caller that parses a growing text in parts.
+    auto begin = [&](qsizetype line) {
+        if (starts)
+            starts->push_back(line);
+    };
     auto flush = [&] {
         if (!pending.isEmpty()) {
+            begin(pendingStart);
             blocks.push_back(MDBlock::paragraph(pending.join(u'\n')));
             pending.clear();
         }
+    };
+    auto addPending = [&](const QString &line) {
+        if (pending.isEmpty())
+            pendingStart = index;
+        pending << line;
     };
     while (index < lines.size()) {
         const QString &line = lines[index];
@@ -207,28 +218,33 @@ std::vector<MDBlock> Scanner::scanBlocks()
         }
         if (auto f = fence(t)) {
             flush();
+            begin(index);
             blocks.push_back(readCode(*f, leadingSpaces(line)));
             continue;
         }
         if (auto h = heading(t)) {
             flush();
+            begin(index);
             blocks.push_back(MDBlock::heading(h->first, h->second));
             ++index;
             continue;
         }
         if (isRule(t)) {
             flush();
+            begin(index);
             blocks.push_back(MDBlock::rule());
             ++index;
             continue;
         }
         if (t.startsWith(u'>')) {
             flush();
+            begin(index);
             blocks.push_back(readQuote());
             continue;
         }
         if (listMarker(line)) {
             flush();
+            begin(index);
             blocks.push_back(MDBlock::list(readList(depth + 1)));
             continue;
         }
@@ -238,17 +254,19 @@ std::vector<MDBlock> Scanner::scanBlocks()
                 const QStringList header = rowCells(line);
                 if (auto align = delimiterRow(lines[index + 1], header.size())) {
                     flush();
+                    begin(index);
                     blocks.push_back(readTable(header, *align));
                     continue;
                 }
                 if (looksLikeDelimiterRow(lines[index + 1])) {
-                    pending << t << trimmed(lines[index + 1]);
+                    addPending(t);
+                    pending << trimmed(lines[index + 1]);
                     index += 2;
                     continue;
                 }
             }
         }
-        pending << t;
+        addPending(t);
         ++index;
     }
     flush();
@@ -372,11 +390,23 @@ std::vector<MDItem> Scanner::readList(int listDepth)
     return items;
 }
 
-MDBlock Scanner::readTable(const QStringList &header, const std::vector<MDAlign> &align)
+// Cells past the column cap join the last one as text, so a very wide row costs what its text does.
+QStringList capColumns(QStringList cells)
+{
+    if (cells.size() <= maxColumns)
+        return cells;
+    const QString rest = QStringList(cells.mid(maxColumns - 1)).join(QStringLiteral(" | "));
+    cells.resize(maxColumns);
+    cells.back() = rest;
+    return cells;
+}
+
+MDBlock Scanner::readTable(const QStringList &allHeader, const std::vector<MDAlign> &allAlign)
 {
     MDTable table;
+    const QStringList header = capColumns(allHeader);
     table.header = header;
-    table.align = align;
+    table.align.assign(allAlign.begin(), allAlign.begin() + header.size());
     index += 2;
     while (index < lines.size()) {
         const QString &line = lines[index];
@@ -384,9 +414,9 @@ MDBlock Scanner::readTable(const QStringList &header, const std::vector<MDAlign>
         if (t.isEmpty() || splitRow(t).size() < 2 || t.startsWith(u'>') || fence(t) || heading(t) || isRule(t))
             break;
         QStringList cells = rowCells(line);
-        while (cells.size() < header.size())
+        while (cells.size() < allHeader.size())
             cells << QString();
-        cells = cells.mid(0, header.size());
+        cells = capColumns(cells.mid(0, allHeader.size()));
         table.rows.push_back(cells);
         ++index;
     }
@@ -576,33 +606,52 @@ std::optional<std::vector<MDAlign>> delimiterRow(const QString &line, qsizetype 
     return align;
 }
 
-std::vector<MDBlock> parse(const QString &text)
+namespace {
+
+// Splits at "\r\n", "\r" and "\n", keeping where each line starts.
+QStringList splitLines(QStringView text, std::vector<qsizetype> &offsets)
 {
-    if (text.isEmpty())
-        return {};
-    QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalized.replace(u'\r', u'\n');
-    Scanner scanner;
-    scanner.lines = normalized.split(u'\n');
-    for (QString &line : scanner.lines)
-        line = expandTabs(line);
-    return scanner.scanBlocks();
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        lines << expandTabs(text.mid(start, i - start).toString());
+        offsets.push_back(start);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines << expandTabs(text.mid(start).toString());
+    offsets.push_back(start);
+    return lines;
 }
 
-QString plainText(const QString &text)
+} // namespace
+
+std::vector<MDBlock> parse(const QString &text)
 {
-    static const QRegularExpression link(QStringLiteral("\\[([^\\]]+)\\]\\([^)]+\\)"));
-    static const QRegularExpression strong(QStringLiteral("(\\*\\*|__)(.+?)\\1"));
-    static const QRegularExpression headingMark(QStringLiteral("^#{1,6}\\s+"), QRegularExpression::MultilineOption);
-    static const QRegularExpression codeSpan(QStringLiteral("`([^`]+)`"));
-    QString s = text;
-    s.replace(link, QStringLiteral("\\1"));
-    s.replace(strong, QStringLiteral("\\2"));
-    s.replace(headingMark, QString());
-    s.replace(QLatin1String("```"), QString());
-    s.replace(codeSpan, QStringLiteral("\\1"));
-    return s.trimmed();
+    std::vector<MDBlock> blocks;
+    for (TopBlock &top : parseTop(text))
+        blocks.push_back(std::move(top.block));
+    return blocks;
+}
+
+std::vector<TopBlock> parseTop(const QString &text, qsizetype from)
+{
+    if (from >= text.size())
+        return {};
+    std::vector<qsizetype> offsets;
+    std::vector<qsizetype> starts;
+    Scanner scanner;
+    scanner.lines = splitLines(QStringView(text).mid(from), offsets);
+    scanner.starts = &starts;
+    std::vector<MDBlock> blocks = scanner.scanBlocks();
+    std::vector<TopBlock> tops;
+    tops.reserve(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+        tops.push_back({from + offsets[size_t(starts[i])], std::move(blocks[i])});
+    return tops;
 }
 
 } // namespace MarkdownParser
@@ -610,108 +659,36 @@ QString plainText(const QString &text)
 namespace MarkdownCache {
 namespace {
 
-struct Blocks
-{
-    std::vector<MDBlock> blocks;
-};
-
 QMutex &cacheLock()
 {
     static QMutex lock;
     return lock;
 }
 
-QCache<QString, Blocks> &blockStore()
-{
-    static QCache<QString, Blocks> store(500);
-    return store;
-}
-
+// Costs are characters: a few megabytes at most, however long the replies are.
 QCache<QString, QString> &inlineStore()
 {
-    static QCache<QString, QString> store(4000);
+    static QCache<QString, QString> store(2 * 1024 * 1024);
     return store;
 }
 
-bool allowedLink(const QString &href)
-{
-    const QUrl url(href);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https" || scheme == u"mailto");
-}
-
-// One line through Qt's Markdown reader; only the inline look is taken over, so images,
-// raw HTML and anything else the reader knows never reaches the rich text.
-QString inlineLine(const QString &line)
-{
-    static const QString special = QStringLiteral("*_`[~\\<&>\"");
-    // The styling importer slows down with the square of a line's length: a huge line, which
-    // no real reply has, stays plain text rather than freezing the window.
-    constexpr qsizetype kLongestStyledLine = 8192;
-    if (line.size() > kLongestStyledLine
-        || std::none_of(line.begin(), line.end(), [](QChar c) { return special.contains(c); }))
-        return line.toHtmlEscaped();
-    QTextDocument doc;
-    doc.setMarkdown(line, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
-    QString html;
-    bool firstBlock = true;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (!firstBlock)
-            html += QStringLiteral(" ");
-        firstBlock = false;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat())
-                continue;
-            QString piece = fragment.text().toHtmlEscaped();
-            if (format.fontFixedPitch() || format.fontFamilies().toStringList().contains(QStringLiteral("monospace")))
-                piece = QStringLiteral("<code>") + piece + QStringLiteral("</code>");
-            if (format.fontStrikeOut())
-                piece = QStringLiteral("<s>") + piece + QStringLiteral("</s>");
-            if (format.fontItalic())
-                piece = QStringLiteral("<i>") + piece + QStringLiteral("</i>");
-            if (format.fontWeight() >= QFont::DemiBold)
-                piece = QStringLiteral("<b>") + piece + QStringLiteral("</b>");
-            if (format.isAnchor() && allowedLink(format.anchorHref()))
-                piece = QStringLiteral("<a href=\"%1\">%2</a>")
-                            .arg(QUrl(format.anchorHref()).toString(QUrl::FullyEncoded).toHtmlEscaped(), piece);
-            html += piece;
-        }
-    }
-    return html;
-}
+// Longer texts are met while a reply streams, each once: caching them only costs memory.
+constexpr qsizetype kLongestCached = 4096;
 
 } // namespace
 
-std::vector<MDBlock> blocks(const QString &text)
-{
-    {
-        QMutexLocker locker(&cacheLock());
-        if (const Blocks *hit = blockStore().object(text))
-            return hit->blocks;
-    }
-    auto parsed = MarkdownParser::parse(text);
-    QMutexLocker locker(&cacheLock());
-    blockStore().insert(text, new Blocks{parsed});
-    return parsed;
-}
-
 QString inlineHtml(const QString &text)
 {
+    if (text.size() > kLongestCached)
+        return InlineMarkdown::html(text);
     {
         QMutexLocker locker(&cacheLock());
         if (const QString *hit = inlineStore().object(text))
             return *hit;
     }
-    QStringList lines;
-    for (const QString &line : text.split(u'\n'))
-        lines << inlineLine(line);
-    QString html = lines.join(QStringLiteral("<br/>"));
+    QString html = InlineMarkdown::html(text);
     QMutexLocker locker(&cacheLock());
-    inlineStore().insert(text, new QString(html));
+    inlineStore().insert(text, new QString(html), text.size() + html.size() + 64);
     return html;
 }
 

@@ -57,6 +57,8 @@ namespace MarkdownParser {
 
 // Quotes and lists deeper than this are kept as text: model output is outside input.
 inline constexpr int maxNesting = 32;
+// A table row's cells past this one join the last cell as text.
+inline constexpr int maxColumns = 30;
 
 struct Marker
 {
@@ -66,7 +68,16 @@ struct Marker
 };
 
 std::vector<MDBlock> parse(const QString &text);
-QString plainText(const QString &text);
+
+// The top-level blocks of `text` from `from` on (the start of a line), each with the offset
+// in `text` where it begins. A block is final once a later one has begun after it, so a
+// growing reply is parsed again only from its last blocks.
+struct TopBlock
+{
+    qsizetype offset = 0;
+    MDBlock block;
+};
+std::vector<TopBlock> parseTop(const QString &text, qsizetype from = 0);
 
 // Line recognisers, exposed for tests.
 int leadingSpaces(const QString &line);
@@ -82,7 +93,6 @@ std::optional<std::vector<MDAlign>> delimiterRow(const QString &line, qsizetype 
 
 namespace MarkdownCache {
 
-std::vector<MDBlock> blocks(const QString &text);
 // The inline step: rich text (a small, safe HTML subset) for one block text.
 QString inlineHtml(const QString &text);
 

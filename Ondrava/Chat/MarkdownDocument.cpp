@@ -1,12 +1,60 @@
 #include "MarkdownDocument.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <algorithm>
 
 namespace {
+
+// Past these sizes a block is laid out as several rows, so that no single text item holds a
+// huge text and a streaming reply only ever changes a short last row.
+constexpr qsizetype kSliceChars = 2000;
+constexpr qsizetype kCodeSliceLines = 80;
+constexpr qsizetype kTableSliceCells = 120;
+
+// Cuts at a line break, else at a space, else anywhere but inside a surrogate pair. Each cut
+// depends only on the text before it, so the slices of a growing text stay put.
+QStringList slices(const QString &text)
+{
+    if (text.size() <= kSliceChars)
+        return {text};
+    QStringList out;
+    qsizetype start = 0;
+    while (text.size() - start > kSliceChars) {
+        const qsizetype limit = start + kSliceChars;
+        const qsizetype floor = start + kSliceChars / 2;
+        qsizetype cut = text.lastIndexOf(u'\n', limit);
+        if (cut <= floor)
+            cut = text.lastIndexOf(u' ', limit);
+        if (cut > floor) {
+            out << text.mid(start, cut - start);
+            start = cut + 1;
+            continue;
+        }
+        cut = limit;
+        if (text[cut].isLowSurrogate())
+            --cut;
+        out << text.mid(start, cut - start);
+        start = cut;
+    }
+    out << text.mid(start);
+    return out;
+}
+
+int partOf(qsizetype index, qsizetype count)
+{
+    if (count <= 1)
+        return 0;
+    return index == 0 ? 1 : index == count - 1 ? 3 : 2;
+}
 
 struct Flattener
 {
     QList<MarkdownDocument::Row> rows;
+    bool hasPrevious = false; // rows of earlier blocks come before these
 
     void blocks(const std::vector<MDBlock> &list, int indent, int quote, int spacing)
     {
@@ -21,9 +69,25 @@ struct Flattener
     {
         // -1: the first row of a nested group keeps the spacing its parent chose.
         row.spacing = spacing < 0 ? (rows.isEmpty() ? 0 : rows.back().spacing) : spacing;
-        if (rows.isEmpty())
+        if (rows.isEmpty() && !hasPrevious)
             row.spacing = 0;
         rows << row;
+    }
+
+    // A long text as one row and continuation rows right below it.
+    void pushText(MarkdownDocument::Row row, const QString &text, int spacing)
+    {
+        const QStringList parts = slices(text);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            row.html = MarkdownCache::inlineHtml(parts[i]);
+            row.part = partOf(i, parts.size());
+            push(row, i == 0 ? spacing : 0);
+            if (row.kind == u"item") {
+                row.markerKind = QStringLiteral("continuation");
+                row.marker.clear();
+                row.checked = false;
+            }
+        }
     }
 
     void add(const MDBlock &block, int indent, int quote, int spacing)
@@ -35,19 +99,32 @@ struct Flattener
         case MDBlock::Kind::heading:
             row.kind = QStringLiteral("heading");
             row.level = block.level;
-            row.html = MarkdownCache::inlineHtml(block.text);
-            push(row, spacing);
+            pushText(row, block.text, spacing);
             break;
         case MDBlock::Kind::paragraph:
             row.kind = QStringLiteral("paragraph");
-            row.html = MarkdownCache::inlineHtml(block.text);
-            push(row, spacing);
+            pushText(row, block.text, spacing);
             break;
-        case MDBlock::Kind::code:
+        case MDBlock::Kind::code: {
             row.kind = QStringLiteral("code");
-            row.html = block.text;
-            push(row, spacing);
+            QStringList parts;
+            qsizetype start = 0;
+            qsizetype lines = 0;
+            for (qsizetype i = 0; i < block.text.size(); ++i) {
+                if (block.text[i] == u'\n' && (++lines == kCodeSliceLines || i - start >= kSliceChars)) {
+                    parts << block.text.mid(start, i - start);
+                    start = i + 1;
+                    lines = 0;
+                }
+            }
+            parts << block.text.mid(start);
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                row.html = parts[i];
+                row.part = partOf(i, parts.size());
+                push(row, i == 0 ? spacing : 0);
+            }
             break;
+        }
         case MDBlock::Kind::rule:
             row.kind = QStringLiteral("rule");
             push(row, spacing);
@@ -56,7 +133,7 @@ struct Flattener
             const qsizetype before = rows.size();
             blocks(block.blocks, indent, quote + 1, 8);
             if (rows.size() > before && spacing >= 0)
-                rows[before].spacing = before == 0 ? 0 : spacing;
+                rows[before].spacing = before == 0 && !hasPrevious ? 0 : spacing;
             break;
         }
         case MDBlock::Kind::list: {
@@ -71,15 +148,22 @@ struct Flattener
             row.kind = QStringLiteral("table");
             for (const QString &cell : block.table.header)
                 row.header << MarkdownCache::inlineHtml(cell);
-            for (const QStringList &cells : block.table.rows) {
-                QStringList html;
-                for (const QString &cell : cells)
-                    html << MarkdownCache::inlineHtml(cell);
-                row.rows << QVariant(html);
-            }
             for (MDAlign a : block.table.align)
                 row.align << int(a);
-            push(row, spacing);
+            const qsizetype perPart = std::max<qsizetype>(1, kTableSliceCells / std::max<qsizetype>(1, row.header.size()));
+            const qsizetype count = std::max<qsizetype>(1, (qsizetype(block.table.rows.size()) + perPart - 1) / perPart);
+            for (qsizetype part = 0; part < count; ++part) {
+                row.rows.clear();
+                const qsizetype end = std::min<qsizetype>(qsizetype(block.table.rows.size()), (part + 1) * perPart);
+                for (qsizetype r = part * perPart; r < end; ++r) {
+                    QStringList html;
+                    for (const QString &cell : block.table.rows[size_t(r)])
+                        html << MarkdownCache::inlineHtml(cell);
+                    row.rows << QVariant(html);
+                }
+                row.part = partOf(part, count);
+                push(row, part == 0 ? spacing : 0);
+            }
             break;
         }
         }
@@ -105,8 +189,7 @@ struct Flattener
             row.marker = bullets[indent % 3];
             row.markerWidth = 16;
         }
-        row.html = MarkdownCache::inlineHtml(item.text);
-        push(row, spacing);
+        pushText(row, item.text, spacing);
         if (!item.children.empty())
             blocks(item.children, indent + 1, quote, 6);
     }
@@ -126,32 +209,142 @@ QList<MarkdownDocument::Row> MarkdownDocument::layout(const std::vector<MDBlock>
     return f.rows;
 }
 
+MarkdownDocument::Layout MarkdownDocument::layoutFrom(const QString &text, qsizetype from, qsizetype firstRow, size_t blocksBefore)
+{
+    Layout out;
+    Flattener f;
+    f.hasPrevious = firstRow > 0;
+    for (MarkdownParser::TopBlock &top : MarkdownParser::parseTop(text, from)) {
+        out.tops.push_back({top.offset, firstRow + f.rows.size()});
+        f.add(top.block, 0, 0, blocksBefore + out.tops.size() == 1 ? -1 : 8);
+    }
+    out.rows = std::move(f.rows);
+    return out;
+}
+
+namespace {
+
+// The last long text laid out, kept so that the finished reply's new row takes over what the
+// streaming row already built instead of laying it out again.
+constexpr qsizetype kRememberFrom = 16 * 1024;
+
+struct Recent
+{
+    QString text;
+    MarkdownDocument::Layout layout;
+};
+
+Recent &recent()
+{
+    static Recent last;
+    return last;
+}
+
+QFuture<MarkdownDocument::Layout> layOutInPool(const QString &text)
+{
+    auto promise = std::make_shared<QPromise<MarkdownDocument::Layout>>();
+    QFuture<MarkdownDocument::Layout> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, text] {
+        promise->addResult(MarkdownDocument::layoutFrom(text));
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
+
 void MarkdownDocument::setText(const QString &text)
 {
     if (text == m_text)
         return;
     m_text = text;
-    const QList<Row> next = layout(MarkdownCache::blocks(text));
+    update();
+    emit textChanged();
+}
 
-    const qsizetype common = std::min(m_rows.size(), next.size());
-    if (next.size() < m_rows.size()) {
-        beginRemoveRows({}, int(next.size()), int(m_rows.size() - 1));
-        m_rows.resize(next.size());
+void MarkdownDocument::update()
+{
+    const QString text = m_text;
+    if (!m_jobText.isEmpty()) {
+        // The text grows past what is being laid out elsewhere: that layout lands first.
+        if (text.startsWith(m_jobText))
+            return;
+        m_jobText.clear();
+        ++m_generation;
+    }
+    // While a reply grows, every block but the last two is final: parse and lay out only those.
+    size_t keep = 0;
+    if (m_tops.size() >= 2 && text.startsWith(m_laidOut) && !m_laidOut.endsWith(u'\r'))
+        keep = m_tops.size() - 2;
+    if (keep == 0) {
+        if (text.size() >= kRememberFrom && recent().text == text) {
+            const Layout layout = recent().layout;
+            m_laidOut = text;
+            m_tops = layout.tops;
+            applyRows(layout.rows, 0);
+            return;
+        }
+        if (text.size() > layoutElsewhereFrom) {
+            layOutElsewhere();
+            return;
+        }
+    }
+    const qsizetype from = keep > 0 ? m_tops[keep].offset : 0;
+    const qsizetype firstRow = keep > 0 ? m_tops[keep].firstRow : 0;
+    Layout tail = layoutFrom(text, from, firstRow, keep);
+    m_tops.resize(keep);
+    m_tops.insert(m_tops.end(), tail.tops.begin(), tail.tops.end());
+    m_laidOut = text;
+    applyRows(tail.rows, firstRow);
+    if (text.size() >= kRememberFrom)
+        recent() = {text, {m_rows, m_tops}};
+}
+
+void MarkdownDocument::layOutElsewhere()
+{
+    m_jobText = m_text;
+    const quint64 generation = ++m_generation;
+    auto *watcher = new QFutureWatcher<Layout>(this);
+    connect(watcher, &QFutureWatcher<Layout>::finished, this, [this, watcher, generation, text = m_jobText] {
+        watcher->deleteLater();
+        if (generation == m_generation)
+            land(watcher->result(), text);
+    });
+    watcher->setFuture(layOutInPool(m_jobText));
+}
+
+void MarkdownDocument::land(const Layout &layout, const QString &text)
+{
+    m_jobText.clear();
+    m_laidOut = text;
+    m_tops = layout.tops;
+    applyRows(layout.rows, 0);
+    recent() = {text, layout};
+    if (m_text != m_laidOut)
+        update();
+}
+
+void MarkdownDocument::applyRows(const QList<Row> &next, qsizetype firstRow)
+{
+    const qsizetype total = firstRow + next.size();
+    if (total < m_rows.size()) {
+        beginRemoveRows({}, int(total), int(m_rows.size() - 1));
+        m_rows.resize(total);
         endRemoveRows();
     }
-    for (qsizetype i = 0; i < common; ++i) {
-        if (!(m_rows[i] == next[i])) {
-            m_rows[i] = next[i];
+    for (qsizetype i = firstRow; i < m_rows.size(); ++i) {
+        if (!(m_rows.at(i) == next.at(i - firstRow))) {
+            m_rows[i] = next[i - firstRow];
             emit dataChanged(index(int(i)), index(int(i)));
         }
     }
-    if (next.size() > m_rows.size()) {
-        beginInsertRows({}, int(m_rows.size()), int(next.size() - 1));
-        for (qsizetype i = m_rows.size(); i < next.size(); ++i)
-            m_rows << next[i];
+    if (total > m_rows.size()) {
+        beginInsertRows({}, int(m_rows.size()), int(total - 1));
+        for (qsizetype i = m_rows.size(); i < total; ++i)
+            m_rows << next[i - firstRow];
         endInsertRows();
     }
-    emit textChanged();
 }
 
 int MarkdownDocument::rowCount(const QModelIndex &parent) const
@@ -178,6 +371,7 @@ QVariant MarkdownDocument::data(const QModelIndex &index, int role) const
     case RowsRole: return r.rows;
     case AlignRole: return r.align;
     case SpacingRole: return r.spacing;
+    case PartRole: return r.part;
     }
     return {};
 }
@@ -187,5 +381,5 @@ QHash<int, QByteArray> MarkdownDocument::roleNames() const
     return {{KindRole, "kind"}, {HtmlRole, "html"}, {LevelRole, "level"}, {IndentRole, "indent"},
             {QuoteRole, "quote"}, {MarkerRole, "marker"}, {MarkerKindRole, "markerKind"},
             {MarkerWidthRole, "markerWidth"}, {CheckedRole, "checked"}, {HeaderRole, "header"},
-            {RowsRole, "rows"}, {AlignRole, "align"}, {SpacingRole, "spacing"}};
+            {RowsRole, "rows"}, {AlignRole, "align"}, {SpacingRole, "spacing"}, {PartRole, "part"}};
 }

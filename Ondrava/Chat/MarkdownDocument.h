@@ -4,6 +4,8 @@
 
 #include <QAbstractListModel>
 #include <QVariantList>
+
+#include <vector>
 #include <QtQml/qqmlregistration.h>
 
 // A reply's block tree laid out as flat rows for one QML column. Setting a longer text
@@ -24,20 +26,21 @@ public:
         int indent = 0;     // list depth
         int quote = 0;      // quote depth
         QString marker;     // bullet character or number
-        QString markerKind; // bullet, number, task
+        QString markerKind; // bullet, number, task; continuation for the later rows of a long item
         int markerWidth = 0;
         bool checked = false;
         QStringList header;
         QVariantList rows;  // table body: list of lists of rich text
         QVariantList align; // 0 leading, 1 center, 2 trailing
         int spacing = 8;    // space above the row
+        int part = 0;       // a block laid out in several rows: 1 first, 2 middle, 3 last
 
         bool operator==(const Row &) const = default;
     };
 
     enum Roles {
         KindRole = Qt::UserRole + 1, HtmlRole, LevelRole, IndentRole, QuoteRole, MarkerRole,
-        MarkerKindRole, MarkerWidthRole, CheckedRole, HeaderRole, RowsRole, AlignRole, SpacingRole
+        MarkerKindRole, MarkerWidthRole, CheckedRole, HeaderRole, RowsRole, AlignRole, SpacingRole, PartRole
     };
 
     explicit MarkdownDocument(QObject *parent = nullptr);
@@ -52,10 +55,35 @@ public:
     const QList<Row> &rows() const { return m_rows; }
     static QList<Row> layout(const std::vector<MDBlock> &blocks);
 
+    struct Top
+    {
+        qsizetype offset;   // where the block begins in the text
+        qsizetype firstRow; // its first row
+    };
+    struct Layout
+    {
+        QList<Row> rows;
+        std::vector<Top> tops;
+    };
+    // The rows of `text` from `from` (where block number `blocksBefore` begins) on.
+    static Layout layoutFrom(const QString &text, qsizetype from = 0, qsizetype firstRow = 0, size_t blocksBefore = 0);
+
+    // A whole text longer than this is laid out off the GUI thread.
+    static constexpr qsizetype layoutElsewhereFrom = 64 * 1024;
+
 signals:
     void textChanged();
 
 private:
-    QString m_text;
+    void update();
+    void layOutElsewhere();
+    void land(const Layout &layout, const QString &text);
+    void applyRows(const QList<Row> &next, qsizetype firstRow);
+
+    QString m_text;    // the text asked for
+    QString m_laidOut; // the text the rows show
     QList<Row> m_rows;
+    std::vector<Top> m_tops;
+    QString m_jobText; // being laid out elsewhere
+    quint64 m_generation = 0;
 };

@@ -4,19 +4,74 @@ import Ondrava.Kit
 import Ondrava.Chat
 
 // A reply drawn from Markdown. Rows come from MarkdownDocument, which only touches the
-// rows that changed while a reply streams in.
-Column {
+// rows that changed while a reply streams in. Inside a scrolling view only the rows near
+// what is on screen exist, so a reply of any length costs what one screen of it does.
+Item {
     id: root
     property string text
     property color color: Theme.ink
 
+    // The nearest scrolling ancestor, found once the text is placed.
+    property Flickable viewport: null
+    // The part of this text, in its own coordinates, whose rows are kept.
+    property real windowTop: 0
+    property real windowHeight: 0
+
     width: parent ? parent.width : implicitWidth
-    spacing: 0
+    implicitHeight: view.contentHeight
+    height: implicitHeight
+
+    function findViewport() {
+        for (let p = root.parent; p; p = p.parent) {
+            if (p.flickableDirection !== undefined && p.contentItem !== undefined) {
+                viewport = p
+                break
+            }
+        }
+        updateWindow()
+    }
+
+    function updateWindow() {
+        if (!viewport) {
+            windowTop = 0
+            windowHeight = height
+            return
+        }
+        const top = root.mapToItem(viewport, 0, 0).y
+        const margin = viewport.height
+        const from = Math.max(0, Math.min(height, -top - margin))
+        const to = Math.max(from, Math.min(height, -top + viewport.height + margin))
+        windowTop = from
+        windowHeight = to - from
+    }
+
+    Component.onCompleted: findViewport()
+    onParentChanged: findViewport()
+    onHeightChanged: updateWindow()
+    onYChanged: updateWindow()
+
+    Connections {
+        target: root.viewport
+        function onContentYChanged() { root.updateWindow() }
+        function onHeightChanged() { root.updateWindow() }
+        function onContentHeightChanged() { root.updateWindow() }
+    }
 
     MarkdownDocument { id: doc; text: root.text }
 
-    Repeater {
+    ListView {
+        id: view
+        objectName: "markdown-rows"
+        y: root.viewport ? root.windowTop : 0
+        width: root.width
+        height: root.viewport ? Math.max(1, root.windowHeight) : contentHeight
+        contentY: originY + (root.viewport ? root.windowTop : 0)
+        interactive: false
+        currentIndex: -1
         model: doc
+        // Rows are few and short on screen; keeping some beyond the window saves re-layout
+        // while scrolling.
+        cacheBuffer: 400
         delegate: Item {
             id: row
             required property string kind
@@ -32,6 +87,7 @@ Column {
             required property var rows
             required property var align
             required property int spacing
+            required property int part
 
             readonly property real leftInset: quote * 16 + indent * 20
             readonly property color ink: quote > 0 ? Theme.inkSecondary : root.color
@@ -88,6 +144,7 @@ Column {
                         height: markerText.height
                         Text {
                             id: markerText
+                            visible: row.markerKind !== "continuation"
                             text: row.markerKind === "task" ? (row.checked ? "☑" : "☐") : row.marker
                             color: row.markerKind === "task" ? (row.checked ? Theme.accent : Theme.inkFaint) : Theme.inkSecondary
                             font: Theme.body
@@ -107,11 +164,15 @@ Column {
                 id: codeBlock
                 Rectangle {
                     color: Theme.surfaceSunken
-                    radius: 10
-                    height: codeText.height + 24
+                    // A long block comes in several rows that join without a seam.
+                    radius: row.part === 0 ? 10 : 0
+                    height: codeText.height + (row.part === 0 ? 24 : row.part === 2 ? 0 : 12)
                     Flickable {
                         anchors.fill: parent
-                        anchors.margins: 12
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        anchors.topMargin: row.part === 0 || row.part === 1 ? 12 : 0
+                        anchors.bottomMargin: row.part === 0 || row.part === 3 ? 12 : 0
                         contentWidth: codeText.width
                         contentHeight: codeText.height
                         flickableDirection: Flickable.HorizontalFlick
@@ -156,13 +217,15 @@ Column {
                         id: grid
                         columns: Math.max(1, row.header.length)
                         Repeater {
-                            model: [row.header].concat(row.rows).reduce((all, cells) => all.concat(cells), [])
+                            // Later parts of a long table repeat no header, and all parts share
+                            // one column width so that they line up.
+                            model: (row.part <= 1 ? [row.header] : []).concat(row.rows).reduce((all, cells) => all.concat(cells), [])
                             Rectangle {
                                 required property int index
                                 required property var modelData
-                                readonly property bool isHeader: index < row.header.length
+                                readonly property bool isHeader: row.part <= 1 && index < row.header.length
                                 readonly property int column: index % Math.max(1, row.header.length)
-                                width: Math.min(220, cellText.implicitWidth) + 20
+                                width: (row.part === 0 ? Math.min(220, cellText.implicitWidth) : 220) + 20
                                 height: cellText.height + 14
                                 color: isHeader ? Theme.surfaceSunken : "transparent"
                                 border.color: Theme.hairline
@@ -171,7 +234,7 @@ Column {
                                     id: cellText
                                     x: 10
                                     y: 7
-                                    width: Math.min(220, implicitWidth)
+                                    width: row.part === 0 ? Math.min(220, implicitWidth) : 220
                                     text: parent.modelData
                                     textFormat: Text.RichText
                                     wrapMode: Text.Wrap

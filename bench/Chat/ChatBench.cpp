@@ -1,7 +1,8 @@
 // The chat screen under load, offscreen: opening and scrolling a conversation of 5,000
 // messages and a reply streaming at 200 deltas a second, with the GUI thread's worst block
 // taken from the hang watchdog's own probe timing; then the memory that 1,000 streamed
-// replies leave behind.
+// replies leave behind; then hostile replies (10 KB each) and a plain reply of 1 MB streamed
+// at 200 deltas a second, each against the idle gap of its own run.
 #include "BenchChatModel.h"
 #include "ChatLayoutLog.h"
 #include "TestEnvironment.h"
@@ -119,6 +120,19 @@ public:
     // Without a running event loop, objects left for later deletion (delegates that scrolled
     // away) are freed only on request.
     static void collect() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // The item showing `text` as a finished reply.
+    QQuickItem *findReply(QQuickItem *item, const QString &text) const
+    {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == u"reply-text" && item->property("text").toString().size() == text.size())
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (auto *hit = findReply(child, text))
+                return hit;
+        return nullptr;
+    }
 
     QQuickItem *find(QQuickItem *item, const QString &name) const
     {
@@ -282,6 +296,111 @@ void BM_MemoryAfterThousandReplies(benchmark::State &state)
 }
 BENCHMARK(BM_MemoryAfterThousandReplies)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Replies of about 10 KB from the families that once froze the window.
+std::vector<std::pair<std::string, QString>> hostileReplies()
+{
+    constexpr qsizetype size = 10 * 1024;
+    auto fill = [](const QString &unit) {
+        QString text;
+        while (text.size() < size)
+            text += unit;
+        return text.left(size);
+    };
+    QString wide, wideDelimiter, wideRow;
+    for (int i = 0; i < 300; ++i) {
+        wide += QStringLiteral("|h");
+        wideDelimiter += QStringLiteral("|-");
+        wideRow += QStringLiteral("|c");
+    }
+    QString wideTable = wide + u'\n' + wideDelimiter + u'\n';
+    while (wideTable.size() < size)
+        wideTable += wideRow + u'\n';
+    QString tallTable = QStringLiteral("| 项目 | 金额 | 备注 |\n|---|---:|---|\n");
+    while (tallTable.size() < size)
+        tallTable += QStringLiteral("| 午饭 | 32 | **好吃** |\n");
+    return {
+        {"strong_openers", fill(QStringLiteral("**a"))},
+        {"mixed_marks", fill(QStringLiteral("_*"))},
+        {"rule_of_three", fill(QStringLiteral("a**b c* "))},
+        {"raw_html_div", fill(QStringLiteral("<div>"))},
+        {"raw_html_nested", fill(QStringLiteral("<b><i><a href='x'>"))},
+        {"long_cjk_line", QString(size, QChar(0x957f))},
+        {"long_word_line", fill(QStringLiteral("word "))},
+        {"wide_table_300", wideTable},
+        {"tall_table", tallTable},
+        {"nested_brackets", fill(QStringLiteral("[")).left(size / 2) + fill(QStringLiteral("](x)")).left(size / 2)},
+        {"open_links", fill(QStringLiteral("[a]("))},
+        {"links", fill(QStringLiteral("[链接](https://example.org/a_b) "))},
+        {"backticks", fill(QStringLiteral("`a``b```c"))},
+        {"stars_only", QString(size, u'*')},
+        {"deep_list", fill(QStringLiteral("- a\n  - b\n    - c\n"))},
+        {"code_block", QStringLiteral("```\n") + fill(QStringLiteral("let x = 1; // **not bold**\n"))},
+    };
+}
+
+// A plain reply of 1 MB: paragraphs of a few hundred characters, the odd list and bold word.
+QString plainMegabyte()
+{
+    const QString sentence = QStringLiteral("今天的安排已经记下了，明天上午九点提醒你去医院复查，记得带上医保卡和之前的检查报告。");
+    const QString english = QStringLiteral("The follow-up is at nine; bring the insurance card and last month's report. ");
+    QString text;
+    for (int p = 0; text.size() < 1024 * 1024; ++p) {
+        for (int i = 0; i < 8; ++i)
+            text += i % 3 == 2 ? english : sentence;
+        if (p % 10 == 3)
+            text += QStringLiteral("**重点**：别忘了。\n\n- 第一项\n- 第二项\n");
+        text += QStringLiteral("\n\n");
+    }
+    return text.left(1024 * 1024);
+}
+
+// Streams one reply into a scene that has sat idle, and measures what the user would feel:
+// the GUI thread's worst block while it streams and while the row settles, the time from the
+// last delta until the finished row is laid out and drawn, and the memory the reply added.
+void runReply(benchmark::State &state, const QString &reply, int deltas)
+{
+    for (auto _ : state) {
+        Scene scene;
+        int frames = 0;
+        QObject::connect(&scene.window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+        QList<ChatMessageRow> rows = conversation(20);
+        scene.vm.messages()->setMessages(rows);
+        Scene::pump(500);
+        scene.probe();
+        Scene::pump(1000);
+        const double idleGap = scene.worstMs();
+        const double before = residentMB();
+
+        scene.probe();
+        scene.stream(reply, 200, deltas);
+        const double worstStream = scene.worstMs();
+
+        scene.probe();
+        QElapsedTimer settle;
+        settle.start();
+        scene.finish(rows, reply);
+        const int framesBefore = frames;
+        QQuickItem *shown = nullptr;
+        while (settle.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            shown = scene.findReply(scene.window.contentItem(), reply);
+            if (shown && shown->height() > 0 && frames > framesBefore)
+                break;
+        }
+        const double shownMs = double(settle.elapsed());
+        Scene::pump(500);
+        const double worstSettle = scene.worstMs();
+        const double after = residentMB();
+
+        state.counters["idle_gap_ms"] = idleGap;
+        state.counters["worst_stream_block_ms"] = worstStream;
+        state.counters["worst_settle_block_ms"] = worstSettle;
+        state.counters["last_delta_to_shown_ms"] = shownMs;
+        state.counters["rss_added_mb"] = after - before;
+        state.counters["deltas"] = deltas;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -291,6 +410,15 @@ int main(int argc, char **argv)
     // Hang logs and settings go to throwaway folders, never the user's.
     QStandardPaths::setTestModeEnabled(true);
     TestEnvironment::installProcessDefaults();
+    for (const auto &[name, reply] : hostileReplies()) {
+        // Deltas of about 40 characters, as a model streams them.
+        benchmark::RegisterBenchmark(("BM_HostileReply/" + name).c_str(), [reply = reply](benchmark::State &state) {
+            runReply(state, reply, int(reply.size() / 40));
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_PlainReplyOneMegabyte", [](benchmark::State &state) {
+        runReply(state, plainMegabyte(), 1024);
+    })->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

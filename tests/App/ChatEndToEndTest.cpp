@@ -64,7 +64,8 @@ TEST_F(ChatEndToEndTest, AskRunsAWholeTurnAgainstTheActiveServiceAndAnswersWithT
 {
     OndravaMacApp app(container(), nullptr);
     app.container().settings().setAssistantName(QStringLiteral("小岚"));
-    server.enqueue(FakeLLMServer::textStream({QStringLiteral("明天"), QStringLiteral("晴。")}));
+    // The terminal gets plain text, not the reply's Markdown.
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("明天**"), QStringLiteral("晴**。")}));
 
     std::optional<QString> answer;
     OndravaMacApp::chatResponder(&app.container().chat())(QStringLiteral("明天天气？"),

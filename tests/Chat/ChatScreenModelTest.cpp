@@ -74,9 +74,11 @@ TEST_F(ChatScreenModelTest, HistoryFollowsTheStoreAndActsThroughTheViewModel)
     ConversationHistory &history = *model->history();
     EXPECT_EQ(history.count(), 0);
     const qint64 old = conversation(QStringLiteral("新对话"), 90);
-    const qint64 recent = conversation(QStringLiteral("报销"), 1);
+    const qint64 recent = conversation(QStringLiteral("**报销**"), 1); // previews show plain text
     ASSERT_EQ(history.count(), 2);
     EXPECT_EQ(history.entries()[0].id, recent);
+    history.open(recent);
+    EXPECT_EQ(model->conversationTitle(), QStringLiteral("报销"));
 
     history.open(old);
     EXPECT_EQ(vm->conversationId(), std::optional(old));

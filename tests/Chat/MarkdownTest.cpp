@@ -1,7 +1,11 @@
 #include "Markdown.h"
 #include "MarkdownDocument.h"
 
+#include "Eventually.h"
+
 #include <QElapsedTimer>
+
+#include <limits>
 #include <gtest/gtest.h>
 
 using K = MDBlock::Kind;
@@ -106,15 +110,8 @@ TEST(MarkdownParser, HostileInputStaysBoundedAndFast)
         big += QString(n % 700 + 1, u'`') + QStringLiteral("a|");
     big += u'\n' + QStringLiteral("# ") + QString(300000, u' ') + u'x';
     big += QStringLiteral("\n```\n") + QString(400000, u'*');
-    EXPECT_FALSE(MarkdownDocument::layout(MarkdownCache::blocks(big)).isEmpty());
+    EXPECT_FALSE(MarkdownDocument::layout(MarkdownParser::parse(big)).isEmpty());
     EXPECT_LT(timer.elapsed(), 5000);
-}
-
-TEST(MarkdownParser, PlainTextForCopying)
-{
-    EXPECT_EQ(MarkdownParser::plainText(QStringLiteral("## Hi\n**bold** [site](https://x.org) `code`\n```py\nx\n```")),
-              QStringLiteral("Hi\nbold site code\npy\nx"));
-    EXPECT_TRUE(MarkdownParser::plainText(QStringLiteral("```\n```")).isEmpty());
 }
 
 TEST(MarkdownInline, StylesLinksAndNoRemoteImages)
@@ -155,4 +152,151 @@ TEST(MarkdownDocument, StreamingChangesOnlyTheTail)
     EXPECT_EQ(n[1].markerWidth, 30);
     EXPECT_EQ(n[2].marker, QStringLiteral("◦"));
     EXPECT_EQ(n[4].marker, QStringLiteral("•")); // depth 3 starts the cycle again
+}
+
+TEST(MarkdownParser, WideTableKeepsItsTextPastTheColumnCap)
+{
+    QString header, delimiter, body;
+    for (int i = 0; i < 300; ++i) {
+        header += QStringLiteral("|h%1").arg(i);
+        delimiter += QStringLiteral("|-");
+        body += QStringLiteral("|c%1").arg(i);
+    }
+    const auto blocks = MarkdownParser::parse(header + u'\n' + delimiter + u'\n' + body);
+    ASSERT_EQ(blocks.size(), 1u);
+    const MDTable &table = blocks[0].table;
+    ASSERT_EQ(table.header.size(), MarkdownParser::maxColumns);
+    EXPECT_EQ(table.align.size(), size_t(MarkdownParser::maxColumns));
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_TRUE(table.rows[0].back().startsWith(QStringLiteral("c29 | c30 | ")));
+    EXPECT_TRUE(table.rows[0].back().endsWith(QStringLiteral("c299")));
+}
+
+namespace {
+
+QStringList rowTexts(const MarkdownDocument &doc)
+{
+    QStringList out;
+    for (const auto &r : doc.rows())
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7").arg(r.kind, r.html, r.marker, r.markerKind).arg(r.spacing).arg(r.part).arg(r.rows.size());
+    return out;
+}
+
+} // namespace
+
+// A reply that grows delta by delta ends in the same rows as the whole reply laid out at once,
+// and every intermediate state matches a fresh layout of the same prefix.
+TEST(MarkdownDocument, GrowingTextMatchesWholeLayout)
+{
+    const QStringList samples = {
+        QStringLiteral("## 本周\n\n好的，**下周三**。\n\n- 周一\n- 周二\n  - 血压\n\n> 带上证件\n> > 和卡\n\n"
+                       "| 项目 | 金额 |\n|---|---:|\n| 午饭 | 32 |\n\n```python\nprint(1)\n\n```\n\n1. 一\n2. 二\n\n---\n完"),
+        QStringLiteral("a | b\n--- | ---\n1 | 2\ntext\n\n- x\n\n  more\n\ny\r\n\r\nz"),
+        QString(5000, QChar(0x957f)) + QStringLiteral("\n\n") + QStringLiteral("word ").repeated(900),
+        QStringLiteral("```\n") + QStringLiteral("line\n").repeated(300) + QStringLiteral("```\nafter"),
+    };
+    for (const QString &text : samples) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        MarkdownDocument growing;
+        for (qsizetype at = 0, step = 1; at < text.size(); at += step, step = step % 37 + 3) {
+            growing.setText(text.left(at + step));
+            MarkdownDocument fresh;
+            fresh.setText(growing.text());
+            ASSERT_EQ(rowTexts(growing), rowTexts(fresh)) << "after " << at + step << " characters";
+        }
+    }
+}
+
+TEST(MarkdownDocument, LongTextsComeInSlices)
+{
+    MarkdownDocument doc;
+    const QString line(9000, QChar(0x957f));
+    doc.setText(line);
+    ASSERT_EQ(doc.rowCount(), 5);
+    EXPECT_EQ(doc.rows()[0].part, 1);
+    EXPECT_EQ(doc.rows()[2].part, 2);
+    EXPECT_EQ(doc.rows()[4].part, 3);
+    EXPECT_EQ(doc.rows()[1].spacing, 0);
+
+    // A growing long line changes only its last slice.
+    int firstChanged = -1;
+    QObject::connect(&doc, &QAbstractItemModel::dataChanged, [&](const QModelIndex &i) { firstChanged = i.row(); });
+    doc.setText(line + QStringLiteral("尾"));
+    EXPECT_EQ(firstChanged, 4);
+
+    MarkdownDocument item;
+    item.setText(QStringLiteral("- ") + QStringLiteral("词 ").repeated(1500));
+    ASSERT_GT(item.rowCount(), 1);
+    EXPECT_EQ(item.rows()[0].markerKind, QStringLiteral("bullet"));
+    EXPECT_EQ(item.rows()[1].markerKind, QStringLiteral("continuation"));
+
+    MarkdownDocument table;
+    table.setText(QStringLiteral("| a | b |\n|---|---|\n") + QStringLiteral("| 1 | 2 |\n").repeated(200));
+    ASSERT_GT(table.rowCount(), 1);
+    EXPECT_EQ(table.rows()[0].rows.size() + table.rows()[1].rows.size(), 120);
+    EXPECT_EQ(table.rows()[1].header.size(), 2);
+}
+
+// Whole replies from each hostile family parse and lay out in time linear in their length:
+// four times the text costs about four times the time, never sixteen.
+TEST(MarkdownDocument, HostileRepliesAreLinear)
+{
+    QString wideRow, wideDelimiter;
+    for (int i = 0; i < 300; ++i) {
+        wideRow += QStringLiteral("|c");
+        wideDelimiter += QStringLiteral("|-");
+    }
+    const std::vector<std::pair<const char *, QString>> cases = {
+        {"open strong", QStringLiteral("**a").repeated(34000)},
+        {"mixed marks", QStringLiteral("_*").repeated(50000)},
+        {"raw html", QStringLiteral("<div>").repeated(20000)},
+        {"one long line", QString(100000, QChar(0x957f))},
+        {"wide table", wideRow + u'\n' + wideDelimiter + u'\n' + (wideRow + u'\n').repeated(160)},
+        {"pipes everywhere", QStringLiteral("a|b\n").repeated(25000)},
+        {"nested brackets", QStringLiteral("[").repeated(50000) + QStringLiteral("](x)").repeated(12000)},
+        {"list ladder", QStringLiteral("- a\n  - b\n").repeated(10000)},
+        {"fences", QStringLiteral("```\n").repeated(25000)},
+        {"backticks", QStringLiteral("`a``b```c|").repeated(10000)},
+    };
+    const auto bestOf = [](const QString &text) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 2; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const auto layout = MarkdownDocument::layoutFrom(text);
+            best = std::min(best, timer.nsecsElapsed() / 1000);
+            EXPECT_FALSE(layout.rows.isEmpty());
+        }
+        return best; // microseconds
+    };
+    for (const auto &[name, text] : cases) {
+        SCOPED_TRACE(name);
+        // A quarter of the text, cut where the pattern repeats.
+        const qint64 smallTime = bestOf(text.left(text.size() / 4));
+        const qint64 largeTime = bestOf(text);
+        EXPECT_LT(largeTime, 8 * smallTime + 30000) << smallTime << " us for a quarter";
+        EXPECT_LT(largeTime, 3000000);
+    }
+}
+
+// A long whole text is laid out off the GUI thread: setting it returns at once, the rows land
+// later, and a text that grew meanwhile continues from them.
+TEST(MarkdownDocument, LongTextLandsFromElsewhere)
+{
+    const QString paragraph = QStringLiteral("第一段文字，**重点**在这里。").repeated(40) + QStringLiteral("\n\n");
+    const QString big = paragraph.repeated(int(MarkdownDocument::layoutElsewhereFrom / paragraph.size()) + 2);
+    MarkdownDocument doc;
+    QElapsedTimer timer;
+    timer.start();
+    doc.setText(big);
+    doc.setText(big + QStringLiteral("尾声"));
+    EXPECT_LT(timer.elapsed(), 50);
+    ASSERT_EVENTUALLY(doc.rowCount() > 0 && doc.rows().back().html == QStringLiteral("尾声"));
+    const auto whole = MarkdownDocument::layoutFrom(doc.text());
+    EXPECT_EQ(doc.rows().size(), whole.rows.size());
+
+    // A second document for the same text takes the finished layout over at once.
+    MarkdownDocument again;
+    again.setText(doc.text());
+    EXPECT_EQ(again.rowCount(), doc.rowCount());
 }

@@ -1,0 +1,90 @@
+#include "InlineMarkdown.h"
+
+#include <QElapsedTimer>
+
+#include <limits>
+#include <gtest/gtest.h>
+
+TEST(InlineMarkdown, RichTextCases)
+{
+    struct Case
+    {
+        const char *name;
+        QString markdown;
+        QString html;
+    };
+    const std::vector<Case> cases = {
+        {"strong and emphasis", QStringLiteral("**b** *i* _j_ __k__"), QStringLiteral("<b>b</b> <i>i</i> <i>j</i> <b>k</b>")},
+        {"triple run nests", QStringLiteral("***bi***"), QStringLiteral("<i><b>bi</b></i>")},
+        {"chinese around marks", QStringLiteral("我是**岚朵**，你好"), QStringLiteral("我是<b>岚朵</b>，你好")},
+        {"intraword underscore", QStringLiteral("snake_case_name"), QStringLiteral("snake_case_name")},
+        {"unmatched stays literal", QStringLiteral("**a *b"), QStringLiteral("**a *b")},
+        {"left over opener", QStringLiteral("***a*"), QStringLiteral("**<i>a</i>")},
+        {"strikethrough", QStringLiteral("~~old~~ ~one~"), QStringLiteral("<s>old</s> ~one~")},
+        {"code span hides marks", QStringLiteral("`a*b*` ``x`y``"), QStringLiteral("<code>a*b*</code> <code>x`y</code>")},
+        {"unclosed backticks", QStringLiteral("``a`"), QStringLiteral("``a`")},
+        {"link with emphasis", QStringLiteral("[**x**](https://a.org/p?q=1&r=2 \"t\")"),
+         QStringLiteral("<a href=\"https://a.org/p?q=1&amp;r=2\"><b>x</b></a>")},
+        {"no link in a link", QStringLiteral("[a [b](https://b.org)](https://a.org)"),
+         QStringLiteral("[a <a href=\"https://b.org\">b</a>](<a href=\"https://a.org\">https://a.org</a>)")},
+        {"script link dropped", QStringLiteral("[x](javascript:alert(1))"), QStringLiteral("x")},
+        {"images never shown", QStringLiteral("a![x](http://evil/t.png)b"), QStringLiteral("ab")},
+        {"raw html is text", QStringLiteral("<img src=x><div>"), QStringLiteral("&lt;img src=x&gt;&lt;div&gt;")},
+        {"autolinks", QStringLiteral("<https://a.org> 见https://b.org/x_(y)。和 (https://c.org)."),
+         QStringLiteral("<a href=\"https://a.org\">https://a.org</a> 见<a href=\"https://b.org/x_(y)\">https://b.org/x_(y)</a>。和 "
+                        "(<a href=\"https://c.org\">https://c.org</a>).")},
+        {"escapes", QStringLiteral("\\*a\\* \\[b\\]"), QStringLiteral("*a* [b]")},
+        {"line breaks", QStringLiteral("a\nb"), QStringLiteral("a<br/>b")},
+        {"nested same tag written once", QStringLiteral("**a **b** c**"), QStringLiteral("<b>a b c</b>")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InlineMarkdown::html(c.markdown), c.html);
+    }
+    EXPECT_EQ(InlineMarkdown::plain(QStringLiteral("**a** [b](https://b.org) ![c](d.png) `e`")), QStringLiteral("a b c e"));
+}
+
+// Each family once caught a parser that rescanned the line per delimiter. Four times the text
+// must cost about four times the time (sixteen would be quadratic), and 100 KB well under a
+// second even unoptimised.
+TEST(InlineMarkdown, HostileInputIsLinear)
+{
+    const std::vector<std::pair<const char *, QString>> units = {
+        {"open strong", QStringLiteral("**a")},
+        {"mixed marks", QStringLiteral("_*")},
+        {"rule of three", QStringLiteral("a**b c* ")},
+        {"mismatched", QStringLiteral("*a_ ")},
+        {"raw html", QStringLiteral("<div>")},
+        {"open brackets", QStringLiteral("[")},
+        {"open links", QStringLiteral("[a](")},
+        {"bracket pairs", QStringLiteral("[a]")},
+        {"nested images", QStringLiteral("![")},
+        {"backtick runs", QStringLiteral("`a``b```c")},
+        {"long word", QStringLiteral("长")},
+        {"urls", QStringLiteral("https://a.org/(")},
+        {"strike", QStringLiteral("~~a")},
+    };
+    const auto bestOf = [](const QString &text) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 2; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const QString html = InlineMarkdown::html(text);
+            best = std::min(best, timer.nsecsElapsed() / 1000);
+            EXPECT_LT(html.size(), text.size() * 6);
+        }
+        return best; // microseconds
+    };
+    for (const auto &[name, unit] : units) {
+        SCOPED_TRACE(name);
+        const QString small = unit.repeated(int(25000 / unit.size()));
+        const QString large = unit.repeated(int(100000 / unit.size()));
+        const qint64 smallTime = bestOf(small);
+        const qint64 largeTime = bestOf(large);
+        EXPECT_LT(largeTime, 8 * smallTime + 30000) << smallTime << " us for 25 KB";
+        EXPECT_LT(largeTime, 3000000);
+    }
+    // A run of thousands of marks on each side nests no tag inside itself.
+    const QString deep = QString(3000, u'*') + u'a' + QString(3000, u'*');
+    EXPECT_EQ(InlineMarkdown::html(deep).count(QStringLiteral("<b>")), 1);
+}
