@@ -4,7 +4,7 @@ BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run serve test bench clean
 
 all: build
 
@@ -22,6 +22,13 @@ build: configure
 
 run: build
 	$(BUILD)/bin/ondrava
+
+# The sync relay for this machine: SQLite in the user's data folder, on 127.0.0.1:8787.
+# Options after SERVE_ARGS, e.g. make serve SERVE_ARGS="--address 0.0.0.0 --tls-cert c.pem --tls-key k.pem".
+SERVE_ARGS ?=
+serve: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target ondrava-server
+	$(BUILD)/bin/ondrava-server $(SERVE_ARGS)
 
 # Tests get a display of their own (selection and typing tests drive real X11 windows)
 # and a private session bus, so nothing reaches the user's desktop.

@@ -24,6 +24,14 @@ QString uuidText(const std::array<quint8, 16> &bytes)
 
 } // namespace
 
+QString uuidText(const QByteArray &bytes)
+{
+    Q_ASSERT(bytes.size() == 16);
+    std::array<quint8, 16> raw{};
+    memcpy(raw.data(), bytes.constData(), qMin<qsizetype>(bytes.size(), 16));
+    return uuidText(raw);
+}
+
 QString newUid(quint64 millisecondsSince1970)
 {
     std::array<quint8, 16> bytes{};

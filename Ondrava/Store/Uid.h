@@ -5,6 +5,11 @@
 
 // Sync identities of records, in the UUID text form (lower case, 8-4-4-4-12).
 
+class QByteArray;
+
+// The UUID text of exactly 16 bytes: two lower-case hex digits a byte, groups 8-4-4-4-12.
+QString uuidText(const QByteArray &bytes);
+
 // A version-7 uid: the first 48 bits are the millisecond count, the rest random, so a uid
 // made in a later millisecond sorts after an earlier one as text.
 QString newUid(quint64 millisecondsSince1970);

@@ -26,11 +26,25 @@ TEST(UidTest, KeyedUidsMatchIndependentlyComputedVectors)
         {"assetVault", "main", "fddfb9cc-8e76-887f-a936-bd2ca6c2f8fc"},
         {"familyDevices", "a1b2c3d4", "2cf766e5-f9aa-8576-ad19-677e07c27b49"},
         {"profile", "姓名", "34f50bd5-1060-8ae0-ac3c-b8bae0dcb627"},
+        {"devices", "0a1b2c3d", "8d3670ea-21b1-8297-8d18-1c79f9833e87"},
+        {"x", "", "f45d3f27-0c40-8507-bb37-ff36f8a6f44e"},
+        {"a:b", "c", "5621e328-fa23-8a87-bf94-da6d6b6e6749"},
+        {"a", "b:c", "5621e328-fa23-8a87-bf94-da6d6b6e6749"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(stableUid(QString::fromUtf8(c.nameSpace), QString::fromUtf8(c.key)), QLatin1String(c.uid));
     }
+}
+
+TEST(UidTest, UuidTextWritesGroupsOfLowerCaseHex)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 16; ++i)
+        bytes.append(char(i));
+    EXPECT_EQ(uuidText(bytes), QLatin1String("00010203-0405-0607-0809-0a0b0c0d0e0f"));
+    EXPECT_EQ(uuidText(QByteArray(16, char(0xff))), QLatin1String("ffffffff-ffff-ffff-ffff-ffffffffffff"));
+    EXPECT_EQ(newUid(0x0123456789abull).left(15), QLatin1String("01234567-89ab-7"));
 }
 
 TEST(UidTest, FreshUidsCarryTheMillisecondsVersionAndVariant)

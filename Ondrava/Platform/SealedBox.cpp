@@ -1,0 +1,94 @@
+#include "SealedBox.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr char version = 1;
+constexpr int nonceSize = 12;
+constexpr int tagSize = 16;
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+const unsigned char *bytes(const QByteArray &data)
+{
+    return reinterpret_cast<const unsigned char *>(data.constData());
+}
+
+} // namespace
+
+namespace SealedBox {
+
+QByteArray randomBytes(int count)
+{
+    QByteArray out(count, Qt::Uninitialized);
+    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), count) != 1)
+        // Without randomness no key or nonce is safe; there is nothing sensible to go on with.
+        throw std::runtime_error("the system's random source failed");
+    return out;
+}
+
+std::optional<QByteArray> seal(const QByteArray &key, const QByteArray &plain)
+{
+    if (key.size() != keySize)
+        return std::nullopt;
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    const QByteArray nonce = randomBytes(nonceSize);
+    QByteArray out;
+    out.reserve(1 + nonceSize + plain.size() + tagSize);
+    out.append(version);
+    out.append(nonce);
+    QByteArray cipher(plain.size() + 16, Qt::Uninitialized);
+    int len = 0;
+    int total = 0;
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) != 1)
+        return std::nullopt;
+    if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()), &len, bytes(plain),
+                          int(plain.size()))
+        != 1)
+        return std::nullopt;
+    total = len;
+    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()) + total, &len) != 1)
+        return std::nullopt;
+    total += len;
+    cipher.resize(total);
+    QByteArray tag(tagSize, Qt::Uninitialized);
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag.data()) != 1)
+        return std::nullopt;
+    out.append(cipher);
+    out.append(tag);
+    return out;
+}
+
+std::optional<QByteArray> open(const QByteArray &key, const QByteArray &box)
+{
+    if (key.size() != keySize || box.size() < 1 + nonceSize + tagSize || box.at(0) != version)
+        return std::nullopt;
+    const QByteArray nonce = box.mid(1, nonceSize);
+    const QByteArray cipher = box.mid(1 + nonceSize, box.size() - 1 - nonceSize - tagSize);
+    QByteArray tag = box.right(tagSize);
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    QByteArray plain(cipher.size() + 16, Qt::Uninitialized);
+    int len = 0;
+    int total = 0;
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) != 1)
+        return std::nullopt;
+    if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &len, bytes(cipher),
+                          int(cipher.size()))
+        != 1)
+        return std::nullopt;
+    total = len;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1)
+        return std::nullopt;
+    if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()) + total, &len) != 1)
+        return std::nullopt;
+    total += len;
+    plain.resize(total);
+    return plain;
+}
+
+} // namespace SealedBox

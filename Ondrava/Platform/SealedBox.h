@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+// AES-256-GCM over OpenSSL: one byte of version, a random 12-byte nonce, the ciphertext and
+// the 16-byte tag. The one home of sealing values at rest.
+namespace SealedBox {
+
+constexpr int keySize = 32;
+
+// Bytes from the system's cryptographic random source.
+QByteArray randomBytes(int count);
+
+// None only when the key has the wrong size or OpenSSL fails.
+std::optional<QByteArray> seal(const QByteArray &key, const QByteArray &plain);
+// None when the box is damaged, of another version or sealed under another key.
+std::optional<QByteArray> open(const QByteArray &key, const QByteArray &box);
+
+} // namespace SealedBox

@@ -1,0 +1,356 @@
+#include "SyncMerger.h"
+
+#include "SyncDevice.h"
+#include "Uid.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+const QString devicesEntity = QStringLiteral("devices");
+const QString hlcKey = QStringLiteral("hlc");
+
+qint64 creationKey(const SyncFields &fields)
+{
+    for (const auto &name : {QStringLiteral("createdAt"), QStringLiteral("at")}) {
+        const auto it = fields.constFind(name);
+        if (it != fields.cend())
+            if (const auto value = it->intValue())
+                return *value;
+    }
+    return 0;
+}
+
+SyncFields finiteFields(const SyncFields &fields)
+{
+    SyncFields out = fields;
+    for (auto it = out.begin(); it != out.end(); ++it)
+        if (it->hasNonFinite())
+            *it = it->finiteOnly();
+    return out;
+}
+
+bool hasNonFinite(const SyncFields &fields)
+{
+    for (const auto &value : fields)
+        if (value.hasNonFinite())
+            return true;
+    return false;
+}
+
+} // namespace
+
+SyncMerger::SyncMerger(SyncState &state, const QString &device, HLCClock::WallClock wallClock)
+    : m_state(state)
+    , m_clock(state.meta(hlcKey).value, device, std::move(wallClock))
+    , m_device(device)
+{
+}
+
+bool SyncMerger::fail(const QString &why)
+{
+    m_error = why.isEmpty() ? m_state.errorString() : why;
+    return false;
+}
+
+std::optional<QString> SyncMerger::stamp()
+{
+    const QString text = m_clock.tick();
+    if (!m_state.setMeta(hlcKey, text))
+        return std::nullopt;
+    return text;
+}
+
+SyncFields SyncMerger::survivingFields(const SyncFields &shadow, const QHash<QString, QString> &clocks,
+                                       const SyncOp &op)
+{
+    SyncFields out;
+    for (auto it = shadow.begin(); it != shadow.end(); ++it)
+        if (clocks.value(it.key()) > op.hlc)
+            out.insert(it.key(), it.value());
+    return out;
+}
+
+SyncRead<std::optional<SyncChange>> SyncMerger::apply(const SyncOp &op)
+{
+    std::optional<SyncChange> change;
+    bool ok = true;
+    const HLCClock before = m_clock;
+    const bool committed = m_state.transaction([&] {
+        change = applyInside(op, &ok);
+        return ok;
+    });
+    if (!committed) {
+        // Nothing of the op was kept, so neither is its effect on the clock.
+        m_clock = before;
+        fail(QString());
+        return {};
+    }
+    return {true, change};
+}
+
+std::optional<SyncChange> SyncMerger::applyInside(const SyncOp &op, bool *ok)
+{
+    const auto failed = [&] {
+        *ok = false;
+        return std::nullopt;
+    };
+    const auto seen = m_state.hasSeenOp(op.id);
+    if (!seen)
+        return failed();
+    if (*seen)
+        return std::nullopt;
+    if (!m_state.markOpSeen(op.id))
+        return failed();
+    if (const auto remote = parseHLC(op.hlc)) {
+        m_clock.receive(*remote);
+        if (!m_state.setMeta(hlcKey, m_clock.last().description()))
+            return failed();
+    }
+    if (!m_state.markDeviceSeen(op.device))
+        return failed();
+    const auto clocks = m_state.clocks(op.entity, op.uid);
+    const auto tomb = m_state.tomb(op.entity, op.uid);
+    if (!clocks || !tomb.ok)
+        return failed();
+
+    if (op.entity == devicesEntity) {
+        if (op.isDelete())
+            return std::nullopt;
+        const auto device = op.fields->constFind(QStringLiteral("device"));
+        if (!op.fields->isEmpty() && device != op.fields->cend()) {
+            const auto text = device->stringValue();
+            if (!text || text->isEmpty() || stableUid(devicesEntity, *text) != op.uid)
+                return std::nullopt;
+        }
+    }
+
+    const bool tombBlocks = tomb.value && *tomb.value >= op.hlc;
+    const auto shadow = m_state.shadow(op.entity, op.uid);
+    if (!shadow.ok)
+        return failed();
+
+    if (op.isDelete()) {
+        if (tombBlocks)
+            return std::nullopt;
+        if (!m_state.setTomb(op.entity, op.uid, op.hlc))
+            return failed();
+        if (!shadow.value)
+            return std::nullopt;
+        SyncFields surviving = survivingFields(*shadow.value, *clocks, op);
+        if (surviving.isEmpty()) {
+            if (!m_state.setShadow(op.entity, op.uid, std::nullopt))
+                return failed();
+            return SyncChange::remove(op.entity, op.uid);
+        }
+        if (!m_state.setShadow(op.entity, op.uid, surviving))
+            return failed();
+        return SyncChange::upsert(op.entity, op.uid, std::move(surviving), false);
+    }
+
+    if (tombBlocks)
+        return std::nullopt;
+    SyncFields accepted;
+    const bool roster = op.entity == devicesEntity;
+    for (auto it = op.fields->begin(); it != op.fields->end(); ++it) {
+        const QString &name = it.key();
+        // A non-finite number cannot rest in the shadow: it arrives as no value.
+        const SyncValue value = it.value().finiteOnly();
+        if (roster && shadow.value && stickyDeviceFields().contains(name) && shadow.value->contains(name)) {
+            const bool storedTrue = shadow.value->value(name).isTruthy();
+            const bool incomingTrue = value.isTruthy();
+            if (storedTrue && incomingTrue) {
+                const auto clock = clocks->constFind(name);
+                if (clock != clocks->cend() && op.hlc < *clock && !m_state.setClock(op.entity, op.uid, name, op.hlc))
+                    return failed();
+                continue;
+            }
+            if (storedTrue)
+                continue;
+            if (incomingTrue) {
+                accepted.insert(name, value);
+                continue;
+            }
+        }
+        const QString h = clocks->value(name);
+        if (h != op.hlc && h < op.hlc)
+            accepted.insert(name, value);
+    }
+    if (accepted.isEmpty())
+        return std::nullopt;
+    SyncFields merged = shadow.value.value_or(SyncFields());
+    for (auto it = accepted.begin(); it != accepted.end(); ++it) {
+        merged.insert(it.key(), it.value());
+        if (!m_state.setClock(op.entity, op.uid, it.key(), op.hlc))
+            return failed();
+    }
+    if (!m_state.setShadow(op.entity, op.uid, merged))
+        return failed();
+    return SyncChange::upsert(op.entity, op.uid, std::move(accepted), !shadow.value.has_value());
+}
+
+std::optional<QList<SyncOp>> SyncMerger::capture(const SyncLocalSnapshot &snapshot, const QStringList &entities)
+{
+    m_rosterFixups.clear();
+    m_error.clear();
+    QStringList unread;
+    for (const auto &entity : entities)
+        if (!snapshot.complete.contains(entity))
+            unread.append(entity);
+    if (!unread.isEmpty()) {
+        fail(QCoreApplication::translate("SyncMerger", "本地记录没有读全（%1），这次不同步，以免误删")
+                 .arg(unread.join(QStringLiteral("、"))));
+        return std::nullopt;
+    }
+    if (!m_state.shadowMap()) {
+        fail(QString());
+        return std::nullopt;
+    }
+    QList<SyncOp> ops;
+    const bool ok = m_state.transaction([&] { return captureInside(snapshot, entities, ops); });
+    if (!ok) {
+        m_rosterFixups.clear();
+        if (m_error.isEmpty())
+            fail(QString());
+        return std::nullopt;
+    }
+    return ops;
+}
+
+bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringList &entities, QList<SyncOp> &ops)
+{
+    // Copied: the writes below change the cached shadow while it is walked.
+    const SyncSnapshot all = *m_state.shadowMap();
+    QList<QPair<QString, QString>> deletions;
+
+    for (const auto &entity : entities) {
+        SyncRecords current = snapshot.records.value(entity);
+        const SyncRecords shadows = all.value(entity);
+
+        if (entity == devicesEntity) {
+            for (auto it = current.begin(); it != current.end(); ++it) {
+                const auto known = shadows.constFind(it.key());
+                if (known == shadows.cend())
+                    continue;
+                bool restored = false;
+                for (const auto &name : stickyDeviceFields()) {
+                    if (known->value(name).isTruthy() && !it->value(name).isTruthy()) {
+                        it->insert(name, SyncValue::boolean(true));
+                        restored = true;
+                    }
+                }
+                if (restored)
+                    m_rosterFixups.append(SyncChange::upsert(entity, it.key(), *known, false));
+            }
+            for (auto it = shadows.begin(); it != shadows.end(); ++it)
+                if (!current.contains(it.key()))
+                    m_rosterFixups.append(SyncChange::upsert(entity, it.key(), *it, true));
+        }
+
+        struct Entry
+        {
+            qint64 key;
+            QString uid;
+        };
+        QList<Entry> order;
+        order.reserve(current.size());
+        for (auto it = current.begin(); it != current.end(); ++it)
+            order.append({creationKey(*it), it.key()});
+        std::sort(order.begin(), order.end(), [](const Entry &a, const Entry &b) {
+            return a.key != b.key ? a.key < b.key : a.uid < b.uid;
+        });
+
+        for (const auto &entry : order) {
+            const SyncFields record = hasNonFinite(current.value(entry.uid)) ? finiteFields(current.value(entry.uid))
+                                                                             : current.value(entry.uid);
+            SyncFields previous;
+            SyncFields changed;
+            const auto base = shadows.constFind(entry.uid);
+            if (base != shadows.cend()) {
+                SyncFields additions;
+                for (auto it = record.begin(); it != record.end(); ++it) {
+                    const auto stored = base->constFind(it.key());
+                    const bool held = stored != base->cend();
+                    if (!held && it->isEmptyDefault()) {
+                        additions.insert(it.key(), *it);
+                        continue;
+                    }
+                    if (!sameValue(*it, held ? std::optional<SyncValue>(*stored) : std::nullopt))
+                        changed.insert(it.key(), *it);
+                }
+                previous = *base;
+                if (!additions.isEmpty()) {
+                    for (auto it = additions.begin(); it != additions.end(); ++it)
+                        previous.insert(it.key(), *it);
+                    if (!m_state.setShadow(entity, entry.uid, previous))
+                        return fail(QString());
+                }
+            } else {
+                changed = record;
+            }
+            if (changed.isEmpty())
+                continue;
+            const auto hlc = stamp();
+            if (!hlc)
+                return fail(QString());
+            SyncOp op{newUid(), entity, entry.uid, *hlc, m_device, changed};
+            for (auto it = changed.begin(); it != changed.end(); ++it) {
+                if (!m_state.setClock(entity, entry.uid, it.key(), *hlc))
+                    return fail(QString());
+                previous.insert(it.key(), *it);
+            }
+            if (!m_state.setShadow(entity, entry.uid, previous) || !m_state.enqueue(op))
+                return fail(QString());
+            ops.append(std::move(op));
+        }
+
+        if (entity != devicesEntity)
+            for (auto it = shadows.begin(); it != shadows.end(); ++it)
+                if (!current.contains(it.key()))
+                    deletions.append({entity, it.key()});
+    }
+
+    for (const auto &[entity, uid] : deletions) {
+        const auto hlc = stamp();
+        if (!hlc || !m_state.setTomb(entity, uid, *hlc) || !m_state.setShadow(entity, uid, std::nullopt))
+            return fail(QString());
+        SyncOp op{newUid(), entity, uid, *hlc, m_device, std::nullopt};
+        if (!m_state.enqueue(op))
+            return fail(QString());
+        ops.append(std::move(op));
+    }
+    return true;
+}
+
+bool SyncMerger::refreshShadow(const QString &entity, const QString &uid, const QStringList &names,
+                               const SyncFields &fields)
+{
+    const auto shadow = m_state.shadow(entity, uid);
+    if (!shadow.ok)
+        return fail(QString());
+    if (!shadow.value)
+        return true;
+    SyncFields updated = *shadow.value;
+    for (const auto &name : names) {
+        const auto it = fields.constFind(name);
+        if (it != fields.cend())
+            updated.insert(name, it->finiteOnly());
+    }
+    return m_state.setShadow(entity, uid, updated) || fail(QString());
+}
+
+SyncRead<std::optional<QString>> SyncMerger::removedAt(const QString &device)
+{
+    const QString uid = stableUid(devicesEntity, device);
+    const auto shadow = m_state.shadow(devicesEntity, uid);
+    if (!shadow.ok)
+        return {};
+    if (!shadow.value || !shadow.value->value(QStringLiteral("removed")).isTruthy())
+        return {true, std::nullopt};
+    const auto clocks = m_state.clocks(devicesEntity, uid);
+    if (!clocks)
+        return {};
+    return {true, clocks->value(QStringLiteral("removed"))};
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "HLC.h"
+#include "SyncState.h"
+#include "SyncValue.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A change the merge hands to the data source.
+struct SyncChange
+{
+    enum class Kind { upsert, remove };
+    Kind kind = Kind::upsert;
+    QString entity;
+    QString uid;
+    SyncFields fields;    // upsert only
+    bool created = false; // upsert only: the merge held no shadow for the record
+
+    static SyncChange upsert(const QString &entity, const QString &uid, SyncFields fields, bool created)
+    {
+        return {Kind::upsert, entity, uid, std::move(fields), created};
+    }
+    static SyncChange remove(const QString &entity, const QString &uid) { return {Kind::remove, entity, uid, {}, false}; }
+    friend bool operator==(const SyncChange &, const SyncChange &) = default;
+};
+
+// What a data source read of its records: the records, and which entities it read
+// completely. An entity not read completely is never diffed, so a failed read can never
+// look like deleted records.
+struct SyncLocalSnapshot
+{
+    SyncSnapshot records;
+    QSet<QString> complete;
+};
+
+// The bookkeeping of one circle: turns local changes into stamped ops (capture) and folds
+// remote ops in field by field, last writer wins on the stamp text (apply).
+class SyncMerger
+{
+public:
+    SyncMerger(SyncState &state, const QString &device, HLCClock::WallClock wallClock = {});
+
+    // The next local stamp, stored under "hlc"; none when it could not be stored (the
+    // clock in memory has still moved on).
+    std::optional<QString> stamp();
+
+    // Diffs the snapshot against the shadow in one transaction. None when anything failed:
+    // then nothing was written or queued, the shadow cache is dropped and errorString() says why.
+    std::optional<QList<SyncOp>> capture(const SyncLocalSnapshot &snapshot, const QStringList &entities);
+    const QList<SyncChange> &rosterFixups() const { return m_rosterFixups; }
+
+    // Folds one remote op in, all or nothing. `ok` false when the database failed (the op
+    // then stays unseen and can be applied again).
+    SyncRead<std::optional<SyncChange>> apply(const SyncOp &op);
+    bool refreshShadow(const QString &entity, const QString &uid, const QStringList &names, const SyncFields &fields);
+    // Since when a roster device counts as removed (a stamp text, possibly empty); none when
+    // it is not removed.
+    SyncRead<std::optional<QString>> removedAt(const QString &device);
+
+    static SyncFields survivingFields(const SyncFields &shadow, const QHash<QString, QString> &clocks,
+                                      const SyncOp &op);
+
+    const HLCClock &clock() const { return m_clock; }
+    const QString &device() const { return m_device; }
+    QString errorString() const { return m_error; }
+
+private:
+    std::optional<SyncChange> applyInside(const SyncOp &op, bool *ok);
+    bool captureInside(const SyncLocalSnapshot &snapshot, const QStringList &entities, QList<SyncOp> &ops);
+    bool fail(const QString &why);
+
+    SyncState &m_state;
+    HLCClock m_clock;
+    QString m_device;
+    QList<SyncChange> m_rosterFixups;
+    QString m_error;
+};

@@ -1,0 +1,160 @@
+#include "SyncOp.h"
+
+#include "HLC.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::optional<QString> stringAt(const json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return SyncJson::text(it->get_ref<const std::string &>());
+}
+
+} // namespace
+
+QString SyncDeviceInfo::fingerprint() const
+{
+    const QChar unit(0x1f);
+    return name + unit + model + unit + platform + unit + app;
+}
+
+json opDictionary(const SyncOp &op)
+{
+    json out = json::object();
+    out["id"] = SyncJson::utf8(op.id);
+    out["e"] = SyncJson::utf8(op.entity);
+    out["u"] = SyncJson::utf8(op.uid);
+    out["h"] = SyncJson::utf8(op.hlc);
+    out["d"] = SyncJson::utf8(op.device);
+    if (op.fields) {
+        json fields = json::object();
+        for (auto it = op.fields->begin(); it != op.fields->end(); ++it)
+            fields[SyncJson::utf8(it.key())] = syncValueToJSON(it.value());
+        out["f"] = std::move(fields);
+    } else {
+        out["x"] = true;
+    }
+    return out;
+}
+
+std::optional<SyncOp> decodeOp(const json &object)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto id = stringAt(object, "id");
+    const auto entity = stringAt(object, "e");
+    const auto uid = stringAt(object, "u");
+    const auto hlc = stringAt(object, "h");
+    if (!id || !entity || !uid || !hlc || !parseHLC(*hlc))
+        return std::nullopt;
+    SyncOp op{*id, *entity, *uid, *hlc, {}, std::nullopt};
+    if (const auto device = stringAt(object, "d")) {
+        op.device = *device;
+    } else {
+        const auto pieces = hlc->split(u'-', Qt::SkipEmptyParts);
+        op.device = pieces.isEmpty() ? QString() : pieces.last();
+    }
+    const auto x = object.find("x");
+    if (x != object.end() && x->is_boolean() && x->get<bool>())
+        return op;
+    const auto f = object.find("f");
+    if (f == object.end() || !f->is_object())
+        return std::nullopt;
+    SyncFields fields;
+    for (auto it = f->begin(); it != f->end(); ++it)
+        fields.insert(SyncJson::text(it.key()), syncValueFromJSON(it.value()));
+    op.fields = std::move(fields);
+    return op;
+}
+
+std::optional<QByteArray> encodeOp(const SyncOp &op)
+{
+    try {
+        return SyncJson::dump(opDictionary(op));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<SyncOp> decodeOpRow(const QByteArray &text)
+{
+    const auto parsed = SyncJson::parse(text);
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    return decodeOp(*parsed);
+}
+
+json deviceInfoDictionary(const SyncDeviceInfo &info)
+{
+    return json{{"n", SyncJson::utf8(info.name)},
+                {"m", SyncJson::utf8(info.model)},
+                {"p", SyncJson::utf8(info.platform)},
+                {"a", SyncJson::utf8(info.app)}};
+}
+
+std::optional<SyncDeviceInfo> decodeDeviceInfo(const json &value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    return SyncDeviceInfo{stringAt(value, "n").value_or(QString()), stringAt(value, "m").value_or(QString()),
+                          stringAt(value, "p").value_or(QString()), stringAt(value, "a").value_or(QString())};
+}
+
+SyncBatchError::SyncBatchError(Kind kind)
+    : std::runtime_error(kind == Kind::syntax ? "the batch is not JSON" : "the batch is not a version 1 batch")
+    , m_kind(kind)
+{
+}
+
+std::optional<QByteArray> encodeBatch(const QString &device, const std::optional<SyncDeviceInfo> &info,
+                                      const QList<SyncOp> &ops)
+{
+    try {
+        json batch = json::object();
+        batch["v"] = 1;
+        batch["d"] = SyncJson::utf8(device);
+        json list = json::array();
+        for (const auto &op : ops)
+            list.push_back(opDictionary(op));
+        batch["ops"] = std::move(list);
+        if (info)
+            batch["i"] = deviceInfoDictionary(*info);
+        return SyncJson::dump(batch);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+SyncBatch decodeBatch(const QByteArray &bytes)
+{
+    const auto parsed = SyncJson::parse(bytes);
+    if (!parsed)
+        throw SyncBatchError(SyncBatchError::Kind::syntax);
+    if (!parsed->is_object())
+        throw SyncBatchError(SyncBatchError::Kind::badEnvelope);
+    const auto v = parsed->find("v");
+    const bool versionOne = v != parsed->end()
+        && ((v->is_number_integer() && v->get<std::int64_t>() == 1)
+            || (v->is_number_float() && v->get<double>() == 1.0));
+    if (!versionOne)
+        throw SyncBatchError(SyncBatchError::Kind::badEnvelope);
+
+    SyncBatch batch;
+    batch.device = stringAt(*parsed, "d").value_or(QString());
+    if (const auto i = parsed->find("i"); i != parsed->end())
+        batch.info = decodeDeviceInfo(*i);
+    const auto ops = parsed->find("ops");
+    if (ops == parsed->end() || !ops->is_array())
+        return batch;
+    for (const auto &element : *ops)
+        if (!element.is_object())
+            return batch;
+    for (const auto &element : *ops)
+        if (auto op = decodeOp(element))
+            batch.ops.append(std::move(*op));
+    return batch;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "SyncValue.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// One replicated change of a record; no fields means the record was deleted.
+struct SyncOp
+{
+    QString id;
+    QString entity;
+    QString uid;
+    QString hlc;
+    QString device;
+    std::optional<SyncFields> fields;
+
+    bool isDelete() const { return !fields.has_value(); }
+    friend bool operator==(const SyncOp &, const SyncOp &) = default;
+};
+
+// A device of a circle as it describes itself in every batch.
+struct SyncDeviceInfo
+{
+    QString name;
+    QString model;
+    QString platform;
+    QString app;
+
+    // The four texts joined by U+001F: tells whether the announced info changed.
+    QString fingerprint() const;
+    friend bool operator==(const SyncDeviceInfo &, const SyncDeviceInfo &) = default;
+};
+
+// Throws std::domain_error when a value cannot be written (a non-finite number).
+nlohmann::json opDictionary(const SyncOp &op);
+std::optional<SyncOp> decodeOp(const nlohmann::json &object);
+
+// The outbox text: the op with sorted keys. None when it cannot be written; such an op
+// must never be queued.
+std::optional<QByteArray> encodeOp(const SyncOp &op);
+std::optional<SyncOp> decodeOpRow(const QByteArray &text);
+
+nlohmann::json deviceInfoDictionary(const SyncDeviceInfo &info);
+std::optional<SyncDeviceInfo> decodeDeviceInfo(const nlohmann::json &value);
+
+enum class SyncCryptoError { badEnvelope, unsupportedVersion, decompress };
+
+// Why a batch could not be read: not JSON at all (`syntax`) or not a batch of version 1.
+class SyncBatchError : public std::runtime_error
+{
+public:
+    enum class Kind { syntax, badEnvelope };
+    explicit SyncBatchError(Kind kind);
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+struct SyncBatch
+{
+    QString device;
+    std::optional<SyncDeviceInfo> info;
+    QList<SyncOp> ops;
+};
+
+// The batch bytes; none when an op cannot be written.
+std::optional<QByteArray> encodeBatch(const QString &device, const std::optional<SyncDeviceInfo> &info,
+                                      const QList<SyncOp> &ops);
+// Throws SyncBatchError; invalid ops inside a valid batch are dropped one by one.
+SyncBatch decodeBatch(const QByteArray &bytes);

@@ -1,0 +1,702 @@
+#include "SyncState.h"
+
+#include "SealedBox.h"
+#include "SecretStore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString keyService = QStringLiteral("ai.ondrava.sync");
+const QString keyAccount = QStringLiteral("state_key");
+const QByteArray sealedPrefix = QByteArrayLiteral("sealed:");
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SyncState", text);
+}
+
+QByteArray columnBytes(sqlite3_stmt *stmt, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    if (!text)
+        return {};
+    return QByteArray(text, sqlite3_column_bytes(stmt, column));
+}
+
+QString columnText(sqlite3_stmt *stmt, int column)
+{
+    return QString::fromUtf8(columnBytes(stmt, column));
+}
+
+std::optional<qint64> readCount(const QString &text)
+{
+    return SyncValue::string(text).intValue();
+}
+
+struct Finalizer
+{
+    sqlite3_stmt *stmt;
+    ~Finalizer() { sqlite3_finalize(stmt); }
+};
+
+} // namespace
+
+const char *SyncState::createScript()
+{
+    return "CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT NOT NULL);\n"
+           "CREATE TABLE IF NOT EXISTS shadow(e TEXT NOT NULL, u TEXT NOT NULL, f TEXT NOT NULL, PRIMARY KEY(e, u));\n"
+           "CREATE TABLE IF NOT EXISTS clock(e TEXT NOT NULL, u TEXT NOT NULL, field TEXT NOT NULL, h TEXT NOT NULL, "
+           "PRIMARY KEY(e, u, field));\n"
+           "CREATE TABLE IF NOT EXISTS tomb(e TEXT NOT NULL, u TEXT NOT NULL, h TEXT NOT NULL, PRIMARY KEY(e, u));\n"
+           "CREATE TABLE IF NOT EXISTS outbox(seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT NULL, op TEXT "
+           "NOT NULL);\n"
+           "CREATE TABLE IF NOT EXISTS seen_op(id TEXT PRIMARY KEY);\n"
+           "CREATE TABLE IF NOT EXISTS seen_batch(id TEXT PRIMARY KEY);\n"
+           "CREATE TABLE IF NOT EXISTS pending_ref(e TEXT NOT NULL, u TEXT NOT NULL, field TEXT NOT NULL, target TEXT "
+           "NOT NULL, PRIMARY KEY(e, u, field));\n"
+           "CREATE TABLE IF NOT EXISTS blob(hash TEXT PRIMARY KEY, name TEXT NOT NULL, uploaded INTEGER NOT NULL "
+           "DEFAULT 0);\n"
+           "CREATE TABLE IF NOT EXISTS device(id TEXT PRIMARY KEY, seen INTEGER NOT NULL);\n"
+           "CREATE TABLE IF NOT EXISTS device_info(id TEXT PRIMARY KEY, n TEXT NOT NULL, m TEXT NOT NULL, p TEXT NOT "
+           "NULL, a TEXT NOT NULL);\n"
+           "CREATE TABLE IF NOT EXISTS local(k TEXT PRIMARY KEY, v TEXT NOT NULL);\n"
+           "CREATE TABLE IF NOT EXISTS roster(device TEXT PRIMARY KEY, f TEXT NOT NULL);";
+}
+
+std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<SecretStore> keyring)
+{
+    std::unique_ptr<SyncState> state(new SyncState);
+    state->m_keyring = std::move(keyring);
+    state->m_path = path;
+    QString file = QStringLiteral(":memory:");
+    if (!path.isEmpty()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        file = path;
+    }
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        state->m_error = tr("无法打开同步记录 %1：%2").arg(path, QString::fromUtf8(sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        return state;
+    }
+    state->m_db = db;
+    sqlite3_busy_timeout(db, 2000);
+    // WAL can be refused (in memory, some file systems); the database still works without it.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (!state->exec(createScript())) {
+        const QString why = state->m_error;
+        sqlite3_close(db);
+        state->m_db = nullptr;
+        state->m_error = tr("无法打开同步记录 %1：%2").arg(path, why);
+    }
+    return state;
+}
+
+SyncState::~SyncState()
+{
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+bool SyncState::fail(const QString &what)
+{
+    const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : tr("数据库未打开");
+    m_error = what.isEmpty() ? detail : what + QStringLiteral("：") + detail;
+    return false;
+}
+
+bool SyncState::exec(const char *sql)
+{
+    if (!m_db)
+        return fail(QString());
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        m_error = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+sqlite3_stmt *SyncState::prepare(const QString &sql, const QStringList &params)
+{
+    if (!m_db) {
+        fail(tr("同步记录写入失败"));
+        return nullptr;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+        fail(tr("同步记录语句无法执行"));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QByteArray value = params.at(i).toUtf8();
+        if (sqlite3_bind_text(stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
+            fail(tr("同步记录语句无法执行"));
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+    }
+    return stmt;
+}
+
+bool SyncState::run(const QString &sql, const QStringList &params)
+{
+    sqlite3_stmt *stmt = prepare(sql, params);
+    if (!stmt)
+        return false;
+    Finalizer guard{stmt};
+    int rc;
+    do
+        rc = sqlite3_step(stmt);
+    while (rc == SQLITE_ROW);
+    if (rc != SQLITE_DONE)
+        return fail(tr("同步记录写入失败"));
+    return true;
+}
+
+std::optional<QList<QStringList>> SyncState::query(const QString &sql, const QStringList &params)
+{
+    sqlite3_stmt *stmt = prepare(sql, params);
+    if (!stmt)
+        return std::nullopt;
+    Finalizer guard{stmt};
+    QList<QStringList> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QStringList row;
+        const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c)
+            row.append(columnText(stmt, c));
+        rows.append(row);
+    }
+    if (rc != SQLITE_DONE) {
+        fail(tr("同步记录读取失败"));
+        return std::nullopt;
+    }
+    return rows;
+}
+
+bool SyncState::transaction(const std::function<bool()> &work)
+{
+    if (m_inTransaction)
+        return work();
+    if (!exec("BEGIN"))
+        return fail(tr("同步记录写入失败"));
+    m_inTransaction = true;
+    bool ok = false;
+    try {
+        ok = work();
+    } catch (...) {
+        m_inTransaction = false;
+        exec("ROLLBACK");
+        m_shadowCache.reset();
+        throw;
+    }
+    m_inTransaction = false;
+    if (ok && exec("COMMIT"))
+        return true;
+    const QString why = m_error;
+    exec("ROLLBACK");
+    m_shadowCache.reset();
+    m_error = why;
+    return false;
+}
+
+SyncRead<std::optional<QString>> SyncState::single(const QString &sql, const QStringList &params)
+{
+    const auto rows = query(sql, params);
+    if (!rows)
+        return {};
+    if (rows->isEmpty() || rows->first().isEmpty())
+        return {true, std::nullopt};
+    return {true, rows->first().first()};
+}
+
+std::optional<qint64> SyncState::count(const QString &sql)
+{
+    const auto value = single(sql, {});
+    if (!value.ok)
+        return std::nullopt;
+    return readCount(value.value.value_or(QStringLiteral("0"))).value_or(0);
+}
+
+SyncRead<std::optional<QString>> SyncState::meta(const QString &key)
+{
+    return single(QStringLiteral("SELECT v FROM meta WHERE k = ?"), {key});
+}
+
+bool SyncState::setMeta(const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        return run(QStringLiteral("INSERT OR REPLACE INTO meta(k, v) VALUES(?, ?)"), {key, *value});
+    return run(QStringLiteral("DELETE FROM meta WHERE k = ?"), {key});
+}
+
+SyncRead<std::optional<QString>> SyncState::local(const QString &key)
+{
+    return single(QStringLiteral("SELECT v FROM local WHERE k = ?"), {key});
+}
+
+bool SyncState::setLocal(const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        return run(QStringLiteral("INSERT OR REPLACE INTO local(k, v) VALUES(?, ?)"), {key, *value});
+    return run(QStringLiteral("DELETE FROM local WHERE k = ?"), {key});
+}
+
+bool SyncState::deleteLocalPrefix(const QString &prefix)
+{
+    // substr counts characters, so the length is the prefix's code point count.
+    return run(QStringLiteral("DELETE FROM local WHERE substr(k, 1, ?) = ?"),
+               {QString::number(prefix.toUcs4().size()), prefix});
+}
+
+bool SyncState::isSealedEntity(const QString &entity)
+{
+    return entity == QLatin1String("secrets") || entity == QLatin1String("providerKeys");
+}
+
+std::optional<QByteArray> SyncState::stateKey()
+{
+    if (m_key)
+        return m_key;
+    if (!m_keyring) {
+        m_error = tr("钥匙串不可用，无法读取同步记录的加密密钥");
+        return std::nullopt;
+    }
+    const auto read = m_keyring->read(keyService, keyAccount);
+    if (read.status == SecretStore::Status::ok) {
+        const QByteArray key = QByteArray::fromBase64(read.text.toLatin1());
+        if (key.size() != SealedBox::keySize) {
+            // Never replace a stored key: what it sealed would be lost for good.
+            m_error = tr("钥匙串中的同步记录密钥已损坏");
+            return std::nullopt;
+        }
+        m_key = key;
+        return m_key;
+    }
+    if (read.status == SecretStore::Status::unavailable) {
+        m_error = tr("钥匙串不可用，无法读取同步记录的加密密钥");
+        return std::nullopt;
+    }
+    const QByteArray key = SealedBox::randomBytes(SealedBox::keySize);
+    if (!m_keyring->store(keyService, keyAccount, QString::fromLatin1(key.toBase64()))) {
+        m_error = tr("钥匙串不可用，无法保存同步记录的加密密钥");
+        return std::nullopt;
+    }
+    m_key = key;
+    return m_key;
+}
+
+std::optional<QByteArray> SyncState::sealText(const QString &entity, const QByteArray &text)
+{
+    if (!isSealedEntity(entity))
+        return text;
+    const auto key = stateKey();
+    if (!key)
+        return std::nullopt;
+    const auto box = SealedBox::seal(*key, text);
+    if (!box) {
+        m_error = tr("同步记录无法加密");
+        return std::nullopt;
+    }
+    return sealedPrefix + box->toBase64();
+}
+
+std::optional<QByteArray> SyncState::openText(const QByteArray &stored, bool *damaged)
+{
+    if (damaged)
+        *damaged = false;
+    if (!stored.startsWith(sealedPrefix))
+        return stored;
+    const auto key = stateKey();
+    if (!key)
+        return std::nullopt;
+    const auto plain = SealedBox::open(*key, QByteArray::fromBase64(stored.mid(sealedPrefix.size())));
+    if (!plain) {
+        // A damaged box reads like any other damaged text: an empty value, never a failure.
+        if (damaged)
+            *damaged = true;
+        return QByteArray();
+    }
+    return plain;
+}
+
+const SyncSnapshot *SyncState::shadowMap()
+{
+    if (m_shadowCache)
+        return &*m_shadowCache;
+    sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT e, u, f FROM shadow"), {});
+    if (!stmt)
+        return nullptr;
+    Finalizer guard{stmt};
+    SyncSnapshot map;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto text = openText(columnBytes(stmt, 2));
+        if (!text)
+            return nullptr;
+        map[columnText(stmt, 0)].insert(columnText(stmt, 1), fieldsFromJSON(*text));
+    }
+    if (rc != SQLITE_DONE) {
+        fail(tr("同步记录读取失败"));
+        return nullptr;
+    }
+    m_shadowCache = std::move(map);
+    return &*m_shadowCache;
+}
+
+SyncRead<std::optional<SyncFields>> SyncState::shadow(const QString &entity, const QString &uid)
+{
+    const SyncSnapshot *all = shadowMap();
+    if (!all)
+        return {};
+    const auto records = all->constFind(entity);
+    if (records == all->cend())
+        return {true, std::nullopt};
+    const auto record = records->constFind(uid);
+    if (record == records->cend())
+        return {true, std::nullopt};
+    return {true, *record};
+}
+
+bool SyncState::setShadow(const QString &entity, const QString &uid, const std::optional<SyncFields> &fields)
+{
+    if (!shadowMap())
+        return false;
+    if (fields) {
+        const auto text = fieldsToJSON(*fields);
+        if (!text) {
+            m_error = tr("同步记录含有无法保存的数值");
+            return false;
+        }
+        const auto stored = sealText(entity, *text);
+        if (!stored)
+            return false;
+        if (!run(QStringLiteral("INSERT OR REPLACE INTO shadow(e, u, f) VALUES(?, ?, ?)"),
+                 {entity, uid, QString::fromUtf8(*stored)}))
+            return false;
+        (*m_shadowCache)[entity].insert(uid, *fields);
+        return true;
+    }
+    if (!run(QStringLiteral("DELETE FROM shadow WHERE e = ? AND u = ?"), {entity, uid}))
+        return false;
+    const auto records = m_shadowCache->find(entity);
+    if (records != m_shadowCache->end())
+        records->remove(uid);
+    return true;
+}
+
+std::optional<QHash<QString, QString>> SyncState::clocks(const QString &entity, const QString &uid)
+{
+    const auto rows = query(QStringLiteral("SELECT field, h FROM clock WHERE e = ? AND u = ?"), {entity, uid});
+    if (!rows)
+        return std::nullopt;
+    QHash<QString, QString> out;
+    for (const auto &row : *rows)
+        out.insert(row.value(0), row.value(1));
+    return out;
+}
+
+bool SyncState::setClock(const QString &entity, const QString &uid, const QString &field, const QString &hlc)
+{
+    return run(QStringLiteral("INSERT OR REPLACE INTO clock(e, u, field, h) VALUES(?, ?, ?, ?)"),
+               {entity, uid, field, hlc});
+}
+
+SyncRead<std::optional<QString>> SyncState::tomb(const QString &entity, const QString &uid)
+{
+    return single(QStringLiteral("SELECT h FROM tomb WHERE e = ? AND u = ?"), {entity, uid});
+}
+
+bool SyncState::setTomb(const QString &entity, const QString &uid, const QString &hlc)
+{
+    return run(QStringLiteral("INSERT OR REPLACE INTO tomb(e, u, h) VALUES(?, ?, ?)"), {entity, uid, hlc});
+}
+
+std::optional<QHash<QString, qint64>> SyncState::recordCounts()
+{
+    const auto rows = query(QStringLiteral("SELECT e, COUNT(*) FROM shadow s WHERE NOT EXISTS (SELECT 1 FROM tomb t "
+                                           "WHERE t.e = s.e AND t.u = s.u) GROUP BY e"));
+    if (!rows)
+        return std::nullopt;
+    QHash<QString, qint64> out;
+    for (const auto &row : *rows)
+        if (row.size() == 2)
+            out.insert(row.at(0), readCount(row.at(1)).value_or(0));
+    return out;
+}
+
+bool SyncState::enqueue(const SyncOp &op)
+{
+    const auto text = encodeOp(op);
+    if (!text) {
+        m_error = tr("同步操作含有无法保存的数值");
+        return false;
+    }
+    const auto stored = sealText(op.entity, *text);
+    if (!stored)
+        return false;
+    return run(QStringLiteral("INSERT OR IGNORE INTO outbox(id, op) VALUES(?, ?)"), {op.id, QString::fromUtf8(*stored)})
+        && run(QStringLiteral("INSERT OR IGNORE INTO seen_op(id) VALUES(?)"), {op.id});
+}
+
+std::optional<QList<SyncOp>> SyncState::outboxOps(int limit)
+{
+    sqlite3_stmt *stmt =
+        prepare(QStringLiteral("SELECT op FROM outbox ORDER BY seq LIMIT ") + QString::number(qMax(0, limit)), {});
+    if (!stmt)
+        return std::nullopt;
+    Finalizer guard{stmt};
+    QList<SyncOp> ops;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto text = openText(columnBytes(stmt, 0));
+        if (!text)
+            return std::nullopt;
+        if (auto op = decodeOpRow(*text))
+            ops.append(std::move(*op));
+    }
+    if (rc != SQLITE_DONE) {
+        fail(tr("同步记录读取失败"));
+        return std::nullopt;
+    }
+    return ops;
+}
+
+std::optional<qint64> SyncState::outboxCount()
+{
+    return count(QStringLiteral("SELECT COUNT(*) FROM outbox"));
+}
+
+std::optional<QList<QPair<QString, QByteArray>>> SyncState::outboxRows()
+{
+    const auto rows = query(QStringLiteral("SELECT seq, op FROM outbox"));
+    if (!rows)
+        return std::nullopt;
+    QList<QPair<QString, QByteArray>> out;
+    for (const auto &row : *rows)
+        out.append({row.value(0), row.value(1).toUtf8()});
+    return out;
+}
+
+bool SyncState::rewriteOutboxOp(const QList<QPair<QString, QByteArray>> &rows, const QString &device)
+{
+    for (const auto &[seq, stored] : rows) {
+        const auto text = openText(stored);
+        if (!text)
+            return false;
+        auto op = decodeOpRow(*text);
+        if (!op || op->device == device)
+            continue;
+        op->device = device;
+        const auto encoded = encodeOp(*op);
+        if (!encoded)
+            continue;
+        const auto sealed = sealText(op->entity, *encoded);
+        if (!sealed)
+            return false;
+        if (!run(QStringLiteral("UPDATE outbox SET op = ? WHERE seq = ?"), {QString::fromUtf8(*sealed), seq}))
+            return false;
+    }
+    return true;
+}
+
+bool SyncState::removeFromOutbox(const QStringList &ids)
+{
+    return transaction([&] {
+        for (const auto &id : ids)
+            if (!run(QStringLiteral("DELETE FROM outbox WHERE id = ?"), {id}))
+                return false;
+        return true;
+    });
+}
+
+std::optional<bool> SyncState::hasSeenOp(const QString &id)
+{
+    const auto rows = query(QStringLiteral("SELECT 1 FROM seen_op WHERE id = ?"), {id});
+    if (!rows)
+        return std::nullopt;
+    return !rows->isEmpty();
+}
+
+bool SyncState::markOpSeen(const QString &id)
+{
+    return run(QStringLiteral("INSERT OR IGNORE INTO seen_op(id) VALUES(?)"), {id});
+}
+
+std::optional<bool> SyncState::hasSeenBatch(const QString &id)
+{
+    const auto rows = query(QStringLiteral("SELECT 1 FROM seen_batch WHERE id = ?"), {id});
+    if (!rows)
+        return std::nullopt;
+    return !rows->isEmpty();
+}
+
+bool SyncState::markBatchSeen(const QString &id)
+{
+    return run(QStringLiteral("INSERT OR IGNORE INTO seen_batch(id) VALUES(?)"), {id});
+}
+
+std::optional<qint64> SyncState::batchCount()
+{
+    return count(QStringLiteral("SELECT COUNT(*) FROM seen_batch"));
+}
+
+bool SyncState::markDeviceSeen(const QString &device, qint64 nowSeconds)
+{
+    return run(QStringLiteral("INSERT OR REPLACE INTO device(id, seen) VALUES(?, ?)"),
+               {device, QString::number(nowSeconds)});
+}
+
+bool SyncState::markDeviceSeen(const QString &device)
+{
+    return markDeviceSeen(device, QDateTime::currentMSecsSinceEpoch() / 1000);
+}
+
+bool SyncState::setDeviceInfo(const QString &device, const SyncDeviceInfo &info)
+{
+    return run(QStringLiteral("INSERT OR REPLACE INTO device_info(id, n, m, p, a) VALUES(?, ?, ?, ?, ?)"),
+               {device, info.name, info.model, info.platform, info.app});
+}
+
+std::optional<QList<SyncPeer>> SyncState::peers()
+{
+    const auto rows = query(QStringLiteral(
+        "SELECT d.id, d.seen, IFNULL(i.n, ''), IFNULL(i.m, ''), IFNULL(i.p, ''), IFNULL(i.a, '') FROM device d "
+        "LEFT JOIN device_info i ON i.id = d.id ORDER BY d.seen DESC"));
+    if (!rows)
+        return std::nullopt;
+    QList<SyncPeer> out;
+    for (const auto &row : *rows) {
+        bool ok = false;
+        double seconds = row.value(1).toDouble(&ok);
+        if (!ok || !std::isfinite(seconds))
+            seconds = 0;
+        out.append({row.value(0), QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), Qt::UTC),
+                    SyncDeviceInfo{row.value(2), row.value(3), row.value(4), row.value(5)}, true});
+    }
+    return out;
+}
+
+std::optional<QList<SyncDevice>> SyncState::roster()
+{
+    const auto rows = query(QStringLiteral("SELECT device, f FROM roster"));
+    if (!rows)
+        return std::nullopt;
+    QList<SyncDevice> out;
+    for (const auto &row : *rows)
+        out.append(SyncDevice::fromFields(fieldsFromJSON(row.value(1).toUtf8()), row.value(0)));
+    std::stable_sort(out.begin(), out.end(), [](const SyncDevice &a, const SyncDevice &b) {
+        if (a.addedAt != b.addedAt)
+            return a.addedAt < b.addedAt;
+        return a.device < b.device;
+    });
+    return out;
+}
+
+SyncRead<std::optional<SyncDevice>> SyncState::rosterEntry(const QString &device)
+{
+    const auto text = single(QStringLiteral("SELECT f FROM roster WHERE device = ?"), {device});
+    if (!text.ok)
+        return {};
+    if (!text.value)
+        return {true, std::nullopt};
+    return {true, SyncDevice::fromFields(fieldsFromJSON(text.value->toUtf8()), device)};
+}
+
+bool SyncState::setRoster(const SyncDevice &entry)
+{
+    const auto text = fieldsToJSON(entry.fields());
+    return text
+        && run(QStringLiteral("INSERT OR REPLACE INTO roster(device, f) VALUES(?, ?)"),
+               {entry.device, QString::fromUtf8(*text)});
+}
+
+std::optional<QList<SyncPendingRef>> SyncState::pendingRefs()
+{
+    const auto rows = query(QStringLiteral("SELECT e, u, field, target FROM pending_ref"));
+    if (!rows)
+        return std::nullopt;
+    QList<SyncPendingRef> out;
+    for (const auto &row : *rows)
+        out.append({row.value(0), row.value(1), row.value(2), row.value(3)});
+    return out;
+}
+
+SyncRead<std::optional<QString>> SyncState::pendingTarget(const QString &entity, const QString &uid,
+                                                          const QString &field)
+{
+    return single(QStringLiteral("SELECT target FROM pending_ref WHERE e = ? AND u = ? AND field = ?"),
+                  {entity, uid, field});
+}
+
+bool SyncState::setPendingRef(const QString &entity, const QString &uid, const QString &field, const QString &target)
+{
+    return run(QStringLiteral("INSERT OR REPLACE INTO pending_ref(e, u, field, target) VALUES(?, ?, ?, ?)"),
+               {entity, uid, field, target});
+}
+
+bool SyncState::clearPendingRef(const QString &entity, const QString &uid, const QString &field)
+{
+    return run(QStringLiteral("DELETE FROM pending_ref WHERE e = ? AND u = ? AND field = ?"), {entity, uid, field});
+}
+
+std::optional<qint64> SyncState::waitingRefCount()
+{
+    return count(QStringLiteral("SELECT COUNT(*) FROM pending_ref WHERE field != 'imagePath'"));
+}
+
+SyncRead<std::optional<QString>> SyncState::blobName(const QString &hash)
+{
+    return single(QStringLiteral("SELECT name FROM blob WHERE hash = ?"), {hash});
+}
+
+SyncRead<std::optional<QString>> SyncState::blobHash(const QString &name)
+{
+    return single(QStringLiteral("SELECT hash FROM blob WHERE name = ?"), {name});
+}
+
+bool SyncState::setBlob(const QString &hash, const QString &name, bool uploaded)
+{
+    return run(QStringLiteral("INSERT OR REPLACE INTO blob(hash, name, uploaded) VALUES(?, ?, ?)"),
+               {hash, name, uploaded ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
+std::optional<QList<QPair<QString, QString>>> SyncState::unuploadedBlobs()
+{
+    const auto rows = query(QStringLiteral("SELECT hash, name FROM blob WHERE uploaded = 0"));
+    if (!rows)
+        return std::nullopt;
+    QList<QPair<QString, QString>> out;
+    for (const auto &row : *rows)
+        out.append({row.value(0), row.value(1)});
+    return out;
+}
+
+bool SyncState::wipe(bool keepRoster)
+{
+    const bool ok = transaction([&] {
+        return exec("DELETE FROM meta; DELETE FROM shadow; DELETE FROM clock; DELETE FROM tomb; DELETE FROM outbox; "
+                    "DELETE FROM seen_op; DELETE FROM seen_batch; DELETE FROM pending_ref; DELETE FROM device; "
+                    "DELETE FROM device_info; UPDATE blob SET uploaded = 0;")
+            && (keepRoster || exec("DELETE FROM roster"));
+    });
+    m_shadowCache.reset();
+    return ok;
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "SyncDevice.h"
+#include "SyncOp.h"
+#include "SyncValue.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SecretStore;
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A read that tells "failed" (`ok` false) from "no row" (`ok` with an empty value).
+template <typename T>
+struct SyncRead
+{
+    bool ok = false;
+    T value{};
+};
+
+struct SyncPendingRef
+{
+    QString entity;
+    QString uid;
+    QString field;
+    QString target;
+    friend bool operator==(const SyncPendingRef &, const SyncPendingRef &) = default;
+};
+
+// The bookkeeping database of one sync circle ("sync.sqlite", "family.sqlite"): shadow
+// copies, field clocks, tombstones, outbox, seen ids, references, blobs, devices and roster.
+// Every statement is checked: writers say whether they wrote, readers whether they read.
+// Values of the secret entities rest sealed under a per-device key from the keyring.
+class SyncState
+{
+public:
+    // An empty path opens a private in-memory database. A file that cannot be opened is
+    // reported through isOpen()/errorString() and never replaced by an empty database.
+    static std::unique_ptr<SyncState> open(const QString &path, std::shared_ptr<SecretStore> keyring);
+    ~SyncState();
+    SyncState(const SyncState &) = delete;
+    SyncState &operator=(const SyncState &) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+    // Why the last failing call failed, for the circle's status.
+    QString errorString() const { return m_error; }
+
+    // Statements; parameters are bound as text.
+    bool run(const QString &sql, const QStringList &params = {});
+    std::optional<QList<QStringList>> query(const QString &sql, const QStringList &params = {});
+    // BEGIN, the work, COMMIT; the work returning false (or any failure) rolls everything
+    // back and drops the shadow cache, so memory never holds what the file lost.
+    bool transaction(const std::function<bool()> &work);
+    bool inTransaction() const { return m_inTransaction; }
+
+    SyncRead<std::optional<QString>> meta(const QString &key);
+    bool setMeta(const QString &key, const std::optional<QString> &value);
+    SyncRead<std::optional<QString>> local(const QString &key);
+    bool setLocal(const QString &key, const std::optional<QString> &value);
+    bool deleteLocalPrefix(const QString &prefix);
+
+    // The whole shadow, read once and cached; null when it could not be read.
+    const SyncSnapshot *shadowMap();
+    SyncRead<std::optional<SyncFields>> shadow(const QString &entity, const QString &uid);
+    // The cache follows only a successful write.
+    bool setShadow(const QString &entity, const QString &uid, const std::optional<SyncFields> &fields);
+    void dropShadowCache() { m_shadowCache.reset(); }
+    std::optional<QHash<QString, QString>> clocks(const QString &entity, const QString &uid);
+    bool setClock(const QString &entity, const QString &uid, const QString &field, const QString &hlc);
+    SyncRead<std::optional<QString>> tomb(const QString &entity, const QString &uid);
+    bool setTomb(const QString &entity, const QString &uid, const QString &hlc);
+    std::optional<QHash<QString, qint64>> recordCounts();
+
+    // False (nothing queued) when the op cannot be written or sealed.
+    bool enqueue(const SyncOp &op);
+    std::optional<QList<SyncOp>> outboxOps(int limit);
+    std::optional<qint64> outboxCount();
+    std::optional<QList<QPair<QString, QByteArray>>> outboxRows(); // (seq, op text)
+    bool rewriteOutboxOp(const QList<QPair<QString, QByteArray>> &rows, const QString &device);
+    bool removeFromOutbox(const QStringList &ids);
+    std::optional<bool> hasSeenOp(const QString &id);
+    bool markOpSeen(const QString &id);
+    std::optional<bool> hasSeenBatch(const QString &id);
+    bool markBatchSeen(const QString &id);
+    std::optional<qint64> batchCount();
+
+    bool markDeviceSeen(const QString &device, qint64 nowSeconds);
+    bool markDeviceSeen(const QString &device);
+    bool setDeviceInfo(const QString &device, const SyncDeviceInfo &info);
+    std::optional<QList<SyncPeer>> peers();
+    std::optional<QList<SyncDevice>> roster();
+    SyncRead<std::optional<SyncDevice>> rosterEntry(const QString &device);
+    bool setRoster(const SyncDevice &entry);
+
+    std::optional<QList<SyncPendingRef>> pendingRefs();
+    SyncRead<std::optional<QString>> pendingTarget(const QString &entity, const QString &uid, const QString &field);
+    bool setPendingRef(const QString &entity, const QString &uid, const QString &field, const QString &target);
+    bool clearPendingRef(const QString &entity, const QString &uid, const QString &field);
+    std::optional<qint64> waitingRefCount();
+    SyncRead<std::optional<QString>> blobName(const QString &hash);
+    SyncRead<std::optional<QString>> blobHash(const QString &name);
+    bool setBlob(const QString &hash, const QString &name, bool uploaded);
+    std::optional<QList<QPair<QString, QString>>> unuploadedBlobs();
+
+    // Empties the bookkeeping (local and blob rows stay, blobs marked not uploaded).
+    bool wipe(bool keepRoster);
+
+    // Entities whose values rest sealed: model-service keys and the family key.
+    static bool isSealedEntity(const QString &entity);
+
+    static const char *createScript();
+
+private:
+    SyncState() = default;
+    sqlite3_stmt *prepare(const QString &sql, const QStringList &params);
+    bool exec(const char *sql);
+    bool fail(const QString &what);
+    SyncRead<std::optional<QString>> single(const QString &sql, const QStringList &params);
+    std::optional<qint64> count(const QString &sql);
+    std::optional<QByteArray> stateKey();
+    std::optional<QByteArray> sealText(const QString &entity, const QByteArray &text);
+    // The plain text of a stored column; none when it is sealed and the key is unavailable.
+    std::optional<QByteArray> openText(const QByteArray &stored, bool *damaged = nullptr);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    QString m_error;
+    std::shared_ptr<SecretStore> m_keyring;
+    std::optional<QByteArray> m_key;
+    std::optional<SyncSnapshot> m_shadowCache;
+    bool m_inTransaction = false;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "RelayStore.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class BodyLimitServer;
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+// The sync relay: per circle an ordered list of opaque batches and a set of blobs, behind
+// the circle's bearer token. Circles are bound to the SHA-256 of the first token they see;
+// the token itself is never stored or logged.
+class RelayServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QHostAddress address = QHostAddress::LocalHost;
+        quint16 port = 8787;
+        QString database;              // file path (SQLite) or postgresql:// URL
+        qint64 maxBatchBytes = 16 * 1024 * 1024;
+        qint64 maxBlobBytes = 32 * 1024 * 1024;
+        int maxListLimit = 1000;
+        QString tlsCertificate;        // PEM files; both or neither
+        QString tlsKey;
+        bool log = false;
+    };
+
+    explicit RelayServer(Options options, QObject *parent = nullptr);
+    ~RelayServer() override;
+
+    // Opens the database and listens; false with `error` set when either fails.
+    bool start(QString *error);
+    quint16 port() const;
+    RelayStore &store() { return *m_store; }
+
+private:
+    void handle(const QHttpServerRequest &request, QHttpServerResponder &responder);
+    qint64 bodyLimit(const QByteArray &method, const QByteArray &path) const;
+
+    Options m_options;
+    std::unique_ptr<RelayStore> m_store;
+    std::unique_ptr<QHttpServer> m_http;
+    BodyLimitServer *m_listener = nullptr;
+};

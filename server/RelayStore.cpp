@@ -1,0 +1,321 @@
+#include "RelayStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <openssl/crypto.h>
+
+RelayStore::RelayStore(const QString &url)
+    : now([] { return QDateTime::currentMSecsSinceEpoch(); })
+    , m_url(url)
+    , m_connection(QStringLiteral("relay-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    m_postgres = url.startsWith(QLatin1String("postgresql://")) || url.startsWith(QLatin1String("postgres://"));
+}
+
+RelayStore::~RelayStore()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool RelayStore::open(QString *error)
+{
+    QSqlDatabase db;
+    if (m_postgres) {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+            *error = QStringLiteral("the PostgreSQL driver of Qt SQL (libqt6sql6-psql) is not installed");
+            return false;
+        }
+        const QUrl url(m_url);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+        db.setHostName(url.host());
+        if (url.port() > 0)
+            db.setPort(url.port());
+        db.setUserName(url.userName());
+        db.setPassword(url.password());
+        db.setDatabaseName(url.path().mid(1));
+        // A socket folder given as ?host=/path (libpq's own form).
+        const QString socketDir = QUrlQuery(url).queryItemValue(QStringLiteral("host"));
+        if (!socketDir.isEmpty())
+            db.setHostName(socketDir);
+    } else {
+        QDir().mkpath(QFileInfo(m_url).absolutePath());
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(m_url);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
+    if (!db.open()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    QStringList script;
+    if (!m_postgres)
+        script << QStringLiteral("PRAGMA journal_mode=WAL");
+    const QString blobType = m_postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    script << QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)")
+           << QStringLiteral("CREATE TABLE IF NOT EXISTS circles(id TEXT PRIMARY KEY, token_hash TEXT NOT NULL, "
+                             "last_ms BIGINT NOT NULL DEFAULT 0, seq BIGINT NOT NULL DEFAULT 0)")
+           << QStringLiteral("CREATE TABLE IF NOT EXISTS batches(circle TEXT NOT NULL, id TEXT NOT NULL, size BIGINT "
+                             "NOT NULL, data %1 NOT NULL, PRIMARY KEY(circle, id))")
+                  .arg(blobType)
+           << QStringLiteral("CREATE TABLE IF NOT EXISTS blobs(circle TEXT NOT NULL, hash TEXT NOT NULL, data %1 NOT "
+                             "NULL, PRIMARY KEY(circle, hash))")
+                  .arg(blobType);
+    for (const auto &statement : script) {
+        if (!q.exec(statement)) {
+            *error = q.lastError().text();
+            return false;
+        }
+    }
+    if (!q.exec(QStringLiteral("SELECT version FROM schema_version"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    if (q.next()) {
+        if (q.value(0).toInt() != schemaVersion) {
+            *error = QStringLiteral("the relay database has schema version %1; this server knows %2")
+                         .arg(q.value(0).toInt())
+                         .arg(schemaVersion);
+            return false;
+        }
+    } else {
+        // Two processes may start at once; a second insert is harmless to the check above.
+        if (!q.exec(QStringLiteral("INSERT INTO schema_version(version) VALUES(%1)").arg(schemaVersion))) {
+            *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RelayStore::exec(QSqlQuery &query)
+{
+    if (query.exec())
+        return true;
+    m_error = query.lastError().text();
+    return false;
+}
+
+bool RelayStore::begin()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    // SQLite: take the write lock at once so two writers never deadlock on an upgrade.
+    const bool ok = q.exec(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    if (!ok)
+        m_error = q.lastError().text();
+    return ok;
+}
+
+void RelayStore::rollback()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.exec(QStringLiteral("ROLLBACK"));
+}
+
+bool RelayStore::commit()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (q.exec(QStringLiteral("COMMIT")))
+        return true;
+    m_error = q.lastError().text();
+    rollback();
+    return false;
+}
+
+RelayStore::Result RelayStore::bindCircle(const QString &circle, const QByteArray &tokenHash, bool create)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    // The row lock orders every writer of one circle, on every server process.
+    q.prepare(m_postgres ? QStringLiteral("SELECT token_hash FROM circles WHERE id = ? FOR UPDATE")
+                         : QStringLiteral("SELECT token_hash FROM circles WHERE id = ?"));
+    q.addBindValue(circle);
+    if (!exec(q))
+        return Result::failed;
+    if (q.next()) {
+        const QByteArray stored = q.value(0).toString().toLatin1();
+        if (stored.size() != tokenHash.size() || CRYPTO_memcmp(stored.constData(), tokenHash.constData(), size_t(stored.size())) != 0)
+            return Result::forbidden;
+        return Result::ok;
+    }
+    if (!create)
+        return Result::notFound;
+    QSqlQuery insert(QSqlDatabase::database(m_connection, false));
+    insert.prepare(m_postgres ? QStringLiteral("INSERT INTO circles(id, token_hash) VALUES(?, ?) ON CONFLICT DO NOTHING")
+                              : QStringLiteral("INSERT OR IGNORE INTO circles(id, token_hash) VALUES(?, ?)"));
+    insert.addBindValue(circle);
+    insert.addBindValue(QString::fromLatin1(tokenHash));
+    if (!exec(insert))
+        return Result::failed;
+    // Another process may have bound it in between: read back and lock what is stored.
+    return bindCircle(circle, tokenHash, false);
+}
+
+RelayStore::Result RelayStore::checkToken(const QString &circle, const QByteArray &tokenHash)
+{
+    return bindCircle(circle, tokenHash, false);
+}
+
+RelayStore::Result RelayStore::upload(const QString &circle, const QByteArray &tokenHash, const QByteArray &data,
+                                      QString *id)
+{
+    if (!begin())
+        return Result::failed;
+    Result bound = bindCircle(circle, tokenHash, true);
+    if (bound != Result::ok) {
+        rollback();
+        return bound;
+    }
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT last_ms, seq FROM circles WHERE id = ?"));
+    q.addBindValue(circle);
+    if (!exec(q) || !q.next()) {
+        rollback();
+        return Result::failed;
+    }
+    // Ids grow per circle even when the clock steps back: never below the last one.
+    const qint64 lastMs = q.value(0).toLongLong();
+    const qint64 seq = q.value(1).toLongLong() + 1;
+    const qint64 ms = qMax(now(), lastMs);
+    *id = QString::asprintf("%015llu-%08llx", static_cast<unsigned long long>(ms),
+                            static_cast<unsigned long long>(seq & 0xffffffffll));
+    QSqlQuery update(QSqlDatabase::database(m_connection, false));
+    update.prepare(QStringLiteral("UPDATE circles SET last_ms = ?, seq = ? WHERE id = ?"));
+    update.addBindValue(ms);
+    update.addBindValue(seq);
+    update.addBindValue(circle);
+    QSqlQuery insert(QSqlDatabase::database(m_connection, false));
+    insert.prepare(QStringLiteral("INSERT INTO batches(circle, id, size, data) VALUES(?, ?, ?, ?)"));
+    insert.addBindValue(circle);
+    insert.addBindValue(*id);
+    insert.addBindValue(qint64(data.size()));
+    insert.addBindValue(data);
+    if (!exec(update) || !exec(insert)) {
+        rollback();
+        return Result::failed;
+    }
+    return commit() ? Result::ok : Result::failed;
+}
+
+RelayStore::Result RelayStore::list(const QString &circle, const QByteArray &tokenHash, const QString &after,
+                                    int limit, Listing *out)
+{
+    const Result bound = checkToken(circle, tokenHash);
+    if (bound != Result::ok)
+        return bound;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT id, size FROM batches WHERE circle = ? AND id > ? ORDER BY id LIMIT ?"));
+    q.addBindValue(circle);
+    // A null text would bind as NULL, and nothing is greater than NULL.
+    q.addBindValue(after.isNull() ? QStringLiteral("") : after);
+    q.addBindValue(limit + 1);
+    if (!exec(q))
+        return Result::failed;
+    while (q.next()) {
+        if (out->items.size() == limit) {
+            out->more = true;
+            break;
+        }
+        out->items.append({q.value(0).toString(), q.value(1).toLongLong()});
+    }
+    return Result::ok;
+}
+
+RelayStore::Result RelayStore::download(const QString &circle, const QByteArray &tokenHash, const QString &id,
+                                        QByteArray *out)
+{
+    const Result bound = checkToken(circle, tokenHash);
+    if (bound != Result::ok)
+        return bound;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT data FROM batches WHERE circle = ? AND id = ?"));
+    q.addBindValue(circle);
+    q.addBindValue(id);
+    if (!exec(q))
+        return Result::failed;
+    if (!q.next())
+        return Result::notFound;
+    *out = q.value(0).toByteArray();
+    return Result::ok;
+}
+
+RelayStore::Result RelayStore::putBlob(const QString &circle, const QByteArray &tokenHash, const QString &hash,
+                                       const QByteArray &data)
+{
+    if (!begin())
+        return Result::failed;
+    const Result bound = bindCircle(circle, tokenHash, true);
+    if (bound != Result::ok) {
+        rollback();
+        return bound;
+    }
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(m_postgres ? QStringLiteral("INSERT INTO blobs(circle, hash, data) VALUES(?, ?, ?) ON CONFLICT (circle, "
+                                          "hash) DO UPDATE SET data = EXCLUDED.data")
+                         : QStringLiteral("INSERT OR REPLACE INTO blobs(circle, hash, data) VALUES(?, ?, ?)"));
+    q.addBindValue(circle);
+    q.addBindValue(hash);
+    q.addBindValue(data);
+    if (!exec(q)) {
+        rollback();
+        return Result::failed;
+    }
+    return commit() ? Result::ok : Result::failed;
+}
+
+RelayStore::Result RelayStore::getBlob(const QString &circle, const QByteArray &tokenHash, const QString &hash,
+                                       QByteArray *out)
+{
+    const Result bound = checkToken(circle, tokenHash);
+    if (bound != Result::ok)
+        return bound;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT data FROM blobs WHERE circle = ? AND hash = ?"));
+    q.addBindValue(circle);
+    q.addBindValue(hash);
+    if (!exec(q))
+        return Result::failed;
+    if (!q.next())
+        return Result::notFound;
+    *out = q.value(0).toByteArray();
+    return Result::ok;
+}
+
+RelayStore::Result RelayStore::deleteCircle(const QString &circle, const QByteArray &tokenHash)
+{
+    if (!begin())
+        return Result::failed;
+    const Result bound = bindCircle(circle, tokenHash, false);
+    if (bound != Result::ok) {
+        rollback();
+        return bound;
+    }
+    for (const auto &sql : {QStringLiteral("DELETE FROM batches WHERE circle = ?"),
+                            QStringLiteral("DELETE FROM blobs WHERE circle = ?"),
+                            QStringLiteral("DELETE FROM circles WHERE id = ?")}) {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        q.prepare(sql);
+        q.addBindValue(circle);
+        if (!exec(q)) {
+            rollback();
+            return Result::failed;
+        }
+    }
+    return commit() ? Result::ok : Result::failed;
+}

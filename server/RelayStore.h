@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The relay's storage through Qt SQL: SQLite (one file, WAL) on one machine, or PostgreSQL
+// shared by any number of server processes. Nothing lives between requests outside it.
+class RelayStore
+{
+public:
+    enum class Result { ok, notFound, forbidden, failed };
+
+    struct Listing
+    {
+        QList<QPair<QString, qint64>> items; // (id, size)
+        bool more = false;
+    };
+
+    // `url`: a file path (SQLite) or "postgresql://user:password@host:port/db" (QPSQL).
+    explicit RelayStore(const QString &url);
+    ~RelayStore();
+    bool open(QString *error);
+
+    // A circle is bound to the token hash it first sees; any other hash is refused.
+    Result checkToken(const QString &circle, const QByteArray &tokenHash);
+    Result upload(const QString &circle, const QByteArray &tokenHash, const QByteArray &data, QString *id);
+    Result list(const QString &circle, const QByteArray &tokenHash, const QString &after, int limit, Listing *out);
+    Result download(const QString &circle, const QByteArray &tokenHash, const QString &id, QByteArray *out);
+    Result putBlob(const QString &circle, const QByteArray &tokenHash, const QString &hash, const QByteArray &data);
+    Result getBlob(const QString &circle, const QByteArray &tokenHash, const QString &hash, QByteArray *out);
+    Result deleteCircle(const QString &circle, const QByteArray &tokenHash);
+
+    QString errorString() const { return m_error; }
+    bool isPostgres() const { return m_postgres; }
+    static constexpr int schemaVersion = 1;
+
+    // Wall clock of batch ids; tests may set it.
+    std::function<qint64()> now;
+
+private:
+    Result bindCircle(const QString &circle, const QByteArray &tokenHash, bool create);
+    bool exec(QSqlQuery &query);
+    bool begin();
+    void rollback();
+    bool commit();
+
+    QString m_url;
+    QString m_connection;
+    bool m_postgres = false;
+    QString m_error;
+};

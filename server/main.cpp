@@ -1,0 +1,69 @@
+#include "RelayServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ondrava-server"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Ondrava's sync relay."));
+    parser.addHelpOption();
+    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Address to listen on (127.0.0.1)."),
+                                     QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (8787)."),
+                                  QStringLiteral("port"), QStringLiteral("8787"));
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QStringLiteral("SQLite file, or postgresql://user:password@host:port/name for PostgreSQL."),
+        QStringLiteral("url"));
+    const QCommandLineOption maxBatch(QStringLiteral("max-batch-bytes"), QStringLiteral("Largest batch (16 MiB)."),
+                                      QStringLiteral("bytes"), QString::number(16 * 1024 * 1024));
+    const QCommandLineOption maxBlob(QStringLiteral("max-blob-bytes"), QStringLiteral("Largest blob (32 MiB)."),
+                                     QStringLiteral("bytes"), QString::number(32 * 1024 * 1024));
+    const QCommandLineOption maxList(QStringLiteral("max-list"), QStringLiteral("Most batches per listing (1000)."),
+                                     QStringLiteral("count"), QStringLiteral("1000"));
+    const QCommandLineOption cert(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate chain for HTTPS."),
+                                  QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("tls-key"), QStringLiteral("PEM private key for HTTPS."),
+                                 QStringLiteral("file"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Log no requests."));
+    parser.addOptions({address, port, database, maxBatch, maxBlob, maxList, cert, key, quiet});
+    parser.process(app);
+
+    RelayServer::Options options;
+    options.address = QHostAddress(parser.value(address));
+    bool portOk = false;
+    const uint portNumber = parser.value(port).toUInt(&portOk);
+    options.port = quint16(portNumber);
+    const bool ok = !options.address.isNull() && portOk && portNumber <= 65535;
+    options.database = parser.value(database);
+    if (options.database.isEmpty()) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/ondrava-server");
+        options.database = folder + QStringLiteral("/relay.sqlite");
+    }
+    options.maxBatchBytes = parser.value(maxBatch).toLongLong();
+    options.maxBlobBytes = parser.value(maxBlob).toLongLong();
+    options.maxListLimit = qMax(1, parser.value(maxList).toInt());
+    options.tlsCertificate = parser.value(cert);
+    options.tlsKey = parser.value(key);
+    options.log = !parser.isSet(quiet);
+    if (!ok || options.maxBatchBytes <= 0 || options.maxBlobBytes <= 0) {
+        qCritical("invalid address, port or limit");
+        return 2;
+    }
+
+    RelayServer server(options);
+    QString error;
+    if (!server.start(&error)) {
+        qCritical("ondrava-server: %s", qPrintable(error));
+        return 1;
+    }
+    qInfo("ondrava-server listening on %s:%u (%s)", qPrintable(options.address.toString()), unsigned(server.port()),
+          options.database.startsWith(QLatin1String("postgres")) ? "PostgreSQL" : qPrintable(options.database));
+    return app.exec();
+}

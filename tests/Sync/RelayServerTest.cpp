@@ -1,0 +1,217 @@
+#include "RelayTestSupport.h"
+
+#include "TestEnvironment.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class RelayServerTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        OndravaTest::SetUp();
+        options.address = QHostAddress::LocalHost;
+        options.port = 0;
+        options.database = relayTestDatabase(dir);
+        options.maxBatchBytes = 64 * 1024;
+        options.maxListLimit = 50;
+        server = std::make_unique<RelayServer>(options);
+        QString error;
+        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    }
+
+    RelayClient client(const QString &circle, const QString &token = QStringLiteral("secret-token"))
+    {
+        return RelayClient(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server->port())), circle, token, &session, {});
+    }
+
+    // A raw request, for what the client never sends.
+    int rawStatus(const QByteArray &method, const QString &path, const QByteArray &token = "secret-token")
+    {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server->port()) + path));
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token);
+        QNetworkReply *reply = session.sendCustomRequest(request, method);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return status;
+    }
+
+    QTemporaryDir dir;
+    RelayServer::Options options;
+    std::unique_ptr<RelayServer> server;
+    QNetworkAccessManager session;
+};
+
+} // namespace
+
+TEST_F(RelayServerTest, BatchesListInIdOrderAfterTheCursor)
+{
+    const QString circle = freshCircle();
+    RelayClient relay = client(circle);
+    EXPECT_TRUE(finish(relay.list(std::nullopt, 10)).value->items.isEmpty()); // unknown circle: 404 -> empty
+
+    QStringList ids;
+    for (int i = 0; i < 7; ++i) {
+        const auto id = finish(relay.upload(QByteArray(10 + i, 'a' + i)));
+        ASSERT_TRUE(id.value) << (id.error ? id.error->message().toStdString() : "");
+        EXPECT_TRUE(RelayClient::isBatchId(*id.value));
+        ids << *id.value;
+    }
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 7);
+
+    auto page = finish(relay.list(std::nullopt, 3));
+    ASSERT_TRUE(page.value);
+    ASSERT_EQ(page.value->items.size(), 3);
+    EXPECT_TRUE(page.value->more);
+    EXPECT_EQ(page.value->items.at(0), (RelayClient::BatchInfo{ids.at(0), 10}));
+    page = finish(relay.list(ids.at(4), 10));
+    ASSERT_EQ(page.value->items.size(), 2);
+    EXPECT_FALSE(page.value->more);
+    EXPECT_EQ(page.value->items.at(0).id, ids.at(5));
+    EXPECT_EQ(finish(relay.download(ids.at(2))).value, QByteArray(12, 'c'));
+
+    // A rewound cursor lists from five minutes before.
+    EXPECT_EQ(finish(relay.list(relayListCursor(ids.at(6)), 50)).value->items.size(), 7);
+}
+
+TEST_F(RelayServerTest, ACircleBelongsToItsFirstToken)
+{
+    const QString circle = freshCircle();
+    RelayClient owner = client(circle);
+    ASSERT_TRUE(finish(owner.upload("mine")).value);
+    ASSERT_TRUE(finish(owner.list(std::nullopt, 5)).value);
+    bool ok = false;
+    std::optional<RelayError> error;
+    QCoro::waitFor(finishVoid(owner.uploadBlob(QStringLiteral("abc123"), "image"), &ok, &error));
+    ASSERT_TRUE(ok);
+
+    RelayClient stranger = client(circle, QStringLiteral("another-token"));
+    EXPECT_EQ(finish(stranger.list(std::nullopt, 5)).error, RelayError::forbidden());
+    EXPECT_EQ(finish(stranger.upload("theirs")).error, RelayError::forbidden());
+    EXPECT_EQ(finish(stranger.downloadBlob(QStringLiteral("abc123"))).error, RelayError::forbidden());
+    ok = false;
+    QCoro::waitFor(finishVoid(stranger.deleteCircle(), &ok, &error));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, RelayError::forbidden());
+    EXPECT_EQ(rawStatus("GET", QStringLiteral("/v1/c/%1/batches").arg(circle), QByteArray()), 401);
+
+    // Another circle with the stranger's token is its own, and sees nothing of the first.
+    RelayClient other = client(freshCircle(), QStringLiteral("another-token"));
+    ASSERT_TRUE(finish(other.upload("theirs")).value);
+    EXPECT_EQ(finish(other.list(std::nullopt, 10)).value->items.size(), 1);
+    EXPECT_EQ(finish(owner.downloadBlob(QStringLiteral("abc123"))).value, QByteArray("image"));
+
+    ok = false;
+    QCoro::waitFor(finishVoid(owner.deleteCircle(), &ok, &error));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(rawStatus("DELETE", QStringLiteral("/v1/c/%1").arg(circle)), 404);
+    EXPECT_TRUE(finish(owner.list(std::nullopt, 5)).value->items.isEmpty());
+}
+
+TEST_F(RelayServerTest, BadRequestsGetAClearStatus)
+{
+    const QString circle = freshCircle();
+    RelayClient relay = client(circle);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(finish(relay.upload("x")).value);
+    // A huge limit is capped, never honoured.
+    const auto capped = finish(relay.list(std::nullopt, 1000000000));
+    ASSERT_TRUE(capped.value);
+    EXPECT_EQ(capped.value->items.size(), 50);
+    EXPECT_TRUE(capped.value->more);
+    const struct
+    {
+        QString path;
+        int status;
+    } cases[] = {
+        {QStringLiteral("/v1/c/%1/batches?limit=1000000000").arg(circle), 200},
+        {QStringLiteral("/v1/c/%1/batches?limit=0").arg(circle), 400},
+        {QStringLiteral("/v1/c/%1/batches?limit=abc").arg(circle), 400},
+        {QStringLiteral("/v1/c/%1/batches?after=garbage").arg(circle), 400},
+        {QStringLiteral("/v1/c/%1/batches?after=%27%20OR%201=1").arg(circle), 400},
+        {QStringLiteral("/v1/c/%1/batches/..%2F..%2Fx").arg(circle), 400},
+        {QStringLiteral("/v1/c/%1/blobs/a..b").arg(circle), 400},
+        {QStringLiteral("/v1/c/%1/batches/000000000000001-00000001").arg(circle), 404},
+        {QStringLiteral("/v1/c/a%2Fb/batches"), 400},
+        {QStringLiteral("/v2/c/%1/batches").arg(circle), 404},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(rawStatus("GET", c.path), c.status);
+    }
+}
+
+TEST_F(RelayServerTest, OversizedBodiesAreRefusedBeforeTheyArrive)
+{
+    const QString circle = freshCircle();
+    const struct
+    {
+        QByteArray head;
+        QByteArray expected;
+    } cases[] = {
+        // Announced too big: refused on the headers alone, with nothing of the body sent.
+        {"PUT /v1/c/" + circle.toLatin1() + "/batches HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t\r\n"
+         "Content-Length: 1000000000\r\n\r\n",
+         "HTTP/1.1 413"},
+        {"PUT /v1/c/" + circle.toLatin1() + "/batches HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t\r\n"
+         "Transfer-Encoding: chunked\r\n\r\n",
+         "HTTP/1.1 411"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.head.toStdString());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server->port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(c.head);
+        QByteArray answer;
+        for (int i = 0; i < 50 && !answer.contains("\r\n\r\n"); ++i) {
+            QCoreApplication::processEvents();
+            if (socket.waitForReadyRead(100))
+                answer += socket.readAll();
+        }
+        EXPECT_TRUE(answer.startsWith(c.expected)) << answer.toStdString();
+    }
+    // Just within the limit still works.
+    EXPECT_TRUE(finish(client(circle).upload(QByteArray(options.maxBatchBytes, 'x'))).value);
+    const auto tooBig = finish(client(circle).upload(QByteArray(options.maxBatchBytes + 1, 'x')));
+    ASSERT_TRUE(tooBig.error);
+    EXPECT_EQ(tooBig.error->status(), 413);
+}
+
+TEST_F(RelayServerTest, TwoServersOverOneDatabaseListEveryBatchInOrder)
+{
+    RelayServer second(options);
+    QString error;
+    ASSERT_TRUE(second.start(&error)) << error.toStdString();
+    const QString circle = freshCircle();
+    RelayClient a = client(circle);
+    RelayClient b(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(second.port())), circle,
+                  QStringLiteral("secret-token"), &session, {});
+    QStringList uploaded;
+    for (int i = 0; i < 20; ++i) {
+        RelayClient &node = i % 2 ? b : a;
+        const auto id = finish(node.upload(QByteArray::number(i)));
+        ASSERT_TRUE(id.value);
+        uploaded << *id.value;
+        // Listings on either node see everything so far, in order.
+        const auto listed = finish((i % 3 ? a : b).list(std::nullopt, 100));
+        ASSERT_TRUE(listed.value);
+        QStringList ids;
+        for (const auto &item : listed.value->items)
+            ids << item.id;
+        EXPECT_EQ(ids, uploaded);
+    }
+}

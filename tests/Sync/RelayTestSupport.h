@@ -1,0 +1,82 @@
+#pragma once
+
+#include "CancelToken.h"
+#include "RelayClient.h"
+#include "RelayServer.h"
+
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// What a relay call ended with: a value, a relay error or a cancellation.
+template <typename T>
+struct Outcome
+{
+    std::optional<T> value;
+    std::optional<RelayError> error;
+    bool cancelled = false;
+};
+
+template <typename T>
+QCoro::Task<void> collect(QCoro::Task<T> task, Outcome<T> *out)
+{
+    // Caught here: waitFor never returns from a task that throws.
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            T value = co_await std::move(task);
+            out->value = std::move(value);
+        }
+    } catch (const RelayError &error) {
+        out->error = error;
+    } catch (const CancelledError &) {
+        out->cancelled = true;
+    }
+}
+
+template <typename T>
+Outcome<T> finish(QCoro::Task<T> task)
+{
+    Outcome<T> out;
+    QCoro::waitFor(collect(std::move(task), &out));
+    return out;
+}
+
+inline QCoro::Task<void> finishVoid(QCoro::Task<void> task, bool *ok, std::optional<RelayError> *error)
+{
+    try {
+        co_await std::move(task);
+        *ok = true;
+    } catch (const RelayError &e) {
+        *error = e;
+    } catch (const CancelledError &) {
+    }
+}
+
+inline QCoro::Task<void> recordPause(std::vector<std::chrono::milliseconds> *pauses, std::chrono::milliseconds pause,
+                                     CancelToken cancel)
+{
+    pauses->push_back(pause);
+    cancel.throwIfCancelled();
+    co_return;
+}
+
+// The database of a test relay: a private SQLite file, or the PostgreSQL database that
+// ONDRAVA_RELAY_TEST_DATABASE names (CI runs the same tests over it).
+inline QString relayTestDatabase(const QTemporaryDir &dir)
+{
+    const QString shared = qEnvironmentVariable("ONDRAVA_RELAY_TEST_DATABASE");
+    return shared.isEmpty() ? dir.filePath(QStringLiteral("relay.sqlite")) : shared;
+}
+
+inline QString freshCircle()
+{
+    return QStringLiteral("c") + QUuid::createUuid().toString(QUuid::Id128);
+}

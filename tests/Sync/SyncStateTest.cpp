@@ -1,0 +1,200 @@
+#include "SyncState.h"
+
+#include "InMemorySecretStore.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+SyncDevice named(const QString &id)
+{
+    SyncDevice d;
+    d.device = id;
+    return d;
+}
+
+class SyncStateTest : public OndravaTest
+{
+protected:
+    std::shared_ptr<InMemorySecretStore> keyring = std::make_shared<InMemorySecretStore>();
+    std::unique_ptr<SyncState> state = SyncState::open(QString(), keyring);
+
+    SyncOp op(const QString &id, const QString &entity = QStringLiteral("notes"))
+    {
+        return SyncOp{id, entity, QStringLiteral("u-") + id, QStringLiteral("000000000000001-0000-d"),
+                      QStringLiteral("d"), SyncFields{{QStringLiteral("t"), SyncValue::string(id)}}};
+    }
+};
+
+} // namespace
+
+TEST_F(SyncStateTest, KeyValueTablesTellNoRowFromFailure)
+{
+    ASSERT_TRUE(state->isOpen());
+    auto read = state->meta(QStringLiteral("hlc"));
+    EXPECT_TRUE(read.ok);
+    EXPECT_FALSE(read.value);
+    EXPECT_TRUE(state->setMeta(QStringLiteral("hlc"), QStringLiteral("x")));
+    EXPECT_EQ(state->meta(QStringLiteral("hlc")).value, QStringLiteral("x"));
+    EXPECT_TRUE(state->setMeta(QStringLiteral("missing"), std::nullopt));
+
+    for (const char *k : {"keyFp.", "keyFp.a", "keyFp.b", "keyF", "other.keyFp.", "keyFpX"})
+        EXPECT_TRUE(state->setLocal(QString::fromUtf8(k), QStringLiteral("1")));
+    EXPECT_TRUE(state->deleteLocalPrefix(QStringLiteral("keyFp.")));
+    const auto rows = state->query(QStringLiteral("SELECT k FROM local ORDER BY k"));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), 3);
+
+    EXPECT_TRUE(state->run(QStringLiteral("DROP TABLE meta")));
+    read = state->meta(QStringLiteral("hlc"));
+    EXPECT_FALSE(read.ok);
+    EXPECT_FALSE(state->errorString().isEmpty());
+    EXPECT_FALSE(state->setMeta(QStringLiteral("hlc"), QStringLiteral("y")));
+}
+
+TEST_F(SyncStateTest, OutboxKeepsOrderAndFirstText)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(state->enqueue(op(QString::number(i))));
+    SyncOp again = op(QStringLiteral("1"));
+    again.entity = QStringLiteral("changed");
+    ASSERT_TRUE(state->enqueue(again));
+    EXPECT_EQ(state->outboxCount(), 5);
+    EXPECT_TRUE(*state->hasSeenOp(QStringLiteral("3")));
+    // An undecodable row stays but is left out.
+    ASSERT_TRUE(state->run(QStringLiteral("UPDATE outbox SET op = 'junk' WHERE id = '1'")));
+    const auto first = state->outboxOps(3);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->size(), 2);
+    EXPECT_EQ(first->at(0).id, QStringLiteral("0"));
+    EXPECT_EQ(first->at(1).id, QStringLiteral("2"));
+    EXPECT_TRUE(state->removeFromOutbox({QStringLiteral("0"), QStringLiteral("2")}));
+    EXPECT_EQ(state->outboxCount(), 3);
+
+    const auto rows = state->outboxRows();
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(state->transaction([&] { return state->rewriteOutboxOp(*rows, QStringLiteral("new")); }));
+    const auto rewritten = state->outboxOps(10);
+    ASSERT_EQ(rewritten->size(), 2);
+    EXPECT_EQ(rewritten->at(0).device, QStringLiteral("new"));
+    EXPECT_EQ(rewritten->at(0).hlc, QStringLiteral("000000000000001-0000-d"));
+}
+
+TEST_F(SyncStateTest, ShadowCacheFollowsOnlySuccessfulWrites)
+{
+    const SyncFields fields{{QStringLiteral("a"), SyncValue::integer(1)}};
+    ASSERT_TRUE(state->setShadow(QStringLiteral("notes"), QStringLiteral("u"), fields));
+    EXPECT_EQ(state->shadow(QStringLiteral("notes"), QStringLiteral("u")).value, fields);
+
+    // A value no text can hold: nothing written, cache unchanged.
+    EXPECT_FALSE(state->setShadow(QStringLiteral("notes"), QStringLiteral("u"),
+                                  SyncFields{{QStringLiteral("a"), SyncValue::floating(NAN)}}));
+    EXPECT_EQ(state->shadow(QStringLiteral("notes"), QStringLiteral("u")).value, fields);
+
+    // A transaction that fails rolls back and the cache is read again from the file.
+    EXPECT_FALSE(state->transaction([&] {
+        EXPECT_TRUE(state->setShadow(QStringLiteral("notes"), QStringLiteral("v"), fields));
+        return false;
+    }));
+    EXPECT_FALSE(state->shadow(QStringLiteral("notes"), QStringLiteral("v")).value);
+    EXPECT_TRUE(state->shadow(QStringLiteral("notes"), QStringLiteral("u")).value);
+
+    // Damaged rows read as empty records.
+    ASSERT_TRUE(state->run(QStringLiteral("INSERT INTO shadow(e, u, f) VALUES('notes', 'bad', '[1')")));
+    state->dropShadowCache();
+    EXPECT_EQ(state->shadow(QStringLiteral("notes"), QStringLiteral("bad")).value, SyncFields());
+}
+
+TEST_F(SyncStateTest, SecretsRestSealedUnderTheDeviceKey)
+{
+    const SyncFields secret{{QStringLiteral("value"), SyncValue::string(QStringLiteral("sk-very-secret"))}};
+    ASSERT_TRUE(state->setShadow(QStringLiteral("providerKeys"), QStringLiteral("k"), secret));
+    ASSERT_TRUE(state->enqueue(SyncOp{QStringLiteral("o"), QStringLiteral("secrets"), QStringLiteral("s"),
+                                      QStringLiteral("000000000000001-0000-d"), QStringLiteral("d"), secret}));
+    const auto raw = state->query(QStringLiteral("SELECT f FROM shadow UNION ALL SELECT op FROM outbox"));
+    ASSERT_TRUE(raw);
+    for (const auto &row : *raw)
+        EXPECT_FALSE(row.first().contains(QStringLiteral("sk-very"))) << row.first().toStdString();
+    state->dropShadowCache();
+    EXPECT_EQ(state->shadow(QStringLiteral("providerKeys"), QStringLiteral("k")).value, secret);
+    EXPECT_EQ(state->outboxOps(1)->first().fields, secret);
+    const QString key = keyring->read(QStringLiteral("ai.ondrava.sync"), QStringLiteral("state_key")).text;
+
+    // A locked keyring fails the read and never makes a new key over the stored one.
+    auto other = SyncState::open(QString(), keyring);
+    keyring->setLocked(true);
+    EXPECT_FALSE(other->setShadow(QStringLiteral("secrets"), QStringLiteral("s"), secret));
+    EXPECT_FALSE(other->errorString().isEmpty());
+    keyring->setLocked(false);
+    EXPECT_EQ(keyring->read(QStringLiteral("ai.ondrava.sync"), QStringLiteral("state_key")).text, key);
+}
+
+TEST_F(SyncStateTest, RosterPeersCountsAndWipe)
+{
+    SyncDevice b = named(QStringLiteral("b"));
+    b.addedAt = 5;
+    SyncDevice a = named(QStringLiteral("a"));
+    a.addedAt = 5;
+    SyncDevice first = named(QStringLiteral("z"));
+    first.addedAt = 1;
+    for (const auto &d : {b, a, first})
+        ASSERT_TRUE(state->setRoster(d));
+    const auto roster = state->roster();
+    ASSERT_EQ(roster->size(), 3);
+    EXPECT_EQ(roster->at(0).device, QStringLiteral("z"));
+    EXPECT_EQ(roster->at(1).device, QStringLiteral("a"));
+    EXPECT_EQ(state->rosterEntry(QStringLiteral("a")).value, a);
+
+    ASSERT_TRUE(state->markDeviceSeen(QStringLiteral("old"), 100));
+    ASSERT_TRUE(state->markDeviceSeen(QStringLiteral("new"), 200));
+    ASSERT_TRUE(state->setDeviceInfo(QStringLiteral("old"), {QStringLiteral("N"), {}, {}, {}}));
+    const auto peers = state->peers();
+    ASSERT_EQ(peers->size(), 2);
+    EXPECT_EQ(peers->at(0).id, QStringLiteral("new"));
+    EXPECT_EQ(peers->at(0).info, SyncDeviceInfo());
+    EXPECT_EQ(peers->at(1).info.name, QStringLiteral("N"));
+
+    ASSERT_TRUE(state->setShadow(QStringLiteral("notes"), QStringLiteral("u"), SyncFields{}));
+    ASSERT_TRUE(state->setShadow(QStringLiteral("notes"), QStringLiteral("dead"), SyncFields{}));
+    ASSERT_TRUE(state->setTomb(QStringLiteral("notes"), QStringLiteral("dead"), QStringLiteral("h")));
+    EXPECT_EQ(state->recordCounts()->value(QStringLiteral("notes")), 1);
+    ASSERT_TRUE(state->setPendingRef(QStringLiteral("e"), QStringLiteral("u"), QStringLiteral("imagePath"), QStringLiteral("t")));
+    ASSERT_TRUE(state->setPendingRef(QStringLiteral("e"), QStringLiteral("u"), QStringLiteral("personId"), QStringLiteral("t")));
+    EXPECT_EQ(state->waitingRefCount(), 1);
+    ASSERT_TRUE(state->setBlob(QStringLiteral("h"), QStringLiteral("n.jpg"), true));
+    ASSERT_TRUE(state->setLocal(QStringLiteral("sync.device"), QStringLiteral("abcd")));
+
+    ASSERT_TRUE(state->wipe(true));
+    EXPECT_EQ(state->roster()->size(), 3);
+    EXPECT_EQ(state->local(QStringLiteral("sync.device")).value, QStringLiteral("abcd"));
+    EXPECT_EQ(state->unuploadedBlobs()->size(), 1);
+    EXPECT_FALSE(state->shadow(QStringLiteral("notes"), QStringLiteral("u")).value);
+    EXPECT_EQ(state->peers()->size(), 0);
+    ASSERT_TRUE(state->wipe(false));
+    EXPECT_TRUE(state->roster()->isEmpty());
+}
+
+TEST_F(SyncStateTest, UnopenableFileIsReportedNotReplaced)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // The parent "folder" is a file: SQLite can neither open nor create the database.
+    auto broken = SyncState::open(dir.filePath(QStringLiteral("file/sync.sqlite")), keyring);
+    EXPECT_FALSE(broken->isOpen());
+    EXPECT_FALSE(broken->errorString().isEmpty());
+    EXPECT_FALSE(broken->setMeta(QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_FALSE(broken->meta(QStringLiteral("k")).ok);
+    EXPECT_EQ(broken->shadowMap(), nullptr);
+
+    auto onDisk = SyncState::open(dir.filePath(QStringLiteral("sub/sync.sqlite")), keyring);
+    ASSERT_TRUE(onDisk->isOpen());
+    ASSERT_TRUE(onDisk->setMeta(QStringLiteral("k"), QStringLiteral("v")));
+    onDisk.reset();
+    EXPECT_EQ(SyncState::open(dir.filePath(QStringLiteral("sub/sync.sqlite")), keyring)->meta(QStringLiteral("k")).value,
+              QStringLiteral("v"));
+}
