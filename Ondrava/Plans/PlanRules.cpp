@@ -82,6 +82,13 @@ std::optional<PlanEntry> entry(const std::vector<PlanEntry> &entries, const QStr
 
 } // namespace PlanRules
 
+Day snoozeUntil(const std::optional<QString> &text, const Day &today)
+{
+    const Day tomorrow = today.adding(1);
+    const auto day = text ? parseDay(*text) : std::nullopt;
+    return day && *day > tomorrow ? *day : tomorrow;
+}
+
 QString dueLabel(qint64 days, const QString &language)
 {
     const QLocale posix = QLocale::c();

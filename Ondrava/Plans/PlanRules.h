@@ -25,6 +25,9 @@ std::optional<PlanEntry> entry(const std::vector<PlanEntry> &entries, const QStr
 
 } // namespace PlanRules
 
+// The day a snoozed plan reminder resumes: the later of tomorrow and the "yyyy-MM-dd" day given.
+Day snoozeUntil(const std::optional<QString> &text, const Day &today);
+
 // "还有 3 天", "逾期 2 天", "今天到期" in the given language.
 QString dueLabel(qint64 days, const QString &language);
 // What a plan shows instead of its figures when they cannot be computed.
