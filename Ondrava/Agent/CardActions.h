@@ -46,39 +46,3 @@ private:
     DataStore &m_store;
 };
 
-// One fact recorded against a repayment plan.
-struct PlanEntry
-{
-    QString type;
-    Day date;
-    std::optional<qint64> period;
-    std::optional<qint64> amount; // fen
-    std::optional<QJsonObject> data;
-};
-
-// What the chat changes of repayment plans. Failures carry the text to show.
-class PlanSteps
-{
-public:
-    virtual ~PlanSteps() = default;
-    // None on success, else the failure ("找不到这个计划").
-    virtual std::optional<QString> addEntry(qint64 planId, const PlanEntry &entry) = 0;
-    // True when recorded, false when the period was already recorded, or the failure text.
-    virtual std::variant<bool, QString> markPaid(qint64 planId, std::optional<qint64> period, const Day &day) = 0;
-};
-
-// Plan entries written straight into the store. Without the schedule calculator the amount
-// due is not known here: a payment is recorded without an amount, for the plan to compute.
-class StorePlanSteps : public PlanSteps
-{
-public:
-    explicit StorePlanSteps(DataStore &store) : m_store(store) {}
-    std::optional<QString> addEntry(qint64 planId, const PlanEntry &entry) override;
-    std::variant<bool, QString> markPaid(qint64 planId, std::optional<qint64> period, const Day &day) override;
-
-private:
-    DataStore &m_store;
-};
-
-// The later of tomorrow and the "yyyy-MM-dd" day in `text`.
-Day snoozeUntilDay(const std::optional<QString> &text, const Day &today);

@@ -7,6 +7,7 @@
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "PersonRef.h"
+#include "PlanRules.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -89,7 +90,7 @@ ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
     if (m_env.store && !m_env.cardActions)
         m_env.cardActions = std::make_shared<StoreCardActions>(*m_env.store);
     if (m_env.store && !m_env.plans)
-        m_env.plans = std::make_shared<StorePlanSteps>(*m_env.store);
+        m_env.plans = std::make_shared<PlanRepository>(*m_env.store, nullptr);
     if (!m_env.refreshCard && m_env.cardActions) {
         std::shared_ptr<CardActions> actions = m_env.cardActions;
         m_env.refreshCard = [actions](const chatcard::ChatCard &card) { return actions->perform(card); };
@@ -650,22 +651,24 @@ bool ChatViewModel::settleRepayment(StoredMessage &message, chatcard::ChatCard &
     m_env.store->updateMessage(message);
 
     const Day now = today();
-    std::optional<QString> failure;
-    if (suggestion.kind == u"snooze") {
-        const Day until = snoozeUntilDay(suggestion.date, now);
-        PlanEntry entry{QStringLiteral("snooze"), now, suggestion.period, std::nullopt,
-                        QJsonObject{{QStringLiteral("until"), until.description()}}};
-        failure = m_env.plans->addEntry(*card.id, entry);
-    } else {
-        const auto result = m_env.plans->markPaid(*card.id, suggestion.period, now);
-        if (const auto *text = std::get_if<QString>(&result)) {
-            failure = *text;
-        } else if (!std::get<bool>(result)) {
+    bool failed = false;
+    try {
+        if (suggestion.kind == u"snooze") {
+            const Day until = snoozeUntil(suggestion.date, now);
+            PlanEntry entry;
+            entry.type = QStringLiteral("snooze");
+            entry.date = now;
+            entry.period = suggestion.period ? std::optional<int>(int(*suggestion.period)) : std::nullopt;
+            entry.data = {{QStringLiteral("until"), JSON(planDayText(until))}};
+            m_env.plans->addEntry(*card.id, entry, now);
+        } else if (!m_env.plans->markPaid(*card.id, suggestion.period ? std::optional<int>(int(*suggestion.period)) : std::nullopt, now)) {
             toast(localizedText(QStringLiteral("这一期已经记过了")));
             return false;
         }
+    } catch (const std::exception &) {
+        failed = true;
     }
-    if (failure) {
+    if (failed) {
         m_env.store->updateMessage(before);
         message = before;
         toast(localizedText(QStringLiteral("操作失败")));

@@ -4,6 +4,7 @@
 #include "CardActions.h"
 #include "ChatCardJSON.h"
 #include "IntentCards.h"
+#include "PlanRepository.h"
 #include "TurnRecords.h"
 
 #include <QAbstractListModel>
@@ -62,7 +63,7 @@ struct ChatEnvironment
     // The actions behind card buttons and the plan changes of card suggestions; both default
     // to their forms over `store`.
     std::shared_ptr<CardActions> cardActions;
-    std::shared_ptr<PlanSteps> plans;
+    std::shared_ptr<PlanRepository> plans;
     // One pass of the reminder scheduler, after a plan's reminders changed.
     std::function<void()> rescheduleReminders;
     // The person record that stands for the user, when one is bound.

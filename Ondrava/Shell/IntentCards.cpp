@@ -6,7 +6,8 @@
 #include "Document.h"
 #include "Person.h"
 #include "Reminder.h"
-#include "RepaymentPlan.h"
+#include "Money.h"
+#include "PlanTexts.h"
 #include "ShellDates.h"
 #include "TextCut.h"
 

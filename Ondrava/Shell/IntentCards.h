@@ -2,6 +2,7 @@
 
 #include "ChatCardFormat.h"
 #include "Day.h"
+#include "PlanRepository.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +13,6 @@ class DataStore;
 class Document;
 class Person;
 class Reminder;
-namespace PlanRepository {
-struct Item;
-}
 
 // The opening of a conversation about a record the user tapped outside the chat: the user's
 // line, the card and the summary the model reads. The texts are Chinese in every language;

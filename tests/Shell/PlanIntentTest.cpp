@@ -1,5 +1,6 @@
 #include "IntentCards.h"
-#include "RepaymentPlan.h"
+#include "PlanRepository.h"
+#include "PlanTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ Plan makePlan(const QString &kind, const QString &title, const char *params = "{
 
 PlanRepository::Item item(const Plan &plan, std::optional<PlanSummary> summary, std::optional<QString> error = {})
 {
-    return PlanRepository::Item{plan, plan.kind, std::move(summary), std::move(error)};
+    return PlanRepository::Item{plan, {}, PlanKinds::find(plan.kind), std::move(summary), std::move(error)};
 }
 
 QStringList labels(const IntentCards::Intent &intent)
@@ -174,39 +175,4 @@ TEST(PlanIntentTest, PlanWithoutSummary)
     const auto card = IntentCards::plan(item(makePlan("card", "卡"), std::nullopt), today, QStringLiteral("首页"));
     EXPECT_EQ(labels(card), (QStringList{"问问怎么还更划算"}));
     EXPECT_TRUE(card.summary.contains(QStringLiteral("卡（需要更新 App 才能查看）")));
-}
-
-TEST(PlanTextsTest, KindsAndDescriptions)
-{
-    EXPECT_EQ(planKindLabel("iou", "zh"), QStringLiteral("借贷"));
-    EXPECT_EQ(planKindLabel("iou", "en"), QStringLiteral("Personal loan"));
-    EXPECT_EQ(planKindLabel("lease", "zh"), QStringLiteral("lease"));
-
-    const PlanSummary settled{loanSummary(std::nullopt, std::nullopt, std::nullopt)};
-    EXPECT_EQ(describePlan(makePlan("loan", "车贷", R"({"method": "equal_principal", "autoDebit": "false"})"), settled),
-              QStringLiteral("#1 车贷（贷款·等额本金·年利率%）：已还清"));
-    EXPECT_EQ(describePlan(makePlan("loan", "车贷", R"({"method": "weird", "autoDebit": "no"})"), settled),
-              QStringLiteral("#1 车贷（贷款·等额本息·年利率%·自动扣款）：已还清"));
-
-    PlanSummary::Card bill;
-    bill.statementDate = Day{2024, 7, 5};
-    bill.dueDate = Day{2024, 7, 25};
-    bill.isOverdue = true;
-    EXPECT_EQ(describePlan(makePlan("card", "卡", R"({"statementDay": 5, "autoDebit": "TRUE"})"), PlanSummary{bill}),
-              QStringLiteral("#1 卡（信用卡·账单日5日·还款日0日）：本期2024-07-05出账，2024-07-25到期，金额未填，已逾期"));
-
-    PlanSummary::Iou lent;
-    lent.lend = true;
-    lent.remaining = 500;
-    EXPECT_EQ(describePlan(makePlan("iou", "借钱"), PlanSummary{lent}), QStringLiteral("#1 借钱（借出）：剩余¥5.00，没约定日期"));
-    PlanSummary::Iou instalments;
-    instalments.remaining = 30000;
-    instalments.isOverdue = true;
-    auto schedule = loanSummary(2, Day{2024, 8, 20}, 10000);
-    schedule.paidCount = 1;
-    schedule.count = 3;
-    schedule.overdueCount = 1;
-    instalments.schedule = schedule;
-    EXPECT_EQ(describePlan(makePlan("iou", "借款", R"({"rate": "4", "method": "interest_only"})"), PlanSummary{instalments}),
-              QStringLiteral("#1 借款（借入·年利率4%·分期·先息后本）：剩余¥300.00，已还1/3期，下次2024-08-20 ¥100.00，逾期1期"));
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// An exact decimal of the loan calculator: magnitude × 10^exponent, the magnitude in base
+// 10^9 limbs, least significant first. Every operation handed back to a caller is rounded to
+// 50 significant digits, half to even, so that schedules come out the same to the fen on
+// every machine. Arithmetic takes and gives non-negative values only; the sign exists so that
+// a parsed negative text can be refused.
+class LoanDecimal
+{
+public:
+    using Magnitude = std::vector<std::uint32_t>;
+    enum class Rounding { HalfUp, HalfEven };
+
+    static constexpr std::uint32_t base = 1'000'000'000;
+    static constexpr int precision = 50;
+    static constexpr int quotientDigits = 53;
+    static constexpr int powerPrecision = 60;
+
+    Magnitude magnitude; // empty for zero; the top limb is never 0
+    qint64 exponent = 0;
+    bool negative = false;
+
+    LoanDecimal() = default;
+    LoanDecimal(Magnitude magnitude, qint64 exponent) : magnitude(std::move(magnitude)), exponent(exponent) {}
+    static LoanDecimal fromInteger(std::uint64_t value);
+
+    bool isZero() const { return magnitude.empty(); }
+    qint64 digitCount() const { return digitCount(magnitude); }
+
+    // Digits, an optional leading minus and an optional fraction; kept exactly, not rounded.
+    // Throws PlanError label + "不是数字：" + text.
+    static LoanDecimal parse(const QString &text, const QString &label);
+
+    // Magnitudes.
+    static qint64 digitCount(const Magnitude &m);
+    static Magnitude plus(const Magnitude &a, const Magnitude &b);
+    static Magnitude minus(const Magnitude &a, const Magnitude &b); // a ≥ b
+    static Magnitude times(const Magnitude &a, const Magnitude &b);
+    static Magnitude shiftedLeft(const Magnitude &m, qint64 k);
+    static Magnitude truncated(const Magnitude &m, qint64 k);
+    static Magnitude rounded(const Magnitude &m, qint64 k, Rounding mode);
+    static bool isLess(const Magnitude &a, const Magnitude &b);
+    // The digit at position `index`, 0 at the least significant digit.
+    static int digitAt(const Magnitude &m, qint64 index);
+
+    static LoanDecimal normalized(Magnitude m, qint64 exponent, qint64 budget);
+    static LoanDecimal divided(const LoanDecimal &x, const LoanDecimal &y);
+    static LoanDecimal power(const LoanDecimal &b, std::uint64_t n);
+    // Half up at the units digit; none when it leaves the signed 64-bit range.
+    static std::optional<qint64> toInt64(const LoanDecimal &x);
+
+    // Sum, difference (a ≥ b) and product, rounded to 50 digits.
+    static LoanDecimal sum(const LoanDecimal &a, const LoanDecimal &b);
+    static LoanDecimal difference(const LoanDecimal &a, const LoanDecimal &b);
+    static LoanDecimal product(const LoanDecimal &a, const LoanDecimal &b);
+};
