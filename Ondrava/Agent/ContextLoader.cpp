@@ -6,7 +6,7 @@
 #include "DataStore.h"
 #include "DocTypes.h"
 #include "HealthKinds.h"
-#include "KitText.h"
+#include "LunarCalendar.h"
 #include "Memory.h"
 #include "Money.h"
 #include "ProfileFields.h"
@@ -17,10 +17,6 @@
 #include <QSet>
 #include <QTimer>
 
-#include <unicode/calendar.h>
-#include <unicode/gregocal.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
 
 #include <algorithm>
 #include <cmath>
@@ -102,37 +98,6 @@ std::optional<Day> nextOccurrence(const Day &today, const Day &day, Repeat repea
     return today.month == 12 ? clampedDay(today.year + 1, 1, day.day) : clampedDay(today.year, today.month + 1, day.day);
 }
 
-std::unique_ptr<icu::Calendar> chineseCalendar()
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(
-        icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icu::Locale("zh_CN@calendar=chinese"), status));
-    if (U_FAILURE(status))
-        return nullptr;
-    return calendar;
-}
-
-// The solar day of a lunar month and day in the lunar year that begins in `year`; a 30th the
-// month lacks falls on its 29th.
-std::optional<Day> lunarInYear(icu::Calendar &calendar, qint64 year, int month, int day)
-{
-    for (int d = day; d >= std::max(1, day - 1); --d) {
-        UErrorCode status = U_ZERO_ERROR;
-        calendar.clear();
-        calendar.set(UCAL_EXTENDED_YEAR, int(year + 2637));
-        calendar.set(UCAL_MONTH, month - 1);
-        calendar.set(UCAL_IS_LEAP_MONTH, 0);
-        calendar.set(UCAL_DATE, d);
-        const UDate time = calendar.getTime(status);
-        if (U_FAILURE(status))
-            return std::nullopt;
-        if (calendar.get(UCAL_MONTH, status) != month - 1 || calendar.get(UCAL_DATE, status) != d)
-            continue;
-        return Day::fromDayNumber(qint64(std::floor(time / 86400000.0)));
-    }
-    return std::nullopt;
-}
-
 std::optional<Day> nextBirthday(const Day &today, int month, int day, bool lunar)
 {
     if (month < 1 || month > 12 || day < 1 || day > 31)
@@ -141,14 +106,7 @@ std::optional<Day> nextBirthday(const Day &today, int month, int day, bool lunar
         const Day thisYear = clampedDay(today.year, month, day);
         return thisYear >= today ? thisYear : clampedDay(today.year + 1, month, day);
     }
-    auto calendar = chineseCalendar();
-    if (!calendar || day > 30)
-        return std::nullopt;
-    for (qint64 year = today.year - 1; year <= today.year + 1; ++year) {
-        if (auto found = lunarInYear(*calendar, year, month, day); found && *found >= today)
-            return found;
-    }
-    return std::nullopt;
+    return LunarCalendar::nextSolar(today, month, day);
 }
 
 // ---- the user's own birthday from the profile

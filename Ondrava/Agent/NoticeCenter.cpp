@@ -3,9 +3,6 @@
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusReply>
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -184,19 +181,18 @@ void NoticeCenter::addScheduledKey(const QString &key)
     appDefaults().setValue(kScheduledKeys, keys);
 }
 
-std::optional<QString> showDesktopNotification(const ProactiveNotification &request)
+NoticeCenter::Deliver NoticeCenter::deliverThrough(std::shared_ptr<DesktopNotifier> notifier)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
-                                                       QStringLiteral("/org/freedesktop/Notifications"),
-                                                       QStringLiteral("org.freedesktop.Notifications"),
-                                                       QStringLiteral("Notify"));
-    QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("ondrava"));
-    hints.insert(QStringLiteral("category"), request.thread);
-    call << QStringLiteral("Ondrava") << quint32(0) << QString() << request.title << request.body << QStringList()
-         << hints << qint32(-1);
-    const QDBusReply<quint32> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (!reply.isValid())
-        return localizedText(QStringLiteral("通知服务没有响应"));
-    return std::nullopt;
+    return [notifier](const ProactiveNotification &request) -> std::optional<QString> {
+        // Handed over without waiting for the service's answer: a hung service must not hold
+        // the window. A notice the service then refuses is lost, as with no service at all.
+        const bool sent = notifier->show({request.title, request.body, request.thread},
+                                         [](const std::optional<QString> &failure) {
+                                             if (failure)
+                                                 qWarning("notification not shown: %s", qPrintable(*failure));
+                                         });
+        if (!sent)
+            return localizedText(QStringLiteral("通知服务没有响应"));
+        return std::nullopt;
+    };
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "DesktopNotifier.h"
 #include "ProactiveService.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 // The assistant's local notifications: requests for later are kept in a file in the data
 // folder and delivered on wall-clock time, so that time asleep and a restart count too (a
@@ -19,6 +21,8 @@ public:
     using Deliver = std::function<std::optional<QString>(const ProactiveNotification &)>;
 
     NoticeCenter(QString filePath, Deliver deliver, QObject *parent = nullptr);
+    // Delivery through the desktop's notification service.
+    static Deliver deliverThrough(std::shared_ptr<DesktopNotifier> notifier);
 
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
@@ -51,5 +55,3 @@ private:
     QTimer m_timer;
 };
 
-// The desktop's notification service (freedesktop, on the session bus).
-std::optional<QString> showDesktopNotification(const ProactiveNotification &request);

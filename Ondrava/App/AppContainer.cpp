@@ -9,6 +9,7 @@
 #include "ContextLoader.h"
 #include "DataStore.h"
 #include "DataTools.h"
+#include "LibSecretStore.h"
 #include "LocalImage.h"
 #include "ModelList.h"
 #include "NativeTools.h"
@@ -18,6 +19,7 @@
 #include "Region.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
+#include "ServiceKeys.h"
 #include "ToolShown.h"
 #include "WebSearchTool.h"
 
@@ -49,19 +51,27 @@ protected:
 
 std::unique_ptr<AppContainer> AppContainer::open(QString *error)
 {
-    return make([](QString *openError) { return DataStore::openDefault(openError); }, error);
+    Environment environment;
+    environment.secrets = std::make_shared<LibSecretStore>();
+    environment.notifier = std::make_shared<FreedesktopNotifier>();
+    return make([](QString *openError) { return DataStore::openDefault(openError); }, error, environment);
 }
 
-std::unique_ptr<AppContainer> AppContainer::make(const StoreOpener &openStore, QString *error)
+std::unique_ptr<AppContainer> AppContainer::make(const StoreOpener &openStore, QString *error,
+                                                 const Environment &environment)
 {
     std::unique_ptr<AppContainer> container(new AppContainer);
-    if (!container->build(openStore, error))
+    if (!container->build(openStore, error, environment))
         return nullptr;
     return container;
 }
 
-bool AppContainer::build(const StoreOpener &openStore, QString *error)
+bool AppContainer::build(const StoreOpener &openStore, QString *error, const Environment &environment)
 {
+    if (environment.secrets) {
+        setSecretStore(environment.secrets);
+        ServiceKeys::shared().setStore(environment.secrets);
+    }
     m_session = std::make_unique<QNetworkAccessManager>();
     m_searchSession = std::make_unique<QNetworkAccessManager>();
 
@@ -74,13 +84,17 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error)
         return false;
 
     m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
-        co_return AppSettings::llmConfig(AppSettings::storedActive());
+        QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(AppSettings::storedActive());
+        LLMConfig config = co_await loading;
+        co_return config;
     });
     SearchBackends *searchBackends = m_searchBackends.get();
     m_searchAutoProbe = std::make_unique<SearchAutoProbe>(
         m_settings.get(), [searchBackends](LLMConfig config) { return searchBackends->probe(std::move(config)); });
     m_vision = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
-        co_return AppSettings::visionConfig();
+        QCoro::Task<LLMConfig> loading = AppSettings::loadVisionConfig();
+        LLMConfig config = co_await loading;
+        co_return config;
     });
 
     // No calendar source or bound person exists yet: the context has neither.
@@ -149,7 +163,9 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error)
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [settings] { return settings->aiConsent(); });
     m_notices = std::make_unique<NoticeCenter>(QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")),
-                                               showDesktopNotification);
+                                               NoticeCenter::deliverThrough(environment.notifier
+                                                                                ? environment.notifier
+                                                                                : std::make_shared<NullDesktopNotifier>()));
     m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
                                                      *m_context, *m_notices);
     m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
@@ -191,6 +207,12 @@ AppContainer::~AppContainer()
 
 QCoro::Task<void> AppContainer::start()
 {
+    // The keys come from the keyring off the GUI thread, once per process.
+    QPointer<AppContainer> guard(this);
+    QCoro::Task<void> loadingKeys = AppSettings::loadKeys();
+    co_await loadingKeys;
+    if (!guard)
+        co_return;
     m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
     // The brief and the care message at launch; later activations leave them to the timer.
     if (std::exchange(m_launched, true))

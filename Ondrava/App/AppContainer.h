@@ -19,6 +19,8 @@ class NoticeCenter;
 class OpenAIClient;
 class ProactiveService;
 class QNetworkAccessManager;
+class DesktopNotifier;
+class SecretStore;
 class SearchAutoProbe;
 class SearchBackends;
 class ToolRegistry;
@@ -33,11 +35,22 @@ class AppContainer : public QObject
 public:
     using StoreOpener = std::function<std::unique_ptr<DataStore>(QString *error)>;
 
+    // The desktop services the graph reaches. The application hands in the desktop's own;
+    // tests hand in doubles. Left empty, a service keeps what the process already has.
+    struct Environment
+    {
+        // The keychain of the model services' keys.
+        std::shared_ptr<SecretStore> secrets;
+        // The desktop's notifications; none shows nothing.
+        std::shared_ptr<DesktopNotifier> notifier;
+    };
+
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
     // why, for the user.
     static std::unique_ptr<AppContainer> open(QString *error);
-    // The same graph over a store of the caller's choosing (tests: in memory).
-    static std::unique_ptr<AppContainer> make(const StoreOpener &openStore, QString *error);
+    // The same graph over a store and desktop services of the caller's choosing (tests: in memory).
+    static std::unique_ptr<AppContainer> make(const StoreOpener &openStore, QString *error,
+                                              const Environment &environment = {});
     ~AppContainer() override;
 
     // The container of the running application; set by the application object.
@@ -75,7 +88,7 @@ public:
 
 private:
     AppContainer() = default;
-    bool build(const StoreOpener &openStore, QString *error);
+    bool build(const StoreOpener &openStore, QString *error, const Environment &environment);
 
     std::unique_ptr<QNetworkAccessManager> m_session;
     std::unique_ptr<QNetworkAccessManager> m_searchSession;

@@ -28,12 +28,6 @@ void setMainWindow(QQuickWindow *window)
     mainWindowRef() = window;
 }
 
-bool underTests()
-{
-    static const bool value = qEnvironmentVariableIsSet("XCTestConfigurationFilePath");
-    return value;
-}
-
 MacAppDelegate::MacAppDelegate(QObject *parent)
     : QObject(parent)
 {
@@ -43,8 +37,6 @@ MacAppDelegate::MacAppDelegate(QObject *parent)
 
 void MacAppDelegate::applicationDidFinishLaunching()
 {
-    if (underTests())
-        return;
     QTimer::singleShot(ShowMainWindowDelayMs, this, [] {
         if (!hasVisibleMainWindow())
             showMainWindow();

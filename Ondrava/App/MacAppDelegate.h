@@ -35,5 +35,3 @@ void showMainWindow();
 // Registers (true) or removes (false) the program's start at login; an error text on failure.
 std::optional<QString> setLaunchAtLogin(bool enabled);
 
-// True when the process runs under a test host; evaluated once.
-bool underTests();

@@ -126,8 +126,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     UpdateAlert::shared().setWindowCheck(hasVisibleMainWindow);
     buildTray();
     // The launch pass over the hotkeys; only features whose code is here take a key.
-    if (!underTests())
-        HotkeyState::shared().setRegistrar(createX11HotkeyRegistrar());
+    HotkeyState::shared().setRegistrar(createX11HotkeyRegistrar());
     HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_menuBar->toggle(); });
     for (const HotkeyFeature &feature : HotkeyFeature::all())
         feature.apply();
@@ -144,9 +143,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &OndravaMacApp::onApplicationStateChanged);
 
-    if (!underTests()) {
-        m_refresh->start(RefreshInterval, [this]() -> QCoro::Task<void> { co_await m_container->periodicRefresh(); });
-    }
+    m_refresh->start(RefreshInterval, [this]() -> QCoro::Task<void> { co_await m_container->periodicRefresh(); });
     m_delegate->applicationDidFinishLaunching();
 }
 
@@ -307,9 +304,8 @@ void OndravaMacApp::onApplicationStateChanged(Qt::ApplicationState state)
 {
     if (state != Qt::ApplicationActive)
         return;
-    if (!underTests())
-        m_container->start();
-    if (!m_didStartUpdates && isNormalRun()) {
+    m_container->start();
+    if (!m_didStartUpdates) {
         m_didStartUpdates = true;
         launchUpdateTasks();
     }

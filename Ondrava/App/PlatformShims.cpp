@@ -1,9 +1,7 @@
-// GIO first: its headers use names Qt defines as macros.
-#include <gio/gio.h>
-
 #include "PlatformShims.h"
 
 #include "AppLanguage.h"
+#include "DesktopApps.h"
 #include "ImageEncoding.h"
 
 #include <QClipboard>
@@ -109,13 +107,7 @@ QString keychainServiceName(const QString &base)
 
 bool openCalendarApp()
 {
-    GAppInfo *app = g_app_info_get_default_for_type("text/calendar", FALSE);
-    if (!app)
-        return false;
-    // Opening errors are dropped: the calendar was found, which is all the caller asks.
-    g_app_info_launch(app, nullptr, nullptr, nullptr);
-    g_object_unref(app);
-    return true;
+    return GioDesktopApps().launchDefault(QStringLiteral("text/calendar"));
 }
 
 bool openPrivacyPane(const QString &anchor)

@@ -64,8 +64,6 @@ void UpdateAlert::close()
 
 QCoro::Task<void> checkForUpdatesNow(std::function<void(const QString &)> toast)
 {
-    if (!isNormalRun())
-        co_return;
     auto checker = std::make_shared<UpdateChecker>(makeUpdateChecker());
     const auto result = co_await checker->check(true);
     switch (result.outcome) {

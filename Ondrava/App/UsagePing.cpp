@@ -78,12 +78,6 @@ QCoro::Task<bool> UsagePing::send(AppKind kind, QString version, QString lang)
     co_return true;
 }
 
-bool isNormalRun()
-{
-    static const bool normal = !qEnvironmentVariableIsSet("XCTestConfigurationFilePath");
-    return normal;
-}
-
 QCoro::Task<void> launchUpdateTasks()
 {
     QTimer wait;

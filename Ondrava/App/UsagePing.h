@@ -34,8 +34,6 @@ private:
     std::function<QDate()> m_today;
 };
 
-// False under a test host.
-bool isNormalRun();
 
 // The launch sequence: a short wait, the daily ping, then the automatic update check.
 QCoro::Task<void> launchUpdateTasks();

@@ -101,10 +101,8 @@ int main(int argc, char **argv)
     if (!alone)
         qWarning("%s", qPrintable(bus.errorString()));
 
-    if (!underTests()) {
-        if (auto error = DesktopEntry::installSchemeHandler(QCoreApplication::applicationFilePath()))
-            qWarning("%s", qPrintable(*error));
-    }
+    if (auto error = DesktopEntry::installSchemeHandler(QCoreApplication::applicationFilePath()))
+        qWarning("%s", qPrintable(*error));
 
     QString error;
     auto container = AppContainer::open(&error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LunarCalendar.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -7,12 +9,6 @@
 
 // Texts the kit's fields build from numbers: lunar month and day names, birthdays, days.
 
-// 正, 二, …, 冬, 腊: month n is entry n − 1.
-const QStringList &lunarMonthNames();
-// 初一 … 三十; empty outside 1 to 30.
-QString lunarDayName(int day);
-// A birthday as text; lunar ones read "农历…" in the given language.
-QString birthdayText(int month, int day, bool lunar, const QString &language);
 // "Mar 8, 2025" for "en", "2025年3月8日" otherwise.
 QString dayLongText(int year, int month, int day, const QString &language);
 // The caption of a document photo: 正面/背面 for two-sided types with two photos.

@@ -1,8 +1,5 @@
 #include "SecretStore.h"
 
-#include "InMemorySecretStore.h"
-#include "LibSecretStore.h"
-
 #include <QCoreApplication>
 
 #include <mutex>
@@ -21,25 +18,19 @@ SharedStore &shared()
     return instance;
 }
 
-// The test programs name themselves so; they must never reach the user's keyring.
-bool isTestProcess()
-{
-    return qEnvironmentVariableIsSet("ONDRAVA_TEST_RUN")
-        || QCoreApplication::applicationName() == QLatin1String("OndravaTests");
-}
-
 } // namespace
+
+QString NullSecretStore::errorString() const
+{
+    return QCoreApplication::translate("SecretStore", "系统钥匙串不可用，请确认已登录桌面并解锁钥匙串。");
+}
 
 std::shared_ptr<SecretStore> secretStore()
 {
     auto &s = shared();
     std::lock_guard guard(s.lock);
-    if (!s.store) {
-        if (isTestProcess())
-            s.store = std::make_shared<InMemorySecretStore>();
-        else
-            s.store = std::make_shared<LibSecretStore>();
-    }
+    if (!s.store)
+        s.store = std::make_shared<NullSecretStore>();
     return s.store;
 }
 

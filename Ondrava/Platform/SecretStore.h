@@ -32,9 +32,25 @@ public:
 
     // Why the last operation failed, in words for the user; never holds a secret.
     virtual QString errorString() const = 0;
+
+    // True when an operation may wait on the desktop (an unlock prompt): such a keychain is
+    // only asked off the GUI thread.
+    virtual bool blocks() const { return true; }
 };
 
-// The process-wide keychain: the desktop keyring, or an in-memory one on test runs so
-// that no test ever reaches the user's keyring.
+// A keychain that holds nothing and stores nothing: every operation answers `unavailable`.
+class NullSecretStore : public SecretStore
+{
+public:
+    Read read(const QString &, const QString &) override { return {}; }
+    bool store(const QString &, const QString &, const QString &) override { return false; }
+    bool remove(const QString &, const QString &) override { return false; }
+    std::optional<QStringList> accounts(const QString &) override { return std::nullopt; }
+    QString errorString() const override;
+    bool blocks() const override { return false; }
+};
+
+// The process-wide keychain, installed by the application (the desktop keyring) or a test;
+// a `NullSecretStore` until then.
 std::shared_ptr<SecretStore> secretStore();
 void setSecretStore(std::shared_ptr<SecretStore> store);

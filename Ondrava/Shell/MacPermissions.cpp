@@ -1,12 +1,10 @@
 #include "MacPermissions.h"
 
+#include "AccessibilityBus.h"
 #include "AppDefaults.h"
+#include "DesktopNotifier.h"
 #include "AppLanguage.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusReply>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -39,21 +37,12 @@ public:
     bool granted(MacPermission permission) override
     {
         switch (permission) {
-        case MacPermission::accessibility: {
-            QDBusInterface status(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                  QStringLiteral("org.freedesktop.DBus.Properties"), QDBusConnection::sessionBus());
-            if (!status.isValid())
-                return false;
-            const QDBusReply<QVariant> reply = status.call(QStringLiteral("Get"), QStringLiteral("org.a11y.Status"),
-                                                           QStringLiteral("IsEnabled"));
-            return reply.isValid() && reply.value().toBool();
-        }
+        case MacPermission::accessibility:
+            return m_accessibility->isEnabled();
         case MacPermission::screenRecording:
             return QGuiApplication::platformName() == QLatin1String("xcb");
-        case MacPermission::notifications: {
-            auto *bus = QDBusConnection::sessionBus().interface();
-            return bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value();
-        }
+        case MacPermission::notifications:
+            return m_notifier->isRunning();
         case MacPermission::calendar:
             return folderReadable(m_calendar ? m_calendar() : QString());
         case MacPermission::contacts:
@@ -68,11 +57,7 @@ public:
     {
         if (permission == MacPermission::accessibility) {
             // Turning the bus on is the desktop's own switch; ask it, it answers only if allowed.
-            QDBusInterface status(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                  QStringLiteral("org.freedesktop.DBus.Properties"), QDBusConnection::sessionBus());
-            if (status.isValid())
-                status.call(QStringLiteral("Set"), QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
-                            QVariant::fromValue(QDBusVariant(true)));
+            m_accessibility->requestEnable();
         } else if (permission == MacPermission::downloads) {
             QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).entryList();
         }
@@ -97,6 +82,8 @@ public:
     }
 
 private:
+    std::unique_ptr<AccessibilityBus> m_accessibility = std::make_unique<DBusAccessibilityBus>();
+    std::unique_ptr<DesktopNotifier> m_notifier = std::make_unique<FreedesktopNotifier>();
     std::function<QString()> m_calendar;
     std::function<QString()> m_contacts;
 };

@@ -23,10 +23,9 @@ QString MenuBarContent::todayText() const
 QString MenuBarContent::lunarText() const
 {
     const auto lunar = ShellDates::solarToLunar(m_today);
-    if (!lunar || lunar->month < 1 || lunar->month > lunarMonthNames().size())
+    if (!lunar || lunar->month < 1 || lunar->month > 12)
         return {};
-    return (lunar->leap ? QStringLiteral("闰") : QString()) + lunarMonthNames().at(lunar->month - 1)
-        + QStringLiteral("月") + lunarDayName(lunar->day);
+    return LunarCalendar::dateText(*lunar);
 }
 
 std::optional<QString> MenuBarContent::briefingContent() const

@@ -1,11 +1,9 @@
 #include "ShellDates.h"
 
 #include "AppLanguage.h"
+#include "LunarCalendar.h"
 #include "Person.h"
 
-#include <unicode/calendar.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
 
 #include <memory>
 
@@ -17,16 +15,6 @@ bool longWarningType(const QString &type)
 {
     return type == QLatin1String("passport") || type == QLatin1String("visa")
         || type == QLatin1String("hk_macau_permit") || type == QLatin1String("green_card");
-}
-
-std::unique_ptr<icu::Calendar> chineseCalendar()
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
-        icu::TimeZone::getGMT()->clone(), icu::Locale("zh_CN@calendar=chinese"), status));
-    if (U_FAILURE(status))
-        return nullptr;
-    return calendar;
 }
 
 } // namespace
@@ -78,50 +66,14 @@ std::pair<DocLevel, qint64> docLevel(const Day &today, const QString &type, cons
 
 std::optional<LunarDate> solarToLunar(const Day &day)
 {
-    auto calendar = chineseCalendar();
-    if (!calendar)
-        return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    calendar->setTime(UDate(double(day.dayNumber()) * 86400000.0), status);
-    LunarDate lunar;
-    lunar.year = calendar->get(UCAL_EXTENDED_YEAR, status) - 2637;
-    lunar.month = calendar->get(UCAL_MONTH, status) + 1;
-    lunar.day = calendar->get(UCAL_DATE, status);
-    lunar.leap = calendar->get(UCAL_IS_LEAP_MONTH, status) != 0;
-    if (U_FAILURE(status))
-        return std::nullopt;
-    return lunar;
+    return LunarCalendar::fromSolar(day);
 }
 
 std::optional<Day> nextLunarDate(const Day &today, int month, int day)
 {
     if (month < 1 || month > 12 || day < 1 || day > 30)
         return std::nullopt;
-    auto calendar = chineseCalendar();
-    const auto now = solarToLunar(today);
-    if (!calendar || !now)
-        return std::nullopt;
-    for (int year = now->year - 1; year <= now->year + 2; ++year) {
-        UErrorCode status = U_ZERO_ERROR;
-        calendar->clear();
-        calendar->set(UCAL_EXTENDED_YEAR, year + 2637);
-        calendar->set(UCAL_MONTH, month - 1);
-        calendar->set(UCAL_IS_LEAP_MONTH, 0);
-        // A 30th in a short month falls on the month's last day.
-        calendar->set(UCAL_DATE, 1);
-        const int length = calendar->getActualMaximum(UCAL_DATE, status);
-        calendar->set(UCAL_DATE, std::min(day, length));
-        const UDate time = calendar->getTime(status);
-        if (U_FAILURE(status))
-            continue;
-        const auto dayNumber = checkedInteger<qint64>(std::floor(time / 86400000.0), std::numeric_limits<qint64>::min());
-        if (dayNumber == std::numeric_limits<qint64>::min())
-            continue;
-        const Day candidate = Day::fromDayNumber(dayNumber);
-        if (candidate >= today)
-            return candidate;
-    }
-    return std::nullopt;
+    return LunarCalendar::nextSolar(today, month, day);
 }
 
 Day solarBirthdayIn(qint64 year, int month, int day)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Day.h"
+#include "LunarCalendar.h"
 #include "Reminder.h"
 
 #include <QString>
@@ -16,13 +17,7 @@ namespace ShellDates {
 
 enum class DocLevel { none, ok, soon, urgent, expired };
 
-struct LunarDate
-{
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    bool leap = false;
-};
+using ::LunarDate;
 
 // The next due day on or after today, or none for a one-off day in the past.
 std::optional<Day> nextOccurrence(const Day &today, const Day &day, Repeat repeat);

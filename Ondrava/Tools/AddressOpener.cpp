@@ -2,19 +2,14 @@
 
 #include <QDesktopServices>
 
-// GIO names a struct member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
+DesktopAddressOpener::DesktopAddressOpener(std::shared_ptr<DesktopApps> apps)
+    : m_apps(apps ? std::move(apps) : std::make_shared<GioDesktopApps>())
+{
+}
 
 bool DesktopAddressOpener::handlesScheme(const QString &scheme)
 {
-    GAppInfo *info = g_app_info_get_default_for_uri_scheme(scheme.toUtf8().constData());
-    if (!info)
-        return false;
-    g_object_unref(info);
-    return true;
+    return m_apps->handlesScheme(scheme);
 }
 
 bool DesktopAddressOpener::open(const QUrl &url)

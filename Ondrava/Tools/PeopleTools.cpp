@@ -4,7 +4,7 @@
 #include "TextMatch.h"
 
 #include "AppLanguage.h"
-#include "KitText.h"
+#include "LunarCalendar.h"
 
 #include <QLocale>
 
@@ -26,8 +26,7 @@ QString zhBirthdayText(int month, int day, bool lunar)
 {
     if (!lunar)
         return QStringLiteral("%1月%2日").arg(month).arg(day);
-    const QString monthName = month >= 1 && month <= 12 ? lunarMonthNames().at(month - 1) + QStringLiteral("月") : QString();
-    return QStringLiteral("农历") + monthName + lunarDayName(day);
+    return QStringLiteral("农历") + LunarCalendar::monthText(month) + LunarCalendar::dayText(day);
 }
 
 QString personLine(const Person &person, const Day &today, int documents)

@@ -1,48 +1,13 @@
 #include "PersonDays.h"
 
+#include "LunarCalendar.h"
 #include "Person.h"
 
-#include <unicode/calendar.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
 
 #include <cmath>
 #include <memory>
 
 namespace {
-
-// The Chinese calendar's extended year of the lunar year that begins in a Gregorian year.
-constexpr qint64 kChineseYearOffset = 2637;
-constexpr double kMillisPerDay = 86400000.0;
-
-std::unique_ptr<icu::Calendar> chineseCalendar()
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(
-        icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icu::Locale("zh_CN@calendar=chinese"), status));
-    return U_FAILURE(status) ? nullptr : std::move(calendar);
-}
-
-struct LunarDay
-{
-    qint64 year = 0; // Gregorian year in which that lunar year begins
-    int month = 0;
-    int day = 0;
-};
-
-std::optional<LunarDay> solarToLunar(const Day &day)
-{
-    auto calendar = chineseCalendar();
-    if (!calendar)
-        return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    calendar->setTime(double(day.dayNumber()) * kMillisPerDay, status);
-    LunarDay out;
-    out.year = calendar->get(UCAL_EXTENDED_YEAR, status) - kChineseYearOffset;
-    out.month = calendar->get(UCAL_MONTH, status) + 1;
-    out.day = calendar->get(UCAL_DATE, status);
-    return U_FAILURE(status) ? std::nullopt : std::optional<LunarDay>(out);
-}
 
 Day solarIn(qint64 year, int month, int day)
 {
@@ -56,23 +21,7 @@ Day solarIn(qint64 year, int month, int day)
 
 std::optional<Day> lunarToSolar(qint64 year, int month, int day)
 {
-    if (month < 1 || month > 12 || day < 1 || day > 30 || year < 1 || year > 100000)
-        return std::nullopt;
-    auto calendar = chineseCalendar();
-    if (!calendar)
-        return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    calendar->clear();
-    calendar->set(UCAL_EXTENDED_YEAR, int(year + kChineseYearOffset));
-    calendar->set(UCAL_MONTH, month - 1);
-    calendar->set(UCAL_IS_LEAP_MONTH, 0);
-    calendar->set(UCAL_DATE, 1);
-    const int last = calendar->getActualMaximum(UCAL_DATE, status);
-    calendar->set(UCAL_DATE, std::min(day, last));
-    const UDate millis = calendar->getTime(status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    return Day::fromDayNumber(qint64(std::floor(millis / kMillisPerDay)));
+    return LunarCalendar::toSolar(year, month, day);
 }
 
 std::optional<Day> nextBirthday(const Person &person, const Day &today)
@@ -89,12 +38,7 @@ std::optional<Day> nextBirthday(const Person &person, const Day &today)
         }
         return std::nullopt;
     }
-    for (qint64 year = today.year - 1; year <= today.year + 1; ++year) {
-        const auto candidate = lunarToSolar(year, *month, *day);
-        if (candidate && *candidate >= today)
-            return candidate;
-    }
-    return std::nullopt;
+    return LunarCalendar::nextSolar(today, *month, *day);
 }
 
 std::optional<qint64> personAge(const Person &person, const Day &day)
@@ -107,7 +51,7 @@ std::optional<qint64> personAge(const Person &person, const Day &day)
     qint64 year = day.year;
     bool before = day.month < month || (day.month == month && day.day < birthDay);
     if (person.lunarBirthday()) {
-        const auto lunar = solarToLunar(day);
+        const auto lunar = LunarCalendar::fromSolar(day);
         if (!lunar)
             return std::nullopt;
         year = lunar->year;

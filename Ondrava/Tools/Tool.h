@@ -2,6 +2,7 @@
 
 #include "ChatCard.h"
 #include "JSON.h"
+#include "ToolPolicy.h"
 
 #if __has_include("LLMTypes.h")
 #include "LLMTypes.h"
@@ -14,16 +15,6 @@
 #include <optional>
 #include <vector>
 
-enum class Risk { Read, Write, Delete, External };
-enum class Policy { Auto, Ask, Deny };
-
-QString riskRawValue(Risk risk);
-std::optional<Risk> riskFromRawValue(const QString &raw);
-Policy defaultPolicy(Risk risk);
-QString policyRawValue(Policy policy);
-// Only "AUTO", "ASK" and "DENY": stored choices are written in this exact form.
-std::optional<Policy> policyFromRawValue(const QString &raw);
-inline constexpr Policy allPolicies[] = {Policy::Auto, Policy::Ask, Policy::Deny};
 
 struct ToolContext
 {

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace {
@@ -101,4 +102,43 @@ TEST_F(NoticeCenterTest, ScheduledKeysAndADamagedFile)
     QCoreApplication::processEvents();
     // Only the readable entry is kept; without a time it is delivered at once.
     EXPECT_EQ(shown, QStringList{"ok"});
+}
+
+namespace {
+// A notification service that takes the call and never answers, or that is not there.
+class SilentNotifier : public DesktopNotifier
+{
+public:
+    bool show(const Notice &notice, Done done) override
+    {
+        if (!present)
+            return false;
+        titles << notice.title;
+        pending.push_back(std::move(done));
+        return true;
+    }
+    bool isRunning() override { return present; }
+
+    bool present = true;
+    QStringList titles;
+    std::vector<Done> pending;
+};
+} // namespace
+
+TEST_F(NoticeCenterTest, AServiceThatNeverAnswersDoesNotHoldTheCaller)
+{
+    auto notifier = std::make_shared<SilentNotifier>();
+    NoticeCenter center(env.path(QStringLiteral("notifications.json")), NoticeCenter::deliverThrough(notifier));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(center.add(notice(QStringLiteral("care:2026-12-15"), std::nullopt)));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(notifier->titles, QStringList{"今日简报"});
+    EXPECT_EQ(center.delivered().size(), 1);
+    // A late refusal loses only that notice.
+    notifier->pending.front()(QStringLiteral("timed out"));
+
+    notifier->present = false;
+    EXPECT_TRUE(center.add(notice(QStringLiteral("care:2026-12-15:1"), std::nullopt)));
+    EXPECT_EQ(center.delivered().size(), 1);
 }

@@ -166,7 +166,7 @@ protected:
     void TearDown() override
     {
         settings.reset();
-        setSecretStore(nullptr);
+        setSecretStore(std::make_shared<InMemorySecretStore>());
     }
 
     SearchAutoProbe makeProbe()

@@ -31,7 +31,7 @@ void ScreensTest::TearDown()
     waitFor([] { return false; }, 30);
     services.reset();
     settings.reset();
-    setSecretStore(nullptr);
+    setSecretStore(std::make_shared<InMemorySecretStore>());
     chinese.reset();
 }
 

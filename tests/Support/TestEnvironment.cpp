@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "InMemorySecretStore.h"
+
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
 
@@ -36,4 +38,6 @@ void TestEnvironment::installProcessDefaults()
     static QTemporaryDir processDir;
     setAppDataDirectory(processDir.path() + QStringLiteral("/data"));
     setAppDefaultsFile(processDir.path() + QStringLiteral("/settings.ini"));
+    // No test reaches the desktop keyring; a test that needs its own keychain installs it.
+    setSecretStore(std::make_shared<InMemorySecretStore>());
 }

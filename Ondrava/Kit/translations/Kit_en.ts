@@ -130,10 +130,6 @@
 <context>
     <name>Ondrava</name>
     <message>
-        <source>农历%@</source>
-        <translation>Lunar %@</translation>
-    </message>
-    <message>
         <source>第 %lld 张</source>
         <translation>Photo %lld</translation>
     </message>

@@ -4,6 +4,26 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>中国大陆</source>
+        <translation>Mainland China</translation>
+    </message>
+    <message>
+        <source>美国</source>
+        <translation>United States</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>自动（%1）</source>
+        <translation>Automatic (%1)</translation>
+    </message>
+    <message>
+        <source>农历%@</source>
+        <translation>Lunar %@</translation>
+    </message>
+    <message>
         <source>plan.repayments</source>
         <translation>Repayments</translation>
     </message>

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kService = QStringLiteral("ai.ondrava.tests");
+const QString kService = AppSettings::keychainService();
 
 QString keyAccount(const QString &id)
 {
@@ -31,7 +31,7 @@ protected:
         keys = std::make_shared<InMemorySecretStore>();
         setSecretStore(keys);
     }
-    void TearDown() override { setSecretStore(nullptr); }
+    void TearDown() override { setSecretStore(std::make_shared<InMemorySecretStore>()); }
 
     AppDefaults &d() { return appDefaults(); }
     void putKey(const QString &account, const QString &text) { keys->store(kService, account, text); }

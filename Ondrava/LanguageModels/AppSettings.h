@@ -5,7 +5,8 @@
 #include "LLMTypes.h"
 #include "ScanRoute.h"
 #include "SecretStore.h"
-#include "Tool.h"
+#include "ServiceKeys.h"
+#include "ToolPolicy.h"
 
 #include <QMap>
 #include <QMetaObject>
@@ -19,15 +20,8 @@
 
 class AppDefaults;
 
-// A key read from the keychain. `unavailable` means the keychain refused (locked, absent):
-// the key may well exist, so nothing may be regenerated or overwritten because of it.
-struct KeychainRead
-{
-    QString text;
-    SecretStore::Status status = SecretStore::Status::unavailable;
-};
-
-// A service key by account ("provider.<id>.key"), from the model services' keychain.
+// A service key by account ("provider.<id>.key"), from the model services' keys
+// (`ServiceKeys`): never a keyring call on the GUI thread.
 KeychainRead keychainRead(const QString &account);
 
 // What the model screens show of one service.
@@ -47,8 +41,8 @@ struct PersonalityPreset
 
 // The user's settings: one observable object for the whole process, over the user defaults.
 // Every property is read once at construction and written back to its key on assignment.
-// The static operations read the user defaults and the keychain directly and serve the
-// model clients at every request.
+// The static operations read the user defaults and the service keys and serve the model
+// clients at every request; the keys come from `ServiceKeys`, read off the GUI thread.
 class AppSettings : public QObject
 {
     Q_OBJECT
@@ -84,7 +78,6 @@ public:
     ~AppSettings() override;
 
     // ---- process-wide
-    static bool isTestRun();
     static AppDefaults &sharedDefaults();
     static QString keychainService();
     static const QMap<QString, QString> &legacyAssistantNames();
@@ -160,6 +153,11 @@ public:
     static QList<CustomProvider> loadCustoms();
     static std::optional<Provider> providerById(const QString &id);
     static LLMConfig llmConfig(const QString &id, const std::optional<QString> &model = std::nullopt);
+    // The same, after the keys it needs were read off the GUI thread: for every request.
+    static QCoro::Task<LLMConfig> loadConfig(QString id, std::optional<QString> model = std::nullopt);
+    static QCoro::Task<LLMConfig> loadVisionConfig();
+    // Reads every service key not known yet, off the GUI thread.
+    static QCoro::Task<void> loadKeys();
     static std::optional<QString> storedValue(const QString &field, const QString &id);
     static void storeModel(const QString &id, const QString &model);
     static bool hasKey(const QString &id);

@@ -1,5 +1,5 @@
 // Global key grabs on the X11 root window. X11 headers stay in this file.
-#include "HotkeyFeature.h"
+#include "HotkeyRegistrar.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>

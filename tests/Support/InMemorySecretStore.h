@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-// A keychain that lives in memory: for tests, and for runs that must not touch the keyring.
+// A keychain that lives in memory, so that no test reaches the desktop keyring.
 // It can play a locked keyring to show what callers do when it refuses.
 class InMemorySecretStore : public SecretStore
 {
@@ -17,6 +17,7 @@ public:
     bool remove(const QString &service, const QString &account) override;
     std::optional<QStringList> accounts(const QString &service) override;
     QString errorString() const override;
+    bool blocks() const override { return false; }
 
     // While locked, every operation is refused and nothing changes.
     void setLocked(bool locked);

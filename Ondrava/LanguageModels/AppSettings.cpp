@@ -104,18 +104,10 @@ QSet<QString> readPendingSet()
 
 KeychainRead keychainRead(const QString &account)
 {
-    const auto read = secretStore()->read(AppSettings::keychainService(), account);
-    return {read.status == SecretStore::Status::ok ? read.text : QString(), read.status};
+    return ServiceKeys::shared().read(account);
 }
 
 // ---------------------------------------------------------------- statics
-
-bool AppSettings::isTestRun()
-{
-    static const bool testRun = qEnvironmentVariableIsSet("ONDRAVA_TEST_RUN")
-        || QCoreApplication::applicationName() == QLatin1String("OndravaTests");
-    return testRun;
-}
 
 AppDefaults &AppSettings::sharedDefaults()
 {
@@ -125,7 +117,7 @@ AppDefaults &AppSettings::sharedDefaults()
 
 QString AppSettings::keychainService()
 {
-    return isTestRun() ? QStringLiteral("ai.ondrava.tests") : keychainServiceName(QStringLiteral("ai.ondrava"));
+    return ServiceKeys::shared().service();
 }
 
 const QMap<QString, QString> &AppSettings::legacyAssistantNames()
@@ -196,6 +188,14 @@ AppSettings::AppSettings(QObject *parent)
     loadGeneral();
     refreshActive();
     watchActivation();
+    // Keys arrive from the keyring after start and change when saved.
+    connect(&ServiceKeys::shared(), &ServiceKeys::changed, this, [this] {
+        if (!sharedDefaults().boolean(QStringLiteral("providers_migrated"))) {
+            migrateProviders(keychainRead);
+            reload();
+        }
+        refreshActive();
+    });
 }
 
 AppSettings::~AppSettings()
@@ -544,14 +544,12 @@ bool AppSettings::hasKey(const QString &id)
 bool AppSettings::storeKey(const QString &keyText, const QString &account)
 {
     // Replacing in place rather than delete-then-add: a refused write keeps the old key.
-    if (keyText.isEmpty())
-        return secretStore()->remove(keychainService(), account);
-    return secretStore()->store(keychainService(), account, keyText);
+    return ServiceKeys::shared().write(account, keyText);
 }
 
 QStringList AppSettings::keychainAccounts()
 {
-    return secretStore()->accounts(keychainService()).value_or(QStringList());
+    return ServiceKeys::shared().accounts().value_or(QStringList());
 }
 
 bool AppSettings::saveKey(const QString &id, const QString &keyText, bool fromSync)
@@ -716,6 +714,31 @@ LLMConfig AppSettings::visionConfig()
     if (const auto fallback = optionalString(QStringLiteral("vision_fallback")); fallback && providerById(*fallback))
         return llmConfig(*fallback, optionalString(QStringLiteral("vision_fallback_model")));
     return llmConfig(storedActive());
+}
+
+QCoro::Task<void> AppSettings::loadKeys()
+{
+    QStringList accounts{QStringLiteral("api_key"), QStringLiteral("vision_key")};
+    for (const Provider &row : Provider::catalog())
+        accounts << keyAccount(row.id);
+    for (const CustomProvider &custom : loadCustoms())
+        accounts << keyAccount(custom.id);
+    QCoro::Task<void> loading = ServiceKeys::shared().loadAll(accounts);
+    co_await loading;
+}
+
+QCoro::Task<LLMConfig> AppSettings::loadConfig(QString id, std::optional<QString> model)
+{
+    QCoro::Task<void> loading = loadKeys();
+    co_await loading;
+    co_return llmConfig(id, model);
+}
+
+QCoro::Task<LLMConfig> AppSettings::loadVisionConfig()
+{
+    QCoro::Task<void> loading = loadKeys();
+    co_await loading;
+    co_return visionConfig();
 }
 
 std::optional<std::pair<Provider, LLMConfig>> AppSettings::searchProvider()

@@ -1,0 +1,253 @@
+#include "ServiceKeys.h"
+
+#include "PlatformShims.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+
+namespace {
+
+bool onGuiThread()
+{
+    const auto *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+ServiceKeys &ServiceKeys::shared()
+{
+    static ServiceKeys *keys = [] {
+        auto *created = new ServiceKeys; // lives as long as the process
+        if (auto *app = QCoreApplication::instance())
+            created->moveToThread(app->thread());
+        return created;
+    }();
+    return *keys;
+}
+
+void ServiceKeys::setStore(std::shared_ptr<SecretStore> store)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_store = std::move(store);
+        m_known.clear();
+        m_fetching.clear();
+        ++m_generation;
+    }
+    notifyChanged();
+}
+
+std::shared_ptr<SecretStore> ServiceKeys::store() const
+{
+    std::lock_guard guard(m_lock);
+    return m_store ? m_store : secretStore();
+}
+
+QString ServiceKeys::service() const
+{
+    static const QString name = keychainServiceName(QStringLiteral("ai.ondrava"));
+    return name;
+}
+
+KeychainRead ServiceKeys::readThrough(const QString &account)
+{
+    const auto read = store()->read(service(), account);
+    return {read.status == SecretStore::Status::ok ? read.text : QString(), read.status};
+}
+
+KeychainRead ServiceKeys::readNow(const QString &account)
+{
+    quint64 generation = 0;
+    {
+        std::lock_guard guard(m_lock);
+        generation = m_generation;
+    }
+    const KeychainRead result = readThrough(account);
+    std::lock_guard guard(m_lock);
+    if (generation == m_generation)
+        m_known.insert(account, result);
+    return result;
+}
+
+void ServiceKeys::remember(quint64 generation, const QString &account, const KeychainRead &read)
+{
+    std::lock_guard guard(m_lock);
+    if (generation == m_generation)
+        m_known.insert(account, read);
+}
+
+KeychainRead ServiceKeys::read(const QString &account)
+{
+    if (!store()->blocks())
+        return readThrough(account);
+    {
+        std::lock_guard guard(m_lock);
+        if (const auto it = m_known.constFind(account); it != m_known.constEnd())
+            return *it;
+    }
+    if (!onGuiThread())
+        return readNow(account);
+    fetchInBackground(account);
+    return {};
+}
+
+void ServiceKeys::fetchInBackground(const QString &account)
+{
+    QStringList accounts;
+    accounts << account;
+    loadAll(accounts); // runs on by itself; `changed` tells when it is done
+}
+
+QCoro::Task<KeychainRead> ServiceKeys::load(QString account)
+{
+    if (!store()->blocks())
+        co_return readThrough(account);
+    std::optional<KeychainRead> known;
+    {
+        std::lock_guard guard(m_lock);
+        if (const auto it = m_known.constFind(account); it != m_known.constEnd())
+            known = *it;
+    }
+    if (known)
+        co_return *known;
+    QStringList accounts;
+    accounts << account;
+    QCoro::Task<void> loading = loadAll(accounts);
+    co_await loading;
+    KeychainRead result;
+    {
+        std::lock_guard guard(m_lock);
+        result = m_known.value(account);
+    }
+    co_return result;
+}
+
+QCoro::Task<void> ServiceKeys::loadAll(QStringList accounts)
+{
+    if (!store()->blocks())
+        co_return; // read in place whenever asked
+    QStringList missing;
+    bool waiting = false;
+    {
+        std::lock_guard guard(m_lock);
+        for (const QString &account : accounts) {
+            if (m_fetching.contains(account))
+                waiting = true;
+            else if (!m_known.contains(account) && !missing.contains(account))
+                missing << account;
+        }
+        for (const QString &account : std::as_const(missing))
+            m_fetching.insert(account);
+    }
+    if (!missing.isEmpty()) {
+        QCoro::Task<void> fetching = fetch(missing);
+        co_await fetching;
+    }
+    // Accounts another caller is reading: the keyring is asked once, both wait for it.
+    while (waiting) {
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(20);
+        co_await pause;
+        std::lock_guard guard(m_lock);
+        waiting = std::any_of(accounts.cbegin(), accounts.cend(),
+                              [this](const QString &account) { return m_fetching.contains(account); });
+    }
+}
+
+QCoro::Task<void> ServiceKeys::fetch(QStringList missing)
+{
+    // One worker reads them in turn: a locked keyring prompts once, not once per key.
+    quint64 generation = 0;
+    {
+        std::lock_guard guard(m_lock);
+        generation = m_generation;
+    }
+    QFuture<void> reading = QtConcurrent::run([this, missing, generation] {
+        bool refused = false;
+        for (const QString &account : missing) {
+            {
+                std::lock_guard guard(m_lock);
+                if (m_known.contains(account))
+                    continue;
+            }
+            if (refused) {
+                remember(generation, account, {});
+                continue;
+            }
+            refused = readNow(account).status == SecretStore::Status::unavailable;
+        }
+    });
+    co_await reading;
+    {
+        std::lock_guard guard(m_lock);
+        for (const QString &account : std::as_const(missing))
+            m_fetching.remove(account);
+    }
+    emit changed();
+}
+
+bool ServiceKeys::write(const QString &account, const QString &text)
+{
+    const auto keychain = store();
+    const bool ok = text.isEmpty() ? keychain->remove(service(), account) : keychain->store(service(), account, text);
+    if (ok) {
+        std::lock_guard guard(m_lock);
+        // The keyring took it, so it is open now: what it refused before is asked again.
+        for (auto it = m_known.begin(); it != m_known.end();) {
+            if (it->status == SecretStore::Status::unavailable)
+                it = m_known.erase(it);
+            else
+                ++it;
+        }
+        m_known.insert(account, {text, text.isEmpty() ? SecretStore::Status::notFound : SecretStore::Status::ok});
+        ++m_generation; // a read that started before this write must not undo it
+    }
+    if (ok)
+        notifyChanged();
+    return ok;
+}
+
+std::optional<QStringList> ServiceKeys::accounts()
+{
+    return store()->accounts(service());
+}
+
+void ServiceKeys::notifyChanged()
+{
+    // Listeners live on the GUI thread; a write from a worker reaches them there.
+    if (onGuiThread())
+        emit changed();
+    else
+        QMetaObject::invokeMethod(this, [this] { emit changed(); }, Qt::QueuedConnection);
+}
+
+bool ServiceKeys::refused() const
+{
+    std::lock_guard guard(m_lock);
+    for (const KeychainRead &read : m_known) {
+        if (read.status == SecretStore::Status::unavailable)
+            return true;
+    }
+    return false;
+}
+
+void ServiceKeys::retry()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_known.clear();
+        ++m_generation;
+    }
+    notifyChanged();
+}

@@ -1,0 +1,195 @@
+#include "AppDefaults.h"
+#include "AppSettings.h"
+#include "Eventually.h"
+#include "InMemorySecretStore.h"
+#include "ServiceKeys.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// A desktop keyring that holds its caller the way an open unlock prompt does, until the
+// test lets it answer; then it answers with the key or, when the user cancelled, refuses.
+class PromptingKeyring : public SecretStore
+{
+public:
+    Read read(const QString &, const QString &account) override
+    {
+        ++reads;
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++readsOnGuiThread;
+        std::unique_lock lock(m_lock);
+        m_answered.wait(lock, [this] { return m_open; });
+        if (cancelled)
+            return {};
+        const auto it = items.constFind(account);
+        return it == items.constEnd() ? Read{QString(), Status::notFound} : Read{*it, Status::ok};
+    }
+    bool store(const QString &, const QString &account, const QString &secret) override
+    {
+        if (cancelled)
+            return false;
+        items.insert(account, secret);
+        return true;
+    }
+    bool remove(const QString &, const QString &account) override
+    {
+        items.remove(account);
+        return !cancelled;
+    }
+    std::optional<QStringList> accounts(const QString &) override { return items.keys(); }
+    QString errorString() const override { return QStringLiteral("locked"); }
+
+    // The user answers the prompt.
+    void answer()
+    {
+        std::lock_guard lock(m_lock);
+        m_open = true;
+        m_answered.notify_all();
+    }
+
+    std::atomic<int> reads = 0;
+    std::atomic<int> readsOnGuiThread = 0;
+    std::atomic<bool> cancelled = false;
+    QMap<QString, QString> items;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_answered;
+    bool m_open = false;
+};
+
+const QString kAccount = QStringLiteral("provider.deepseek.key");
+
+// What a model request does before it goes out: the config with its key.
+QCoro::Task<void> requestConfig(std::optional<LLMConfig> &out)
+{
+    QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(QStringLiteral("deepseek"));
+    LLMConfig config = co_await loading;
+    out = config;
+}
+
+} // namespace
+
+class ServiceKeysTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        keyring = std::make_shared<PromptingKeyring>();
+        ServiceKeys::shared().setStore(keyring);
+        appDefaults().setValue(QStringLiteral("providers_migrated"), true);
+    }
+    void TearDown() override
+    {
+        keyring->answer(); // no worker may stay waiting on a prompt
+        ServiceKeys::shared().setStore(nullptr);
+        QThread::msleep(50);
+    }
+
+    std::shared_ptr<PromptingKeyring> keyring;
+};
+
+TEST_F(ServiceKeysTest, AnOpenPromptNeverHoldsTheGuiThread)
+{
+    keyring->items.insert(kAccount, QStringLiteral("sk-test"));
+    QElapsedTimer clock;
+    clock.start();
+    // The settings read the key while the prompt is open: no answer yet, and no wait.
+    AppSettings settings;
+    EXPECT_FALSE(settings.hasApiKey());
+    EXPECT_EQ(keychainRead(kAccount).status, SecretStore::Status::unavailable);
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    // The window keeps running while the prompt stays open.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    ASSERT_EVENTUALLY(ticks >= 5);
+
+    keyring->answer();
+    ASSERT_EVENTUALLY(keychainRead(kAccount).status == SecretStore::Status::ok);
+    EXPECT_EQ(keychainRead(kAccount).text, u"sk-test");
+    settings.setActiveProvider(QStringLiteral("deepseek"));
+    EXPECT_TRUE(settings.hasApiKey());
+    EXPECT_EQ(keyring->readsOnGuiThread, 0);
+}
+
+TEST_F(ServiceKeysTest, RequestsWaitForTheKeyOffTheGuiThreadAndReadItOnce)
+{
+    keyring->items.insert(kAccount, QStringLiteral("sk-test"));
+    std::optional<LLMConfig> config;
+    requestConfig(config);
+    EXPECT_FALSE(config);
+    keyring->answer();
+    ASSERT_EVENTUALLY(config.has_value());
+    EXPECT_EQ(config->apiKey, u"sk-test");
+    const int reads = keyring->reads;
+    // Later requests take the key the process already has.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(AppSettings::llmConfig(QStringLiteral("deepseek")).apiKey, u"sk-test");
+    EXPECT_EQ(keyring->reads, reads);
+    EXPECT_EQ(keyring->readsOnGuiThread, 0);
+}
+
+TEST_F(ServiceKeysTest, ACancelledPromptReadsAsUnavailableOnceUntilTheUserActs)
+{
+    keyring->items.insert(kAccount, QStringLiteral("sk-test"));
+    keyring->cancelled = true;
+    keyring->answer();
+    std::optional<LLMConfig> config;
+    requestConfig(config);
+    ASSERT_EVENTUALLY(config.has_value());
+    // The request goes on without a key: the chat shows its message for a missing key.
+    EXPECT_TRUE(config->apiKey.isEmpty());
+    // One prompt for every key the start-up wanted, not one per key.
+    EXPECT_EQ(keyring->reads, 1);
+    EXPECT_TRUE(ServiceKeys::shared().refused());
+
+    // Neither more requests nor the settings ask again.
+    config.reset();
+    requestConfig(config);
+    ASSERT_EVENTUALLY(config.has_value());
+    AppSettings settings;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keychainRead(kAccount).status, SecretStore::Status::unavailable);
+    EXPECT_EQ(keyring->reads, 1);
+
+    // Trying again asks the keyring again; this time the user unlocks it.
+    keyring->cancelled = false;
+    ServiceKeys::shared().retry();
+    ASSERT_EVENTUALLY(keychainRead(kAccount).status == SecretStore::Status::ok);
+    EXPECT_GT(keyring->reads, 1);
+    EXPECT_FALSE(ServiceKeys::shared().refused());
+}
+
+TEST_F(ServiceKeysTest, ASavedKeyIsKnownAtOnceAndOpensWhatWasRefused)
+{
+    keyring->items.insert(QStringLiteral("provider.zhipu.key"), QStringLiteral("zp"));
+    keyring->cancelled = true;
+    keyring->answer();
+    ServiceKeys::shared().read(QStringLiteral("provider.zhipu.key"));
+    ASSERT_EVENTUALLY(ServiceKeys::shared().refused());
+
+    keyring->cancelled = false;
+    ASSERT_TRUE(AppSettings::saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-new"), false));
+    EXPECT_EQ(keychainRead(kAccount).text, u"sk-new");
+    // The keyring took the key, so the refused one is read again.
+    ServiceKeys::shared().read(QStringLiteral("provider.zhipu.key"));
+    ASSERT_EVENTUALLY(keychainRead(QStringLiteral("provider.zhipu.key")).text == u"zp");
+
+    // A refused save keeps the old key and says so.
+    keyring->cancelled = true;
+    EXPECT_FALSE(AppSettings::saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-other"), false));
+    EXPECT_EQ(keychainRead(kAccount).text, u"sk-new");
+}
