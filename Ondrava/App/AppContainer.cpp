@@ -15,6 +15,11 @@
 #include "NativeTools.h"
 #include "NoticeCenter.h"
 #include "OpenAIClient.h"
+#include "Person.h"
+#include "PlanRecord.h"
+#include "PlanRepository.h"
+#include "PlanTexts.h"
+#include "PlanTools.h"
 #include "ProactiveService.h"
 #include "Region.h"
 #include "SearchAutoProbe.h"
@@ -33,6 +38,41 @@
 AppContainer *AppContainer::current = nullptr;
 
 namespace {
+
+// What the assistant's context reads of a plan.
+PlanDigestItem planDigestItem(const PlanRepository::Item &item)
+{
+    PlanDigestItem out;
+    out.id = item.plan.id;
+    out.title = item.plan.title;
+    out.status = item.plan.status;
+    out.error = item.error;
+    if (!item.summary)
+        return out;
+    PlanDigestItem::Summary summary;
+    summary.description = describePlan(item.plan, *item.summary);
+    if (const auto *loan = std::get_if<PlanSummary::Loan>(&item.summary->value)) {
+        summary.kind = PlanDigestItem::Summary::Kind::loan;
+        summary.nextDate = loan->nextDate;
+        summary.nextAmount = loan->nextAmount;
+    } else if (const auto *card = std::get_if<PlanSummary::Card>(&item.summary->value)) {
+        summary.kind = PlanDigestItem::Summary::Kind::card;
+        summary.dueDate = card->dueDate;
+        summary.amount = card->amount;
+        summary.paid = card->paid;
+    } else {
+        const auto &iou = std::get<PlanSummary::Iou>(item.summary->value);
+        summary.kind = PlanDigestItem::Summary::Kind::iou;
+        summary.dueDate = iou.dueDate;
+        summary.lend = iou.lend;
+        summary.remaining = iou.remaining;
+        if (iou.schedule)
+            summary.schedule = PlanDigestItem::Schedule{iou.schedule->nextDate, iou.schedule->nextAmount};
+    }
+    out.summary = summary;
+    return out;
+}
+
 // Tells the container when the system locale changes, which can change the region.
 class LocaleWatcher : public QObject
 {
@@ -101,6 +141,17 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_context = std::make_unique<ContextLoader>(
         *m_store, *m_settings, [] { return std::optional<qint64>(); }, [](const Day &) { return QStringList(); });
 
+    // Sync keeps no pending person links yet, so a changed link has nothing to discard.
+    m_plans = std::make_shared<PlanRepository>(*m_store, [](const QString &) {});
+    PlanRepository *plans = m_plans.get();
+    m_context->planItems = [plans](const Day &today) {
+        DataStore &store = plans->store();
+        QList<PlanDigestItem> out;
+        for (const auto &item : PlanRepository::makeItems(store.all<PlanRecord>(), store.all<PlanEntryRecord>(), today))
+            out << planDigestItem(item);
+        return out;
+    };
+
     // Tools are built before the hook is real; they call whatever it holds at the time.
     m_recordsChanged = [] {};
     auto recordsChanged = [self = QPointer<AppContainer>(this)] {
@@ -115,8 +166,17 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     dataServices.monthlyBudget = [settings] { return settings->monthlyBudget(); };
     dataServices.setMonthlyBudget = [settings](double value) { settings->setMonthlyBudget(value); };
     dataServices.imageFolder = [] { return LocalImage::directory(); };
+    dataServices.deletePlan = [plans](qint64 planId) {
+        if (!plans->remove(planId))
+            throw ToolError(PlanRepository::saveFailedText());
+    };
 
     ToolList tools = dataTools(std::move(dataServices));
+    DataStore *planStore = m_store.get();
+    for (FnTool &tool : planTools(
+             *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); }, recordsChanged,
+             [] { return Day::fromLocal(QDateTime::currentDateTime()); }))
+        tools.push_back(std::move(tool));
     // No contacts connector yet: messages and calls resolve numbers and stored people only.
     for (FnTool &tool : nativeTools(*m_store, nullptr))
         tools.push_back(std::move(tool));

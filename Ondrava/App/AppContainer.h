@@ -24,6 +24,7 @@ class SecretStore;
 class SearchAutoProbe;
 class SearchBackends;
 class ToolRegistry;
+class PlanRepository;
 enum class Policy;
 
 // Builds and owns every long-lived service of the application, in one place and in the
@@ -66,6 +67,8 @@ public:
     OpenAIClient &vision() const { return *m_vision; }
     ContextLoader &context() const { return *m_context; }
     ToolRegistry &registry() const { return *m_registry; }
+    PlanRepository &plans() const { return *m_plans; }
+    std::shared_ptr<PlanRepository> sharedPlans() const { return m_plans; }
     ChatService &chat() const { return *m_chat; }
     AgentRunner &runner() const { return *m_runner; }
     NoticeCenter &notices() const { return *m_notices; }
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<SearchAutoProbe> m_searchAutoProbe;
     std::shared_ptr<OpenAIClient> m_vision;
     std::unique_ptr<ContextLoader> m_context;
+    std::shared_ptr<PlanRepository> m_plans;
     std::unique_ptr<ToolRegistry> m_registry;
     std::unique_ptr<AgentRunner> m_runner;
     std::unique_ptr<ChatService> m_chat;

@@ -1,6 +1,7 @@
 #include "MainWindowShell.h"
 
 #include "AppContainer.h"
+#include "AppLanguage.h"
 #include "AppRouter.h"
 #include "AppSettings.h"
 #include "ChatLayoutLog.h"
@@ -14,6 +15,10 @@
 #include "LLMError.h"
 #include "MacNavigation.h"
 #include "Navigator.h"
+#include "PlanRecord.h"
+#include "PlanRepository.h"
+#include "PlanTotals.h"
+#include "Upcoming.h"
 #include "ProactiveService.h"
 #include "RootLayout.h"
 #include "Toaster.h"
@@ -29,6 +34,13 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     NavigatorEnvironment environment;
     environment.chat = chat;
     environment.store = &store;
+    PlanRepository *plans = &container.plans();
+    environment.planIntent = [plans](qint64 id, const Day &today, const QString &from) -> std::optional<IntentCards::Intent> {
+        const auto item = plans->item(id, today);
+        if (!item)
+            return std::nullopt;
+        return IntentCards::plan(*item, today, from);
+    };
     m_navigator = new Navigator(std::move(environment), this);
     m_mac = new MacNavigation(this);
     m_mac->attach(m_navigator);
@@ -44,6 +56,8 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     home.hasApiKey = [&settings] { return settings.hasApiKey(); };
     home.aiConsent = [&settings] { return settings.aiConsent(); };
     home.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    home.planRows = [&store](const Day &today) { return planUpcomingRows(store, today, currentLanguage()); };
+    home.repaymentsLine = [&store](const Day &today) { return repaymentsLine(store, today, currentLanguage()); };
     ProactiveService *proactive = &container.proactive();
     home.generateBrief = [proactive](bool force, std::function<void(std::optional<QString>)> done) {
         [](ProactiveService *proactive, bool force,

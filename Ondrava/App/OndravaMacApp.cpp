@@ -1,5 +1,7 @@
 #include "OndravaMacApp.h"
 
+#include "Upcoming.h"
+
 #include "ModelServices.h"
 
 #include "AppContainer.h"
@@ -87,6 +89,9 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     ChatEnvironment chat;
     chat.runner = &m_container->runner();
     chat.store = &m_container->store();
+    chat.plans = m_container->sharedPlans();
+    AppContainer *graph = m_container.get();
+    chat.rescheduleReminders = [graph] { graph->recordsChanged(); };
     chat.aiConsent = [&settings] { return settings.aiConsent(); };
     chat.setAiConsent = [&settings](bool value) { settings.setAiConsent(value); };
     chat.toast = [](const QString &text) { Toaster::shared()->show(text); };
@@ -264,6 +269,8 @@ void OndravaMacApp::buildDeskServices(QVariantMap &properties)
     MenuBarPanelEnvironment env;
     env.store = &m_container->store();
     env.navigator = &m_shell->navigator();
+    DataStore *store = &m_container->store();
+    env.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
     env.showMainWindow = [] { showMainWindow(); };
     env.openSettings = [this] { emit settingsRequested(); };
     env.quit = [] { QCoreApplication::quit(); };

@@ -1,3 +1,7 @@
+// GCC 12 at -O2 reports a false overlap inside the decimal type's reading of text, which is
+// instantiated at the end of this file.
+#pragma GCC diagnostic ignored "-Wrestrict"
+
 #include "LoanCalc.h"
 
 #include "PlanError.h"

@@ -4,7 +4,12 @@
 #include "DataStore.h"
 #include "DocTypes.h"
 #include "Document.h"
+#include "Money.h"
 #include "Person.h"
+#include "PlanRecord.h"
+#include "PlanRules.h"
+#include "PlanTexts.h"
+#include "PlanTotals.h"
 #include "Reminder.h"
 
 #include <QHash>
@@ -113,15 +118,47 @@ QList<Upcoming> upcomingList(const UpcomingInput &input)
     return rows;
 }
 
+QList<Upcoming> planUpcomingRows(const std::vector<PlanRepository::Item> &items, const Day &today, const QString &language)
+{
+    QList<Upcoming> rows;
+    for (const auto &item : items) {
+        if (!item.plan.isActive() || !item.summary)
+            continue;
+        const auto due = PlanTotals::nextDueDay(*item.summary);
+        if (!due)
+            continue;
+        const qint64 days = due->dayNumber() - today.dayNumber();
+        if (days > 7)
+            continue;
+        std::optional<qint64> amount;
+        bool collect = false;
+        if (const auto *loan = std::get_if<PlanSummary::Loan>(&item.summary->value)) {
+            amount = loan->nextAmount;
+        } else if (const auto *card = std::get_if<PlanSummary::Card>(&item.summary->value)) {
+            amount = card->amount;
+        } else {
+            const auto &iou = std::get<PlanSummary::Iou>(item.summary->value);
+            amount = iou.schedule && iou.schedule->nextAmount ? iou.schedule->nextAmount : std::optional<qint64>(iou.remaining);
+            collect = iou.lend;
+        }
+        const QString sub = (collect ? tr("收回") + QStringLiteral(" · ") : QString()) + planMonthDay(due->month, due->day, language)
+            + QStringLiteral(" · ") + (amount ? formatFen(*amount) : tr("金额未填"));
+        rows.append({QStringLiteral("plan%1").arg(item.plan.id), item.plan.title, sub, days,
+                     days < 0 ? DocLevel::expired : days < 2 ? DocLevel::urgent : DocLevel::soon, QStringLiteral("plan"),
+                     item.plan.id});
+    }
+    return rows;
+}
+
+QList<Upcoming> planUpcomingRows(DataStore &store, const Day &today, const QString &language)
+{
+    return planUpcomingRows(PlanRepository::makeItems(store.all<PlanRecord>(), store.all<PlanEntryRecord>(), today), today, language);
+}
+
 QString upcomingDayLabel(const Upcoming &row)
 {
-    if (row.kind == QLatin1String("plan")) {
-        if (row.days < 0)
-            return tr("逾期 %1 天").arg(-row.days);
-        if (row.days == 0)
-            return tr("今天到期");
-        return tr("还有 %1 天").arg(row.days);
-    }
+    if (row.kind == QLatin1String("plan"))
+        return dueLabel(row.days, currentLanguage());
     if (row.days == 0)
         return tr("今天");
     if (row.days == 1)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlanRepository.h"
+
 #include "Day.h"
 #include "ShellDates.h"
 
@@ -47,6 +49,11 @@ struct UpcomingInput
     // The rows of active repayment plans, made by the plans' own code.
     QList<Upcoming> planRows;
 };
+
+// The rows of active plans due at most 7 days ahead (overdue ones included), in item order.
+QList<Upcoming> planUpcomingRows(const std::vector<PlanRepository::Item> &items, const Day &today, const QString &language);
+// The same over every plan and entry of the store.
+QList<Upcoming> planUpcomingRows(DataStore &store, const Day &today, const QString &language);
 
 // The ordered list of what comes up, soonest first; equal days keep the pass order.
 QList<Upcoming> upcomingList(const UpcomingInput &input);

@@ -1,5 +1,9 @@
 #include "AppContainer.h"
 #include "DataStore.h"
+#include "PlanRecord.h"
+#include "Tool.h"
+
+#include <QCoro/QCoroTask>
 #include "Region.h"
 #include "TestEnvironment.h"
 
@@ -41,4 +45,44 @@ TEST_F(AppContainerTest, OpensTheStoreFileInTheDataFolder)
     auto container = AppContainer::open(&error);
     ASSERT_TRUE(container) << error.toStdString();
     EXPECT_EQ(container->store().path(), env.dataDirectory() + QStringLiteral("/Ondrava.store"));
+}
+
+namespace {
+
+// QCoro's waitFor never returns when the task throws, so the error is caught inside.
+QCoro::Task<QString> runCaught(const FnTool *tool, JSONObject args)
+{
+    QString text;
+    ToolContext context;
+    try {
+        auto task = tool->run(args, context);
+        text = co_await task;
+    } catch (const ToolError &error) {
+        text = error.message();
+    }
+    co_return text;
+}
+
+} // namespace
+
+TEST_F(AppContainerTest, PlanToolsFollowTheDataToolsAndDeleteItemDeletesPlans)
+{
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    ASSERT_TRUE(container);
+    QStringList names;
+    for (const auto &tool : container->registry().all())
+        names << tool.name;
+    const qsizetype calc = names.indexOf(QStringLiteral("calc_loan"));
+    ASSERT_GT(calc, 0);
+    EXPECT_EQ(names.mid(calc, 6), (QStringList{"calc_loan", "list_plans", "get_plan", "save_plan", "record_plan_entry",
+                                               "simulate_plan_change"}));
+    EXPECT_EQ(names.value(calc - 1), QStringLiteral("delete_item"));
+
+    const FnTool *save = container->registry().byName(QStringLiteral("save_plan"));
+    EXPECT_TRUE(QCoro::waitFor(runCaught(save, {{"kind", "iou"}, {"direction", "lend"}, {"amount", "500"}})).startsWith(QStringLiteral("已保存：#1")));
+    EXPECT_EQ(container->store().all<PlanRecord>().size(), 1);
+    const FnTool *remove = container->registry().byName(QStringLiteral("delete_item"));
+    EXPECT_EQ(QCoro::waitFor(runCaught(remove, {{"type", "plan"}, {"id", JSON::number(1)}})), QStringLiteral("已删除"));
+    EXPECT_TRUE(container->store().all<PlanRecord>().isEmpty());
 }
