@@ -13,7 +13,7 @@ namespace {
 // huge text and a streaming reply only ever changes a short last row.
 constexpr qsizetype kSliceChars = 2000;
 constexpr qsizetype kCodeSliceLines = 80;
-constexpr qsizetype kTableSliceCells = 120;
+constexpr qsizetype kTableSliceCells = 48;
 
 // Cuts at a line break, else at a space, else anywhere but inside a surrogate pair. Each cut
 // depends only on the text before it, so the slices of a growing text stay put.
@@ -114,6 +114,11 @@ struct Flattener
                 if (block.text[i] == u'\n' && (++lines == kCodeSliceLines || i - start >= kSliceChars)) {
                     parts << block.text.mid(start, i - start);
                     start = i + 1;
+                    lines = 0;
+                } else if (i - start >= 2 * kSliceChars && !block.text[i].isLowSurrogate()) {
+                    // One huge line: the rest continues on the next row.
+                    parts << block.text.mid(start, i - start);
+                    start = i;
                     lines = 0;
                 }
             }

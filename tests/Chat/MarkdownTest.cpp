@@ -194,6 +194,7 @@ TEST(MarkdownDocument, GrowingTextMatchesWholeLayout)
         QStringLiteral("a | b\n--- | ---\n1 | 2\ntext\n\n- x\n\n  more\n\ny\r\n\r\nz"),
         QString(5000, QChar(0x957f)) + QStringLiteral("\n\n") + QStringLiteral("word ").repeated(900),
         QStringLiteral("```\n") + QStringLiteral("line\n").repeated(300) + QStringLiteral("```\nafter"),
+        QStringLiteral("```\n") + QString(9000, u'x') + QStringLiteral("\n```"),
     };
     for (const QString &text : samples) {
         SCOPED_TRACE(text.left(20).toStdString());
@@ -233,7 +234,7 @@ TEST(MarkdownDocument, LongTextsComeInSlices)
     MarkdownDocument table;
     table.setText(QStringLiteral("| a | b |\n|---|---|\n") + QStringLiteral("| 1 | 2 |\n").repeated(200));
     ASSERT_GT(table.rowCount(), 1);
-    EXPECT_EQ(table.rows()[0].rows.size() + table.rows()[1].rows.size(), 120);
+    EXPECT_EQ(table.rows()[0].rows.size() + table.rows()[1].rows.size(), 48);
     EXPECT_EQ(table.rows()[1].header.size(), 2);
 }
 
