@@ -4,6 +4,7 @@
 #include "Eventually.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <limits>
 #include <gtest/gtest.h>
@@ -299,5 +300,19 @@ TEST(MarkdownDocument, LongTextLandsFromElsewhere)
     // A second document for the same text takes the finished layout over at once.
     MarkdownDocument again;
     again.setText(doc.text());
-    EXPECT_EQ(again.rowCount(), doc.rowCount());
+    EXPECT_EQ(again.rows().size(), doc.rows().size());
+}
+
+// A view builds each new row as it is announced: many rows are announced a few milliseconds'
+// worth at a time, one batch per turn of the event loop.
+TEST(MarkdownDocument, ManyNewRowsArriveInBatches)
+{
+    MarkdownDocument doc;
+    QObject::connect(&doc, &QAbstractItemModel::rowsInserted, [] { QThread::msleep(1); });
+    doc.setText(QStringLiteral("- a\n").repeated(400));
+    EXPECT_EQ(doc.rows().size(), 400);
+    EXPECT_LT(doc.rowCount(), 400);
+    ASSERT_EVENTUALLY(doc.rowCount() == 400);
+    doc.setText(QStringLiteral("- a"));
+    EXPECT_EQ(doc.rowCount(), 1);
 }
