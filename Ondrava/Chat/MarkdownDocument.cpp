@@ -1,6 +1,8 @@
 #include "MarkdownDocument.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QThreadPool>
@@ -13,7 +15,7 @@ namespace {
 // huge text and a streaming reply only ever changes a short last row.
 constexpr qsizetype kSliceChars = 2000;
 constexpr qsizetype kCodeSliceLines = 80;
-constexpr qsizetype kTableSliceCells = 120;
+constexpr qsizetype kTableSliceCells = 48;
 
 // Cuts at a line break, else at a space, else anywhere but inside a surrogate pair. Each cut
 // depends only on the text before it, so the slices of a growing text stay put.
@@ -114,6 +116,11 @@ struct Flattener
                 if (block.text[i] == u'\n' && (++lines == kCodeSliceLines || i - start >= kSliceChars)) {
                     parts << block.text.mid(start, i - start);
                     start = i + 1;
+                    lines = 0;
+                } else if (i - start >= 2 * kSliceChars && !block.text[i].isLowSurrogate()) {
+                    // One huge line: the rest continues on the next row.
+                    parts << block.text.mid(start, i - start);
+                    start = i;
                     lines = 0;
                 }
             }
@@ -328,33 +335,54 @@ void MarkdownDocument::land(const Layout &layout, const QString &text)
 void MarkdownDocument::applyRows(const QList<Row> &next, qsizetype firstRow)
 {
     const qsizetype total = firstRow + next.size();
-    if (total < m_rows.size()) {
-        beginRemoveRows({}, int(total), int(m_rows.size() - 1));
+    if (total < m_shown) {
+        beginRemoveRows({}, int(total), int(m_shown - 1));
+        m_shown = total;
         m_rows.resize(total);
         endRemoveRows();
     }
+    m_rows.resize(std::min(m_rows.size(), total));
     for (qsizetype i = firstRow; i < m_rows.size(); ++i) {
         if (!(m_rows.at(i) == next.at(i - firstRow))) {
             m_rows[i] = next[i - firstRow];
-            emit dataChanged(index(int(i)), index(int(i)));
+            if (i < m_shown)
+                emit dataChanged(index(int(i)), index(int(i)));
         }
     }
-    if (total > m_rows.size()) {
-        beginInsertRows({}, int(m_rows.size()), int(total - 1));
-        for (qsizetype i = m_rows.size(); i < total; ++i)
-            m_rows << next[i - firstRow];
+    for (qsizetype i = m_rows.size(); i < total; ++i)
+        m_rows << next[i - firstRow];
+    showMore();
+}
+
+// Each new row builds its view at once; many of them arrive in batches of a few milliseconds,
+// one batch per turn of the event loop, so input and drawing go on in between.
+void MarkdownDocument::showMore()
+{
+    constexpr qint64 budgetMs = 8;
+    QElapsedTimer timer;
+    timer.start();
+    while (m_shown < m_rows.size() && timer.elapsed() < budgetMs) {
+        beginInsertRows({}, int(m_shown), int(m_shown));
+        ++m_shown;
         endInsertRows();
+    }
+    if (m_shown < m_rows.size() && !m_moreQueued) {
+        m_moreQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_moreQueued = false;
+            showMore();
+        });
     }
 }
 
 int MarkdownDocument::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_shown);
 }
 
 QVariant MarkdownDocument::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_shown)
         return {};
     const Row &r = m_rows[index.row()];
     switch (role) {

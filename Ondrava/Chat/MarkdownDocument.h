@@ -52,6 +52,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Every row of the text; the model may still be showing the first of them.
     const QList<Row> &rows() const { return m_rows; }
     static QList<Row> layout(const std::vector<MDBlock> &blocks);
 
@@ -79,10 +80,13 @@ private:
     void layOutElsewhere();
     void land(const Layout &layout, const QString &text);
     void applyRows(const QList<Row> &next, qsizetype firstRow);
+    void showMore();
 
     QString m_text;    // the text asked for
     QString m_laidOut; // the text the rows show
     QList<Row> m_rows;
+    qsizetype m_shown = 0; // rows the model has announced
+    bool m_moreQueued = false;
     std::vector<Top> m_tops;
     QString m_jobText; // being laid out elsewhere
     quint64 m_generation = 0;

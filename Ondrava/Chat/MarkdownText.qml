@@ -4,74 +4,19 @@ import Ondrava.Kit
 import Ondrava.Chat
 
 // A reply drawn from Markdown. Rows come from MarkdownDocument, which only touches the
-// rows that changed while a reply streams in. Inside a scrolling view only the rows near
-// what is on screen exist, so a reply of any length costs what one screen of it does.
-Item {
+// rows that changed while a reply streams in; a long block comes as several short rows.
+Column {
     id: root
     property string text
     property color color: Theme.ink
 
-    // The nearest scrolling ancestor, found once the text is placed.
-    property Flickable viewport: null
-    // The part of this text, in its own coordinates, whose rows are kept.
-    property real windowTop: 0
-    property real windowHeight: 0
-
     width: parent ? parent.width : implicitWidth
-    implicitHeight: view.contentHeight
-    height: implicitHeight
-
-    function findViewport() {
-        for (let p = root.parent; p; p = p.parent) {
-            if (p.flickableDirection !== undefined && p.contentItem !== undefined) {
-                viewport = p
-                break
-            }
-        }
-        updateWindow()
-    }
-
-    function updateWindow() {
-        if (!viewport) {
-            windowTop = 0
-            windowHeight = height
-            return
-        }
-        const top = root.mapToItem(viewport, 0, 0).y
-        const margin = viewport.height
-        const from = Math.max(0, Math.min(height, -top - margin))
-        const to = Math.max(from, Math.min(height, -top + viewport.height + margin))
-        windowTop = from
-        windowHeight = to - from
-    }
-
-    Component.onCompleted: findViewport()
-    onParentChanged: findViewport()
-    onHeightChanged: updateWindow()
-    onYChanged: updateWindow()
-
-    Connections {
-        target: root.viewport
-        function onContentYChanged() { root.updateWindow() }
-        function onHeightChanged() { root.updateWindow() }
-        function onContentHeightChanged() { root.updateWindow() }
-    }
+    spacing: 0
 
     MarkdownDocument { id: doc; text: root.text }
 
-    ListView {
-        id: view
-        objectName: "markdown-rows"
-        y: root.viewport ? root.windowTop : 0
-        width: root.width
-        height: root.viewport ? Math.max(1, root.windowHeight) : contentHeight
-        contentY: originY + (root.viewport ? root.windowTop : 0)
-        interactive: false
-        currentIndex: -1
+    Repeater {
         model: doc
-        // Rows are few and short on screen; keeping some beyond the window saves re-layout
-        // while scrolling.
-        cacheBuffer: 400
         delegate: Item {
             id: row
             required property string kind

@@ -4,6 +4,7 @@
 #include "Eventually.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <limits>
 #include <gtest/gtest.h>
@@ -194,6 +195,7 @@ TEST(MarkdownDocument, GrowingTextMatchesWholeLayout)
         QStringLiteral("a | b\n--- | ---\n1 | 2\ntext\n\n- x\n\n  more\n\ny\r\n\r\nz"),
         QString(5000, QChar(0x957f)) + QStringLiteral("\n\n") + QStringLiteral("word ").repeated(900),
         QStringLiteral("```\n") + QStringLiteral("line\n").repeated(300) + QStringLiteral("```\nafter"),
+        QStringLiteral("```\n") + QString(9000, u'x') + QStringLiteral("\n```"),
     };
     for (const QString &text : samples) {
         SCOPED_TRACE(text.left(20).toStdString());
@@ -233,7 +235,7 @@ TEST(MarkdownDocument, LongTextsComeInSlices)
     MarkdownDocument table;
     table.setText(QStringLiteral("| a | b |\n|---|---|\n") + QStringLiteral("| 1 | 2 |\n").repeated(200));
     ASSERT_GT(table.rowCount(), 1);
-    EXPECT_EQ(table.rows()[0].rows.size() + table.rows()[1].rows.size(), 120);
+    EXPECT_EQ(table.rows()[0].rows.size() + table.rows()[1].rows.size(), 48);
     EXPECT_EQ(table.rows()[1].header.size(), 2);
 }
 
@@ -298,5 +300,19 @@ TEST(MarkdownDocument, LongTextLandsFromElsewhere)
     // A second document for the same text takes the finished layout over at once.
     MarkdownDocument again;
     again.setText(doc.text());
-    EXPECT_EQ(again.rowCount(), doc.rowCount());
+    EXPECT_EQ(again.rows().size(), doc.rows().size());
+}
+
+// A view builds each new row as it is announced: many rows are announced a few milliseconds'
+// worth at a time, one batch per turn of the event loop.
+TEST(MarkdownDocument, ManyNewRowsArriveInBatches)
+{
+    MarkdownDocument doc;
+    QObject::connect(&doc, &QAbstractItemModel::rowsInserted, [] { QThread::msleep(1); });
+    doc.setText(QStringLiteral("- a\n").repeated(400));
+    EXPECT_EQ(doc.rows().size(), 400);
+    EXPECT_LT(doc.rowCount(), 400);
+    ASSERT_EVENTUALLY(doc.rowCount() == 400);
+    doc.setText(QStringLiteral("- a"));
+    EXPECT_EQ(doc.rowCount(), 1);
 }
