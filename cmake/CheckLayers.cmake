@@ -6,16 +6,8 @@
 # A quoted include names a header by file name; it resolves to the library that holds a
 # header of that name, the includer's own library first.
 
-# Includes that still cross upwards while the chat card domain moves below the agent.
-# Each entry is "<relative path of the includer>:<header>"; remove an entry when its include goes.
-set(CARD_DOMAIN_PENDING_MOVE
-  "Agent/CardActions.h:ChatCardFormat.h"
-  "Agent/CardSuggestions.h:ChatCardFormat.h"
-  "Agent/CardTexts.h:ChatCardFormat.h"
-  "Agent/ChatCardJSON.h:ChatCardFormat.h"
-  "Agent/CardTexts.cpp:IntentCards.h"
-  "Agent/ChatViewModel.h:IntentCards.h"
-  "Chat/ChatCardPresenter.cpp:IntentCards.h")
+# Includes allowed to cross upwards, each "<relative path of the includer>:<header>"; none now.
+set(CARD_DOMAIN_PENDING_MOVE)
 
 cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 

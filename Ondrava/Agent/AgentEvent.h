@@ -7,7 +7,8 @@
 // One event of a running turn, as it streams to the chat view model.
 struct AgentEvent
 {
-    enum class Kind { delta, toolStarted, toolRan, awaitingApproval, error, saved, thinking, committed, finished };
+    // `unsent`: the user's message could not be stored (nothing was sent); `text` is the store's failure.
+    enum class Kind { delta, toolStarted, toolRan, awaitingApproval, error, saved, thinking, committed, finished, unsent };
 
     Kind kind = Kind::thinking;
     QString text;   // delta text, error text, tool name
@@ -23,6 +24,7 @@ struct AgentEvent
     static AgentEvent thinking() { return {Kind::thinking, {}, {}, {}}; }
     static AgentEvent committed() { return {Kind::committed, {}, {}, {}}; }
     static AgentEvent finished() { return {Kind::finished, {}, {}, {}}; }
+    static AgentEvent unsent(const QString &failure) { return {Kind::unsent, failure, {}, {}}; }
 
     bool operator==(const AgentEvent &) const = default;
 };

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kMaxRounds = 8;
 constexpr int kHistoryWindow = 40;
-constexpr int kMaxImages = 9;
 constexpr int kAuditResultLength = 2000;
 
 // Consent was withdrawn between two requests of one round.
@@ -267,7 +266,7 @@ QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QString
     for (StoredMessage m : MessageWindow::pendingCalls(store, conversationId)) {
         m.toolStatus = QStringLiteral("rejected");
         m.content = kPendingCancelledText;
-        store.updateMessage(m);
+        store.conversations().update(m);
     }
     if (!m_reasoning.isEmpty()) {
         for (const StoredMessage &m : store.messages(conversationId))
@@ -275,8 +274,12 @@ QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QString
     }
 
     StoredMessage user = newMessage(conversationId, QStringLiteral("user"), text);
-    setMessageImages(user, images.mid(0, kMaxImages));
-    store.appendMessage(user);
+    setMessageImages(user, images.mid(0, kMaxMessageImages));
+    // A message that is not stored is not sent either: the user gets it back with the reason.
+    if (!store.conversations().append(user)) {
+        turn.yield(AgentEvent::unsent(store.conversations().lastError()));
+        co_return;
+    }
     turn.yield(AgentEvent::saved());
     co_await drive(conversationId, turn);
 }
@@ -286,12 +289,12 @@ QCoro::Task<> AgentRunner::retry(qint64 conversationId, Turn turn)
     DataStore &store = *m_config.store;
     const QList<StoredMessage> messages = store.messages(conversationId);
     if (!messages.isEmpty() && messages.last().error) {
-        store.deleteMessage(messages.last().id);
+        store.conversations().remove(messages.last().id);
         if (messages.size() >= 2) {
             const StoredMessage &before = messages.at(messages.size() - 2);
             if (before.role == u"assistant" && !before.error && !before.toolCallsJSON
                 && before.content.endsWith(kInterruptedMarker))
-                store.deleteMessage(before.id);
+                store.conversations().remove(before.id);
         }
     }
     co_await drive(conversationId, turn);
@@ -320,7 +323,7 @@ void AgentRunner::failTurn(qint64 conversationId, const QString &failureText, Tu
 {
     StoredMessage record = newMessage(conversationId, QStringLiteral("assistant"), QString());
     record.error = failureText;
-    m_config.store->appendMessage(record);
+    m_config.store->conversations().append(record);
     turn.yield(AgentEvent::error(replyErrorText(failureText, currentLanguage())));
 }
 
@@ -388,7 +391,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         StoredMessage answer = newMessage(conversationId, QStringLiteral("assistant"), reply.text());
         if (!calls.isEmpty())
             answer.toolCallsJSON = encodeToolCalls(calls);
-        const std::optional<qint64> answerId = store.appendMessage(answer);
+        const std::optional<qint64> answerId = store.conversations().append(answer);
         if (answerId && !calls.isEmpty() && reply.reasoning && !reply.reasoning->isEmpty())
             m_reasoning.insert(*answerId, *reply.reasoning);
         turn.yield(AgentEvent::committed());
@@ -405,7 +408,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         if (turn.cancelled())
             co_return;
         if (++round >= kMaxRounds) {
-            store.appendMessage(newMessage(conversationId, QStringLiteral("assistant"), kRoundLimitText));
+            store.conversations().append(newMessage(conversationId, QStringLiteral("assistant"), kRoundLimitText));
             turn.yield(AgentEvent::finished());
             co_return;
         }
@@ -496,7 +499,7 @@ void AgentRunner::saveInterrupted(qint64 conversationId, const Partial &partial)
 {
     if (partial.text.trimmed().isEmpty())
         return;
-    m_config.store->appendMessage(
+    m_config.store->conversations().append(
         newMessage(conversationId, QStringLiteral("assistant"), partial.text + kInterruptedMarker));
 }
 
@@ -515,7 +518,7 @@ QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, Q
             message.toolStatus = QStringLiteral("rejected");
             message.toolTitle = call.function.name;
             message.content = kToolInterruptedText;
-            store.appendMessage(message);
+            store.conversations().append(message);
             continue;
         }
 
@@ -524,7 +527,7 @@ QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, Q
             message.toolStatus = QStringLiteral("failed");
             message.toolTitle = call.function.name;
             message.content = jsonErrorText(QStringLiteral("未知工具 ") + call.function.name);
-            store.appendMessage(message);
+            store.conversations().append(message);
             continue;
         }
         const JSONObject args = describeArguments(call.function.arguments);
@@ -536,12 +539,12 @@ QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, Q
         if (policy == Policy::Ask) {
             message.toolStatus = QStringLiteral("pending");
             // Only a stored request can be approved later.
-            if (const auto id = store.appendMessage(message))
+            if (const auto id = store.conversations().append(message))
                 pending << *id;
         } else if (policy == Policy::Deny) {
             message.toolStatus = QStringLiteral("denied");
             message.content = kDeniedText;
-            store.appendMessage(message);
+            store.conversations().append(message);
             store.logAction({tool->name, describeOrTitle(*tool, args), call.function.arguments, kDeniedText,
                              QStringLiteral("denied"), conversationId});
         } else {
@@ -551,7 +554,7 @@ QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, Q
             message.content = outcome.result;
             if (outcome.card)
                 message.cardJSON = chatCardJSONText(*outcome.card);
-            store.appendMessage(message);
+            store.conversations().append(message);
             turn.yield(AgentEvent::toolRan(tool->name, outcome.status));
         }
     }
@@ -570,7 +573,7 @@ QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, b
     if (!approve) {
         message.toolStatus = QStringLiteral("rejected");
         message.content = kRefusedText;
-        store.updateMessage(message);
+        store.conversations().update(message);
         const QString title = tool ? describeOrTitle(*tool, parseArguments(message.toolArgs.value_or(QString())))
                                    : message.toolTitle.value_or(QString());
         store.logAction({name, title, message.toolArgs.value_or(QStringLiteral("{}")), kRefusedText,
@@ -578,7 +581,7 @@ QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, b
     } else if (!tool) {
         message.toolStatus = QStringLiteral("failed");
         message.content = jsonErrorText(QStringLiteral("未知工具"));
-        store.updateMessage(message);
+        store.conversations().update(message);
         turn.yield(AgentEvent::toolRan(name, QStringLiteral("failed")));
     } else {
         const QString argsText = message.toolArgs.value_or(QStringLiteral("{}"));
@@ -587,7 +590,7 @@ QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, b
         message.toolStatus = outcome.status;
         message.content = outcome.result;
         message.cardJSON = outcome.card ? std::optional<QString>(chatCardJSONText(*outcome.card)) : std::nullopt;
-        store.updateMessage(message);
+        store.conversations().update(message);
         turn.yield(AgentEvent::toolRan(name, outcome.status));
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AgentEvent.h"
-#include "ChatCardJSON.h"
+#include "ChatCard.h"
 #include "TurnRecords.h"
 
 #include "CancelToken.h"

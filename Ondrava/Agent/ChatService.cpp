@@ -62,7 +62,7 @@ void ChatService::afterTurn(qint64 conversationId)
 QCoro::Task<> ChatService::followUp(qint64 conversationId)
 {
     const QList<StoredMessage> messages = m_store->messages(conversationId);
-    if (conversationTitle(*m_store, conversationId) == kNewConversationTitle) {
+    if (isUntitledConversation(conversationTitle(*m_store, conversationId).value_or(QString()))) {
         auto first = std::find_if(messages.begin(), messages.end(), [](const StoredMessage &m) { return m.role == u"user"; });
         if (first != messages.end() && !first->content.isEmpty()) {
             try {
@@ -71,7 +71,7 @@ QCoro::Task<> ChatService::followUp(qint64 conversationId)
                 const QList<ToolSpec> noTools;
                 const ChatMessage reply = co_await m_llm->complete(request, noTools);
                 if (auto title = titleFromReply(reply.text()))
-                    setConversationTitle(*m_store, conversationId, *title);
+                    m_store->conversations().setTitle(conversationId, *title);
             } catch (...) {
                 // A title is a nicety; the next finished turn asks again.
             }
@@ -152,7 +152,7 @@ QCoro::Task<> ChatService::extractMemories(Exchange window)
 
 QCoro::Task<QString> ChatService::ask(QString text)
 {
-    const std::optional<qint64> created = m_store->createConversation();
+    const std::optional<qint64> created = m_store->conversations().createConversation();
     if (!created)
         co_return localizedText(QStringLiteral("对话没能保存，请稍后再试"));
     const qint64 conversation = *created;
@@ -162,6 +162,8 @@ QCoro::Task<QString> ChatService::ask(QString text)
     while (auto event = co_await stream.next()) {
         if (event->kind == AgentEvent::Kind::error)
             failure = event->text;
+        else if (event->kind == AgentEvent::Kind::unsent)
+            failure = localizedText(QStringLiteral("消息没能保存，没有发送：%1")).arg(event->text);
         else if (event->kind == AgentEvent::Kind::finished)
             finished = true;
     }

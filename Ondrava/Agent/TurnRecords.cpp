@@ -32,12 +32,3 @@ std::optional<QString> conversationTitle(DataStore &store, qint64 id)
         return c->title();
     return std::nullopt;
 }
-
-bool setConversationTitle(DataStore &store, qint64 id, const QString &title)
-{
-    const auto c = store.conversation(id);
-    if (!c)
-        return false;
-    c->setTitle(title);
-    return store.save();
-}

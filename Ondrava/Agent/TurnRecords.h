@@ -14,7 +14,4 @@ void setMessageImages(StoredMessage &message, const QStringList &names);
 // Conversation numbers, most recently updated first.
 QList<qint64> conversationsByUpdate(DataStore &store);
 std::optional<QString> conversationTitle(DataStore &store, qint64 id);
-// Sets the title and saves; false when the conversation is gone or the save failed.
-bool setConversationTitle(DataStore &store, qint64 id, const QString &title);
 
-inline const QString kNewConversationTitle = QStringLiteral("新对话");

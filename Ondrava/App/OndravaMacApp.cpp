@@ -10,7 +10,6 @@
 #include "AppSettings.h"
 #include "DataStore.h"
 #include "AskOndravaIntent.h"
-#include "ChatScreenModel.h"
 #include "ChatService.h"
 #include "ChatViewModel.h"
 #include "KitLanguage.h"
@@ -92,13 +91,13 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     chat.plans = m_container->sharedPlans();
     AppContainer *graph = m_container.get();
     chat.rescheduleReminders = [graph] { graph->recordsChanged(); };
+    chat.settings = &settings;
     chat.aiConsent = [&settings] { return settings.aiConsent(); };
     chat.setAiConsent = [&settings](bool value) { settings.setAiConsent(value); };
     chat.toast = [](const QString &text) { Toaster::shared()->show(text); };
     ChatService *service = &m_container->chat();
     chat.afterTurn = [service](qint64 conversation) { service->afterTurn(conversation); };
     m_chatViewModel = new ChatViewModel(std::move(chat), this);
-    m_chatScreen = new ChatScreenModel(m_chatViewModel, &settings, &m_container->store(), this);
 
     auto *modelServices = new ModelServices(settings, &m_container->session(), &m_container->modelList(),
                                             &m_container->searchBackends(), this);
@@ -114,7 +113,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     // The chat and kit modules live in the resources.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     QVariantMap properties = m_shell->windowProperties();
-    properties.insert({{QStringLiteral("chat"), QVariant::fromValue<QObject *>(m_chatScreen)},
+    properties.insert({{QStringLiteral("chat"), QVariant::fromValue<QObject *>(m_chatViewModel)},
                                     {QStringLiteral("modelServices"), QVariant::fromValue<QObject *>(modelServices)},
                                     {QStringLiteral("app"), QVariant::fromValue<QObject *>(this)},
                                     {QStringLiteral("commands"), QVariant::fromValue<QObject *>(m_commands)},
@@ -165,7 +164,6 @@ OndravaMacApp::~OndravaMacApp()
     m_engine.reset();
     delete m_shell;
     // The chat holds the container's runner and store: it goes before them.
-    delete m_chatScreen;
     delete m_chatViewModel;
 }
 

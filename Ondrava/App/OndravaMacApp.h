@@ -9,7 +9,6 @@
 
 class AppContainer;
 class ChatService;
-class ChatScreenModel;
 class ChatViewModel;
 class InstanceBus;
 class MacAppDelegate;
@@ -85,7 +84,6 @@ private:
     MacAppDelegate *m_delegate = nullptr;
     std::unique_ptr<AppContainer> m_container;
     ChatViewModel *m_chatViewModel = nullptr;
-    ChatScreenModel *m_chatScreen = nullptr;
     MacCommands *m_commands = nullptr;
     MainWindowShell *m_shell = nullptr;
     std::unique_ptr<PermissionProbe> m_permissionProbe;

@@ -28,9 +28,23 @@ void ChatCardPresenter::setJson(const QString &json)
 
 void ChatCardPresenter::setCard(const std::optional<ChatCard> &card)
 {
+    if (card == m_card && (card || m_json.isEmpty()))
+        return;
     m_card = card;
-    m_json = card ? card->jsonText() : QString();
+    // The JSON text is only for callers that read it; a row's card is not encoded again.
+    m_json.clear();
     emit cardChanged();
+}
+
+QVariant ChatCardPresenter::cardValue() const
+{
+    return m_card ? QVariant::fromValue(*m_card) : QVariant();
+}
+
+void ChatCardPresenter::setCardValue(const QVariant &card)
+{
+    setCard(card.canConvert<ChatCard>() && !card.isNull() ? std::optional<ChatCard>(card.value<ChatCard>())
+                                                          : std::nullopt);
 }
 
 void ChatCardPresenter::setLanguage(const QString &language)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatCardFormat.h"
+#include "ChatMessageModel.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -13,6 +14,10 @@ class ChatCardPresenter : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString json READ json WRITE setJson NOTIFY cardChanged)
+    // The decoded card of a chat row; null for none.
+    Q_PROPERTY(QVariant card READ cardValue WRITE setCardValue NOTIFY cardChanged)
+    Q_PROPERTY(QVariant cardId READ cardId NOTIFY cardChanged)
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY cardChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY cardChanged)
     Q_PROPERTY(bool valid READ valid NOTIFY cardChanged)
     Q_PROPERTY(QString type READ type NOTIFY cardChanged)
@@ -33,11 +38,15 @@ class ChatCardPresenter : public QObject
 public:
     explicit ChatCardPresenter(QObject *parent = nullptr);
 
-    QString json() const { return m_json; }
+    QString json() const { return m_json.isEmpty() && m_card ? m_card->jsonText() : m_json; }
     void setJson(const QString &json);
     QString language() const { return m_language; }
     void setLanguage(const QString &language);
     void setCard(const std::optional<chatcard::ChatCard> &card);
+    QVariant cardValue() const;
+    void setCardValue(const QVariant &card);
+    QVariant cardId() const { return m_card && m_card->id ? QVariant(*m_card->id) : QVariant(); }
+    bool hasImage() const { return m_card && m_card->hasImage; }
 
     bool valid() const { return m_card.has_value(); }
     QString type() const { return m_card ? m_card->type : QString(); }

@@ -7,6 +7,8 @@ import Ondrava.Chat
 // switch, talking points and follow-up chips. It only reports what the user picked.
 Block {
     id: root
+    // The row's decoded card; a card given as JSON text (the gallery, tests) is read when there is none.
+    property var card: null
     property string cardJSON
     property bool busy: false
     property bool showSuggestions: false
@@ -15,9 +17,9 @@ Block {
     // Where a document card's number and photos come from; without it they stay out of reach.
     property var docSecrets: null
     readonly property var documentId: {
-        if (card.type !== "document" || card.deleted || !docSecrets)
+        if (presenter.type !== "document" || presenter.deleted || !docSecrets)
             return null
-        try { return JSON.parse(cardJSON).id ?? null } catch (e) { return null }
+        return presenter.cardId ?? null
     }
     signal action(string action)
     signal navigate(string route, var id)
@@ -29,13 +31,14 @@ Block {
     width: parent ? parent.width : 320
 
     ChatCardPresenter {
-        id: card
-        json: root.cardJSON
+        id: presenter
+        card: root.card
+        json: root.card === null ? root.cardJSON : ""
         language: root.language
         onCardChanged: log("changed", root.rowId, root.busy)
     }
-    Component.onCompleted: card.log("appear", root.rowId, root.busy)
-    Component.onDestruction: card.log("disappear", root.rowId, root.busy)
+    Component.onCompleted: presenter.log("appear", root.rowId, root.busy)
+    Component.onDestruction: presenter.log("disappear", root.rowId, root.busy)
 
     Column {
         width: parent.width
@@ -46,25 +49,25 @@ Block {
             spacing: 12
             Rectangle {
                 width: 40; height: 40; radius: 20
-                color: card.dimmed ? Theme.surfaceSunken : Theme.accentSoft
-                SymbolImage { anchors.centerIn: parent; width: 17; height: 17; symbol: card.icon; color: card.dimmed ? Theme.inkFaint : Theme.accent }
+                color: presenter.dimmed ? Theme.surfaceSunken : Theme.accentSoft
+                SymbolImage { anchors.centerIn: parent; width: 17; height: 17; symbol: presenter.icon; color: presenter.dimmed ? Theme.inkFaint : Theme.accent }
             }
             Column {
                 width: parent.width - 52 - (alarmSwitch.visible ? alarmSwitch.width + 12 : 0)
                 spacing: 2
-                opacity: card.dimmed ? 0.6 : 1
-                Text { objectName: "card-kind"; text: card.kindLine; font: Theme.overline; color: Theme.inkFaint }
+                opacity: presenter.dimmed ? 0.6 : 1
+                Text { objectName: "card-kind"; text: presenter.kindLine; font: Theme.overline; color: Theme.inkFaint }
                 Text {
                     objectName: "card-title"
                     width: parent.width
-                    text: card.titleText
-                    font: card.figure ? Theme.figure : Theme.bodyMedium
+                    text: presenter.titleText
+                    font: presenter.figure ? Theme.figure : Theme.bodyMedium
                     color: Theme.ink
                     maximumLineCount: 2
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     Rectangle {
-                        visible: card.deleted
+                        visible: presenter.deleted
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(parent.width, parent.contentWidth)
                         height: 1
@@ -74,23 +77,23 @@ Block {
                 Text {
                     visible: text.length > 0
                     width: parent.width
-                    text: card.subtitleText
+                    text: presenter.subtitleText
                     font: Theme.caption
                     color: Theme.inkSecondary
-                    maximumLineCount: card.type === "note" ? 4 : 2
+                    maximumLineCount: presenter.type === "note" ? 4 : 2
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                 }
             }
             Switch {
                 id: alarmSwitch
-                visible: card.showsSwitch
-                checked: card.state === "active"
+                visible: presenter.showsSwitch
+                checked: presenter.state === "active"
                 enabled: !root.busy
                 Accessible.name: qsTr("闹钟开关")
                 onToggled: {
                     const on = checked
-                    checked = Qt.binding(() => card.state === "active")
+                    checked = Qt.binding(() => presenter.state === "active")
                     root.action(on ? "turnOn" : "turnOff")
                 }
             }
@@ -98,12 +101,12 @@ Block {
 
         Column {
             objectName: "call-points"
-            visible: card.talkingPoints.length > 0
+            visible: presenter.talkingPoints.length > 0
             topPadding: 12
             spacing: 6
             width: parent.width
             Repeater {
-                model: card.talkingPoints
+                model: presenter.talkingPoints
                 Row {
                     required property int index
                     required property string modelData
@@ -115,13 +118,13 @@ Block {
         }
 
         Flow {
-            visible: card.actions.length > 0
+            visible: presenter.actions.length > 0
             topPadding: 12
             spacing: 8
             width: parent.width
             opacity: root.busy ? 0.5 : 1
             Repeater {
-                model: card.actions
+                model: presenter.actions
                 Chip {
                     required property var modelData
                     objectName: "card-action-" + modelData.action
@@ -144,8 +147,8 @@ Block {
             sourceComponent: DocumentSecrets {
                 source: root.docSecrets
                 documentId: root.documentId
-                title: card.titleText
-                hasImage: { try { return JSON.parse(root.cardJSON).hasImage === true } catch (e) { return false } }
+                title: presenter.titleText
+                hasImage: presenter.hasImage
                 busy: root.busy
                 onRecord: a => root.action(a)
                 onOpen: { root.action("open"); root.navigate("doc", root.documentId) }
@@ -154,15 +157,15 @@ Block {
 
         Flow {
             id: chips
-            readonly property bool spent: card.suggestionsUsed || root.busy
-            visible: root.showSuggestions && card.suggestions.length > 0
-            topPadding: card.actions.length > 0 ? 8 : 12
+            readonly property bool spent: presenter.suggestionsUsed || root.busy
+            visible: root.showSuggestions && presenter.suggestions.length > 0
+            topPadding: presenter.actions.length > 0 ? 8 : 12
             spacing: 8
             width: parent.width
             opacity: spent ? 0.45 : 1
             enabled: !spent
             Repeater {
-                model: card.suggestions
+                model: presenter.suggestions
                 Chip {
                     required property var modelData
                     objectName: "suggestion-" + modelData.label

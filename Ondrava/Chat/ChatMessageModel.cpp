@@ -1,32 +1,104 @@
 #include "ChatMessageModel.h"
 
-#include "ChatCardFormat.h"
 #include "ChatLayoutLog.h"
+
+#include <algorithm>
 
 ChatMessageModel::ChatMessageModel(QObject *parent)
     : QAbstractListModel(parent)
 {
 }
 
-QList<ChatMessageRow> ChatMessageModel::window() const
+qsizetype ChatMessageModel::positionOf(qint64 id) const
 {
-    return m_all.mid(m_all.size() - m_shown);
+    const auto it = std::lower_bound(m_all.cbegin(), m_all.cend(), id,
+                                     [](const ChatMessageRow &row, qint64 wanted) { return row.id < wanted; });
+    return it - m_all.cbegin();
 }
 
 void ChatMessageModel::setMessages(const QList<ChatMessageRow> &messages)
 {
-    const QList<ChatMessageRow> before = window();
+    beginResetModel();
     m_all = messages;
-    rebuild(before);
+    m_shown = std::clamp<int>(m_pageLimit, 0, int(m_all.size()));
+    endResetModel();
+    emit pageChanged();
+}
+
+void ChatMessageModel::appendRow(const ChatMessageRow &row)
+{
+    const qsizetype at = positionOf(row.id);
+    if (at < m_all.size() && m_all[at].id == row.id) {
+        updateRow(row);
+        return;
+    }
+    // A row older than the shown window stays among the hidden ones.
+    if (at < firstShown()) {
+        m_all.insert(at, row);
+        emit pageChanged();
+        return;
+    }
+    const int modelRow = int(at - firstShown());
+    beginInsertRows({}, modelRow, modelRow);
+    m_all.insert(at, row);
+    ++m_shown;
+    m_pageLimit = std::max(m_pageLimit, m_shown);
+    endInsertRows();
+    emit pageChanged();
+}
+
+bool ChatMessageModel::updateRow(const ChatMessageRow &row)
+{
+    const qsizetype at = positionOf(row.id);
+    if (at >= m_all.size() || m_all[at].id != row.id)
+        return false;
+    if (m_all[at] == row)
+        return true;
+    m_all[at] = row;
+    if (at >= firstShown()) {
+        const QModelIndex changed = index(int(at - firstShown()));
+        emit dataChanged(changed, changed);
+    }
+    if (at == m_all.size() - 1)
+        emit pageChanged();
+    return true;
+}
+
+void ChatMessageModel::removeRow(qint64 id)
+{
+    const qsizetype at = positionOf(id);
+    if (at >= m_all.size() || m_all[at].id != id)
+        return;
+    if (at < firstShown()) {
+        m_all.removeAt(at);
+        emit pageChanged();
+        return;
+    }
+    const int modelRow = int(at - firstShown());
+    beginRemoveRows({}, modelRow, modelRow);
+    m_all.removeAt(at);
+    --m_shown;
+    endRemoveRows();
+    emit pageChanged();
 }
 
 void ChatMessageModel::setPageLimit(int limit)
 {
     if (limit == m_pageLimit)
         return;
-    const QList<ChatMessageRow> before = window();
     m_pageLimit = limit;
-    rebuild(before);
+    const int shown = std::clamp<int>(limit, 0, int(m_all.size()));
+    if (shown > m_shown) {
+        // Earlier rows come in above the ones shown.
+        beginInsertRows({}, 0, shown - m_shown - 1);
+        m_shown = shown;
+        endInsertRows();
+    } else if (shown < m_shown) {
+        beginRemoveRows({}, 0, m_shown - shown - 1);
+        m_shown = shown;
+        endRemoveRows();
+    }
+    emit pageChanged();
 }
 
 void ChatMessageModel::resetPaging()
@@ -36,59 +108,13 @@ void ChatMessageModel::resetPaging()
 
 QVariant ChatMessageModel::showEarlier()
 {
-    const QVariant anchor = m_shown > 0 ? QVariant(m_all[m_all.size() - m_shown].id) : QVariant();
-    const int next = std::min<int>(m_pageLimit + pageStep, int(m_all.size()));
+    const QVariant anchor = m_shown > 0 ? QVariant(m_all[firstShown()].id) : QVariant();
+    const int next = std::min<int>(m_shown + pageStep, int(m_all.size()));
     ChatLayoutLog::shared().ring().add(QStringLiteral("earlier limit %1->%2 anchor=%3")
                                            .arg(m_pageLimit).arg(next)
                                            .arg(anchor.isValid() ? anchor.toString() : QStringLiteral("nil")));
-    setPageLimit(next);
+    setPageLimit(std::max(next, m_pageLimit));
     return anchor;
-}
-
-// Keeps delegates of rows that did not change: rows are matched by id from the end.
-void ChatMessageModel::rebuild(const QList<ChatMessageRow> &previous)
-{
-    m_shown = std::clamp<int>(m_pageLimit, 0, int(m_all.size()));
-    const QList<ChatMessageRow> next = window();
-
-    // Common prefix of ids keeps rows in place; the rest is replaced.
-    qsizetype prefix = 0;
-    while (prefix < previous.size() && prefix < next.size() && previous[prefix].id == next[prefix].id)
-        ++prefix;
-    const bool sameStart = prefix > 0 || previous.isEmpty() || next.isEmpty();
-    if (!sameStart) {
-        // Earlier rows came in (or another conversation): look for the old first row.
-        qsizetype offset = -1;
-        if (!previous.isEmpty())
-            for (qsizetype i = 0; i < next.size(); ++i)
-                if (next[i].id == previous.front().id) {
-                    offset = i;
-                    break;
-                }
-        if (offset > 0 && next.size() - offset == previous.size()) {
-            beginInsertRows({}, 0, int(offset - 1));
-            endInsertRows();
-            emit dataChanged(index(0), index(int(next.size() - 1)));
-            emit pageChanged();
-            return;
-        }
-        beginResetModel();
-        endResetModel();
-        emit pageChanged();
-        return;
-    }
-    if (previous.size() > prefix) {
-        beginRemoveRows({}, int(prefix), int(previous.size() - 1));
-        endRemoveRows();
-    }
-    for (qsizetype i = 0; i < prefix; ++i)
-        if (!(previous[i] == next[i]))
-            emit dataChanged(index(int(i)), index(int(i)));
-    if (next.size() > prefix) {
-        beginInsertRows({}, int(prefix), int(next.size() - 1));
-        endInsertRows();
-    }
-    emit pageChanged();
 }
 
 QVariant ChatMessageModel::lastId() const
@@ -108,16 +134,14 @@ bool ChatMessageModel::lastHasImage() const
 
 int ChatMessageModel::displayIndex(qint64 id) const
 {
-    for (qsizetype i = 0; i < m_all.size(); ++i)
-        if (m_all[i].id == id)
-            return int(i);
-    return -1;
+    const qsizetype at = positionOf(id);
+    return at < m_all.size() && m_all[at].id == id ? int(at) : -1;
 }
 
 int ChatMessageModel::rowOf(qint64 id) const
 {
     const int i = displayIndex(id);
-    return i < 0 ? -1 : i - (int(m_all.size()) - m_shown);
+    return i < 0 ? -1 : i - int(firstShown());
 }
 
 int ChatMessageModel::rowCount(const QModelIndex &parent) const
@@ -129,7 +153,7 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_shown)
         return {};
-    const ChatMessageRow &m = m_all[m_all.size() - m_shown + index.row()];
+    const ChatMessageRow &m = m_all[firstShown() + index.row()];
     auto opt = [](const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); };
     switch (role) {
     case IdRole: return m.id;
@@ -141,14 +165,15 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
     case ToolTitleRole: return m.toolTitle.value_or(m.toolName.value_or(QString()));
     case ToolArgsRole: return opt(m.toolArgs);
     case ToolStatusRole: return opt(m.toolStatus);
-    case CardRole: return m.cardJSON;
+    case CardRole: return m.card ? QVariant::fromValue(*m.card) : QVariant();
+    case HasCardRole: return m.card.has_value();
     case KindRole: {
         ChatRowFacts facts;
         facts.role = m.role;
         facts.hasImage = !m.imageNames.isEmpty();
         facts.toolStatus = m.toolStatus;
-        if (auto card = chatcard::ChatCard::fromJSON(m.cardJSON.isEmpty() ? std::nullopt : std::optional(m.cardJSON)))
-            facts.cardType = card->type;
+        if (m.card)
+            facts.cardType = m.card->type;
         facts.hasError = m.error.has_value();
         facts.content = m.content;
         return ChatLayoutLog::rowKind(facts);
@@ -161,5 +186,6 @@ QHash<int, QByteArray> ChatMessageModel::roleNames() const
 {
     return {{IdRole, "messageId"}, {RoleRole, "role"}, {ContentRole, "content"}, {ImagesRole, "imageNames"},
             {ErrorRole, "errorText"}, {ToolNameRole, "toolName"}, {ToolTitleRole, "toolTitle"},
-            {ToolArgsRole, "toolArgs"}, {ToolStatusRole, "toolStatus"}, {CardRole, "cardJSON"}, {KindRole, "rowKind"}};
+            {ToolArgsRole, "toolArgs"}, {ToolStatusRole, "toolStatus"}, {CardRole, "card"}, {HasCardRole, "hasCard"},
+            {KindRole, "rowKind"}};
 }

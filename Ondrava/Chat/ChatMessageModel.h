@@ -1,10 +1,14 @@
 #pragma once
 
+#include "ChatCard.h"
+
 #include <QAbstractListModel>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+
+Q_DECLARE_METATYPE(chatcard::ChatCard)
 
 // One stored chat message as a row of the chat list shows it.
 struct ChatMessageRow
@@ -18,13 +22,15 @@ struct ChatMessageRow
     std::optional<QString> toolTitle;
     std::optional<QString> toolArgs;
     std::optional<QString> toolStatus;
-    QString cardJSON;            // the decoded, refreshed card as JSON; empty without one
+    std::optional<chatcard::ChatCard> card; // decoded and brought up to date once, in C++
 
     bool operator==(const ChatMessageRow &) const = default;
 };
 
-// The newest `pageLimit` rows of a conversation. The view model's adapter hands in the
-// whole display list; unchanged rows keep their delegates.
+// The rows of one conversation, ascending by id, of which the newest `pageLimit` are shown
+// when the conversation opens. Rows that arrive later are inserted, changed or removed one
+// at a time, so delegates of untouched rows stay; a row appended while the list is open is
+// always shown (the shown window grows), so the newest row never pushes the window.
 class ChatMessageModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -41,12 +47,18 @@ public:
 
     enum Roles {
         IdRole = Qt::UserRole + 1, RoleRole, ContentRole, ImagesRole, ErrorRole, ToolNameRole, ToolTitleRole,
-        ToolArgsRole, ToolStatusRole, CardRole, KindRole
+        ToolArgsRole, ToolStatusRole, CardRole, HasCardRole, KindRole
     };
 
     explicit ChatMessageModel(QObject *parent = nullptr);
 
+    // Another conversation (or the first): the newest page of it, from scratch.
     void setMessages(const QList<ChatMessageRow> &messages);
+    // A new row; kept in id order.
+    void appendRow(const ChatMessageRow &row);
+    // The row with the same id as it now is; false when there is none.
+    bool updateRow(const ChatMessageRow &row);
+    void removeRow(qint64 id);
     const QList<ChatMessageRow> &messages() const { return m_all; }
 
     int pageLimit() const { return m_pageLimit; }
@@ -71,8 +83,9 @@ signals:
     void pageChanged();
 
 private:
-    void rebuild(const QList<ChatMessageRow> &previousWindow);
-    QList<ChatMessageRow> window() const;
+    qsizetype firstShown() const { return m_all.size() - m_shown; }
+    // Where a row with `id` is or would go, keeping ids ascending.
+    qsizetype positionOf(qint64 id) const;
 
     QList<ChatMessageRow> m_all;
     int m_pageLimit = pageStep;

@@ -104,7 +104,7 @@ Item {
                         visible: text.length > 0
                         width: parent.width
                         elide: Text.ElideRight
-                        text: root.vm.conversationTitle && root.vm.conversationTitle !== "新对话" ? root.vm.conversationTitle : ""
+                        text: root.vm.conversationTitle
                         font: Theme.caption; color: Theme.inkSecondary
                     }
                 }
@@ -209,17 +209,29 @@ Item {
                 property real lastContentY: 0
                 property real lastContentHeight: 0
 
-                function scrollToEnd() { Qt.callLater(() => list.positionViewAtEnd()) }
+                // One call per turn of the loop however many rows and heights changed in it.
+                function endNow() {
+                    if (!root.follow || list.moving)
+                        return
+                    list.positionViewAtEnd()
+                    // Positioning at the end leaves the bottom margin out.
+                    const end = list.contentHeight + list.originY + list.bottomMargin - list.height
+                    if (end > list.contentY)
+                        list.contentY = end
+                }
+                function scrollToEnd() { Qt.callLater(list.endNow) }
 
                 Component.onCompleted: {
                     ChatLog.add("list appear scrollTo id=" + (root.messages.lastId ?? "nil") + " anchor=bottom")
                     positionViewAtEnd()
                 }
                 Component.onDestruction: ChatLog.add("list disappear")
+                // Rows lay out after they arrive (a reply's text, a card): the view keeps to the newest.
+                onContentHeightChanged: if (root.follow) scrollToEnd()
                 onMovementStarted: if (dragging) root.follow = false
                 onMovementEnded: root.follow = contentY + height >= contentHeight - 60 - bottomMargin
                 onContentYChanged: {
-                    if (contentHeight === lastContentHeight && contentY < lastContentY - 2 && (dragging || flicking))
+                    if (contentHeight === lastContentHeight && contentY < lastContentY - 2 && (dragging || flicking || moving))
                         root.follow = false
                     else if (!dragging && contentY + height >= contentHeight - 60)
                         root.follow = true
@@ -262,11 +274,12 @@ Item {
                     required property var errorText
                     required property var toolStatus
                     required property string toolTitle
-                    required property string cardJSON
+                    required property var card
+                    required property bool hasCard
                     required property string rowKind
                     width: list.width
                     sourceComponent: role === "user" ? userRow
-                                   : (role === "tool" || role === "card") && cardJSON.length > 0 ? cardRow
+                                   : (role === "tool" || role === "card") && hasCard ? cardRow
                                    : role === "tool" ? toolRow
                                    : role === "event" ? eventRow
                                    : role === "intent" ? intentRow
@@ -293,7 +306,7 @@ Item {
                     Component {
                         id: cardRow
                         ChatCardView {
-                            cardJSON: row.cardJSON
+                            card: row.card
                             busy: root.vm.busy
                             rowId: row.messageId
                             language: root.language
@@ -343,8 +356,8 @@ Item {
                 onDropped: drop => {
                     const names = intake.saveFiles(drop.urls)
                     if (names.length === 0) { drop.accepted = false; return }
-                    if (root.vm.draftImages.length >= 9)
-                        Toaster.show(qsTr("一次最多发送 %1 张图片").arg(9))
+                    if (root.vm.draftImages.length >= root.vm.maxImages)
+                        Toaster.show(qsTr("一次最多发送 %1 张图片").arg(root.vm.maxImages))
                     else
                         root.vm.addDraftImages(names)
                     drop.accept()
@@ -373,7 +386,7 @@ Item {
             if (names.length === 0)
                 Toaster.show(qsTr("图片读取失败"))
             else
-                root.vm.addDraftImages(names.slice(0, Math.max(0, 9 - root.vm.draftImages.length)))
+                root.vm.addDraftImages(names.slice(0, Math.max(0, root.vm.maxImages - root.vm.draftImages.length)))
         }
     }
 

@@ -16,9 +16,11 @@ Item {
     width: parent ? parent.width : 400
     implicitHeight: speech.listening ? listening.implicitHeight : column.implicitHeight
 
+    // Cleared first: a message that cannot be stored comes back into the field.
     function sendNow() {
-        root.vm.send(field.text)
+        const text = field.text
         field.text = ""
+        root.vm.send(text)
     }
 
     ChatImageIntake { id: intake }
@@ -74,8 +76,8 @@ Item {
                     x: 6
                     icon: "photo"; label: qsTr("图片"); tint: Theme.inkSecondary; size: 17
                     onClicked: {
-                        if (root.vm.draftImages.length >= 9) {
-                            Toaster.show(qsTr("一次最多发送 %1 张图片").arg(9))
+                        if (root.vm.draftImages.length >= root.vm.maxImages) {
+                            Toaster.show(qsTr("一次最多发送 %1 张图片").arg(root.vm.maxImages))
                             return
                         }
                         if (root.vm.visionSupported === false)

@@ -90,7 +90,7 @@ QString ConversationHistory::shownTitle(const QString &stored, const QString &la
     if (language != QLatin1String("en"))
         return stored;
     // Titles of conversations opened from a card are card lines; the rest stay as written.
-    return stored == QStringLiteral("新对话") ? QStringLiteral("New chat") : localizedCardLine(stored, language);
+    return isUntitledConversation(stored) ? QStringLiteral("New chat") : localizedCardLine(stored, language);
 }
 
 QString ConversationHistory::shownTime(const QDateTime &time, const QLocale &locale)

@@ -10,6 +10,14 @@
     F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \
     F(QDateTime, updatedAt, setUpdatedAt, Time, QVariant(), None)
 
+// The title of a conversation until its first exchange names it. Stored as it is; the
+// interface shows it in its own language.
+inline const QString kNewConversationTitle = QStringLiteral("新对话");
+inline bool isUntitledConversation(const QString &title)
+{
+    return title == kNewConversationTitle;
+}
+
 // One chat conversation; its rows are the MessageRecords whose conversationId is its id.
 class Conversation final : public PersistentRecord
 {

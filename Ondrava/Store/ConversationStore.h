@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Conversation.h"
 #include "StoredMessage.h"
 
 #include <QList>
@@ -22,8 +23,14 @@ public:
     // Stores the message as a new row (its own id is ignored) and returns the row's number;
     // none when the row could not be written, in which case the store holds no trace of it.
     virtual std::optional<qint64> appendMessage(const StoredMessage &message) = 0;
-    // A new conversation titled "新对话"; none when it could not be written.
-    virtual std::optional<qint64> createConversation() = 0;
+    // A new conversation (untitled unless a title is given); none when it could not be written.
+    virtual std::optional<qint64> createConversation(const QString &title = kNewConversationTitle) = 0;
     // Deletes the conversation and its rows. False when the save failed (the deletion stays pending).
     virtual bool deleteConversation(qint64 conversationId) = 0;
+    // Deletes one row; true when there was nothing to delete.
+    virtual bool deleteMessage(qint64 id) = 0;
+    // False when the conversation is gone or the save failed.
+    virtual bool setConversationTitle(qint64 conversationId, const QString &title) = 0;
+    // The store's text for the last failed write; empty when none failed.
+    virtual QString lastWriteError() const = 0;
 };

@@ -63,6 +63,7 @@ DataStore::DataStore(std::unique_ptr<PersistentStore> store)
     connect(&ctx, &ModelContext::saveFailed, this, &DataStore::saveFailed);
     connect(&ctx, &ModelContext::didSave, this, &DataStore::didSave);
     raiseSequences();
+    m_conversations = std::make_unique<ConversationCore>(static_cast<ConversationStore &>(*this));
 }
 
 DataStore::~DataStore() = default;
@@ -182,12 +183,12 @@ std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)
     return std::nullopt;
 }
 
-std::optional<qint64> DataStore::createConversation()
+std::optional<qint64> DataStore::createConversation(const QString &title)
 {
     const qint64 number = nextRecordNumber<Conversation>();
     const QDateTime createdAt = QDateTime::currentDateTimeUtc();
     const QDateTime updatedAt = QDateTime::currentDateTimeUtc();
-    auto record = std::make_shared<Conversation>(number, QStringLiteral("新对话"), createdAt, updatedAt);
+    auto record = std::make_shared<Conversation>(number, title, createdAt, updatedAt);
     context().insert(record);
     if (save())
         return number;
@@ -202,6 +203,20 @@ bool DataStore::deleteConversation(qint64 conversationId)
     if (const auto record = conversation(conversationId))
         context().remove(record);
     return save();
+}
+
+bool DataStore::setConversationTitle(qint64 conversationId, const QString &title)
+{
+    const auto record = conversation(conversationId);
+    if (!record)
+        return false;
+    record->setTitle(title);
+    return save();
+}
+
+QString DataStore::lastWriteError() const
+{
+    return m_store->mainContext().lastError();
 }
 
 bool DataStore::deleteMessage(qint64 id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionLog.h"
+#include "ConversationCore.h"
 #include "ConversationStore.h"
 #include "Day.h"
 #include "PersistentStore.h"
@@ -19,7 +20,7 @@
 // Reads that fail give empty results. Saves are transactions: a failed save writes nothing,
 // keeps the changes pending for the next (automatic) save and turns `writable` false until a
 // save succeeds, so the interface can say so once.
-class DataStore : public QObject, public ConversationStore
+class DataStore : public QObject, private ConversationStore
 {
     Q_OBJECT
     Q_PROPERTY(bool writable READ isWritable NOTIFY writableChanged)
@@ -83,15 +84,10 @@ public:
     // Deletes every record of every model and saves; the counters stay.
     bool deleteAllRecords();
 
-    // ConversationStore
+    // Conversations are written only through their core, which announces every change.
+    ConversationCore &conversations() { return *m_conversations; }
     QList<StoredMessage> messages(qint64 conversationId) override;
     std::optional<StoredMessage> message(qint64 id) override;
-    bool updateMessage(const StoredMessage &message) override;
-    std::optional<qint64> appendMessage(const StoredMessage &message) override;
-    std::optional<qint64> createConversation() override;
-    bool deleteConversation(qint64 conversationId) override;
-    // Deletes one row and saves; true when there was nothing to delete.
-    bool deleteMessage(qint64 id);
 
     std::shared_ptr<Document> document(qint64 id);
     std::shared_ptr<Person> person(qint64 id);
@@ -128,5 +124,14 @@ signals:
 private:
     explicit DataStore(std::unique_ptr<PersistentStore> store);
 
+    bool updateMessage(const StoredMessage &message) override;
+    std::optional<qint64> appendMessage(const StoredMessage &message) override;
+    std::optional<qint64> createConversation(const QString &title) override;
+    bool deleteConversation(qint64 conversationId) override;
+    bool deleteMessage(qint64 id) override;
+    bool setConversationTitle(qint64 conversationId, const QString &title) override;
+    QString lastWriteError() const override;
+
     std::unique_ptr<PersistentStore> m_store;
+    std::unique_ptr<ConversationCore> m_conversations;
 };

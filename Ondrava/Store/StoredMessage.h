@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+// The most images one message carries.
+inline constexpr int kMaxMessageImages = 9;
 
 // One row of a conversation as the agent stores and replays it. `role` is "user",
 // "assistant", "tool", or one of the chat's own rows "card", "event" and "intent";
@@ -29,3 +33,5 @@ struct StoredMessage
 
     friend bool operator==(const StoredMessage &, const StoredMessage &) = default;
 };
+
+Q_DECLARE_METATYPE(StoredMessage)

@@ -51,14 +51,14 @@ struct Fixture
                 i, QStringLiteral("用户第%1条记忆：关于%2的一些事").arg(i).arg(topics.at(i % topics.size())),
                 QStringLiteral("fact"), 1 + i % 5, QStringLiteral("chat"), at, at));
         }
-        conversation = store->createConversation().value_or(0);
+        conversation = store->conversations().createConversation().value_or(0);
         for (int i = 0; i < kMessages; ++i) {
             StoredMessage m;
             m.conversationId = conversation;
             m.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
             m.content = QStringLiteral("第%1条消息，聊聊今天的安排和天气。").arg(i);
             m.createdAt = now;
-            store->appendMessage(m);
+            store->conversations().append(m);
         }
 
         LLMConfig llm{server.baseURL(), QStringLiteral("sk-bench"), QStringLiteral("bench-model"), QStringLiteral("本地")};
@@ -147,7 +147,7 @@ void BM_StoreOneReply(benchmark::State &state)
     m.role = QStringLiteral("assistant");
     m.content = QStringLiteral("好的，我记下了。");
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.store->appendMessage(m));
+        benchmark::DoNotOptimize(f.store->conversations().append(m));
 }
 
 // Runs `work` while a 1 ms timer ticks on the GUI thread; the longest gap between two ticks,

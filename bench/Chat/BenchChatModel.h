@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatMessageModel.h"
+#include "StoredMessage.h"
 #include "Voice.h"
 
 #include <QObject>
@@ -22,6 +23,7 @@ class BenchChatModel : public QObject
     Q_PROPERTY(QVariant pendingConsent MEMBER pendingConsent NOTIFY changed)
     Q_PROPERTY(QVariant conversationId MEMBER conversationId NOTIFY changed)
     Q_PROPERTY(QString conversationTitle MEMBER conversationTitle NOTIFY changed)
+    Q_PROPERTY(int maxImages MEMBER maxImages CONSTANT)
     Q_PROPERTY(Speaker *speaker READ speaker CONSTANT)
     Q_PROPERTY(bool hasApiKey MEMBER hasApiKey NOTIFY changed)
     Q_PROPERTY(QString assistantName MEMBER assistantName NOTIFY changed)
@@ -62,6 +64,7 @@ public:
     QVariant pendingConsent;
     QVariant conversationId;
     QString conversationTitle;
+    int maxImages = kMaxMessageImages;
     bool hasApiKey = true;
     QString assistantName = QStringLiteral("岚朵");
     int avatar = 0;

@@ -175,10 +175,11 @@ public:
         row.role = QStringLiteral("assistant");
         row.content = reply;
         rows << row;
+        // As the view model does: the stored row comes in and the streamed text goes in one step.
+        vm.messages()->appendRow(row);
         vm.setStreaming(QString());
         vm.busy = false;
         emit vm.changed();
-        vm.messages()->setMessages(rows);
     }
 
     ChatLogRing ring;
@@ -277,7 +278,7 @@ void BM_MemoryAfterThousandReplies(benchmark::State &state)
             user.role = QStringLiteral("user");
             user.content = QStringLiteral("问题 %1").arg(i);
             rows << user;
-            scene.vm.messages()->setMessages(rows);
+            scene.vm.messages()->appendRow(user);
             scene.stream(kReply, 0, 30);
             scene.finish(rows, kReply);
             QCoreApplication::processEvents();

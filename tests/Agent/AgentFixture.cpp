@@ -71,7 +71,7 @@ AgentTest::AgentTest()
                                  co_return QStringLiteral("慢慢好了");
                              }));
     registry = std::make_unique<ToolRegistry>(std::move(tools), [](const QString &) { return true; });
-    conversation = store.createConversation().value_or(0);
+    conversation = store.conversations().createConversation().value_or(0);
     makeRunner();
 }
 
@@ -139,6 +139,7 @@ QString eventName(const AgentEvent &event)
     case AgentEvent::Kind::thinking: return QStringLiteral("thinking");
     case AgentEvent::Kind::committed: return QStringLiteral("committed");
     case AgentEvent::Kind::finished: return QStringLiteral("finished");
+    case AgentEvent::Kind::unsent: return QStringLiteral("unsent");
     }
     return {};
 }

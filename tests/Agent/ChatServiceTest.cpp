@@ -13,7 +13,7 @@ protected:
         m.conversationId = conversation;
         m.role = role;
         m.content = content;
-        store.appendMessage(m);
+        store.conversations().append(m);
     }
     void reply(const std::string &content)
     {
@@ -77,7 +77,7 @@ TEST_F(ChatServiceTest, NothingIsAskedWithoutAFirstUserText)
     photo.conversationId = conversation;
     photo.role = QStringLiteral("user");
     photo.imagePath = QStringLiteral("cat.png");
-    store.appendMessage(photo);
+    store.conversations().append(photo);
     append(QStringLiteral("assistant"), QStringLiteral("一只猫"));
     followUp();
     EXPECT_TRUE(server.requests().isEmpty());

@@ -123,7 +123,7 @@ TEST_F(HistoryTest, LongConversationSendsTheSameWindowAsAShortOne)
         m.role = role;
         m.content = content;
         m.error = error;
-        store.appendMessage(m);
+        store.conversations().append(m);
     };
     for (int i = 0; i < 150; ++i) {
         add(QStringLiteral("user"), QStringLiteral("问%1").arg(i));

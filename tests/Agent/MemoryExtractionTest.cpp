@@ -178,24 +178,24 @@ TEST_F(MemoryExtractionTest, FinishedTurnHandsTheLastSixMessagesToExtraction)
         user.conversationId = conversation;
         user.role = QStringLiteral("user");
         user.content = QStringLiteral("第%1个问题").arg(i);
-        store.appendMessage(user);
+        store.conversations().append(user);
         StoredMessage answer = user;
         answer.role = QStringLiteral("assistant");
         answer.content = QStringLiteral("回答%1").arg(i);
-        store.appendMessage(answer);
+        store.conversations().append(answer);
     }
     StoredMessage failed;
     failed.conversationId = conversation;
     failed.role = QStringLiteral("assistant");
     failed.error = QStringLiteral("网络错误");
     failed.content = QStringLiteral("不算");
-    store.appendMessage(failed);
+    store.conversations().append(failed);
     StoredMessage empty = failed;
     empty.error.reset();
     empty.content.clear();
-    store.appendMessage(empty);
+    store.conversations().append(empty);
 
-    setConversationTitle(store, conversation, QStringLiteral("我的标题"));
+    store.conversations().setTitle(conversation, QStringLiteral("我的标题"));
     reply(R"({"add":[]})");
     QCoro::waitFor(service.followUp(conversation));
     ASSERT_EQ(server.requests().size(), 1); // no title request: the conversation has one
@@ -206,7 +206,7 @@ TEST_F(MemoryExtractionTest, FinishedTurnHandsTheLastSixMessagesToExtraction)
     ok.conversationId = conversation;
     ok.role = QStringLiteral("user");
     ok.content = QStringLiteral("好的");
-    store.appendMessage(ok);
+    store.conversations().append(ok);
     QCoro::waitFor(service.followUp(conversation));
     EXPECT_EQ(server.requests().size(), 1);
 }

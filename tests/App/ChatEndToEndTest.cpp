@@ -2,7 +2,7 @@
 #include "AppSettings.h"
 #include "ChatCardFormat.h"
 #include "ChatMessageModel.h"
-#include "ChatScreenModel.h"
+#include "ChatViewModel.h"
 #include "DataStore.h"
 #include "Records.h"
 #include "FakeLLMServer.h"
@@ -114,14 +114,14 @@ TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("chat-screen")); }));
         QObject *screen = window->findChild<QObject *>(QStringLiteral("chat-screen"));
         ASSERT_NE(screen, nullptr);
-        auto *chat = qobject_cast<ChatScreenModel *>(screen->property("vm").value<QObject *>());
+        auto *chat = qobject_cast<ChatViewModel *>(screen->property("vm").value<QObject *>());
         ASSERT_NE(chat, nullptr);
 
         server.enqueue(FakeLLMServer::textStream({QStringLiteral("你好，"), QStringLiteral("我在。")}));
         chat->send(QStringLiteral("在吗"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return chat->messages()->total() == 2; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chat->messageModel()->total() == 2; }, 10000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !chat->busy(); }));
-        const auto rows = chat->messages()->messages();
+        const auto rows = chat->messageModel()->messages();
         EXPECT_EQ(rows[0].role, QStringLiteral("user"));
         EXPECT_EQ(rows[0].content, QStringLiteral("在吗"));
         EXPECT_EQ(rows[1].role, QStringLiteral("assistant"));
@@ -129,7 +129,7 @@ TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
         // The turn is the first request; a title request may follow it.
         ASSERT_GE(server.requests().size(), 1);
         EXPECT_TRUE(server.requests().first().body.contains("在吗"));
-        EXPECT_TRUE(chat->conversationId().isValid());
+        EXPECT_TRUE(chat->conversationId().has_value());
     }
     QStringList found = warnings.warnings();
     found.removeAll(QStringLiteral("This plugin does not support raise()"));
@@ -169,13 +169,13 @@ TEST_F(ChatEndToEndTest, TheHomeScreenAsksForTodaysBriefOnceAndShowsIt)
 TEST_F(ChatEndToEndTest, CardsOfTheToolsReachTheScreenInItsCardForm)
 {
     const QString stored = QStringLiteral(R"({"type":"reminder","title":"交房租","state":"active","suggestions":["改到明天"],"suggestionsUsed":false,"hasImage":false})");
-    const auto card = chatcard::ChatCard::fromJSON(ChatScreenModel::screenCardJSON(stored));
+    const auto card = chatcard::ChatCard::fromStored(stored);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->title, QStringLiteral("交房租"));
     ASSERT_EQ(card->suggestions.size(), 1u);
     EXPECT_EQ(card->suggestions[0].label, QStringLiteral("改到明天"));
-    EXPECT_TRUE(ChatScreenModel::screenCardJSON(QStringLiteral("not json")).isEmpty());
-    EXPECT_TRUE(ChatScreenModel::screenCardJSON(std::nullopt).isEmpty());
+    EXPECT_FALSE(chatcard::ChatCard::fromStored(QStringLiteral("not json")));
+    EXPECT_FALSE(chatcard::ChatCard::fromStored(std::nullopt));
 }
 
 TEST_F(ChatEndToEndTest, TheSettingsCommandOpensTheModelServicesAndOneService)

@@ -44,7 +44,7 @@ TEST_F(MainWindowShellTest, InboxBadgeCountsUnreadItemsAndWaitingApprovals)
     c.insert(inboxItem(2, false, false));
     c.insert(inboxItem(3, true, false));
     c.insert(inboxItem(4, false, true));
-    const auto conversation = store().createConversation();
+    const auto conversation = store().conversations().createConversation();
     ASSERT_TRUE(conversation);
     StoredMessage waiting;
     waiting.conversationId = *conversation;
@@ -53,8 +53,8 @@ TEST_F(MainWindowShellTest, InboxBadgeCountsUnreadItemsAndWaitingApprovals)
     waiting.createdAt = QDateTime::currentDateTime();
     StoredMessage decided = waiting;
     decided.toolStatus = QStringLiteral("approved");
-    store().appendMessage(waiting);
-    store().appendMessage(decided);
+    store().conversations().append(waiting);
+    store().conversations().append(decided);
     store().save();
     EXPECT_EQ(shell().sidebar().inboxBadge(), 3);
 }

@@ -1,5 +1,5 @@
 #include "ChatCardFormat.h"
-#include "ChatCardJSON.h"
+#include "ChatCard.h"
 #include "ChatCardPresenter.h"
 
 #include <nlohmann/json.hpp>

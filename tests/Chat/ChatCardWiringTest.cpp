@@ -1,6 +1,5 @@
 #include "AppLanguage.h"
 #include "AppSettings.h"
-#include "ChatScreenModel.h"
 #include "ChatViewModel.h"
 #include "DataStore.h"
 #include "QmlTestHelpers.h"
@@ -31,9 +30,10 @@ protected:
         env.store = store.get();
         env.aiConsent = [] { return true; };
         env.toast = [this](const QString &t) { toasts << t; };
-        vm = std::make_unique<ChatViewModel>(env);
         settings = std::make_unique<AppSettings>();
-        screen = std::make_unique<ChatScreenModel>(vm.get(), settings.get(), store.get());
+        env.settings = settings.get();
+        vm = std::make_unique<ChatViewModel>(env);
+        screen = vm.get();
     }
 
     void TearDown() override
@@ -46,7 +46,7 @@ protected:
     void show()
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.rootContext()->setContextProperty(QStringLiteral("screenModel"), screen.get());
+        engine.rootContext()->setContextProperty(QStringLiteral("screenModel"), screen);
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Ondrava.Chat\nChatColumn { vm: screenModel; width: 480; height: 760 }",
                           QUrl(QStringLiteral("qrc:/card-wiring-test/Scene.qml")));
@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     std::unique_ptr<ChatViewModel> vm;
     std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<ChatScreenModel> screen;
+    ChatViewModel *screen = nullptr;
     QStringList toasts;
     QQmlEngine engine;
     QQuickWindow window;

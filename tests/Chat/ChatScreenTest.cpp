@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,7 +174,7 @@ TEST_F(ChatScreenTest, CardApprovalAndConsent)
     vm->append(tool);
     ChatMessageRow card;
     card.role = QStringLiteral("tool");
-    card.cardJSON = cardJSON();
+    card.card = chatcard::ChatCard::fromJSON(cardJSON());
     vm->append(card);
     ChatMessageRow broken;
     broken.role = QStringLiteral("assistant");
@@ -230,7 +231,7 @@ TEST_F(ChatScreenTest, PagesEightyRowsAtATimeAndRendersAScreenshot)
     vm->append(tool);
     ChatMessageRow card;
     card.role = QStringLiteral("tool");
-    card.cardJSON = cardJSON();
+    card.card = chatcard::ChatCard::fromJSON(cardJSON());
     vm->append(card);
     settle(200);
     const QImage shot = window.grabWindow();
@@ -243,12 +244,74 @@ TEST_F(ChatScreenTest, PagesEightyRowsAtATimeAndRendersAScreenshot)
     shot.save(env.path(QStringLiteral("chat.png")));
 }
 
+// Past the first page and after a card, every new turn ends with its reply in sight, as
+// long as the user has not scrolled up; once they have, new rows leave the view where it is.
+TEST_F(ChatScreenTest, FollowsTheNewestRowWhateverCameBefore)
+{
+    QList<ChatMessageRow> earlier;
+    for (int i = 0; i < 100; ++i) {
+        ChatMessageRow row;
+        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+        row.content = i % 2 ? QStringLiteral("回复 %1\n\n- 一\n- 二").arg(i) : QStringLiteral("问题 %1").arg(i);
+        earlier << row;
+    }
+    vm->appendMany(earlier);
+    QQuickItem *list = find(QStringLiteral("chat-list"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return list->property("atYEnd").toBool(); }))
+        << "contentY " << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble()
+        << " height " << list->height() << " contentHeight " << list->property("contentHeight").toDouble()
+        << " follow " << root->findChild<QObject *>(QStringLiteral("chat-screen"))->property("follow").toBool()
+        << " visible " << list->isVisible();
+    ASSERT_GT(vm->messages()->hidden(), 0);
+
+    for (int turn = 0; turn < 4; ++turn) {
+        SCOPED_TRACE(turn);
+        ChatMessageRow user;
+        user.role = QStringLiteral("user");
+        user.content = QStringLiteral("第 %1 轮").arg(turn);
+        vm->append(user);
+        ChatMessageRow card;
+        card.role = QStringLiteral("tool");
+        card.card = chatcard::ChatCard::fromJSON(cardJSON());
+        vm->append(card);
+        ChatMessageRow reply;
+        reply.role = QStringLiteral("assistant");
+        reply.content = QStringLiteral("好的，第 %1 轮的回复。\n\n一段比较长的文字，").arg(turn).repeated(6);
+        vm->append(reply);
+        EXPECT_TRUE(waitFor([&] { return list->property("atYEnd").toBool(); }))
+            << "contentY " << list->property("contentY").toDouble() << " height " << list->height()
+            << " contentHeight " << list->property("contentHeight").toDouble();
+        EXPECT_EQ(vm->messages()->lastId(), vm->messages()->messages().last().id);
+    }
+
+    // Scrolled up by the user: the view stays.
+    QQuickItem *scene = root.get();
+    const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    for (int step = 0; step < 6; ++step) {
+        QWheelEvent wheel(middle, middle, QPoint(), QPoint(0, 480), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &wheel);
+        settle(30);
+    }
+    Q_UNUSED(scene);
+    ASSERT_TRUE(waitFor([&] { return !list->property("atYEnd").toBool() && !list->property("moving").toBool(); }));
+    settle(100);
+    const double before = list->property("contentY").toDouble();
+    ChatMessageRow late;
+    late.role = QStringLiteral("assistant");
+    late.content = QStringLiteral("后来的回复");
+    vm->append(late);
+    settle(200);
+    EXPECT_FALSE(list->property("atYEnd").toBool());
+    EXPECT_LE(list->property("contentY").toDouble(), before + 1.0);
+}
+
 namespace {
 
 // A conversation with a title, last changed `minutesAgo`.
 qint64 storedConversation(DataStore &store, const QString &title, int minutesAgo)
 {
-    const qint64 id = *store.createConversation();
+    const qint64 id = *store.conversations().createConversation();
     auto c = store.conversation(id);
     c->setTitle(title);
     c->setUpdatedAt(QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo));
@@ -318,7 +381,7 @@ TEST_F(ChatScreenTest, DocumentCardRevealsAfterTheOwnerCheckCopiesConcealedAndPa
     card.hasImage = true;
     ChatMessageRow row;
     row.role = QStringLiteral("card");
-    row.cardJSON = card.jsonText();
+    row.card = card;
     vm->append(row);
     settle(100);
 
@@ -431,7 +494,7 @@ TEST_F(ChatScreenTest, DamagedCardsAndHostileMarkdownRenderAsText)
 {
     ChatMessageRow damaged;
     damaged.role = QStringLiteral("card");
-    damaged.cardJSON = QStringLiteral("{\"type\":\"document\",\"id\":");
+    damaged.card = chatcard::ChatCard::fromJSON(QStringLiteral("{\"type\":\"document\",\"id\":"));
     vm->append(damaged);
     QString deep;
     for (int i = 0; i < 60; ++i)

@@ -16,7 +16,7 @@ TestChatViewModel::TestChatViewModel(QUrl endpoint, QObject *parent)
     };
     hooks.open = [this](qint64 id) { setConversation(id); };
     hooks.remove = [this](qint64 id) {
-        store->deleteConversation(id);
+        store->conversations().deleteConversation(id);
         if (conversationId.isValid() && conversationId.toLongLong() == id)
             setConversation(QVariant());
     };
@@ -51,7 +51,7 @@ void TestChatViewModel::append(ChatMessageRow row)
 {
     row.id = m_nextId++;
     rows << row;
-    m_messages.setMessages(rows);
+    m_messages.appendRow(row);
 }
 
 void TestChatViewModel::send(const QString &text)
@@ -153,7 +153,8 @@ void TestChatViewModel::decideApproval(qint64 id, bool approved)
     for (ChatMessageRow &row : rows)
         if (row.id == id)
             row.toolStatus = approved ? QStringLiteral("approved") : QStringLiteral("rejected");
-    m_messages.setMessages(rows);
+    for (const ChatMessageRow &row : rows)
+        m_messages.updateRow(row);
 }
 
 void TestChatViewModel::resolveConsent(bool agree)

@@ -5,6 +5,7 @@
 #include "DataStore.h"
 #include "DocumentSecretState.h"
 #include "OwnerAuthenticator.h"
+#include "StoredMessage.h"
 #include "Voice.h"
 
 #include <QNetworkAccessManager>
@@ -43,6 +44,7 @@ class TestChatViewModel : public QObject
     Q_PROPERTY(QVariant pendingConsent MEMBER pendingConsent NOTIFY changed)
     Q_PROPERTY(QVariant conversationId MEMBER conversationId NOTIFY conversationIdChanged)
     Q_PROPERTY(QString conversationTitle MEMBER conversationTitle NOTIFY changed)
+    Q_PROPERTY(int maxImages MEMBER maxImages CONSTANT)
     Q_PROPERTY(Speaker *speaker READ speaker CONSTANT)
     Q_PROPERTY(bool hasApiKey MEMBER hasApiKey NOTIFY changed)
     Q_PROPERTY(QString assistantName MEMBER assistantName NOTIFY changed)
@@ -76,6 +78,7 @@ public:
     void append(ChatMessageRow row);
     void appendMany(QList<ChatMessageRow> rows);
 
+    int maxImages = kMaxMessageImages;
     QString streaming;
     bool thinking = false;
     QVariant activity;

@@ -47,7 +47,7 @@ protected:
         c.backgroundEpoch = [] { return 0; };
         c.consentGiven = [] { return true; };
         runner = std::make_unique<AgentRunner>(c);
-        conversation = *store->createConversation();
+        conversation = *store->conversations().createConversation();
     }
 
     void turn(const QString &text)

@@ -3,6 +3,7 @@
 
 #include "TestEnvironment.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,7 +36,7 @@ protected:
 
 TEST_F(ConversationStoreTest, AppendedRowsComeBackInOrderWithFreshNumbers)
 {
-    ConversationStore &conversations = *store;
+    ConversationCore &conversations = store->conversations();
     const auto conversationId = conversations.createConversation();
     ASSERT_TRUE(conversationId);
     const auto record = store->conversation(*conversationId);
@@ -44,9 +45,9 @@ TEST_F(ConversationStoreTest, AppendedRowsComeBackInOrderWithFreshNumbers)
     EXPECT_GE(record->updatedAt(), record->createdAt());
 
     const StoredMessage m = userMessage(*conversationId, QStringLiteral("你好"));
-    const auto first = conversations.appendMessage(m);
+    const auto first = conversations.append(m);
     const QDateTime touched = store->conversation(*conversationId)->updatedAt();
-    const auto second = conversations.appendMessage(m);
+    const auto second = conversations.append(m);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*second, *first + 1);
     EXPECT_GE(touched, record->createdAt());
@@ -54,8 +55,8 @@ TEST_F(ConversationStoreTest, AppendedRowsComeBackInOrderWithFreshNumbers)
 
     // Rows of another conversation interleave in numbering but not in the listing.
     const auto other = conversations.createConversation();
-    ASSERT_TRUE(conversations.appendMessage(userMessage(*other, QStringLiteral("别的"))));
-    const auto third = conversations.appendMessage(userMessage(*conversationId, QStringLiteral("再见")));
+    ASSERT_TRUE(conversations.append(userMessage(*other, QStringLiteral("别的"))));
+    const auto third = conversations.append(userMessage(*conversationId, QStringLiteral("再见")));
 
     const auto rows = conversations.messages(*conversationId);
     ASSERT_EQ(rows.size(), 3);
@@ -68,13 +69,13 @@ TEST_F(ConversationStoreTest, AppendedRowsComeBackInOrderWithFreshNumbers)
     EXPECT_FALSE(conversations.message(12345));
 
     // A row for a conversation that has no record is still stored.
-    EXPECT_TRUE(conversations.appendMessage(userMessage(777, QStringLiteral("孤儿"))));
+    EXPECT_TRUE(conversations.append(userMessage(777, QStringLiteral("孤儿"))));
     EXPECT_EQ(conversations.messages(777).size(), 1);
 }
 
 TEST_F(ConversationStoreTest, UpdateWritesOnlyTheChangeableFields)
 {
-    ConversationStore &conversations = *store;
+    ConversationCore &conversations = store->conversations();
     StoredMessage call = userMessage(1, QStringLiteral("调用"));
     call.role = QStringLiteral("assistant");
     call.toolCallsJSON = QStringLiteral("[1]");
@@ -82,7 +83,7 @@ TEST_F(ConversationStoreTest, UpdateWritesOnlyTheChangeableFields)
     call.toolName = QStringLiteral("delete_note");
     call.toolArgs = QStringLiteral("{\"id\":3}");
     call.toolStatus = QStringLiteral("pending");
-    const auto id = conversations.appendMessage(call);
+    const auto id = conversations.append(call);
     ASSERT_TRUE(id);
 
     StoredMessage change = *conversations.message(*id);
@@ -96,7 +97,7 @@ TEST_F(ConversationStoreTest, UpdateWritesOnlyTheChangeableFields)
     change.toolStatus = QStringLiteral("approved");
     change.content = QStringLiteral("已删除");
     change.extraImages = {QStringLiteral("i.png")};
-    EXPECT_TRUE(conversations.updateMessage(change));
+    EXPECT_TRUE(conversations.update(change));
 
     const StoredMessage stored = *conversations.message(*id);
     EXPECT_EQ(stored.role, QStringLiteral("assistant"));
@@ -112,18 +113,18 @@ TEST_F(ConversationStoreTest, UpdateWritesOnlyTheChangeableFields)
 
     // No such row: nothing changes, and the save itself still succeeds.
     change.id = 4242;
-    EXPECT_TRUE(conversations.updateMessage(change));
+    EXPECT_TRUE(conversations.update(change));
 }
 
 TEST_F(ConversationStoreTest, DeletingAConversationTakesItsRowsWithIt)
 {
-    ConversationStore &conversations = *store;
+    ConversationCore &conversations = store->conversations();
     const auto keep = conversations.createConversation();
     const auto drop = conversations.createConversation();
-    conversations.appendMessage(userMessage(*keep, QStringLiteral("a")));
-    const auto gone = conversations.appendMessage(userMessage(*drop, QStringLiteral("b")));
-    conversations.appendMessage(userMessage(*drop, QStringLiteral("c")));
-    conversations.appendMessage(userMessage(555, QStringLiteral("no conversation record")));
+    conversations.append(userMessage(*keep, QStringLiteral("a")));
+    const auto gone = conversations.append(userMessage(*drop, QStringLiteral("b")));
+    conversations.append(userMessage(*drop, QStringLiteral("c")));
+    conversations.append(userMessage(555, QStringLiteral("no conversation record")));
 
     EXPECT_TRUE(conversations.deleteConversation(*drop));
     EXPECT_TRUE(conversations.deleteConversation(555));
@@ -134,17 +135,17 @@ TEST_F(ConversationStoreTest, DeletingAConversationTakesItsRowsWithIt)
     EXPECT_EQ(conversations.messages(*keep).size(), 1);
 
     const auto last = conversations.messages(*keep).first().id;
-    EXPECT_TRUE(store->deleteMessage(last));
+    EXPECT_TRUE(store->conversations().remove(last));
     EXPECT_TRUE(conversations.messages(*keep).isEmpty());
-    EXPECT_TRUE(store->deleteMessage(last));
+    EXPECT_TRUE(store->conversations().remove(last));
 }
 
 // A row that cannot be written is not reported as stored, and does not slip in later.
 TEST_F(ConversationStoreTest, AnAppendThatCannotBeWrittenIsReportedAndLeavesNoTrace)
 {
-    ConversationStore &conversations = *store;
+    ConversationCore &conversations = store->conversations();
     const auto conversationId = conversations.createConversation();
-    const auto saved = conversations.appendMessage(userMessage(*conversationId, QStringLiteral("已保存")));
+    const auto saved = conversations.append(userMessage(*conversationId, QStringLiteral("已保存")));
     ASSERT_TRUE(saved);
 
     // Another writer left a pending inbox entry that clashes with a stored one.
@@ -157,7 +158,10 @@ TEST_F(ConversationStoreTest, AnAppendThatCannotBeWrittenIsReportedAndLeavesNoTr
     const auto owner = store->conversation(*conversationId);
     const QDateTime touched = owner->updatedAt();
 
-    EXPECT_FALSE(conversations.appendMessage(userMessage(*conversationId, QStringLiteral("写不进去"))));
+    QSignalSpy appended(&conversations, &ConversationCore::rowAppended);
+    EXPECT_FALSE(conversations.append(userMessage(*conversationId, QStringLiteral("写不进去"))));
+    EXPECT_EQ(appended.count(), 0);
+    EXPECT_FALSE(conversations.lastError().isEmpty());
     EXPECT_FALSE(conversations.createConversation());
     EXPECT_FALSE(store->isWritable());
 
@@ -169,4 +173,44 @@ TEST_F(ConversationStoreTest, AnAppendThatCannotBeWrittenIsReportedAndLeavesNoTr
     EXPECT_EQ(rows.first().id, *saved);
     EXPECT_EQ(store->all<Conversation>().size(), 1);
     EXPECT_EQ(owner->updatedAt(), touched);
+}
+
+// Every write through the core is announced once, with the row as stored; the title rule
+// lives with the conversation.
+TEST_F(ConversationStoreTest, TheCoreAnnouncesEveryRowItWrites)
+{
+    ConversationCore &conversations = store->conversations();
+    const auto conversationId = conversations.createConversation();
+    ASSERT_TRUE(conversationId);
+    EXPECT_TRUE(isUntitledConversation(store->conversation(*conversationId)->title()));
+    QSignalSpy appended(&conversations, &ConversationCore::rowAppended);
+    QSignalSpy changed(&conversations, &ConversationCore::rowChanged);
+    QSignalSpy removed(&conversations, &ConversationCore::rowRemoved);
+    QSignalSpy titled(&conversations, &ConversationCore::titleChanged);
+
+    const auto id = conversations.append(userMessage(*conversationId, QStringLiteral("你好")));
+    ASSERT_TRUE(id);
+    ASSERT_EQ(appended.count(), 1);
+    const auto row = appended.first().first().value<StoredMessage>();
+    EXPECT_EQ(row.id, *id);
+    EXPECT_EQ(row.content, QStringLiteral("你好"));
+
+    StoredMessage edit = row;
+    edit.content = QStringLiteral("改过");
+    edit.role = QStringLiteral("assistant"); // not a changeable field
+    ASSERT_TRUE(conversations.update(edit));
+    ASSERT_EQ(changed.count(), 1);
+    const auto stored = changed.first().first().value<StoredMessage>();
+    EXPECT_EQ(stored.content, QStringLiteral("改过"));
+    EXPECT_EQ(stored.role, QStringLiteral("user"));
+
+    ASSERT_TRUE(conversations.setTitle(*conversationId, QStringLiteral("买菜")));
+    EXPECT_EQ(titled.count(), 1);
+    EXPECT_FALSE(isUntitledConversation(store->conversation(*conversationId)->title()));
+
+    ASSERT_TRUE(conversations.remove(*id));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.first().at(1).toLongLong(), *id);
+    EXPECT_TRUE(conversations.remove(*id)); // nothing left to delete, nothing announced
+    EXPECT_EQ(removed.count(), 1);
 }

@@ -12,6 +12,10 @@
         <translation>You can send up to %1 images at a time</translation>
     </message>
     <message>
+        <source>消息没能保存，没有发送：%1</source>
+        <translation>The message could not be saved and was not sent: %1</translation>
+    </message>
+    <message>
         <source>对话没能保存，请稍后再试</source>
         <translation>The conversation could not be saved. Please try again later.</translation>
     </message>

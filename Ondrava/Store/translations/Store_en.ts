@@ -75,4 +75,11 @@
         <translation>Cannot open the record store “%1”: %2</translation>
     </message>
 </context>
+<context>
+    <name>ConversationCore</name>
+    <message>
+        <source>记录库没能写入</source>
+        <translation>The record store could not be written</translation>
+    </message>
+</context>
 </TS>

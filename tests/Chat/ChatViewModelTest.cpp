@@ -2,6 +2,7 @@
 #include "ChatService.h"
 #include "ChatViewModel.h"
 #include "ReplyTexts.h"
+#include "Records.h"
 
 #include <QSignalSpy>
 
@@ -47,10 +48,10 @@ TEST_F(ChatViewModelTest, SendShowsTheStreamAndTheStoredReply)
     EXPECT_FALSE(vm->busy());
     EXPECT_FALSE(vm->thinking());
     EXPECT_TRUE(vm->streaming().isEmpty());
-    ASSERT_EQ(vm->display()->rowCount(), 2);
-    const QModelIndex reply = vm->display()->index(1);
-    EXPECT_EQ(reply.data(ChatMessageListModel::ContentRole).toString(), QStringLiteral("你好"));
-    EXPECT_EQ(vm->display()->roleNames().value(ChatMessageListModel::ContentRole), QByteArray("content"));
+    ASSERT_EQ(vm->messageModel()->rowCount(), 2);
+    const QModelIndex reply = vm->messageModel()->index(1);
+    EXPECT_EQ(reply.data(ChatMessageModel::ContentRole).toString(), QStringLiteral("你好"));
+    EXPECT_EQ(vm->messageModel()->roleNames().value(ChatMessageModel::ContentRole), QByteArray("content"));
     EXPECT_EQ(followUps, QList<qint64>{*vm->conversationId()});
     QStringList states;
     for (const QString &line : chatLog) {
@@ -179,4 +180,72 @@ TEST(ChatTitles, TitleFromReply)
     EXPECT_EQ(titleFromReply(QString(30, QChar(0x4E2D)))->size(), 16);
     EXPECT_EQ(titleFromReply(QStringLiteral("a").repeated(39) + QStringLiteral("  tail")), QStringLiteral("a").repeated(39));
     EXPECT_FALSE(titleFromReply(QStringLiteral("“”。")).has_value());
+}
+
+// With the store refusing writes (a full disk), a typed message is neither lost nor sent: it
+// goes back into the composer and the store's reason is shown.
+TEST_F(ChatViewModelTest, AMessageThatCannotBeStoredStaysInTheComposer)
+{
+    vm->open(conversation);
+    // Another writer's pending record that clashes with a stored one makes every save fail.
+    store.context().insert(std::make_shared<InboxItem>(1, QStringLiteral("brief:2024-03-05"), QStringLiteral("briefing"),
+                                                       QString(), QString(), 0, QString(), false, false,
+                                                       QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(store.save());
+    auto clash = std::make_shared<InboxItem>(2, QStringLiteral("brief:2024-03-05"), QStringLiteral("briefing"), QString(),
+                                             QString(), 0, QString(), false, false, QDateTime::currentDateTimeUtc());
+    store.context().insert(clash);
+
+    QSignalSpy draft(vm.get(), &ChatViewModel::draftTextChanged);
+    vm->send(QStringLiteral("记得买牛奶"), {});
+    waitForTurn();
+    EXPECT_EQ(vm->draftText(), QStringLiteral("记得买牛奶"));
+    EXPECT_GE(draft.count(), 1);
+    EXPECT_EQ(vm->messageModel()->total(), 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts.first().contains(store.context().lastError())) << toasts.first().toStdString();
+    EXPECT_FALSE(store.context().lastError().isEmpty());
+
+    // Once the store takes writes again, the same message goes out.
+    store.context().remove(clash);
+    ASSERT_TRUE(store.save());
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("好的")}));
+    vm->send(vm->draftText(), {});
+    waitForTurn();
+    EXPECT_EQ(vm->messageModel()->total(), 2);
+}
+
+// Rows come in one at a time from the store's signals: a turn never resets the list, and
+// the stored reply replaces the streamed text in the same step.
+TEST_F(ChatViewModelTest, RowsFollowTheCoreWithoutAReset)
+{
+    vm->open(conversation);
+    QSignalSpy resets(vm->messageModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(vm->messageModel(), &QAbstractItemModel::rowsInserted);
+    bool shownTwice = false;
+    QObject::connect(vm->messageModel(), &QAbstractItemModel::rowsInserted, vm.get(), [&] {
+        const auto &rows = vm->messageModel()->messages();
+        if (rows.last().role == u"assistant" && !vm->streaming().isEmpty())
+            shownTwice = true;
+    });
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("你"), QStringLiteral("好")}));
+    vm->send(QStringLiteral("嗨"), {});
+    waitForTurn();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserts.count(), 2);
+    EXPECT_FALSE(shownTwice);
+
+    // A row written by another part of the application shows up as well.
+    StoredMessage event;
+    event.conversationId = conversation;
+    event.role = QStringLiteral("event");
+    event.content = QStringLiteral("[卡片操作] 用户查看了「护照」");
+    event.createdAt = QDateTime::currentDateTime();
+    const auto id = store.conversations().append(event);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(vm->messageModel()->messages().last().id, *id);
+    ASSERT_TRUE(store.conversations().remove(*id));
+    EXPECT_EQ(vm->messageModel()->total(), 2);
+    EXPECT_EQ(resets.count(), 0);
 }

@@ -377,27 +377,24 @@ std::optional<int> bestMatch(const QString &text, const QList<QStringList> &grou
 
 std::optional<qint64> storeConversation(DataStore &store, const Intent &intent)
 {
-    const auto conversation = store.createConversation();
+    ConversationCore &core = store.conversations();
+    const auto conversation = core.createConversation(firstCharacters(stripCardTapPrefix(intent.line), 24));
     if (!conversation)
         return std::nullopt;
-    if (auto record = store.conversation(*conversation)) {
-        record->setTitle(firstCharacters(stripCardTapPrefix(intent.line), 24));
-        store.save();
-    }
     const QDateTime now = QDateTime::currentDateTime();
     StoredMessage line;
     line.conversationId = *conversation;
     line.role = QStringLiteral("intent");
     line.content = intent.line;
     line.createdAt = now;
-    store.appendMessage(line);
+    core.append(line);
     StoredMessage card;
     card.conversationId = *conversation;
     card.role = QStringLiteral("card");
     card.content = intent.summary;
     card.cardJSON = intent.card.jsonText();
     card.createdAt = now;
-    store.appendMessage(card);
+    core.append(card);
     return conversation;
 }
 

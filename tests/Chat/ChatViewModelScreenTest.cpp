@@ -1,6 +1,5 @@
 #include "AppLanguage.h"
 #include "AppSettings.h"
-#include "ChatScreenModel.h"
 #include "ChatViewModel.h"
 #include "ConversationHistory.h"
 #include "DataStore.h"
@@ -12,7 +11,7 @@
 namespace {
 
 // The chat screen's model over a real view model, record store and settings; nothing is sent.
-class ChatScreenModelTest : public OndravaTest
+class ChatViewModelScreenTest : public OndravaTest
 {
 protected:
     void SetUp() override
@@ -22,13 +21,15 @@ protected:
         env.store = store.get();
         env.aiConsent = [this] { return settings.aiConsent(); };
         env.setAiConsent = [this](bool value) { settings.setAiConsent(value); };
+        env.settings = &settings;
+        environment = env;
         vm = std::make_unique<ChatViewModel>(env);
-        model = std::make_unique<ChatScreenModel>(vm.get(), &settings, store.get());
+        model = vm.get();
     }
 
     qint64 conversation(const QString &title, int minutesAgo)
     {
-        const qint64 id = *store->createConversation();
+        const qint64 id = *store->conversations().createConversation();
         auto c = store->conversation(id);
         c->setTitle(title);
         c->setUpdatedAt(QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo));
@@ -39,19 +40,21 @@ protected:
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     AppSettings settings;
     std::unique_ptr<ChatViewModel> vm;
-    std::unique_ptr<ChatScreenModel> model;
+    ChatEnvironment environment;
+    ChatViewModel *model = nullptr;
 };
 
 } // namespace
 
-TEST_F(ChatScreenModelTest, ConsentIsAskedAgainWhenTheActiveServiceChanges)
+TEST_F(ChatViewModelScreenTest, ConsentIsAskedAgainWhenTheActiveServiceChanges)
 {
     const QString first = settings.addCustom(QStringLiteral("一号"), QStringLiteral("http://127.0.0.1:9/v1"));
     const QString second = settings.addCustom(QStringLiteral("二号"), QStringLiteral("http://localhost:9/v1"));
     settings.setActiveProvider(first);
     settings.setAiConsent(true);
     // The model is rebuilt so it starts from the consented service.
-    model = std::make_unique<ChatScreenModel>(vm.get(), &settings, store.get());
+    vm = std::make_unique<ChatViewModel>(environment);
+    model = vm.get();
     EXPECT_EQ(model->consentService().value(QStringLiteral("host")).toString(), QStringLiteral("127.0.0.1"));
 
     settings.setActiveProvider(first); // the same service again keeps the consent
@@ -63,13 +66,13 @@ TEST_F(ChatScreenModelTest, ConsentIsAskedAgainWhenTheActiveServiceChanges)
     // Without a key too: the message is parked for the question, not sent.
     ASSERT_FALSE(settings.hasApiKey());
     model->send(QStringLiteral("你好"));
-    EXPECT_TRUE(model->pendingConsent().isValid());
+    EXPECT_TRUE(model->pendingConsentValue().isValid());
     EXPECT_TRUE(store->all<MessageRecord>().isEmpty());
     model->resolveConsent(false);
     EXPECT_FALSE(settings.aiConsent());
 }
 
-TEST_F(ChatScreenModelTest, HistoryFollowsTheStoreAndActsThroughTheViewModel)
+TEST_F(ChatViewModelScreenTest, HistoryFollowsTheStoreAndActsThroughTheViewModel)
 {
     ConversationHistory &history = *model->history();
     EXPECT_EQ(history.count(), 0);
@@ -122,7 +125,7 @@ TEST(ConversationHistory, TimeHasMonthDayHourAndMinuteOnly)
     }
 }
 
-TEST_F(ChatScreenModelTest, DocumentSecretsComeFromTheStoredDocumentOnly)
+TEST_F(ChatViewModelScreenTest, DocumentSecretsComeFromTheStoredDocumentOnly)
 {
     auto doc = std::make_shared<Document>(41, QStringLiteral("passport"), QStringLiteral("护照"), QStringLiteral("E123"),
                                           QStringLiteral("我"), std::nullopt, std::nullopt, QString(),

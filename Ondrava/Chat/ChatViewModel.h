@@ -2,48 +2,34 @@
 
 #include "AgentRunner.h"
 #include "CardActions.h"
-#include "ChatCardJSON.h"
+#include "ChatCard.h"
+#include "ChatMessageModel.h"
+#include "ConversationHistory.h"
+#include "DocumentSecretState.h"
 #include "IntentCards.h"
 #include "PlanRepository.h"
 #include "TurnRecords.h"
+#include "Voice.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-// The rows the chat screen shows.
-class ChatMessageListModel : public QAbstractListModel
-{
-    Q_OBJECT
-public:
-    enum Role {
-        IdRole = Qt::UserRole + 1, RoleRole, ContentRole, ErrorRole, ImagesRole, ToolTitleRole, ToolStatusRole,
-        ToolNameRole, CardJSONRole, CreatedAtRole
-    };
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    const QList<StoredMessage> &rows() const { return m_rows; }
-    // Resets only when the rows really changed, so an unchanged reload causes no redraw.
-    void setRows(const QList<StoredMessage> &rows);
-
-private:
-    QList<StoredMessage> m_rows;
-};
-
 // What the chat view model uses of the rest of the application.
+class AppSettings;
+
 struct ChatEnvironment
 {
     AgentRunner *runner = nullptr;
     DataStore *store = nullptr;
+    // The assistant's name and avatar, the key state and the service that consent names;
+    // may be null (no settings: nothing of them is shown).
+    AppSettings *settings = nullptr;
     std::function<bool()> aiConsent;
     std::function<void(bool)> setAiConsent;
     // The vault's secret detector: whether a text holds a secret, and the text with secrets masked.
@@ -71,21 +57,33 @@ struct ChatEnvironment
     std::function<Day()> today;
 };
 
-// The state of one chat and the user's gestures on it, on the GUI thread.
+// The state of one chat and the user's gestures on it, on the GUI thread; the one model the
+// chat screen binds to. Its rows follow the conversation core's signals row by row: a turn
+// never reads the conversation back nor resets the list.
 class ChatViewModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(ChatMessageListModel *display READ display CONSTANT)
+    Q_PROPERTY(ChatMessageModel *messages READ messageModel CONSTANT)
     Q_PROPERTY(QString streaming READ streaming NOTIFY streamingChanged)
     Q_PROPERTY(bool thinking READ thinking NOTIFY thinkingChanged)
-    Q_PROPERTY(QString activity READ activity NOTIFY activityChanged)
+    Q_PROPERTY(QVariant activity READ activityValue NOTIFY activityChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QStringList draftImages READ draftImages NOTIFY draftImagesChanged)
-    Q_PROPERTY(QString draftText READ draftText WRITE setDraftText NOTIFY draftTextChanged)
+    Q_PROPERTY(int maxImages READ maxImages CONSTANT)
+    Q_PROPERTY(QVariant draftText READ draftTextValue WRITE setDraftTextValue NOTIFY draftTextChanged)
     Q_PROPERTY(bool voiceRequest READ voiceRequest WRITE setVoiceRequest NOTIFY voiceRequestChanged)
-    Q_PROPERTY(bool pendingConsent READ hasPendingConsent NOTIFY pendingConsentChanged)
-    Q_PROPERTY(bool pendingSecret READ hasPendingSecret NOTIFY pendingSecretChanged)
-    Q_PROPERTY(qint64 conversationId READ conversationIdOrZero NOTIFY conversationIdChanged)
+    Q_PROPERTY(QVariant pendingConsent READ pendingConsentValue NOTIFY pendingConsentChanged)
+    Q_PROPERTY(QVariant pendingSecret READ pendingSecretValue NOTIFY pendingSecretChanged)
+    Q_PROPERTY(QVariant conversationId READ conversationIdValue NOTIFY conversationIdChanged)
+    Q_PROPERTY(QString conversationTitle READ conversationTitle NOTIFY conversationTitleChanged)
+    Q_PROPERTY(Speaker *speaker READ speaker CONSTANT)
+    Q_PROPERTY(bool hasApiKey READ hasApiKey NOTIFY settingsChanged)
+    Q_PROPERTY(QString assistantName READ assistantName NOTIFY settingsChanged)
+    Q_PROPERTY(int avatar READ avatar NOTIFY settingsChanged)
+    Q_PROPERTY(QVariant visionSupported READ visionSupported NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantMap consentService READ consentService NOTIFY settingsChanged)
+    Q_PROPERTY(ConversationHistory *history READ history CONSTANT)
+    Q_PROPERTY(DocumentSecretSource *docSecrets READ docSecrets CONSTANT)
 public:
     struct Parked
     {
@@ -96,26 +94,47 @@ public:
     explicit ChatViewModel(ChatEnvironment environment, QObject *parent = nullptr);
     ~ChatViewModel() override;
 
-    ChatMessageListModel *display() { return &m_display; }
+    ChatMessageModel *messageModel() { return &m_rows; }
+    Speaker *speaker() { return &m_speaker; }
+    ConversationHistory *history() { return m_history; }
+    DocumentSecretSource *docSecrets() { return m_docSecrets; }
     QString streaming() const { return m_streaming; }
     bool thinking() const { return m_thinking; }
     QString activity() const { return m_activity.value_or(QString()); }
+    QVariant activityValue() const { return m_activity && !m_activity->isEmpty() ? QVariant(*m_activity) : QVariant(); }
     bool busy() const { return m_busy; }
     QStringList draftImages() const { return m_draftImages; }
+    static int maxImages() { return kMaxMessageImages; }
     QString draftText() const { return m_draftText.value_or(QString()); }
     void setDraftText(const QString &text);
+    QVariant draftTextValue() const { return m_draftText ? QVariant(*m_draftText) : QVariant(); }
+    void setDraftTextValue(const QVariant &text) { setDraftText(text.isNull() ? QString() : text.toString()); }
     bool voiceRequest() const { return m_voiceRequest; }
     void setVoiceRequest(bool value);
     bool hasPendingConsent() const { return m_pendingConsent.has_value(); }
     bool hasPendingSecret() const { return m_pendingSecret.has_value(); }
+    QVariant pendingConsentValue() const { return m_pendingConsent ? QVariant(true) : QVariant(); }
+    QVariant pendingSecretValue() const { return m_pendingSecret ? QVariant(true) : QVariant(); }
+    QVariant conversationIdValue() const { return m_conversationId ? QVariant(*m_conversationId) : QVariant(); }
+    // Empty while the conversation has no title of its own.
+    QString conversationTitle() const;
+    bool hasApiKey() const;
+    QString assistantName() const;
+    int avatar() const;
+    QVariant visionSupported() const;
+    QVariantMap consentService() const;
+    // The service that chat content goes to, as the consent names it: its id and host.
+    QString consentTarget() const;
     std::optional<qint64> conversationId() const { return m_conversationId; }
     qint64 conversationIdOrZero() const { return m_conversationId.value_or(0); }
     const QList<StoredMessage> &messages() const { return m_messages; }
     const QHash<qint64, chatcard::ChatCard> &cards() const { return m_cards; }
     bool initialized() const { return m_initialized; }
 
-    Q_INVOKABLE void send(const QString &text, const QStringList &images, bool force = false);
-    Q_INVOKABLE void sendDraft(const QString &text) { sendImpl(text, std::nullopt, false); }
+    void send(const QString &text, const QStringList &images, bool force = false);
+    // The composer's text with the draft images.
+    Q_INVOKABLE void send(const QString &text) { sendImpl(text, std::nullopt, false); }
+    void sendDraft(const QString &text) { sendImpl(text, std::nullopt, false); }
     Q_INVOKABLE void resolveSecret(bool save, bool mask);
     Q_INVOKABLE void resolveConsent(bool accepted);
     Q_INVOKABLE void addDraftImages(const QStringList &names);
@@ -127,7 +146,7 @@ public:
     Q_INVOKABLE void retry();
     Q_INVOKABLE void stop();
     Q_INVOKABLE void decideApproval(qint64 messageId, bool approved);
-    Q_INVOKABLE int displayIndex(qint64 messageId) const;
+    int displayIndex(qint64 messageId) const;
     Q_INVOKABLE void reload();
 
     // A card button: carries out the action on the record, stores the card as it now is and
@@ -140,6 +159,8 @@ public:
     // suggestion by its index on the card.
     Q_INVOKABLE void performCardAction(qint64 messageId, const QString &action);
     void cardAction(qint64 messageId, int index, const std::function<void(const chatcard::ChatCard &)> &edit);
+    // A card's suggestion from the views: an "edit" one asks to open the card's record.
+    Q_INVOKABLE void cardAction(qint64 messageId, int index);
     // Opens a card tapped elsewhere as a new conversation holding the user's line and the card,
     // without a reply.
     void sendIntent(const IntentCards::Intent &intent);
@@ -160,6 +181,10 @@ signals:
     void pendingConsentChanged();
     void pendingSecretChanged();
     void conversationIdChanged();
+    void conversationTitleChanged();
+    void settingsChanged();
+    // The editor of a card's record: route "doc", "person" or "reminders" with the record's number.
+    void openRequested(const QString &route, const QVariant &id);
     // The turn consumed by this view model has ended (its stream closed).
     void turnEnded();
 
@@ -183,13 +208,27 @@ private:
     QCoro::Task<> runCardAction(StoredMessage message, chatcard::ChatCard card, chatcard::CardAction action);
     bool settleRepayment(StoredMessage &message, chatcard::ChatCard &card, const chatcard::Suggestion &suggestion);
     void appendEvent(qint64 conversation, const QString &line);
+    void checkConsentTarget();
+    // The core's changes of the open conversation, one row at a time.
+    void rowAppended(const StoredMessage &row);
+    void rowChanged(const StoredMessage &row);
+    void rowRemoved(qint64 conversation, qint64 id);
+    ChatMessageRow displayRow(const StoredMessage &message) const;
+    void decodeCard(const StoredMessage &message);
+    qsizetype indexOf(qint64 id) const;
 
     ChatEnvironment m_env;
     std::optional<qint64> m_conversationId;
     QList<StoredMessage> m_messages;
     QHash<qint64, chatcard::ChatCard> m_cards;
     QSet<qint64> m_inFlight;
-    ChatMessageListModel m_display;
+    ChatMessageModel m_rows;
+    Speaker m_speaker;
+    ConversationHistory *m_history = nullptr;
+    DocumentSecretSource *m_docSecrets = nullptr;
+    QString m_consentTarget;
+    // What the running send carried, given back to the composer when it could not be stored.
+    std::optional<Parked> m_sending;
     QString m_streaming;
     bool m_thinking = false;
     std::optional<QString> m_activity;

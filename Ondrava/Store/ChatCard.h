@@ -44,6 +44,9 @@ struct ChatCard
     // "{}" when the card cannot be encoded (a non-finite amount).
     QString jsonText() const;
     static std::optional<ChatCard> fromJSON(const std::optional<QString> &text);
+    // A stored card, also one written in the tools' older form (suggestions as plain texts,
+    // each read as a question).
+    static std::optional<ChatCard> fromStored(const std::optional<QString> &text);
     QString whenText() const;
 
     bool operator==(const ChatCard &) const = default;
@@ -60,3 +63,10 @@ struct CardSink
 
 using chatcard::CardSink;
 using chatcard::ChatCard;
+
+// The JSON text stored in a message's cardJSON.
+inline QString chatCardJSONText(const ChatCard &card)
+{
+    return card.jsonText();
+}
+std::optional<ChatCard> chatCardFromJSONText(const std::optional<QString> &text);

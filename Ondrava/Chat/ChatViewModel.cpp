@@ -5,9 +5,13 @@
 #include "ReplyTexts.h"
 
 #include "AppLanguage.h"
+#include "AppSettings.h"
 #include "DataStore.h"
+#include "MarkdownPlainText.h"
 #include "PersonRef.h"
 #include "PlanRules.h"
+
+#include <QUrl>
 
 #include <QJsonObject>
 #include <QPointer>
@@ -19,74 +23,53 @@ using chatcard::CardAction;
 using chatcard::Suggestion;
 
 namespace {
-constexpr int kMaxImages = 9;
 
 QString busyText()
 {
     return localizedText(QStringLiteral("稍等，岚朵还在处理上一条消息"));
 }
 
-// The first `count` user-perceived characters.
-QString firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (seen < count && finder.toNextBoundary() >= 0)
-        ++seen;
-    return seen < count ? text : text.left(finder.position());
-}
 } // namespace
-
-// ---- rows ----
-
-int ChatMessageListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    const StoredMessage &m = m_rows.at(index.row());
-    const QString language = currentLanguage();
-    switch (role) {
-    case IdRole: return m.id;
-    case RoleRole: return m.role;
-    case ContentRole: return m.role == u"assistant" ? localizedReplyText(m.content, language) : m.content;
-    case ErrorRole: return m.error ? replyErrorText(*m.error, language) : QString();
-    case ImagesRole: return messageImages(m);
-    case ToolTitleRole: return m.toolTitle.value_or(QString());
-    case ToolStatusRole: return m.toolStatus.value_or(QString());
-    case ToolNameRole: return m.toolName.value_or(QString());
-    case CardJSONRole: return m.cardJSON.value_or(QString());
-    case CreatedAtRole: return m.createdAt;
-    default: return {};
-    }
-}
-
-QHash<int, QByteArray> ChatMessageListModel::roleNames() const
-{
-    return {{IdRole, "messageId"},       {RoleRole, "role"},         {ContentRole, "content"},
-            {ErrorRole, "error"},        {ImagesRole, "images"},     {ToolTitleRole, "toolTitle"},
-            {ToolStatusRole, "toolStatus"}, {ToolNameRole, "toolName"}, {CardJSONRole, "cardJSON"},
-            {CreatedAtRole, "createdAt"}};
-}
-
-void ChatMessageListModel::setRows(const QList<StoredMessage> &rows)
-{
-    if (rows == m_rows)
-        return;
-    beginResetModel();
-    m_rows = rows;
-    endResetModel();
-}
 
 // ---- view model ----
 
 ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment))
 {
+    if (m_env.store) {
+        ConversationCore &core = m_env.store->conversations();
+        connect(&core, &ConversationCore::rowAppended, this, &ChatViewModel::rowAppended);
+        connect(&core, &ConversationCore::rowChanged, this, &ChatViewModel::rowChanged);
+        connect(&core, &ConversationCore::rowRemoved, this, &ChatViewModel::rowRemoved);
+        connect(&core, &ConversationCore::conversationRemoved, this, [this](qint64 conversation) {
+            if (m_conversationId == conversation) {
+                setConversationId(std::nullopt);
+                reload();
+            }
+        });
+        connect(&core, &ConversationCore::titleChanged, this, [this](qint64 conversation) {
+            if (m_conversationId == conversation)
+                emit conversationTitleChanged();
+        });
+        m_history = new ConversationHistory(m_env.store,
+                                            {[this] { return m_conversationId; }, [this](qint64 id) { open(id); },
+                                             [this](qint64 id) { deleteConversation(id); }},
+                                            this);
+        connect(this, &ChatViewModel::conversationIdChanged, m_history, &ConversationHistory::refresh);
+        m_docSecrets = new DocumentSecretSource(DocumentSecretSource::storeLoader(m_env.store), nullptr, this);
+    }
+    connect(this, &ChatViewModel::conversationIdChanged, this, &ChatViewModel::conversationTitleChanged);
+    if (m_env.settings) {
+        AppSettings *settings = m_env.settings;
+        for (auto signal : {&AppSettings::hasApiKeyChanged, &AppSettings::assistantNameChanged, &AppSettings::avatarChanged,
+                            &AppSettings::visionSupportedChanged, &AppSettings::activeProviderChanged,
+                            &AppSettings::baseURLChanged})
+            connect(settings, signal, this, &ChatViewModel::settingsChanged);
+        // Consent names one service: another one gets the question again before anything goes to it.
+        m_consentTarget = consentTarget();
+        connect(settings, &AppSettings::activeProviderChanged, this, &ChatViewModel::checkConsentTarget);
+        connect(settings, &AppSettings::baseURLChanged, this, &ChatViewModel::checkConsentTarget);
+    }
     if (m_env.store && !m_env.cardActions)
         m_env.cardActions = std::make_shared<StoreCardActions>(*m_env.store);
     if (m_env.store && !m_env.plans)
@@ -185,7 +168,7 @@ void ChatViewModel::send(const QString &text, const QStringList &images, bool fo
 void ChatViewModel::sendImpl(const QString &rawText, std::optional<QStringList> given, bool force)
 {
     const QString text = rawText.trimmed();
-    QStringList images = given.value_or(m_draftImages).mid(0, kMaxImages);
+    QStringList images = given.value_or(m_draftImages).mid(0, kMaxMessageImages);
     if (text.isEmpty() && images.isEmpty())
         return;
     if (!force && m_env.containsSecret && m_env.containsSecret(text)) {
@@ -203,12 +186,15 @@ void ChatViewModel::sendImpl(const QString &rawText, std::optional<QStringList> 
         cancelRunning();
     const std::optional<qint64> conversation =
         m_conversationId.value_or(0) ? m_conversationId : ensureConversation();
-    // Without a conversation the message would be stored nowhere: keep the draft.
-    if (!conversation)
+    // Without a conversation the message would be stored nowhere: it stays in the composer.
+    if (!conversation) {
+        setDraftText(text);
         return;
+    }
     setDraftImages({});
     if (m_env.stopSpeaking)
         m_env.stopSpeaking();
+    m_sending = Parked{text, images};
     consume(m_env.runner->send(*conversation, text, images), *conversation);
 }
 
@@ -246,9 +232,9 @@ void ChatViewModel::addDraftImages(const QStringList &names)
 {
     if (names.isEmpty())
         return;
-    const int room = m_draftImages.size() > kMaxImages ? 0 : kMaxImages - int(m_draftImages.size());
+    const int room = m_draftImages.size() > kMaxMessageImages ? 0 : kMaxMessageImages - int(m_draftImages.size());
     if (names.size() > room && m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("一次最多发送 %1 张图片")).arg(kMaxImages));
+        m_env.toast(localizedText(QStringLiteral("一次最多发送 %1 张图片")).arg(kMaxMessageImages));
     setDraftImages(m_draftImages + names.mid(0, room));
 }
 
@@ -280,10 +266,12 @@ void ChatViewModel::open(qint64 conversation)
 
 void ChatViewModel::deleteConversation(qint64 conversation)
 {
-    m_env.store->deleteConversation(conversation);
-    if (m_conversationId == conversation)
+    // A deleted conversation leaves through the core's signal; one that could not be deleted
+    // is left all the same.
+    if (!m_env.store->conversations().deleteConversation(conversation) && m_conversationId == conversation) {
         setConversationId(std::nullopt);
-    reload();
+        reload();
+    }
 }
 
 void ChatViewModel::ask(std::optional<qint64> conversation, std::optional<QString> prompt, bool voice)
@@ -325,13 +313,12 @@ void ChatViewModel::stop()
         stopped.role = QStringLiteral("assistant");
         stopped.content = m_streaming + kStoppedMarker;
         stopped.createdAt = QDateTime::currentDateTime();
-        m_env.store->appendMessage(stopped);
+        m_env.store->conversations().append(stopped);
     }
     setStreaming(QString());
     setThinking(false);
     setActivity(std::nullopt);
     setBusy(false);
-    reload();
 }
 
 void ChatViewModel::cancelRunning()
@@ -355,10 +342,10 @@ void ChatViewModel::decideApproval(qint64 messageId, bool approved)
 
 std::optional<qint64> ChatViewModel::ensureConversation()
 {
-    const std::optional<qint64> id = m_env.store->createConversation();
+    const std::optional<qint64> id = m_env.store->conversations().createConversation();
     if (!id) {
-        if (m_env.toast)
-            m_env.toast(localizedText(QStringLiteral("对话没能保存，请稍后再试")));
+        toast(localizedText(QStringLiteral("对话没能保存，请稍后再试")) + QStringLiteral("（")
+              + m_env.store->conversations().lastError() + QStringLiteral("）"));
         return std::nullopt;
     }
     setConversationId(id);
@@ -367,12 +354,7 @@ std::optional<qint64> ChatViewModel::ensureConversation()
 
 int ChatViewModel::displayIndex(qint64 messageId) const
 {
-    const auto &rows = m_display.rows();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).id == messageId)
-            return i;
-    }
-    return -1;
+    return m_rows.displayIndex(messageId);
 }
 
 bool ChatViewModel::isShown(const StoredMessage &m, const QHash<qint64, chatcard::ChatCard> &cards)
@@ -389,23 +371,97 @@ bool ChatViewModel::isShown(const StoredMessage &m, const QHash<qint64, chatcard
 void ChatViewModel::reload()
 {
     const auto before = m_messages.size();
-    m_messages = m_conversationId ? m_env.store->messages(*m_conversationId) : QList<StoredMessage>();
+    m_messages = m_conversationId ? m_env.store->conversations().messages(*m_conversationId) : QList<StoredMessage>();
     log(QStringLiteral("vm reload conv=%1 messages %2->%3")
             .arg(m_conversationId ? QString::number(*m_conversationId) : QStringLiteral("new"))
             .arg(before)
             .arg(m_messages.size()));
-    QHash<qint64, chatcard::ChatCard> cards;
-    for (const StoredMessage &m : m_messages) {
-        if (auto card = chatCardFromJSONText(m.cardJSON))
-            cards.insert(m.id, m_env.refreshCard ? m_env.refreshCard(*card) : *card);
-    }
-    m_cards = cards;
-    QList<StoredMessage> shown;
+    m_cards.clear();
+    for (const StoredMessage &m : m_messages)
+        decodeCard(m);
+    QList<ChatMessageRow> shown;
     for (const StoredMessage &m : m_messages) {
         if (isShown(m, m_cards))
-            shown << m;
+            shown << displayRow(m);
     }
-    m_display.setRows(shown);
+    m_rows.setMessages(shown);
+}
+
+void ChatViewModel::decodeCard(const StoredMessage &m)
+{
+    if (auto card = chatCardFromJSONText(m.cardJSON))
+        m_cards.insert(m.id, m_env.refreshCard ? m_env.refreshCard(*card) : *card);
+    else
+        m_cards.remove(m.id);
+}
+
+ChatMessageRow ChatViewModel::displayRow(const StoredMessage &m) const
+{
+    ChatMessageRow row;
+    row.id = m.id;
+    row.role = m.role;
+    row.content = m.content;
+    row.imageNames = messageImages(m);
+    row.error = m.error;
+    row.toolName = m.toolName;
+    row.toolTitle = m.toolTitle;
+    row.toolArgs = m.toolArgs;
+    row.toolStatus = m.toolStatus;
+    // The card as its record now is.
+    if (const auto card = m_cards.constFind(m.id); card != m_cards.constEnd())
+        row.card = *card;
+    return row;
+}
+
+qsizetype ChatViewModel::indexOf(qint64 id) const
+{
+    // Rows are ascending by id and a change is nearly always to one of the newest.
+    for (qsizetype i = m_messages.size() - 1; i >= 0; --i) {
+        if (m_messages.at(i).id == id)
+            return i;
+        if (m_messages.at(i).id < id)
+            break;
+    }
+    return -1;
+}
+
+void ChatViewModel::rowAppended(const StoredMessage &row)
+{
+    if (!m_conversationId || row.conversationId != *m_conversationId)
+        return;
+    // The stored reply takes the streamed text's place in the same step, so it is never shown twice.
+    if (row.role == u"assistant" && !m_streaming.isEmpty())
+        setStreaming(QString());
+    m_messages << row;
+    decodeCard(row);
+    if (isShown(row, m_cards))
+        m_rows.appendRow(displayRow(row));
+}
+
+void ChatViewModel::rowChanged(const StoredMessage &row)
+{
+    if (!m_conversationId || row.conversationId != *m_conversationId)
+        return;
+    const qsizetype at = indexOf(row.id);
+    if (at < 0)
+        return;
+    m_messages[at] = row;
+    decodeCard(row);
+    if (!isShown(row, m_cards))
+        m_rows.removeRow(row.id);
+    else if (!m_rows.updateRow(displayRow(row)))
+        m_rows.appendRow(displayRow(row));
+}
+
+void ChatViewModel::rowRemoved(qint64 conversation, qint64 id)
+{
+    if (m_conversationId != conversation)
+        return;
+    const qsizetype at = indexOf(id);
+    if (at >= 0)
+        m_messages.removeAt(at);
+    m_cards.remove(id);
+    m_rows.removeRow(id);
 }
 
 void ChatViewModel::consume(AgentEventStream stream, qint64 conversation)
@@ -414,7 +470,6 @@ void ChatViewModel::consume(AgentEventStream stream, qint64 conversation)
     setStreaming(QString());
     setThinking(true);
     setActivity(std::nullopt);
-    reload();
     m_task = CancelToken();
     m_stream = std::make_shared<AgentEventStream>(std::move(stream));
     eventLoop(m_stream, conversation, m_task);
@@ -435,7 +490,6 @@ QCoro::Task<> ChatViewModel::eventLoop(std::shared_ptr<AgentEventStream> stream,
     setThinking(false);
     setActivity(std::nullopt);
     setBusy(false);
-    reload();
     emit turnEnded();
 }
 
@@ -450,26 +504,33 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
     case AgentEvent::Kind::toolStarted:
         setThinking(true);
         setActivity(event.detail);
-        reload();
         break;
     case AgentEvent::Kind::toolRan:
         setActivity(std::nullopt);
-        reload();
         break;
     case AgentEvent::Kind::awaitingApproval:
         setThinking(false);
         setActivity(std::nullopt);
-        reload();
         break;
     case AgentEvent::Kind::error:
         setThinking(false);
         setActivity(std::nullopt);
         if (m_env.toast)
             m_env.toast(event.text);
-        reload();
         break;
     case AgentEvent::Kind::saved:
-        reload();
+        m_sending.reset();
+        break;
+    case AgentEvent::Kind::unsent:
+        setThinking(false);
+        setActivity(std::nullopt);
+        // The message goes back into the composer, with the store's reason.
+        if (m_sending) {
+            setDraftText(m_sending->text);
+            setDraftImages(m_sending->images);
+            m_sending.reset();
+        }
+        toast(localizedText(QStringLiteral("消息没能保存，没有发送：%1")).arg(event.text));
         break;
     case AgentEvent::Kind::thinking:
         if (m_streaming.isEmpty())
@@ -477,10 +538,8 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
         break;
     case AgentEvent::Kind::committed:
         setStreaming(QString());
-        reload();
         break;
     case AgentEvent::Kind::finished:
-        reload();
         if (m_env.afterTurn)
             m_env.afterTurn(conversation);
         if (m_env.autoSpeak && m_env.autoSpeak() && m_env.speak) {
@@ -524,7 +583,7 @@ void ChatViewModel::appendEvent(qint64 conversation, const QString &line)
     event.role = QStringLiteral("event");
     event.content = line;
     event.createdAt = QDateTime::currentDateTime();
-    m_env.store->appendMessage(event);
+    m_env.store->conversations().append(event);
 }
 
 void ChatViewModel::performCardAction(qint64 messageId, const QString &action)
@@ -556,14 +615,15 @@ QCoro::Task<> ChatViewModel::runCardAction(StoredMessage message, chatcard::Chat
         co_return;
     if (const auto *failure = std::get_if<QString>(&outcome)) {
         toast(*failure);
-        reload();
+        // The record may have gone: the card shows it.
+        if (const auto stored = m_env.store->conversations().message(message.id))
+            rowChanged(*stored);
         co_return;
     }
     const chatcard::ChatCard &updated = std::get<chatcard::ChatCard>(outcome);
     message.cardJSON = updated.jsonText();
-    m_env.store->updateMessage(message);
+    m_env.store->conversations().update(message);
     appendEvent(message.conversationId, chatcard::cardEventLine(card, action, updated));
-    reload();
 }
 
 void ChatViewModel::cardAction(qint64 messageId, int index, const std::function<void(const chatcard::ChatCard &)> &edit)
@@ -607,10 +667,8 @@ void ChatViewModel::cardAction(const StoredMessage &given, const Suggestion &sug
     const QString language = currentLanguage();
 
     if (suggestion.kind == u"paid" || suggestion.kind == u"snooze") {
-        if (!settleRepayment(message, card, suggestion)) {
-            reload();
+        if (!settleRepayment(message, card, suggestion))
             return;
-        }
     } else if (suggestion.kind == u"remind") {
         const auto day = Day::parse(suggestion.date, today());
         if (!day) {
@@ -628,10 +686,9 @@ void ChatViewModel::cardAction(const StoredMessage &given, const Suggestion &sug
 
     card.suggestionsUsed = true;
     message.cardJSON = card.jsonText();
-    m_env.store->updateMessage(message);
+    m_env.store->conversations().update(message);
     if (const auto line = chatcard::cardActionLine(card, suggestion))
         appendEvent(message.conversationId, *line);
-    reload();
 
     if (suggestion.kind == u"ask")
         sendImpl(suggestionPrompt(card, suggestion, today(), language), std::nullopt, false);
@@ -648,7 +705,7 @@ bool ChatViewModel::settleRepayment(StoredMessage &message, chatcard::ChatCard &
     const StoredMessage before = message;
     card.suggestionsUsed = true;
     message.cardJSON = card.jsonText();
-    m_env.store->updateMessage(message);
+    m_env.store->conversations().update(message);
 
     const Day now = today();
     bool failed = false;
@@ -669,7 +726,7 @@ bool ChatViewModel::settleRepayment(StoredMessage &message, chatcard::ChatCard &
         failed = true;
     }
     if (failed) {
-        m_env.store->updateMessage(before);
+        m_env.store->conversations().update(before);
         message = before;
         toast(localizedText(QStringLiteral("操作失败")));
         return false;
@@ -734,4 +791,77 @@ std::optional<IntentCards::Intent> ChatViewModel::askAboutCard(const QString &te
         return IntentCards::person(*people.at(i), day, source);
     i -= people.size();
     return IntentCards::reminder(*reminders.at(i), day, source);
+}
+
+// ---- what the screen shows besides the rows ----
+
+QString ChatViewModel::conversationTitle() const
+{
+    if (!m_conversationId || !m_env.store)
+        return QString();
+    const QString title = ::conversationTitle(*m_env.store, *m_conversationId).value_or(QString());
+    return isUntitledConversation(title) ? QString() : markdownPlainText(title);
+}
+
+bool ChatViewModel::hasApiKey() const
+{
+    return m_env.settings && m_env.settings->hasApiKey();
+}
+
+QString ChatViewModel::assistantName() const
+{
+    return m_env.settings ? m_env.settings->assistantName() : QString();
+}
+
+int ChatViewModel::avatar() const
+{
+    return m_env.settings ? m_env.settings->avatar() : 0;
+}
+
+QVariant ChatViewModel::visionSupported() const
+{
+    const auto value = m_env.settings ? m_env.settings->visionSupported() : std::nullopt;
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariantMap ChatViewModel::consentService() const
+{
+    if (!m_env.settings)
+        return {{QStringLiteral("name"), QString()}, {QStringLiteral("host"), QString()}};
+    const QString id = m_env.settings->activeProvider();
+    const auto provider = AppSettings::providerById(id);
+    QString name = id;
+    if (provider)
+        name = currentLanguage() == QLatin1String("en") && !provider->nameEn.isEmpty() ? provider->nameEn : provider->name;
+    const QString host = QUrl(AppSettings::llmConfig(id).baseURL).host();
+    return {{QStringLiteral("name"), name}, {QStringLiteral("host"), host}};
+}
+
+QString ChatViewModel::consentTarget() const
+{
+    if (!m_env.settings)
+        return QString();
+    return m_env.settings->activeProvider() + u' ' + QUrl(m_env.settings->baseURL()).host();
+}
+
+void ChatViewModel::checkConsentTarget()
+{
+    const QString target = consentTarget();
+    if (target == m_consentTarget)
+        return;
+    m_consentTarget = target;
+    if (m_env.settings->aiConsent())
+        m_env.settings->setAiConsent(false);
+}
+
+void ChatViewModel::cardAction(qint64 messageId, int index)
+{
+    cardAction(messageId, index, [this](const chatcard::ChatCard &card) {
+        if (card.type == u"document" && card.id && m_env.store->document(*card.id))
+            emit openRequested(QStringLiteral("doc"), *card.id);
+        else if (card.type == u"person" && card.id && m_env.store->person(*card.id))
+            emit openRequested(QStringLiteral("person"), *card.id);
+        else if (card.type == u"reminder")
+            emit openRequested(QStringLiteral("reminders"), card.id ? QVariant(*card.id) : QVariant());
+    });
 }

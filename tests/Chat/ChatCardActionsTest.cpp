@@ -48,7 +48,7 @@ protected:
         m.toolName = QStringLiteral("create_reminder");
         m.cardJSON = card.jsonText();
         m.createdAt = QDateTime::currentDateTime();
-        m.id = *store.appendMessage(m);
+        m.id = *store.conversations().append(m);
         vm->open(conversation);
         return m;
     }
@@ -129,7 +129,7 @@ TEST_F(ChatCardActionsTest, ButtonsChangeTheRecordAndLeaveAnEventLine)
     ASSERT_EVENTUALLY_EQ(store.messages(conversation).size(), 3);
     EXPECT_TRUE(store.reminder(id)->done());
     EXPECT_EQ(vm->cards().value(row.id).state, QStringLiteral("done"));
-    EXPECT_EQ(vm->display()->rows().last().role, QStringLiteral("event"));
+    EXPECT_EQ(vm->messageModel()->messages().last().role, QStringLiteral("event"));
 }
 
 TEST_F(ChatCardActionsTest, AFailingButtonStoresNothing)
@@ -211,7 +211,7 @@ TEST_F(ChatCardActionsTest, RemindCreatesTheReminderOrKeepsTheCardUsable)
     // The same chip with a readable date.
     card.suggestions[0].date = QStringLiteral("明天");
     row.cardJSON = card.jsonText();
-    store.updateMessage(row);
+    store.conversations().update(row);
     vm->reload();
     vm->cardAction(row.id, 0, nullptr);
     const auto reminders = store.all<Reminder>();
