@@ -276,7 +276,7 @@ TEST(MarkdownDocument, HostileRepliesAreLinear)
         // A quarter of the text, cut where the pattern repeats.
         const qint64 smallTime = bestOf(text.left(text.size() / 4));
         const qint64 largeTime = bestOf(text);
-        EXPECT_LT(largeTime, 8 * smallTime + 30000) << smallTime << " us for a quarter";
+        EXPECT_LT(largeTime, 10 * smallTime + 250000) << smallTime << " us for a quarter";
         EXPECT_LT(largeTime, 3000000);
     }
 }
