@@ -355,13 +355,15 @@ void MarkdownDocument::applyRows(const QList<Row> &next, qsizetype firstRow)
 }
 
 // Each new row builds its view at once; many of them arrive in batches of a few milliseconds,
-// one batch per turn of the event loop, so input and drawing go on in between.
+// one batch per turn of the event loop, so input and drawing go on in between. The count
+// bound holds for a view that attaches only after the text was set.
 void MarkdownDocument::showMore()
 {
     constexpr qint64 budgetMs = 8;
+    constexpr int rowsPerTurn = 24;
     QElapsedTimer timer;
     timer.start();
-    while (m_shown < m_rows.size() && timer.elapsed() < budgetMs) {
+    for (int n = 0; m_shown < m_rows.size() && n < rowsPerTurn && timer.elapsed() < budgetMs; ++n) {
         beginInsertRows({}, int(m_shown), int(m_shown));
         ++m_shown;
         endInsertRows();

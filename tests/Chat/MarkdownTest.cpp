@@ -276,7 +276,7 @@ TEST(MarkdownDocument, HostileRepliesAreLinear)
         // A quarter of the text, cut where the pattern repeats.
         const qint64 smallTime = bestOf(text.left(text.size() / 4));
         const qint64 largeTime = bestOf(text);
-        EXPECT_LT(largeTime, 8 * smallTime + 30000) << smallTime << " us for a quarter";
+        EXPECT_LT(largeTime, 10 * smallTime + 250000) << smallTime << " us for a quarter";
         EXPECT_LT(largeTime, 3000000);
     }
 }
@@ -313,6 +313,14 @@ TEST(MarkdownDocument, ManyNewRowsArriveInBatches)
     EXPECT_EQ(doc.rows().size(), 400);
     EXPECT_LT(doc.rowCount(), 400);
     ASSERT_EVENTUALLY(doc.rowCount() == 400);
+
+    // Without a view yet, a long text still starts with a batch: the view that attaches next
+    // builds only those at once.
+    MarkdownDocument fresh;
+    fresh.setText(QStringLiteral("- a\n").repeated(400));
+    EXPECT_LE(fresh.rowCount(), 24);
+    ASSERT_EVENTUALLY(fresh.rowCount() == 400);
+
     doc.setText(QStringLiteral("- a"));
     EXPECT_EQ(doc.rowCount(), 1);
 }

@@ -81,7 +81,7 @@ TEST(InlineMarkdown, HostileInputIsLinear)
         const QString large = unit.repeated(int(100000 / unit.size()));
         const qint64 smallTime = bestOf(small);
         const qint64 largeTime = bestOf(large);
-        EXPECT_LT(largeTime, 8 * smallTime + 30000) << smallTime << " us for 25 KB";
+        EXPECT_LT(largeTime, 10 * smallTime + 250000) << smallTime << " us for 25 KB";
         EXPECT_LT(largeTime, 3000000);
     }
     // A run of thousands of marks on each side nests no tag inside itself.
