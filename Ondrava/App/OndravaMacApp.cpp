@@ -10,6 +10,7 @@
 #include "AppSettings.h"
 #include "DataStore.h"
 #include "AskOndravaIntent.h"
+#include "ChatLayoutLog.h"
 #include "ChatScreenModel.h"
 #include "ChatService.h"
 #include "ChatViewModel.h"
@@ -97,6 +98,25 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     chat.toast = [](const QString &text) { Toaster::shared()->show(text); };
     ChatService *service = &m_container->chat();
     chat.afterTurn = [service](qint64 conversation) { service->afterTurn(conversation); };
+    chat.keepAlive = m_container->replyKeepAlive();
+    // The chat screen's speaker is the one speaker: its read-aloud buttons and these hooks.
+    chat.autoSpeak = [&settings] { return settings.autoSpeak(); };
+    chat.speak = [this](const QString &text) {
+        if (m_chatScreen)
+            m_chatScreen->speaker()->speak(text);
+    };
+    chat.stopSpeaking = [this] {
+        if (m_chatScreen)
+            m_chatScreen->speaker()->stop();
+    };
+    chat.chatLog = [](const QString &line) { ChatLogRing::shared().add(line); };
+    chat.logOpen = [](std::optional<qint64> conversation, const QList<StoredMessage> &messages,
+                      const QHash<qint64, chatcard::ChatCard> &cards) {
+        QHash<qint64, QString> types;
+        for (auto it = cards.cbegin(); it != cards.cend(); ++it)
+            types.insert(it.key(), it.value().type);
+        ChatLayoutLog::shared().logOpen(conversation, ChatLayoutLog::rowKinds(messages, types));
+    };
     m_chatViewModel = new ChatViewModel(std::move(chat), this);
     m_chatScreen = new ChatScreenModel(m_chatViewModel, &settings, &m_container->store(), this);
 
@@ -143,6 +163,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
                 routeURL(url);
         });
         connect(m_bus, &InstanceBus::filesOpened, this, &OndravaMacApp::openFiles);
+        connect(m_bus, &InstanceBus::voiceRequested, this, &OndravaMacApp::askByVoice);
         m_bus->setAskHandler([this](const QString &text, InstanceBus::AskReply reply) { handleAsk(text, reply); });
     }
 
@@ -165,7 +186,7 @@ OndravaMacApp::~OndravaMacApp()
     m_engine.reset();
     delete m_shell;
     // The chat holds the container's runner and store: it goes before them.
-    delete m_chatScreen;
+    delete std::exchange(m_chatScreen, nullptr);
     delete m_chatViewModel;
 }
 
@@ -218,6 +239,12 @@ void OndravaMacApp::openFiles(const QStringList &paths)
     m_delegate->openFiles(paths);
 }
 
+void OndravaMacApp::askByVoice()
+{
+    showMainWindow();
+    AskOndravaIntent::perform(QString());
+}
+
 void OndravaMacApp::handleAsk(const QString &text, std::function<void(const QString &)> reply)
 {
     showMainWindow();
@@ -265,6 +292,7 @@ void OndravaMacApp::buildDeskServices(QVariantMap &properties)
     properties.insert(QStringLiteral("macSettings"), QVariant::fromValue<QObject *>(desktop));
     properties.insert(QStringLiteral("assistSettings"), QVariant::fromValue<QObject *>(assist));
     properties.insert(QStringLiteral("permissionsMonitor"), QVariant::fromValue<QObject *>(m_permissions));
+    properties.insert(QStringLiteral("appSettings"), QVariant::fromValue<QObject *>(&m_container->settings()));
 
     MenuBarPanelEnvironment env;
     env.store = &m_container->store();
