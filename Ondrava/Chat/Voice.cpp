@@ -35,6 +35,13 @@ SpeechInput::SpeechInput(QObject *parent)
 {
 }
 
+SpeechInput::~SpeechInput()
+{
+    // The recogniser outlives this screen; left running it would keep the microphone open.
+    if (m_listening && m_running)
+        m_running->cancel();
+}
+
 void SpeechInput::setError(const QVariant &error)
 {
     const QString next = error.isNull() ? QString() : error.toString();

@@ -32,6 +32,7 @@ class SpeechInput : public QObject
 
 public:
     explicit SpeechInput(QObject *parent = nullptr);
+    ~SpeechInput() override;
 
     // Without one set here, each start uses the recogniser the application installed.
     void setRecognizer(std::shared_ptr<SpeechRecognizer> recognizer) { m_recognizer = std::move(recognizer); }

@@ -148,3 +148,16 @@ TEST(SpeechInputTest, ACancelledRecognitionIgnoresWhatItsRecognizerSaysLater)
     EXPECT_TRUE(f.results.isEmpty());
     EXPECT_FALSE(f.input.error().isValid());
 }
+
+TEST(SpeechInputTest, AScreenClosedWhileListeningLetsTheMicrophoneGo)
+{
+    auto recognizer = std::make_shared<ScriptedRecognizer>();
+    {
+        SpeechInput input;
+        input.setRecognizer(recognizer);
+        input.setLanguage(QStringLiteral("en"));
+        input.start();
+        ASSERT_TRUE(input.listening());
+    }
+    EXPECT_EQ(recognizer->cancels, 1);
+}
