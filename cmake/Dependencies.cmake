@@ -16,6 +16,18 @@ pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xtst xcb)
 pkg_check_modules(YAML REQUIRED IMPORTED_TARGET yaml-0.1)
+# English voice input: the recogniser, its model folder and the microphone.
+pkg_check_modules(POCKETSPHINX REQUIRED pocketsphinx)
+pkg_get_variable(POCKETSPHINX_MODELDIR pocketsphinx modeldir)
+# Debian's pocketsphinx.pc names /usr/include/sphinxbase, which no package provides: only the
+# folders that exist are used, so no imported target refuses the missing one.
+set(POCKETSPHINX_INCLUDES)
+foreach(dir IN LISTS POCKETSPHINX_INCLUDE_DIRS)
+  if(EXISTS ${dir})
+    list(APPEND POCKETSPHINX_INCLUDES ${dir})
+  endif()
+endforeach()
+pkg_check_modules(PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
 find_library(XDO_LIBRARY xdo REQUIRED)
 find_library(CMARK_GFM_LIBRARY cmark-gfm REQUIRED)
 find_library(CMARK_GFM_EXT_LIBRARY cmark-gfm-extensions REQUIRED)

@@ -375,6 +375,45 @@ std::optional<int> bestMatch(const QString &text, const QList<QStringList> &grou
     return best;
 }
 
+Intent documentIntent(DataStore &store, const Document &doc, std::optional<qint64> selfId, const Day &today,
+                      const QString &source)
+{
+    // The user's own documents carry the self person's number; they are shown without owner.
+    const auto personId = doc.personId();
+    if (!personId || (selfId && *personId == *selfId))
+        return document(doc, today, source, nullptr, false);
+    const auto owner = store.person(*personId);
+    return document(doc, today, source, owner.get(), !owner);
+}
+
+std::optional<Intent> namedRecordIntent(DataStore &store, const QString &text, std::optional<qint64> selfId,
+                                        const Day &today, const QString &source)
+{
+    const auto docs = store.all<Document>();
+    QList<std::shared_ptr<Person>> people;
+    for (const auto &person : store.all<Person>()) {
+        if (!selfId || person->id() != *selfId)
+            people << person;
+    }
+    const auto reminders = store.openReminders();
+    QList<QStringList> groups;
+    for (const auto &doc : docs)
+        groups << QStringList{doc->name()};
+    for (const auto &person : people)
+        groups << QStringList{person->name(), person->relation()};
+    for (const auto &reminder : reminders)
+        groups << QStringList{reminder->title()};
+    const auto index = bestMatch(text, groups);
+    if (!index)
+        return std::nullopt;
+    qsizetype i = *index;
+    if (i < docs.size())
+        return documentIntent(store, *docs.at(i), selfId, today, source);
+    if ((i -= docs.size()) < people.size())
+        return person(*people.at(i), today, source);
+    return reminder(*reminders.at(i - people.size()), today, source);
+}
+
 std::optional<qint64> storeConversation(DataStore &store, const Intent &intent)
 {
     ConversationCore &core = store.conversations();

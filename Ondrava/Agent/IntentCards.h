@@ -36,6 +36,13 @@ Intent plan(const PlanRepository::Item &item, const Day &today, const QString &s
 Intent generic(const QString &title, const QString &sub, const QString &prompt, const QString &source);
 Intent addingPrompt(const Intent &intent, const QString &prompt);
 std::optional<int> bestMatch(const QString &text, const QList<QStringList> &groups);
+// A stored document's intent, naming its owner unless it is the user's own (`selfId`).
+Intent documentIntent(DataStore &store, const Document &doc, std::optional<qint64> selfId, const Day &today,
+                      const QString &source);
+// The intent of the document, person or open reminder whose name (or relation) the text holds,
+// the longest name winning; none when the text names no record.
+std::optional<Intent> namedRecordIntent(DataStore &store, const QString &text, std::optional<qint64> selfId,
+                                        const Day &today, const QString &source);
 Intent make(const QString &source, const QString &lineText, const chatcard::ChatCard &card, const QString &summary);
 // Writes the intent as a conversation of its own: titled with the line, the line as an
 // "intent" row, the summary with the card as a "card" row. None when it could not be created.

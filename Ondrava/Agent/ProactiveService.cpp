@@ -122,39 +122,6 @@ std::optional<Briefing> Briefing::decode(const QString &stored)
 
 // ---- care
 
-QList<Signal> briefingSignals(const Day &today, const QList<std::pair<Day, int>> &moods, double spent, double budget,
-                              const QStringList &overdue)
-{
-    QList<Signal> found;
-    auto sorted = moods;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    QList<std::pair<Day, int>> recent;
-    for (const auto &pair : sorted) {
-        if (today.dayNumber() - pair.first.dayNumber() <= 5 && recent.size() < 3)
-            recent << pair;
-    }
-    double sum = 0;
-    for (const auto &pair : recent)
-        sum += pair.second;
-    if (recent.size() >= 2 && sum / double(recent.size()) <= 2.3) {
-        found << Signal{QStringLiteral("low_mood"), QStringLiteral("最近 %1 次心情记录偏低（均分 ").arg(recent.size())
-                                                        + QString::asprintf("%.1f", sum / double(recent.size()))
-                                                        + QStringLiteral("/5）")};
-    } else if (!sorted.isEmpty()) {
-        const qint64 gap = today.dayNumber() - sorted.first().first.dayNumber();
-        if (gap >= 4)
-            found << Signal{QStringLiteral("mood_gap"), QStringLiteral("已经 %1 天没有记录心情").arg(gap)};
-    }
-    if (budget > 0 && spent / budget >= 0.9) {
-        found << Signal{QStringLiteral("budget"),
-                          spent > budget ? QStringLiteral("本月已超支 ") + agentcontext::amountText(spent - budget)
-                                         : QStringLiteral("本月预算已用 %1%").arg(qint64(std::trunc(spent / budget * 100)))};
-    }
-    if (!overdue.isEmpty())
-        found << Signal{QStringLiteral("goal_overdue"), QStringLiteral("目标步骤已逾期：") + overdue.mid(0, 3).join(QStringLiteral("；"))};
-    return found;
-}
-
 QString carePushPrompt(const QList<Signal> &found)
 {
     QStringList lines;
@@ -321,15 +288,13 @@ QCoro::Task<ProactiveOutcome> ProactiveService::refreshBrief(bool atLaunch)
 
 QList<Signal> ProactiveService::careSignals(const Day &today) const
 {
-    QList<std::pair<Day, int>> moods;
+    QList<QPair<Day, int>> moods;
     for (const auto &mood : m_store.moodsSince(today.adding(-30)))
-        moods << std::pair{Day::fromDayNumber(mood->date()), mood->score()};
-    double spent = 0;
-    for (const auto &expense : m_store.expensesSince(Day{today.year, today.month, 1})) {
-        const Day day = Day::fromDayNumber(expense->date());
-        if (day.year == today.year && day.month == today.month && expense->amount() > 0)
-            spent += expense->amount();
-    }
+        moods << QPair<Day, int>{Day::fromDayNumber(mood->date()), mood->score()};
+    QList<Expense> expenses;
+    for (const auto &expense : m_store.expensesSince(Day{today.year, today.month, 1}))
+        expenses << Expense{expense->amount(), expense->category(), Day::fromDayNumber(expense->date())};
+    const double spent = Expense::monthSummary(expenses, today.year, today.month).spent;
     QStringList overdue;
     for (const auto &goal : m_store.activeGoals()) {
         for (const auto &step : m_store.goalSteps(goal->id())) {
@@ -338,7 +303,7 @@ QList<Signal> ProactiveService::careSignals(const Day &today) const
                 overdue << goal->title() + QStringLiteral("：") + step->title();
         }
     }
-    return briefingSignals(today, moods, spent, m_switches.monthlyBudget(), overdue);
+    return briefingSignals(today, moods, overdue, spent, m_switches.monthlyBudget());
 }
 
 QCoro::Task<ProactiveOutcome> ProactiveService::refreshCare(bool force)

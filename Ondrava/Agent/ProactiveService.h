@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BriefingSignals.h"
+
 #include "Day.h"
 #include "LLMClient.h"
 
@@ -77,17 +79,6 @@ struct CarePush
     bool operator==(const CarePush &) const = default;
 };
 
-struct Signal
-{
-    QString key;
-    QString text;
-    bool operator==(const Signal &) const = default;
-};
-
-// Signals worth a word from the assistant: low mood or a gap in the mood records, a budget
-// nearly used up, overdue goal steps.
-QList<Signal> briefingSignals(const Day &today, const QList<std::pair<Day, int>> &moods, double spent, double budget,
-                              const QStringList &overdue);
 QString carePushPrompt(const QList<Signal> &found);
 std::optional<CarePush> parseCarePush(const QString &text);
 

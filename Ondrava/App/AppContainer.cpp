@@ -22,9 +22,11 @@
 #include "PlanTools.h"
 #include "ProactiveService.h"
 #include "Region.h"
+#include "ReplyKeepAlive.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
 #include "ServiceKeys.h"
+#include "SpeechRecognizer.h"
 #include "ToolShown.h"
 #include "WebSearchTool.h"
 
@@ -94,6 +96,8 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error)
     Environment environment;
     environment.secrets = std::make_shared<LibSecretStore>();
     environment.notifier = std::make_shared<FreedesktopNotifier>();
+    environment.idleInhibitor = std::make_shared<LogindIdleInhibitor>();
+    environment.speechRecognizer = createSystemSpeechRecognizer();
     return make([](QString *openError) { return DataStore::openDefault(openError); }, error, environment);
 }
 
@@ -219,6 +223,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     config.firstByteTimeout = 120;
     m_runner = std::make_unique<AgentRunner>(std::move(config));
     installSleepObserver();
+    m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);
 
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [settings] { return settings->aiConsent(); });
@@ -229,6 +234,9 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
                                                      *m_context, *m_notices);
     m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
+    m_speechRecognizer = environment.speechRecognizer ? environment.speechRecognizer
+                                                      : std::make_shared<NullSpeechRecognizer>();
+    SpeechRecognizer::setShared(m_speechRecognizer);
 
 
     m_store->seedDefaultCards(m_settings->onboarded());
@@ -261,6 +269,8 @@ AppContainer::~AppContainer()
 {
     if (current == this)
         current = nullptr;
+    if (SpeechRecognizer::shared() == m_speechRecognizer)
+        SpeechRecognizer::setShared(nullptr);
     Region::setStoredRegionProvider({});
     Region::resetCurrent();
 }
@@ -274,9 +284,8 @@ QCoro::Task<void> AppContainer::start()
     if (!guard)
         co_return;
     m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
-    // The brief and the care message at launch; later activations leave them to the timer.
-    if (std::exchange(m_launched, true))
-        co_return;
+    // Every activation: a current brief is not asked for again and a running generation is
+    // not doubled (the service checks both), so only a brief that is due costs a request.
     QPointer<AppContainer> self(this);
     co_await m_proactive->refreshBrief(true);
     if (self)

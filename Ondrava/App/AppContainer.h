@@ -17,12 +17,15 @@ class DataStore;
 class ModelList;
 class NoticeCenter;
 class OpenAIClient;
+class ReplyKeepAlive;
 class ProactiveService;
 class QNetworkAccessManager;
 class DesktopNotifier;
 class SecretStore;
 class SearchAutoProbe;
 class SearchBackends;
+class SpeechRecognizer;
+class IdleInhibitor;
 class ToolRegistry;
 class PlanRepository;
 enum class Policy;
@@ -44,6 +47,10 @@ public:
         std::shared_ptr<SecretStore> secrets;
         // The desktop's notifications; none shows nothing.
         std::shared_ptr<DesktopNotifier> notifier;
+        // Keeps the machine from idling into sleep while a reply streams; none holds nothing.
+        std::shared_ptr<IdleInhibitor> idleInhibitor;
+        // Voice input's recogniser; none recognises no language.
+        std::shared_ptr<SpeechRecognizer> speechRecognizer;
     };
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
@@ -74,6 +81,10 @@ public:
     NoticeCenter &notices() const { return *m_notices; }
     ProactiveService &proactive() const { return *m_proactive; }
     Assistants &assistants() const { return *m_assistants; }
+    // Held by the chat while a reply streams.
+    const std::shared_ptr<ReplyKeepAlive> &replyKeepAlive() const { return m_replyKeepAlive; }
+    // The recogniser behind every voice input of the application.
+    const std::shared_ptr<SpeechRecognizer> &speechRecognizer() const { return m_speechRecognizer; }
 
     // A tool the agent may see: web search only while a search service is configured.
     bool toolEnabled(const QString &name) const;
@@ -110,6 +121,7 @@ private:
     std::unique_ptr<NoticeCenter> m_notices;
     std::unique_ptr<ProactiveService> m_proactive;
     std::unique_ptr<Assistants> m_assistants;
-    bool m_launched = false;
+    std::shared_ptr<ReplyKeepAlive> m_replyKeepAlive;
+    std::shared_ptr<SpeechRecognizer> m_speechRecognizer;
     std::function<void()> m_recordsChanged = [] {};
 };

@@ -76,23 +76,3 @@ void installSleepObserver()
     observer = new SystemPower;
     QObject::connect(observer, &SystemPower::aboutToSleep, observer, bumpBackgroundEpoch);
 }
-
-ReplyKeepAlive::ReplyKeepAlive()
-    : m_inhibitor(std::make_unique<IdleInhibitor>())
-{
-}
-
-ReplyKeepAlive::~ReplyKeepAlive() = default;
-
-void ReplyKeepAlive::begin()
-{
-    // Without logind the reply still streams; only the machine may idle meanwhile.
-    m_inhibitor->begin(QStringLiteral("Ondrava reply"));
-    m_active = true;
-}
-
-void ReplyKeepAlive::end()
-{
-    m_inhibitor->end();
-    m_active = false;
-}

@@ -6,7 +6,6 @@
 #include <memory>
 
 class ColorSchemePortal;
-class IdleInhibitor;
 
 // The appearance the windows are drawn in: the user's choice ("system", "light",
 // "dark"), with "system" following the desktop's preference.
@@ -46,19 +45,3 @@ qint64 backgroundEpoch();
 void bumpBackgroundEpoch();
 // Listens for system sleeps once per process.
 void installSleepObserver();
-
-// Keeps the machine from idling into sleep while a reply streams.
-class ReplyKeepAlive
-{
-public:
-    ReplyKeepAlive();
-    ~ReplyKeepAlive();
-
-    void begin();
-    void end();
-    bool isActive() const { return m_active; }
-
-private:
-    std::unique_ptr<IdleInhibitor> m_inhibitor;
-    bool m_active = false;
-};

@@ -186,6 +186,8 @@ void MainWindowShell::exportChatLog()
 {
     const QString folder = HangLog::folder();
     HangLog::ensureFile(folder);
+    // The folder, not the file: the user attaches the log from there, and a text editor
+    // would only show it.
     if (openUrl)
-        openUrl(QUrl::fromLocalFile(folder + QStringLiteral("/hang.log")));
+        openUrl(QUrl::fromLocalFile(folder));
 }

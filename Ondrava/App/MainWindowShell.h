@@ -51,7 +51,7 @@ public:
     // Unread inbox items and tool calls waiting for approval.
     int inboxCount() const;
 
-    // Opens the exported log; the desktop's default application unless replaced.
+    // Opens the folder of the exported log; the desktop's file manager unless replaced.
     std::function<void(const QUrl &)> openUrl;
     void exportChatLog();
 

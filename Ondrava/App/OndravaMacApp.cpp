@@ -10,6 +10,7 @@
 #include "AppSettings.h"
 #include "DataStore.h"
 #include "AskOndravaIntent.h"
+#include "ChatLayoutLog.h"
 #include "ChatService.h"
 #include "ChatViewModel.h"
 #include "KitLanguage.h"
@@ -97,6 +98,25 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     chat.toast = [](const QString &text) { Toaster::shared()->show(text); };
     ChatService *service = &m_container->chat();
     chat.afterTurn = [service](qint64 conversation) { service->afterTurn(conversation); };
+    chat.keepAlive = m_container->replyKeepAlive();
+    // The chat view model's speaker is the one speaker: its read-aloud buttons and these hooks.
+    chat.autoSpeak = [&settings] { return settings.autoSpeak(); };
+    chat.speak = [this](const QString &text) {
+        if (m_chatViewModel)
+            m_chatViewModel->speaker()->speak(text);
+    };
+    chat.stopSpeaking = [this] {
+        if (m_chatViewModel)
+            m_chatViewModel->speaker()->stop();
+    };
+    chat.chatLog = [](const QString &line) { ChatLogRing::shared().add(line); };
+    chat.logOpen = [](std::optional<qint64> conversation, const QList<StoredMessage> &messages,
+                      const QHash<qint64, chatcard::ChatCard> &cards) {
+        QHash<qint64, QString> types;
+        for (auto it = cards.cbegin(); it != cards.cend(); ++it)
+            types.insert(it.key(), it.value().type);
+        ChatLayoutLog::shared().logOpen(conversation, ChatLayoutLog::rowKinds(messages, types));
+    };
     m_chatViewModel = new ChatViewModel(std::move(chat), this);
 
     auto *modelServices = new ModelServices(settings, &m_container->session(), &m_container->modelList(),
@@ -142,6 +162,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
                 routeURL(url);
         });
         connect(m_bus, &InstanceBus::filesOpened, this, &OndravaMacApp::openFiles);
+        connect(m_bus, &InstanceBus::voiceRequested, this, &OndravaMacApp::askByVoice);
         m_bus->setAskHandler([this](const QString &text, InstanceBus::AskReply reply) { handleAsk(text, reply); });
     }
 
@@ -216,6 +237,12 @@ void OndravaMacApp::openFiles(const QStringList &paths)
     m_delegate->openFiles(paths);
 }
 
+void OndravaMacApp::askByVoice()
+{
+    showMainWindow();
+    AskOndravaIntent::perform(QString());
+}
+
 void OndravaMacApp::handleAsk(const QString &text, std::function<void(const QString &)> reply)
 {
     showMainWindow();
@@ -263,6 +290,7 @@ void OndravaMacApp::buildDeskServices(QVariantMap &properties)
     properties.insert(QStringLiteral("macSettings"), QVariant::fromValue<QObject *>(desktop));
     properties.insert(QStringLiteral("assistSettings"), QVariant::fromValue<QObject *>(assist));
     properties.insert(QStringLiteral("permissionsMonitor"), QVariant::fromValue<QObject *>(m_permissions));
+    properties.insert(QStringLiteral("appSettings"), QVariant::fromValue<QObject *>(&m_container->settings()));
 
     MenuBarPanelEnvironment env;
     env.store = &m_container->store();

@@ -62,6 +62,9 @@ public:
 
     void routeURL(const QString &link);
     void openFiles(const QStringList &paths);
+    // The voice request (the desktop action, the bus): the window comes forward and the chat
+    // listens; it replaces any request still waiting for the window.
+    void askByVoice();
 
     // The window's content; the root view replaces the placeholder page.
     static constexpr const char *MainWindowUrl = "qrc:/AppShell/Main.qml";

@@ -73,9 +73,12 @@ int main(int argc, char **argv)
 
     QStringList links, files;
     bool gallery = false;
+    bool voice = false;
     for (const QString &argument : app.arguments().mid(1)) {
         if (argument == QLatin1String("--gallery"))
             gallery = true;
+        else if (argument == QLatin1String(DesktopEntry::VoiceSwitch))
+            voice = true;
         else if (argument.startsWith(QLatin1String("ondrava:")))
             links << argument;
         else if (!argument.startsWith(u'-'))
@@ -95,7 +98,9 @@ int main(int argc, char **argv)
             bus.sendOpenUrls(links);
         if (!files.isEmpty())
             bus.sendOpenFiles(files);
-        bus.sendActivate();
+        // The voice request brings the window forward itself.
+        if (!voice || !bus.sendAskByVoice())
+            bus.sendActivate();
         return 0;
     }
     if (!alone)
@@ -118,5 +123,7 @@ int main(int argc, char **argv)
         ondrava.routeURL(link);
     if (!files.isEmpty())
         ondrava.openFiles(files);
+    if (voice)
+        ondrava.askByVoice();
     return app.exec();
 }

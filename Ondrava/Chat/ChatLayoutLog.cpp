@@ -1,5 +1,7 @@
 #include "ChatLayoutLog.h"
 
+#include "TurnRecords.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -162,6 +164,23 @@ QString ChatLayoutLog::rowKind(const ChatRowFacts &row)
         || row.content.contains(QLatin1String("\n#")))
         return QStringLiteral("markdown");
     return QStringLiteral("assistant");
+}
+
+QStringList ChatLayoutLog::rowKinds(const QList<StoredMessage> &messages, const QHash<qint64, QString> &cardTypes)
+{
+    QStringList kinds;
+    for (const StoredMessage &m : messages) {
+        ChatRowFacts facts;
+        facts.role = m.role;
+        facts.hasImage = !messageImages(m).isEmpty();
+        facts.toolStatus = m.toolStatus;
+        if (const auto type = cardTypes.constFind(m.id); type != cardTypes.constEnd())
+            facts.cardType = *type;
+        facts.hasError = m.error.has_value();
+        facts.content = m.content;
+        kinds << rowKind(facts);
+    }
+    return kinds;
 }
 
 // --- Hang log files ---

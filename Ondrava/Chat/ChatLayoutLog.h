@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "StoredMessage.h"
+
 #include <atomic>
 #include <limits>
 #include <functional>
@@ -73,6 +75,8 @@ public:
     void height(qint64 id, const QString &kind, double height);
     void scroll(const ChatScrollMetrics &metrics);
     static QString rowKind(const ChatRowFacts &row);
+    // The kinds of a conversation's stored rows, each with its card's type when it has one.
+    static QStringList rowKinds(const QList<StoredMessage> &messages, const QHash<qint64, QString> &cardTypes);
 
     ChatLogRing &ring() { return m_ring; }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Ondrava.Kit
 import Ondrava.Chat
 
@@ -33,11 +32,22 @@ Item {
         onErrorChanged: if (error) { Toaster.show(error); error = null }
     }
 
+    // Read-aloud that cannot start says why; the chat goes on.
+    Connections {
+        target: root.vm.speaker ?? null
+        ignoreUnknownSignals: true
+        function onFailed(message) { Toaster.show(message) }
+    }
+
+    // A voice request can come before the screen exists (the chat column appears with it).
+    function takeVoiceRequest() {
+        if (root.vm.voiceRequest) { root.vm.voiceRequest = false; speech.start() }
+    }
+    Component.onCompleted: takeVoiceRequest()
+
     Connections {
         target: root.vm
-        function onVoiceRequestChanged() {
-            if (root.vm.voiceRequest) { root.vm.voiceRequest = false; speech.start() }
-        }
+        function onVoiceRequestChanged() { root.takeVoiceRequest() }
         function onDraftTextChanged() {
             if (root.vm.draftText) { composer.text = root.vm.draftText; root.vm.draftText = null }
         }
@@ -371,18 +381,18 @@ Item {
             speech: speech
             width: parent.width
             height: implicitHeight
-            onPickImages: imageDialog.open()
+            onPickImages: imagePicker.isPresented = true
         }
     }
 
     ChatImageIntake { id: intake }
 
-    FileDialog {
-        id: imageDialog
-        fileMode: FileDialog.OpenFiles
-        nameFilters: [qsTr("图片 (*.png *.jpg *.jpeg *.heic *.webp *.gif *.bmp)")]
-        onAccepted: {
-            const names = intake.saveFiles(selectedFiles)
+    // The image button's sheet: image files or the clipboard's image; dropping works as well.
+    ImageSourceModifier {
+        id: imagePicker
+        objectName: "chat-image-picker"
+        limit: Math.max(1, 9 - root.vm.draftImages.length)
+        onPicked: names => {
             if (names.length === 0)
                 Toaster.show(qsTr("图片读取失败"))
             else

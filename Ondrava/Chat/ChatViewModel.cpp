@@ -83,6 +83,8 @@ ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
 ChatViewModel::~ChatViewModel()
 {
     m_task.cancel();
+    if (m_busy && m_env.keepAlive)
+        m_env.keepAlive->end();
 }
 
 void ChatViewModel::log(const QString &line) const
@@ -140,6 +142,13 @@ void ChatViewModel::setBusy(bool value)
     if (value == m_busy)
         return;
     m_busy = value;
+    // Busy spans exactly the consumption of a reply's events, however it ends.
+    if (m_env.keepAlive) {
+        if (value)
+            m_env.keepAlive->begin();
+        else
+            m_env.keepAlive->end();
+    }
     log(QStringLiteral("vm busy ") + (value ? QStringLiteral("true") : QStringLiteral("false")));
     emit busyChanged();
 }
@@ -379,6 +388,12 @@ void ChatViewModel::reload()
     m_cards.clear();
     for (const StoredMessage &m : m_messages)
         decodeCard(m);
+    if (!m_loggedOnce || m_logged != m_conversationId) {
+        m_logged = m_conversationId;
+        m_loggedOnce = true;
+        if (m_env.logOpen)
+            m_env.logOpen(m_conversationId, m_messages, m_cards);
+    }
     QList<ChatMessageRow> shown;
     for (const StoredMessage &m : m_messages) {
         if (isShown(m, m_cards))
@@ -756,41 +771,13 @@ void ChatViewModel::sendIntent(const IntentCards::Intent &intent)
 IntentCards::Intent ChatViewModel::askAboutDocument(const Document &document, const Day &day, const QString &source)
 {
     const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
-    QHash<qint64, std::shared_ptr<Person>> people;
-    for (const auto &person : peopleExcludingSelf(m_env.store->all<Person>(), selfId))
-        people.insert(person->id(), person);
-    const auto owner = documentOwner(document, people, selfId);
-    return IntentCards::document(document, day, source, owner.get(), belongsToUnlistedPerson(document, people, selfId));
+    return IntentCards::documentIntent(*m_env.store, document, selfId, day, source);
 }
 
 std::optional<IntentCards::Intent> ChatViewModel::askAboutCard(const QString &text, const Day &day, const QString &source)
 {
     const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
-    const auto documents = m_env.store->all<Document>();
-    const auto people = peopleExcludingSelf(m_env.store->all<Person>(), selfId);
-    QList<std::shared_ptr<Reminder>> reminders;
-    for (const auto &reminder : m_env.store->all<Reminder>()) {
-        if (!reminder->done())
-            reminders << reminder;
-    }
-    QList<QStringList> candidates;
-    for (const auto &document : documents)
-        candidates << QStringList{document->name()};
-    for (const auto &person : people)
-        candidates << QStringList{person->name(), person->relation()};
-    for (const auto &reminder : reminders)
-        candidates << QStringList{reminder->title()};
-    const auto chosen = IntentCards::bestMatch(text, candidates);
-    if (!chosen)
-        return std::nullopt;
-    qsizetype i = *chosen;
-    if (i < documents.size())
-        return askAboutDocument(*documents.at(i), day, source);
-    i -= documents.size();
-    if (i < people.size())
-        return IntentCards::person(*people.at(i), day, source);
-    i -= people.size();
-    return IntentCards::reminder(*reminders.at(i), day, source);
+    return IntentCards::namedRecordIntent(*m_env.store, text, selfId, day, source);
 }
 
 // ---- what the screen shows besides the rows ----

@@ -8,6 +8,7 @@
 #include "DocumentSecretState.h"
 #include "IntentCards.h"
 #include "PlanRepository.h"
+#include "ReplyKeepAlive.h"
 #include "TurnRecords.h"
 #include "Voice.h"
 
@@ -46,6 +47,12 @@ struct ChatEnvironment
     // Brings a stored card up to date with the record it shows; by default the card actions do.
     std::function<chatcard::ChatCard(const chatcard::ChatCard &)> refreshCard;
     std::function<void(const QString &)> chatLog;
+    // Records a conversation the chat opened, with its rows and their cards, in the layout log.
+    std::function<void(std::optional<qint64> conversation, const QList<StoredMessage> &messages,
+                       const QHash<qint64, chatcard::ChatCard> &cards)>
+        logOpen;
+    // Held while a reply streams, so the machine does not idle into sleep meanwhile.
+    std::shared_ptr<ReplyKeepAlive> keepAlive;
     // The actions behind card buttons and the plan changes of card suggestions; both default
     // to their forms over `store`.
     std::shared_ptr<CardActions> cardActions;
@@ -241,4 +248,7 @@ private:
     std::shared_ptr<AgentEventStream> m_stream;
     CancelToken m_task;
     bool m_initialized = false;
+    // The conversation of the last layout-log entry: each is recorded once when opened.
+    std::optional<qint64> m_logged;
+    bool m_loggedOnce = false;
 };

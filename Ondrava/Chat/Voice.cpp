@@ -7,15 +7,6 @@
 
 namespace {
 
-class NullRecognizer : public SpeechRecognizer
-{
-public:
-    bool supports(const QString &) const override { return false; }
-    QString start(const QString &, Handlers) override { return QString(); }
-    void stop() override {}
-    void cancel() override {}
-};
-
 QString text(const char *source)
 {
     return QCoreApplication::translate("SpeechInput", source);
@@ -32,12 +23,6 @@ QString englishVariant(const QLocale &locale)
 
 } // namespace
 
-std::shared_ptr<SpeechRecognizer> SpeechRecognizer::system()
-{
-    static const auto none = std::make_shared<NullRecognizer>();
-    return none;
-}
-
 QString recognitionLocale(const QString &language, const QLocale &system)
 {
     if (language == u"zh")
@@ -47,8 +32,14 @@ QString recognitionLocale(const QString &language, const QLocale &system)
 
 SpeechInput::SpeechInput(QObject *parent)
     : QObject(parent)
-    , m_recognizer(SpeechRecognizer::system())
 {
+}
+
+SpeechInput::~SpeechInput()
+{
+    // The recogniser outlives this screen; left running it would keep the microphone open.
+    if (m_listening && m_running)
+        m_running->cancel();
 }
 
 void SpeechInput::setError(const QVariant &error)
@@ -73,9 +64,13 @@ void SpeechInput::start()
     if (m_listening)
         return;
     setError(QVariant());
-    const QString locale = recognitionLocale(m_language, QLocale::system());
-    if (!m_recognizer || !m_recognizer->supports(locale)) {
-        // Better to say so than to send a poor transcript from an engine for another language.
+    const std::shared_ptr<SpeechRecognizer> recognizer = m_recognizer ? m_recognizer : SpeechRecognizer::shared();
+    QString locale = recognitionLocale(m_language, QLocale::system());
+    // Another English variant falls back to US English; Chinese never does, since an English
+    // engine would only send a poor transcript of Chinese speech.
+    if (recognizer && !recognizer->supports(locale) && locale.startsWith(QLatin1String("en-")))
+        locale = QStringLiteral("en-US");
+    if (!recognizer || !recognizer->supports(locale)) {
         setError(text("语音识别暂不可用"));
         return;
     }
@@ -103,7 +98,8 @@ void SpeechInput::start()
                 self->setLevel(level);
         }, Qt::QueuedConnection);
     };
-    const QString failure = m_recognizer->start(locale, std::move(handlers));
+    m_running = recognizer;
+    const QString failure = recognizer->start(locale, std::move(handlers));
     if (!failure.isEmpty()) {
         setError(text("无法启动录音：%1").arg(failure));
         teardown();
@@ -116,14 +112,14 @@ void SpeechInput::start()
 
 void SpeechInput::stop()
 {
-    if (m_listening && m_recognizer)
-        m_recognizer->stop();
+    if (m_listening && m_running)
+        m_running->stop();
 }
 
 void SpeechInput::cancel()
 {
-    if (m_listening && m_recognizer)
-        m_recognizer->cancel();
+    if (m_listening && m_running)
+        m_running->cancel();
     ++m_generation;
     teardown();
     setPartial(QString());
@@ -208,6 +204,8 @@ QTextToSpeech *Speaker::engine()
             if (state == QTextToSpeech::Ready || state == QTextToSpeech::Error)
                 setSpeaking(false);
         });
+        connect(m_engine, &QTextToSpeech::errorOccurred, this,
+                [this](QTextToSpeech::ErrorReason, const QString &reason) { reportFailure(reason); });
     }
     return m_engine;
 }
@@ -217,6 +215,13 @@ void Speaker::speak(const QString &text)
     const QString cleaned = speakableText(text);
     const QString code = speechLanguage(cleaned, QLocale::system());
     QTextToSpeech *tts = engine();
+    // Without a speech service (speech-dispatcher with a voice) nothing can be read; the chat
+    // goes on and says why once per attempt.
+    if (tts->state() == QTextToSpeech::Error) {
+        setSpeaking(false);
+        reportFailure(tts->errorString());
+        return;
+    }
     tts->stop();
     const QLocale wanted(QString(code).replace(u'-', u'_'));
     QLocale chosen;
@@ -243,6 +248,13 @@ void Speaker::stop()
     if (m_engine)
         m_engine->stop();
     setSpeaking(false);
+}
+
+void Speaker::reportFailure(const QString &reason)
+{
+    setSpeaking(false);
+    const QString detail = reason.isEmpty() ? QCoreApplication::translate("Speaker", "没有可用的语音合成服务") : reason;
+    emit failed(QCoreApplication::translate("Speaker", "无法朗读：%1").arg(detail));
 }
 
 void Speaker::setSpeaking(bool speaking)

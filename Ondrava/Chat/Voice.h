@@ -7,35 +7,14 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include "SpeechRecognizer.h"
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
 
 class QTextToSpeech;
-
-// The recogniser layer behind voice input. Debian ships no recogniser for most interface
-// languages; a backend says which locales it serves, and the null one serves none.
-class SpeechRecognizer
-{
-public:
-    struct Handlers
-    {
-        std::function<void(QString text, bool final)> result; // whole utterance so far
-        std::function<void(QString message)> failed;
-        std::function<void(float level)> level;
-    };
-
-    virtual ~SpeechRecognizer() = default;
-    virtual bool supports(const QString &locale) const = 0;
-    // Starts listening; returns an error text, empty on success.
-    virtual QString start(const QString &locale, Handlers handlers) = 0;
-    virtual void stop() = 0;   // end the audio; a final result follows
-    virtual void cancel() = 0; // abandon; nothing follows
-
-    // The recogniser of this installation: none is installed here, so the null backend.
-    static std::shared_ptr<SpeechRecognizer> system();
-};
 
 // The recognition language: "zh-CN" for a Chinese interface, else the English of the locale.
 QString recognitionLocale(const QString &language, const QLocale &system);
@@ -53,7 +32,9 @@ class SpeechInput : public QObject
 
 public:
     explicit SpeechInput(QObject *parent = nullptr);
+    ~SpeechInput() override;
 
+    // Without one set here, each start uses the recogniser the application installed.
     void setRecognizer(std::shared_ptr<SpeechRecognizer> recognizer) { m_recognizer = std::move(recognizer); }
 
     bool listening() const { return m_listening; }
@@ -84,6 +65,7 @@ private:
     void setLevel(double level);
 
     std::shared_ptr<SpeechRecognizer> m_recognizer;
+    std::shared_ptr<SpeechRecognizer> m_running; // the recogniser of the current recognition
     bool m_listening = false;
     QString m_partial;
     double m_level = 0;
@@ -114,9 +96,12 @@ public:
 
 signals:
     void speakingChanged();
+    // Reading could not start or broke off; the message is for the user.
+    void failed(const QString &message);
 
 private:
     void setSpeaking(bool speaking);
+    void reportFailure(const QString &reason);
     QTextToSpeech *engine();
 
     QPointer<QTextToSpeech> m_engine;

@@ -28,7 +28,8 @@ Item {
         content: Component {
             ImageSourceSheet {
                 multiple: root.limit > 1
-                canPaste: LocalImageStore.canPaste()
+                // Asked again at every presentation: the clipboard changes while the sheet is closed.
+                canPaste: root.isPresented && LocalImageStore.canPaste()
                 onChooseFile: root.chooseFile()
                 onPaste: root.paste()
                 onCancel: root.isPresented = false

@@ -26,7 +26,10 @@ QString entryText(const QString &executable, bool autostart)
         lines << QStringLiteral("Exec=%1").arg(exec) << QStringLiteral("X-GNOME-Autostart-enabled=true");
     } else {
         lines << QStringLiteral("Exec=%1 %u").arg(exec) << QStringLiteral("MimeType=%1;").arg(SchemeMime)
-              << QStringLiteral("StartupNotify=false");
+              << QStringLiteral("StartupNotify=false") << QStringLiteral("Actions=ask-voice;") << QString()
+              << QStringLiteral("[Desktop Action ask-voice]") << QStringLiteral("Name=问岚朵")
+              << QStringLiteral("Name[en]=Ask Ondrava")
+              << QStringLiteral("Exec=%1 %2").arg(exec, QString::fromLatin1(VoiceSwitch));
     }
     return lines.join(u'\n') + u'\n';
 }

@@ -14,8 +14,12 @@ inline constexpr const char *FileName = "ondrava.desktop";
 // Quotes one Exec argument as the desktop entry format wants it.
 QString quoteExecArgument(const QString &argument);
 
-// Writes the user's application entry for the program and makes it the handler of
-// "ondrava" links in the user's mimeapps.list. Returns an error text on failure.
+// The command-line switch of the entry's voice action: the program comes forward and listens.
+inline constexpr const char *VoiceSwitch = "--voice";
+
+// Writes the user's application entry for the program (with its voice action in the
+// launcher's menu) and makes it the handler of "ondrava" links in the user's mimeapps.list.
+// Returns an error text on failure.
 std::optional<QString> installSchemeHandler(const QString &executable);
 
 // Writes (true) or removes (false) the user's autostart entry. Returns an error text on failure.

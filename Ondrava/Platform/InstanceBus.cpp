@@ -24,6 +24,7 @@ public slots:
     void Activate() { emit m_owner->activateRequested(); }
     void OpenUrls(const QStringList &urls) { emit m_owner->urlsOpened(urls); }
     void OpenFiles(const QStringList &paths) { emit m_owner->filesOpened(paths); }
+    void AskByVoice() { emit m_owner->voiceRequested(); }
 
     QString Ask(const QString &text)
     {
@@ -160,6 +161,13 @@ bool InstanceBus::sendOpenFiles(const QStringList &paths) const
 {
     auto reply = clientConnection().call(call(m_service, QStringLiteral("OpenFiles"), {paths}),
                                                     QDBus::BlockWithGui, HandOverTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool InstanceBus::sendAskByVoice() const
+{
+    auto reply = clientConnection().call(call(m_service, QStringLiteral("AskByVoice"), {}), QDBus::BlockWithGui,
+                                         HandOverTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

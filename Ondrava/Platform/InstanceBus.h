@@ -46,6 +46,8 @@ public:
     bool sendActivate() const;
     bool sendOpenUrls(const QStringList &urls) const;
     bool sendOpenFiles(const QStringList &paths) const;
+    // Asks the running instance to come forward and listen (the desktop action's request).
+    bool sendAskByVoice() const;
     // Waits for the running instance's reply text (empty optional: no instance, or it failed).
     std::optional<QString> sendAsk(const QString &text, int timeoutMs) const;
 
@@ -56,6 +58,7 @@ signals:
     void activateRequested();
     void urlsOpened(const QStringList &urls);
     void filesOpened(const QStringList &paths);
+    void voiceRequested();
 
 private:
     friend class InstanceBusObject;

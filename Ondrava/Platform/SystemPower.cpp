@@ -36,19 +36,21 @@ void SystemPower::onPrepareForSleep(bool sleeping)
         emit resumed();
 }
 
-IdleInhibitor::~IdleInhibitor()
+LogindIdleInhibitor::~LogindIdleInhibitor()
 {
     end();
 }
 
-bool IdleInhibitor::begin(const QString &reason)
+bool LogindIdleInhibitor::begin(const QString &reason)
 {
     end();
     auto bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return false;
     auto call = QDBusMessage::createMethodCall(Login1, Login1Path, Login1Manager, QStringLiteral("Inhibit"));
-    call.setArguments({QStringLiteral("idle:sleep"), QStringLiteral("Ondrava"), reason, QStringLiteral("block")});
+    // "idle" only: the machine stays awake while idle, but a suspend the user asks for
+    // (lid, menu) still happens.
+    call.setArguments({QStringLiteral("idle"), QStringLiteral("Ondrava"), reason, QStringLiteral("block")});
     auto reply = bus.call(call, QDBus::Block, 2000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
@@ -60,7 +62,7 @@ bool IdleInhibitor::begin(const QString &reason)
     return m_fd >= 0;
 }
 
-void IdleInhibitor::end()
+void LogindIdleInhibitor::end()
 {
     if (m_fd >= 0) {
         ::close(m_fd);
@@ -68,7 +70,7 @@ void IdleInhibitor::end()
     }
 }
 
-bool IdleInhibitor::isHeld() const
+bool LogindIdleInhibitor::isHeld() const
 {
     return m_fd >= 0;
 }

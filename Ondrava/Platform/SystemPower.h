@@ -26,20 +26,39 @@ private:
     bool m_available = false;
 };
 
-// One held "idle" inhibitor lock of logind; released by end() or when destroyed.
+// A lock that keeps the machine from idling into sleep while it is held.
 class IdleInhibitor
 {
 public:
-    IdleInhibitor() = default;
-    ~IdleInhibitor();
-    IdleInhibitor(const IdleInhibitor &) = delete;
-    IdleInhibitor &operator=(const IdleInhibitor &) = delete;
+    virtual ~IdleInhibitor() = default;
+    // False when the lock could not be taken; the program goes on without it.
+    virtual bool begin(const QString &reason) = 0;
+    virtual void end() = 0;
+    virtual bool isHeld() const = 0;
+};
 
-    // False when logind refused or is not there; the program goes on without the lock.
-    bool begin(const QString &reason);
-    void end();
-    bool isHeld() const;
+// logind's "idle" inhibitor lock over the system bus; released by end() or when destroyed.
+class LogindIdleInhibitor : public IdleInhibitor
+{
+public:
+    LogindIdleInhibitor() = default;
+    ~LogindIdleInhibitor() override;
+    LogindIdleInhibitor(const LogindIdleInhibitor &) = delete;
+    LogindIdleInhibitor &operator=(const LogindIdleInhibitor &) = delete;
+
+    bool begin(const QString &reason) override;
+    void end() override;
+    bool isHeld() const override;
 
 private:
     int m_fd = -1;
+};
+
+// Holds nothing: for a desktop without logind.
+class NullIdleInhibitor : public IdleInhibitor
+{
+public:
+    bool begin(const QString &) override { return false; }
+    void end() override {}
+    bool isHeld() const override { return false; }
 };

@@ -1,7 +1,7 @@
 import QtQuick
 import Ondrava.Kit
 
-// The desktop rows of the settings: start at login, then the assist rows.
+// The desktop rows of the settings: the appearance, start at login, then the assist rows.
 Column {
     id: root
     objectName: "mac-settings-rows"
@@ -9,8 +9,18 @@ Column {
     required property QtObject model        // MacSettingsModel
     required property QtObject assist       // MacAssistSettingsModel
     required property QtObject monitor      // MacPermissionsMonitor
+    // Until the full settings screens exist, the appearance is chosen here.
+    property QtObject settings: null        // AppSettings
 
     width: parent ? parent.width : implicitWidth
+
+    Loader {
+        width: parent.width
+        active: root.settings !== null
+        visible: active
+        sourceComponent: AppearanceRow { settings: root.settings }
+    }
+    Hairline { inset: 20; visible: root.settings !== null }
 
     ToggleRow {
         id: loginItem

@@ -5,22 +5,6 @@
 
 namespace {
 QPointer<Navigator> g_current;
-
-// The user's own documents carry the self person's number; they are shown without owner.
-struct OwnerLookup
-{
-    std::shared_ptr<Person> owner;
-    bool orphaned = false;
-};
-
-OwnerLookup ownerOf(DataStore &store, const Document &doc, std::optional<qint64> selfId)
-{
-    if (!doc.personId() || (selfId && *doc.personId() == *selfId))
-        return {};
-    if (auto person = store.person(*doc.personId()))
-        return {person, false};
-    return {nullptr, true};
-}
 } // namespace
 
 Navigator::Navigator(NavigatorEnvironment environment, QObject *parent)
@@ -167,10 +151,8 @@ IntentCards::Intent Navigator::intentFor(const QString &kind, qint64 id, const Q
     DataStore *store = m_env.store;
     const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
     if (store && kind == QLatin1String("document")) {
-        if (auto doc = store->document(id)) {
-            const auto owner = ownerOf(*store, *doc, selfId);
-            return document(*doc, today, from, owner.owner.get(), owner.orphaned);
-        }
+        if (auto doc = store->document(id))
+            return documentIntent(*store, *doc, selfId, today, from);
     } else if (store && (kind == QLatin1String("birthday") || kind == QLatin1String("person"))) {
         if (auto found = store->person(id))
             return person(*found, today, from);
@@ -184,33 +166,8 @@ IntentCards::Intent Navigator::intentFor(const QString &kind, qint64 id, const Q
         }
     } else if (store) {
         // Any other kind: a record whose name the title holds.
-        QList<QStringList> groups;
-        const auto docs = store->all<Document>();
-        QList<std::shared_ptr<Person>> people;
-        for (const auto &person : store->all<Person>()) {
-            if (!selfId || person->id() != *selfId)
-                people << person;
-        }
-        const auto reminders = store->openReminders();
-        for (const auto &doc : docs)
-            groups << QStringList{doc->name()};
-        for (const auto &person : people)
-            groups << QStringList{person->name(), person->relation()};
-        for (const auto &reminder : reminders)
-            groups << QStringList{reminder->title()};
-        if (const auto index = bestMatch(title, groups)) {
-            int i = *index;
-            std::optional<Intent> intent;
-            if (i < docs.size()) {
-                const auto owner = ownerOf(*store, *docs[i], selfId);
-                intent = document(*docs[i], today, from, owner.owner.get(), owner.orphaned);
-            } else if ((i -= int(docs.size())) < people.size()) {
-                intent = person(*people[i], today, from);
-            } else {
-                intent = reminder(*reminders[i - int(people.size())], today, from);
-            }
+        if (const auto intent = namedRecordIntent(*store, title, selfId, today, from))
             return addingPrompt(*intent, prompt);
-        }
     }
     return generic(title, sub, prompt, from);
 }

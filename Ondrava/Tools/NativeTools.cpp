@@ -3,6 +3,7 @@
 #include "DataStore.h"
 #include "DateParsing.h"
 #include "DeviceStores.h"
+#include "SystemPresenter.h"
 #include "ToolText.h"
 
 #include <QRegularExpression>
@@ -11,11 +12,9 @@
 namespace {
 
 const QString kMessageFailure = QStringLiteral("无法打开「信息」");
-const QString kMailFailure = QStringLiteral("无法打开邮件应用");
 const QString kCallFailure = QStringLiteral("这台设备不能打电话");
 // Longer than any phone number or mail address; keeps a runaway argument out of an address.
 constexpr int kMaxAddressLength = 254;
-constexpr int kMaxBodyLength = 20000;
 
 QString twoDigits(int value)
 {
@@ -146,6 +145,8 @@ ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolEnvir
         environment.calendarFolder = calendarWriteFolder;
     if (!environment.alarmsPath)
         environment.alarmsPath = alarmListPath;
+    if (!environment.presenter)
+        environment.presenter = std::make_shared<SystemPresenter>(environment.opener);
     auto env = std::make_shared<NativeToolEnvironment>(std::move(environment));
     DataStore *storePtr = &store;
     ToolList tools;
@@ -241,14 +242,9 @@ ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolEnvir
             const Recipient recipient = resolveRecipient(requireArg(args, QStringLiteral("to")), *storePtr, contacts);
             const QString body = requireArg(args, QStringLiteral("body"));
             const QString phone = dialableNumber(recipient.phone, kMessageFailure);
-            if (body.size() > kMaxBodyLength)
-                throw ToolError(kMessageFailure);
-            // RFC 5724 form: the body is a query of the address, so handlers keep it apart from the number.
-            const QUrl url(QStringLiteral("sms:") + urlQueryEncode(phone) + QStringLiteral("?body=") + urlQueryEncode(body),
-                           QUrl::StrictMode);
-            if (!openWithScheme(*env->opener, url))
-                throw ToolError(kMessageFailure);
-            co_return QStringLiteral("已在「信息」中打开并填好内容，等待用户发送。");
+            // A named local: GCC 12 mishandles temporaries of a throwing call in co_return.
+            const QString done = env->presenter->composeSMS(phone, body);
+            co_return done;
         }));
 
     tools.push_back(makeTool(
@@ -263,14 +259,9 @@ ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolEnvir
             const QString to = requireArg(args, QStringLiteral("to"));
             const QString subject = requireArg(args, QStringLiteral("subject"));
             const QString body = requireArg(args, QStringLiteral("body"));
-            if (!isSingleMailAddress(to) || body.size() > kMaxBodyLength)
-                throw ToolError(kMailFailure);
-            const QUrl url(QStringLiteral("mailto:") + queryAllowedEncode(to, "&=?+,;/:") + QStringLiteral("?subject=")
-                               + urlQueryEncode(subject) + QStringLiteral("&body=") + urlQueryEncode(body),
-                           QUrl::StrictMode);
-            if (!openWithScheme(*env->opener, url))
-                throw ToolError(kMailFailure);
-            co_return QStringLiteral("已打开邮件应用并填好内容，等待用户发送。");
+            // A named local: GCC 12 mishandles temporaries of a throwing call in co_return.
+            const QString done = env->presenter->composeEmail(to, subject, body);
+            co_return done;
         }));
 
     tools.push_back(makeTool(
@@ -280,10 +271,9 @@ ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolEnvir
         [env, storePtr, contacts](JSONObject args, ToolContext) -> QCoro::Task<QString> {
             const Recipient recipient = resolveRecipient(requireArg(args, QStringLiteral("to")), *storePtr, contacts);
             const QString phone = dialableNumber(recipient.phone, kCallFailure);
-            const QUrl url(QStringLiteral("tel://") + phone, QUrl::StrictMode);
-            if (!openWithScheme(*env->opener, url))
-                throw ToolError(kCallFailure);
-            co_return QStringLiteral("已发起拨号，等待用户确认。");
+            // A named local: GCC 12 mishandles temporaries of a throwing call in co_return.
+            const QString done = env->presenter->placeCall(phone);
+            co_return done;
         }));
 
     tools.push_back(makeTool(
@@ -322,16 +312,9 @@ ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolEnvir
         objectSchema(stringParam("query", "地点或关键词，如“附近的药店”", true)),
         [](const JSONObject &args) { return textCallLine(args, QStringLiteral("地图："), QStringLiteral("query")); },
         [env](JSONObject args, ToolContext) -> QCoro::Task<QString> {
-            const QString query = requireArg(args, QStringLiteral("query"));
-            // "&" and "=" in a place name must not start a new parameter, so they are encoded too.
-            const QString encoded = urlQueryEncode(query);
-            const QUrl amap(QStringLiteral("iosamap://poi?sourceApplication=ondrava&name=") + encoded, QUrl::StrictMode);
-            if (openWithScheme(*env->opener, amap))
-                co_return QStringLiteral("已在高德地图中搜索。");
-            const QUrl maps(QStringLiteral("maps://?q=") + encoded, QUrl::StrictMode);
-            if (!openWithScheme(*env->opener, maps))
-                throw ToolError(QStringLiteral("无法打开地图"));
-            co_return QStringLiteral("已在地图中搜索。");
+            // A named local: GCC 12 mishandles temporaries of a throwing call in co_return.
+            const QString done = env->presenter->openMap(requireArg(args, QStringLiteral("query")));
+            co_return done;
         }));
 
     tools.push_back(makeTool(

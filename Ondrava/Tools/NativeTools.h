@@ -9,6 +9,7 @@
 #include <memory>
 
 class DataStore;
+class SystemPresenter;
 
 // A contact found in the address book, reduced to what the message and call tools need.
 struct ContactMatch
@@ -49,6 +50,8 @@ bool isSingleMailAddress(const QString &text);
 struct NativeToolEnvironment
 {
     std::shared_ptr<AddressOpener> opener = std::make_shared<DesktopAddressOpener>();
+    // Builds and opens message, mail, call and map addresses; by default over `opener`.
+    std::shared_ptr<SystemPresenter> presenter;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     std::function<QString()> calendarFolder;
     std::function<QString()> alarmsPath;

@@ -238,13 +238,13 @@ TEST(CareTexts, SignalsAndReplies)
 {
     const Day today = kToday;
     // Mood: low average of the newest three within five days; otherwise a gap of four days or more.
-    EXPECT_EQ(briefingSignals(today, {{today, 2}, {today.adding(-5), 2}, {today.adding(-6), 1}}, 0, 0, {}),
+    EXPECT_EQ(briefingSignals(today, {{today, 2}, {today.adding(-5), 2}, {today.adding(-6), 1}}, {}, 0, 0),
               (QList<Signal>{{QStringLiteral("low_mood"), QStringLiteral("最近 2 次心情记录偏低（均分 2.0/5）")}}));
-    EXPECT_EQ(briefingSignals(today, {{today.adding(-4), 5}}, 0, 0, {}).value(0).text, QStringLiteral("已经 4 天没有记录心情"));
-    EXPECT_TRUE(briefingSignals(today, {{today.adding(-3), 5}}, 0, 0, {}).isEmpty());
-    EXPECT_EQ(briefingSignals(today, {}, 4500, 5000, {}).value(0).text, QStringLiteral("本月预算已用 90%"));
-    EXPECT_EQ(briefingSignals(today, {}, 6000, 5000, {}).value(0).text, QStringLiteral("本月已超支 1,000"));
-    EXPECT_EQ(briefingSignals(today, {}, 0, 0, {"a：1", "b：2", "c：3", "d：4"}).value(0).text,
+    EXPECT_EQ(briefingSignals(today, {{today.adding(-4), 5}}, {}, 0, 0).value(0).text, QStringLiteral("已经 4 天没有记录心情"));
+    EXPECT_TRUE(briefingSignals(today, {{today.adding(-3), 5}}, {}, 0, 0).isEmpty());
+    EXPECT_EQ(briefingSignals(today, {}, {}, 4500, 5000).value(0).text, QStringLiteral("本月预算已用 90%"));
+    EXPECT_EQ(briefingSignals(today, {}, {}, 6000, 5000).value(0).text, QStringLiteral("本月已超支 ") + amountText(1000));
+    EXPECT_EQ(briefingSignals(today, {}, {"a：1", "b：2", "c：3", "d：4"}, 0, 0).value(0).text,
               QStringLiteral("目标步骤已逾期：a：1；b：2；c：3"));
 
     const struct

@@ -1,11 +1,14 @@
 #include "AppContainer.h"
+#include "AppSettings.h"
 #include "DataStore.h"
+#include "FakeLLMServer.h"
 #include "PlanRecord.h"
+#include "Records.h"
+#include "Region.h"
+#include "TestEnvironment.h"
 #include "Tool.h"
 
 #include <QCoro/QCoroTask>
-#include "Region.h"
-#include "TestEnvironment.h"
 
 namespace {
 class AppContainerTest : public OndravaTest
@@ -85,4 +88,47 @@ TEST_F(AppContainerTest, PlanToolsFollowTheDataToolsAndDeleteItemDeletesPlans)
     const FnTool *remove = container->registry().byName(QStringLiteral("delete_item"));
     EXPECT_EQ(QCoro::waitFor(runCaught(remove, {{"type", "plan"}, {"id", JSON::number(1)}})), QStringLiteral("已删除"));
     EXPECT_TRUE(container->store().all<PlanRecord>().isEmpty());
+}
+
+TEST_F(AppContainerTest, EveryActivationAsksForTodaysBriefOnlyWhileItIsDue)
+{
+    FakeLLMServer server;
+    ASSERT_TRUE(server.start());
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    ASSERT_TRUE(container);
+    AppSettings &settings = container->settings();
+    const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
+    settings.saveProvider(id, QStringLiteral("sk-test"));
+    settings.saveModel(id, QStringLiteral("m"));
+    settings.setActiveProvider(id);
+    settings.setProactiveCare(false);
+    const auto briefRequests = [&] {
+        int count = 0;
+        for (const auto &request : server.requests())
+            count += request.body.contains("请为我生成今天的简报") ? 1 : 0;
+        return count;
+    };
+    const nlohmann::json brief = {{"headline", "早"},
+                                  {"items", {{{"title", "交房租"}, {"detail", "明天到期"}, {"prompt", "提醒我"}}}}};
+
+    // The first activation finds the brief not yet allowed: nothing is asked.
+    QCoro::waitFor(container->start());
+    EXPECT_EQ(briefRequests(), 0);
+
+    // Consent given later: the next activation generates it, and a second activation close
+    // behind finds that generation running.
+    settings.setAiConsent(true);
+    server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", brief.dump()}}));
+    auto first = container->start();
+    auto second = container->start();
+    QCoro::waitFor(first);
+    QCoro::waitFor(second);
+    EXPECT_EQ(briefRequests(), 1);
+    EXPECT_EQ(container->store().all<BriefingRecord>().size(), 1);
+
+    // A later activation runs the hook again, and the current brief is not asked for.
+    QCoro::waitFor(container->start());
+    EXPECT_EQ(briefRequests(), 1);
+    EXPECT_EQ(container->store().all<BriefingRecord>().size(), 1);
 }

@@ -79,6 +79,10 @@ TEST(DesktopEntryTest, RegistersTheLinkSchemeKeepingTheUsersOtherHandlers)
     const QString entry = QString::fromUtf8(readAll(DesktopEntry::applicationsFolder() + QStringLiteral("/ondrava.desktop")));
     EXPECT_TRUE(entry.contains(QStringLiteral("Exec=/opt/x/ondrava %u\n")));
     EXPECT_TRUE(entry.contains(QStringLiteral("MimeType=x-scheme-handler/ondrava;\n")));
+    // The launcher's menu offers asking by voice.
+    EXPECT_TRUE(entry.contains(QStringLiteral("Actions=ask-voice;\n")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("\n[Desktop Action ask-voice]\nName=问岚朵\n")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=/opt/x/ondrava --voice\n")));
     const QByteArray merged = readAll(list);
     EXPECT_EQ(merged, QByteArray("[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
                                  "x-scheme-handler/ondrava=ondrava.desktop;\ntext/html=firefox.desktop;\n"));

@@ -27,6 +27,9 @@ TEST(InstanceBusTest, SecondStartHandsOverAndAsksWaitForTheLateReply)
 
     QSignalSpy activated(&first, &InstanceBus::activateRequested);
     QSignalSpy opened(&first, &InstanceBus::urlsOpened);
+    QSignalSpy voice(&first, &InstanceBus::voiceRequested);
+    EXPECT_TRUE(second.sendAskByVoice());
+    EXPECT_EQ(voice.count(), 1);
     EXPECT_TRUE(second.sendActivate());
     EXPECT_TRUE(second.sendOpenUrls({QStringLiteral("ondrava://pair?v=1")}));
     EXPECT_EQ(activated.count(), 1);

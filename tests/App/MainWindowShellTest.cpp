@@ -96,7 +96,7 @@ TEST_F(MainWindowShellTest, TheSidebarOffersOnlyEntriesWhoseScreensTheWindowHas)
     EXPECT_EQ(offered, expected);
 }
 
-TEST_F(MainWindowShellTest, ExportingTheChatLogCreatesTheFileAndOpensIt)
+TEST_F(MainWindowShellTest, ExportingTheChatLogCreatesTheFileAndOpensItsFolder)
 {
     QList<QUrl> opened;
     shell().openUrl = [&](const QUrl &url) { opened << url; };
@@ -104,6 +104,7 @@ TEST_F(MainWindowShellTest, ExportingTheChatLogCreatesTheFileAndOpensIt)
     app->commands().exportChatLog();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].isLocalFile());
-    EXPECT_TRUE(QFileInfo::exists(opened[0].toLocalFile()));
-    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/hang.log")));
+    const QFileInfo folder(opened[0].toLocalFile());
+    EXPECT_TRUE(folder.isDir());
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath() + QStringLiteral("/hang.log")));
 }

@@ -52,6 +52,7 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
         auto *settingsWindow = main->findChild<QQuickWindow *>(QStringLiteral("settings-window"));
         ASSERT_TRUE(settingsWindow);
         ASSERT_EVENTUALLY(settingsWindow->findChild<QQuickItem *>(QStringLiteral("mac-settings-rows")) != nullptr);
+        ASSERT_EVENTUALLY(settingsWindow->findChild<QQuickItem *>(QStringLiteral("appearance-picker")) != nullptr);
 
         showMacPermissionsWindow();
         ASSERT_TRUE(MacPermissionsWindow::shared() && MacPermissionsWindow::shared()->window());

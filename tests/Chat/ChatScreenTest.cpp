@@ -511,3 +511,36 @@ TEST_F(ChatScreenTest, DamagedCardsAndHostileMarkdownRenderAsText)
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("reply-text")); }));
     EXPECT_LT(timer.elapsed(), 8000);
 }
+
+TEST_F(ChatScreenTest, TheImageButtonOffersFilesAndTheClipboardsImageAndCtrlVStillPastes)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QGuiApplication::clipboard()->setImage(picture);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-photo")); }));
+
+    click(find(QStringLiteral("chat-photo")));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("image-source-sheet")); }));
+    EXPECT_TRUE(visibleItem(QStringLiteral("image-source-file")));
+    ASSERT_TRUE(visibleItem(QStringLiteral("image-source-paste")));
+    click(shown(QStringLiteral("image-source-paste")));
+    ASSERT_TRUE(waitFor([&] { return vm->draftImages.size() == 1; }));
+    EXPECT_TRUE(LocalImage::exists(vm->draftImages.first()));
+    EXPECT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("image-source-sheet")); }));
+
+    // Cancelling adds nothing.
+    click(find(QStringLiteral("chat-photo")));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("image-source-sheet")); }));
+    click(shown(QStringLiteral("image-source-cancel")));
+    EXPECT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("image-source-sheet")); }));
+    EXPECT_EQ(vm->draftImages.size(), 1);
+
+    // Ctrl+V in the text field takes the clipboard's image without the sheet.
+    QQuickItem *field = find(QStringLiteral("问点什么，或让我帮你做点什么"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return vm->draftImages.size() == 2; }));
+    EXPECT_FALSE(visibleItem(QStringLiteral("image-source-sheet")));
+    QGuiApplication::clipboard()->clear();
+}

@@ -1,5 +1,6 @@
 // The desktop side of the shell: permissions and their window, the settings rows of the
 // desk features, hotkeys, the tray dashboard and its toggle, and the message presenter.
+#include "AppSettings.h"
 #include "HotkeyFeature.h"
 #include "MacAssistSettingsModel.h"
 #include "MacPermissions.h"
@@ -435,6 +436,42 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
     EXPECT_FALSE(monitor.polling());
     EXPECT_TRUE(assist.trusted());
     EXPECT_TRUE(row->property("trailing").toString().isEmpty());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+class AppearanceChoice : public OndravaTest
+{
+};
+
+TEST_F(AppearanceChoice, TheDesktopPageStoresTheChosenAppearance)
+{
+    CountingProbe probe;
+    MacPermissionsMonitor monitor(&probe);
+    MacAssistSettingsModel assist({[] { return false; }, {}});
+    MacSettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
+    AppSettings settings;
+    WarningCollector warnings;
+    View view(QStringLiteral("MacSettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
+                                                  {"assist", QVariant::fromValue<QObject *>(&assist)},
+                                                  {"monitor", QVariant::fromValue<QObject *>(&monitor)},
+                                                  {"settings", QVariant::fromValue<QObject *>(&settings)}});
+    ASSERT_TRUE(view.item()) << view.errors.toStdString();
+    ASSERT_EVENTUALLY(view.find(QStringLiteral("appearance-picker")) != nullptr);
+    auto *picker = view.find(QStringLiteral("appearance-picker"));
+    EXPECT_EQ(picker->property("selected").toString(), QStringLiteral("system"));
+    // The three segments, in order: follow the system, light, dark.
+    const auto tap = [&](int segment) {
+        const QPointF at = picker->mapToScene(QPointF(picker->width() * (2 * segment + 1) / 6, picker->height() / 2));
+        QTest::mouseClick(&view.window, Qt::LeftButton, {}, at.toPoint());
+    };
+    tap(2);
+    EXPECT_EQ(settings.appearance(), QStringLiteral("dark"));
+    EXPECT_EQ(AppSettings().appearance(), QStringLiteral("dark")); // stored, not only shown
+    tap(1);
+    EXPECT_EQ(settings.appearance(), QStringLiteral("light"));
+    EXPECT_EQ(picker->property("selected").toString(), QStringLiteral("light"));
+    tap(0);
+    EXPECT_EQ(settings.appearance(), QStringLiteral("system"));
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 

@@ -20,6 +20,7 @@ ApplicationWindow {
     property QtObject macSettings: null
     property QtObject assistSettings: null
     property QtObject permissionsMonitor: null
+    property QtObject appSettings: null
     required property QtObject navigator
     required property QtObject macNavigation
     required property QtObject sidebarModel
@@ -224,6 +225,7 @@ ApplicationWindow {
                     model: main.macSettings
                     assist: main.assistSettings
                     monitor: main.permissionsMonitor
+                    settings: main.appSettings
                 }
             }
         }

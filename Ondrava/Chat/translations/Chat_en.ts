@@ -84,6 +84,11 @@
     <message><source>没有听清，再说一次？</source><translation>Didn't catch that, say it again?</translation></message>
 </context>
 <context>
+    <name>Speaker</name>
+    <message><source>没有可用的语音合成服务</source><translation>no speech service is installed (speech-dispatcher with a voice such as espeak-ng)</translation></message>
+    <message><source>无法朗读：%1</source><translation>Can't read aloud: %1</translation></message>
+</context>
+<context>
     <name>ChatCardPresenter</name>
     <message><source>闹钟</source><translation>Alarm</translation></message>
     <message><source>提醒</source><translation>Reminder</translation></message>

@@ -19,4 +19,19 @@
         <translation>This computer has no authentication service (polkit) available, so your identity cannot be verified</translation>
     </message>
 </context>
+<context>
+    <name>SpeechRecognizer</name>
+    <message>
+        <source>无法加载英语语音模型</source>
+        <translation>The English speech model could not be loaded</translation>
+    </message>
+    <message>
+        <source>不支持这种语言</source>
+        <translation>This language is not supported</translation>
+    </message>
+    <message>
+        <source>没有可用的麦克风</source>
+        <translation>No microphone is available</translation>
+    </message>
+</context>
 </TS>

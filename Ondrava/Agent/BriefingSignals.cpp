@@ -1,11 +1,20 @@
 #include "BriefingSignals.h"
 
-#include "ShellDates.h"
-
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// The whole-number part as a 64-bit integer; 0 for a value no such integer holds.
+qint64 wholePart(double value)
+{
+    const double truncated = std::trunc(value);
+    if (!std::isfinite(truncated) || truncated < -9.2e18 || truncated > 9.2e18)
+        return 0;
+    return qint64(truncated);
+}
+} // namespace
 
 QList<Signal> briefingSignals(const Day &today, const QList<QPair<Day, int>> &moods, const QStringList &overdueSteps,
                               double spent, double budget)
@@ -41,8 +50,7 @@ QList<Signal> briefingSignals(const Day &today, const QList<QPair<Day, int>> &mo
             signalList.append({QStringLiteral("budget"), QStringLiteral("本月已超支 ") + amountText(spent - budget)});
         else
             signalList.append({QStringLiteral("budget"),
-                               QStringLiteral("本月预算已用 %1%")
-                                   .arg(ShellDates::checkedInteger<qint64>(spent / budget * 100.0, 0))});
+                               QStringLiteral("本月预算已用 %1%").arg(wholePart(spent / budget * 100.0))});
     }
     if (!overdueSteps.isEmpty())
         signalList.append({QStringLiteral("goal_overdue"),
@@ -85,7 +93,7 @@ QString amountText(double amount)
 QString plainNumberText(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(ShellDates::checkedInteger<qint64>(value, 0));
+        return QString::number(wholePart(value));
     if (std::isnan(value))
         return QStringLiteral("nan");
     if (std::isinf(value))

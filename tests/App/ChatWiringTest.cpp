@@ -1,0 +1,101 @@
+#include "AppContainer.h"
+#include "AppSettings.h"
+#include "ChatLayoutLog.h"
+#include "ChatViewModel.h"
+#include "DataStore.h"
+#include "Eventually.h"
+#include "FakeLLMServer.h"
+#include "MacAppDelegate.h"
+#include "MacCommands.h"
+#include "OndravaMacApp.h"
+#include "QmlTestHelpers.h"
+#include "Records.h"
+#include "TestEnvironment.h"
+
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+namespace {
+
+// The app over a local model service, with a key, consent and today's brief in place.
+class ChatWiringTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        OndravaTest::SetUp();
+        ASSERT_TRUE(server.start());
+    }
+
+    std::unique_ptr<AppContainer> container()
+    {
+        QString error;
+        auto built = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        AppSettings &settings = built->settings();
+        const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
+        settings.saveProvider(id, QStringLiteral("sk-test"));
+        settings.saveModel(id, QStringLiteral("m"));
+        settings.setActiveProvider(id);
+        settings.setAiConsent(true);
+        built->store().context().insert(std::make_shared<BriefingRecord>(
+            Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
+        built->store().save();
+        return built;
+    }
+
+    FakeLLMServer server;
+};
+
+} // namespace
+
+TEST_F(ChatWiringTest, AFinishedReplyIsReadAloudANewMessageStopsItAndTheChatLogKnowsTheConversation)
+{
+    WarningCollector warnings;
+    {
+        auto built = container();
+        built->settings().setAutoSpeak(true);
+        OndravaMacApp app(std::move(built), nullptr);
+        app.commands().toggleChat();
+        QQuickWindow *window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EVENTUALLY(window->findChild<QObject *>(QStringLiteral("chat-screen")) != nullptr);
+        QObject *vm = window->findChild<QObject *>(QStringLiteral("chat-screen"))->property("vm").value<QObject *>();
+        ASSERT_NE(vm, nullptr);
+        auto *speaker = vm->property("speaker").value<QObject *>();
+        ASSERT_NE(speaker, nullptr);
+        QSignalSpy speaking(speaker, SIGNAL(speakingChanged()));
+        QSignalSpy failed(speaker, SIGNAL(failed(QString)));
+
+        ChatViewModel &chat = app.chatViewModel();
+        server.enqueue(FakeLLMServer::textStream({QStringLiteral("你好，"), QStringLiteral("我在。")}));
+        chat.send(QStringLiteral("在吗"), {});
+        // The finished reply goes to the one speaker: it reads, or, without a speech service on
+        // this machine, says why once, and the chat goes on either way.
+        ASSERT_EVENTUALLY(!chat.busy() && (speaking.count() > 0 || failed.count() > 0), 10000);
+        if (failed.count() > 0) {
+            const QString prefix = QCoreApplication::translate("Speaker", "无法朗读：%1").section(u'%', 0, 0);
+            EXPECT_TRUE(failed.first().first().toString().startsWith(prefix));
+        }
+
+        ASSERT_TRUE(chat.conversationId());
+        const QStringList ring = ChatLogRing::shared().snapshot();
+        const QString conversation = QString::number(*chat.conversationId());
+        EXPECT_EQ(ChatLogRing::shared().conv(), conversation);
+        EXPECT_TRUE(ring.contains(QStringLiteral("vm busy true")));
+        EXPECT_TRUE(ring.contains(QStringLiteral("vm busy false")));
+        EXPECT_TRUE(ring.contains(QStringLiteral("vm streaming start")));
+        EXPECT_EQ(ring.filter(QStringLiteral("open conv=") + conversation + u' ').size(), 1) << ring.join(u'\n').toStdString();
+
+        // A new message silences any reading at once.
+        server.enqueue(FakeLLMServer::textStream({QStringLiteral("好的。")}));
+        chat.send(QStringLiteral("再说一句"), {});
+        EXPECT_FALSE(speaker->property("speaking").toBool());
+        ASSERT_EVENTUALLY(!chat.busy(), 10000);
+        EXPECT_EQ(app.container().store().messages(*chat.conversationId()).size(), 4);
+        // The same conversation is not recorded as opened again.
+        EXPECT_LE(ChatLogRing::shared().snapshot().filter(QStringLiteral("open conv=") + conversation + u' ').size(), 1);
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}

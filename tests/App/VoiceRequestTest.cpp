@@ -1,0 +1,71 @@
+#include "AppContainer.h"
+#include "AppRouter.h"
+#include "ChatViewModel.h"
+#include "DataStore.h"
+#include "Eventually.h"
+#include "InstanceBus.h"
+#include "MacAppDelegate.h"
+#include "MainWindowShell.h"
+#include "Navigator.h"
+#include "OndravaMacApp.h"
+#include "QmlTestHelpers.h"
+#include "SpeechRecognizer.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QQuickWindow>
+
+namespace {
+
+// Listens to nothing; it only records that voice input started.
+class RecordingRecognizer : public SpeechRecognizer
+{
+public:
+    QStringList starts;
+    bool supports(const QString &) const override { return true; }
+    QString start(const QString &locale, Handlers) override
+    {
+        starts << locale;
+        return QString();
+    }
+    void stop() override {}
+    void cancel() override {}
+};
+
+class VoiceRequestTest : public OndravaTest
+{
+};
+
+} // namespace
+
+TEST_F(VoiceRequestTest, TheBusMethodBringsTheWindowForwardAndStartsListening)
+{
+    if (!InstanceBus::busAvailable())
+        GTEST_SKIP() << "no session bus";
+    const QString service = QStringLiteral("org.ondrava.OndravaVoiceTest.p%1").arg(QCoreApplication::applicationPid());
+    InstanceBus bus(service);
+    ASSERT_TRUE(bus.claim()) << bus.errorString().toStdString();
+    QString error;
+    auto recognizer = std::make_shared<RecordingRecognizer>();
+    AppContainer::Environment environment;
+    environment.speechRecognizer = recognizer;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+    ASSERT_TRUE(container);
+    WarningCollector warnings;
+    {
+        OndravaMacApp app(std::move(container), &bus);
+        ASSERT_FALSE(app.shell().navigator().chatPresented());
+
+        // What the launcher's "问岚朵" does when the application already runs.
+        InstanceBus launcher(service);
+        ASSERT_TRUE(launcher.sendAskByVoice());
+        ASSERT_EVENTUALLY((recognizer->starts.size()) == (1));
+        EXPECT_TRUE(app.shell().navigator().chatPresented());
+        EXPECT_TRUE(hasVisibleMainWindow());
+        EXPECT_FALSE(AppRouter::shared().pending().has_value());
+        EXPECT_FALSE(app.chatViewModel().voiceRequest());
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
