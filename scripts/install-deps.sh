@@ -23,6 +23,8 @@ packages=(
   libical-dev zlib1g-dev libboost-dev libicu-dev libyaml-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
   libglib2.0-dev libatspi2.0-dev libx11-dev libxtst-dev libxdo-dev libxcb1-dev
   libpam0g-dev
+  # the relay server's storage drivers: SQLite, and PostgreSQL for several server processes
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus dbus-x11
   # the interface is Chinese first: without a CJK font its texts draw as boxes

@@ -15,6 +15,9 @@ class ChatService;
 class ContextLoader;
 class DataStore;
 class ModelList;
+class NoFamilyBinding;
+class SelfBinding;
+class SyncState;
 class NoticeCenter;
 class OpenAIClient;
 class ProactiveService;
@@ -74,6 +77,11 @@ public:
     NoticeCenter &notices() const { return *m_notices; }
     ProactiveService &proactive() const { return *m_proactive; }
     Assistants &assistants() const { return *m_assistants; }
+    // The sync bookkeeping of the personal ("sync.sqlite") and the family ("family.sqlite")
+    // circle; a database that could not be opened says so through isOpen()/errorString().
+    SyncState &syncState() const { return *m_syncState; }
+    SyncState &familyState() const { return *m_familyState; }
+    SelfBinding &selfBinding() const { return *m_selfBinding; }
 
     // A tool the agent may see: web search only while a search service is configured.
     bool toolEnabled(const QString &name) const;
@@ -110,6 +118,10 @@ private:
     std::unique_ptr<NoticeCenter> m_notices;
     std::unique_ptr<ProactiveService> m_proactive;
     std::unique_ptr<Assistants> m_assistants;
+    std::unique_ptr<SyncState> m_syncState;
+    std::unique_ptr<SyncState> m_familyState;
+    std::unique_ptr<NoFamilyBinding> m_familyBinding;
+    std::unique_ptr<SelfBinding> m_selfBinding;
     bool m_launched = false;
     std::function<void()> m_recordsChanged = [] {};
 };
