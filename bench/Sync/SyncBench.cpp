@@ -7,7 +7,12 @@
 #include "SyncState.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -135,9 +140,12 @@ void BM_Relay10000Uploads_ListAndDownload(benchmark::State &state)
 {
     static int run = 0;
     for (auto _ : state) {
+        // ONDRAVA_BENCH_RELAY_DATABASE (a postgresql:// URL) runs it over PostgreSQL, with the
+        // reader on a second server process.
+        const QString shared = qEnvironmentVariable("ONDRAVA_BENCH_RELAY_DATABASE");
         RelayServer::Options options;
         options.port = 0;
-        options.database = folder().filePath(QStringLiteral("relay-%1.sqlite").arg(++run));
+        options.database = shared.isEmpty() ? folder().filePath(QStringLiteral("relay-%1.sqlite").arg(++run)) : shared;
         RelayServer server(options);
         QString error;
         if (!server.start(&error)) {
@@ -146,8 +154,31 @@ void BM_Relay10000Uploads_ListAndDownload(benchmark::State &state)
         }
         QNetworkAccessManager session;
         const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
-        RelayClient writer(base, QStringLiteral("bench"), QStringLiteral("token"), &session, {});
-        RelayClient reader(base, QStringLiteral("bench"), QStringLiteral("token"), &session, {});
+        QUrl readerBase = base;
+        QProcess second;
+        if (!shared.isEmpty()) {
+            quint16 port = 0;
+            {
+                QTcpServer probe;
+                probe.listen(QHostAddress::LocalHost, 0);
+                port = probe.serverPort();
+            }
+            second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ondrava-server"),
+                         {QStringLiteral("--port"), QString::number(port), QStringLiteral("--database"), shared,
+                          QStringLiteral("--quiet")});
+            second.waitForStarted();
+            for (int i = 0; i < 100; ++i) {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, port);
+                if (socket.waitForConnected(100))
+                    break;
+                QThread::msleep(50);
+            }
+            readerBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        }
+        const QString circle = QStringLiteral("bench%1").arg(QDateTime::currentMSecsSinceEpoch());
+        RelayClient writer(base, circle, QStringLiteral("token"), &session, {});
+        RelayClient reader(readerBase, circle, QStringLiteral("token"), &session, {});
         bool ok = false;
         QCoro::waitFor(uploadAll(&writer, QByteArray(kBatchBytes, 'x'), kBatches, &ok));
         int count = 0;
@@ -155,6 +186,10 @@ void BM_Relay10000Uploads_ListAndDownload(benchmark::State &state)
         QCoro::waitFor(downloadAll(&reader, &count, &readOk));
         if (!ok || !readOk || count != kBatches)
             state.SkipWithError("relay run failed");
+        if (second.state() != QProcess::NotRunning) {
+            second.terminate();
+            second.waitForFinished(5000);
+        }
     }
 }
 
