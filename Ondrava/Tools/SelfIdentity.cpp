@@ -2,7 +2,7 @@
 
 #include "AppSettings.h"
 #include "DataStore.h"
-#include "KitText.h"
+#include "LunarCalendar.h"
 #include "PersonDays.h"
 #include "ProfileEntry.h"
 
