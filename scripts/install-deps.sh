@@ -25,6 +25,8 @@ packages=(
   libpam0g-dev
   # English voice input: the recogniser with its US English model, and the microphone
   libpocketsphinx-dev pocketsphinx-en-us libpulse-dev
+  # the relay server's storage drivers: SQLite, and PostgreSQL for several server processes
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus dbus-x11
   # the interface is Chinese first: without a CJK font its texts draw as boxes

@@ -65,12 +65,14 @@ bool RelayStore::open(QString *error)
     if (!m_postgres)
         script << QStringLiteral("PRAGMA journal_mode=WAL");
     const QString blobType = m_postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    // Ids are listed in byte order on every node, whatever the database's own collation.
+    const QString idType = m_postgres ? QStringLiteral("TEXT COLLATE \"C\"") : QStringLiteral("TEXT");
     script << QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)")
            << QStringLiteral("CREATE TABLE IF NOT EXISTS circles(id TEXT PRIMARY KEY, token_hash TEXT NOT NULL, "
                              "last_ms BIGINT NOT NULL DEFAULT 0, seq BIGINT NOT NULL DEFAULT 0)")
-           << QStringLiteral("CREATE TABLE IF NOT EXISTS batches(circle TEXT NOT NULL, id TEXT NOT NULL, size BIGINT "
+           << QStringLiteral("CREATE TABLE IF NOT EXISTS batches(circle TEXT NOT NULL, id %2 NOT NULL, size BIGINT "
                              "NOT NULL, data %1 NOT NULL, PRIMARY KEY(circle, id))")
-                  .arg(blobType)
+                  .arg(blobType, idType)
            << QStringLiteral("CREATE TABLE IF NOT EXISTS blobs(circle TEXT NOT NULL, hash TEXT NOT NULL, data %1 NOT "
                              "NULL, PRIMARY KEY(circle, hash))")
                   .arg(blobType);

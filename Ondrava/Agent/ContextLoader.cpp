@@ -1,5 +1,7 @@
 #include "ContextLoader.h"
 
+#include "SelfIdentity.h"
+
 #include "AppLanguage.h"
 #include "AppSettings.h"
 #include "Cards.h"
@@ -110,44 +112,6 @@ std::optional<Day> nextBirthday(const Day &today, int month, int day, bool lunar
 }
 
 // ---- the user's own birthday from the profile
-
-struct SelfBirthday
-{
-    std::optional<qint64> year;
-    std::optional<int> month;
-    std::optional<int> day;
-    bool lunar = false;
-};
-
-std::optional<SelfBirthday> selfBirthday(const QHash<QString, QString> &profile)
-{
-    SelfBirthday birthday;
-    birthday.lunar = profile.value(QStringLiteral("self_birthday_lunar")).trimmed() == u"1";
-    static const QRegularExpression full(QStringLiteral(R"(^(\d{4})\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})\s*日?$)"));
-    static const QRegularExpression monthDay(QStringLiteral(R"(^(\d{1,2})\s*[-/.月]\s*(\d{1,2})\s*日?$)"));
-    const QString text = profile.value(QStringLiteral("self_birthday")).trimmed();
-    if (const auto m = full.match(text); m.hasMatch()) {
-        birthday.year = m.captured(1).toLongLong();
-        birthday.month = m.captured(2).toInt();
-        birthday.day = m.captured(3).toInt();
-        return birthday;
-    }
-    if (const auto m = monthDay.match(text); m.hasMatch()) {
-        birthday.month = m.captured(1).toInt();
-        birthday.day = m.captured(2).toInt();
-        bool ok = false;
-        const qint64 year = profile.value(QStringLiteral("birth_year")).trimmed().toLongLong(&ok);
-        if (ok)
-            birthday.year = year;
-        return birthday;
-    }
-    bool ok = false;
-    const qint64 year = profile.value(QStringLiteral("birth_year")).trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    birthday.year = year;
-    return birthday;
-}
 
 std::optional<QString> selfBirthdayText(const SelfBirthday &birthday)
 {
@@ -481,7 +445,7 @@ Snapshot ContextLoader::snapshot(const Day &today) const
         if (!profile.contains(entry->key()))
             profile.insert(entry->key(), entry->value());
     }
-    const std::optional<SelfBirthday> birthday = selfBirthday(profile);
+    const std::optional<SelfBirthday> birthday = SelfIdentity::selfBirthday(profile);
     const std::optional<QString> birthdayLine =
         birthday && birthday->month && birthday->day ? selfBirthdayText(*birthday) : std::nullopt;
     for (const auto &entry : entries) {
@@ -759,19 +723,8 @@ Persona ContextLoader::persona() const
 {
     Persona p;
     p.name = AppSettings::legacyAssistantNames().value(m_settings.assistantName(), m_settings.assistantName());
-    QString nickname;
-    QString realName;
-    bool haveNickname = false, haveRealName = false;
-    for (const auto &entry : m_store.all<ProfileEntry>()) {
-        if (!haveNickname && entry->key() == u"self_nickname") {
-            nickname = entry->value().trimmed();
-            haveNickname = true;
-        } else if (!haveRealName && entry->key() == u"self_real_name") {
-            realName = entry->value().trimmed();
-            haveRealName = true;
-        }
-    }
-    p.userName = nickname.isEmpty() ? trimSpacesTabs(m_settings.userName()) : nickname;
+    const auto [nickname, realName] = SelfIdentity::userName(m_store, m_settings);
+    p.userName = nickname;
     p.realName = realName;
     p.personality = m_settings.personality();
     return p;

@@ -2,6 +2,7 @@
 
 #include "AgentRunner.h"
 #include "AppDataDirectory.h"
+#include "AppDefaults.h"
 #include "AppSettings.h"
 #include "Assistants.h"
 #include "Appearance.h"
@@ -15,6 +16,7 @@
 #include "NativeTools.h"
 #include "NoticeCenter.h"
 #include "OpenAIClient.h"
+#include "PersistentStore.h"
 #include "Person.h"
 #include "PlanRecord.h"
 #include "PlanRepository.h"
@@ -25,8 +27,12 @@
 #include "ReplyKeepAlive.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
+#include "SecretStore.h"
+#include "SelfBinding.h"
+#include "SelfIdentity.h"
 #include "ServiceKeys.h"
 #include "SpeechRecognizer.h"
+#include "SyncState.h"
 #include "ToolShown.h"
 #include "WebSearchTool.h"
 
@@ -126,6 +132,21 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_store = openStore(error);
     if (!m_store)
         return false;
+
+    // The sync bookkeeping lives beside the store: on disk with a store on disk, in memory
+    // with one in memory. A file that cannot be opened is reported by its state, not replaced.
+    const bool inMemory = m_store->path() == QLatin1String(PersistentStore::inMemory);
+    const QDir dataDir(appDataDirectory());
+    m_syncState = SyncState::open(inMemory ? QString() : dataDir.filePath(QStringLiteral("sync.sqlite")), secretStore());
+    m_familyState =
+        SyncState::open(inMemory ? QString() : dataDir.filePath(QStringLiteral("family.sqlite")), secretStore());
+    for (SyncState *state : {m_syncState.get(), m_familyState.get()})
+        if (!state->isOpen())
+            qWarning("%s", qPrintable(state->errorString()));
+    // No family engine yet: this device is in no family, so every self binding merges into the user.
+    const auto device = m_syncState->local(QStringLiteral("sync.device")).value.value_or(QString());
+    m_familyBinding = std::make_unique<NoFamilyBinding>(*m_store, m_familyState.get(), appDefaults(), device);
+    m_selfBinding = std::make_unique<SelfBinding>(*m_familyBinding);
 
     m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
         QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(AppSettings::storedActive());
@@ -284,6 +305,9 @@ QCoro::Task<void> AppContainer::start()
     if (!guard)
         co_return;
     m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
+    // Names in step before anything reads them; the sync step, once there is one, goes
+    // between this and a second refresh.
+    SelfIdentity::refresh(*m_store, *m_settings);
     // Every activation: a current brief is not asked for again and a running generation is
     // not doubled (the service checks both), so only a brief that is due costs a request.
     QPointer<AppContainer> self(this);
@@ -294,6 +318,7 @@ QCoro::Task<void> AppContainer::start()
 
 QCoro::Task<void> AppContainer::periodicRefresh()
 {
+    SelfIdentity::refresh(*m_store, *m_settings);
     QPointer<AppContainer> self(this);
     co_await m_proactive->refreshBrief(false);
     if (self)

@@ -15,6 +15,9 @@ class ChatService;
 class ContextLoader;
 class DataStore;
 class ModelList;
+class NoFamilyBinding;
+class SelfBinding;
+class SyncState;
 class NoticeCenter;
 class OpenAIClient;
 class ReplyKeepAlive;
@@ -85,6 +88,11 @@ public:
     const std::shared_ptr<ReplyKeepAlive> &replyKeepAlive() const { return m_replyKeepAlive; }
     // The recogniser behind every voice input of the application.
     const std::shared_ptr<SpeechRecognizer> &speechRecognizer() const { return m_speechRecognizer; }
+    // The sync bookkeeping of the personal ("sync.sqlite") and the family ("family.sqlite")
+    // circle; a database that could not be opened says so through isOpen()/errorString().
+    SyncState &syncState() const { return *m_syncState; }
+    SyncState &familyState() const { return *m_familyState; }
+    SelfBinding &selfBinding() const { return *m_selfBinding; }
 
     // A tool the agent may see: web search only while a search service is configured.
     bool toolEnabled(const QString &name) const;
@@ -123,5 +131,9 @@ private:
     std::unique_ptr<Assistants> m_assistants;
     std::shared_ptr<ReplyKeepAlive> m_replyKeepAlive;
     std::shared_ptr<SpeechRecognizer> m_speechRecognizer;
+    std::unique_ptr<SyncState> m_syncState;
+    std::unique_ptr<SyncState> m_familyState;
+    std::unique_ptr<NoFamilyBinding> m_familyBinding;
+    std::unique_ptr<SelfBinding> m_selfBinding;
     std::function<void()> m_recordsChanged = [] {};
 };

@@ -89,7 +89,10 @@ ModelContext::ModelContext(sqlite3 *db, QList<const ModelSchema *> schemas, QObj
     , m_schemas(std::move(schemas))
 {
     m_autosave.setSingleShot(true);
-    connect(&m_autosave, &QTimer::timeout, this, [this] { save(); });
+    connect(&m_autosave, &QTimer::timeout, this, [this] {
+        if (m_savesHeld == 0)
+            save();
+    });
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { save(); });
 }
@@ -137,6 +140,69 @@ void ModelContext::noteChanged(PersistentRecord *record, int field)
     }
     emit recordChanged(record, field);
     scheduleAutosave();
+}
+
+void ModelContext::holdSaves()
+{
+    ++m_savesHeld;
+}
+
+void ModelContext::releaseSaves()
+{
+    if (m_savesHeld > 0 && --m_savesHeld == 0 && hasChanges())
+        scheduleAutosave();
+}
+
+bool ModelContext::rollback()
+{
+    bool ok = true;
+    const auto inserted = m_inserted;
+    m_inserted.clear();
+    for (const auto &record : inserted) {
+        record->m_context = nullptr;
+        record->m_deleted = true;
+        emit recordDeleted(record.get());
+    }
+    const auto deleted = m_deleted;
+    m_deleted.clear();
+    for (const auto &record : deleted) {
+        record->m_deleted = false;
+        emit recordInserted(record.get());
+    }
+    const auto updated = m_updatedRecords;
+    const auto fields = m_updatedFields;
+    m_updatedRecords.clear();
+    m_updatedFields.clear();
+    for (auto it = updated.begin(); it != updated.end(); ++it) {
+        const std::shared_ptr<PersistentRecord> &record = it.value();
+        const ModelSchema &schema = record->schema();
+        QStringList columns;
+        for (const FieldInfo &f : schema.fields)
+            columns << quoted(f.name);
+        sqlite3_stmt *stmt = statement(
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columns.join(u','), quoted(schema.typeName)));
+        bool restored = false;
+        if (stmt) {
+            sqlite3_bind_int64(stmt, 1, record->m_storageKey);
+            if (sqlite3_step(stmt) == SQLITE_ROW) {
+                for (int i = 0; i < schema.fields.size(); ++i)
+                    record->m_values[i] = readColumn(schema.fields.at(i), stmt, i);
+                restored = true;
+            }
+            sqlite3_reset(stmt);
+        }
+        if (!restored) {
+            ok = false;
+            m_updatedRecords.insert(it.key(), record);
+            m_updatedFields.insert(it.key(), fields.value(it.key()));
+            continue;
+        }
+        for (int field : fields.value(it.key()))
+            emit recordChanged(record.get(), field);
+    }
+    if (!hasChanges())
+        m_autosave.stop();
+    return ok;
 }
 
 bool ModelContext::hasChanges() const
@@ -311,7 +377,7 @@ QList<std::shared_ptr<PersistentRecord>> ModelContext::fetchRecords(const ModelS
     if (ok)
         *ok = false;
     // Pending changes go first, so that a fetch sees what was inserted or changed.
-    if (hasChanges())
+    if (hasChanges() && m_savesHeld == 0)
         save();
 
     // rowid: the table's own key, so that no model field name can clash with it.
@@ -361,7 +427,7 @@ qint64 ModelContext::countRecords(const ModelSchema &schema, const std::optional
 {
     if (ok)
         *ok = false;
-    if (hasChanges())
+    if (hasChanges() && m_savesHeld == 0)
         save();
     QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(quoted(schema.typeName));
     QVariantList bindings;

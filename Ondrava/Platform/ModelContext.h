@@ -56,6 +56,14 @@ public:
     bool isWritable() const { return m_writable; }
     QString lastError() const { return m_lastError; }
 
+    // Discards every unsaved change: inserted records leave the context, deleted ones come
+    // back, changed ones read their stored values again. False when a stored value could not
+    // be read back (that record keeps its changed values, still pending).
+    bool rollback();
+    // While held, nothing saves on its own (neither the timer nor a fetch), so a unit of
+    // work ends in one explicit save or a rollback. Holds nest.
+    void holdSaves();
+    void releaseSaves();
     // Delay of the automatic save after a change; 0 turns automatic saving off.
     void setAutosaveDelay(int milliseconds);
 
@@ -92,6 +100,7 @@ private:
 
     QTimer m_autosave;
     int m_autosaveDelay = 1000;
+    int m_savesHeld = 0;
     bool m_writable = true;
     QString m_lastError;
 };

@@ -1,5 +1,7 @@
 #include "Upcoming.h"
 
+#include "SelfIdentity.h"
+
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "DocTypes.h"
@@ -170,30 +172,16 @@ QString upcomingDayLabel(const Upcoming &row)
 
 std::optional<OwnBirthday> selfBirthday(const QHash<QString, QString> &profile)
 {
-    const QString text = profile.value(QStringLiteral("self_birthday")).trimmed();
-    if (text.isEmpty())
+    const auto own = SelfIdentity::selfBirthday(profile);
+    if (!own || !own->hasMonthDay())
         return std::nullopt;
-    static const QRegularExpression full(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    static const QRegularExpression short_(QStringLiteral("^(\\d{1,2})-(\\d{1,2})$"));
-    OwnBirthday own;
-    if (const auto m = full.match(text); m.hasMatch()) {
-        own.year = m.captured(1).toInt();
-        own.month = m.captured(2).toInt();
-        own.day = m.captured(3).toInt();
-    } else if (const auto m2 = short_.match(text); m2.hasMatch()) {
-        own.month = m2.captured(1).toInt();
-        own.day = m2.captured(2).toInt();
-    } else {
-        return std::nullopt;
-    }
-    if (!own.year) {
-        bool ok = false;
-        const int year = profile.value(QStringLiteral("birth_year")).trimmed().toInt(&ok);
-        if (ok)
-            own.year = year;
-    }
-    own.lunar = profile.value(QStringLiteral("self_birthday_lunar")) == QLatin1String("1");
-    return own;
+    OwnBirthday out;
+    if (own->year && *own->year >= 1 && *own->year <= 9999)
+        out.year = int(*own->year);
+    out.month = own->month;
+    out.day = own->day;
+    out.lunar = own->lunar;
+    return out;
 }
 
 QList<Upcoming> upcomingList(DataStore &store, const Day &today, std::optional<qint64> selfPersonId,

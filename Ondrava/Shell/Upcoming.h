@@ -62,5 +62,5 @@ QList<Upcoming> upcomingList(DataStore &store, const Day &today, std::optional<q
                              const std::function<QList<Upcoming>(const Day &)> &planRows);
 // The trailing label of a row: "今天", "明天", "3 天后", "已过期 40 天", or the plan's due label.
 QString upcomingDayLabel(const Upcoming &row);
-// "self_birthday" ("1990-03-05" or "03-05"), "birth_year" and "self_birthday_lunar" of the profile.
+// The birthday of the profile ("1990-03-05" or "--03-05"), when it has month and day.
 std::optional<OwnBirthday> selfBirthday(const QHash<QString, QString> &profile);

@@ -252,22 +252,22 @@ bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringL
         struct Entry
         {
             qint64 key;
-            QString uid;
+            SyncRecords::const_iterator record;
         };
         QList<Entry> order;
         order.reserve(current.size());
-        for (auto it = current.begin(); it != current.end(); ++it)
-            order.append({creationKey(*it), it.key()});
+        for (auto it = current.cbegin(); it != current.cend(); ++it)
+            order.append({creationKey(*it), it});
         std::sort(order.begin(), order.end(), [](const Entry &a, const Entry &b) {
-            return a.key != b.key ? a.key < b.key : a.uid < b.uid;
+            return a.key != b.key ? a.key < b.key : a.record.key() < b.record.key();
         });
 
         for (const auto &entry : order) {
-            const SyncFields record = hasNonFinite(current.value(entry.uid)) ? finiteFields(current.value(entry.uid))
-                                                                             : current.value(entry.uid);
+            const QString &uid = entry.record.key();
+            const SyncFields record = hasNonFinite(*entry.record) ? finiteFields(*entry.record) : *entry.record;
             SyncFields previous;
             SyncFields changed;
-            const auto base = shadows.constFind(entry.uid);
+            const auto base = shadows.constFind(uid);
             if (base != shadows.cend()) {
                 SyncFields additions;
                 for (auto it = record.begin(); it != record.end(); ++it) {
@@ -277,14 +277,14 @@ bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringL
                         additions.insert(it.key(), *it);
                         continue;
                     }
-                    if (!sameValue(*it, held ? std::optional<SyncValue>(*stored) : std::nullopt))
+                    if (!sameValue(&*it, held ? &*stored : nullptr))
                         changed.insert(it.key(), *it);
                 }
                 previous = *base;
                 if (!additions.isEmpty()) {
                     for (auto it = additions.begin(); it != additions.end(); ++it)
                         previous.insert(it.key(), *it);
-                    if (!m_state.setShadow(entity, entry.uid, previous))
+                    if (!m_state.setShadow(entity, uid, previous))
                         return fail(QString());
                 }
             } else {
@@ -295,13 +295,13 @@ bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringL
             const auto hlc = stamp();
             if (!hlc)
                 return fail(QString());
-            SyncOp op{newUid(), entity, entry.uid, *hlc, m_device, changed};
+            SyncOp op{newUid(), entity, uid, *hlc, m_device, changed};
             for (auto it = changed.begin(); it != changed.end(); ++it) {
-                if (!m_state.setClock(entity, entry.uid, it.key(), *hlc))
+                if (!m_state.setClock(entity, uid, it.key(), *hlc))
                     return fail(QString());
                 previous.insert(it.key(), *it);
             }
-            if (!m_state.setShadow(entity, entry.uid, previous) || !m_state.enqueue(op))
+            if (!m_state.setShadow(entity, uid, previous) || !m_state.enqueue(op))
                 return fail(QString());
             ops.append(std::move(op));
         }

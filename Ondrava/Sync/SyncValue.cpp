@@ -226,6 +226,11 @@ bool operator==(const SyncValue &a, const SyncValue &b)
 
 bool sameValue(const std::optional<SyncValue> &a, const std::optional<SyncValue> &b)
 {
+    return sameValue(a ? &*a : nullptr, b ? &*b : nullptr);
+}
+
+bool sameValue(const SyncValue *a, const SyncValue *b)
+{
     const bool aNull = !a || a->isNull();
     const bool bNull = !b || b->isNull();
     if (aNull || bNull)

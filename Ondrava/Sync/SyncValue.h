@@ -67,6 +67,8 @@ private:
 
 // The merge's comparison: absent and null alike, an int and a double by value.
 bool sameValue(const std::optional<SyncValue> &a, const std::optional<SyncValue> &b);
+// The same without copies; null pointers are absent values.
+bool sameValue(const SyncValue *a, const SyncValue *b);
 
 // JSON forms. Writing throws std::domain_error for a non-finite double.
 nlohmann::json syncValueToJSON(const SyncValue &value);

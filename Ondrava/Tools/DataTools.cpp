@@ -1,4 +1,6 @@
 #include "DataTools.h"
+
+#include "SelfIdentity.h"
 #include "DataToolsSupport.h"
 #include "PersonDays.h"
 
@@ -317,18 +319,10 @@ ToolList dataTools(DataToolServices services)
                 const auto birthday = readBirthday(value, lunar);
                 if (!birthday)
                     throw ToolError(QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"));
-                const QString monthDay = QStringLiteral("%1-%2").arg(twoDigits(birthday->month), twoDigits(birthday->day));
-                store.setProfile(QStringLiteral("self_birthday"),
-                                 birthday->year ? QStringLiteral("%1-").arg(*birthday->year, 4, 10, QLatin1Char('0')) + monthDay
-                                                : QStringLiteral("--") + monthDay);
-                store.setProfile(QStringLiteral("self_birthday_lunar"), lunar ? QStringLiteral("1") : QString());
-                // A lunar date late in its year falls in the next Gregorian year, which is the birth year.
-                std::optional<qint64> birthYear = birthday->year;
-                if (lunar && birthYear) {
-                    if (const auto solar = lunarToSolar(*birthYear, birthday->month, birthday->day))
-                        birthYear = solar->year;
-                }
-                store.setProfile(QStringLiteral("birth_year"), birthYear ? QString::number(*birthYear) : QString());
+                const SelfBirthday own{birthday->year, birthday->month, birthday->day, lunar};
+                const auto fields = SelfIdentity::profileBirthdayFields(own);
+                for (auto it = fields.begin(); it != fields.end(); ++it)
+                    store.setProfile(it.key(), it.value());
                 saveOrThrow(store);
                 QString text = lunar ? QStringLiteral("农历") + lunarMonthDayText(birthday->month, birthday->day)
                                      : QStringLiteral("%1月%2日").arg(birthday->month).arg(birthday->day);

@@ -107,6 +107,16 @@ TEST_F(ContextLoaderTest, ProfileHidesSettingsAndEndsWithTheBirthday)
     EXPECT_EQ(s.upcoming, QStringList{QStringLiteral("用户（我）的生日 12月20日，还有 5 天")});
 }
 
+TEST_F(ContextLoaderTest, ABirthdayWithoutYearReachesThePrompt)
+{
+    profile(QStringLiteral("self_birthday"), QStringLiteral("--12-20"));
+    const Snapshot s = loader.snapshot(kToday);
+    ASSERT_FALSE(s.profile.isEmpty());
+    EXPECT_TRUE(s.profile.last().startsWith(QStringLiteral("生日：")));
+    EXPECT_FALSE(s.profile.last().contains(QStringLiteral("年")));
+    EXPECT_EQ(s.upcoming, QStringList{QStringLiteral("用户（我）的生日 12月20日，还有 5 天")});
+}
+
 TEST_F(ContextLoaderTest, UpcomingDocumentsBirthdaysAndReminders)
 {
     selfId = 1;

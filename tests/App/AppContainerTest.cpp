@@ -8,7 +8,10 @@
 #include "TestEnvironment.h"
 #include "Tool.h"
 
+#include "SyncState.h"
+
 #include <QCoro/QCoroTask>
+#include <QFile>
 
 namespace {
 class AppContainerTest : public OndravaTest
@@ -48,6 +51,22 @@ TEST_F(AppContainerTest, OpensTheStoreFileInTheDataFolder)
     auto container = AppContainer::open(&error);
     ASSERT_TRUE(container) << error.toStdString();
     EXPECT_EQ(container->store().path(), env.dataDirectory() + QStringLiteral("/Ondrava.store"));
+    // Both sync databases sit beside it.
+    EXPECT_TRUE(container->syncState().isOpen());
+    EXPECT_EQ(container->syncState().path(), env.dataDirectory() + QStringLiteral("/sync.sqlite"));
+    EXPECT_EQ(container->familyState().path(), env.dataDirectory() + QStringLiteral("/family.sqlite"));
+    EXPECT_TRUE(QFile::exists(env.dataDirectory() + QStringLiteral("/family.sqlite")));
+}
+
+TEST_F(AppContainerTest, StartBringsTheUsersNameIntoTheProfile)
+{
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    ASSERT_TRUE(container) << error.toStdString();
+    EXPECT_TRUE(container->syncState().path().isEmpty());
+    container->settings().setUserName(QStringLiteral("小林"));
+    QCoro::waitFor(container->periodicRefresh());
+    EXPECT_EQ(container->store().profileValues().value(QStringLiteral("self_nickname")), QStringLiteral("小林"));
 }
 
 namespace {

@@ -405,3 +405,14 @@ TEST_F(MenuBarTest, RowsLabelsAndKeyboard)
     EXPECT_TRUE(menu.activateSelection());
     EXPECT_EQ(toolRuns, 1);
 }
+
+TEST(OwnBirthdayTest, ABirthdayWithoutYearStillComesUp)
+{
+    const auto own = selfBirthday({{QStringLiteral("self_birthday"), QStringLiteral("--03-05")},
+                                   {QStringLiteral("birth_year"), QStringLiteral("1990")}});
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->month, 3);
+    EXPECT_EQ(own->day, 5);
+    EXPECT_FALSE(own->year); // the stored text has no year; "birth_year" is not mixed in
+    EXPECT_FALSE(selfBirthday({{QStringLiteral("self_birthday"), QStringLiteral("1990-13-01")}}));
+}

@@ -4,7 +4,10 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -214,4 +217,57 @@ TEST_F(RelayServerTest, TwoServersOverOneDatabaseListEveryBatchInOrder)
             ids << item.id;
         EXPECT_EQ(ids, uploaded);
     }
+}
+
+TEST_F(RelayServerTest, ASecondServerProcessListsTheSameBatchesInOrder)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    QProcess other;
+    other.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/ondrava-server"));
+    other.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--database"), options.database,
+                        QStringLiteral("--quiet")});
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start();
+    ASSERT_TRUE(other.waitForStarted(10000));
+    bool listening = false;
+    for (int i = 0; i < 100 && !listening; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        listening = socket.waitForConnected(100);
+        if (!listening)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(listening);
+
+    const QString circle = freshCircle();
+    RelayClient here = client(circle);
+    RelayClient there(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), circle, QStringLiteral("secret-token"),
+                      &session, {});
+    QStringList uploaded;
+    for (int i = 0; i < 20; ++i) {
+        const auto id = finish((i % 2 ? there : here).upload(QByteArray::number(i)));
+        ASSERT_TRUE(id.value) << i;
+        uploaded << *id.value;
+    }
+    for (RelayClient *node : {&here, &there}) {
+        const auto listed = finish(node->list(std::nullopt, 100));
+        ASSERT_TRUE(listed.value);
+        QStringList ids;
+        for (const auto &item : listed.value->items)
+            ids << item.id;
+        EXPECT_EQ(ids, uploaded);
+    }
+    EXPECT_EQ(finish(there.upload("x")).value.has_value(), true);
+    EXPECT_EQ(finish(RelayClient(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), circle, QStringLiteral("wrong"),
+                                 &session, {})
+                         .list(std::nullopt, 5))
+                  .error,
+              RelayError::forbidden());
+    other.terminate();
+    other.waitForFinished(5000);
 }

@@ -130,4 +130,11 @@
     <message><source>relation.button.parent</source><translation>Parents</translation></message>
     <message><source>relation.button.grandparent</source><translation>Grandparents</translation></message>
 </context>
+<context>
+    <name>SelfIdentity</name>
+    <message>
+        <source>岚朵</source>
+        <translation>Velmor</translation>
+    </message>
+</context>
 </TS>

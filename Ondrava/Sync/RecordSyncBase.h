@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SyncDataSource.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class SyncState;
+
+// What the scoped sources need of the record sync source over the whole store, beyond
+// the data source itself: the state database it works on, limited snapshots and the two
+// steps of an apply.
+class RecordSyncBase : public SyncDataSource
+{
+public:
+    using RecordFilter = std::function<bool(const QString &entity, const QString &uid)>;
+
+    virtual SyncState *state() const = 0;
+    virtual void setState(SyncState *state) = 0;
+    virtual QString imageDir() const = 0;
+    // Whether model-service key sync is wired and switched on.
+    virtual bool keySyncEnabled() const = 0;
+
+    virtual SyncLocalSnapshot limitedSnapshot(const std::optional<QSet<QString>> &entities,
+                                              const RecordFilter &filter) = 0;
+    // Neither saves; the caller saves the store afterwards.
+    virtual void applyDelete(const QString &entity, const QString &uid) = 0;
+    virtual void applyUpsert(const QString &entity, const QString &uid, const SyncFields &fields) = 0;
+};

@@ -1,0 +1,432 @@
+#include "ScopedSyncSource.h"
+
+#include "DataStore.h"
+#include "Document.h"
+#include "FamilyRecords.h"
+#include "MessageRecord.h"
+#include "Person.h"
+
+#include <QFile>
+
+namespace {
+
+const QString people = QStringLiteral("people");
+const QString documents = QStringLiteral("documents");
+const QString scopeField = QStringLiteral("scope");
+const QString relationField = QStringLiteral("relation");
+const QString movedToField = QStringLiteral("movedTo");
+const QString familyScopeText = QStringLiteral("family");
+
+const QStringList personalEntities{
+    QStringLiteral("people"),       QStringLiteral("documents"),   QStringLiteral("memories"),
+    QStringLiteral("reminders"),    QStringLiteral("expenses"),    QStringLiteral("moods"),
+    QStringLiteral("health"),       QStringLiteral("meals"),       QStringLiteral("notes"),
+    QStringLiteral("goals"),        QStringLiteral("goalSteps"),   QStringLiteral("plans"),
+    QStringLiteral("planEntries"),  QStringLiteral("cards"),       QStringLiteral("profile"),
+    QStringLiteral("conversations"), QStringLiteral("messages"),   QStringLiteral("assetVault"),
+    QStringLiteral("assets"),       QStringLiteral("assetFields"), QStringLiteral("assetRelations"),
+    QStringLiteral("secrets"),      QStringLiteral("providerKeys"), QStringLiteral("devices"),
+};
+const QStringList familyEntities{QStringLiteral("people"), QStringLiteral("documents"), QStringLiteral("family"),
+                                 QStringLiteral("members"), QStringLiteral("familyDevices")};
+
+template <typename T>
+Predicate uidIs(const QString &uid)
+{
+    return T::q(T::f_uid) == uid;
+}
+
+} // namespace
+
+ScopedSyncSource::StateLoan::StateLoan(RecordSyncBase &base, SyncState *state)
+    : m_base(base)
+    , m_previous(base.state())
+{
+    if (state && state != m_previous) {
+        base.setState(state);
+        m_lent = true;
+    }
+}
+
+ScopedSyncSource::StateLoan::~StateLoan()
+{
+    if (m_lent)
+        m_base.setState(m_previous);
+}
+
+ScopedSyncSource::ScopedSyncSource(Config config)
+    : m_config(std::move(config))
+{
+}
+
+const QSet<QString> &ScopedSyncSource::scopedEntities()
+{
+    static const QSet<QString> names{people, documents};
+    return names;
+}
+
+const QSet<QString> &ScopedSyncSource::familyOnlyEntities()
+{
+    static const QSet<QString> names{QStringLiteral("family"), QStringLiteral("members"), QStringLiteral("familyDevices")};
+    return names;
+}
+
+bool ScopedSyncSource::isMovedToFamily(const std::optional<SyncFields> &fields)
+{
+    if (!fields)
+        return false;
+    const auto it = fields->constFind(movedToField);
+    return it != fields->cend() && it->stringValue() == familyScopeText;
+}
+
+QStringList ScopedSyncSource::entities() const
+{
+    if (isFamily())
+        return familyEntities;
+    QStringList out;
+    for (const auto &name : personalEntities)
+        if (!familyOnlyEntities().contains(name))
+            out << name;
+    return out;
+}
+
+void ScopedSyncSource::save()
+{
+    // A failed save keeps the change pending in the store, which retries it.
+    m_config.store->save();
+}
+
+bool ScopedSyncSource::ownerlessIsFamily(const QString &uid)
+{
+    if (m_config.ownerlessInFamily)
+        return m_config.ownerlessInFamily(uid);
+    return m_config.familyShadow && m_config.familyShadow(documents, uid).has_value();
+}
+
+std::optional<ScopedSyncSource::FamilyScope> ScopedSyncSource::familyScope()
+{
+    ModelContext &context = m_config.store->context();
+    bool okPeople = false, okDocs = false;
+    const auto everyone = context.fetch<Person>({}, &okPeople);
+    const auto docs = context.fetch<Document>({}, &okDocs);
+    if (!okPeople || !okDocs)
+        return std::nullopt;
+    FamilyScope scope;
+    QSet<qint64> familyIds, knownIds;
+    for (const auto &person : everyone) {
+        knownIds.insert(person->id());
+        if (person->scope() == familyScopeText) {
+            familyIds.insert(person->id());
+            scope.people.insert(person->uid());
+        }
+    }
+    for (const auto &doc : docs) {
+        const auto owner = doc->personId();
+        const bool family = owner && knownIds.contains(*owner) ? familyIds.contains(*owner) : ownerlessIsFamily(doc->uid());
+        if (family)
+            scope.documents.insert(doc->uid());
+    }
+    return scope;
+}
+
+std::optional<bool> ScopedSyncSource::isFamilyRecord(const QString &entity, const QString &uid)
+{
+    if (entity == people) {
+        const auto person = m_config.store->first<Person>(uidIs<Person>(uid));
+        if (!person)
+            return std::nullopt;
+        return person->scope() == familyScopeText;
+    }
+    if (entity == documents) {
+        const auto doc = m_config.store->first<Document>(uidIs<Document>(uid));
+        if (!doc)
+            return std::nullopt;
+        if (const auto owner = doc->personId())
+            if (const auto person = m_config.store->first<Person>(Person::q(Person::f_id) == *owner))
+                return person->scope() == familyScopeText;
+        return ownerlessIsFamily(uid);
+    }
+    return std::nullopt;
+}
+
+bool ScopedSyncSource::documentOwnerMissing(const QString &uid)
+{
+    const auto doc = m_config.store->first<Document>(uidIs<Document>(uid));
+    if (!doc || !doc->personId())
+        return false;
+    return !m_config.store->first<Person>(Person::q(Person::f_id) == *doc->personId());
+}
+
+std::optional<SyncFields> ScopedSyncSource::movedShadow(const QString &entity, const QString &uid)
+{
+    auto record = m_config.shadow(entity, uid);
+    if (!record)
+        return std::nullopt;
+    if (!isMovedToFamily(record))
+        record->insert(movedToField, SyncValue::string(familyScopeText));
+    return record;
+}
+
+void ScopedSyncSource::assignUids()
+{
+    m_config.base->assignUids();
+}
+
+SyncLocalSnapshot ScopedSyncSource::snapshot()
+{
+    if (m_config.beforeExport)
+        m_config.beforeExport();
+    const auto scope = familyScope();
+    const QStringList names = entities();
+    const QSet<QString> wanted(names.begin(), names.end());
+    const bool family = isFamily();
+    SyncLocalSnapshot result;
+    {
+        StateLoan loan(*m_config.base, m_config.state);
+        result = m_config.base->limitedSnapshot(wanted, [&](const QString &entity, const QString &uid) {
+            if (!scopedEntities().contains(entity))
+                return true;
+            if (!scope)
+                return false;
+            const bool member = entity == people ? scope->people.contains(uid) : scope->documents.contains(uid);
+            return family ? member : !member;
+        });
+    }
+    for (const auto &entity : {people, documents}) {
+        // Without the scope nobody knows which records belong here: the entity is not read.
+        if (!scope) {
+            result.records.remove(entity);
+            result.complete.remove(entity);
+            continue;
+        }
+        SyncRecords rebuilt;
+        const SyncRecords current = result.records.value(entity);
+        for (auto it = current.begin(); it != current.end(); ++it) {
+            SyncFields cleaned = *it;
+            cleaned.remove(scopeField);
+            if (family) {
+                if (entity == people)
+                    cleaned.remove(relationField);
+                rebuilt.insert(it.key(), cleaned);
+                continue;
+            }
+            const auto shadow = m_config.shadow(entity, it.key());
+            if (isMovedToFamily(shadow)) {
+                if (m_config.familyShadow && m_config.familyShadow(entity, it.key())) {
+                    cleaned.insert(movedToField, SyncValue::null());
+                    rebuilt.insert(it.key(), cleaned);
+                } else {
+                    rebuilt.insert(it.key(), *shadow);
+                }
+            } else {
+                rebuilt.insert(it.key(), cleaned);
+            }
+        }
+        if (!family) {
+            const QSet<QString> &members = entity == people ? scope->people : scope->documents;
+            for (const auto &uid : members)
+                if (const auto marked = movedShadow(entity, uid))
+                    rebuilt.insert(uid, *marked);
+        }
+        result.records.insert(entity, rebuilt);
+    }
+    return result;
+}
+
+std::optional<SyncFields> ScopedSyncSource::fields(const QString &entity, const QString &uid)
+{
+    const bool scoped = scopedEntities().contains(entity);
+    if (isFamily() ? (!scoped && !familyOnlyEntities().contains(entity)) : familyOnlyEntities().contains(entity))
+        return std::nullopt;
+    const auto baseFields = [&]() {
+        StateLoan loan(*m_config.base, m_config.state);
+        return m_config.base->fields(entity, uid);
+    };
+    if (!scoped)
+        return baseFields();
+    const auto family = isFamilyRecord(entity, uid);
+    if (!family)
+        return std::nullopt;
+    if (isFamily()) {
+        if (!*family)
+            return std::nullopt;
+        auto out = baseFields();
+        if (out) {
+            out->remove(scopeField);
+            if (entity == people)
+                out->remove(relationField);
+        }
+        return out;
+    }
+    if (*family)
+        return movedShadow(entity, uid);
+    if (const auto shadow = m_config.shadow(entity, uid); isMovedToFamily(shadow))
+        return shadow;
+    auto out = baseFields();
+    if (out)
+        out->remove(scopeField);
+    return out;
+}
+
+void ScopedSyncSource::apply(const SyncChange &change)
+{
+    const bool scoped = scopedEntities().contains(change.entity);
+    if (isFamily() ? (!scoped && !familyOnlyEntities().contains(change.entity))
+                   : familyOnlyEntities().contains(change.entity))
+        return;
+    StateLoan loan(*m_config.base, m_config.state);
+    RecordSyncBase &base = *m_config.base;
+    if (change.kind == SyncChange::Kind::remove) {
+        if (scoped) {
+            const auto family = isFamilyRecord(change.entity, change.uid);
+            if (isFamily() && family && !*family
+                && !(change.entity == documents && documentOwnerMissing(change.uid)))
+                return;
+            if (!isFamily() && family && *family)
+                return;
+        }
+        base.applyDelete(change.entity, change.uid);
+        save();
+        return;
+    }
+    if (!scoped) {
+        base.applyUpsert(change.entity, change.uid, change.fields);
+        save();
+        return;
+    }
+    SyncFields cleaned = change.fields;
+    cleaned.remove(scopeField);
+    cleaned.remove(movedToField);
+    if (isFamily()) {
+        if (change.entity == people)
+            cleaned.remove(relationField);
+        base.applyUpsert(change.entity, change.uid, cleaned);
+        save();
+        if (change.entity == people) {
+            // A person that arrives through the family circle is family-scoped here too.
+            if (const auto person = m_config.store->first<Person>(uidIs<Person>(change.uid));
+                person && person->scope() != familyScopeText) {
+                person->setScope(familyScopeText);
+                save();
+            }
+        }
+        return;
+    }
+    if (change.fields.value(movedToField).stringValue() == familyScopeText)
+        return;
+    const auto shadow = m_config.shadow(change.entity, change.uid);
+    if (isMovedToFamily(shadow))
+        return;
+    if (isFamilyRecord(change.entity, change.uid).value_or(false))
+        return;
+    if (change.fields.contains(movedToField) && shadow) {
+        // Back from the family circle: restored in full, not only what changed.
+        SyncFields whole = *shadow;
+        whole.remove(scopeField);
+        whole.remove(movedToField);
+        base.applyUpsert(change.entity, change.uid, whole);
+    } else {
+        base.applyUpsert(change.entity, change.uid, cleaned);
+    }
+    save();
+}
+
+void ScopedSyncSource::resolvePendingRefs()
+{
+    StateLoan loan(*m_config.base, m_config.state);
+    m_config.base->resolvePendingRefs();
+}
+
+std::optional<QByteArray> ScopedSyncSource::imageData(const QString &name)
+{
+    // Only plain file names of the image folder: a synced name never reaches elsewhere.
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..")
+        || name == QLatin1String("."))
+        return std::nullopt;
+    QFile file(m_config.base->imageDir() + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+std::optional<QString> ScopedSyncSource::storeImage(const QByteArray &bytes)
+{
+    return m_config.base->storeImage(bytes);
+}
+
+bool ScopedSyncSource::eraseAll()
+{
+    DataStore &store = *m_config.store;
+    if (!isFamily()) {
+        const bool ok = store.deleteAllRecords();
+        if (ok && m_config.removeImages)
+            m_config.removeImages();
+        return ok;
+    }
+    // The family circle's data only: its people, their documents, and the family's own
+    // records. Personal records and shared images stay.
+    const auto scope = familyScope();
+    if (!scope)
+        return false;
+    for (const auto &doc : store.all<Document>())
+        if (scope->documents.contains(doc->uid()))
+            store.context().remove(doc);
+    for (const auto &person : store.all<Person>())
+        if (scope->people.contains(person->uid()))
+            store.context().remove(person);
+    store.deleteAll<FamilyMeta>();
+    store.deleteAll<FamilyMember>();
+    store.deleteAll<FamilyDevice>();
+    return store.save();
+}
+
+QSet<QString> ScopedSyncSource::imageNames()
+{
+    const auto scope = familyScope();
+    if (!scope)
+        return {};
+    QStringList names;
+    for (const auto &doc : m_config.store->all<Document>())
+        if (scope->documents.contains(doc->uid()) == isFamily())
+            names << doc->extraImages();
+    if (!isFamily())
+        for (const auto &message : m_config.store->all<MessageRecord>())
+            names << message->extraImages();
+    return imageHashes(names);
+}
+
+void ScopedSyncSource::clearApiKeys()
+{
+    if (m_config.base->keySyncEnabled())
+        m_config.base->clearApiKeys();
+}
+
+void ScopedSyncSource::exportSecrets()
+{
+    if (isFamily())
+        return;
+    StateLoan loan(*m_config.base, m_config.state);
+    m_config.base->exportSecrets();
+}
+
+void ScopedSyncSource::setKeyExportHeld(bool held)
+{
+    if (!isFamily())
+        m_config.base->setKeyExportHeld(held);
+}
+
+void ScopedSyncSource::dropDeletedKeys()
+{
+    if (isFamily())
+        return;
+    StateLoan loan(*m_config.base, m_config.state);
+    m_config.base->dropDeletedKeys();
+}
+
+void ScopedSyncSource::importSecrets()
+{
+    if (isFamily())
+        return;
+    StateLoan loan(*m_config.base, m_config.state);
+    m_config.base->importSecrets();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "RecordSyncBase.h"
+#include "SyncDataSource.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class DataStore;
+class SyncState;
+
+enum class CircleKind { personal, family };
+
+// The data source of one circle: wraps the record sync source over the whole store and
+// gives the personal and the family circle each their own view of people and documents.
+class ScopedSyncSource : public SyncDataSource
+{
+public:
+    using ShadowReader = std::function<std::optional<SyncFields>(const QString &entity, const QString &uid)>;
+
+    struct Config
+    {
+        RecordSyncBase *base = nullptr;
+        CircleKind kind = CircleKind::personal;
+        SyncState *state = nullptr;
+        ShadowReader shadow;
+        ShadowReader familyShadow;
+        std::function<bool(const QString &uid)> ownerlessInFamily; // may be empty
+        std::function<void()> beforeExport;                         // may be empty
+        DataStore *store = nullptr;
+        // Removes the local images folder (the personal circle's erase).
+        std::function<void()> removeImages;
+    };
+
+    explicit ScopedSyncSource(Config config);
+
+    QStringList entities() const override;
+    void assignUids() override;
+    SyncLocalSnapshot snapshot() override;
+    std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
+    void apply(const SyncChange &change) override;
+    void resolvePendingRefs() override;
+    std::optional<QByteArray> imageData(const QString &name) override;
+    std::optional<QString> storeImage(const QByteArray &bytes) override;
+    bool eraseAll() override;
+    QSet<QString> imageNames() override;
+    void clearApiKeys() override;
+    void exportSecrets() override;
+    void setKeyExportHeld(bool held) override;
+    void dropDeletedKeys() override;
+    void importSecrets() override;
+
+    CircleKind kind() const { return m_config.kind; }
+
+    static const QSet<QString> &scopedEntities();
+    static const QSet<QString> &familyOnlyEntities();
+    static bool isMovedToFamily(const std::optional<SyncFields> &fields);
+
+    struct FamilyScope
+    {
+        QSet<QString> people;
+        QSet<QString> documents;
+    };
+    // None when the store could not be read.
+    std::optional<FamilyScope> familyScope();
+    std::optional<bool> isFamilyRecord(const QString &entity, const QString &uid);
+    bool documentOwnerMissing(const QString &uid);
+
+private:
+    // Lends this circle's state to the base for its lifetime; puts the previous one back
+    // on every path out.
+    class StateLoan
+    {
+    public:
+        StateLoan(RecordSyncBase &base, SyncState *state);
+        ~StateLoan();
+        StateLoan(const StateLoan &) = delete;
+        StateLoan &operator=(const StateLoan &) = delete;
+
+    private:
+        RecordSyncBase &m_base;
+        SyncState *m_previous;
+        bool m_lent = false;
+    };
+
+    bool isFamily() const { return m_config.kind == CircleKind::family; }
+    bool ownerlessIsFamily(const QString &uid);
+    std::optional<SyncFields> movedShadow(const QString &entity, const QString &uid);
+    void save();
+
+    Config m_config;
+};

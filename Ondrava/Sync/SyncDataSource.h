@@ -1,0 +1,48 @@
+#pragma once
+
+#include "SyncMerger.h"
+#include "SyncValue.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// How a sync engine reads and writes the application's records. The record sync source
+// over the whole store answers it, and the scoped source that gives each circle its view.
+class SyncDataSource
+{
+public:
+    virtual ~SyncDataSource() = default;
+
+    virtual QStringList entities() const = 0;
+    virtual void assignUids() = 0;
+    // The records, and which entities were read completely: an entity whose read failed
+    // must be left out of `complete`, never handed over as empty.
+    virtual SyncLocalSnapshot snapshot() = 0;
+    virtual std::optional<SyncFields> fields(const QString &entity, const QString &uid) = 0;
+    virtual void apply(const SyncChange &change) = 0;
+    virtual void resolvePendingRefs() = 0;
+    virtual std::optional<QByteArray> imageData(const QString &name) = 0;
+    virtual std::optional<QString> storeImage(const QByteArray &bytes) = 0;
+    // False when something could not be erased; the rest stays as it was.
+    virtual bool eraseAll() = 0;
+    virtual QSet<QString> imageNames() = 0;
+    virtual void clearApiKeys() = 0;
+    virtual void exportSecrets() = 0;
+    virtual void setKeyExportHeld(bool held) = 0;
+    virtual void dropDeletedKeys() = 0;
+    virtual void importSecrets() = 0;
+
+    // The hashes of "sha256:" image names, the rule both sources share.
+    static QSet<QString> imageHashes(const QStringList &names)
+    {
+        QSet<QString> out;
+        for (const auto &name : names)
+            if (name.startsWith(QLatin1String("sha256:")))
+                out.insert(name.mid(7));
+        return out;
+    }
+};

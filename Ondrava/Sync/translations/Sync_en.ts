@@ -1,0 +1,128 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>RelayClient</name>
+    <message>
+        <source>列表中的批次编号无效或顺序不对</source>
+        <translation>The listing holds batch ids that are invalid or out of order</translation>
+    </message>
+    <message>
+        <source>列表超出所请求的数量</source>
+        <translation>The listing holds more batches than were asked for</translation>
+    </message>
+    <message>
+        <source>同步密钥与服务器记录不符，请重新加入同步圈</source>
+        <translation>The sync key does not match the server's record; please join the sync circle again</translation>
+    </message>
+    <message>
+        <source>同步服务器地址无效：%1</source>
+        <translation>The sync server address is not valid: %1</translation>
+    </message>
+    <message>
+        <source>同步服务器必须使用 https 地址（本机除外）</source>
+        <translation>The sync server needs an https address (except on this computer)</translation>
+    </message>
+    <message>
+        <source>同步服务器暂时不可用（%1）</source>
+        <translation>The sync server is unavailable for now (%1)</translation>
+    </message>
+    <message>
+        <source>同步服务器的回答无法读取</source>
+        <translation>The sync server's answer cannot be read</translation>
+    </message>
+    <message>
+        <source>回答过大</source>
+        <translation>answer too large</translation>
+    </message>
+    <message>
+        <source>批次编号无效</source>
+        <translation>invalid batch id</translation>
+    </message>
+    <message>
+        <source>没有设置同步服务器地址，同步不可用</source>
+        <translation>No sync server address is set; sync is unavailable</translation>
+    </message>
+    <message>
+        <source>等待超时</source>
+        <translation>timed out</translation>
+    </message>
+    <message>
+        <source>连不上同步服务器</source>
+        <translation>Cannot reach the sync server</translation>
+    </message>
+    <message>
+        <source>连不上同步服务器：%1</source>
+        <translation>Cannot reach the sync server: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SyncState</name>
+    <message>
+        <source>同步操作含有无法保存的数值</source>
+        <translation>A sync operation holds a number that cannot be stored</translation>
+    </message>
+    <message>
+        <source>同步记录写入失败</source>
+        <translation>Writing the sync records failed</translation>
+    </message>
+    <message>
+        <source>同步记录含有无法保存的数值</source>
+        <translation>The sync records hold a number that cannot be stored</translation>
+    </message>
+    <message>
+        <source>同步记录无法加密</source>
+        <translation>The sync records cannot be encrypted</translation>
+    </message>
+    <message>
+        <source>同步记录语句无法执行</source>
+        <translation>A sync records statement cannot run</translation>
+    </message>
+    <message>
+        <source>同步记录读取失败</source>
+        <translation>Reading the sync records failed</translation>
+    </message>
+    <message>
+        <source>数据库未打开</source>
+        <translation>the database is not open</translation>
+    </message>
+    <message>
+        <source>无法打开同步记录 %1：%2</source>
+        <translation>Cannot open the sync records %1: %2</translation>
+    </message>
+    <message>
+        <source>钥匙串不可用，无法保存同步记录的加密密钥</source>
+        <translation>The keyring is unavailable; the sync records' key cannot be saved</translation>
+    </message>
+    <message>
+        <source>钥匙串不可用，无法读取同步记录的加密密钥</source>
+        <translation>The keyring is unavailable; the sync records' key cannot be read</translation>
+    </message>
+    <message>
+        <source>钥匙串中的同步记录密钥已损坏</source>
+        <translation>The sync records' key in the keyring is damaged</translation>
+    </message>
+</context>
+<context>
+    <name>SelfBinding</name>
+    <message>
+        <source>你的『%1』版本较旧，放进家庭前请先升级它。</source>
+        <translation>Your “%1” runs an older version; update it before adding it to the family.</translation>
+    </message>
+    <message>
+        <source>找不到这个人</source>
+        <translation>This person cannot be found</translation>
+    </message>
+    <message>
+        <source>这条记录已被家庭成员「%1」认领为本人</source>
+        <translation>Family member “%1” has already claimed this record as themselves</translation>
+    </message>
+</context>
+<context>
+    <name>SyncMerger</name>
+    <message>
+        <source>本地记录没有读全（%1），这次不同步，以免误删</source>
+        <translation>The local records could not all be read (%1); nothing is synced this time so nothing is deleted by mistake</translation>
+    </message>
+</context>
+</TS>

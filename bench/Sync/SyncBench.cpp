@@ -1,0 +1,255 @@
+// The capture of local changes over a large shadow, and the relay server against the same
+// inserts and selects made directly through Qt SQL.
+#include "InMemorySecretStore.h"
+#include "RelayClient.h"
+#include "RelayServer.h"
+#include "SyncMerger.h"
+#include "SyncState.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <QCoro/QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRecords = 50'000;
+constexpr int kChanged = 100;
+constexpr int kBatches = 10'000;
+constexpr int kBatchBytes = 16 * 1024;
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::shared_ptr<InMemorySecretStore> keyring()
+{
+    static auto store = std::make_shared<InMemorySecretStore>();
+    return store;
+}
+
+SyncFields record(int i, int version)
+{
+    return {
+        {QStringLiteral("name"), SyncValue::string(QStringLiteral("记录 %1").arg(i))},
+        {QStringLiteral("note"), SyncValue::string(QStringLiteral("一段不太长的备注，第 %1 版").arg(version))},
+        {QStringLiteral("amount"), SyncValue::integer(i * 100)},
+        {QStringLiteral("rate"), SyncValue::floating(i / 7.0)},
+        {QStringLiteral("done"), SyncValue::boolean(i % 2)},
+        {QStringLiteral("createdAt"), SyncValue::integer(1'700'000'000'000 + i)},
+        {QStringLiteral("tags"), SyncValue::array({SyncValue::string(QStringLiteral("a")), SyncValue::string(QStringLiteral("b"))})},
+    };
+}
+
+QString shadowPath()
+{
+    static bool made = false;
+    const QString path = folder().filePath(QStringLiteral("sync.sqlite"));
+    if (made)
+        return path;
+    made = true;
+    auto state = SyncState::open(path, keyring());
+    SyncLocalSnapshot snapshot;
+    for (int i = 0; i < kRecords; ++i)
+        snapshot.records[QStringLiteral("notes")].insert(QStringLiteral("u%1").arg(i), record(i, 0));
+    snapshot.complete.insert(QStringLiteral("notes"));
+    SyncMerger merger(*state, QStringLiteral("bench"));
+    if (!merger.capture(snapshot, {QStringLiteral("notes")}))
+        qFatal("fixture capture failed: %s", qPrintable(merger.errorString()));
+    state->run(QStringLiteral("DELETE FROM outbox"));
+    return path;
+}
+
+void BM_ShadowLoad50000(benchmark::State &state)
+{
+    const QString path = shadowPath();
+    for (auto _ : state) {
+        auto sync = SyncState::open(path, keyring());
+        benchmark::DoNotOptimize(sync->shadowMap());
+    }
+}
+
+void BM_Capture100ChangedOf50000(benchmark::State &state)
+{
+    auto sync = SyncState::open(shadowPath(), keyring());
+    SyncMerger merger(*sync, QStringLiteral("bench"));
+    SyncLocalSnapshot snapshot;
+    snapshot.records = *sync->shadowMap(); // the loaded shadow, once
+    snapshot.complete.insert(QStringLiteral("notes"));
+    int version = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto &notes = snapshot.records[QStringLiteral("notes")];
+        for (int i = 0; i < kChanged; ++i) {
+            const int n = (version * 7919 + i * 499) % kRecords;
+            notes[QStringLiteral("u%1").arg(n)] = record(n, version);
+        }
+        ++version;
+        state.ResumeTiming();
+        const auto ops = merger.capture(snapshot, {QStringLiteral("notes")});
+        if (!ops || ops->size() < kChanged / 2)
+            state.SkipWithError("capture failed");
+    }
+}
+
+QCoro::Task<void> uploadAll(RelayClient *client, QByteArray body, int count, bool *ok)
+{
+    try {
+        for (int i = 0; i < count; ++i)
+            co_await client->upload(body);
+        *ok = true;
+    } catch (...) {
+        *ok = false;
+    }
+}
+
+QCoro::Task<void> downloadAll(RelayClient *client, int *count, bool *ok)
+{
+    try {
+        std::optional<QString> after;
+        for (;;) {
+            const auto page = co_await client->list(after, 1000);
+            for (const auto &item : page.items) {
+                const QByteArray bytes = co_await client->download(item.id);
+                *count += bytes.size() == kBatchBytes ? 1 : 0;
+            }
+            if (!page.more || page.items.isEmpty())
+                break;
+            after = page.items.last().id;
+        }
+        *ok = true;
+    } catch (...) {
+        *ok = false;
+    }
+}
+
+void BM_Relay10000Uploads_ListAndDownload(benchmark::State &state)
+{
+    static int run = 0;
+    for (auto _ : state) {
+        // ONDRAVA_BENCH_RELAY_DATABASE (a postgresql:// URL) runs it over PostgreSQL, with the
+        // reader on a second server process.
+        const QString shared = qEnvironmentVariable("ONDRAVA_BENCH_RELAY_DATABASE");
+        RelayServer::Options options;
+        options.port = 0;
+        options.database = shared.isEmpty() ? folder().filePath(QStringLiteral("relay-%1.sqlite").arg(++run)) : shared;
+        RelayServer server(options);
+        QString error;
+        if (!server.start(&error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        QNetworkAccessManager session;
+        const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+        QUrl readerBase = base;
+        QProcess second;
+        if (!shared.isEmpty()) {
+            quint16 port = 0;
+            {
+                QTcpServer probe;
+                probe.listen(QHostAddress::LocalHost, 0);
+                port = probe.serverPort();
+            }
+            second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ondrava-server"),
+                         {QStringLiteral("--port"), QString::number(port), QStringLiteral("--database"), shared,
+                          QStringLiteral("--quiet")});
+            second.waitForStarted();
+            for (int i = 0; i < 100; ++i) {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, port);
+                if (socket.waitForConnected(100))
+                    break;
+                QThread::msleep(50);
+            }
+            readerBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        }
+        const QString circle = QStringLiteral("bench%1").arg(QDateTime::currentMSecsSinceEpoch());
+        RelayClient writer(base, circle, QStringLiteral("token"), &session, {});
+        RelayClient reader(readerBase, circle, QStringLiteral("token"), &session, {});
+        bool ok = false;
+        QCoro::waitFor(uploadAll(&writer, QByteArray(kBatchBytes, 'x'), kBatches, &ok));
+        int count = 0;
+        bool readOk = false;
+        QCoro::waitFor(downloadAll(&reader, &count, &readOk));
+        if (!ok || !readOk || count != kBatches)
+            state.SkipWithError("relay run failed");
+        if (second.state() != QProcess::NotRunning) {
+            second.terminate();
+            second.waitForFinished(5000);
+        }
+    }
+}
+
+void BM_DirectQtSql10000_InsertsAndSelects(benchmark::State &state)
+{
+    static int run = 0;
+    for (auto _ : state) {
+        const QString name = QStringLiteral("direct-%1").arg(++run);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(folder().filePath(name + QStringLiteral(".sqlite")));
+            db.open();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            q.exec(QStringLiteral("CREATE TABLE batches(circle TEXT, id TEXT, size BIGINT, data BLOB, PRIMARY KEY(circle, id))"));
+            const QByteArray body(kBatchBytes, 'x');
+            for (int i = 0; i < kBatches; ++i) {
+                q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                q.prepare(QStringLiteral("INSERT INTO batches(circle, id, size, data) VALUES(?, ?, ?, ?)"));
+                q.addBindValue(QStringLiteral("bench"));
+                q.addBindValue(QString::asprintf("%015d-%08x", 1, i));
+                q.addBindValue(kBatchBytes);
+                q.addBindValue(body);
+                q.exec();
+                q.exec(QStringLiteral("COMMIT"));
+            }
+            int count = 0;
+            QSqlQuery list(db);
+            list.exec(QStringLiteral("SELECT id FROM batches WHERE circle = 'bench' ORDER BY id"));
+            QStringList ids;
+            while (list.next())
+                ids << list.value(0).toString();
+            QSqlQuery one(db);
+            for (const auto &id : ids) {
+                one.prepare(QStringLiteral("SELECT data FROM batches WHERE circle = ? AND id = ?"));
+                one.addBindValue(QStringLiteral("bench"));
+                one.addBindValue(id);
+                one.exec();
+                if (one.next() && one.value(0).toByteArray().size() == kBatchBytes)
+                    ++count;
+            }
+            if (count != kBatches)
+                state.SkipWithError("direct run failed");
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ShadowLoad50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Capture100ChangedOf50000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Relay10000Uploads_ListAndDownload)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DirectQtSql10000_InsertsAndSelects)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
