@@ -1,6 +1,10 @@
 #include "AppContainer.h"
+#include "AppSettings.h"
 #include "DataStore.h"
+#include "DesktopNotifier.h"
+#include "InMemorySecretStore.h"
 #include "Region.h"
+#include "ServiceKeys.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -41,4 +45,20 @@ TEST_F(AppContainerTest, OpensTheStoreFileInTheDataFolder)
     auto container = AppContainer::open(&error);
     ASSERT_TRUE(container) << error.toStdString();
     EXPECT_EQ(container->store().path(), env.dataDirectory() + QStringLiteral("/Ondrava.store"));
+}
+
+TEST_F(AppContainerTest, TheKeychainAndNotifierComeFromTheEnvironment)
+{
+    auto keychain = std::make_shared<InMemorySecretStore>();
+    keychain->store(AppSettings::keychainService(), QStringLiteral("provider.ark_plan.key"), QStringLiteral("sk-env"));
+    AppContainer::Environment environment;
+    environment.secrets = keychain;
+    environment.notifier = std::make_shared<NullDesktopNotifier>();
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+    ASSERT_TRUE(container);
+    EXPECT_EQ(AppSettings::llmConfig(QStringLiteral("ark_plan")).apiKey, u"sk-env");
+    container.reset();
+    setSecretStore(std::make_shared<InMemorySecretStore>());
+    ServiceKeys::shared().setStore(nullptr);
 }
