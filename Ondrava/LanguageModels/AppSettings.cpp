@@ -188,14 +188,18 @@ AppSettings::AppSettings(QObject *parent)
     loadGeneral();
     refreshActive();
     watchActivation();
-    // Keys arrive from the keyring after start and change when saved.
-    connect(&ServiceKeys::shared(), &ServiceKeys::changed, this, [this] {
-        if (!sharedDefaults().boolean(QStringLiteral("providers_migrated"))) {
-            migrateProviders(keychainRead);
-            reload();
-        }
-        refreshActive();
-    });
+    // Keys arrive from the keyring after start and change when saved. Queued: a key saved
+    // by the migration itself must not start the migration again inside it.
+    connect(
+        &ServiceKeys::shared(), &ServiceKeys::changed, this,
+        [this] {
+            if (!sharedDefaults().boolean(QStringLiteral("providers_migrated"))) {
+                migrateProviders(keychainRead);
+                reload();
+            }
+            refreshActive();
+        },
+        Qt::QueuedConnection);
 }
 
 AppSettings::~AppSettings()

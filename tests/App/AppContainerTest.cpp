@@ -4,7 +4,10 @@
 #include "FakeLLMServer.h"
 #include "PlanRecord.h"
 #include "Records.h"
+#include "DesktopNotifier.h"
+#include "InMemorySecretStore.h"
 #include "Region.h"
+#include "ServiceKeys.h"
 #include "TestEnvironment.h"
 #include "Tool.h"
 
@@ -150,4 +153,20 @@ TEST_F(AppContainerTest, EveryActivationAsksForTodaysBriefOnlyWhileItIsDue)
     QCoro::waitFor(container->start());
     EXPECT_EQ(briefRequests(), 1);
     EXPECT_EQ(container->store().all<BriefingRecord>().size(), 1);
+}
+
+TEST_F(AppContainerTest, TheKeychainAndNotifierComeFromTheEnvironment)
+{
+    auto keychain = std::make_shared<InMemorySecretStore>();
+    keychain->store(AppSettings::keychainService(), QStringLiteral("provider.ark_plan.key"), QStringLiteral("sk-env"));
+    AppContainer::Environment environment;
+    environment.secrets = keychain;
+    environment.notifier = std::make_shared<NullDesktopNotifier>();
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+    ASSERT_TRUE(container);
+    EXPECT_EQ(AppSettings::llmConfig(QStringLiteral("ark_plan")).apiKey, u"sk-env");
+    container.reset();
+    setSecretStore(std::make_shared<InMemorySecretStore>());
+    ServiceKeys::shared().setStore(nullptr);
 }
