@@ -7,11 +7,9 @@
 #include "AppSettings.h"
 #include "DataStore.h"
 #include "FakeLLMServer.h"
-#include "InMemorySecretStore.h"
 #include "MacAppDelegate.h"
 #include "OndravaMacApp.h"
 #include "Records.h"
-#include "SecretStore.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -54,9 +52,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A private data folder, defaults file and in-memory keychain, as the tests have.
     TestEnvironment::installProcessDefaults();
     TestEnvironment env;
-    setSecretStore(std::make_shared<InMemorySecretStore>());
     int turns = 100;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i)
