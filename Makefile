@@ -1,10 +1,12 @@
 # The two set-up commands: `make run` and `make test`.
 BUILD ?= build
+# `make run` starts the program a user gets: optimised, with debug information, in its own folder.
+RUN_BUILD ?= build-release
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run serve test bench clean
+.PHONY: all deps configure build run serve test bench bench-idle clean
 
 all: build
 
@@ -20,8 +22,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	$(BUILD)/bin/ondrava
+run: deps
+	@cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDRAVA_BUILD_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(RUN_BUILD) -j $(JOBS) --target ondrava
+	$(RUN_BUILD)/bin/ondrava
 
 # The sync relay for this machine: SQLite in the user's data folder, on 127.0.0.1:8787.
 # Options after SERVE_ARGS, e.g. make serve SERVE_ARGS="--address 0.0.0.0 --tls-cert c.pem --tls-key k.pem".
@@ -42,5 +46,11 @@ bench: deps
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bin/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
+# The idle cost of a focused window over 60 s against a bare Qt Quick window (takes a few minutes).
+bench-idle: deps
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DONDRAVA_BUILD_TESTS=OFF -DONDRAVA_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_startup
+	$(BENCH_BUILD)/bin/bench_startup --runs 3 --idle 60
+
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD) $(BENCH_BUILD)

@@ -39,3 +39,10 @@ function(ondrava_role_tests role)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   ondrava_add_test(NAME ${role}Tests SOURCES ${sources} LIBS ${ARGN})
 endfunction()
+
+# ondrava_qml_cache(TARGET): the module's QML is compiled to byte code at build time, so that
+# starting the program compiles none. Byte code only: the C++ that qmlcachegen can also write
+# makes every build much longer for little gain at run time.
+function(ondrava_qml_cache target)
+  set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+endfunction()

@@ -15,9 +15,13 @@
 #include "TextCut.h"
 
 #include <QLocale>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 
 #include <algorithm>
@@ -685,7 +689,12 @@ std::pair<QStringList, QStringList> ContextLoader::planDigest(const QList<PlanDi
 
 QList<RecalledMemory> ContextLoader::recallMemories(const QString &query, int limit) const
 {
-    const MemoryCache &cache = memoryCache();
+    return recallFrom(memoryCache(), query, limit, QDateTime::currentDateTimeUtc());
+}
+
+QList<RecalledMemory> ContextLoader::recallFrom(const MemoryCache &cache, const QString &query, int limit,
+                                                const QDateTime &now)
+{
     const QList<MemoryRow> &memories = cache.rows;
     QList<RecalledMemory> out;
     if (memories.size() <= 30) {
@@ -698,7 +707,14 @@ QList<RecalledMemory> ContextLoader::recallMemories(const QString &query, int li
             out << RecalledMemory{m->id, m->content};
         return out;
     }
-    QList<qint64> candidates = rankTextMatches(query, cache.docs, QDateTime::currentDateTimeUtc(), 8);
+    QList<qint64> candidates;
+    {
+        // Ranking fills the memories' shared token caches: one ranking at a time, whichever
+        // thread runs it.
+        static QMutex ranking;
+        QMutexLocker locker(&ranking);
+        candidates = rankTextMatches(query, cache.docs, now, 8);
+    }
     for (const QList<qint64> &more : {cache.important, cache.recent}) {
         for (qint64 id : more) {
             if (!candidates.contains(id))
@@ -728,6 +744,22 @@ Persona ContextLoader::persona() const
     p.realName = realName;
     p.personality = m_settings.personality();
     return p;
+}
+
+QCoro::Task<QString> ContextLoader::roundPrompt(QString query) const
+{
+    // Everything the worker reads is copied here: the loader may change or go meanwhile.
+    const Persona who = persona();
+    const Snapshot s = snapshot(Day::fromLocal(QDateTime::currentDateTime()));
+    const bool canSearch = AppSettings::searchProvider().has_value();
+    const QString language = currentLanguage();
+    const MemoryCache cache = memoryCache();
+    QFuture<QString> rendering = QtConcurrent::run([who, s, cache, query, canSearch, language] {
+        const QList<RecalledMemory> memories = recallFrom(cache, query, 16, QDateTime::currentDateTimeUtc());
+        return who.render(s, memories, QDateTime::currentDateTime(), canSearch, language);
+    });
+    QString prompt = co_await rendering;
+    co_return prompt;
 }
 
 QString ContextLoader::systemPrompt(const QString &query) const

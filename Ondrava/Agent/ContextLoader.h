@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -113,6 +115,10 @@ public:
     PlanItemsFn planItems;
 
     QString systemPrompt(const QString &query) const;
+    // The same prompt for a model round: the records are read here, on the main thread, and
+    // the memories are ranked on a worker thread, which with thousands of them takes longer
+    // than a frame.
+    QCoro::Task<QString> roundPrompt(QString query) const;
     Persona persona() const;
     Snapshot snapshot(const Day &today) const;
     QList<RecalledMemory> recallMemories(const QString &query, int limit) const;
@@ -139,6 +145,8 @@ private:
         QList<qint64> recent;    // newest first, at most 4
     };
     const MemoryCache &memoryCache() const;
+    static QList<RecalledMemory> recallFrom(const MemoryCache &cache, const QString &query, int limit,
+                                            const QDateTime &now);
 
     DataStore &m_store;
     AppSettings &m_settings;

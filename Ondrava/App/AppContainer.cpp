@@ -232,7 +232,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     };
     ContextLoader *context = m_context.get();
     config.systemPrompt = [context](qint64, QString text) -> QCoro::Task<QString> {
-        co_return context->systemPrompt(text);
+        co_return co_await context->roundPrompt(std::move(text));
     };
     config.imageLoader = [](QString name) { return LocalImage::dataURL(std::move(name)); };
     config.onVisionResult = [settings](bool accepted) {

@@ -71,7 +71,9 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             width: 14; height: 4; radius: 2
             color: Theme.accent
+            // Runs only while the reply streams: a looping animation keeps the window redrawing.
             SequentialAnimation on opacity {
+                running: root.streaming
                 loops: Animation.Infinite
                 NumberAnimation { from: 1; to: 0.25; duration: 600; easing.type: Easing.InOutQuad }
                 NumberAnimation { from: 0.25; to: 1; duration: 600; easing.type: Easing.InOutQuad }

@@ -36,7 +36,7 @@ PressStyle {
                 startAngle: -90; sweepAngle: 108
             }
         }
-        RotationAnimation on rotation { from: 0; to: 360; duration: 1000; loops: Animation.Infinite }
+        RotationAnimation on rotation { running: root.visible; from: 0; to: 360; duration: 1000; loops: Animation.Infinite }
     }
     Rectangle {
         anchors.centerIn: parent

@@ -32,6 +32,7 @@ Row {
             color: Theme.inkSecondary
             opacity: 0.2
             SequentialAnimation on opacity {
+                running: root.visible
                 loops: Animation.Infinite
                 PauseAnimation { duration: 150 * index }
                 NumberAnimation { from: 0.2; to: 1.0; duration: 600; easing.type: Easing.InOutQuad }

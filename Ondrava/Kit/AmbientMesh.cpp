@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
 
 #include <cmath>
 
@@ -32,11 +33,11 @@ QPointF lerp(const QPointF &a, const QPointF &b, double t)
 
 AmbientMesh::AmbientMesh(QQuickItem *parent)
     : QQuickPaintedItem(parent)
+    , m_time(referenceSeconds(QDateTime::currentMSecsSinceEpoch()))
 {
     m_timer.setInterval(1000 / 24);
     connect(&m_timer, &QTimer::timeout, this, &AmbientMesh::tick);
-    tick();
-    updateRunning();
+    wake();
 }
 
 double AmbientMesh::referenceSeconds(qint64 msecsSinceEpoch)
@@ -75,6 +76,7 @@ void AmbientMesh::setDark(bool dark)
     m_dark = dark;
     emit darkChanged();
     update();
+    wake();
 }
 
 void AmbientMesh::setPaused(bool paused)
@@ -83,7 +85,10 @@ void AmbientMesh::setPaused(bool paused)
         return;
     m_paused = paused;
     emit pausedChanged();
-    updateRunning();
+    if (paused)
+        updateRunning();
+    else
+        wake();
 }
 
 void AmbientMesh::setReduceMotion(bool reduceMotion)
@@ -92,17 +97,37 @@ void AmbientMesh::setReduceMotion(bool reduceMotion)
         return;
     m_reduceMotion = reduceMotion;
     emit reduceMotionChanged();
-    tick();
+    if (reduceMotion) {
+        m_time = 0;
+        emit timeChanged();
+        update();
+        updateRunning();
+    } else {
+        m_time = referenceSeconds(QDateTime::currentMSecsSinceEpoch());
+        emit timeChanged();
+        update();
+        wake();
+    }
+}
+
+bool AmbientMesh::canDrift() const
+{
+    return !m_paused && !m_reduceMotion && isVisible() && window() && window()->isVisible();
+}
+
+void AmbientMesh::wake()
+{
+    m_drift.start();
     updateRunning();
 }
 
 void AmbientMesh::updateRunning()
 {
-    const bool run = !m_paused && !m_reduceMotion;
+    const bool run = canDrift() && m_drift.isValid() && m_drift.elapsed() < driftMilliseconds;
     if (run == m_timer.isActive())
         return;
     if (run) {
-        tick(); // resume at the phase of the present moment
+        m_lastTick.start();
         m_timer.start();
     } else {
         m_timer.stop();
@@ -112,12 +137,32 @@ void AmbientMesh::updateRunning()
 
 void AmbientMesh::tick()
 {
-    const double t = m_reduceMotion ? 0.0 : referenceSeconds(QDateTime::currentMSecsSinceEpoch());
-    if (t == m_time)
-        return;
-    m_time = t;
+    // The drift goes on from where it held, so that waking never jumps.
+    m_time += double(m_lastTick.restart()) / 1000.0;
     emit timeChanged();
     update();
+    updateRunning();
+}
+
+void AmbientMesh::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        disconnect(m_windowVisibility);
+        if (value.window)
+            m_windowVisibility = connect(value.window, &QWindow::visibleChanged, this, [this](bool visible) {
+                if (visible)
+                    wake();
+                else
+                    updateRunning();
+            });
+        wake();
+    } else if (change == ItemVisibleHasChanged) {
+        if (value.boolValue)
+            wake();
+        else
+            updateRunning();
+    }
 }
 
 void AmbientMesh::paint(QPainter *painter)

@@ -3,14 +3,17 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QElapsedTimer>
 #include <QQuickPaintedItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
 
-// The drifting 3 × 3 mesh gradient behind screens. It redraws at most 24 times a second
-// and not at all while paused.
+// The drifting 3 × 3 mesh gradient behind screens. It drifts for a few seconds after it comes
+// into view, its window becomes active or the scheme changes, redrawing at most 24 times a
+// second, and then holds still: a window nobody touches costs nothing. It never drifts while
+// paused or hidden.
 class AmbientMesh : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -23,6 +26,9 @@ class AmbientMesh : public QQuickPaintedItem
 
 public:
     explicit AmbientMesh(QQuickItem *parent = nullptr);
+
+    // How long the mesh drifts after a change before it holds still.
+    static constexpr int driftMilliseconds = 3000;
 
     // Seconds since 1 January 2001 UTC: every backdrop shows the same mesh at one moment.
     static double referenceSeconds(qint64 msecsSinceEpoch);
@@ -41,6 +47,9 @@ public:
 
     void paint(QPainter *painter) override;
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 signals:
     void darkChanged();
     void pausedChanged();
@@ -51,10 +60,15 @@ signals:
 private:
     void tick();
     void updateRunning();
+    void wake();
+    bool canDrift() const;
 
     bool m_dark = false;
     bool m_paused = false;
     bool m_reduceMotion = false;
     double m_time = 0;
     QTimer m_timer;
+    QElapsedTimer m_drift;     // since the last change that set the mesh drifting
+    QElapsedTimer m_lastTick;  // the mesh's time advances only while it drifts
+    QMetaObject::Connection m_windowVisibility;
 };

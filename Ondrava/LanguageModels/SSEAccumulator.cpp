@@ -2,7 +2,19 @@
 
 #include "StreamChunk.h"
 
+#include <algorithm>
+
 namespace {
+
+// Appends with room to spare: a long reply grown by the exact size of each fragment was
+// reallocated, and so copied again, for nearly every fragment.
+void appendGrowing(QString &to, const QString &piece)
+{
+    const qsizetype needed = to.size() + piece.size();
+    if (needed > to.capacity())
+        to.reserve(std::max<qsizetype>(needed, to.capacity() * 2));
+    to.append(piece);
+}
 
 QByteArrayView trimmed(QByteArrayView line)
 {
@@ -17,6 +29,17 @@ QByteArrayView trimmed(QByteArrayView line)
 }
 
 } // namespace
+
+const QString &SSEAccumulator::Pieces::joined() const
+{
+    if (m_joinedPieces == m_pieces.size())
+        return m_joined;
+    m_joined.reserve(m_size);
+    for (qsizetype i = m_joinedPieces; i < m_pieces.size(); ++i)
+        m_joined.append(m_pieces.at(i));
+    m_joinedPieces = m_pieces.size();
+    return m_joined;
+}
 
 void SSEAccumulator::grow(qsizetype bytes)
 {
@@ -54,12 +77,12 @@ QList<StreamEvent> SSEAccumulator::feed(QByteArrayView rawLine)
     QList<StreamEvent> events;
     if (!chunk->reasoning.isEmpty()) {
         grow(chunk->reasoningBytes);
-        m_reasoning += chunk->reasoning;
+        m_reasoning.append(chunk->reasoning);
         events.append(StreamEvent::reasoning(chunk->reasoning));
     }
     if (!chunk->content.isEmpty()) {
         grow(chunk->contentBytes);
-        m_text += chunk->content;
+        m_text.append(chunk->content);
         events.append(StreamEvent::text(chunk->content));
     }
     for (const auto &fragment : chunk->calls) {
@@ -86,7 +109,7 @@ QList<StreamEvent> SSEAccumulator::feed(QByteArrayView rawLine)
             partial.name = fragment.name;
         if (fragment.arguments) {
             grow(fragment.argumentBytes);
-            partial.args += *fragment.arguments;
+            appendGrowing(partial.args, *fragment.arguments);
         }
     }
     return events;
@@ -113,7 +136,7 @@ StreamEvent SSEAccumulator::finish() const
         call.function.arguments = blank ? QStringLiteral("{}") : partial.args;
         calls.append(call);
     }
-    const auto message = ChatMessage::assistant(m_text, calls.isEmpty() ? std::nullopt : std::optional(calls),
-                                                m_reasoning.isEmpty() ? std::nullopt : std::optional(m_reasoning));
+    const auto message = ChatMessage::assistant(m_text.joined(), calls.isEmpty() ? std::nullopt : std::optional(calls),
+                                                m_reasoning.isEmpty() ? std::nullopt : std::optional(m_reasoning.joined()));
     return StreamEvent::done(message, m_finish);
 }

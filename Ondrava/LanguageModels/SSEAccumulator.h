@@ -40,19 +40,39 @@ public:
     // The done event with everything that arrived.
     StreamEvent finish() const;
 
-    const QString &text() const { return m_text; }
-    const QString &reasoning() const { return m_reasoning; }
+    const QString &text() const { return m_text.joined(); }
+    const QString &reasoning() const { return m_reasoning.joined(); }
     const std::map<qint64, Partial> &calls() const { return m_calls; }
     const std::optional<QString> &finishReason() const { return m_finish; }
     bool done() const { return m_done; }
     const Limits &limits() const { return m_limits; }
 
 private:
+    // Text kept as the fragments that came, joined once when read: appending every fragment
+    // to one long string cost more than reading the stream.
+    class Pieces
+    {
+    public:
+        void append(const QString &piece)
+        {
+            m_pieces.append(piece);
+            m_size += piece.size();
+        }
+        bool isEmpty() const { return m_size == 0; }
+        const QString &joined() const;
+
+    private:
+        QList<QString> m_pieces;
+        qsizetype m_size = 0;
+        mutable QString m_joined;
+        mutable qsizetype m_joinedPieces = 0;
+    };
+
     void grow(qsizetype bytes);
 
     Limits m_limits;
-    QString m_text;
-    QString m_reasoning;
+    Pieces m_text;
+    Pieces m_reasoning;
     std::map<qint64, Partial> m_calls;
     std::optional<QString> m_finish;
     bool m_done = false;

@@ -40,6 +40,59 @@ QVariant storedFieldValue(const FieldInfo &field, const QVariant &value)
     return QueryField(field).storedValue(value);
 }
 
+// Binds a record's field as stored. A record keeps its values canonical, so the common types
+// bind without the conversions of the query path; texts are bound in place, since the record
+// outlives the statement's step. Anything unexpected takes the general path.
+void bindStored(sqlite3_stmt *stmt, int position, const FieldInfo &field, const QVariant &value)
+{
+    const int type = value.typeId();
+    switch (field.type) {
+    case FieldType::Text:
+    case FieldType::OptionalText:
+        if (type == QMetaType::QString) {
+            static const char16_t empty[1] = {0};
+            const QString &text = *static_cast<const QString *>(value.constData());
+            sqlite3_bind_text16(stmt, position, text.isEmpty() ? static_cast<const void *>(empty) : text.utf16(),
+                                int(text.size() * 2), SQLITE_STATIC);
+            return;
+        }
+        break;
+    case FieldType::Integer:
+    case FieldType::OptionalInteger:
+        if (type == QMetaType::LongLong) {
+            sqlite3_bind_int64(stmt, position, *static_cast<const qint64 *>(value.constData()));
+            return;
+        }
+        break;
+    case FieldType::Real:
+    case FieldType::OptionalReal:
+        if (type == QMetaType::Double) {
+            sqlite3_bind_double(stmt, position, *static_cast<const double *>(value.constData()));
+            return;
+        }
+        break;
+    case FieldType::Boolean:
+        if (type == QMetaType::Bool) {
+            sqlite3_bind_int64(stmt, position, *static_cast<const bool *>(value.constData()) ? 1 : 0);
+            return;
+        }
+        break;
+    case FieldType::Time:
+    case FieldType::OptionalTime:
+        if (type == QMetaType::QDateTime) {
+            const QDateTime &time = *static_cast<const QDateTime *>(value.constData());
+            if (time.isValid()) {
+                sqlite3_bind_int64(stmt, position, time.toMSecsSinceEpoch());
+                return;
+            }
+        }
+        break;
+    case FieldType::TextList:
+        break;
+    }
+    bindValue(stmt, position, storedFieldValue(field, value));
+}
+
 QVariant readColumn(const FieldInfo &field, sqlite3_stmt *stmt, int column)
 {
     if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
@@ -241,6 +294,25 @@ sqlite3_stmt *ModelContext::statement(const QString &sql)
     return stmt;
 }
 
+sqlite3_stmt *ModelContext::insertStatement(const ModelSchema &schema)
+{
+    if (sqlite3_stmt *cached = m_insertStatements.value(&schema)) {
+        sqlite3_reset(cached);
+        sqlite3_clear_bindings(cached);
+        return cached;
+    }
+    QStringList columns, marks;
+    for (const FieldInfo &f : schema.fields) {
+        columns << quoted(f.name);
+        marks << QStringLiteral("?");
+    }
+    sqlite3_stmt *stmt = statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(quoted(schema.typeName), columns.join(u','), marks.join(u',')));
+    if (stmt)
+        m_insertStatements.insert(&schema, stmt);
+    return stmt;
+}
+
 bool ModelContext::exec(const char *sql)
 {
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -312,7 +384,7 @@ bool ModelContext::save(QString *error)
             return fail(QStringLiteral("update"));
         int position = 1;
         for (int f : fields)
-            bindValue(stmt, position++, storedFieldValue(schema.fields.at(f), record->m_values.at(f)));
+            bindStored(stmt, position++, schema.fields.at(f), record->m_values.at(f));
         sqlite3_bind_int64(stmt, position, record->m_storageKey);
         if (sqlite3_step(stmt) != SQLITE_DONE)
             return fail(QStringLiteral("update ") + schema.typeName);
@@ -320,17 +392,11 @@ bool ModelContext::save(QString *error)
 
     for (const auto &record : std::as_const(m_inserted)) {
         const ModelSchema &schema = record->schema();
-        QStringList columns, marks;
-        for (const FieldInfo &f : schema.fields) {
-            columns << quoted(f.name);
-            marks << QStringLiteral("?");
-        }
-        sqlite3_stmt *stmt = statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                           .arg(quoted(schema.typeName), columns.join(u','), marks.join(u',')));
+        sqlite3_stmt *stmt = insertStatement(schema);
         if (!stmt)
             return fail(QStringLiteral("insert"));
         for (int i = 0; i < schema.fields.size(); ++i)
-            bindValue(stmt, i + 1, storedFieldValue(schema.fields.at(i), record->m_values.at(i)));
+            bindStored(stmt, i + 1, schema.fields.at(i), record->m_values.at(i));
         if (sqlite3_step(stmt) != SQLITE_DONE)
             return fail(QStringLiteral("insert ") + schema.typeName);
         assigned.append({record.get(), record->m_storageKey});
@@ -340,8 +406,15 @@ bool ModelContext::save(QString *error)
     if (!exec("COMMIT"))
         return fail(QStringLiteral("commit"));
 
-    for (const auto &record : std::as_const(m_inserted))
-        m_identity[record->schema().typeName].insert(record->m_storageKey, record);
+    const ModelSchema *lastSchema = nullptr;
+    QHash<qint64, std::weak_ptr<PersistentRecord>> *identities = nullptr;
+    for (const auto &record : std::as_const(m_inserted)) {
+        if (&record->schema() != lastSchema) {
+            lastSchema = &record->schema();
+            identities = &m_identity[lastSchema->typeName];
+        }
+        identities->insert(record->m_storageKey, record);
+    }
     for (const auto &record : std::as_const(m_deleted)) {
         m_identity[record->schema().typeName].remove(record->m_storageKey);
         record->m_context = nullptr;

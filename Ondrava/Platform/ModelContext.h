@@ -82,6 +82,7 @@ private:
     void noteChanged(PersistentRecord *record, int field);
     void scheduleAutosave();
     sqlite3_stmt *statement(const QString &sql);
+    sqlite3_stmt *insertStatement(const ModelSchema &schema);
     bool exec(const char *sql);
     QString dbError() const;
     void setWritable(bool writable);
@@ -91,6 +92,7 @@ private:
     sqlite3 *m_db;
     QList<const ModelSchema *> m_schemas;
     QHash<QString, sqlite3_stmt *> m_statements;
+    QHash<const ModelSchema *, sqlite3_stmt *> m_insertStatements; // also in m_statements
     QHash<QString, QHash<qint64, std::weak_ptr<PersistentRecord>>> m_identity;
 
     QList<std::shared_ptr<PersistentRecord>> m_inserted;

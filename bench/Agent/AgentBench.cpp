@@ -67,7 +67,9 @@ struct Fixture
         config.registry = &registry;
         config.store = store.get();
         config.policyOf = [](const QString &) { return Policy::Auto; };
-        config.systemPrompt = [this](qint64, QString text) -> QCoro::Task<QString> { co_return context.systemPrompt(text); };
+        config.systemPrompt = [this](qint64, QString text) -> QCoro::Task<QString> {
+            co_return co_await context.roundPrompt(std::move(text));
+        };
         config.consentGiven = [] { return true; };
         config.log = [](const QString &) {};
         runner = std::make_unique<AgentRunner>(config);

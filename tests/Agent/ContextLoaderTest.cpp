@@ -303,6 +303,27 @@ TEST_F(ContextLoaderTest, MemoryRecall)
     EXPECT_EQ(loader.recallMemories(QStringLiteral("花生"), 1).size(), 1);
 }
 
+// A round's prompt, ranked off the main thread, is the prompt the loader gives at once.
+TEST_F(ContextLoaderTest, RoundPromptIsTheSystemPrompt)
+{
+    for (int i = 1; i <= 40; ++i) {
+        auto m = blank<Memory>();
+        m->setId(i);
+        m->setContent(i == 7 ? QStringLiteral("对花生过敏") : QStringLiteral("记忆%1").arg(i));
+        m->setImportance(i % 5 + 1);
+        m->setUpdatedAt(QDateTime::currentDateTime().addDays(-i));
+        store().context().insert(m);
+    }
+    profile(QStringLiteral("self_nickname"), QStringLiteral("小林"));
+    const QString query = QStringLiteral("我还对花生过敏吗");
+    QString expected = loader.systemPrompt(query);
+    const QString prompt = QCoro::waitFor(loader.roundPrompt(query));
+    if (prompt != expected)
+        expected = loader.systemPrompt(query); // the clock's minute may have turned meanwhile
+    EXPECT_EQ(prompt, expected);
+    EXPECT_TRUE(prompt.contains(QStringLiteral("对花生过敏")));
+}
+
 TEST(SystemPrompt, Rendering)
 {
     Persona persona{QStringLiteral("岚朵"), QString(), QStringLiteral("温和"), QString()};

@@ -1,6 +1,8 @@
 #include "KitTestSupport.h"
 
+#include "AmbientMesh.h"
 #include "AmbientMotion.h"
+#include "Eventually.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
@@ -103,6 +105,36 @@ TEST_F(KitViewsTest, BackdropPausesForReduceMotionAndTheSharedSwitch)
     EXPECT_FALSE(backdrop->property("running").toBool());
     EXPECT_EQ(backdrop->property("time").toDouble(), 0.0);
     s.theme()->setProperty("reduceMotion", false);
+}
+
+// An idle window costs nothing: the backdrop drifts a little after it appears or wakes, then
+// holds still, and a hidden backdrop never drifts.
+TEST_F(KitViewsTest, BackdropDriftsBrieflyThenHoldsStill)
+{
+    QmlScene s(scene("AmbientBackground { objectName: \"backdrop\" }"));
+    QQuickItem *backdrop = s.find(u"backdrop"_qs);
+    ASSERT_TRUE(backdrop);
+    s.window->requestActivate();
+    ASSERT_EVENTUALLY(s.window->isActive());
+    ASSERT_EVENTUALLY(backdrop->property("running").toBool());
+    const double start = backdrop->property("time").toDouble();
+    ASSERT_EVENTUALLY(!backdrop->property("running").toBool(), AmbientMesh::driftMilliseconds + 2000);
+    const double held = backdrop->property("time").toDouble();
+    EXPECT_GT(held, start);
+    QTest::qWait(300);
+    EXPECT_EQ(backdrop->property("time").toDouble(), held);
+
+    // Shown again, it drifts again.
+    backdrop->setVisible(false);
+    backdrop->setVisible(true);
+    EXPECT_TRUE(backdrop->property("running").toBool());
+
+    // Hidden, it stops at once.
+    backdrop->setVisible(false);
+    EXPECT_FALSE(backdrop->property("running").toBool());
+    s.window->hide();
+    backdrop->setVisible(true);
+    EXPECT_FALSE(backdrop->property("running").toBool());
 }
 
 TEST_F(KitViewsTest, RowIsInertWithoutTapAndTapsInsideTheInsetShape)

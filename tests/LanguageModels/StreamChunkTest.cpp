@@ -124,3 +124,23 @@ TEST(StreamChunk, AccumulatorCountsDecodedBytesAgainstTheLimit)
     EXPECT_EQ(fits.text(), QStringLiteral("你好"));
     EXPECT_THROW(fits.feed(QByteArrayView("data: " + chunk(R"({"content":"!"})"))), LLMError);
 }
+
+// Text and reasoning are kept as fragments and joined when read: a read in the middle of the
+// stream and the finished message both see everything that came before them.
+TEST(StreamChunk, AccumulatorJoinsFragmentsWhenRead)
+{
+    SSEAccumulator accumulator;
+    auto feed = [&](const QByteArray &delta) { accumulator.feed(QByteArrayView("data: " + chunk(delta))); };
+    feed(R"({"reasoning_content":"想"})");
+    feed(R"({"content":"你"})");
+    EXPECT_EQ(accumulator.text(), QStringLiteral("你"));
+    feed(R"({"content":"好"})");
+    feed(R"({"reasoning_content":"一想"})");
+    feed(R"({"content":""})");
+    EXPECT_EQ(accumulator.text(), QStringLiteral("你好"));
+    feed(R"({"content":"！"})");
+    const StreamEvent done = accumulator.finish();
+    EXPECT_EQ(done.message.text(), QStringLiteral("你好！"));
+    EXPECT_EQ(done.message.reasoning, std::optional<QString>(QStringLiteral("想一想")));
+    EXPECT_EQ(accumulator.reasoning(), QStringLiteral("想一想"));
+}

@@ -187,59 +187,78 @@ ApplicationWindow {
         onRejected: main.updateAlert.later()
     }
 
-    // Settings open on the model services until the settings screens exist.
-    Window {
-        id: settingsWindow
-        objectName: "settings-window"
-        title: qsTr("模型服务")
-        width: 760
-        height: 680
-        minimumWidth: 560
-        minimumHeight: 480
-        color: main.color
+    // Settings open on the model services until the settings screens exist. The window is
+    // made the first time it is asked for: the first frame does not need it.
+    Loader {
+        id: settingsLoader
+        active: false
+        sourceComponent: Window {
+            id: settingsWindow
+            objectName: "settings-window"
+            title: qsTr("模型服务")
+            width: 760
+            height: 680
+            minimumWidth: 560
+            minimumHeight: 480
+            color: main.color
 
-        TabBar {
-            id: settingsTabs
-            objectName: "settings-tabs"
-            width: parent.width
-            visible: main.macSettings !== null
-            TabButton { text: settingsWindow.title }
-            TabButton {
-                objectName: "settings-tab-desktop"
-                text: main.macSettings ? main.macSettings.title : ""
+            function present() {
+                settingsTabs.currentIndex = 0
+                settingsStack.pop(null)
+                show()
+                raise()
+                requestActivate()
             }
-        }
-        Flickable {
-            objectName: "settings-desktop"
-            anchors.fill: parent
-            anchors.topMargin: settingsTabs.height
-            visible: settingsTabs.currentIndex === 1
-            contentHeight: desktopRows.implicitHeight + 24
-            clip: true
-            Loader {
-                id: desktopRows
-                y: 12
+            function pushProvider(id) { settingsStack.push(providerScreen, {"providerId": id}) }
+            function back() {
+                if (settingsStack.depth > 1)
+                    settingsStack.pop()
+            }
+
+            TabBar {
+                id: settingsTabs
+                objectName: "settings-tabs"
                 width: parent.width
-                active: main.macSettings !== null
-                sourceComponent: MacSettingsRows {
-                    model: main.macSettings
-                    assist: main.assistSettings
-                    monitor: main.permissionsMonitor
-                    settings: main.appSettings
+                visible: main.macSettings !== null
+                TabButton { text: settingsWindow.title }
+                TabButton {
+                    objectName: "settings-tab-desktop"
+                    text: main.macSettings ? main.macSettings.title : ""
+                }
+            }
+            Flickable {
+                objectName: "settings-desktop"
+                anchors.fill: parent
+                anchors.topMargin: settingsTabs.height
+                visible: settingsTabs.currentIndex === 1
+                contentHeight: desktopRows.implicitHeight + 24
+                clip: true
+                Loader {
+                    id: desktopRows
+                    y: 12
+                    width: parent.width
+                    active: main.macSettings !== null
+                    sourceComponent: MacSettingsRows {
+                        model: main.macSettings
+                        assist: main.assistSettings
+                        monitor: main.permissionsMonitor
+                        settings: main.appSettings
+                    }
+                }
+            }
+            StackView {
+                id: settingsStack
+                objectName: "settings-stack"
+                anchors.fill: parent
+                anchors.topMargin: settingsTabs.visible ? settingsTabs.height : 0
+                visible: settingsTabs.currentIndex === 0
+                initialItem: ModelServicesScreen {
+                    services: main.modelServices
                 }
             }
         }
-        StackView {
-            id: settingsStack
-            objectName: "settings-stack"
-            anchors.fill: parent
-            anchors.topMargin: settingsTabs.visible ? settingsTabs.height : 0
-            visible: settingsTabs.currentIndex === 0
-            initialItem: ModelServicesScreen {
-                services: main.modelServices
-            }
-        }
     }
+    function settingsShown() { return settingsLoader.item !== null && settingsLoader.item.visible }
 
     // The model services as routes of the main window (the home screen's model setup).
     Component {
@@ -267,24 +286,21 @@ ApplicationWindow {
     Connections {
         target: main.app
         function onSettingsRequested() {
-            settingsTabs.currentIndex = 0
-            settingsStack.pop(null)
-            settingsWindow.show()
-            settingsWindow.raise()
-            settingsWindow.requestActivate()
+            settingsLoader.active = true
+            settingsLoader.item.present()
         }
         // The service screens act in the window the user works in.
         function onProviderRequested(id) {
-            if (settingsWindow.visible)
-                settingsStack.push(providerScreen, {"providerId": id})
+            if (main.settingsShown())
+                settingsLoader.item.pushProvider(id)
             else
                 main.navigator.goTo("modelProvider", 0, id)
         }
         function onSettingsBackRequested() {
-            if (!settingsWindow.visible)
+            if (!main.settingsShown())
                 main.macNavigation.goBack()
-            else if (settingsStack.depth > 1)
-                settingsStack.pop()
+            else
+                settingsLoader.item.back()
         }
     }
 }
