@@ -55,6 +55,13 @@ ApplicationWindow {
                 enabled: main.commands.canOpenSettings
                 onTriggered: main.commands.openSettings()
             }
+            MenuSeparator {}
+            Action {
+                objectName: "command-quit"
+                text: qsTr("退出岚朵")
+                shortcut: "Ctrl+Q"
+                onTriggered: main.commands.quit()
+            }
         }
         Menu {
             title: qsTr("显示")
@@ -68,6 +75,7 @@ ApplicationWindow {
         }
         Menu {
             id: goMenu
+            objectName: "menu-go"
             title: qsTr("前往")
             Action {
                 objectName: "command-search"
@@ -151,8 +159,14 @@ ApplicationWindow {
         id: meScreen
         MeScreen { model: main.meModel }
     }
+    // One list of the screens this window has: every entry that leads to a route consults it.
     Binding {
         target: main.meModel
+        property: "availableRoutes"
+        value: Object.keys(rootView.routeScreens)
+    }
+    Binding {
+        target: main.navigator
         property: "availableRoutes"
         value: Object.keys(rootView.routeScreens)
     }
@@ -197,6 +211,18 @@ ApplicationWindow {
         minimumHeight: 480
         color: main.color
 
+        // Esc and Ctrl+W close the window; a sheet open inside it takes Esc for itself first.
+        Shortcut {
+            objectName: "settings-close"
+            sequence: "Ctrl+W"
+            onActivated: settingsWindow.close()
+        }
+        Item {
+            id: settingsContent
+            anchors.fill: parent
+            focus: true
+            Keys.onEscapePressed: settingsWindow.close()
+
         TabBar {
             id: settingsTabs
             objectName: "settings-tabs"
@@ -236,6 +262,7 @@ ApplicationWindow {
             initialItem: ModelServicesScreen {
                 services: main.modelServices
             }
+        }
         }
     }
 
