@@ -372,9 +372,11 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
                 m_config.onVisionResult(false);
             saveInterrupted(conversationId, partial);
             const bool slept = m_config.backgroundEpoch && m_config.backgroundEpoch() != epoch;
+            const bool network = e.kind == LLMError::Kind::network;
             failTurn(conversationId,
-                     e.kind == LLMError::Kind::network && slept ? kBackgroundInterruptedText
-                                                                : e.localizedMessage(QStringLiteral("zh")),
+                     network && slept        ? kBackgroundInterruptedText
+                     : network && e.timedOut ? kTimedOutText
+                                             : e.localizedMessage(QStringLiteral("zh")),
                      turn);
             co_return;
         } catch (const std::exception &e) {
@@ -428,6 +430,17 @@ QCoro::Task<ChatMessage> AgentRunner::plainStream(const QList<ChatMessage> &mess
     co_return final.value_or(ChatMessage::assistant(QString()));
 }
 
+namespace {
+
+LLMError firstByteTimeout()
+{
+    LLMError e(LLMError::Kind::network, QStringLiteral("first-byte timeout after partial text"));
+    e.timedOut = true;
+    return e;
+}
+
+} // namespace
+
 QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &messages, LLMClient &client, Partial &partial,
                                                   Turn turn)
 {
@@ -463,7 +476,7 @@ QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &mess
         if (!timedOut)
             co_return final.value_or(ChatMessage::assistant(QString()));
         if (!partial.text.isEmpty())
-            throw LLMError(LLMError::Kind::network, QStringLiteral("first-byte timeout after partial text"));
+            throw firstByteTimeout();
         log(noFirstByte);
         fallback = true;
     } catch (const LLMError &e) {
@@ -477,7 +490,7 @@ QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &mess
         if (!timedOut)
             throw;
         if (!partial.text.isEmpty())
-            throw LLMError(LLMError::Kind::network, QStringLiteral("first-byte timeout after partial text"));
+            throw firstByteTimeout();
         log(noFirstByte);
         fallback = true;
     }

@@ -8,6 +8,7 @@
 #include "LLMError.h"
 #include "RecordNumbers.h"
 #include "SSEAccumulator.h"
+#include "SignalAwait.h"
 #include "TextCut.h"
 
 #include <nlohmann/json.hpp>
@@ -202,22 +203,34 @@ std::optional<qint64> ProactiveService::addInboxItem(const QString &key, const Q
 
 QCoro::Task<> ProactiveService::generateBrief(bool force)
 {
-    if (!m_switches.hasApiKey() || !m_switches.aiConsent() || m_generating)
+    if (!m_switches.hasApiKey() || !m_switches.aiConsent())
         co_return;
-    if (!force && todayBrief())
+    if (m_generating) {
+        co_await nextSignal(this, &ProactiveService::briefGenerationEnded);
+        co_return;
+    }
+    if (!force && (todayBrief() || m_automaticFailed))
         co_return;
     m_generating = true;
-    struct Reset
-    {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_generating};
-
-    const QList<ChatMessage> request{ChatMessage::system(m_context.systemPrompt(kBriefQuery)), ChatMessage::user(kBriefPrompt)};
-    const ChatMessage reply = co_await m_llm->complete(request, {});
-    const auto brief = Briefing::parse(reply.text());
-    if (!brief)
-        throw LLMError(LLMError::Kind::badRequest, localizedText(QStringLiteral("简报格式错误")));
+    std::optional<Briefing> brief;
+    std::exception_ptr failure;
+    try {
+        const QList<ChatMessage> request{ChatMessage::system(m_context.systemPrompt(kBriefQuery)),
+                                         ChatMessage::user(kBriefPrompt)};
+        auto asking = m_llm->complete(request, {}); // a named task: GCC 12 and throwing co_await
+        const ChatMessage reply = co_await asking;
+        brief = Briefing::parse(reply.text());
+        if (!brief)
+            throw LLMError(LLMError::Kind::badRequest, localizedText(QStringLiteral("简报格式错误")));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_generating = false;
+    m_automaticFailed = failure && !force;
+    if (failure) {
+        emit briefGenerationEnded();
+        std::rethrow_exception(failure);
+    }
 
     const Day today = Day::fromLocal(clock());
     if (const auto old = m_store.first<BriefingRecord>(BriefingRecord::q(BriefingRecord::f_date) == today.dayNumber()))
@@ -231,6 +244,7 @@ QCoro::Task<> ProactiveService::generateBrief(bool force)
             addInboxItem(key, QStringLiteral("suggestion"), item.title, item.detail, item.prompt, false);
         }
     }
+    emit briefGenerationEnded();
 }
 
 QCoro::Task<ProactiveOutcome> ProactiveService::refreshBrief(bool atLaunch)
@@ -241,6 +255,9 @@ QCoro::Task<ProactiveOutcome> ProactiveService::refreshBrief(bool atLaunch)
         co_return skipped(QStringLiteral("未配置模型"));
     if (!m_switches.aiConsent())
         co_return skipped(QStringLiteral("尚未同意 AI 数据共享"));
+    // The periodic refresh tries again after a failed attempt; the launch does not repeat one.
+    if (!atLaunch)
+        allowAutomaticRetry();
     try {
         co_await generateBrief(false);
     } catch (const LLMError &e) {

@@ -104,10 +104,19 @@ public:
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     QCoro::Task<ProactiveOutcome> refreshBrief(bool atLaunch);
+    // Today's brief from the model. One request at a time: a caller that comes while one runs
+    // takes its outcome. After an automatic (unforced) attempt failed, further automatic ones
+    // wait for the periodic refresh or `allowAutomaticRetry`, so the several places that find
+    // the brief missing at start ask the service once.
     QCoro::Task<> generateBrief(bool force);
+    // The key, the consent or the service changed: the next automatic attempt may ask again.
+    void allowAutomaticRetry() { m_automaticFailed = false; }
     std::optional<Briefing> todayBrief() const;
     QCoro::Task<ProactiveOutcome> refreshCare(bool force);
     bool generating() const { return m_generating; }
+
+signals:
+    void briefGenerationEnded();
 
 private:
     QList<Signal> careSignals(const Day &today) const;
@@ -121,4 +130,5 @@ private:
     const ContextLoader &m_context;
     ProactiveNotifier &m_notifier;
     bool m_generating = false;
+    bool m_automaticFailed = false;
 };

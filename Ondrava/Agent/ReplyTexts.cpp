@@ -66,6 +66,8 @@ QString replyErrorText(const QString &text, const QString &language)
     }
     if (text == kBackgroundInterruptedText)
         return QStringLiteral("Reply was interrupted in the background — tap Retry.");
+    if (text == kTimedOutText)
+        return QStringLiteral("The request timed out: the model service stopped answering. Retry to try again.");
     if (text.startsWith(kFailurePrefix))
         return QStringLiteral("Something went wrong: ") + text.mid(kFailurePrefix.size());
     return text;

@@ -8,6 +8,7 @@ inline const QString kStoppedMarker = QStringLiteral("\n\n（已停止）");
 inline const QString kInterruptedMarker = QStringLiteral("\n\n（回复中断）");
 inline const QString kRoundLimitText = QStringLiteral("这件事的步骤有点多，我先停在这里。你可以告诉我接下来要怎么做。");
 inline const QString kBackgroundInterruptedText = QStringLiteral("回复在后台被中断，点重试继续。");
+inline const QString kTimedOutText = QStringLiteral("请求超时：模型服务长时间没有回应，点重试再试一次。");
 inline const QString kFailurePrefix = QStringLiteral("出错了：");
 
 // A stored failure text as shown in `language` ("zh" or "en").

@@ -97,14 +97,15 @@ protected:
 };
 } // namespace
 
-std::unique_ptr<AppContainer> AppContainer::open(QString *error)
+std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail)
 {
     Environment environment;
     environment.secrets = std::make_shared<LibSecretStore>();
     environment.notifier = std::make_shared<FreedesktopNotifier>();
     environment.idleInhibitor = std::make_shared<LogindIdleInhibitor>();
     environment.speechRecognizer = createSystemSpeechRecognizer();
-    return make([](QString *openError) { return DataStore::openDefault(openError); }, error, environment);
+    return make([detail](QString *openError) { return DataStore::openDefault(openError, detail); }, error,
+                environment);
 }
 
 std::unique_ptr<AppContainer> AppContainer::make(const StoreOpener &openStore, QString *error,

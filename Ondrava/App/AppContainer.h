@@ -58,7 +58,8 @@ public:
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
     // why, for the user.
-    static std::unique_ptr<AppContainer> open(QString *error);
+    // `detail` receives the store's technical text of a failure, for a details section.
+    static std::unique_ptr<AppContainer> open(QString *error, QString *detail = nullptr);
     // The same graph over a store and desktop services of the caller's choosing (tests: in memory).
     static std::unique_ptr<AppContainer> make(const StoreOpener &openStore, QString *error,
                                               const Environment &environment = {});

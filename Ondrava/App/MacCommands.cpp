@@ -51,6 +51,12 @@ void MacCommands::toggleChat()
     }
 }
 
+void MacCommands::quit()
+{
+    if (m_handlers.quit)
+        m_handlers.quit();
+}
+
 void MacCommands::openItem(const QString &raw)
 {
     if (m_handlers.openItem)

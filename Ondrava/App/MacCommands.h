@@ -32,6 +32,7 @@ public:
         std::function<bool()> chatPresented;
         std::function<QVariantList()> goItems;
         std::function<void(const QString &raw)> openItem;
+        std::function<void()> quit;
     };
 
     explicit MacCommands(QObject *parent = nullptr);
@@ -55,6 +56,8 @@ public:
     Q_INVOKABLE void exportChatLog();
     Q_INVOKABLE void toggleChat();
     Q_INVOKABLE void openItem(const QString &raw);
+    // Ends the program, the tray included.
+    Q_INVOKABLE void quit();
 
 signals:
     void changed();

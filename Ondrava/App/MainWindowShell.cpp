@@ -87,7 +87,8 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         connect(&settings, signal, m_home, &HomeScreenModel::refresh);
     // A key or consent given while the home screen shows starts today's brief.
     for (auto signal : {&AppSettings::hasApiKeyChanged, &AppSettings::aiConsentChanged}) {
-        connect(&settings, signal, m_home, [this] {
+        connect(&settings, signal, m_home, [this, proactive] {
+            proactive->allowAutomaticRetry();
             m_home->refresh();
             m_home->generateBrief(false);
         });

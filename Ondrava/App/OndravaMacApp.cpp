@@ -126,6 +126,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     m_shell = new MainWindowShell(*m_container, m_chatViewModel, this);
     MacCommands::Handlers handlers;
     handlers.openSettings = [this] { emit settingsRequested(); };
+    handlers.quit = [] { QCoreApplication::quit(); };
     m_shell->addCommands(handlers, m_commands);
     m_commands->setHandlers(handlers);
 

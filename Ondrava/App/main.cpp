@@ -15,7 +15,9 @@
 #include <QProcess>
 #include <QTextStream>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -24,6 +26,34 @@ void describe(QCoreApplication &app)
     app.setApplicationName(QStringLiteral("Ondrava"));
     app.setOrganizationName(QStringLiteral("Ondrava"));
     app.setApplicationVersion(QStringLiteral(ONDRAVA_VERSION));
+}
+
+QString usageText()
+{
+    return QCoreApplication::translate("Ask",
+                                       "用法：ondrava [链接或文件…]\n"
+                                       "      ondrava ask 问题…\n"
+                                       "      ondrava --gallery\n"
+                                       "      ondrava --help\n"
+                                       "\n"
+                                       "  ask 问题…   把问题交给岚朵（没有运行时先启动它），打印回答\n"
+                                       "  --gallery   显示界面组件\n"
+                                       "  --help      显示这段说明\n");
+}
+
+bool isHelp(const char *argument)
+{
+    return qstrcmp(argument, "--help") == 0 || qstrcmp(argument, "-h") == 0;
+}
+
+// "ondrava --help": the usage on standard output.
+int runHelp(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    describe(app);
+    installInterfaceTranslators();
+    QTextStream(stdout) << usageText();
+    return 0;
 }
 
 // "ondrava ask TEXT": the request goes to the running application, which is started
@@ -35,11 +65,22 @@ int runAsk(int argc, char **argv)
     installInterfaceTranslators();
     QStringList words = app.arguments().mid(2);
     QTextStream err(stderr);
-    InstanceBus bus;
-    if (!InstanceBus::busAvailable()) {
-        err << QCoreApplication::translate("Ask", "没有可用的会话总线，无法把问题交给岚朵。") << '\n';
-        return 1;
+    if (words.size() == 1 && isHelp(argv[2])) {
+        QTextStream(stdout) << usageText();
+        return 0;
     }
+    // Nothing to ask is a mistake of the command line, not a message for the model.
+    if (words.join(u' ').trimmed().isEmpty()) {
+        err << QCoreApplication::translate("Ask", "ondrava ask 后面要写上问题。") << "\n\n" << usageText();
+        return 2;
+    }
+    if (!InstanceBus::busAnswers(std::chrono::seconds(4))) {
+        err << QCoreApplication::translate("Ask", "没有可用的会话总线，无法把问题交给岚朵。") << '\n';
+        err.flush();
+        // A bus that never answered holds a thread inside D-Bus, which an orderly exit would wait for.
+        std::_Exit(1);
+    }
+    InstanceBus bus;
     if (!bus.isRunning()) {
         if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}) || !bus.waitUntilRunning(20000)) {
             err << QCoreApplication::translate("Ask", "岚朵没有启动，请先打开岚朵再试。") << '\n';
@@ -64,8 +105,11 @@ int main(int argc, char **argv)
     // Pictures come from outside (files, replies, records): none may claim more memory than this.
     QImageReader::setAllocationLimit(256);
 
+    InstanceBus::useLoginSessionBus();
     if (argc >= 2 && qstrcmp(argv[1], "ask") == 0)
         return runAsk(argc, argv);
+    if (argc >= 2 && isHelp(argv[1]))
+        return runHelp(argc, argv);
 
     QApplication app(argc, argv);
     describe(app);
@@ -110,10 +154,15 @@ int main(int argc, char **argv)
         qWarning("%s", qPrintable(*error));
 
     QString error;
-    auto container = AppContainer::open(&error);
+    QString detail;
+    auto container = AppContainer::open(&error, &detail);
     if (!container) {
-        // Without its record store the program cannot run; say why and stop.
-        QMessageBox::critical(nullptr, QCoreApplication::translate("Ask", "岚朵无法启动"), error);
+        // Without its record store the program cannot run; say why and stop. SQLite's own
+        // text is for a support request, so it waits behind the details button.
+        QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("Ask", "岚朵无法启动"), error);
+        if (!detail.isEmpty())
+            box.setDetailedText(detail);
+        box.exec();
         return 1;
     }
     OndravaMacApp ondrava(std::move(container), alone ? &bus : nullptr);

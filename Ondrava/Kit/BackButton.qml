@@ -14,7 +14,7 @@ PressStyle {
     objectName: "back-button"
     Accessible.name: qsTr("返回")
     ToolTip.visible: hovering
-    ToolTip.text: qsTr("返回（⌘[）")
+    ToolTip.text: qsTr("返回（Ctrl+[）")
     ToolTip.delay: 600
 
     Rectangle { anchors.fill: parent; radius: width / 2; color: Theme.ink; opacity: 0.06 }

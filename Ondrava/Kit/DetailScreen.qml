@@ -12,6 +12,8 @@ Item {
     property string scrollId: ""
     property bool isColumnRoot: false
     property real readableWidth: -1
+    // Room kept free at the right of the header for controls the window lays over it (the toolbar).
+    property real trailingInset: 0
     default property alias content: body.data
     // Content scrolls the screen through this, e.g. back to the top when the item changes.
     readonly property Flickable detailScrollProxy: flick
@@ -56,7 +58,7 @@ Item {
                 id: actionsLoader
                 sourceComponent: root.actions
                 anchors.verticalCenter: parent.verticalCenter
-                x: (root.width + root.columnWidth) / 2 - 18 - width
+                x: Math.min((root.width + root.columnWidth) / 2 - 18, root.width - root.trailingInset) - width
             }
         }
 

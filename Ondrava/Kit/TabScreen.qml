@@ -10,6 +10,8 @@ Item {
     property var subtitle: undefined         // a string, or absent
     property Component actions: null
     property real readableWidth: -1           // absent when negative
+    // Room kept free at the right of the header for controls the window lays over it (the toolbar).
+    property real trailingInset: 0
     default property alias content: body.data
     readonly property bool hasHeader: title !== "" || typeof subtitle === "string" || actions !== null
     readonly property real columnWidth: readableWidth >= 0 ? Math.min(width, readableWidth) : width
@@ -38,7 +40,7 @@ Item {
                     id: header
                     visible: root.hasHeader
                     x: 20; y: 20
-                    width: parent.width - 40
+                    width: Math.min(parent.width - 40, root.width - root.trailingInset - stack.x - x)
                     spacing: 8
                     Column {
                         spacing: 2

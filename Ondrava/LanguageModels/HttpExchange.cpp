@@ -81,7 +81,7 @@ void HttpExchange::throwIfFailed() const
     if (m_cancel.isCancelled())
         throw CancelledError();
     if (m_timedOut)
-        throw TransportError(QStringLiteral("The request timed out."));
+        throw TimeoutError();
     const auto error = m_reply->error();
     if (error == QNetworkReply::NoError)
         return;
@@ -105,6 +105,14 @@ QCoro::Task<int> HttpExchange::status()
     co_return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+QByteArray HttpExchange::mediaType() const
+{
+    QByteArray type = m_reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    if (const qsizetype semicolon = type.indexOf(';'); semicolon >= 0)
+        type.truncate(semicolon);
+    return type.trimmed().toLower();
+}
+
 QCoro::Task<std::optional<QByteArray>> HttpExchange::nextChunk()
 {
     for (;;) {
@@ -121,9 +129,19 @@ QCoro::Task<std::optional<QByteArray>> HttpExchange::nextChunk()
 
 QCoro::Task<QByteArray> HttpExchange::readAll(qsizetype limit, bool *overflow)
 {
-    QByteArray body;
+    // Bytes already buffered by nextLine come first.
+    QByteArray body = m_pending.mid(m_pos);
+    m_pending.clear();
+    m_pos = 0;
     if (overflow)
         *overflow = false;
+    if (body.size() > limit) {
+        body.truncate(limit);
+        if (overflow)
+            *overflow = true;
+        m_reply->abort();
+        co_return body;
+    }
     while (auto chunk = co_await nextChunk()) {
         if (body.size() + chunk->size() > limit) {
             body.append(chunk->left(limit - body.size()));

@@ -29,6 +29,13 @@ private:
     QByteArray m_utf8;
 };
 
+// The service sent nothing for the whole inactivity time-out, or the request ran past its deadline.
+class TimeoutError : public TransportError
+{
+public:
+    TimeoutError() : TransportError(QStringLiteral("The request timed out.")) {}
+};
+
 // A reply read as it arrives: waits for data with an inactivity time-out, aborts on
 // cancellation and turns transport failures into TransportError and CancelledError.
 class HttpExchange : public QObject
@@ -43,11 +50,15 @@ public:
     QCoro::Task<int> status();
     // The next chunk of the body; none at its clean end.
     QCoro::Task<std::optional<QByteArray>> nextChunk();
-    // The whole body, at most `limit` bytes; `overflow` tells whether more was sent.
+    // The rest of the body (after any lines already read), at most `limit` bytes; `overflow`
+    // tells whether more was sent.
     QCoro::Task<QByteArray> readAll(qsizetype limit, bool *overflow = nullptr);
     // The next line without its line break; none at the end of the body. A line longer than
     // `maxLine` throws LLMError (server).
     QCoro::Task<std::optional<QByteArray>> nextLine(qsizetype maxLine);
+
+    // The media type of the reply ("text/event-stream"), lower case, without parameters.
+    QByteArray mediaType() const;
 
     // Ends the exchange as timed out after `total`, however steadily data arrives.
     void setDeadline(std::chrono::milliseconds total);

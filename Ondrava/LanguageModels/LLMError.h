@@ -17,6 +17,8 @@ public:
     Kind kind;
     QString message;
     QString provider;
+    // A network error that is a time-out: the service stopped answering.
+    bool timedOut = false;
 
     // The user text in `language` ("en" English, anything else Chinese).
     QString localizedMessage(const QString &language) const;

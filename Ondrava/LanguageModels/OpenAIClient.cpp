@@ -109,6 +109,10 @@ std::exception_ptr OpenAIClient::wrapError(std::exception_ptr failure, const QSt
         return failure;
     } catch (const CancelledError &) {
         return failure;
+    } catch (const TimeoutError &e) {
+        LLMError timeout(LLMError::Kind::network, e.description(), provider);
+        timeout.timedOut = true;
+        return std::make_exception_ptr(timeout);
     } catch (const TransportError &e) {
         return std::make_exception_ptr(LLMError(LLMError::Kind::network, e.description(), provider));
     } catch (const std::exception &e) {
@@ -122,6 +126,42 @@ void OpenAIClient::rethrowWrapped(std::exception_ptr failure, const QString &pro
 {
     std::rethrow_exception(wrapError(failure, provider));
 }
+
+StreamEvent OpenAIClient::wholeCompletion(const QByteArray &body, const QString &provider)
+{
+    const auto parsed = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const nlohmann::json *message = nullptr;
+    std::optional<QString> finishReason;
+    if (parsed.is_object()) {
+        auto choices = parsed.find("choices");
+        if (choices != parsed.end() && choices->is_array() && !choices->empty() && choices->front().is_object()) {
+            const nlohmann::json &choice = choices->front();
+            auto m = choice.find("message");
+            if (m != choice.end())
+                message = &*m;
+            auto reason = choice.find("finish_reason");
+            if (reason != choice.end() && reason->is_string())
+                finishReason = QString::fromStdString(reason->get<std::string>());
+        }
+    }
+    if (!message)
+        throw LLMError(LLMError::Kind::server, QStringLiteral("empty response"), provider);
+    auto read = ChatMessage::fromJson(*message);
+    if (!read)
+        throw LLMError(LLMError::Kind::network, QStringLiteral("The reply message could not be read."), provider);
+    return StreamEvent::done(*read, finishReason);
+}
+
+namespace {
+
+// Whether the first line of a body is a line of a server-sent event stream.
+bool isEventStreamLine(QByteArrayView line)
+{
+    return line.isEmpty() || line.startsWith("data:") || line.startsWith("event:") || line.startsWith("id:")
+           || line.startsWith("retry:") || line.startsWith(":");
+}
+
+} // namespace
 
 QCoro::Task<std::unique_ptr<HttpExchange>> OpenAIClient::send(QPointer<QNetworkAccessManager> session, Prepared p,
                                                                  std::chrono::milliseconds timeout, CancelToken cancel)
@@ -160,26 +200,30 @@ QCoro::Task<ChatMessage> OpenAIClient::complete(const QList<ChatMessage> &messag
         const QByteArray body = co_await exchange->readAll(options.maxReplyBytes, &overflow);
         if (overflow)
             throw LLMError(LLMError::Kind::server, QStringLiteral("reply too large"), p.provider);
-        const auto parsed = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-        const nlohmann::json *message = nullptr;
-        if (parsed.is_object()) {
-            auto choices = parsed.find("choices");
-            if (choices != parsed.end() && choices->is_array() && !choices->empty() && choices->front().is_object()) {
-                auto m = choices->front().find("message");
-                if (m != choices->front().end())
-                    message = &*m;
-            }
-        }
-        if (!message)
-            throw LLMError(LLMError::Kind::server, QStringLiteral("empty response"), p.provider);
-        auto read = ChatMessage::fromJson(*message);
-        if (!read)
-            throw LLMError(LLMError::Kind::network, QStringLiteral("The reply message could not be read."), p.provider);
-        co_return *read;
+        co_return wholeCompletion(body, p.provider).message;
     } catch (...) {
         failure = std::current_exception();
     }
     rethrowWrapped(failure, provider);
+}
+
+StreamEvent OpenAIClient::readWholeBody(const QByteArray &body, const QByteArray &mediaType, const QString &provider)
+{
+    const auto parsed = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (parsed.is_object() && parsed.contains("choices"))
+        return wholeCompletion(body, provider);
+    // An error object sent with a success status.
+    if (parsed.is_object() && parsed.contains("error")) {
+        const auto &error = parsed["error"];
+        QString detail = QString::fromUtf8(body.left(300));
+        if (error.is_object() && error.contains("message") && error["message"].is_string())
+            detail = QString::fromStdString(error["message"].get<std::string>());
+        throw LLMError(LLMError::Kind::server, detail, provider);
+    }
+    const QString type = mediaType.isEmpty() ? QStringLiteral("no content type") : QString::fromLatin1(mediaType);
+    const QString start = QString::fromUtf8(body.left(120)).simplified();
+    throw LLMError(LLMError::Kind::server,
+                   QStringLiteral("The service did not answer with an event stream (%1): %2").arg(type, start), provider);
 }
 
 LLMStream OpenAIClient::stream(const QList<ChatMessage> &messages, const QList<ToolSpec> &tools)
@@ -205,13 +249,37 @@ QCoro::Task<> OpenAIClient::produce(std::shared_ptr<detail::StreamChannel> chann
         auto sending = send(session, p, options.timeout, cancel);
         const std::unique_ptr<HttpExchange> exchange = co_await sending;
         SSEAccumulator accumulator(options.streamLimits);
+        // Services that ignore "stream" answer with a whole completion, and a proxy or portal may
+        // answer 200 with a page of its own: the first line that carries anything tells them apart.
+        bool sniffed = false;
         while (auto line = co_await exchange->nextLine(accumulator.limits().maxLineBytes)) {
             cancel.throwIfCancelled();
+            if (!sniffed && !line->trimmed().isEmpty()) {
+                sniffed = true;
+                if (!isEventStreamLine(QByteArrayView(*line))) {
+                    bool overflow = false;
+                    const QByteArray rest = co_await exchange->readAll(options.maxReplyBytes, &overflow);
+                    if (overflow)
+                        throw LLMError(LLMError::Kind::server, QStringLiteral("reply too large"), p.provider);
+                    const QByteArray body = *line + '\n' + rest;
+                    cancel.throwIfCancelled();
+                    StreamEvent done = readWholeBody(body, exchange->mediaType(), p.provider);
+                    if (!done.message.reasoning.value_or(QString()).isEmpty())
+                        channel->push(StreamEvent::reasoning(*done.message.reasoning));
+                    if (!done.message.text().isEmpty())
+                        channel->push(StreamEvent::text(done.message.text()));
+                    channel->push(std::move(done));
+                    channel->close();
+                    co_return;
+                }
+            }
             for (auto &event : accumulator.feed(QByteArrayView(*line)))
                 channel->push(std::move(event));
             if (accumulator.done())
                 break;
         }
+        if (!sniffed)
+            throw LLMError(LLMError::Kind::server, QStringLiteral("empty response"), p.provider);
         channel->push(accumulator.finish());
         channel->close();
     } catch (...) {

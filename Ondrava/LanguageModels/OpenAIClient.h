@@ -47,6 +47,12 @@ public:
 
     const Options &options() const { return m_options; }
 
+    // The done event of a whole (non-streamed) completion; throws LLMError when it has no message.
+    static StreamEvent wholeCompletion(const QByteArray &body, const QString &provider);
+    // A streamed request answered with something other than an event stream: a whole completion
+    // is the reply, anything else (an HTML page, an error object) fails with a server error.
+    static StreamEvent readWholeBody(const QByteArray &body, const QByteArray &mediaType, const QString &provider);
+
 private:
     struct Prepared;
     static Prepared prepare(const LLMConfig &config, const QList<ChatMessage> &messages, const QList<ToolSpec> &tools,

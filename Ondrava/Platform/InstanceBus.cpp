@@ -6,7 +6,13 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
+
+#include <future>
+#include <memory>
+#include <thread>
 
 // The exported object; a separate class so that QDBusContext stays private here.
 class InstanceBusObject : public QObject, protected QDBusContext
@@ -83,6 +89,28 @@ InstanceBus::~InstanceBus()
 bool InstanceBus::busAvailable()
 {
     return QDBusConnection::sessionBus().isConnected();
+}
+
+bool InstanceBus::busAnswers(std::chrono::milliseconds timeout)
+{
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> connected = answer->get_future();
+    std::thread([answer] { answer->set_value(QDBusConnection::sessionBus().isConnected()); }).detach();
+    return connected.wait_for(timeout) == std::future_status::ready && connected.get();
+}
+
+void InstanceBus::useLoginSessionBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString socket = runtime + QStringLiteral("/bus");
+    if (!runtime.isEmpty() && QFileInfo(socket).exists()) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + QFile::encodeName(socket));
+        return;
+    }
+    // An address that fails at once, for libdbus and GLib alike, instead of an autolaunch.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("unix:path=/nonexistent/ondrava-no-session-bus"));
 }
 
 QString InstanceBus::errorString() const

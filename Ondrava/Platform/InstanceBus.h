@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,13 @@ public:
 
     // False when no session bus answers.
     static bool busAvailable();
+    // Whether a session bus answers within `timeout`. A bus that never answers leaves a thread
+    // blocked inside D-Bus: the caller then ends the process without unwinding.
+    static bool busAnswers(std::chrono::milliseconds timeout);
+    // Without an address in the environment, the login's own bus in the runtime folder is used
+    // when it exists; D-Bus is never left to start a private bus of its own for the display
+    // ("autolaunch"), where the running application would not be found. Call before any D-Bus use.
+    static void useLoginSessionBus();
     QString errorString() const;
     QString serviceName() const;
 

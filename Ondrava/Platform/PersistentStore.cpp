@@ -53,15 +53,37 @@ bool run(sqlite3 *db, const QString &sql, QString *error)
     return false;
 }
 
+PersistentStore::OpenFailure failureOf(sqlite3 *db)
+{
+    using F = PersistentStore::OpenFailure;
+    switch (db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM) {
+    case SQLITE_NOTADB: return F::notADatabase;
+    case SQLITE_CORRUPT: return F::damaged;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH: return F::noAccess;
+    case SQLITE_FULL: return F::diskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return F::busy;
+    case SQLITE_IOERR: return F::ioError;
+    default: return F::other;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, const QList<const ModelSchema *> &schemas,
-                                                       QString *error)
+                                                       QString *error, OpenFailure *failure)
 {
+    OpenFailure ignored = OpenFailure::none;
+    OpenFailure &why = failure ? *failure : ignored;
+    why = OpenFailure::none;
     std::unique_ptr<PersistentStore> store(new PersistentStore);
     store->m_path = path;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &store->m_db, flags, nullptr) != SQLITE_OK) {
+        why = failureOf(store->m_db);
         if (error)
             *error = QString::fromUtf8(sqlite3_errmsg(store->m_db));
         return nullptr;
@@ -71,30 +93,39 @@ std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, cons
     // Read-only checks first: a file that is not a database, or a damaged one, is left as it is.
     QString problem;
     if (!run(store->m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &problem)) {
+        why = failureOf(store->m_db);
         if (error)
             *error = problem;
         return nullptr;
     }
     sqlite3_stmt *check = nullptr;
     QString verdict;
+    OpenFailure checkFailure = OpenFailure::damaged; // a check that ran and found faults
     if (sqlite3_prepare_v2(store->m_db, "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK
-        && sqlite3_step(check) == SQLITE_ROW)
+        && sqlite3_step(check) == SQLITE_ROW) {
         verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
-    else
+    } else {
         verdict = QString::fromUtf8(sqlite3_errmsg(store->m_db));
+        checkFailure = failureOf(store->m_db);
+    }
     sqlite3_finalize(check);
     if (verdict != QLatin1String("ok")) {
+        why = checkFailure;
         if (error)
             *error = verdict;
         return nullptr;
     }
 
     if (path != QLatin1String(inMemory)
-        && !run(store->m_db, QStringLiteral("PRAGMA journal_mode=WAL"), error))
+        && !run(store->m_db, QStringLiteral("PRAGMA journal_mode=WAL"), error)) {
+        why = failureOf(store->m_db);
         return nullptr;
+    }
     run(store->m_db, QStringLiteral("PRAGMA synchronous=NORMAL"), nullptr);
-    if (!store->prepareSchema(schemas, error))
+    if (!store->prepareSchema(schemas, error)) {
+        why = failureOf(store->m_db);
         return nullptr;
+    }
     store->m_context = std::make_unique<ModelContext>(store->m_db, schemas);
     return store;
 }

@@ -16,10 +16,14 @@ class PersistentStore
 public:
     static constexpr const char *inMemory = ":memory:";
 
-    // Opens or creates the store; on failure returns null and says why in `error`.
+    // Why a store could not be opened, for a reason the interface can word.
+    enum class OpenFailure { none, notADatabase, damaged, noAccess, diskFull, busy, ioError, other };
+
+    // Opens or creates the store; on failure returns null, says why in `error` (SQLite's own text)
+    // and, when asked, which kind of failure it was in `failure`.
     // Missing tables and columns of a store made by an older build are added.
     static std::unique_ptr<PersistentStore> open(const QString &path, const QList<const ModelSchema *> &schemas,
-                                                 QString *error);
+                                                 QString *error, OpenFailure *failure = nullptr);
     ~PersistentStore();
 
     ModelContext &mainContext() { return *m_context; }

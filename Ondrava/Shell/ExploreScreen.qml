@@ -13,7 +13,7 @@ TabScreen {
     SectionTitle {
         width: parent.width
         text: qsTr("目标")
-        action: qsTr("新目标")
+        action: screen.model.canOpenGoal ? qsTr("新目标") : undefined
         actionId: "explore-new-goal"
         onTriggered: screen.model.newGoal()
     }
@@ -21,7 +21,7 @@ TabScreen {
         width: parent.width
         visible: screen.model.goals.length === 0
         text: qsTr("告诉我一个想达成的目标，我帮你拆成计划并跟进。")
-        action: qsTr("设定目标")
+        action: screen.model.canOpenGoal ? qsTr("设定目标") : undefined
         onTriggered: screen.model.newGoal()
     }
     Column {
@@ -37,7 +37,7 @@ TabScreen {
                 objectName: "explore-goal-" + modelData.id
                 width: parent ? parent.width : 0
                 padding: 16
-                tappable: true
+                tappable: screen.model.canOpenGoal
                 onTap: screen.model.openGoal(goalCard.modelData.id)
                 Item {
                     width: parent.width
@@ -79,6 +79,7 @@ TabScreen {
 
     SectionTitle {
         width: parent.width
+        visible: screen.model.cards.length > 0
         text: qsTr("卡片库")
     }
     Repeater {

@@ -12,6 +12,8 @@ ExploreScreenModel::ExploreScreenModel(DataStore *store, Navigator *navigator, Q
 {
     if (m_store)
         connect(m_store, &DataStore::didSave, this, &ExploreScreenModel::refresh);
+    if (m_nav)
+        connect(m_nav, &Navigator::availableRoutesChanged, this, &ExploreScreenModel::refresh);
 }
 
 QStringList ExploreScreenModel::starterPrompts()
@@ -39,6 +41,8 @@ QVariantList ExploreScreenModel::cards() const
     }
     QVariantList list;
     for (const Cards::Card &card : Cards::all()) {
+        if (!m_nav || !m_nav->canShow(Route::forCardKey(card.key).kind))
+            continue;
         list << QVariantMap{{"key", card.key}, {"title", Cards::title(card)},
                             {"desc", card.desc.isEmpty() ? card.desc : localizedText(card.desc)},
                             {"added", added.contains(card.key)}};
@@ -58,7 +62,7 @@ void ExploreScreenModel::openGoal(qint64 id)
 
 void ExploreScreenModel::openCard(const QString &key)
 {
-    if (m_nav)
+    if (m_nav && m_nav->canShow(Route::forCardKey(key).kind))
         m_nav->go(Route::forCardKey(key));
 }
 

@@ -18,6 +18,7 @@ class ExploreScreenModel : public QObject
     Q_PROPERTY(QVariantList goals READ goals NOTIFY changed)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(QStringList prompts READ prompts NOTIFY changed)
+    Q_PROPERTY(bool canOpenGoal READ canOpenGoal NOTIFY changed)
 public:
     ExploreScreenModel(DataStore *store, Navigator *navigator, QObject *parent = nullptr);
 
@@ -25,7 +26,9 @@ public:
     static QStringList starterPrompts();
 
     QVariantList goals() const { return m_goals.goals(); }
-    // {key, title, desc, added} for every card of the catalogue, in catalogue order.
+    bool canOpenGoal() const { return m_goals.canOpenGoal(); }
+    // {key, title, desc, added} for every card of the catalogue whose screen the window has, in
+    // catalogue order.
     QVariantList cards() const;
     QStringList prompts() const { return starterPrompts(); }
 

@@ -8,8 +8,11 @@ DetailScreen {
     required property var model   // GoalsScreenModel
 
     title: qsTr("目标")
-    actions: Component {
+    actions: model.canOpenGoal ? addButton : null
+    Component {
+        id: addButton
         IconButton {
+            objectName: "goals-add"
             icon: "plus"
             label: qsTr("新目标")
             tint: Theme.ink
@@ -22,7 +25,7 @@ DetailScreen {
         width: parent.width
         visible: screen.model.goals.length === 0
         text: qsTr("告诉我一个想达成的目标，我帮你拆成计划并跟进。")
-        action: qsTr("设定目标")
+        action: screen.model.canOpenGoal ? qsTr("设定目标") : undefined
         onTriggered: screen.model.openGoal(0)
     }
     Column {
@@ -38,7 +41,7 @@ DetailScreen {
                 required property var modelData
                 width: parent ? parent.width : 0
                 padding: 16
-                tappable: true
+                tappable: screen.model.canOpenGoal
                 onTap: screen.model.openGoal(goalRow.modelData.id)
                 Item {
                     width: parent.width

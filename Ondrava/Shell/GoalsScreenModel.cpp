@@ -9,6 +9,13 @@ GoalsScreenModel::GoalsScreenModel(DataStore *store, Navigator *navigator, QObje
 {
     if (m_store)
         connect(m_store, &DataStore::didSave, this, &GoalsScreenModel::refresh);
+    if (m_nav)
+        connect(m_nav, &Navigator::availableRoutesChanged, this, &GoalsScreenModel::refresh);
+}
+
+bool GoalsScreenModel::canOpenGoal() const
+{
+    return m_nav && m_nav->canShow(Route::Case::goal);
 }
 
 QVariantList GoalsScreenModel::goals() const
@@ -44,6 +51,6 @@ QVariantList GoalsScreenModel::goals() const
 
 void GoalsScreenModel::openGoal(qint64 id)
 {
-    if (m_nav)
+    if (canOpenGoal())
         m_nav->go(Route::numbered(Route::Case::goal, id));
 }

@@ -231,12 +231,13 @@ TabScreen {
         width: parent.width
         visible: screen.model.upcoming.length === 0
         text: qsTr("添加证件或亲友生日后，我会提前提醒你。")
-        action: qsTr("添加证件")
+        action: screen.model.canAddDocument ? qsTr("添加证件") : undefined
         onTriggered: screen.model.addDocument()
     }
 
     SectionTitle {
         width: parent.width
+        visible: screen.model.cardsOffered
         text: qsTr("我的卡片")
         action: qsTr("管理")
         onTriggered: screen.model.manageCards()
@@ -245,6 +246,7 @@ TabScreen {
         x: 20
         width: parent.width - 40
         spacing: 10
+        visible: screen.model.cardsOffered
         EmptyState {
             width: parent.width
             visible: screen.model.cards.length === 0

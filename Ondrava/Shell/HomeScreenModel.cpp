@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ShellDates;
@@ -55,6 +56,8 @@ HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeEnv
 {
     if (m_store)
         connect(m_store, &DataStore::didSave, this, &HomeScreenModel::refresh);
+    if (m_nav)
+        connect(m_nav, &Navigator::availableRoutesChanged, this, &HomeScreenModel::refresh);
     connect(this, &HomeScreenModel::changed, this, &HomeScreenModel::briefingStateChanged);
     connect(this, &HomeScreenModel::loadingChanged, this, &HomeScreenModel::briefingStateChanged);
     refresh();
@@ -130,12 +133,29 @@ QVariantList HomeScreenModel::cards() const
         return list;
     for (const auto &card : m_store->all<UserCard>({}, {SortDescriptor{QStringLiteral("position"), true}})) {
         const auto known = Cards::card(card->key());
+        // A card whose screen the window does not have yet stays off the home screen.
+        if (known && !(m_nav && m_nav->canShow(Route::forCardKey(card->key()).kind)))
+            continue;
         // An unknown key keeps its place but shows nothing.
         list << QVariantMap{{"key", card->key()}, {"known", known.has_value()},
                             {"title", known ? Cards::title(*known) : QString()},
                             {"subtitle", known ? cardSubtitle(card->key()) : QString()}};
     }
     return list;
+}
+
+bool HomeScreenModel::cardsOffered() const
+{
+    if (!m_nav)
+        return false;
+    const auto &all = Cards::all();
+    return std::any_of(all.begin(), all.end(),
+                       [this](const Cards::Card &card) { return m_nav->canShow(Route::forCardKey(card.key).kind); });
+}
+
+bool HomeScreenModel::canAddDocument() const
+{
+    return m_nav && m_nav->canShow(Route::Case::doc);
 }
 
 QString HomeScreenModel::cardSubtitle(const QString &key) const
@@ -324,7 +344,7 @@ void HomeScreenModel::openUpcoming(int index)
 
 void HomeScreenModel::openCard(const QString &key)
 {
-    if (m_nav)
+    if (m_nav && m_nav->canShow(Route::forCardKey(key).kind))
         m_nav->go(Route::forCardKey(key));
 }
 
@@ -338,7 +358,7 @@ void HomeScreenModel::openBriefingItem(int index)
 
 void HomeScreenModel::addDocument()
 {
-    if (m_nav)
+    if (canAddDocument())
         m_nav->go(Route::numbered(Route::Case::doc, 0));
 }
 

@@ -40,6 +40,9 @@ class HomeScreenModel : public QObject
     Q_PROPERTY(QString dateLine READ dateLine NOTIFY changed)
     Q_PROPERTY(QVariantList upcoming READ upcomingRows NOTIFY changed)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    // Whether any card of the catalogue has a screen in this window, and whether the document form does.
+    Q_PROPERTY(bool cardsOffered READ cardsOffered NOTIFY changed)
+    Q_PROPERTY(bool canAddDocument READ canAddDocument NOTIFY changed)
     Q_PROPERTY(bool hasBriefing READ hasBriefing NOTIFY changed)
     Q_PROPERTY(QString briefingHeadline READ briefingHeadline NOTIFY changed)
     Q_PROPERTY(QVariantList briefingItems READ briefingItems NOTIFY changed)
@@ -63,6 +66,8 @@ public:
     QList<Upcoming> upcoming() const;
     QVariantList upcomingRows() const;
     QVariantList cards() const;
+    bool cardsOffered() const;
+    bool canAddDocument() const;
     QString cardSubtitle(const QString &key) const;
     bool hasBriefing() const { return m_briefing.has_value(); }
     QString briefingHeadline() const { return m_briefing ? m_briefing->headline : QString(); }

@@ -306,7 +306,7 @@ QString MacNavigation::searchHelp() const
     const auto feature = HotkeyFeature::byId(QStringLiteral("globalSearch"));
     const auto combo = feature ? feature->combo() : std::nullopt;
     const QString keys = combo ? combo->display() : localizedText(QStringLiteral("未设置"));
-    return localizedText(QStringLiteral("搜索档案、亲友、提醒、记忆和对话（⌘K；任何 App 里 %1）")).arg(keys);
+    return localizedText(QStringLiteral("搜索档案、亲友、提醒、记忆和对话（Ctrl+K；任何 App 里 %1）")).arg(keys);
 }
 
 SidebarModel::SidebarModel(QObject *parent) : QAbstractListModel(parent)

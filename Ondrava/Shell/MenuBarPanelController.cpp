@@ -2,6 +2,7 @@
 
 #include "AppLanguage.h"
 #include "HotkeyFeature.h"
+#include "PanelWindowHints.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -110,7 +111,10 @@ void MenuBarPanelController::showAt(const QPoint &position)
     // Each showing starts with no chosen row and fresh hotkey texts.
     content()->appeared();
     window->setPosition(position);
+    // A popup of the tray, not a window of the task bar.
+    markAsPanelWindow(window);
     window->show();
+    markAsPanelWindow(window);
     window->requestActivate();
 }
 

@@ -68,6 +68,14 @@ void Navigator::setChatPresented(bool value)
     emit chatPresentedChanged();
 }
 
+void Navigator::setAvailableRoutes(const QStringList &names)
+{
+    if (m_availableRoutes == names)
+        return;
+    m_availableRoutes = names;
+    emit availableRoutesChanged();
+}
+
 void Navigator::setChatPath(const QList<Route> &path)
 {
     if (m_chatPath == path)

@@ -40,6 +40,8 @@ class Navigator : public QObject
     Q_PROPERTY(QVariantList chatPath READ chatPathVariant NOTIFY chatPathChanged)
     Q_PROPERTY(int tab READ tabIndex NOTIFY tabChanged)
     Q_PROPERTY(ChatViewModel *chat READ chat CONSTANT)
+    // Names of the routes whose screens the window has; an entry that leads elsewhere stays hidden.
+    Q_PROPERTY(QStringList availableRoutes READ availableRoutes WRITE setAvailableRoutes NOTIFY availableRoutesChanged)
 
 public:
     explicit Navigator(NavigatorEnvironment environment, QObject *parent = nullptr);
@@ -61,6 +63,10 @@ public:
     QVariantList chatPathVariant() const;
     ChatViewModel *chat() const { return m_env.chat; }
     const NavigatorEnvironment &environment() const { return m_env; }
+    QStringList availableRoutes() const { return m_availableRoutes; }
+    void setAvailableRoutes(const QStringList &names);
+    // Whether the window has a screen for routes of this kind.
+    bool canShow(Route::Case kind) const { return m_availableRoutes.contains(Route::caseName(kind)); }
 
     std::function<void(const Route &)> onGo;
     std::function<void()> onBack;
@@ -96,6 +102,7 @@ signals:
     void pathsChanged();
     void chatPresentedChanged();
     void chatPathChanged();
+    void availableRoutesChanged();
 
 private:
     NavigatorEnvironment m_env;
@@ -103,6 +110,7 @@ private:
     QHash<AppTab, QList<Route>> m_paths;
     bool m_chatPresented = false;
     QList<Route> m_chatPath;
+    QStringList m_availableRoutes;
 };
 
 // The default of ChatViewModel.sendIntent over the record store: a new conversation titled

@@ -25,6 +25,8 @@ Item {
 
     readonly property bool chatVisible: layout.chatShown(width, navigator.chatPresented)
     readonly property var currentPath: macNavigation.currentPath
+    // The width the toolbar covers at the right of the detail column, with a gap.
+    readonly property real toolbarInset: toolbar.width + toolbar.anchors.rightMargin + 8
 
     implicitWidth: 1280
     implicitHeight: 820
@@ -182,7 +184,7 @@ Item {
                     onClicked: root.navigator.toggleChat()
                     HoverHandler { id: chatHover }
                     ToolTip.visible: chatHover.hovered
-                    ToolTip.text: root.navigator.chatPresented ? qsTr("收起对话（⌘0）") : qsTr("和岚朵对话（⌘0）")
+                    ToolTip.text: root.navigator.chatPresented ? qsTr("收起对话（Ctrl+0）") : qsTr("和岚朵对话（Ctrl+0）")
                 }
             }
 
@@ -198,6 +200,13 @@ Item {
                         return goalsComponent
                     return root.rootScreens[item] || missingRoot
                 }
+                // Header actions of the screens stay clear of the toolbar, which lies over them.
+                Binding {
+                    target: rootLoader.item
+                    property: "trailingInset"
+                    value: root.toolbarInset
+                    when: rootLoader.item !== null && rootLoader.item.hasOwnProperty("trailingInset")
+                }
             }
             Loader {
                 id: routeLoader
@@ -211,6 +220,12 @@ Item {
                     property: "route"
                     value: routeLoader.route
                     when: routeLoader.item !== null && routeLoader.item.hasOwnProperty("route")
+                }
+                Binding {
+                    target: routeLoader.item
+                    property: "trailingInset"
+                    value: root.toolbarInset
+                    when: routeLoader.item !== null && routeLoader.item.hasOwnProperty("trailingInset")
                 }
             }
 

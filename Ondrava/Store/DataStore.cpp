@@ -68,22 +68,41 @@ DataStore::DataStore(std::unique_ptr<PersistentStore> store)
 
 DataStore::~DataStore() = default;
 
-std::unique_ptr<DataStore> DataStore::open(const QString &path, QString *error)
+QString DataStore::openFailureText(PersistentStore::OpenFailure failure)
+{
+    using F = PersistentStore::OpenFailure;
+    switch (failure) {
+    case F::notADatabase: return tr("这个文件不是记录库，或者已经损坏。文件保持原样，没有被改动。");
+    case F::damaged: return tr("记录库文件已损坏。文件保持原样，没有被改动。");
+    case F::noAccess: return tr("没有权限读写这个文件或它所在的文件夹。");
+    case F::diskFull: return tr("磁盘空间已满。");
+    case F::busy: return tr("记录库正被另一个程序占用，请稍后再试。");
+    case F::ioError: return tr("读写磁盘时出错。");
+    case F::none:
+    case F::other: break;
+    }
+    return tr("记录库出现了无法处理的错误。");
+}
+
+std::unique_ptr<DataStore> DataStore::open(const QString &path, QString *error, QString *detail)
 {
     QString reason;
-    auto store = PersistentStore::open(path, schemaModels(), &reason);
+    PersistentStore::OpenFailure failure = PersistentStore::OpenFailure::none;
+    auto store = PersistentStore::open(path, schemaModels(), &reason, &failure);
     if (!store) {
         qCCritical(lcDataStore) << "cannot open the record store" << path << ":" << reason;
         if (error)
-            *error = tr("无法打开记录库“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+            *error = tr("无法打开记录库“%1”：%2").arg(QDir::toNativeSeparators(path), openFailureText(failure));
+        if (detail)
+            *detail = reason;
         return nullptr;
     }
     return std::unique_ptr<DataStore>(new DataStore(std::move(store)));
 }
 
-std::unique_ptr<DataStore> DataStore::openDefault(QString *error)
+std::unique_ptr<DataStore> DataStore::openDefault(QString *error, QString *detail)
 {
-    return open(defaultPath(), error);
+    return open(defaultPath(), error, detail);
 }
 
 std::unique_ptr<DataStore> DataStore::inMemory()

@@ -34,10 +34,13 @@ public:
     static QString defaultPath();
 
     // Opens (or creates) the store at `path` and raises the record counters. On failure
-    // returns null and puts a message for the user, naming the file, into `error`; the file
-    // is left as it was.
-    static std::unique_ptr<DataStore> open(const QString &path, QString *error);
-    static std::unique_ptr<DataStore> openDefault(QString *error);
+    // returns null and puts a message for the user, naming the file and the reason in the
+    // interface language, into `error`, and SQLite's own text into `detail`; the file is left
+    // as it was.
+    static std::unique_ptr<DataStore> open(const QString &path, QString *error, QString *detail = nullptr);
+    static std::unique_ptr<DataStore> openDefault(QString *error, QString *detail = nullptr);
+    // The reason of a failed opening as the user reads it.
+    static QString openFailureText(PersistentStore::OpenFailure failure);
     // A store that lives in memory only (tests, previews).
     static std::unique_ptr<DataStore> inMemory();
 

@@ -173,6 +173,40 @@ TEST_F(AgentTest, BrokenStreamKeepsThePartialReplyAndRetryClearsIt)
     EXPECT_EQ(stored()[1].content, QStringLiteral("完整的诗"));
 }
 
+TEST_F(AgentTest, ServiceThatAnswersWithoutAStream)
+{
+    // A whole completion is the reply.
+    server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "一次说完"}}));
+    auto events = collect(runner->send(conversation, QStringLiteral("在吗"), {}));
+    EXPECT_EQ(eventNames(events), (QStringList{"saved", "thinking", "delta", "committed", "finished"}));
+    EXPECT_EQ(stored().last().content, QStringLiteral("一次说完"));
+
+    // A page of a proxy ends the turn with an error to retry, not an empty reply.
+    server.enqueue(FakeLLMServer::raw(200, "<html><body>Login</body></html>", "text/html"));
+    events = collect(runner->send(conversation, QStringLiteral("再问"), {}));
+    ASSERT_EQ(eventNames(events).last(), QStringLiteral("error"));
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[3].content.isEmpty());
+    EXPECT_EQ(rows[3].error, QStringLiteral("模型服务暂时不可用，稍后再试。"));
+}
+
+TEST_F(AgentTest, StalledServiceIsReportedAsATimeOut)
+{
+    OpenAIClient::Options options;
+    options.timeout = std::chrono::milliseconds(300);
+    const LLMConfig llm{server.baseURL(), QStringLiteral("sk-test"), QStringLiteral("test-model"), QStringLiteral("测试服务")};
+    auto c = config();
+    c.llm = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(llm), options);
+    AgentRunner impatient(c);
+    server.enqueue(FakeLLMServer::stall());
+    const auto events = collect(impatient.send(conversation, QStringLiteral("在吗"), {}));
+    ASSERT_EQ(eventNames(events).last(), QStringLiteral("error"));
+    EXPECT_EQ(stored().last().error, kTimedOutText);
+    EXPECT_EQ(replyErrorText(kTimedOutText, QStringLiteral("en")),
+              QStringLiteral("The request timed out: the model service stopped answering. Retry to try again."));
+}
+
 TEST_F(AgentTest, StopInTheMiddleStoresNothingFurtherAndStopsTheRequest)
 {
     // Whole event lines a piece, so the first text comes after one pause, not after dozens.

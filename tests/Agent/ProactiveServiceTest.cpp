@@ -178,6 +178,43 @@ TEST_F(ProactiveTest, BriefFailuresAreReportedAsFailures)
     EXPECT_EQ(service->todayBrief()->headline, QStringLiteral("好"));
 }
 
+TEST_F(ProactiveTest, TheBriefIsAskedForOnceAtStart)
+{
+    // The home screen and the launch find it missing at once: one request, and the launch
+    // posts what the home screen's request brought.
+    reply(R"({"headline":"好","items":[]})");
+    auto fromHome = service->generateBrief(false);
+    EXPECT_EQ(brief(true).kind, Kind::pushed);
+    QCoro::waitFor(std::move(fromHome));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(ProactiveTest, AFailedAutomaticBriefIsNotRepeatedUntilSomethingChanges)
+{
+    reply("没有 JSON");
+    const bool threw = QCoro::waitFor([this]() -> QCoro::Task<bool> {
+        try {
+            co_await service->generateBrief(false);
+        } catch (const LLMError &) {
+            co_return true;
+        }
+        co_return false;
+    }());
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(brief(true).text, QStringLiteral("没有简报"));
+    QCoro::waitFor(service->generateBrief(false));
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // A new key or consent, the periodic refresh and the user's own refresh ask again.
+    service->allowAutomaticRetry();
+    reply("还是没有");
+    EXPECT_TRUE(brief(true).text.startsWith(QStringLiteral("简报生成失败：")));
+    EXPECT_EQ(server.requests().size(), 2);
+    reply(R"({"headline":"好","items":[]})");
+    EXPECT_EQ(brief().kind, Kind::pushed);
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
 TEST_F(ProactiveTest, UnreadableOrFailedBriefIsSkippedWithTheReason)
 {
     reply("今天不错");

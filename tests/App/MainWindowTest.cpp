@@ -13,6 +13,7 @@
 #include "UpdateAlert.h"
 
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -89,6 +90,34 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(go.last().toMap().value("raw").toString(), QStringLiteral("goals"));
         EXPECT_EQ(go.last().toMap().value("shortcut").toString(), QString());
         EXPECT_NE(window->findChild<QObject *>(QStringLiteral("command-go-goals")), nullptr);
+        // The menu itself lists them after the search command and its separator.
+        auto *goMenu = window->findChild<QObject *>(QStringLiteral("menu-go"));
+        ASSERT_NE(goMenu, nullptr);
+        EXPECT_EQ(goMenu->property("count").toInt(), 2 + go.size());
+        QQuickItem *firstGo = nullptr;
+        QMetaObject::invokeMethod(goMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, firstGo), Q_ARG(int, 2));
+        ASSERT_NE(firstGo, nullptr);
+        EXPECT_EQ(firstGo->property("text").toString(), go.first().toMap().value("title").toString());
+        // Entries lead only to screens the window has.
+        EXPECT_EQ(nav.availableRoutes(), (QStringList{"model", "modelProvider"}));
+
+        // Quit sits in the file menu on the desktop's key.
+        auto *quit = window->findChild<QObject *>(QStringLiteral("command-quit"));
+        ASSERT_NE(quit, nullptr);
+        EXPECT_EQ(quit->property("shortcut").toString(), QStringLiteral("Ctrl+Q"));
+
+        // The settings window closes on Esc and on Ctrl+W.
+        auto *settings = window->findChild<QQuickWindow *>(QStringLiteral("settings-window"));
+        ASSERT_NE(settings, nullptr);
+        for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            SCOPED_TRACE(keys.toString().toStdString());
+            app.commands().openSettings();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return settings->isVisible(); }, 2000));
+            settings->requestActivate();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return settings->isActive(); }, 2000));
+            QTest::keySequence(settings, keys);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !settings->isVisible(); }, 1000));
+        }
         nav.go(Route::numbered(Route::Case::goal, 3));
         app.commands().openItem(QStringLiteral("goals"));
         EXPECT_EQ(app.shell().mac().selection(), SidebarItem::goals);

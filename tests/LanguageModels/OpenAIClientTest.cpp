@@ -341,6 +341,8 @@ TEST_F(OpenAIClientTest, StallsTimeOutAndRefusedConnectionsFail)
     auto got = drain(stalled);
     ASSERT_TRUE(got.llmError());
     EXPECT_EQ(got.llmError()->kind, LLMError::Kind::network);
+    EXPECT_TRUE(got.llmError()->timedOut);
+    EXPECT_EQ(got.llmError()->message, QStringLiteral("The request timed out."));
 
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
@@ -351,6 +353,70 @@ TEST_F(OpenAIClientTest, StallsTimeOutAndRefusedConnectionsFail)
     const auto r = complete(*refused, hello);
     ASSERT_TRUE(std::holds_alternative<LLMError>(r));
     EXPECT_EQ(std::get<LLMError>(r).kind, LLMError::Kind::network);
+    EXPECT_FALSE(std::get<LLMError>(r).timedOut);
+}
+
+TEST_F(OpenAIClientTest, StreamAnsweredWithAWholeCompletionIsTheReply)
+{
+    auto c = client(config());
+    server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "整段回答"}, {"reasoning_content", "想"}}));
+    auto stream = c->stream(hello, {});
+    auto got = drain(stream);
+    ASSERT_FALSE(got.error);
+    ASSERT_EQ(got.events.size(), 3);
+    EXPECT_EQ(got.events[0], StreamEvent::reasoning(QStringLiteral("想")));
+    EXPECT_EQ(got.events[1], StreamEvent::text(QStringLiteral("整段回答")));
+    EXPECT_EQ(got.events[2].kind, StreamEvent::Kind::done);
+    EXPECT_EQ(got.events[2].message.text(), QStringLiteral("整段回答"));
+    EXPECT_EQ(got.events[2].finishReason, QStringLiteral("stop"));
+
+    // Pretty-printed, labelled as an event stream, with tool calls.
+    const nlohmann::json whole = {
+        {"choices",
+         {{{"message",
+            {{"role", "assistant"},
+             {"content", nullptr},
+             {"tool_calls", {{{"id", "c1"}, {"type", "function"}, {"function", {{"name", "f"}, {"arguments", "{}"}}}}}}}},
+           {"finish_reason", "tool_calls"}}}}};
+    server.enqueue(FakeLLMServer::raw(200, QByteArray::fromStdString(whole.dump(2)), "text/event-stream"));
+    auto calls = c->stream(hello, {});
+    got = drain(calls);
+    ASSERT_FALSE(got.error);
+    ASSERT_EQ(got.events.size(), 1);
+    ASSERT_TRUE(got.events[0].message.toolCalls);
+    EXPECT_EQ(got.events[0].message.toolCalls->first().function.name, QStringLiteral("f"));
+}
+
+TEST_F(OpenAIClientTest, StreamAnsweredWithSomethingElseFails)
+{
+    struct Case
+    {
+        const char *name;
+        FakeLLMServer::Reply reply;
+        const char *messagePart;
+    };
+    const QList<Case> cases = {
+        {"html page", FakeLLMServer::raw(200, "<!DOCTYPE html>\n<html><body>Sign in</body></html>", "text/html"),
+         "(text/html): <!DOCTYPE html> <html>"},
+        {"html page as a stream", FakeLLMServer::raw(200, "\n\n<html>portal</html>\n", "text/event-stream"), "<html>portal"},
+        {"plain text", FakeLLMServer::raw(200, "OK"), "(text/plain): OK"},
+        {"empty body", FakeLLMServer::raw(200, ""), "empty response"},
+        {"error object", FakeLLMServer::json(200, {{"error", {{"message", "overloaded"}}}}), "overloaded"},
+        {"json without choices", FakeLLMServer::json(200, {{"id", "x"}}), "event stream"},
+    };
+    auto c = client(config());
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        server.enqueue(k.reply);
+        auto stream = c->stream(hello, {});
+        const auto got = drain(stream);
+        ASSERT_TRUE(got.llmError());
+        EXPECT_EQ(got.llmError()->kind, LLMError::Kind::server);
+        EXPECT_TRUE(got.llmError()->message.contains(QLatin1String(k.messagePart))) << got.llmError()->message.toStdString();
+        EXPECT_EQ(got.llmError()->provider, QStringLiteral("Fake"));
+        for (const auto &e : got.events)
+            EXPECT_NE(e.kind, StreamEvent::Kind::done);
+    }
 }
 
 TEST_F(OpenAIClientTest, CancellationIsNeverAnError)

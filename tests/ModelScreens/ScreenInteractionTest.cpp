@@ -61,6 +61,34 @@ TEST_F(ScreenInteractionTest, KeyIsEnteredHiddenAndSavedThroughTheForm)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// Model choices that turn up while the form is filled in take a place kept for them: the
+// fields below stay where the pointer is.
+TEST_F(ScreenInteractionTest, ModelChoicesDoNotPushTheFieldsBelowThem)
+{
+    WarningCollector warnings;
+    ScreenScene s(scene("ProviderScreen { objectName: \"view\"; anchors.fill: parent; services: parent.services; providerId: \"new\" }"),
+                  {{u"services"_qs, QVariant::fromValue(services.get())}});
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *base = s.find(u"field-Base URL"_qs)->parentItem();
+    QQuickItem *key = s.find(u"field-API Key"_qs);
+    QQuickItem *model = s.find(u"field-模型名称"_qs);
+    ASSERT_TRUE(base && key && model);
+    base->setProperty("text", server.baseURL());
+    s.settle();
+    const qreal keyY = key->mapToScene(QPointF()).y();
+    const qreal modelY = model->mapToScene(QPointF()).y();
+    EXPECT_EQ(s.find(u"option-可选模型-m-a"_qs), nullptr);
+
+    model->parentItem()->setProperty("text", u"m-a"_qs);
+    s.settle();
+    QQuickItem *chip = s.find(u"option-可选模型-m-a"_qs);
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_EQ(key->mapToScene(QPointF()).y(), keyY);
+    EXPECT_EQ(model->mapToScene(QPointF()).y(), modelY);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 TEST_F(ScreenInteractionTest, ServicesScreenOpensServicesAndRevokesConsent)
 {
     settings->setAiConsent(true);

@@ -176,8 +176,10 @@ TEST_F(PersistentStoreTest, AFileThatIsNotAStoreIsRefusedAndLeftUntouched)
     file.close();
 
     QString error;
-    EXPECT_FALSE(PersistentStore::open(path, schemas, &error));
+    auto failure = PersistentStore::OpenFailure::none;
+    EXPECT_FALSE(PersistentStore::open(path, schemas, &error, &failure));
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(failure, PersistentStore::OpenFailure::notADatabase);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), junk);
 }

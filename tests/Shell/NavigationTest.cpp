@@ -1,4 +1,5 @@
 #include "AppDefaults.h"
+#include "AppLanguage.h"
 #include "MacNavigation.h"
 #include "Navigator.h"
 #include "RootLayout.h"
@@ -287,4 +288,15 @@ TEST_F(RootLayoutDefaultsTest, PreferredChatWidthIsKeptInTheUserDefaults)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_DOUBLE_EQ(RootLayout().preferredChatWidth(), 450);
     EXPECT_DOUBLE_EQ(appDefaults().value(QStringLiteral("mac_chat_width")).toDouble(), 450);
+}
+
+TEST_F(NavigatorTest, SearchHelpNamesTheKeysOfThisDesktop)
+{
+    MacNavigation mac;
+    for (const char *language : {"zh", "en"}) {
+        LanguageOverride bound{QString::fromLatin1(language)};
+        const QString help = mac.searchHelp();
+        EXPECT_TRUE(help.contains(QStringLiteral("Ctrl+K"))) << help.toStdString();
+        EXPECT_FALSE(help.contains(QChar(0x2318))) << help.toStdString();
+    }
 }

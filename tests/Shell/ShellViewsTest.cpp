@@ -53,6 +53,10 @@ struct ShellFixture
         env.sendIntent = [](const IntentCards::Intent &) {};
         nav = std::make_unique<Navigator>(env);
         mac.attach(nav.get());
+        QStringList routes;
+        for (int i = 0; i < Route::caseCount; ++i)
+            routes << Route::caseName(Route::Case(i));
+        nav->setAvailableRoutes(routes);
         HomeEnvironment homeEnv;
         homeEnv.userName = [] { return QStringLiteral("小林"); };
         homeEnv.hasApiKey = [] { return false; };
@@ -167,6 +171,17 @@ TEST_F(ShellViewsTest, RootViewNavigatesAndRendersLightAndDark)
     EXPECT_TRUE(toast->property("showing").toBool());
     Toaster::shared()->setMessage(std::nullopt);
     EXPECT_FALSE(toast->property("showing").toBool());
+    // A screen's header actions stay clear of the toolbar that lies over the detail column.
+    f.mac.openItem(QStringLiteral("goals"));
+    s.settle(30);
+    auto *add = s.item->findChild<QQuickItem *>(QStringLiteral("goals-add"));
+    ASSERT_TRUE(add);
+    const QRectF addRect = add->mapRectToScene(QRectF(0, 0, add->width(), add->height()));
+    const QRectF chatRect = chat->mapRectToScene(QRectF(0, 0, chat->width(), chat->height()));
+    EXPECT_GT(addRect.width(), 0);
+    EXPECT_FALSE(addRect.intersects(chatRect)) << addRect.x() << " " << chatRect.x();
+    EXPECT_LE(addRect.right(), search->mapRectToScene(QRectF(0, 0, search->width(), 1)).left());
+
     f.nav->switchTab(AppTab::explore);
     f.mac.openItem(QStringLiteral("goals"));
     f.nav->go(Route::numbered(Route::Case::goal, 4));

@@ -2,6 +2,8 @@
 #include "AppSettings.h"
 #include "DataStore.h"
 #include "ExploreScreenModel.h"
+#include "GoalsScreenModel.h"
+#include "HomeScreenModel.h"
 #include "InboxScreenModel.h"
 #include "MeScreenModel.h"
 #include "Navigator.h"
@@ -18,6 +20,14 @@
 #include <QTest>
 
 namespace {
+
+QStringList everyRoute()
+{
+    QStringList names;
+    for (int i = 0; i < Route::caseCount; ++i)
+        names << Route::caseName(Route::Case(i));
+    return names;
+}
 
 QDateTime at(int daysAgo, int hour = 10)
 {
@@ -48,6 +58,7 @@ struct Recorder
         env.sendIntent = [this](const IntentCards::Intent &intent) { intents.append(intent); };
         nav = std::make_unique<Navigator>(env);
         nav->onGo = [this](const Route &route) { routes.append(route); };
+        nav->setAvailableRoutes(everyRoute());
     }
     DataStore &s() { return *store; }
     void insert(const std::shared_ptr<PersistentRecord> &record) { store->context().insert(record); }
@@ -169,6 +180,59 @@ TEST_F(TabScreensTest, ExploreGoalsShowProgressAndNextStep)
     model.openCard(QStringLiteral("birthdays"));
     EXPECT_EQ(r.routes, (QList<Route>{Route::numbered(Route::Case::goal, 0), Route::numbered(Route::Case::goal, 2),
                                       Route::make(Route::Case::vault), Route::make(Route::Case::people)}));
+}
+
+TEST_F(TabScreensTest, EntriesWhoseScreensDoNotExistStayHidden)
+{
+    Recorder r;
+    r.nav->setAvailableRoutes({});
+    r.insert(std::make_shared<UserCard>("documents", 0));
+    r.insert(std::make_shared<UserCard>("repayments", 1));
+    r.insert(std::make_shared<UserCard>("unknown", 2));
+    r.insert(std::make_shared<Goal>(2, "读完十本书", "", "active", std::nullopt, at(3)));
+    r.s().save();
+    HomeScreenModel home(r.store.get(), r.nav.get(), HomeEnvironment{});
+    ExploreScreenModel explore(r.store.get(), r.nav.get());
+    GoalsScreenModel goals(r.store.get(), r.nav.get());
+
+    EXPECT_EQ(column(home.cards(), "key"), QStringList{"unknown"}) << "an unknown key keeps its hidden place";
+    EXPECT_FALSE(home.cardsOffered());
+    EXPECT_FALSE(home.canAddDocument());
+    EXPECT_TRUE(explore.cards().isEmpty());
+    EXPECT_FALSE(explore.canOpenGoal());
+    EXPECT_FALSE(goals.canOpenGoal());
+    EXPECT_EQ(goals.goals().size(), 1) << "goals are still listed";
+    home.addDocument();
+    home.openCard(QStringLiteral("documents"));
+    explore.newGoal();
+    explore.openGoal(2);
+    explore.openCard(QStringLiteral("repayments"));
+    goals.openGoal(0);
+    EXPECT_TRUE(r.routes.isEmpty());
+    {
+        WarningCollector warnings;
+        View g(QStringLiteral("GoalsScreen"), &goals);
+        ASSERT_TRUE(g.item) << g.errors.toStdString();
+        EXPECT_EQ(g.find(QStringLiteral("goals-add")), nullptr);
+        View e(QStringLiteral("ExploreScreen"), &explore);
+        ASSERT_TRUE(e.item) << e.errors.toStdString();
+        EXPECT_EQ(e.find(QStringLiteral("explore-card-repayments")), nullptr);
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+    }
+
+    // A screen that joins the window brings its entries with it.
+    QSignalSpy homeChanged(&home, &HomeScreenModel::changed);
+    r.nav->setAvailableRoutes({QStringLiteral("repayments"), QStringLiteral("goal")});
+    EXPECT_GE(homeChanged.count(), 1);
+    EXPECT_EQ(column(home.cards(), "key"), (QStringList{"repayments", "unknown"}));
+    EXPECT_TRUE(home.cardsOffered());
+    EXPECT_EQ(column(explore.cards(), "key"), QStringList{"repayments"});
+    EXPECT_TRUE(explore.canOpenGoal());
+    explore.openCard(QStringLiteral("repayments"));
+    goals.openGoal(0);
+    EXPECT_EQ(r.routes, (QList<Route>{Route::make(Route::Case::repayments), Route::numbered(Route::Case::goal, 0)}));
+    View g(QStringLiteral("GoalsScreen"), &goals);
+    EXPECT_NE(g.find(QStringLiteral("goals-add")), nullptr);
 }
 
 TEST_F(TabScreensTest, ExploreCardsAreAddedAtTheEndAndRemoved)

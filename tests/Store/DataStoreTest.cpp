@@ -169,8 +169,16 @@ TEST_F(DataStoreTest, AFileThatIsNotAStoreOrIsDamagedIsRefusedByNameAndLeftAsItW
         file.close();
 
         QString error;
-        EXPECT_FALSE(DataStore::open(path, &error));
+        QString detail;
+        EXPECT_FALSE(DataStore::open(path, &error, &detail));
         EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        // The reason in the interface language; SQLite's English only as the detail.
+        using F = PersistentStore::OpenFailure;
+        EXPECT_TRUE(error.endsWith(DataStore::openFailureText(F::notADatabase))
+                    || error.endsWith(DataStore::openFailureText(F::damaged)))
+            << error.toStdString();
+        EXPECT_FALSE(error.contains(detail)) << error.toStdString();
+        EXPECT_FALSE(detail.isEmpty());
 
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);

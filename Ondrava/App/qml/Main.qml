@@ -56,6 +56,13 @@ ApplicationWindow {
                 enabled: main.commands.canOpenSettings
                 onTriggered: main.commands.openSettings()
             }
+            MenuSeparator {}
+            Action {
+                objectName: "command-quit"
+                text: qsTr("退出岚朵")
+                shortcut: "Ctrl+Q"
+                onTriggered: main.commands.quit()
+            }
         }
         Menu {
             title: qsTr("显示")
@@ -69,6 +76,7 @@ ApplicationWindow {
         }
         Menu {
             id: goMenu
+            objectName: "menu-go"
             title: qsTr("前往")
             Action {
                 objectName: "command-search"
@@ -152,8 +160,14 @@ ApplicationWindow {
         id: meScreen
         MeScreen { model: main.meModel }
     }
+    // One list of the screens this window has: every entry that leads to a route consults it.
     Binding {
         target: main.meModel
+        property: "availableRoutes"
+        value: Object.keys(rootView.routeScreens)
+    }
+    Binding {
+        target: main.navigator
         property: "availableRoutes"
         value: Object.keys(rootView.routeScreens)
     }
@@ -215,45 +229,58 @@ ApplicationWindow {
                     settingsStack.pop()
             }
 
-            TabBar {
-                id: settingsTabs
-                objectName: "settings-tabs"
-                width: parent.width
-                visible: main.macSettings !== null
-                TabButton { text: settingsWindow.title }
-                TabButton {
-                    objectName: "settings-tab-desktop"
-                    text: main.macSettings ? main.macSettings.title : ""
-                }
+            // Esc and Ctrl+W close the window; a sheet open inside it takes Esc for itself first.
+            Shortcut {
+                objectName: "settings-close"
+                sequence: "Ctrl+W"
+                onActivated: settingsWindow.close()
             }
-            Flickable {
-                objectName: "settings-desktop"
+            Item {
+                id: settingsContent
                 anchors.fill: parent
-                anchors.topMargin: settingsTabs.height
-                visible: settingsTabs.currentIndex === 1
-                contentHeight: desktopRows.implicitHeight + 24
-                clip: true
-                Loader {
-                    id: desktopRows
-                    y: 12
+                focus: true
+                Keys.onEscapePressed: settingsWindow.close()
+
+                TabBar {
+                    id: settingsTabs
+                    objectName: "settings-tabs"
                     width: parent.width
-                    active: main.macSettings !== null
-                    sourceComponent: MacSettingsRows {
-                        model: main.macSettings
-                        assist: main.assistSettings
-                        monitor: main.permissionsMonitor
-                        settings: main.appSettings
+                    visible: main.macSettings !== null
+                    TabButton { text: settingsWindow.title }
+                    TabButton {
+                        objectName: "settings-tab-desktop"
+                        text: main.macSettings ? main.macSettings.title : ""
                     }
                 }
-            }
-            StackView {
-                id: settingsStack
-                objectName: "settings-stack"
-                anchors.fill: parent
-                anchors.topMargin: settingsTabs.visible ? settingsTabs.height : 0
-                visible: settingsTabs.currentIndex === 0
-                initialItem: ModelServicesScreen {
-                    services: main.modelServices
+                Flickable {
+                    objectName: "settings-desktop"
+                    anchors.fill: parent
+                    anchors.topMargin: settingsTabs.height
+                    visible: settingsTabs.currentIndex === 1
+                    contentHeight: desktopRows.implicitHeight + 24
+                    clip: true
+                    Loader {
+                        id: desktopRows
+                        y: 12
+                        width: parent.width
+                        active: main.macSettings !== null
+                        sourceComponent: MacSettingsRows {
+                            model: main.macSettings
+                            assist: main.assistSettings
+                            monitor: main.permissionsMonitor
+                            settings: main.appSettings
+                        }
+                    }
+                }
+                StackView {
+                    id: settingsStack
+                    objectName: "settings-stack"
+                    anchors.fill: parent
+                    anchors.topMargin: settingsTabs.visible ? settingsTabs.height : 0
+                    visible: settingsTabs.currentIndex === 0
+                    initialItem: ModelServicesScreen {
+                        services: main.modelServices
+                    }
                 }
             }
         }

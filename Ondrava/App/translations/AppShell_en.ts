@@ -16,6 +16,9 @@
         <translation>File</translation>
     </message>
     <message>
+        <source>退出岚朵</source>
+        <translation>Quit Ondrava</translation>
+    </message>    <message>
         <source>新对话</source>
         <translation>New Conversation</translation>
     </message>
@@ -168,6 +171,30 @@
     <message>
         <source>岚朵无法启动</source>
         <translation>Ondrava cannot start</translation>
+    </message>
+    <message>
+        <source>ondrava ask 后面要写上问题。</source>
+        <translation>Write the question after ondrava ask.</translation>
+    </message>
+    <message>
+        <source>用法：ondrava [链接或文件…]
+      ondrava ask 问题…
+      ondrava --gallery
+      ondrava --help
+
+  ask 问题…   把问题交给岚朵（没有运行时先启动它），打印回答
+  --gallery   显示界面组件
+  --help      显示这段说明
+</source>
+        <translation>Usage: ondrava [links or files…]
+       ondrava ask QUESTION…
+       ondrava --gallery
+       ondrava --help
+
+  ask QUESTION…  hand the question to Ondrava (starting it when it is not running) and print the answer
+  --gallery      show the interface components
+  --help         show this text
+</translation>
     </message>
 </context>
 <context>

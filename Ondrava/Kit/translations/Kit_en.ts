@@ -15,7 +15,7 @@
         <translation>Back</translation>
     </message>
     <message>
-        <source>返回（⌘[）</source>
+        <source>返回（Ctrl+[）</source>
         <translation>Back (Ctrl+[)</translation>
     </message>
 </context>

@@ -72,6 +72,7 @@ DetailScreen {
             model: vm.model
             key: vm.key
             keyLabel: "API Key"
+            reserveChoices: vm.isCustom
             extraModels: vm.storedFetched
             services: root.services
             onModelEdited: (value) => vm.model = value

@@ -16,6 +16,9 @@ Column {
     property var services: null
     // The ids shown in the model sheet; null while it is closed.
     property var browsing: null
+    // Keeps room for a row of model choices even while there is none, so that choices found
+    // while an address is typed do not push the fields below them away from the pointer.
+    property bool reserveChoices: false
     signal modelEdited(string value)
     signal keyEdited(string value)
 
@@ -32,25 +35,44 @@ Column {
         extraModels: root.extraModels
     }
 
-    OptionChips {
-        id: chips
-        visible: !setup.isCloud && setup.shortList.length > 0
-        label: qsTr("可选模型")
-        options: setup.shortList
-        onSelectionChanged: if (selection !== undefined && selection !== root.model) root.modelEdited(selection)
-    }
-    Binding { target: chips; property: "selection"; value: root.model }
+    Item {
+        id: choiceSlot
+        objectName: "model-choices"
+        readonly property bool filled: !setup.isCloud && (setup.shortList.length > 0 || setup.fullList.length > 0)
+        // The label and one row of chips, measured as they lay out.
+        readonly property real reserved: labelProbe.implicitHeight + 8 + chipProbe.implicitHeight + 16
+        visible: filled || (root.reserveChoices && !setup.isCloud)
+        width: root.width
+        height: Math.max(choices.implicitHeight, root.reserveChoices ? reserved : 0)
+        Text { id: labelProbe; visible: false; font: Theme.caption; text: qsTr("可选模型") }
+        Text { id: chipProbe; visible: false; font: Theme.caption; text: "Ag" }
 
-    Text {
-        visible: !setup.isCloud && setup.fullList.length > 0 && setup.shortList.length === 0
-        text: qsTr("可选模型")
-        font.pixelSize: 13
-        color: Theme.inkSecondary
-    }
-    MoreModelsRow {
-        visible: !setup.isCloud && setup.fullList.length > 0
-        count: setup.fullList.length
-        onAction: root.browsing = setup.fullList
+        Column {
+            id: choices
+            width: parent.width
+            spacing: 14
+            OptionChips {
+                id: chips
+                visible: !setup.isCloud && setup.shortList.length > 0
+                label: qsTr("可选模型")
+                options: setup.shortList
+                onSelectionChanged: if (selection !== undefined && selection !== root.model) root.modelEdited(selection)
+            }
+            Binding { target: chips; property: "selection"; value: root.model }
+
+            Text {
+                visible: !setup.isCloud && setup.fullList.length > 0 && setup.shortList.length === 0
+                text: qsTr("可选模型")
+                font.pixelSize: 13
+                color: Theme.inkSecondary
+            }
+            MoreModelsRow {
+                visible: !setup.isCloud && setup.fullList.length > 0
+                width: parent.width
+                count: setup.fullList.length
+                onAction: root.browsing = setup.fullList
+            }
+        }
     }
     Field {
         id: modelField

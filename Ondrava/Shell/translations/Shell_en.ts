@@ -31,8 +31,8 @@
         <translation>Nothing needs special attention today.</translation>
     </message>
     <message>
-        <source>搜索档案、亲友、提醒、记忆和对话（⌘K；任何 App 里 %1）</source>
-        <translation>Search documents, people, reminders, memories and chats (⌘K; %1 in any app)</translation>
+        <source>搜索档案、亲友、提醒、记忆和对话（Ctrl+K；任何 App 里 %1）</source>
+        <translation>Search documents, people, reminders, memories and chats (Ctrl+K; %1 in any app)</translation>
     </message>
     <message>
         <source>首页</source>
@@ -784,12 +784,12 @@
         <translation>Search</translation>
     </message>
     <message>
-        <source>收起对话（⌘0）</source>
-        <translation>Hide chat (⌘0)</translation>
+        <source>收起对话（Ctrl+0）</source>
+        <translation>Hide chat (Ctrl+0)</translation>
     </message>
     <message>
-        <source>和岚朵对话（⌘0）</source>
-        <translation>Chat with Landuo (⌘0)</translation>
+        <source>和岚朵对话（Ctrl+0）</source>
+        <translation>Chat with Landuo (Ctrl+0)</translation>
     </message>
     <message>
         <source>对话</source>

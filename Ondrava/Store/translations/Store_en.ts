@@ -74,6 +74,34 @@
         <source>无法打开记录库“%1”：%2</source>
         <translation>Cannot open the record store “%1”: %2</translation>
     </message>
+    <message>
+        <source>这个文件不是记录库，或者已经损坏。文件保持原样，没有被改动。</source>
+        <translation>This file is not a record store, or it is damaged. The file was left as it is.</translation>
+    </message>
+    <message>
+        <source>记录库文件已损坏。文件保持原样，没有被改动。</source>
+        <translation>The record store file is damaged. The file was left as it is.</translation>
+    </message>
+    <message>
+        <source>没有权限读写这个文件或它所在的文件夹。</source>
+        <translation>No permission to read and write this file or its folder.</translation>
+    </message>
+    <message>
+        <source>磁盘空间已满。</source>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>记录库正被另一个程序占用，请稍后再试。</source>
+        <translation>Another program is using the record store. Try again later.</translation>
+    </message>
+    <message>
+        <source>读写磁盘时出错。</source>
+        <translation>The disk could not be read or written.</translation>
+    </message>
+    <message>
+        <source>记录库出现了无法处理的错误。</source>
+        <translation>The record store has an error that cannot be handled.</translation>
+    </message>
 </context>
 <context>
     <name>ConversationCore</name>
