@@ -358,7 +358,19 @@ std::optional<qint64> ChatViewModel::ensureConversation()
         return std::nullopt;
     }
     setConversationId(id);
+    // A conversation a send creates is never reloaded: it is opened here, with no rows yet.
+    logOpened();
     return id;
+}
+
+void ChatViewModel::logOpened()
+{
+    if (m_loggedOnce && m_logged == m_conversationId)
+        return;
+    m_logged = m_conversationId;
+    m_loggedOnce = true;
+    if (m_env.logOpen)
+        m_env.logOpen(m_conversationId, m_messages, m_cards);
 }
 
 int ChatViewModel::displayIndex(qint64 messageId) const
@@ -388,12 +400,7 @@ void ChatViewModel::reload()
     m_cards.clear();
     for (const StoredMessage &m : m_messages)
         decodeCard(m);
-    if (!m_loggedOnce || m_logged != m_conversationId) {
-        m_logged = m_conversationId;
-        m_loggedOnce = true;
-        if (m_env.logOpen)
-            m_env.logOpen(m_conversationId, m_messages, m_cards);
-    }
+    logOpened();
     QList<ChatMessageRow> shown;
     for (const StoredMessage &m : m_messages) {
         if (isShown(m, m_cards))

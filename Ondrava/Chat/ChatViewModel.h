@@ -199,6 +199,8 @@ private:
     void sendImpl(const QString &text, std::optional<QStringList> images, bool force);
     void cancelRunning();
     std::optional<qint64> ensureConversation();
+    // Tells the layout log once per conversation shown.
+    void logOpened();
     void consume(AgentEventStream stream, qint64 conversation);
     QCoro::Task<> eventLoop(std::shared_ptr<AgentEventStream> stream, qint64 conversation, CancelToken token);
     void apply(const AgentEvent &event, qint64 conversation);

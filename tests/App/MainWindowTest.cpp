@@ -107,8 +107,14 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(quit->property("shortcut").toString(), QStringLiteral("Ctrl+Q"));
 
         // The settings window closes on Esc and on Ctrl+W.
-        auto *settings = window->findChild<QQuickWindow *>(QStringLiteral("settings-window"));
-        ASSERT_NE(settings, nullptr);
+        // The window is made the first time it is asked for.
+        EXPECT_EQ(window->findChild<QQuickWindow *>(QStringLiteral("settings-window")), nullptr);
+        app.commands().openSettings();
+        QQuickWindow *settings = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            settings = window->findChild<QQuickWindow *>(QStringLiteral("settings-window"));
+            return settings != nullptr;
+        }, 2000));
         for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
             SCOPED_TRACE(keys.toString().toStdString());
             app.commands().openSettings();

@@ -7,6 +7,8 @@
 #include <QThread>
 
 #include <limits>
+#include "ThreadCpuTimer.h"
+
 #include <gtest/gtest.h>
 
 using K = MDBlock::Kind;
@@ -262,11 +264,10 @@ TEST(MarkdownDocument, HostileRepliesAreLinear)
     };
     const auto bestOf = [](const QString &text) {
         qint64 best = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 2; ++i) {
-            QElapsedTimer timer;
-            timer.start();
+        for (int i = 0; i < 3; ++i) {
+            const ThreadCpuTimer timer;
             const auto layout = MarkdownDocument::layoutFrom(text);
-            best = std::min(best, timer.nsecsElapsed() / 1000);
+            best = std::min(best, timer.elapsedMicros());
             EXPECT_FALSE(layout.rows.isEmpty());
         }
         return best; // microseconds

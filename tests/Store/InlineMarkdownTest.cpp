@@ -1,8 +1,9 @@
 #include "InlineMarkdown.h"
 
-#include <QElapsedTimer>
 
 #include <limits>
+#include "ThreadCpuTimer.h"
+
 #include <gtest/gtest.h>
 
 TEST(InlineMarkdown, RichTextCases)
@@ -66,11 +67,10 @@ TEST(InlineMarkdown, HostileInputIsLinear)
     };
     const auto bestOf = [](const QString &text) {
         qint64 best = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 2; ++i) {
-            QElapsedTimer timer;
-            timer.start();
+        for (int i = 0; i < 3; ++i) {
+            const ThreadCpuTimer timer;
             const QString html = InlineMarkdown::html(text);
-            best = std::min(best, timer.nsecsElapsed() / 1000);
+            best = std::min(best, timer.elapsedMicros());
             EXPECT_LT(html.size(), text.size() * 6);
         }
         return best; // microseconds
