@@ -240,14 +240,20 @@ RelayStore::Result RelayStore::list(const QString &circle, const QByteArray &tok
 RelayStore::Result RelayStore::download(const QString &circle, const QByteArray &tokenHash, const QString &id,
                                         QByteArray *out)
 {
+    return readData(circle, tokenHash, QStringLiteral("SELECT data FROM batches WHERE circle = ? AND id = ?"), id, out);
+}
+
+RelayStore::Result RelayStore::readData(const QString &circle, const QByteArray &tokenHash, const QString &sql,
+                                        const QString &key, QByteArray *out)
+{
     const Result bound = checkToken(circle, tokenHash);
     if (bound != Result::ok)
         return bound;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT data FROM batches WHERE circle = ? AND id = ?"));
+    q.prepare(sql);
     q.addBindValue(circle);
-    q.addBindValue(id);
+    q.addBindValue(key);
     if (!exec(q))
         return Result::failed;
     if (!q.next())
@@ -283,20 +289,8 @@ RelayStore::Result RelayStore::putBlob(const QString &circle, const QByteArray &
 RelayStore::Result RelayStore::getBlob(const QString &circle, const QByteArray &tokenHash, const QString &hash,
                                        QByteArray *out)
 {
-    const Result bound = checkToken(circle, tokenHash);
-    if (bound != Result::ok)
-        return bound;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT data FROM blobs WHERE circle = ? AND hash = ?"));
-    q.addBindValue(circle);
-    q.addBindValue(hash);
-    if (!exec(q))
-        return Result::failed;
-    if (!q.next())
-        return Result::notFound;
-    *out = q.value(0).toByteArray();
-    return Result::ok;
+    return readData(circle, tokenHash, QStringLiteral("SELECT data FROM blobs WHERE circle = ? AND hash = ?"), hash,
+                    out);
 }
 
 RelayStore::Result RelayStore::deleteCircle(const QString &circle, const QByteArray &tokenHash)

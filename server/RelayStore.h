@@ -43,6 +43,9 @@ public:
     std::function<qint64()> now;
 
 private:
+    // One stored body of the circle by its key, after the token check.
+    Result readData(const QString &circle, const QByteArray &tokenHash, const QString &sql, const QString &key,
+                    QByteArray *out);
     Result bindCircle(const QString &circle, const QByteArray &tokenHash, bool create);
     bool exec(QSqlQuery &query);
     bool begin();
