@@ -29,6 +29,8 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql postgresql
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus dbus-x11
+  # the Argon2 reference library checks libsodium against the published Argon2id vector
+  libargon2-dev
   # the interface is Chinese first: without a CJK font its texts draw as boxes
   fonts-noto-cjk
 )

@@ -1,0 +1,364 @@
+#include "AssetCrypto.h"
+
+#include "SealedBox.h"
+
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/kdf.h>
+#include <sodium.h>
+
+#include <openssl/rand.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace {
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+// An envelope is a few hundred bytes; anything far larger is not one, and is not parsed.
+constexpr qsizetype maxEnvelopeSize = 4096;
+
+const unsigned char *bytes(const QByteArray &data)
+{
+    return reinterpret_cast<const unsigned char *>(data.constData());
+}
+
+unsigned char *bytes(QByteArray &data)
+{
+    return reinterpret_cast<unsigned char *>(data.data());
+}
+
+QByteArray labelled(const char *label, const QString &suffix)
+{
+    return QByteArray(label) + suffix.toUtf8();
+}
+
+bool isBase64Char(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+std::optional<QByteArray> base64Member(const nlohmann::json &object, const char *name)
+{
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return AssetCrypto::fromBase64(QString::fromStdString(it->get<std::string>()));
+}
+
+std::optional<qint64> integerMember(const nlohmann::json &object, const char *name)
+{
+    const auto it = object.find(name);
+    if (it == object.end())
+        return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        if (value > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(value);
+    }
+    if (it->is_number_integer())
+        return it->get<std::int64_t>();
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace AssetCrypto {
+
+QByteArray randomBytes(int count)
+{
+    try {
+        return SealedBox::randomBytes(count);
+    } catch (const std::runtime_error &error) {
+        throw CryptoError(error.what());
+    }
+}
+
+SecureBytes randomKey(int count)
+{
+    SecureBytes key{std::size_t(count)};
+    if (count > 0 && RAND_bytes(key.data(), count) != 1)
+        throw CryptoError("the system's random source failed");
+    return key;
+}
+
+QString hexString(const QByteArray &data)
+{
+    return QString::fromLatin1(data.toHex());
+}
+
+QString base64(const QByteArray &data)
+{
+    return QString::fromLatin1(data.toBase64());
+}
+
+std::optional<QByteArray> fromBase64(const QString &text)
+{
+    const qsizetype n = text.size();
+    if (n % 4 != 0)
+        return std::nullopt;
+    qsizetype padding = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text.at(i);
+        if (ch.unicode() > 0x7f)
+            return std::nullopt;
+        const char c = char(ch.unicode());
+        if (c == '=') {
+            // Padding only in the last two places, and nothing but padding after it.
+            if (i < n - 2)
+                return std::nullopt;
+            ++padding;
+        } else if (padding > 0 || !isBase64Char(c)) {
+            return std::nullopt;
+        }
+    }
+    const auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return std::nullopt;
+    return *result;
+}
+
+QByteArray sha256(const QByteArray &data)
+{
+    QByteArray out(32, Qt::Uninitialized);
+    unsigned int size = 0;
+    if (EVP_Digest(data.constData(), std::size_t(data.size()), bytes(out), &size, EVP_sha256(), nullptr) != 1)
+        throw CryptoError("SHA-256 failed");
+    return out;
+}
+
+static QByteArray hmac(const EVP_MD *md, const void *key, std::size_t keyLength, const QByteArray &data)
+{
+    QByteArray out(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int size = 0;
+    if (!HMAC(md, key, int(keyLength), bytes(data), std::size_t(data.size()), bytes(out), &size))
+        throw CryptoError("HMAC failed");
+    out.resize(size);
+    return out;
+}
+
+QByteArray hmacSha256(const QByteArray &key, const QByteArray &data)
+{
+    return hmac(EVP_sha256(), key.constData(), std::size_t(key.size()), data);
+}
+
+QByteArray hmacSha1(const QByteArray &key, const QByteArray &data)
+{
+    return hmac(EVP_sha1(), key.constData(), std::size_t(key.size()), data);
+}
+
+QByteArray hkdfSha256(const QByteArray &ikm, const QByteArray &salt, const QByteArray &info, int length)
+{
+    if (length <= 0 || length > 255 * 32)
+        throw CryptoError("HKDF output length out of range");
+    std::unique_ptr<EVP_KDF, decltype(&EVP_KDF_free)> kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr), &EVP_KDF_free);
+    if (!kdf)
+        throw CryptoError("HKDF is unavailable");
+    std::unique_ptr<EVP_KDF_CTX, decltype(&EVP_KDF_CTX_free)> ctx(EVP_KDF_CTX_new(kdf.get()), &EVP_KDF_CTX_free);
+    char digest[] = "SHA256";
+    QByteArray ikmCopy = ikm, saltCopy = salt, infoCopy = info;
+    OSSL_PARAM params[5];
+    int p = 0;
+    params[p++] = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0);
+    params[p++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, ikmCopy.data(), std::size_t(ikmCopy.size()));
+    if (!saltCopy.isEmpty())
+        params[p++] =
+            OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, saltCopy.data(), std::size_t(saltCopy.size()));
+    params[p++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, infoCopy.data(), std::size_t(infoCopy.size()));
+    params[p] = OSSL_PARAM_construct_end();
+    QByteArray out(length, Qt::Uninitialized);
+    const bool ok = ctx && EVP_KDF_derive(ctx.get(), bytes(out), std::size_t(length), params) == 1;
+    SecureBytes::wipe(ikmCopy);
+    if (!ok)
+        throw CryptoError("HKDF failed");
+    return out;
+}
+
+std::optional<SecureBytes> deriveVaultKey(const QString &password, const QByteArray &salt, qint64 ops, qint64 mem)
+{
+    if (salt.size() != saltSize || ops < qint64(crypto_pwhash_OPSLIMIT_MIN) || ops > qint64(crypto_pwhash_OPSLIMIT_MAX)
+        || mem < qint64(crypto_pwhash_MEMLIMIT_MIN) || quint64(mem) > quint64(crypto_pwhash_MEMLIMIT_MAX))
+        return std::nullopt;
+    if (sodium_init() < 0)
+        return std::nullopt;
+    QByteArray utf8 = password.normalized(QString::NormalizationForm_C).toUtf8();
+    SecureBytes key{std::size_t(keySize)};
+    const int rc = crypto_pwhash(key.data(), key.size(), utf8.constData(), std::size_t(utf8.size()), bytes(salt),
+                                 (unsigned long long)ops, std::size_t(mem), crypto_pwhash_ALG_ARGON2ID13);
+    SecureBytes::wipe(utf8);
+    if (rc != 0)
+        return std::nullopt;
+    return key;
+}
+
+static QByteArray sealRaw(const SecureBytes &key, const QByteArray &nonce, const unsigned char *plain, int plainSize,
+                          const QByteArray &label)
+{
+    if (key.size() != std::size_t(keySize) || nonce.size() != nonceSize)
+        throw CryptoError("bad key or nonce size");
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    QByteArray out(plainSize + tagSize, Qt::Uninitialized);
+    int len = 0;
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
+        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), bytes(nonce)) != 1
+        || EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(label), int(label.size())) != 1
+        || EVP_EncryptUpdate(ctx.get(), bytes(out), &len, plain, plainSize) != 1)
+        throw CryptoError("AES-GCM sealing failed");
+    int total = len;
+    if (EVP_EncryptFinal_ex(ctx.get(), bytes(out) + total, &len) != 1)
+        throw CryptoError("AES-GCM sealing failed");
+    total += len;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, bytes(out) + total) != 1)
+        throw CryptoError("AES-GCM sealing failed");
+    out.resize(total + tagSize);
+    return out;
+}
+
+QByteArray sealBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &plain, const QByteArray &label)
+{
+    return sealRaw(key, nonce, bytes(plain), int(plain.size()), label);
+}
+
+SecureBytes openBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box, const QByteArray &label)
+{
+    if (box.size() < tagSize)
+        throw WrongPassword();
+    if (key.size() != std::size_t(keySize) || nonce.size() != nonceSize)
+        throw CryptoError("bad key or nonce size");
+    const qsizetype cipherSize = box.size() - tagSize;
+    QByteArray tag = box.right(tagSize);
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    // One spare block: OpenSSL may write up to a block more than it reports.
+    SecureBytes plain{std::size_t(cipherSize) + 16};
+    int len = 0;
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
+        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), bytes(nonce)) != 1
+        || EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(label), int(label.size())) != 1
+        || EVP_DecryptUpdate(ctx.get(), plain.data(), &len, bytes(box), int(cipherSize)) != 1)
+        throw CryptoError("AES-GCM opening failed");
+    int total = len;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1
+        || EVP_DecryptFinal_ex(ctx.get(), plain.data() + total, &len) != 1)
+        throw CryptoError("authentication failed");
+    total += len;
+    SecureBytes out{std::size_t(total)};
+    if (total > 0)
+        std::memcpy(out.data(), plain.data(), std::size_t(total));
+    return out;
+}
+
+QString wrapVaultKey(const QString &keyId, const SecureBytes &vaultKey, const QString &password,
+                     std::optional<QByteArray> salt, std::optional<QByteArray> nonce)
+{
+    const QByteArray s = salt ? *salt : randomBytes(saltSize);
+    const QByteArray n = nonce ? *nonce : randomBytes(nonceSize);
+    const auto kek = deriveVaultKey(password, s, defaultOps, defaultMem);
+    if (!kek)
+        throw WrongPassword();
+    const QByteArray box = sealRaw(*kek, n, vaultKey.data(), int(vaultKey.size()), labelled(keyLabel, keyId));
+    // nlohmann's objects keep their keys sorted and dump() writes no white space.
+    const nlohmann::json envelope = {
+        {"v", 1},
+        {"alg", "argon2id"},
+        {"salt", base64(s).toStdString()},
+        {"ops", defaultOps},
+        {"mem", defaultMem},
+        {"n", base64(n).toStdString()},
+        {"c", base64(box).toStdString()},
+    };
+    return QString::fromStdString(envelope.dump());
+}
+
+SecureBytes unwrapVaultKey(const QString &keyId, const QString &envelope, const QString &password)
+{
+    if (envelope.size() > maxEnvelopeSize)
+        throw WrongPassword();
+    nlohmann::json object;
+    try {
+        object = nlohmann::json::parse(envelope.toStdString());
+    } catch (const nlohmann::json::exception &) {
+        throw WrongPassword();
+    }
+    if (!object.is_object())
+        throw WrongPassword();
+    const auto salt = base64Member(object, "salt");
+    const auto nonce = base64Member(object, "n");
+    const auto box = base64Member(object, "c");
+    const auto ops = integerMember(object, "ops");
+    const auto mem = integerMember(object, "mem");
+    if (!salt || !nonce || !box || !ops || !mem || nonce->size() != nonceSize)
+        throw WrongPassword();
+    if (*ops < minOps || *ops > maxOps || *mem < minMem || *mem > maxMem)
+        throw WrongPassword();
+    const auto kek = deriveVaultKey(password, *salt, *ops, *mem);
+    if (!kek)
+        throw WrongPassword();
+    try {
+        SecureBytes key = openBytes(*kek, *nonce, *box, labelled(keyLabel, keyId));
+        if (key.size() != std::size_t(keySize))
+            throw WrongPassword();
+        return key;
+    } catch (const CryptoError &) {
+        throw WrongPassword();
+    }
+}
+
+std::optional<QString> sealFieldValue(const SecureBytes &key, const QString &keyIdText, const QString &fieldUid,
+                                      const QString &value)
+{
+    try {
+        const QByteArray nonce = randomBytes(nonceSize);
+        QByteArray plain = value.toUtf8();
+        const QByteArray box = sealBytes(key, nonce, plain, labelled(fieldLabel, fieldUid));
+        SecureBytes::wipe(plain);
+        return QStringLiteral("pp1:") + keyIdText + QLatin1Char(':') + base64(nonce + box);
+    } catch (const CryptoError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> keyId(const QString &sealed)
+{
+    const QStringList pieces = sealed.split(QLatin1Char(':'));
+    if (pieces.size() != 3 || pieces.at(0) != QLatin1String("pp1"))
+        return std::nullopt;
+    return pieces.at(1);
+}
+
+std::optional<QString> openFieldValue(const SecureBytes &key, const QString &fieldUid, const QString &sealed)
+{
+    const QStringList pieces = sealed.split(QLatin1Char(':'));
+    if (pieces.size() != 3)
+        return std::nullopt;
+    const auto body = fromBase64(pieces.at(2));
+    if (!body || body->size() <= nonceSize)
+        return std::nullopt;
+    try {
+        const SecureBytes plain =
+            openBytes(key, body->left(nonceSize), body->mid(nonceSize), labelled(fieldLabel, fieldUid));
+        return QString::fromUtf8(reinterpret_cast<const char *>(plain.data()), qsizetype(plain.size()));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QString fingerprint(const SecureBytes &key, const QString &value)
+{
+    QByteArray message = QByteArray(fingerprintLabel) + value.toUtf8();
+    QByteArray digest = hmac(EVP_sha256(), key.data(), key.size(), message);
+    SecureBytes::wipe(message);
+    const QString out = hexString(digest.left(8));
+    SecureBytes::wipe(digest);
+    return out;
+}
+
+} // namespace AssetCrypto

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "SecureBytes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// The program's cryptographic operations: OpenSSL 3 (AES-256-GCM, HMAC, HKDF, SHA-256,
+// the random source) and libsodium (Argon2id). Stateless; any thread.
+namespace AssetCrypto {
+
+// Associated-data labels. Envelopes and sealed values travel between devices, so these
+// texts are fixed forever and shared by every device.
+inline constexpr char keyLabel[] = "ondrava.vault.key.v1:";
+inline constexpr char fieldLabel[] = "ondrava.vault.field.v1:";
+inline constexpr char fingerprintLabel[] = "ondrava.vault.fingerprint.v1:";
+
+inline constexpr int keySize = 32;
+inline constexpr int saltSize = 16;
+inline constexpr int nonceSize = 12;
+inline constexpr int tagSize = 16;
+inline constexpr qint64 defaultOps = 3;
+inline constexpr qint64 defaultMem = 67108864;
+// Limits accepted from an envelope written elsewhere: beyond them one unlock could hang the
+// machine or exhaust its memory.
+inline constexpr qint64 minOps = 1;
+inline constexpr qint64 maxOps = 10;
+inline constexpr qint64 minMem = 8LL * 1024 * 1024;
+inline constexpr qint64 maxMem = 1024LL * 1024 * 1024;
+
+// A master password that yields no vault key (also a damaged or out-of-bounds envelope).
+struct WrongPassword : std::runtime_error
+{
+    WrongPassword() : std::runtime_error("wrong master password") {}
+};
+
+// The cipher or the random source failed.
+struct CryptoError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// Throws CryptoError when the random source fails: no key is taken from an unfilled buffer.
+QByteArray randomBytes(int count);
+SecureBytes randomKey(int count = keySize);
+QString hexString(const QByteArray &bytes);
+
+// Standard alphabet with "=" padding, no line breaks.
+QString base64(const QByteArray &bytes);
+// Strict: no white space, padding required, nothing after it.
+std::optional<QByteArray> fromBase64(const QString &text);
+
+QByteArray sha256(const QByteArray &data);
+QByteArray hmacSha256(const QByteArray &key, const QByteArray &data);
+QByteArray hmacSha1(const QByteArray &key, const QByteArray &data);
+// RFC 5869; at most 255 × 32 bytes of output, else CryptoError.
+QByteArray hkdfSha256(const QByteArray &ikm, const QByteArray &salt, const QByteArray &info, int length);
+
+// Argon2id 1.3 over the NFC form of the password. None when the salt is not 16 bytes, the
+// limits are outside what libsodium takes, or memory runs out.
+std::optional<SecureBytes> deriveVaultKey(const QString &password, const QByteArray &salt, qint64 ops, qint64 mem);
+
+// AES-256-GCM: ciphertext followed by the 16-byte tag (the nonce is not included).
+QByteArray sealBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &plain, const QByteArray &label);
+// Throws WrongPassword for a box shorter than the tag, CryptoError when the tag does not match.
+SecureBytes openBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box, const QByteArray &label);
+
+// The envelope text of a wrapped vault key; fresh salt and nonce unless given.
+QString wrapVaultKey(const QString &keyId, const SecureBytes &vaultKey, const QString &password,
+                     std::optional<QByteArray> salt = std::nullopt, std::optional<QByteArray> nonce = std::nullopt);
+// Every failure is WrongPassword.
+SecureBytes unwrapVaultKey(const QString &keyId, const QString &envelope, const QString &password);
+
+// "pp1:<key id>:<base64 of nonce, ciphertext, tag>"; none when the cipher fails.
+std::optional<QString> sealFieldValue(const SecureBytes &key, const QString &keyId, const QString &fieldUid,
+                                      const QString &value);
+std::optional<QString> keyId(const QString &sealed);
+std::optional<QString> openFieldValue(const SecureBytes &key, const QString &fieldUid, const QString &sealed);
+// 16 lower-case hex digits of a keyed digest: equal values compare without being opened.
+QString fingerprint(const SecureBytes &key, const QString &value);
+
+} // namespace AssetCrypto
