@@ -1,0 +1,349 @@
+#include "AssetVault.h"
+
+#include "AppDefaults.h"
+#include "AssetCrypto.h"
+#include "AssetSecrets.h"
+#include "OwnerAuthenticator.h"
+#include "SealedBox.h"
+#include "SecretStore.h"
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QFutureInterface>
+#include <QtConcurrent>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Rechecks at least this often, so an idle lock that fell due while the machine slept
+// (monotonic timers stop then) happens within seconds of waking.
+constexpr int maxIdleCheckMs = 5000;
+
+struct Opened
+{
+    AssetVault::Keys keys;
+    std::optional<QString> activeId;
+};
+
+QByteArray keyringJson(const AssetVault::Keys &keys)
+{
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto &[id, key] : keys)
+        object[id.toStdString()] = AssetCrypto::base64(key->toByteArray()).toStdString();
+    std::string text = object.dump();
+    QByteArray out(text.data(), qsizetype(text.size()));
+    std::fill(text.begin(), text.end(), '\0');
+    return out;
+}
+
+} // namespace
+
+AssetVault::AssetVault(double idleSeconds, Clock clock, QObject *parent)
+    : QObject(parent), m_idleSeconds(idleSeconds), m_clock(std::move(clock)), m_revealBlocked([] { return false; })
+{
+    if (!m_clock)
+        m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        if (isUnlocked())
+            armIdleTimer();
+    });
+}
+
+AssetVault::~AssetVault()
+{
+    *m_alive = false;
+}
+
+void AssetVault::setOwnerAuthenticator(std::shared_ptr<OwnerAuthenticator> authenticator)
+{
+    m_authenticator = std::move(authenticator);
+}
+
+bool AssetVault::isUnlocked()
+{
+    if (!m_keys.empty() && double(m_clock() - m_lastUse) > m_idleSeconds * 1000.0)
+        lock();
+    return !m_keys.empty();
+}
+
+QStringList AssetVault::keyIds() const
+{
+    QStringList out;
+    for (const auto &[id, key] : m_keys)
+        out << id;
+    return out;
+}
+
+void AssetVault::setKeys(Keys keys, std::optional<QString> activeId)
+{
+    const bool keysDiffer = keys != m_keys;
+    m_keys = std::move(keys);
+    const bool activeDiffers = activeId != m_activeId;
+    m_activeId = std::move(activeId);
+    if (keysDiffer)
+        emit keysChanged();
+    if (activeDiffers)
+        emit activeIdChanged();
+}
+
+void AssetVault::touch()
+{
+    const qint64 now = m_clock();
+    if (now != m_lastUse) {
+        m_lastUse = now;
+        emit lastUseChanged();
+    }
+    armIdleTimer();
+}
+
+void AssetVault::armIdleTimer()
+{
+    if (m_keys.empty()) {
+        m_idleTimer.stop();
+        return;
+    }
+    const double remaining = double(m_lastUse) + m_idleSeconds * 1000.0 - double(m_clock());
+    m_idleTimer.start(int(std::clamp(std::ceil(remaining) + 1, 1.0, double(maxIdleCheckMs))));
+}
+
+QCoro::Task<AssetVault::Outcome> AssetVault::setUp(QString password, StoreRecords storeRecords)
+{
+    struct Made
+    {
+        QString keyId;
+        std::shared_ptr<const SecureBytes> key;
+        QString envelope;
+    };
+    QFuture<std::shared_ptr<Made>> work = QtConcurrent::run([password]() -> std::shared_ptr<Made> {
+        try {
+            auto made = std::make_shared<Made>();
+            made->keyId = AssetCrypto::hexString(AssetCrypto::randomBytes(4));
+            made->key = std::make_shared<const SecureBytes>(AssetCrypto::randomKey());
+            made->envelope = AssetCrypto::wrapVaultKey(made->keyId, *made->key, password);
+            return made;
+        } catch (const std::exception &) {
+            return nullptr;
+        }
+    });
+    const auto alive = m_alive;
+    const std::shared_ptr<Made> made = co_await work;
+    if (!*alive || !made)
+        co_return Outcome::wrongPassword;
+    if (!storeRecords || !storeRecords({VaultRecord{made->keyId, made->envelope}}))
+        co_return Outcome::storeFailed;
+    setKeys(Keys{{made->keyId, made->key}}, made->keyId);
+    touch();
+    keepQuickCopy();
+    co_return Outcome::done;
+}
+
+QCoro::Task<AssetVault::Outcome> AssetVault::unlock(QString password, QList<VaultRecord> records)
+{
+    QFuture<std::shared_ptr<Opened>> work = QtConcurrent::run([password, records]() -> std::shared_ptr<Opened> {
+        auto opened = std::make_shared<Opened>();
+        for (const VaultRecord &record : records) {
+            try {
+                auto key = std::make_shared<const SecureBytes>(
+                    AssetCrypto::unwrapVaultKey(record.key, record.sealed, password));
+                opened->keys.emplace(record.key, std::move(key)); // the first opened key of an id wins
+                opened->activeId = record.key;
+            } catch (const std::exception &) {
+                // Records of another master password simply do not open.
+            }
+        }
+        return opened;
+    });
+    const auto alive = m_alive;
+    const std::shared_ptr<Opened> opened = co_await work;
+    if (!*alive || opened->keys.empty())
+        co_return Outcome::wrongPassword;
+    setKeys(std::move(opened->keys), opened->activeId);
+    touch();
+    keepQuickCopy();
+    co_return Outcome::done;
+}
+
+void AssetVault::installKeys(Keys keys)
+{
+    std::optional<QString> active;
+    if (!keys.empty())
+        active = keys.rbegin()->first; // the greatest id in plain text order
+    setKeys(std::move(keys), active);
+    touch();
+}
+
+void AssetVault::lock()
+{
+    const bool held = !m_keys.empty();
+    setKeys({}, std::nullopt);
+    m_idleTimer.stop();
+    if (held)
+        emit lockedNow();
+}
+
+QCoro::Task<AssetVault::Outcome> AssetVault::rewrapKeys(QString newPassword, StoreRecords storeRecords)
+{
+    if (!isUnlocked())
+        co_return Outcome::locked;
+    const Keys keys = m_keys;
+    QFuture<std::shared_ptr<QList<VaultRecord>>> work =
+        QtConcurrent::run([keys, newPassword]() -> std::shared_ptr<QList<VaultRecord>> {
+            auto out = std::make_shared<QList<VaultRecord>>();
+            try {
+                for (const auto &[id, key] : keys)
+                    out->append({id, AssetCrypto::wrapVaultKey(id, *key, newPassword)});
+            } catch (const std::exception &) {
+                return nullptr;
+            }
+            return out;
+        });
+    const auto alive = m_alive;
+    const std::shared_ptr<QList<VaultRecord>> records = co_await work;
+    if (!*alive || !records)
+        co_return Outcome::wrongPassword;
+    if (!storeRecords || !storeRecords(*records))
+        co_return Outcome::storeFailed;
+    co_return Outcome::done;
+}
+
+std::optional<QString> AssetVault::sealFieldValue(const QString &fieldUid, const QString &value)
+{
+    if (!isUnlocked() || !m_activeId)
+        return std::nullopt;
+    const auto it = m_keys.find(*m_activeId);
+    if (it == m_keys.end())
+        return std::nullopt;
+    touch();
+    return AssetCrypto::sealFieldValue(*it->second, *m_activeId, fieldUid, value);
+}
+
+AssetVault::Reveal AssetVault::reveal(const QString &fieldUid, const QString &sealed)
+{
+    if (!isUnlocked())
+        return Locked{};
+    touch();
+    const auto id = AssetCrypto::keyId(sealed);
+    if (!id)
+        return OtherKey{};
+    const auto it = m_keys.find(*id);
+    if (it == m_keys.end())
+        return OtherKey{};
+    if (auto value = AssetCrypto::openFieldValue(*it->second, fieldUid, sealed))
+        return Value{*value};
+    return Unreadable{};
+}
+
+AssetFieldMeta AssetVault::passwordMeta(const QString &value) const
+{
+    AssetFieldMeta meta;
+    meta.strength = AssetSecrets::strengthClass(value);
+    if (m_activeId) {
+        const auto it = m_keys.find(*m_activeId);
+        if (it != m_keys.end())
+            meta.fingerprint = AssetCrypto::fingerprint(*it->second, value);
+    }
+    meta.changedAt = QDateTime::currentMSecsSinceEpoch();
+    return meta;
+}
+
+bool AssetVault::quickUnlockAvailable() const
+{
+    return m_authenticator && m_authenticator->isAvailable();
+}
+
+void AssetVault::keepQuickCopy()
+{
+    if (!appDefaults().boolean(QLatin1String(biometricKey)) || m_keys.empty())
+        return;
+    if (m_processKey.isEmpty())
+        m_processKey = AssetCrypto::randomKey();
+    QByteArray plain = keyringJson(m_keys);
+    QByteArray processKey = m_processKey.toByteArray();
+    const auto sealed = SealedBox::seal(processKey, plain);
+    SecureBytes::wipe(plain);
+    SecureBytes::wipe(processKey);
+    const bool had = hasQuickUnlockCopy();
+    m_quickCopy = sealed.value_or(QByteArray());
+    if (had != hasQuickUnlockCopy())
+        emit quickUnlockChanged();
+}
+
+QCoro::Task<bool> AssetVault::enableBiometricUnlock(Keys keys)
+{
+    disableBiometricUnlock();
+    if (!quickUnlockAvailable() || keys.empty())
+        co_return false;
+    QFutureInterface<bool> answer;
+    answer.reportStarted();
+    m_authenticator->authenticateOwner(tr("开启系统身份验证解锁"), this, [answer](bool ok) mutable {
+        answer.reportResult(ok);
+        answer.reportFinished();
+    });
+    const auto alive = m_alive;
+    const bool authenticated = co_await answer.future();
+    if (!*alive || !authenticated)
+        co_return false;
+    appDefaults().setValue(QLatin1String(biometricKey), true);
+    appDefaults().setValue(QLatin1String(biometricFallbackKey), false);
+    const Keys held = m_keys;
+    m_keys = std::move(keys);
+    keepQuickCopy();
+    m_keys = held;
+    co_return true;
+}
+
+void AssetVault::disableBiometricUnlock()
+{
+    // The only keyring item the vault ever touches: removed in case an older version left one.
+    if (m_secretStore)
+        m_secretStore->remove(QLatin1String(keyringService), QLatin1String(keyringAccount));
+    appDefaults().setValue(QLatin1String(biometricKey), false);
+    appDefaults().setValue(QLatin1String(biometricFallbackKey), false);
+    const bool had = hasQuickUnlockCopy();
+    if (!m_quickCopy.isEmpty())
+        SecureBytes::wipe(m_quickCopy);
+    m_processKey = SecureBytes();
+    if (had)
+        emit quickUnlockChanged();
+}
+
+QCoro::Task<std::optional<AssetVault::Keys>> AssetVault::loadBiometricKeys(QString reason)
+{
+    if (!hasQuickUnlockCopy() || !quickUnlockAvailable())
+        co_return std::nullopt;
+    QFutureInterface<bool> answer;
+    answer.reportStarted();
+    m_authenticator->authenticateOwner(reason, this, [answer](bool ok) mutable {
+        answer.reportResult(ok);
+        answer.reportFinished();
+    });
+    const auto alive = m_alive;
+    const bool authenticated = co_await answer.future();
+    if (!*alive || !authenticated || m_quickCopy.isEmpty())
+        co_return std::nullopt;
+    QByteArray processKey = m_processKey.toByteArray();
+    auto plain = SealedBox::open(processKey, m_quickCopy);
+    SecureBytes::wipe(processKey);
+    if (!plain)
+        co_return std::nullopt;
+    const auto parsed = nlohmann::json::parse(plain->toStdString(), nullptr, false);
+    SecureBytes::wipe(*plain);
+    if (parsed.is_discarded() || !parsed.is_object())
+        co_return std::nullopt;
+    Keys keys;
+    for (const auto &[id, value] : parsed.items()) {
+        if (!value.is_string())
+            continue;
+        auto bytes = AssetCrypto::fromBase64(QString::fromStdString(value.get<std::string>()));
+        if (!bytes)
+            continue;
+        keys.emplace(QString::fromStdString(id), std::make_shared<const SecureBytes>(SecureBytes::copyOf(*bytes)));
+        SecureBytes::wipe(*bytes);
+    }
+    co_return keys;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "AssetModels.h"
+#include "SecureBytes.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class OwnerAuthenticator;
+class SecretStore;
+
+// The process's one vault: the unwrapped vault keys while unlocked, nothing while locked.
+// Keys live in locked memory and are wiped on every lock, idle lock and exit. Argon2id runs
+// on a worker thread; the vault's state changes on the GUI thread only.
+class AssetVault : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool unlocked READ holdsKeys NOTIFY keysChanged)
+    Q_PROPERTY(QString activeId READ activeIdText NOTIFY activeIdChanged)
+    Q_PROPERTY(bool quickUnlockReady READ hasQuickUnlockCopy NOTIFY quickUnlockChanged)
+
+public:
+    // Milliseconds since 1970 (UTC).
+    using Clock = std::function<qint64()>;
+    using Keys = std::map<QString, std::shared_ptr<const SecureBytes>>;
+    struct VaultRecord
+    {
+        QString key;
+        QString sealed;
+        bool operator==(const VaultRecord &) const = default;
+    };
+    // Stores the records (all in one save); false when the store refused.
+    using StoreRecords = std::function<bool(const QList<VaultRecord> &)>;
+
+    struct Value { QString text; };
+    struct Locked {};
+    struct OtherKey {};
+    struct Unreadable {};
+    using Reveal = std::variant<Value, Locked, OtherKey, Unreadable>;
+
+    enum class Outcome { done, wrongPassword, locked, storeFailed };
+
+    static constexpr const char *biometricKey = "assets.biometric";
+    static constexpr const char *biometricFallbackKey = "assets.biometric.fallback";
+    static constexpr const char *keyringService = "ai.ondrava.assets.vault";
+    static constexpr const char *keyringAccount = "keyring";
+
+    AssetVault(double idleSeconds, Clock clock, QObject *parent = nullptr);
+    ~AssetVault() override;
+
+    void setRevealBlocked(std::function<bool()> blocked) { m_revealBlocked = std::move(blocked); }
+    bool revealBlocked() const { return m_revealBlocked && m_revealBlocked(); }
+    void setOwnerAuthenticator(std::shared_ptr<OwnerAuthenticator> authenticator);
+    void setSecretStore(std::shared_ptr<SecretStore> store) { m_secretStore = std::move(store); }
+
+    // Applies the idle lock, then answers whether keys are held.
+    bool isUnlocked();
+    bool holdsKeys() const { return !m_keys.empty(); }
+    std::optional<QString> activeId() const { return m_activeId; }
+    QString activeIdText() const { return m_activeId.value_or(QString()); }
+    qint64 lastUse() const { return m_lastUse; }
+    QStringList keyIds() const;
+    const Keys &keys() const { return m_keys; }
+
+    // A new vault key under the password. The keys are installed only once `storeRecords`
+    // has stored the new record: a key whose record was lost would lose what it seals.
+    QCoro::Task<Outcome> setUp(QString password, StoreRecords storeRecords);
+    // Tries every record (oldest first); wrongPassword when none opens, the vault unchanged.
+    QCoro::Task<Outcome> unlock(QString password, QList<VaultRecord> records);
+    void installKeys(Keys keys);
+    void lock();
+    // Wraps every held key under the new password and stores them in one save. Locked when
+    // no key is held (the caller unlocks first); nothing is stored unless all keys wrapped.
+    QCoro::Task<Outcome> rewrapKeys(QString newPassword, StoreRecords storeRecords);
+    void touch();
+
+    std::optional<QString> sealFieldValue(const QString &fieldUid, const QString &value);
+    Reveal reveal(const QString &fieldUid, const QString &sealed);
+    AssetFieldMeta passwordMeta(const QString &value) const;
+
+    // Quick unlock: a copy of the keys sealed under a random per-process key, opened after the
+    // owner authenticates. It never leaves memory and ends with the process.
+    bool quickUnlockAvailable() const;
+    bool hasQuickUnlockCopy() const { return !m_quickCopy.isEmpty(); }
+    QCoro::Task<bool> enableBiometricUnlock(Keys keys);
+    void disableBiometricUnlock();
+    QCoro::Task<std::optional<Keys>> loadBiometricKeys(QString reason);
+
+signals:
+    void keysChanged();
+    void activeIdChanged();
+    void lastUseChanged();
+    // Every lock: by hand, idle or quick-unlock switch; screens hide what they revealed.
+    void lockedNow();
+    void quickUnlockChanged();
+
+private:
+    void setKeys(Keys keys, std::optional<QString> activeId);
+    void armIdleTimer();
+    void keepQuickCopy();
+
+    double m_idleSeconds;
+    Clock m_clock;
+    std::function<bool()> m_revealBlocked;
+    Keys m_keys;
+    std::optional<QString> m_activeId;
+    qint64 m_lastUse = std::numeric_limits<qint64>::min();
+    QTimer m_idleTimer;
+    std::shared_ptr<OwnerAuthenticator> m_authenticator;
+    std::shared_ptr<SecretStore> m_secretStore;
+    SecureBytes m_processKey;
+    QByteArray m_quickCopy;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
