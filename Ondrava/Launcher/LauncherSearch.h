@@ -1,0 +1,28 @@
+#pragma once
+
+#include "SearchKeys.h"
+
+#include <optional>
+
+namespace LauncherSearch {
+
+// How well a query matches; a greater level is a better match.
+enum class Level {
+    fuzzy = 1,            // the space-free query is a subsequence of a full pinyin
+    initialsContains = 2, // an abbreviation contains the space-free query
+    contains = 3,         // a name contains the query, or a full pinyin the space-free query
+    wordPrefix = 4,
+    initialsPrefix = 5,
+    pinyinPrefix = 6,
+    namePrefix = 7,
+    exact = 8,
+};
+
+// Only 1 to 8 name a level.
+std::optional<Level> levelFromRaw(int raw);
+inline int raw(Level level) { return int(level); }
+
+// The query as typed against an item's keys; none when it does not match.
+std::optional<Level> match(const QString &query, const SearchKeys &keys);
+
+} // namespace LauncherSearch

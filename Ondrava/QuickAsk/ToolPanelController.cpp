@@ -1,0 +1,256 @@
+#include "ToolPanelController.h"
+
+#include "AssistPanel.h"
+#include "PanelFade.h"
+#include "PanelWindowHints.h"
+#include "ToolPanel.h"
+#include "WindowActivation.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMetaMethod>
+#include <QScreen>
+#include <QtMath>
+
+namespace {
+
+ToolPanelEnvironment &environment()
+{
+    static ToolPanelEnvironment env;
+    return env;
+}
+
+QHash<QString, std::function<bool()>> &escapeHandlers()
+{
+    static QHash<QString, std::function<bool()>> table;
+    return table;
+}
+
+bool anyOrdinaryWindowVisible()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        const Qt::WindowType type = window->type();
+        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            return true;
+    }
+    return false;
+}
+
+bool isOwnWindow(quint64 id)
+{
+    for (QWindow *window : QGuiApplication::allWindows()) {
+        if (window->handle() && quint64(window->winId()) == id)
+            return true;
+    }
+    return false;
+}
+
+std::function<QSize(const QRect &)> bounded(int marginW, int maxW, int marginH, int maxH)
+{
+    return [=](const QRect &area) {
+        return QSize(std::min(area.width() - marginW, maxW), std::min(area.height() - marginH, maxH));
+    };
+}
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("ToolPanelController", source);
+}
+
+} // namespace
+
+ToolPanelController::ToolPanelController(Spec spec, QObject *parent) : QObject(parent), m_spec(std::move(spec))
+{
+}
+
+ToolPanelController::~ToolPanelController()
+{
+    delete m_panel;
+}
+
+const QList<ToolPanelController *> &ToolPanelController::all()
+{
+    static const QList<ToolPanelController *> list = [] {
+        const QList<Spec> specs = {
+            {u"search"_qs, text("全局搜索"), false, true, bounded(80, 680, 120, 520), 0.18, false},
+            {u"clipboard"_qs, text("剪贴板历史"), false, true, bounded(80, 760, 120, 560), 0.12, false},
+            {u"calendar"_qs, text("日历"), true, false, bounded(80, 1000, 80, 700), 0, false},
+            {u"formatter"_qs, text("JSON / YAML 格式化"), true, false, bounded(80, 1180, 80, 760), 0, false},
+            {u"markdown"_qs, text("Markdown 渲染器"), true, false, bounded(80, 1180, 80, 760), 0, false},
+            {u"calculator"_qs, text("计算器"), true, false, bounded(80, 820, 80, 640), 0, false},
+            {u"menubar"_qs, text("菜单栏"), true, false,
+             [](const QRect &area) { return QSize(340, std::min(area.height() - 40, 640)); }, 1, true},
+        };
+        QList<ToolPanelController *> controllers;
+        for (const Spec &spec : specs)
+            controllers << new ToolPanelController(spec, qApp);
+        return controllers;
+    }();
+    return list;
+}
+
+ToolPanelController *ToolPanelController::byId(const QString &id)
+{
+    for (ToolPanelController *controller : all()) {
+        if (controller->id() == id)
+            return controller;
+    }
+    return nullptr;
+}
+
+void ToolPanelController::setEnvironment(ToolPanelEnvironment env)
+{
+    environment() = std::move(env);
+}
+
+void ToolPanelController::setEscapeHandler(const QString &id, std::function<bool()> handler)
+{
+    if (handler)
+        escapeHandlers().insert(id, std::move(handler));
+    else
+        escapeHandlers().remove(id);
+}
+
+void ToolPanelController::setContent(ToolPanelContent content)
+{
+    m_content = std::move(content);
+}
+
+ToolPanel *ToolPanelController::panel() const
+{
+    return m_panel;
+}
+
+bool ToolPanelController::isVisible() const
+{
+    return m_panel && m_panel->isVisible() && !m_fade->fadingOut();
+}
+
+QRect ToolPanelController::frameFor(QSize size, const QRect &area, double bias)
+{
+    const double room = (area.height() - size.height()) / 2.0;
+    const int x = area.x() + qRound((area.width() - size.width()) / 2.0);
+    const int y = area.y() + qRound(room - bias * room);
+    return {QPoint(x, y), size};
+}
+
+ToolPanel *ToolPanelController::makePanel()
+{
+    auto *panel = new ToolPanel(m_spec.id, m_spec.title);
+    QPointer<ToolPanelController> self = this;
+    panel->onCancel = [self] {
+        if (!self)
+            return;
+        const auto handler = escapeHandlers().value(self->id());
+        if (handler && handler())
+            return;
+        self->close(true);
+    };
+    m_fade = new PanelFade(panel);
+    connect(panel, &QWindow::activeChanged, this, &ToolPanelController::onActiveChanged);
+    connect(panel, &QWindow::visibleChanged, this, &ToolPanelController::visibleChanged);
+
+    QQuickItem *view = nullptr;
+    if (hasContent()) {
+        QVariantMap properties = m_content.properties ? m_content.properties() : QVariantMap();
+        properties.insert(QStringLiteral("floating"), true);
+        view = createPanelView(m_content.view, properties, panel);
+    }
+    if (!view)
+        view = createPanelView(QUrl(QStringLiteral("qrc:/Ondrava/QuickAsk/ToolPanelStarting.qml")), {}, panel);
+    if (view) {
+        const int signal = view->metaObject()->indexOfSignal("closeRequested()");
+        if (signal >= 0) {
+            const int slot = metaObject()->indexOfMethod("closeAndHandBack()");
+            QMetaObject::connect(view, signal, this, slot);
+        }
+    }
+    panel->setView(view);
+    m_panel = panel;
+    return panel;
+}
+
+void ToolPanelController::closeAndHandBack()
+{
+    close(true);
+}
+
+void ToolPanelController::fadeOutWithoutHandBack()
+{
+    if (m_panel && m_panel->isVisible() && !m_fade->fadingOut())
+        m_fade->fadeOut(120, [this] { emit visibleChanged(); });
+    emit visibleChanged();
+}
+
+void ToolPanelController::show()
+{
+    for (ToolPanelController *other : all()) {
+        if (other != this)
+            other->fadeOutWithoutHandBack();
+    }
+
+    if (WindowActivation *activation = environment().activation) {
+        const auto front = activation->activeWindow();
+        if (!front)
+            m_previousWindow.reset();
+        else if (front->pid != QCoreApplication::applicationPid() && !isOwnWindow(front->window))
+            m_previousWindow = front->window;
+        // This program in front: the earlier window stays the one to hand back to.
+    }
+
+    ToolPanel *panel = m_panel ? m_panel.data() : makePanel();
+    if (!panel->isVisible() || m_fade->fadingOut()) {
+        if (QScreen *screen = screenUnderMouse()) {
+            const QRect area = screen->availableGeometry();
+            QSize size = m_spec.size(area);
+            if (m_spec.fitsContent && panel->view()) {
+                const int fit = qCeil(panel->view()->implicitHeight());
+                if (fit > 0)
+                    size.setHeight(std::min(size.height(), fit));
+            }
+            panel->setGeometry(frameFor(size, area, m_spec.verticalBias));
+        }
+    }
+    markAsPanelWindow(panel);
+    m_fade->fadeIn(140);
+    markAsPanelWindow(panel);
+    // X11 gives the keyboard only to the active window, so every panel asks to be activated.
+    panel->requestActivate();
+    m_shownAt.start();
+    emit visibleChanged();
+}
+
+void ToolPanelController::close(bool restoreFocus)
+{
+    if (!m_panel || !m_panel->isVisible() || m_fade->fadingOut())
+        return;
+    m_fade->fadeOut(120, [this] { emit visibleChanged(); });
+    emit visibleChanged();
+    if (!restoreFocus || !m_previousWindow)
+        return;
+    const ToolPanelEnvironment &env = environment();
+    // A panel that never took the activation on the original desktop leaves the application
+    // in front where it was; an activating one only when no main window of this program shows.
+    const bool mainWindowShown = env.hasVisibleMainWindow ? env.hasVisibleMainWindow() : anyOrdinaryWindowVisible();
+    if (m_spec.activates && mainWindowShown)
+        return;
+    if (env.activation && env.activation->windowExists(*m_previousWindow))
+        env.activation->activate(*m_previousWindow);
+}
+
+void ToolPanelController::toggle()
+{
+    if (isVisible())
+        close(true);
+    else
+        show();
+}
+
+void ToolPanelController::onActiveChanged()
+{
+    if (!m_panel || m_panel->isActive() || !m_spec.closesOnDeactivate || !isVisible())
+        return;
+    if (m_shownAt.isValid() && m_shownAt.elapsed() > 500)
+        close(false);
+}

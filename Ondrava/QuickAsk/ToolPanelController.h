@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class ToolPanel;
+class PanelFade;
+class WindowActivation;
+
+// What the application hands the tool panels once its services exist.
+struct ToolPanelEnvironment
+{
+    WindowActivation *activation = nullptr;
+    // A visible window of this program that is not a panel; by default any ordinary window.
+    std::function<bool()> hasVisibleMainWindow;
+};
+
+// A tool's view: a QML file and the properties it is made with. A view that declares
+// `floating` gets true; its `closeRequested()` signal closes the panel and hands the focus back.
+struct ToolPanelContent
+{
+    QUrl view;
+    std::function<QVariantMap()> properties;
+};
+
+// One desk tool in a floating panel of its own over whatever application is in front: built on
+// first use, placed on the screen under the mouse at each showing, one tool panel at a time.
+class ToolPanelController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged)
+public:
+    struct Spec
+    {
+        QString id;
+        QString title;
+        bool activates = true;
+        bool closesOnDeactivate = false;
+        std::function<QSize(const QRect &visibleArea)> size;
+        double verticalBias = 0; // 0 centred, 1 against the top
+        bool fitsContent = false;
+    };
+
+    explicit ToolPanelController(Spec spec, QObject *parent = nullptr);
+    ~ToolPanelController() override;
+
+    // The seven tools, in order: search, clipboard, calendar, formatter, markdown, calculator, menubar.
+    static const QList<ToolPanelController *> &all();
+    static ToolPanelController *byId(const QString &id);
+    static void setEnvironment(ToolPanelEnvironment environment);
+    // A view's own use of Escape while it is on screen (true: it used the key); none removes it.
+    static void setEscapeHandler(const QString &id, std::function<bool()> handler);
+
+    QString id() const { return m_spec.id; }
+    QString title() const { return m_spec.title; }
+    const Spec &spec() const { return m_spec; }
+
+    // Chosen once: a panel built before its content was handed in keeps the starting notice.
+    void setContent(ToolPanelContent content);
+    bool hasContent() const { return !m_content.view.isEmpty(); }
+
+    void show();
+    void close(bool restoreFocus);
+    // The hotkey: closes a visible panel with the focus handed back, else shows it.
+    void toggle();
+    bool isVisible() const;
+    ToolPanel *panel() const;
+
+    QSize sizeFor(const QRect &visibleArea) const { return m_spec.size(visibleArea); }
+    // Centred in the area, moved up by `bias` of the room above the centred place.
+    static QRect frameFor(QSize size, const QRect &visibleArea, double bias);
+
+signals:
+    void visibleChanged();
+
+private slots:
+    void closeAndHandBack();
+
+private:
+    ToolPanel *makePanel();
+    void fadeOutWithoutHandBack();
+    void onActiveChanged();
+
+    Spec m_spec;
+    ToolPanelContent m_content;
+    QPointer<ToolPanel> m_panel;
+    PanelFade *m_fade = nullptr;
+    std::optional<quint64> m_previousWindow;
+    QElapsedTimer m_shownAt;
+};
