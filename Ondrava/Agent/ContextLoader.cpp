@@ -11,6 +11,7 @@
 #include "LunarCalendar.h"
 #include "Memory.h"
 #include "Money.h"
+#include "ReminderTriggers.h"
 #include "ProfileFields.h"
 #include "TextCut.h"
 
@@ -49,70 +50,6 @@ QString isoDay(const Day &day)
 qint64 daysBetween(const Day &from, const Day &to)
 {
     return to.dayNumber() - from.dayNumber();
-}
-
-// ---- record day rules
-
-enum class DocLevel { ok, soon, urgent, expired };
-
-std::optional<std::pair<DocLevel, qint64>> docLevel(const Day &today, const QString &type, const std::optional<Day> &expiry)
-{
-    if (!expiry)
-        return std::nullopt;
-    const qint64 days = daysBetween(today, *expiry);
-    if (days < 0)
-        return std::pair{DocLevel::expired, days};
-    static const QSet<QString> longLived{QStringLiteral("passport"), QStringLiteral("visa"),
-                                         QStringLiteral("hk_macau_permit"), QStringLiteral("green_card")};
-    const bool travel = longLived.contains(type);
-    const qint64 okAbove = travel ? 180 : 30;
-    const qint64 soonAbove = travel ? 30 : 7;
-    if (days > okAbove)
-        return std::pair{DocLevel::ok, days};
-    if (days > soonAbove)
-        return std::pair{DocLevel::soon, days};
-    return std::pair{DocLevel::urgent, days};
-}
-
-QString expiryCountdownText(qint64 days)
-{
-    if (days < 0)
-        return localizedText(QStringLiteral("已过期 %1 天"), QStringLiteral("zh")).arg(-days);
-    if (days == 0)
-        return localizedText(QStringLiteral("今天到期"), QStringLiteral("zh"));
-    return localizedText(QStringLiteral("还有 %1 天"), QStringLiteral("zh")).arg(days);
-}
-
-// A month-day in a year; a day the month lacks (29 February, the 31st) falls on its last day.
-Day clampedDay(qint64 year, int month, int day)
-{
-    Day first{year, month, 1};
-    return Day{year, month, std::clamp(day, 1, first.daysInMonth())};
-}
-
-std::optional<Day> nextOccurrence(const Day &today, const Day &day, Repeat repeat)
-{
-    if (day >= today || repeat == Repeat::None)
-        return day >= today ? std::optional<Day>(day) : std::nullopt;
-    if (repeat == Repeat::Yearly) {
-        const Day thisYear = clampedDay(today.year, day.month, day.day);
-        return thisYear >= today ? thisYear : clampedDay(today.year + 1, day.month, day.day);
-    }
-    const Day thisMonth = clampedDay(today.year, today.month, day.day);
-    if (thisMonth >= today)
-        return thisMonth;
-    return today.month == 12 ? clampedDay(today.year + 1, 1, day.day) : clampedDay(today.year, today.month + 1, day.day);
-}
-
-std::optional<Day> nextBirthday(const Day &today, int month, int day, bool lunar)
-{
-    if (month < 1 || month > 12 || day < 1 || day > 31)
-        return std::nullopt;
-    if (!lunar) {
-        const Day thisYear = clampedDay(today.year, month, day);
-        return thisYear >= today ? thisYear : clampedDay(today.year + 1, month, day);
-    }
-    return LunarCalendar::nextSolar(today, month, day);
 }
 
 // ---- the user's own birthday from the profile
@@ -489,7 +426,7 @@ Snapshot ContextLoader::snapshot(const Day &today) const
         }
         s.upcoming << label + QStringLiteral("（") + DocTypes::name(doc->type(), QStringLiteral("zh"))
                 + (unlisted ? QStringLiteral("，没有归属") : QString()) + QStringLiteral("）")
-                + expiryCountdownText(level->second) + QStringLiteral("，到期日 ") + isoDay(*doc->expiryDay());
+                + expiryCountdownText(level->second, QStringLiteral("zh")) + QStringLiteral("，到期日 ") + isoDay(*doc->expiryDay());
     }
 
     // Upcoming: birthdays of people

@@ -8,6 +8,7 @@
 #include "Reminder.h"
 #include "Money.h"
 #include "PlanTexts.h"
+#include "PersonDays.h"
 #include "ShellDates.h"
 #include "TextCut.h"
 

@@ -43,7 +43,7 @@ QString KitText::lunarMonthTitle(int month) const
     const QString language = kitLanguage();
     if (language == u"en")
         return kitText(u"农历%lld月"_qs).replace(u"%lld"_qs, QString::number(month));
-    return month >= 1 && month <= 12 ? lunarMonthNames().at(month - 1) + u"月"_qs : QString();
+    return lunarMonthName(month, false);
 }
 
 QString KitText::lunarDayTitle(int day) const

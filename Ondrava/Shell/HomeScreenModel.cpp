@@ -5,6 +5,7 @@
 #include "Cards.h"
 #include "DataStore.h"
 #include "Navigator.h"
+#include "PersonDays.h"
 #include "RecordLabels.h"
 
 #include <nlohmann/json.hpp>
@@ -170,7 +171,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
             return localized("还没有档案");
         int due = 0;
         for (const auto &doc : docs) {
-            const auto level = docLevel(m_today, doc->type(), doc->expiryDay()).first;
+            const auto level = docLevel(m_today, doc->type(), doc->expiryDay()).value_or(std::pair{DocLevel::none, qint64(0)}).first;
             due += (level == DocLevel::soon || level == DocLevel::urgent || level == DocLevel::expired) ? 1 : 0;
         }
         return localized("%1 份档案 · ").arg(docs.size())

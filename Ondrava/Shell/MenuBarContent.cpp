@@ -22,7 +22,7 @@ QString MenuBarContent::todayText() const
 
 QString MenuBarContent::lunarText() const
 {
-    const auto lunar = ShellDates::solarToLunar(m_today);
+    const auto lunar = solarToLunar(m_today);
     if (!lunar || lunar->month < 1 || lunar->month > 12)
         return {};
     return LunarCalendar::dateText(*lunar);

@@ -8,6 +8,7 @@
 #include "Document.h"
 #include "Money.h"
 #include "Person.h"
+#include "PersonDays.h"
 #include "PlanRecord.h"
 #include "PlanRules.h"
 #include "PlanTexts.h"
@@ -52,7 +53,7 @@ QList<Upcoming> upcomingList(const UpcomingInput &input)
     }
 
     for (const auto &doc : input.docs) {
-        const auto [level, days] = docLevel(today, doc->type(), doc->expiryDay());
+        const auto [level, days] = docLevel(today, doc->type(), doc->expiryDay()).value_or(std::pair{DocLevel::none, qint64(0)});
         if (level != DocLevel::soon && level != DocLevel::urgent && level != DocLevel::expired)
             continue;
         QString title = language == QLatin1String("en") ? DocTypes::displayName(doc->type(), doc->name()) : doc->name();

@@ -19,19 +19,24 @@ struct LunarDate
     bool operator==(const LunarDate &) const = default;
 };
 
-// The one home of the Chinese lunar calendar (ICU's "chinese" calendar at UTC) and of its
-// Chinese month and day names.
+// The one home of the Chinese lunar calendar: lunar years 1901 to 2099 come from a table
+// carried by the application, other years from ICU's Chinese calendar in Asia/Shanghai.
 class LunarCalendar
 {
 public:
-    // The lunar date of a Gregorian day; none when the calendar cannot tell.
+    // The lunar date of a Gregorian day; none when neither the table nor ICU can tell.
     static std::optional<LunarDate> fromSolar(const Day &day);
     // The Gregorian day of a lunar month and day in the lunar year that begins in `year`;
-    // a day 30 of a 29-day month falls on its last day. None for numbers out of range.
+    // a day 30 of a 29-day month falls on its last day. None for numbers out of range and for
+    // a leap month the year does not have.
     static std::optional<Day> toSolar(qint64 year, int month, int day, bool leap = false);
     // The first Gregorian day on or after `today` on which the (ordinary) lunar month and
     // day fall.
     static std::optional<Day> nextSolar(const Day &today, int month, int day);
+
+    // ICU's answers, which serve the years outside the table.
+    static std::optional<LunarDate> icuFromSolar(const Day &day);
+    static std::optional<Day> icuToSolar(qint64 year, int month, int day);
 
     // 正, 二, …, 冬, 腊: month n is entry n − 1.
     static const QStringList &monthNames();
@@ -43,9 +48,23 @@ public:
     static QString dateText(const LunarDate &date);
 };
 
-// The names the interface code has always called.
-inline const QStringList &lunarMonthNames() { return LunarCalendar::monthNames(); }
-inline QString lunarDayName(int day) { return LunarCalendar::dayText(day); }
+std::optional<LunarDate> solarToLunar(qint64 year, int month, int day);
+inline std::optional<LunarDate> solarToLunar(const Day &day) { return LunarCalendar::fromSolar(day); }
+// Month m is always the ordinary month m, never the leap month of that number.
+std::optional<Day> lunarToSolar(qint64 year, int month, int day);
+// The next day on or after `from` of a lunar month and day; `from` itself when none is found.
+Day nextLunarDate(const Day &from, int month, int day);
+// The next birthday on or after `from`; a solar 29 February falls on the 28th in a common
+// year. None for a month or day that no calendar has.
+std::optional<Day> nextBirthday(const Day &from, int month, int day, bool lunar);
+// The age reached on a birthday `day`; lunar birthdays count lunar years.
+std::optional<qint64> ageOn(const Day &day, std::optional<int> birthYear, bool lunar);
 
-// A birthday as text; lunar ones read "农历…" in the given language.
+inline const QStringList &lunarMonthNames() { return LunarCalendar::monthNames(); }
+inline QString lunarMonthName(int month, bool leap) { return LunarCalendar::monthText(month, leap); }
+inline QString lunarDayName(int day) { return LunarCalendar::dayText(day); }
+// 小寒 … 冬至 on the day a solar term falls, for the years 1901 to 2100; none otherwise.
+std::optional<QString> solarTermName(qint64 year, int month, int day);
+
+// A birthday as text: "3月5日" / "Mar 5", lunar ones "农历八月十五" / "Lunar 8/15".
 QString birthdayText(int month, int day, bool lunar, const QString &language);

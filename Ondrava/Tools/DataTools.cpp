@@ -64,24 +64,6 @@ QString deleteLabel(const QString &type)
     return labels.value(type, QStringLiteral("删除数据 #"));
 }
 
-QString lunarMonthDayText(int month, int day)
-{
-    static const QStringList months{"正", "二", "三", "四", "五", "六", "七", "八", "九", "十", "冬", "腊"};
-    static const QStringList digits{"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
-    QString dayName;
-    if (day <= 10)
-        dayName = QStringLiteral("初") + digits[day - 1];
-    else if (day < 20)
-        dayName = QStringLiteral("十") + digits[day - 11];
-    else if (day == 20)
-        dayName = QStringLiteral("二十");
-    else if (day < 30)
-        dayName = QStringLiteral("廿") + digits[day - 21];
-    else
-        dayName = QStringLiteral("三十");
-    return months.value(month - 1) + QStringLiteral("月") + dayName;
-}
-
 // Birthdays are checked against the calendar: a lunar month has at most 30 days.
 std::optional<MonthDay> readBirthday(const QString &text, bool lunar)
 {
@@ -324,8 +306,7 @@ ToolList dataTools(DataToolServices services)
                 for (auto it = fields.begin(); it != fields.end(); ++it)
                     store.setProfile(it.key(), it.value());
                 saveOrThrow(store);
-                QString text = lunar ? QStringLiteral("农历") + lunarMonthDayText(birthday->month, birthday->day)
-                                     : QStringLiteral("%1月%2日").arg(birthday->month).arg(birthday->day);
+                QString text = birthdayText(birthday->month, birthday->day, lunar, QStringLiteral("zh"));
                 if (birthday->year)
                     text += QStringLiteral("（%1 年）").arg(*birthday->year);
                 co_return QStringLiteral("已更新生日：") + text;

@@ -44,15 +44,6 @@ QString notFoundPerson(const QString &word, const char *tail)
 
 } // namespace
 
-QString expiryCountdownZh(qint64 days)
-{
-    if (days < 0)
-        return QStringLiteral("已过期 %1 天").arg(-days);
-    if (days == 0)
-        return QStringLiteral("今天到期");
-    return QStringLiteral("还有 %1 天").arg(days);
-}
-
 QString documentTitle(const Document &document, const Person *person)
 {
     if (!person)
@@ -84,7 +75,7 @@ QString documentLine(const Document &document, const Person *owner, const Day &t
         line += QStringLiteral(" 持有人") + document.holder();
     if (const auto expiry = document.expiryDay())
         line += QStringLiteral(" 到期 ") + dayText(*expiry) + QStringLiteral("，")
-            + expiryCountdownZh(expiry->dayNumber() - today.dayNumber());
+            + expiryCountdownText(expiry->dayNumber() - today.dayNumber(), QStringLiteral("zh"));
     else
         line += QStringLiteral(" 长期有效/未填到期日");
     const auto photos = document.imageNames().size();
@@ -155,7 +146,7 @@ bool documentMatches(const Document &document, const std::optional<QString> &typ
 
 QString expiryNote(const Day &expiry, const Day &today)
 {
-    return QStringLiteral("，到期 ") + dayText(expiry) + QStringLiteral("（") + expiryCountdownZh(expiry.dayNumber() - today.dayNumber())
+    return QStringLiteral("，到期 ") + dayText(expiry) + QStringLiteral("（") + expiryCountdownText(expiry.dayNumber() - today.dayNumber(), QStringLiteral("zh"))
         + QStringLiteral("），已安排到期提醒");
 }
 

@@ -2,6 +2,7 @@
 
 #include "ChatCard.h"
 #include "Day.h"
+#include "DocLevel.h"
 
 #include <QHash>
 #include <QString>
@@ -28,5 +29,3 @@ qint64 documentGroupKey(const Document &document, const QHash<qint64, std::share
 bool documentMatches(const Document &document, const std::optional<QString> &type, const std::optional<QString> &query);
 // "，到期 2030-05-01（还有 100 天），已安排到期提醒"
 QString expiryNote(const Day &expiry, const Day &today);
-// "已过期 3 天", "今天到期", "还有 3 天"
-QString expiryCountdownZh(qint64 days);

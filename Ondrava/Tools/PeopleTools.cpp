@@ -22,13 +22,6 @@ QString plainNumberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-QString zhBirthdayText(int month, int day, bool lunar)
-{
-    if (!lunar)
-        return QStringLiteral("%1月%2日").arg(month).arg(day);
-    return QStringLiteral("农历") + LunarCalendar::monthText(month) + LunarCalendar::dayText(day);
-}
-
 QString personLine(const Person &person, const Day &today, int documents)
 {
     QString line = QStringLiteral("#") + QString::number(person.id()) + u' ' + person.name();
@@ -38,7 +31,7 @@ QString personLine(const Person &person, const Day &today, int documents)
         line += QStringLiteral(" 真实姓名 ") + person.realName();
     if (person.birthMonth() && person.birthDay()) {
         if (const auto next = nextBirthday(person, today)) {
-            line += QStringLiteral(" 生日 ") + zhBirthdayText(*person.birthMonth(), *person.birthDay(), person.lunarBirthday());
+            line += QStringLiteral(" 生日 ") + birthdayText(*person.birthMonth(), *person.birthDay(), person.lunarBirthday(), QStringLiteral("zh"));
             if (person.lunarBirthday())
                 line += QStringLiteral("（今年是公历 ") + monthDayText(next->month, next->day, QStringLiteral("zh")) + QStringLiteral("）");
             line += QStringLiteral("，还有 %1 天").arg(next->dayNumber() - today.dayNumber());

@@ -3,42 +3,11 @@
 #include "LunarCalendar.h"
 #include "Person.h"
 
-
-#include <cmath>
-#include <memory>
-
-namespace {
-
-Day solarIn(qint64 year, int month, int day)
-{
-    if (const auto exact = Day::make(year, month, day))
-        return *exact;
-    // 29 February in a common year.
-    return Day{year, month, std::min(day, Day{year, month, 1}.daysInMonth())};
-}
-
-} // namespace
-
-std::optional<Day> lunarToSolar(qint64 year, int month, int day)
-{
-    return LunarCalendar::toSolar(year, month, day);
-}
-
 std::optional<Day> nextBirthday(const Person &person, const Day &today)
 {
-    const auto month = person.birthMonth();
-    const auto day = person.birthDay();
-    if (!month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31)
+    if (!person.birthMonth() || !person.birthDay())
         return std::nullopt;
-    if (!person.lunarBirthday()) {
-        for (qint64 year = today.year; year <= today.year + 1; ++year) {
-            const Day candidate = solarIn(year, *month, *day);
-            if (candidate >= today)
-                return candidate;
-        }
-        return std::nullopt;
-    }
-    return LunarCalendar::nextSolar(today, *month, *day);
+    return nextBirthday(today, *person.birthMonth(), *person.birthDay(), person.lunarBirthday());
 }
 
 std::optional<qint64> personAge(const Person &person, const Day &day)

@@ -61,20 +61,6 @@ std::shared_ptr<ProfileEntry> firstEntry(DataStore &store, const QString &key)
     return nullptr;
 }
 
-std::optional<Day> solarBirthdayIn(qint64 year, int month, int day)
-{
-    if (year < 1 || year > 9999)
-        return std::nullopt;
-    if (!QDate(int(year), month, day).isValid())
-        return Day{year, month, 28};
-    return Day{year, month, day};
-}
-
-bool onOrAfter(const Day &a, const Day &b)
-{
-    return std::tie(a.year, a.month, a.day) >= std::tie(b.year, b.month, b.day);
-}
-
 bool isAsciiAlnum(QChar c)
 {
     const char16_t u = c.unicode();
@@ -167,17 +153,7 @@ std::optional<Day> nextBirthday(const Day &from, const SelfBirthday &birthday)
 {
     if (!birthday.hasMonthDay())
         return std::nullopt;
-    if (birthday.lunar) {
-        // The lunar year that began before `from` may still hold the date.
-        for (qint64 year = from.year - 1; year <= from.year + 1; ++year)
-            if (const auto day = lunarToSolar(year, *birthday.month, *birthday.day); day && onOrAfter(*day, from))
-                return day;
-        return std::nullopt;
-    }
-    for (qint64 year = from.year; year <= from.year + 1; ++year)
-        if (const auto day = solarBirthdayIn(year, *birthday.month, *birthday.day); day && onOrAfter(*day, from))
-            return day;
-    return std::nullopt;
+    return ::nextBirthday(from, *birthday.month, *birthday.day, birthday.lunar);
 }
 
 QPair<QString, QString> userName(DataStore &store, AppSettings &settings)

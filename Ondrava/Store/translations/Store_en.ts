@@ -4,6 +4,18 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>还有 %lld 天</source>
+        <translation>%lld days left</translation>
+    </message>
+    <message>
+        <source>今天到期</source>
+        <translation>Due today</translation>
+    </message>
+    <message>
+        <source>已过期 %lld 天</source>
+        <translation>Expired %lld days ago</translation>
+    </message>
+    <message>
         <source>中国大陆</source>
         <translation>Mainland China</translation>
     </message>
