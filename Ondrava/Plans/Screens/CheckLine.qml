@@ -1,0 +1,15 @@
+import QtQuick
+import Ondrava.Kit
+
+// The line under a loan sheet's fields: what is wrong in red, or what the change would do.
+Text {
+    property QtObject model: null   // RateSheetModel or PrepaySheetModel
+
+    objectName: "check-line"
+    visible: !!model && model.line.length > 0
+    width: parent ? parent.width : implicitWidth
+    wrapMode: Text.Wrap
+    text: model ? model.line : ""
+    font: Theme.caption
+    color: model && model.lineAlert ? Theme.danger : Theme.inkSecondary
+}

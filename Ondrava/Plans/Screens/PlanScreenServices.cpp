@@ -1,0 +1,38 @@
+#include "PlanScreenServices.h"
+
+#include "Navigator.h"
+#include "Toaster.h"
+
+#include <QDateTime>
+
+PlanScreenServices::PlanScreenServices(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
+
+Day PlanScreenServices::today() const
+{
+    return m_hooks.today ? m_hooks.today() : Day::fromLocal(QDateTime::currentDateTime());
+}
+
+std::optional<qint64> PlanScreenServices::selfPersonId() const
+{
+    return m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
+}
+
+void PlanScreenServices::recordsChanged() const
+{
+    if (m_hooks.recordsChanged)
+        m_hooks.recordsChanged();
+}
+
+void PlanScreenServices::toast(const QString &text) const
+{
+    if (m_hooks.toast)
+        m_hooks.toast(text);
+    else
+        Toaster::shared()->show(text);
+}
+
+void PlanScreenServices::back() const
+{
+    if (m_hooks.navigator)
+        m_hooks.navigator->back();
+}

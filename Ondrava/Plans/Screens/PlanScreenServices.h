@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Day.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+class DataStore;
+class Navigator;
+class PlanRepository;
+
+// What the plan screens reach: the store and the plans over it, the navigator, the hook that
+// every writer calls afterwards, the toaster and the user's day. The application fills it
+// from the container; tests hand in their own day and recorders.
+class PlanScreenServices : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+
+public:
+    struct Hooks
+    {
+        DataStore *store = nullptr;
+        PlanRepository *plans = nullptr;
+        Navigator *navigator = nullptr;
+        // Starts a reminder pass without waiting for it.
+        std::function<void()> recordsChanged;
+        std::function<void(const QString &)> toast;
+        std::function<Day()> today;
+        // The person record that stands for the user, kept out of the person picker.
+        std::function<std::optional<qint64>()> selfPersonId;
+    };
+
+    explicit PlanScreenServices(Hooks hooks, QObject *parent = nullptr);
+
+    DataStore &store() const { return *m_hooks.store; }
+    PlanRepository &plans() const { return *m_hooks.plans; }
+    Navigator *navigator() const { return m_hooks.navigator; }
+    Day today() const;
+    std::optional<qint64> selfPersonId() const;
+    void recordsChanged() const;
+    void toast(const QString &text) const;
+    // Leaves the page shown (the back button of the plan pages).
+    Q_INVOKABLE void back() const;
+
+private:
+    Hooks m_hooks;
+};
