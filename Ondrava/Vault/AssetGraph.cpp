@@ -1,0 +1,152 @@
+#include "AssetGraph.h"
+
+#include <algorithm>
+#include <map>
+
+AssetGraph::AssetGraph(const QList<Asset> &assets, const QList<AssetRelation> &relations)
+{
+    byId.reserve(assets.size());
+    for (const Asset &asset : assets) {
+        if (!byId.contains(asset.id))
+            byId.insert(asset.id, asset);
+    }
+    for (const AssetRelation &r : relations) {
+        total[r.fromId] += 1;
+        total[r.toId] += 1;
+        if (r.type == AssetRelationType::alias) {
+            aliasLinks[r.fromId] << r;
+            aliasLinks[r.toId] << r;
+        } else {
+            outgoing[r.fromId] << r;
+            incoming[r.toId] << r;
+        }
+    }
+}
+
+QSet<qint64> AssetGraph::aliasGroup(qint64 id) const
+{
+    QSet<qint64> seen{id};
+    QList<qint64> stack{id};
+    while (!stack.isEmpty()) {
+        const qint64 x = stack.takeLast();
+        for (const AssetRelation &r : aliasLinks.value(x)) {
+            const qint64 other = r.fromId == x ? r.toId : r.fromId;
+            if (!seen.contains(other)) {
+                seen.insert(other);
+                stack << other;
+            }
+        }
+    }
+    return seen;
+}
+
+QList<Asset> AssetGraph::impact(qint64 id) const
+{
+    QSet<qint64> visited{id};
+    QList<qint64> queue{id};
+    QList<qint64> result;
+    const auto addGroup = [&](qint64 member) {
+        const QSet<qint64> members = aliasGroup(member);
+        QList<qint64> group(members.begin(), members.end());
+        std::sort(group.begin(), group.end());
+        for (const qint64 other : group) {
+            if (!visited.contains(other)) {
+                visited.insert(other);
+                result << other;
+                queue << other;
+            }
+        }
+    };
+    addGroup(id);
+    for (qsizetype head = 0; head < queue.size(); ++head) {
+        const QList<AssetRelation> dependents = incoming.value(queue.at(head));
+        for (const AssetRelation &r : dependents) {
+            if (visited.contains(r.fromId))
+                continue;
+            visited.insert(r.fromId);
+            result << r.fromId;
+            queue << r.fromId;
+            addGroup(r.fromId);
+        }
+    }
+    QList<Asset> out;
+    for (const qint64 x : result) {
+        const auto it = byId.constFind(x);
+        if (it != byId.constEnd())
+            out << *it;
+    }
+    return out;
+}
+
+QList<Asset> AssetGraph::mutualPartners(qint64 id) const
+{
+    QSet<qint64> targets, sources;
+    for (const AssetRelation &r : outgoing.value(id))
+        targets.insert(r.toId);
+    for (const AssetRelation &r : incoming.value(id))
+        sources.insert(r.fromId);
+    QList<Asset> out;
+    for (const qint64 x : targets) {
+        const auto it = byId.constFind(x);
+        if (sources.contains(x) && it != byId.constEnd())
+            out << *it;
+    }
+    std::sort(out.begin(), out.end(), [](const Asset &a, const Asset &b) {
+        return a.title != b.title ? a.title < b.title : a.id < b.id;
+    });
+    return out;
+}
+
+namespace AssetSecurity {
+
+Report report(const QList<Asset> &assets, const QList<AssetRelation> &relations, qint64 nowMs)
+{
+    const AssetGraph graph(assets, relations);
+    Report out;
+    QSet<qint64> weakSeen, staleSeen;
+    std::map<QString, QList<Asset>> byFingerprint;
+    for (const Asset &asset : assets) {
+        for (const AssetField &field : asset.fields) {
+            if (field.type != AssetFieldType::password || !field.hasValue)
+                continue;
+            if (field.strength && (*field.strength == QLatin1String("weak") || *field.strength == QLatin1String("fair"))
+                && !weakSeen.contains(asset.id)) {
+                weakSeen.insert(asset.id);
+                out.weak << asset;
+            }
+            if (field.fingerprint) {
+                QList<Asset> &group = byFingerprint[*field.fingerprint];
+                if (std::none_of(group.begin(), group.end(), [&](const Asset &a) { return a.id == asset.id; }))
+                    group << asset;
+            }
+            if (field.changedAt && nowMs - *field.changedAt > staleAfterMs && !staleSeen.contains(asset.id)) {
+                staleSeen.insert(asset.id);
+                out.stale << asset;
+            }
+            if (!field.strength)
+                ++out.unknown;
+        }
+    }
+    for (const auto &[fingerprint, group] : byFingerprint) {
+        if (group.size() >= 2)
+            out.reused << group;
+    }
+    QSet<std::pair<qint64, qint64>> pairs;
+    for (const Asset &asset : assets) {
+        const bool hasTotp = std::any_of(asset.fields.begin(), asset.fields.end(), [](const AssetField &f) {
+            return f.type == AssetFieldType::totp && f.hasValue;
+        });
+        if (!hasTotp && !graph.impact(asset.id).isEmpty())
+            out.criticalWithout2fa << asset;
+        for (const Asset &partner : graph.mutualPartners(asset.id)) {
+            const auto key = std::minmax(asset.id, partner.id);
+            if (!pairs.contains(key)) {
+                pairs.insert(key);
+                out.mutual.append({asset, partner});
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace AssetSecurity
