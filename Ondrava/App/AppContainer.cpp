@@ -5,6 +5,7 @@
 #include "AppDefaults.h"
 #include "AppSettings.h"
 #include "Assistants.h"
+#include "CalculatorModel.h"
 #include "Appearance.h"
 #include "ChatService.h"
 #include "ContextLoader.h"
@@ -259,7 +260,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_speechRecognizer = environment.speechRecognizer ? environment.speechRecognizer
                                                       : std::make_shared<NullSpeechRecognizer>();
     SpeechRecognizer::setShared(m_speechRecognizer);
-
+    m_calculator = std::make_unique<CalculatorModel>(
+        inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
 
     m_store->seedDefaultCards(m_settings->onboarded());
 

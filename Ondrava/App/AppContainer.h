@@ -10,6 +10,7 @@
 
 class AgentRunner;
 class AppSettings;
+class CalculatorModel;
 class Assistants;
 class ChatService;
 class ContextLoader;
@@ -94,6 +95,8 @@ public:
     SyncState &syncState() const { return *m_syncState; }
     SyncState &familyState() const { return *m_familyState; }
     SelfBinding &selfBinding() const { return *m_selfBinding; }
+    // The desk tools' models: every view of a tool shows its one model.
+    CalculatorModel &calculator() const { return *m_calculator; }
 
     // A tool the agent may see: web search only while a search service is configured.
     bool toolEnabled(const QString &name) const;
@@ -136,5 +139,6 @@ private:
     std::unique_ptr<SyncState> m_familyState;
     std::unique_ptr<NoFamilyBinding> m_familyBinding;
     std::unique_ptr<SelfBinding> m_selfBinding;
+    std::unique_ptr<CalculatorModel> m_calculator;
     std::function<void()> m_recordsChanged = [] {};
 };

@@ -1,5 +1,7 @@
 #include "OndravaMacApp.h"
 
+#include "CalculatorModel.h"
+
 #include "Upcoming.h"
 
 #include "ModelServices.h"
@@ -143,6 +145,8 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
                                     {QStringLiteral("appearance"),
                                      QVariant::fromValue<QObject *>(&Appearance::shared())}});
     buildDeskServices(properties);
+    m_container->calculator().showMainWindow = [] { showMainWindow(); };
+    properties.insert(QStringLiteral("calculatorModel"), QVariant::fromValue<QObject *>(&m_container->calculator()));
     m_engine->setInitialProperties(properties);
     m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
     if (!m_engine->rootObjects().isEmpty())

@@ -5,6 +5,7 @@ import Ondrava.Kit
 import Ondrava.Chat
 import Ondrava.ModelScreens
 import Ondrava.Shell
+import Ondrava.Utilities
 
 ApplicationWindow {
     id: main
@@ -21,6 +22,8 @@ ApplicationWindow {
     property QtObject assistSettings: null
     property QtObject permissionsMonitor: null
     property QtObject appSettings: null
+    // The desk tools' models; a tool without one has no screen in this window.
+    property QtObject calculatorModel: null
     required property QtObject navigator
     required property QtObject macNavigation
     required property QtObject sidebarModel
@@ -133,7 +136,12 @@ ApplicationWindow {
             homeModel: main.homeModel
             goalsModel: main.goalsModel
             // Root screens of the sidebar entries by raw value, and route screens by route name.
-            rootScreens: ({"inbox": inboxScreen, "explore": exploreScreen, "me": meScreen})
+            rootScreens: {
+                const screens = {"inbox": inboxScreen, "explore": exploreScreen, "me": meScreen}
+                if (main.calculatorModel)
+                    screens["calculator"] = calculatorScreen
+                return screens
+            }
             routeScreens: ({"model": modelRoute, "modelProvider": providerRoute})
             chatColumn: Component {
                 ChatColumn {
@@ -159,6 +167,10 @@ ApplicationWindow {
     Component {
         id: meScreen
         MeScreen { model: main.meModel }
+    }
+    Component {
+        id: calculatorScreen
+        CalculatorView { model: main.calculatorModel }
     }
     // One list of the screens this window has: every entry that leads to a route consults it.
     Binding {

@@ -76,4 +76,114 @@ Steps:
 Error: %1</translation>
     </message>
 </context>
+<context>
+    <name>CalculatorTape</name>
+    <message>
+        <source>历史</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>确认清除</source>
+        <translation>Confirm clear</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>按回车或「=」把算式记到这里，只保存在这台电脑上</source>
+        <translation>Press Return or “=” to record a calculation here. It stays on this computer only.</translation>
+    </message>
+    <message>
+        <source>单击：接着用这个结果；双击：用回这条算式</source>
+        <translation>Click: continue with this result; double-click: bring back this expression</translation>
+    </message>
+    <message>
+        <source>接着用这个结果</source>
+        <translation>Continue with this result</translation>
+    </message>
+    <message>
+        <source>用回这条算式</source>
+        <translation>Use this expression again</translation>
+    </message>
+    <message>
+        <source>复制结果</source>
+        <translation>Copy result</translation>
+    </message>
+    <message>
+        <source>复制算式和结果</source>
+        <translation>Copy expression and result</translation>
+    </message>
+    <message>
+        <source>删除这条</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>CalculatorView</name>
+    <message>
+        <source>计算器</source>
+        <translation>Calculator</translation>
+    </message>
+    <message>
+        <source>角度</source>
+        <translation>Degrees</translation>
+    </message>
+    <message>
+        <source>弧度</source>
+        <translation>Radians</translation>
+    </message>
+    <message>
+        <source>三角函数按角度还是弧度算；写了 ° 的总按角度</source>
+        <translation>Trigonometric functions in degrees or radians; a value marked ° is always degrees</translation>
+    </message>
+    <message>
+        <source>千分位 ✓</source>
+        <translation>Grouping ✓</translation>
+    </message>
+    <message>
+        <source>千分位</source>
+        <translation>Grouping</translation>
+    </message>
+    <message>
+        <source>科学 ✓</source>
+        <translation>Scientific ✓</translation>
+    </message>
+    <message>
+        <source>科学</source>
+        <translation>Scientific</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>复制结果</source>
+        <translation>Copy result</translation>
+    </message>
+    <message>
+        <source>复制结果（没有选中文字时 Ctrl+C）</source>
+        <translation>Copy result (Ctrl+C when no text is selected)</translation>
+    </message>
+    <message>
+        <source>问岚朵</source>
+        <translation>Ask Ondrava</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>输入算式，如 12*(3+4)/5、2^10、sin(30°)</source>
+        <translation>Type an expression, e.g. 12*(3+4)/5, 2^10, sin(30°)</translation>
+    </message>
+    <message>
+        <source>结果会在这里实时出现</source>
+        <translation>The result appears here as you type</translation>
+    </message>
+    <message>
+        <source>计算过程</source>
+        <translation>Steps</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,307 @@
+import QtQuick
+import QtQuick.Controls
+import Ondrava.Kit
+
+// The calculator: the expression field with its live result and steps, the keypad and the
+// tape. The main window shows it without a close action; a floating panel passes one.
+Item {
+    id: root
+    objectName: "calculator-view"
+
+    required property QtObject model   // CalculatorModel
+    // Closes the floating panel; null in the main window.
+    property var closeAction: null
+    property bool copied: false
+    // Set by the main window: its header controls lie over the screen's top right.
+    property real trailingInset: 0
+
+    implicitWidth: 760
+    implicitHeight: 620
+
+    Component.onCompleted: field.forceActiveFocus()
+
+    function focusField() { field.forceActiveFocus() }
+    function commit() {
+        root.model.commitInput()
+        focusField()
+    }
+    function pressKey(text) {
+        root.model.press(text)
+        focusField()
+    }
+    function copyResult() {
+        if (!root.model.copyResult())
+            return false
+        root.copied = true
+        // A later copy leaves the first one's reset in place.
+        if (!copiedReset.running)
+            copiedReset.start()
+        return true
+    }
+    function askAssistant() {
+        if (root.closeAction)
+            root.closeAction()
+        root.model.askAssistant()
+    }
+
+    Timer {
+        id: copiedReset
+        interval: 1500
+        onTriggered: root.copied = false
+    }
+
+    AmbientBackground {
+        visible: root.closeAction === null
+    }
+    Rectangle {
+        anchors.fill: parent
+        visible: root.closeAction !== null
+        color: Theme.surface
+    }
+
+    Column {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header: icon and title, then the toolbar.
+        Item {
+            id: header
+            width: parent.width
+            height: 52
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: 18
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                SymbolImage {
+                    width: 16; height: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "plus.forwardslash.minus"
+                    color: Theme.accent
+                }
+                Text {
+                    text: qsTr("计算器")
+                    font: Theme.headline
+                    color: Theme.ink
+                }
+            }
+            Row {
+                id: toolbar
+                anchors.right: parent.right
+                anchors.rightMargin: 18 + root.trailingInset
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                Segmented {
+                    objectName: "calc-angle"
+                    width: 110
+                    anchors.verticalCenter: parent.verticalCenter
+                    options: [{"label": qsTr("角度"), "value": true}, {"label": qsTr("弧度"), "value": false}]
+                    selected: root.model.degrees
+                    onSelect: (value) => root.model.degrees = value
+                    ToolTip.visible: angleHover.hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTr("三角函数按角度还是弧度算；写了 ° 的总按角度")
+                    HoverHandler { id: angleHover }
+                }
+                ToolButton {
+                    objectName: "calc-grouping"
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: root.model.grouping ? qsTr("千分位 ✓") : qsTr("千分位")
+                    onClicked: root.model.grouping = !root.model.grouping
+                }
+                ToolButton {
+                    objectName: "calc-scientific"
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: root.model.scientific ? qsTr("科学 ✓") : qsTr("科学")
+                    icon: "function"
+                    onClicked: root.model.scientific = !root.model.scientific
+                }
+                ToolButton {
+                    objectName: "calc-copy"
+                    anchors.verticalCenter: parent.verticalCenter
+                    enabled: root.model.hasResult
+                    opacity: enabled ? 1 : 0.4
+                    title: root.copied ? qsTr("已复制") : qsTr("复制结果")
+                    icon: "doc.on.doc"
+                    help: qsTr("复制结果（没有选中文字时 Ctrl+C）")
+                    onClicked: if (enabled) root.copyResult()
+                }
+                ToolButton {
+                    objectName: "calc-ask"
+                    anchors.verticalCenter: parent.verticalCenter
+                    enabled: root.model.hasResult || root.model.hasError
+                    opacity: enabled ? 1 : 0.4
+                    title: qsTr("问岚朵")
+                    icon: "sparkles"
+                    onClicked: if (enabled) root.askAssistant()
+                }
+                Item {
+                    visible: root.closeAction !== null
+                    width: visible ? 24 : 0
+                    height: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    IconButton {
+                        anchors.fill: parent
+                        objectName: "calc-close"
+                        icon: "xmark"
+                        size: 12
+                        label: qsTr("关闭")
+                        onClicked: root.closeAction()
+                    }
+                }
+            }
+        }
+
+        Row {
+            width: parent.width
+            height: parent.height - header.height
+            leftPadding: 18
+            rightPadding: 18
+            bottomPadding: 16
+            spacing: 16
+
+            Column {
+                id: working
+                width: Math.max(380, parent.width - 36 - 16 * 2 - 1 - 270)
+                height: parent.height - 16
+                spacing: 12
+
+                TextField {
+                    id: field
+                    objectName: "calc-input"
+                    width: parent.width
+                    text: root.model.input
+                    placeholderText: qsTr("输入算式，如 12*(3+4)/5、2^10、sin(30°)")
+                    font.pixelSize: 22
+                    font.family: Theme.monospaceFamily
+                    color: Theme.ink
+                    leftPadding: 14
+                    rightPadding: 14
+                    topPadding: 12
+                    bottomPadding: 12
+                    background: Rectangle {
+                        radius: 12
+                        color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.05)
+                    }
+                    onTextEdited: root.model.editInput(text)
+                    onAccepted: root.commit()
+                    // Ctrl+C copies the result while nothing is selected.
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_C && event.modifiers === Qt.ControlModifier
+                                && field.selectedText === "" && root.copyResult())
+                            event.accepted = true
+                    }
+                }
+
+                Item {
+                    width: parent.width
+                    height: 40
+                    TextEdit {
+                        objectName: "calc-result"
+                        visible: root.model.hasResult
+                        width: parent.width
+                        anchors.verticalCenter: parent.verticalCenter
+                        readOnly: true
+                        selectByMouse: true
+                        text: "= " + root.model.result
+                        font.pixelSize: Math.max(15, Math.min(30, 30 * parent.width / Math.max(1, resultMetrics.width)))
+                        font.weight: Font.DemiBold
+                        color: Theme.accent
+                        TextMetrics {
+                            id: resultMetrics
+                            font.pixelSize: 30
+                            font.weight: Font.DemiBold
+                            text: "= " + root.model.result
+                        }
+                    }
+                    Text {
+                        objectName: "calc-error"
+                        visible: !root.model.hasResult && root.model.hasError
+                        width: parent.width
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.model.error
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 13
+                        color: root.model.incomplete ? Theme.faint : Theme.danger
+                    }
+                    Text {
+                        objectName: "calc-placeholder"
+                        visible: !root.model.hasResult && !root.model.hasError
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("结果会在这里实时出现")
+                        font.pixelSize: 13
+                        color: Theme.faint
+                    }
+                }
+
+                Column {
+                    objectName: "calc-steps"
+                    visible: root.model.steps.length >= 3
+                    width: parent.width
+                    spacing: 6
+                    Text {
+                        text: qsTr("计算过程")
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: Theme.faint
+                    }
+                    Flickable {
+                        width: parent.width
+                        height: Math.min(150, stepLines.implicitHeight)
+                        contentHeight: stepLines.implicitHeight
+                        clip: true
+                        ScrollBar.vertical: ScrollBar {}
+                        Column {
+                            id: stepLines
+                            width: parent.width
+                            spacing: 4
+                            Repeater {
+                                model: root.model.steps
+                                TextEdit {
+                                    required property string modelData
+                                    required property int index
+                                    width: stepLines.width
+                                    readOnly: true
+                                    selectByMouse: true
+                                    wrapMode: TextEdit.WrapAnywhere
+                                    text: index === 0 ? modelData : "= " + modelData
+                                    font.pixelSize: 14
+                                    font.family: Theme.monospaceFamily
+                                    color: index === root.model.steps.length - 1 ? Theme.ink : Theme.muted
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Item {
+                    width: 1
+                    height: Math.max(0, working.height - y - keypad.height - 12)
+                    // The keypad sits at the bottom of the column.
+                }
+
+                CalculatorKeypad {
+                    id: keypad
+                    objectName: "calc-keypad"
+                    width: parent.width
+                    scientific: root.model.scientific
+                    onKey: (text) => root.pressKey(text)
+                    onEquals: root.commit()
+                }
+            }
+
+            Rectangle {
+                width: 1
+                height: parent.height - 16
+                color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
+            }
+
+            CalculatorTape {
+                width: 270
+                height: parent.height - 16
+                model: root.model
+            }
+        }
+    }
+}

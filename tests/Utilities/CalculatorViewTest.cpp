@@ -1,0 +1,165 @@
+#include "CalculatorModel.h"
+
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The calculator as the main window shows it (no close action) or as a floating panel does.
+QByteArray calculatorScene(bool panel)
+{
+    return QByteArray(R"(
+import QtQuick
+import Ondrava.Kit
+import Ondrava.Utilities
+Item {
+    id: host
+    required property QtObject model
+    required property bool dark
+    property int closed: 0
+    Binding { target: Theme; property: "dark"; value: host.dark }
+    CalculatorView {
+        objectName: "view"
+        anchors.fill: parent
+        model: host.model
+        )") + (panel ? "closeAction: function() { host.closed += 1 }" : "") + R"(
+    }
+})";
+}
+
+class CalculatorViewTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData(calculatorScene(false), QUrl("qrc:/calculator-test.qml"));
+        ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    }
+
+    void click(OffscreenScene &scene, const QString &name)
+    {
+        QQuickItem *item = scene.find(name);
+        ASSERT_TRUE(item) << name.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(scene.window.get(), Qt::LeftButton, {}, centre.toPoint());
+        scene.settle(10);
+    }
+};
+
+TEST_F(CalculatorViewTest, LoadsInBothPlacesAndBothSchemesWithoutWarnings)
+{
+    for (const bool panel : {false, true}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("panel=%1 dark=%2").arg(panel).arg(dark).toStdString());
+            CalculatorModel model;
+            model.setInput("12*(3+4)/5");
+            model.commit();
+            model.setScientific(true);
+            model.setInput("1+");
+            WarningCollector warnings;
+            OffscreenScene scene(calculatorScene(panel), QUrl("qrc:/calculator-test.qml"),
+                                 {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", dark}}, QSize(1000, 700));
+            ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+            EXPECT_EQ(scene.find("calc-close") != nullptr && scene.find("calc-close")->isVisible(), panel);
+            EXPECT_TRUE(scene.find("calc-key-sin"));
+            model.setInput("2^10");
+            scene.settle();
+            EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+        }
+    }
+}
+
+TEST_F(CalculatorViewTest, KeypadResultStepsAndTape)
+{
+    CalculatorModel model;
+    WarningCollector warnings;
+    OffscreenScene scene(calculatorScene(false), QUrl("qrc:/calculator-test.qml"),
+                         {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", false}}, QSize(1000, 700));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+
+    EXPECT_TRUE(scene.find("calc-placeholder")->isVisible());
+    EXPECT_FALSE(scene.find("calc-copy")->isEnabled());
+    EXPECT_FALSE(scene.find("calc-ask")->isEnabled());
+    EXPECT_FALSE(scene.find("calc-key-sin"));
+    EXPECT_TRUE(scene.find("calc-tape-empty")->isVisible());
+
+    // The 23 basic keys, "0" and "=" two columns wide.
+    const QQuickItem *seven = scene.find("calc-key-7");
+    const QQuickItem *zero = scene.find("calc-key-0");
+    ASSERT_TRUE(seven && zero && scene.find("calc-key-="));
+    EXPECT_DOUBLE_EQ(zero->width(), seven->width() * 2 + 6);
+
+    for (const char *key : {"1", "2", "×", "(", "3", "+", "4", ")", "÷", "5", "−", "1"})
+        click(scene, QStringLiteral("calc-key-") + QString::fromUtf8(key));
+    EXPECT_EQ(model.input(), "12×(3+4)÷5-1");
+    EXPECT_EQ(scene.find("calc-result")->property("text").toString(), "= 15.8");
+    EXPECT_TRUE(scene.find("calc-steps")->isVisible());
+
+    click(scene, "calc-key-=");
+    EXPECT_EQ(model.input(), "15.8");
+    EXPECT_EQ(model.historyCount(), 1);
+    EXPECT_FALSE(scene.find("calc-tape-empty")->isVisible());
+    EXPECT_TRUE(scene.find("calc-history-row"));
+
+    // Ctrl+C in the field copies the result without grouping commas.
+    model.setGrouping(true);
+    model.setInput("1000+234");
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(scene.window.get(), Qt::Key_C, Qt::ControlModifier);
+    scene.settle();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "1234");
+    EXPECT_EQ(scene.find("calc-copy")->property("title").toString(), "已复制");
+    // Ctrl+Shift+C is not the calculator's.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(scene.window.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
+
+    // An incomplete expression shows a quiet error.
+    model.setInput("3+");
+    scene.settle();
+    EXPECT_TRUE(scene.find("calc-error")->isVisible());
+    EXPECT_EQ(scene.find("calc-error")->property("text").toString(), "算式不完整");
+
+    // Two presses clear the tape.
+    click(scene, "calc-clear-history");
+    EXPECT_EQ(scene.find("calc-clear-history")->property("text").toString(), "确认清除");
+    EXPECT_EQ(model.historyCount(), 1);
+    click(scene, "calc-clear-history");
+    EXPECT_EQ(model.historyCount(), 0);
+    EXPECT_FALSE(scene.find("calc-clear-history")->isVisible());
+
+    click(scene, "calc-scientific");
+    EXPECT_TRUE(model.scientific());
+    ASSERT_TRUE(scene.find("calc-key-sin"));
+    click(scene, "calc-key-C");
+    click(scene, "calc-key-sin");
+    EXPECT_EQ(model.input(), "sin(");
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+TEST_F(CalculatorViewTest, AskingFromThePanelClosesItFirst)
+{
+    CalculatorModel model;
+    int shown = 0;
+    model.showMainWindow = [&] { ++shown; };
+    OffscreenScene scene(calculatorScene(true), QUrl("qrc:/calculator-test.qml"),
+                         {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", true}}, QSize(1000, 700));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    model.setInput("1+1");
+    scene.settle();
+    click(scene, "calc-ask");
+    EXPECT_EQ(scene.root->property("closed").toInt(), 1);
+    EXPECT_EQ(shown, 1);
+}
+
+} // namespace
