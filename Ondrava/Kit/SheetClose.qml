@@ -11,8 +11,10 @@ Item {
     readonly property bool titled: !!(loader.item && loader.item.sheetHasTitleRow === true)
     signal dismiss()
 
-    implicitWidth: loader.implicitWidth
-    implicitHeight: loader.implicitHeight + (titled ? 0 : strip.height)
+    // From the content itself, not the loader: the loader's implicit size follows the size the
+    // sheet gives it, which follows this size, and that loops while the content loads.
+    implicitWidth: loader.item ? loader.item.implicitWidth : 0
+    implicitHeight: (loader.item ? loader.item.implicitHeight : 0) + (titled ? 0 : strip.height)
 
     Item {
         id: strip

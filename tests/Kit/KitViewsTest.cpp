@@ -246,3 +246,23 @@ TEST_F(KitViewsTest, LineChartPointsFollowTheRange)
     EXPECT_NEAR(over[0].toMap()[u"y"_qs].toDouble(), 8 - 0.2 * 80, 1e-9);
     EXPECT_TRUE(points({QVariant::fromValue(nullptr)}, {}, {}).isEmpty());
 }
+
+// A sheet whose content has a title row (a SheetBody) loads, opens and closes without the
+// binding loop its size once had.
+TEST_F(KitViewsTest, TitledSheetOpensWithoutABindingLoop)
+{
+    WarningCollector warnings;
+    QmlScene s(scene("id: host\nproperty bool open: false\nreadonly property var sheet: sheet\n"
+                     "ClosableSheet { id: sheet; isPresented: host.open; onDismissRequested: host.open = false\n"
+                     "  content: Component { SheetBody { title: \"标题\"; Text { width: parent.width; wrapMode: Text.Wrap; text: \"正文\" } } } }"));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QObject *sheet = s.root->property("sheet").value<QObject *>();
+    ASSERT_TRUE(sheet);
+    for (const bool open : {true, false, true}) {
+        s.root->setProperty("open", open);
+        s.settle(30);
+        EXPECT_EQ(sheet->property("visible").toBool(), open);
+    }
+    EXPECT_GT(sheet->property("height").toReal(), 0);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
