@@ -151,7 +151,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     UpdateAlert::shared().setWindowCheck(hasVisibleMainWindow);
     buildTray();
     // The launch pass over the hotkeys; only features whose code is here take a key.
-    HotkeyState::shared().setRegistrar(createX11HotkeyRegistrar());
+    HotkeyState::shared().setRegistrar(m_container->hotkeys());
     HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_menuBar->toggle(); });
     for (const HotkeyFeature &feature : HotkeyFeature::all())
         feature.apply();
@@ -276,7 +276,8 @@ void OndravaMacApp::buildTray()
 
 void OndravaMacApp::buildDeskServices(QVariantMap &properties)
 {
-    m_permissionProbe = createDesktopPermissionProbe(calendarReadFolder, {});
+    m_permissionProbe = createDesktopPermissionProbe(calendarReadFolder, {}, m_container->accessibility(),
+                                                     m_container->notifier());
     m_permissions = new MacPermissionsMonitor(m_permissionProbe.get(), this);
     m_permissionsWindow = new MacPermissionsWindow(m_engine.get(), m_permissions);
     MacPermissionsWindow::setShared(m_permissionsWindow);
