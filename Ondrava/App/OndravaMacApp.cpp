@@ -40,6 +40,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -149,12 +152,10 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
         setMainWindow(qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()));
 
     UpdateAlert::shared().setWindowCheck(hasVisibleMainWindow);
-    buildTray();
-    // The launch pass over the hotkeys; only features whose code is here take a key.
     HotkeyState::shared().setRegistrar(m_container->hotkeys());
     HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_menuBar->toggle(); });
-    for (const HotkeyFeature &feature : HotkeyFeature::all())
-        feature.apply();
+    // What the window's first frame does not need waits until that frame is drawn.
+    startAfterFirstFrame();
 
     if (m_bus) {
         connect(m_bus, &InstanceBus::activateRequested, this, [] { showMainWindow(); });
@@ -254,6 +255,23 @@ void OndravaMacApp::handleAsk(const QString &text, std::function<void(const QStr
     // Until a chat answers here, the main window takes the request; the caller gets no text.
     AskOndravaIntent::perform(text);
     reply(QString());
+}
+
+void OndravaMacApp::startAfterFirstFrame()
+{
+    auto start = [this] {
+        if (std::exchange(m_launched, true))
+            return;
+        buildTray();
+        // The launch pass over the hotkeys; only features whose code is here take a key.
+        for (const HotkeyFeature &feature : HotkeyFeature::all())
+            feature.apply();
+    };
+    if (QQuickWindow *window = mainWindow())
+        connect(window, &QQuickWindow::frameSwapped, this, start,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // A window that is not drawn (hidden, no display) holds them back only briefly.
+    QTimer::singleShot(LaunchFallbackMs, this, start);
 }
 
 void OndravaMacApp::buildTray()
