@@ -56,7 +56,7 @@ QString describeOrTitle(const Tool &tool, const JSONObject &args)
 QString latestUserText(const QList<StoredMessage> &messages)
 {
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-        if (it->role == u"user")
+        if (it->is(MessageRole::user))
             return it->content;
     }
     return QString();
@@ -65,14 +65,14 @@ QString latestUserText(const QList<StoredMessage> &messages)
 bool hasPending(const QList<StoredMessage> &messages)
 {
     return std::any_of(messages.begin(), messages.end(),
-                       [](const StoredMessage &m) { return m.role == u"tool" && m.toolStatus == u"pending"; });
+                       [](const StoredMessage &m) { return m.is(MessageRole::tool) && m.hasStatus(ToolStatus::pending); });
 }
 
-StoredMessage newMessage(qint64 conversationId, const QString &role, const QString &content)
+StoredMessage newMessage(qint64 conversationId, MessageRole role, const QString &content)
 {
     StoredMessage m;
     m.conversationId = conversationId;
-    m.role = role;
+    m.setKind(role);
     m.content = content;
     m.createdAt = QDateTime::currentDateTime();
     return m;
@@ -264,7 +264,7 @@ QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QString
     DataStore &store = *m_config.store;
     // Reading every message of a long conversation is costly: only what is needed is read.
     for (StoredMessage m : MessageWindow::pendingCalls(store, conversationId)) {
-        m.toolStatus = QStringLiteral("rejected");
+        m.setStatus(ToolStatus::rejected);
         m.content = kPendingCancelledText;
         store.conversations().update(m);
     }
@@ -273,7 +273,7 @@ QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QString
             m_reasoning.remove(m.id);
     }
 
-    StoredMessage user = newMessage(conversationId, QStringLiteral("user"), text);
+    StoredMessage user = newMessage(conversationId, MessageRole::user, text);
     setMessageImages(user, images.mid(0, kMaxMessageImages));
     // A message that is not stored is not sent either: the user gets it back with the reason.
     if (!store.conversations().append(user)) {
@@ -292,7 +292,7 @@ QCoro::Task<> AgentRunner::retry(qint64 conversationId, Turn turn)
         store.conversations().remove(messages.last().id);
         if (messages.size() >= 2) {
             const StoredMessage &before = messages.at(messages.size() - 2);
-            if (before.role == u"assistant" && !before.error && !before.toolCallsJSON
+            if (before.is(MessageRole::assistant) && !before.error && !before.toolCallsJSON
                 && before.content.endsWith(kInterruptedMarker))
                 store.conversations().remove(before.id);
         }
@@ -319,12 +319,14 @@ QCoro::Task<> AgentRunner::drive(qint64 conversationId, Turn turn)
     m_imageCache.clear();
 }
 
-void AgentRunner::failTurn(qint64 conversationId, const QString &failureText, Turn turn)
+void AgentRunner::failTurn(qint64 conversationId, MessageErrorKind kind, const QString &failureText, Turn turn,
+                           const QString &shownText)
 {
-    StoredMessage record = newMessage(conversationId, QStringLiteral("assistant"), QString());
-    record.error = failureText;
+    StoredMessage record = newMessage(conversationId, MessageRole::assistant, QString());
+    record.setFailure(kind, failureText);
     m_config.store->conversations().append(record);
-    turn.yield(AgentEvent::error(replyErrorText(failureText, currentLanguage())));
+    turn.yield(AgentEvent::error(shownText.isEmpty() ? replyErrorText(kind, failureText, currentLanguage())
+                                                     : shownText));
 }
 
 QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
@@ -341,7 +343,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
             co_return;
         // Consent can be withdrawn while a turn waits for approval or between rounds.
         if (m_config.consentGiven && !m_config.consentGiven()) {
-            failTurn(conversationId, kNoConsentText, turn);
+            failTurn(conversationId, MessageErrorKind::noConsent, kNoConsentText, turn);
             co_return;
         }
         QList<ChatMessage> request{ChatMessage::system(prompt)};
@@ -363,7 +365,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         } catch (const CancelledError &) {
             co_return;
         } catch (const ConsentWithdrawn &) {
-            failTurn(conversationId, kNoConsentText, turn);
+            failTurn(conversationId, MessageErrorKind::noConsent, kNoConsentText, turn);
             co_return;
         } catch (const LLMError &e) {
             if (turn.cancelled())
@@ -373,24 +375,26 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
             saveInterrupted(conversationId, partial);
             const bool slept = m_config.backgroundEpoch && m_config.backgroundEpoch() != epoch;
             const bool network = e.kind == LLMError::Kind::network;
-            failTurn(conversationId,
-                     network && slept        ? kBackgroundInterruptedText
-                     : network && e.timedOut ? kTimedOutText
-                                             : e.localizedMessage(QStringLiteral("zh")),
-                     turn);
+            if (network && slept)
+                failTurn(conversationId, MessageErrorKind::backgroundInterrupted, kBackgroundInterruptedText, turn);
+            else if (network && e.timedOut)
+                failTurn(conversationId, MessageErrorKind::timedOut, kTimedOutText, turn);
+            else
+                failTurn(conversationId, messageErrorKind(e.kind), e.localizedMessage(QStringLiteral("zh")), turn,
+                         e.localizedMessage(currentLanguage()));
             co_return;
         } catch (const std::exception &e) {
             if (turn.cancelled())
                 co_return;
             saveInterrupted(conversationId, partial);
-            failTurn(conversationId, kFailurePrefix + QString::fromUtf8(e.what()), turn);
+            failTurn(conversationId, MessageErrorKind::failure, kFailurePrefix + QString::fromUtf8(e.what()), turn);
             co_return;
         }
 
         if (turn.cancelled())
             co_return;
         const QList<ToolCall> calls = reply.toolCalls.value_or(QList<ToolCall>());
-        StoredMessage answer = newMessage(conversationId, QStringLiteral("assistant"), reply.text());
+        StoredMessage answer = newMessage(conversationId, MessageRole::assistant, reply.text());
         if (!calls.isEmpty())
             answer.toolCallsJSON = encodeToolCalls(calls);
         const std::optional<qint64> answerId = store.conversations().append(answer);
@@ -410,7 +414,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         if (turn.cancelled())
             co_return;
         if (++round >= kMaxRounds) {
-            store.conversations().append(newMessage(conversationId, QStringLiteral("assistant"), kRoundLimitText));
+            store.conversations().append(newMessage(conversationId, MessageRole::assistant, kRoundLimitText));
             turn.yield(AgentEvent::finished());
             co_return;
         }
@@ -513,7 +517,7 @@ void AgentRunner::saveInterrupted(qint64 conversationId, const Partial &partial)
     if (partial.text.trimmed().isEmpty())
         return;
     m_config.store->conversations().append(
-        newMessage(conversationId, QStringLiteral("assistant"), partial.text + kInterruptedMarker));
+        newMessage(conversationId, MessageRole::assistant, partial.text + kInterruptedMarker));
 }
 
 QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, QList<ToolCall> calls, Turn turn)
@@ -521,14 +525,14 @@ QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, Q
     DataStore &store = *m_config.store;
     QList<qint64> pending;
     for (const ToolCall &call : calls) {
-        StoredMessage message = newMessage(conversationId, QStringLiteral("tool"), QString());
+        StoredMessage message = newMessage(conversationId, MessageRole::tool, QString());
         message.toolCallId = call.id;
         message.toolName = call.function.name;
         message.toolArgs = call.function.arguments;
 
         // After Stop or a new message nothing more may act for the user.
         if (turn.cancelled()) {
-            message.toolStatus = QStringLiteral("rejected");
+            message.setStatus(ToolStatus::rejected);
             message.toolTitle = call.function.name;
             message.content = kToolInterruptedText;
             store.conversations().append(message);
@@ -537,7 +541,7 @@ QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, Q
 
         const Tool *tool = m_config.registry ? m_config.registry->byName(call.function.name) : nullptr;
         if (!tool) {
-            message.toolStatus = QStringLiteral("failed");
+            message.setStatus(ToolStatus::failed);
             message.toolTitle = call.function.name;
             message.content = jsonErrorText(QStringLiteral("未知工具 ") + call.function.name);
             store.conversations().append(message);
@@ -550,25 +554,25 @@ QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, Q
         }
         const Policy policy = m_config.policyOf ? m_config.policyOf(tool->name) : Policy::Deny;
         if (policy == Policy::Ask) {
-            message.toolStatus = QStringLiteral("pending");
+            message.setStatus(ToolStatus::pending);
             // Only a stored request can be approved later.
             if (const auto id = store.conversations().append(message))
                 pending << *id;
         } else if (policy == Policy::Deny) {
-            message.toolStatus = QStringLiteral("denied");
+            message.setStatus(ToolStatus::denied);
             message.content = kDeniedText;
             store.conversations().append(message);
             store.logAction({tool->name, describeOrTitle(*tool, args), call.function.arguments, kDeniedText,
                              QStringLiteral("denied"), conversationId});
         } else {
             turn.yield(AgentEvent::toolStarted(tool->name, activityTitle(*tool, args)));
-            const ToolOutcome outcome = co_await execute(*tool, call.function.arguments, conversationId, QStringLiteral("auto"));
-            message.toolStatus = outcome.status;
+            const ToolOutcome outcome = co_await execute(*tool, call.function.arguments, conversationId, ToolStatus::automatic);
+            message.setStatus(outcome.status);
             message.content = outcome.result;
             if (outcome.card)
                 message.cardJSON = chatCardJSONText(*outcome.card);
             store.conversations().append(message);
-            turn.yield(AgentEvent::toolRan(tool->name, outcome.status));
+            turn.yield(AgentEvent::toolRan(tool->name, storedValue(outcome.status)));
         }
     }
     co_return pending;
@@ -578,13 +582,13 @@ QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, b
 {
     DataStore &store = *m_config.store;
     std::optional<StoredMessage> found = store.message(messageId);
-    if (!found || found->toolStatus != u"pending")
+    if (!found || !found->hasStatus(ToolStatus::pending))
         co_return;
     StoredMessage message = *found;
     const QString name = message.toolName.value_or(QString());
     const Tool *tool = m_config.registry ? m_config.registry->byName(name) : nullptr;
     if (!approve) {
-        message.toolStatus = QStringLiteral("rejected");
+        message.setStatus(ToolStatus::rejected);
         message.content = kRefusedText;
         store.conversations().update(message);
         const QString title = tool ? describeOrTitle(*tool, parseArguments(message.toolArgs.value_or(QString())))
@@ -592,24 +596,24 @@ QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, b
         store.logAction({name, title, message.toolArgs.value_or(QStringLiteral("{}")), kRefusedText,
                          QStringLiteral("rejected"), conversationId});
     } else if (!tool) {
-        message.toolStatus = QStringLiteral("failed");
+        message.setStatus(ToolStatus::failed);
         message.content = jsonErrorText(QStringLiteral("未知工具"));
         store.conversations().update(message);
-        turn.yield(AgentEvent::toolRan(name, QStringLiteral("failed")));
+        turn.yield(AgentEvent::toolRan(name, storedValue(ToolStatus::failed)));
     } else {
         const QString argsText = message.toolArgs.value_or(QStringLiteral("{}"));
         turn.yield(AgentEvent::toolStarted(tool->name, activityTitle(*tool, parseArguments(argsText))));
-        const ToolOutcome outcome = co_await execute(*tool, argsText, conversationId, QStringLiteral("approved"));
-        message.toolStatus = outcome.status;
+        const ToolOutcome outcome = co_await execute(*tool, argsText, conversationId, ToolStatus::approved);
+        message.setStatus(outcome.status);
         message.content = outcome.result;
         message.cardJSON = outcome.card ? std::optional<QString>(chatCardJSONText(*outcome.card)) : std::nullopt;
         store.conversations().update(message);
-        turn.yield(AgentEvent::toolRan(name, outcome.status));
+        turn.yield(AgentEvent::toolRan(name, storedValue(outcome.status)));
     }
 
     QList<qint64> stillPending;
     for (const StoredMessage &m : store.messages(conversationId)) {
-        if (m.role == u"tool" && m.toolStatus == u"pending")
+        if (m.is(MessageRole::tool) && m.hasStatus(ToolStatus::pending))
             stillPending << m.id;
     }
     if (!stillPending.isEmpty()) {
@@ -628,7 +632,7 @@ QString AgentRunner::activityTitle(const Tool &tool, const JSONObject &args) con
     return describeOrTitle(tool, args) + QStringLiteral("…");
 }
 
-QCoro::Task<ToolOutcome> AgentRunner::execute(const Tool &tool, QString argsText, qint64 conversationId, QString status)
+QCoro::Task<ToolOutcome> AgentRunner::execute(const Tool &tool, QString argsText, qint64 conversationId, ToolStatus status)
 {
     const JSONObject args = parseArguments(argsText);
     ToolContext context;
@@ -640,17 +644,17 @@ QCoro::Task<ToolOutcome> AgentRunner::execute(const Tool &tool, QString argsText
         outcome.status = status;
         outcome.card = context.sink->card;
     } catch (const ToolError &e) {
-        outcome.status = QStringLiteral("failed");
+        outcome.status = ToolStatus::failed;
         outcome.result = jsonErrorText(e.message());
     } catch (const LLMError &e) {
-        outcome.status = QStringLiteral("failed");
+        outcome.status = ToolStatus::failed;
         outcome.result = jsonErrorText(e.errorDescription());
     } catch (const std::exception &e) {
-        outcome.status = QStringLiteral("failed");
+        outcome.status = ToolStatus::failed;
         outcome.result = jsonErrorText(QString::fromUtf8(e.what()));
     }
     m_config.store->logAction({tool.name, describeOrTitle(tool, args), argsText, outcome.result.left(kAuditResultLength),
-                               outcome.status, conversationId});
+                               storedValue(outcome.status), conversationId});
     co_return outcome;
 }
 
@@ -661,7 +665,7 @@ QCoro::Task<QList<ChatMessage>> AgentRunner::historyMessages(const QList<StoredM
     // Only the window is copied: a long conversation has thousands of stored messages.
     QList<const StoredMessage *> kept;
     for (auto it = stored.crbegin(); it != stored.crend() && kept.size() <= kHistoryWindow; ++it) {
-        if (!it->error && it->toolStatus != u"pending")
+        if (!it->error && !it->hasStatus(ToolStatus::pending))
             kept.prepend(&*it);
     }
     QList<StoredMessage> window;
@@ -669,8 +673,8 @@ QCoro::Task<QList<ChatMessage>> AgentRunner::historyMessages(const QList<StoredM
     if (kept.size() > kHistoryWindow) {
         start = kept.size();
         for (qsizetype i = kept.size() - kHistoryWindow; i < kept.size(); ++i) {
-            const QString &role = kept.at(i)->role;
-            if (role == u"user" || role == u"event" || role == u"intent") {
+            const MessageRole role = kept.at(i)->kind();
+            if (role == MessageRole::user || role == MessageRole::event || role == MessageRole::intent) {
                 start = i;
                 break;
             }
@@ -684,14 +688,14 @@ QCoro::Task<QList<ChatMessage>> AgentRunner::historyMessages(const QList<StoredM
     int exchangeStart = 0;
     for (int i = 0; i < window.size(); ++i) {
         const StoredMessage &m = window.at(i);
-        if (m.role == u"user")
+        if (m.is(MessageRole::user))
             lastUser = i;
-        if (m.role == u"assistant" && !m.toolCallsJSON && !m.content.isEmpty())
+        if (m.is(MessageRole::assistant) && !m.toolCallsJSON && !m.content.isEmpty())
             exchangeStart = i + 1;
     }
     int visionTarget = -1;
     for (int i = window.size() - 1; i >= exchangeStart; --i) {
-        if (window.at(i).role == u"user" && !messageImages(window.at(i)).isEmpty()) {
+        if (window.at(i).is(MessageRole::user) && !messageImages(window.at(i)).isEmpty()) {
             visionTarget = i;
             break;
         }
@@ -715,7 +719,7 @@ QCoro::Task<QList<ChatMessage>> AgentRunner::historyMessages(const QList<StoredM
 ChatMessage AgentRunner::modelMessage(const StoredMessage &m, int position, int lastUser, int visionTarget,
                                       const QStringList &visionImages) const
 {
-    if (m.role == u"user") {
+    if (m.is(MessageRole::user)) {
         const bool hasImages = m.imagePath.has_value() || !m.extraImages.isEmpty();
         if (!hasImages)
             return ChatMessage::user(m.content);
@@ -727,9 +731,9 @@ ChatMessage AgentRunner::modelMessage(const StoredMessage &m, int position, int 
         }
         return ChatMessage::user(QStringLiteral("[图片] ") + m.content);
     }
-    if (m.role == u"event" || m.role == u"intent")
+    if (m.is(MessageRole::event) || m.is(MessageRole::intent))
         return ChatMessage::user(m.content);
-    if (m.role == u"assistant") {
+    if (m.is(MessageRole::assistant)) {
         std::optional<QList<ToolCall>> calls;
         if (m.toolCallsJSON) {
             calls = decodeToolCalls(*m.toolCallsJSON);
@@ -741,7 +745,7 @@ ChatMessage AgentRunner::modelMessage(const StoredMessage &m, int position, int 
             reasoning = m_reasoning.value(m.id);
         return ChatMessage::assistant(m.content, calls, reasoning);
     }
-    if (m.role == u"card")
+    if (m.is(MessageRole::card))
         return ChatMessage::assistant(m.content);
     return ChatMessage::tool(m.toolCallId.value_or(QString()), m.content);
 }

@@ -84,7 +84,7 @@ struct Partial
 // Outcome of one tool run.
 struct ToolOutcome
 {
-    QString status;
+    ToolStatus status = ToolStatus::failed;
     QString result;
     std::optional<ChatCard> card;
 };
@@ -133,7 +133,7 @@ public:
     QCoro::Task<QList<ChatMessage>> historyMessages(const QList<StoredMessage> &stored);
     static QList<ChatMessage> pairToolResults(const QList<ChatMessage> &messages);
     QString activityTitle(const Tool &tool, const JSONObject &args) const;
-    QCoro::Task<ToolOutcome> execute(const Tool &tool, QString argsText, qint64 conversationId, QString status);
+    QCoro::Task<ToolOutcome> execute(const Tool &tool, QString argsText, qint64 conversationId, ToolStatus status);
 
     const Config &config() const { return m_config; }
     // Reasoning kept for replies of the current exchange that asked for tools.
@@ -151,7 +151,9 @@ private:
     // Handles one reply's tool calls; returns the numbers of the calls left pending.
     QCoro::Task<QList<qint64>> handleToolCalls(qint64 conversationId, QList<ToolCall> calls, Turn turn);
     void saveInterrupted(qint64 conversationId, const Partial &partial);
-    void failTurn(qint64 conversationId, const QString &failureText, Turn turn);
+    // Stores the failed reply and reports it; `shownText` overrides the text derived from the kind.
+    void failTurn(qint64 conversationId, MessageErrorKind kind, const QString &failureText, Turn turn,
+                  const QString &shownText = QString());
     QList<ToolSpec> toolSpecs() const;
     ChatMessage modelMessage(const StoredMessage &message, int position, int lastUser, int visionTarget,
                              const QStringList &visionImages) const;

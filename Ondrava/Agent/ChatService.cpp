@@ -63,7 +63,7 @@ QCoro::Task<> ChatService::followUp(qint64 conversationId)
 {
     const QList<StoredMessage> messages = m_store->messages(conversationId);
     if (isUntitledConversation(conversationTitle(*m_store, conversationId).value_or(QString()))) {
-        auto first = std::find_if(messages.begin(), messages.end(), [](const StoredMessage &m) { return m.role == u"user"; });
+        auto first = std::find_if(messages.begin(), messages.end(), [](const StoredMessage &m) { return m.is(MessageRole::user); });
         if (first != messages.end() && !first->content.isEmpty()) {
             try {
                 QList<ChatMessage> request;
@@ -79,7 +79,7 @@ QCoro::Task<> ChatService::followUp(qint64 conversationId)
     }
     QString lastUser;
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-        if (it->role == u"user") {
+        if (it->is(MessageRole::user)) {
             lastUser = it->content;
             break;
         }
@@ -88,7 +88,7 @@ QCoro::Task<> ChatService::followUp(qint64 conversationId)
         co_return;
     Exchange window;
     for (const StoredMessage &m : messages) {
-        if ((m.role == u"user" || m.role == u"assistant") && !m.error && !m.content.isEmpty())
+        if ((m.is(MessageRole::user) || m.is(MessageRole::assistant)) && !m.error && !m.content.isEmpty())
             window.append(std::make_pair(m.role, m.content));
     }
     window = window.mid(std::max<qsizetype>(0, window.size() - 6));
@@ -173,7 +173,7 @@ QCoro::Task<QString> ChatService::ask(QString text)
         co_return failure;
     const QList<StoredMessage> messages = m_store->messages(conversation);
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-        if (it->role == u"assistant" && !it->content.isEmpty())
+        if (it->is(MessageRole::assistant) && !it->content.isEmpty())
             co_return localizedReplyText(it->content, currentLanguage());
     }
     co_return QString();

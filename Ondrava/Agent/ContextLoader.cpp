@@ -23,6 +23,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
+#include <QCoroTimer>
+#include <QPointer>
 
 
 #include <algorithm>
@@ -324,11 +326,12 @@ ContextLoader::ContextLoader(DataStore &store, AppSettings &settings, SelfIdFn s
         if (!dynamic_cast<Memory *>(record))
             return;
         m_memories.reset();
+        ++m_memoryVersion;
         // Read again soon, while no reply is waiting for it: a large store takes a while.
         if (!std::exchange(m_refillQueued, true)) {
             QTimer::singleShot(0, m_watch.get(), [this] {
                 m_refillQueued = false;
-                memoryCache();
+                memoryCacheInPages(); // runs on by itself
             });
         }
     };
@@ -340,19 +343,65 @@ ContextLoader::ContextLoader(DataStore &store, AppSettings &settings, SelfIdFn s
 
 ContextLoader::~ContextLoader() = default;
 
+ContextLoader::MemoryRow ContextLoader::memoryRow(const Memory &m)
+{
+    // In UTC: comparing local times converts them on every comparison.
+    const QDateTime updated = m.updatedAt().toUTC();
+    return MemoryRow{m.id(), m.content(), m.importance(), updated,
+                     updated.isValid() ? updated.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min()};
+}
+
 const ContextLoader::MemoryCache &ContextLoader::memoryCache() const
 {
     if (m_memories)
         return *m_memories;
-    MemoryCache cache;
+    QList<MemoryRow> rows;
     const auto memories = m_store.all<Memory>();
-    cache.rows.reserve(memories.size());
-    for (const auto &m : memories) {
-        // In UTC: comparing local times converts them on every comparison.
-        const QDateTime updated = m->updatedAt().toUTC();
-        cache.rows << MemoryRow{m->id(), m->content(), m->importance(), updated,
-                                updated.isValid() ? updated.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min()};
+    rows.reserve(memories.size());
+    for (const auto &m : memories)
+        rows << memoryRow(*m);
+    m_memories = indexed(std::move(rows));
+    return *m_memories;
+}
+
+QCoro::Task<ContextLoader::MemoryCache> ContextLoader::memoryCacheInPages() const
+{
+    // A few milliseconds of reading each at most, in an optimised build.
+    constexpr int kPage = 200;
+    const QPointer<QObject> alive = m_watch.get();
+    for (;;) {
+        if (m_memories) {
+            // A copy: QCoro moves from what `co_return` names.
+            MemoryCache copy = *m_memories;
+            co_return copy;
+        }
+        const quint64 version = m_memoryVersion;
+        QList<MemoryRow> rows;
+        bool current = true;
+        for (int offset = 0;; offset += kPage) {
+            const auto page = m_store.fetch<Memory>(FetchDescriptor{std::nullopt, {}, kPage, offset});
+            for (const auto &m : page)
+                rows << memoryRow(*m);
+            if (page.size() < kPage)
+                break;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!alive)
+                co_return MemoryCache{};
+            // Another read finished meanwhile, or a memory changed and this read is stale.
+            if (m_memories || version != m_memoryVersion) {
+                current = false;
+                break;
+            }
+        }
+        if (current && !m_memories)
+            m_memories = indexed(std::move(rows));
     }
+}
+
+ContextLoader::MemoryCache ContextLoader::indexed(QList<MemoryRow> rows)
+{
+    MemoryCache cache;
+    cache.rows = std::move(rows);
     cache.docs.reserve(cache.rows.size());
     QList<const MemoryRow *> byRecency;
     byRecency.reserve(cache.rows.size());
@@ -368,8 +417,7 @@ const ContextLoader::MemoryCache &ContextLoader::memoryCache() const
     }
     for (qsizetype i = 0; i < byRecency.size() && i < 4; ++i)
         cache.recent << byRecency.at(i)->id;
-    m_memories = std::move(cache);
-    return *m_memories;
+    return cache;
 }
 
 Snapshot ContextLoader::snapshot(const Day &today) const
@@ -690,7 +738,8 @@ QCoro::Task<QString> ContextLoader::roundPrompt(QString query) const
     const Snapshot s = snapshot(Day::fromLocal(QDateTime::currentDateTime()));
     const bool canSearch = AppSettings::searchProvider().has_value();
     const QString language = currentLanguage();
-    const MemoryCache cache = memoryCache();
+    QCoro::Task<MemoryCache> reading = memoryCacheInPages();
+    const MemoryCache cache = co_await reading;
     QFuture<QString> rendering = QtConcurrent::run([who, s, cache, query, canSearch, language] {
         const QList<RecalledMemory> memories = recallFrom(cache, query, 16, QDateTime::currentDateTimeUtc());
         return who.render(s, memories, QDateTime::currentDateTime(), canSearch, language);

@@ -145,6 +145,11 @@ private:
         QList<qint64> recent;    // newest first, at most 4
     };
     const MemoryCache &memoryCache() const;
+    // The same, read a page at a time with the event loop running between pages, so a large
+    // store never holds the GUI thread for long. Empty when the loader went meanwhile.
+    QCoro::Task<MemoryCache> memoryCacheInPages() const;
+    static MemoryCache indexed(QList<MemoryRow> rows);
+    static MemoryRow memoryRow(const Memory &memory);
     static QList<RecalledMemory> recallFrom(const MemoryCache &cache, const QString &query, int limit,
                                             const QDateTime &now);
 
@@ -153,6 +158,8 @@ private:
     SelfIdFn m_selfId;
     ScheduleFn m_schedule;
     mutable std::optional<MemoryCache> m_memories;
+    // Bumped whenever a memory changes, so a read in pages that saw the old state starts over.
+    mutable quint64 m_memoryVersion = 0;
     std::unique_ptr<QObject> m_watch;
     bool m_refillQueued = false;
 };

@@ -424,13 +424,13 @@ std::optional<qint64> storeConversation(DataStore &store, const Intent &intent)
     const QDateTime now = QDateTime::currentDateTime();
     StoredMessage line;
     line.conversationId = *conversation;
-    line.role = QStringLiteral("intent");
+    line.setKind(MessageRole::intent);
     line.content = intent.line;
     line.createdAt = now;
     core.append(line);
     StoredMessage card;
     card.conversationId = *conversation;
-    card.role = QStringLiteral("card");
+    card.setKind(MessageRole::card);
     card.content = intent.summary;
     card.cardJSON = intent.card.jsonText();
     card.createdAt = now;

@@ -24,9 +24,9 @@ QList<StoredMessage> forRound(DataStore &store, qint64 conversationId, int windo
     int kept = 0;
     bool hasUser = false;
     for (const StoredMessage &m : out) {
-        if (!m.error && m.toolStatus != u"pending")
+        if (!m.error && !m.hasStatus(ToolStatus::pending))
             ++kept;
-        hasUser = hasUser || m.role == u"user";
+        hasUser = hasUser || m.is(MessageRole::user);
     }
     if (kept > window && hasUser)
         return out;
@@ -37,10 +37,10 @@ QList<StoredMessage> pendingCalls(DataStore &store, qint64 conversationId)
 {
     QList<StoredMessage> out;
     const auto rows = store.all<MessageRecord>(MessageRecord::q(MessageRecord::f_conversationId) == conversationId
-                                                   && MessageRecord::q(MessageRecord::f_toolStatus) == QStringLiteral("pending"),
+                                                   && MessageRecord::q(MessageRecord::f_toolStatus) == storedValue(ToolStatus::pending),
                                                {MessageRecord::q(MessageRecord::f_id).ascending()});
     for (const auto &row : rows) {
-        if (row->role() == u"tool")
+        if (messageRoleOf(row->role()) == MessageRole::tool)
             out << row->storedMessage();
     }
     return out;

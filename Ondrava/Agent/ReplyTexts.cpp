@@ -39,7 +39,86 @@ const QString kKeyFailureEndings[] = {
 const Kind kRecognisedKinds[] = {Kind::noKey, Kind::noModel, Kind::auth, Kind::rateLimit,
                                  Kind::server, Kind::network, Kind::unsupportedImage};
 
+const QString kBackgroundInterruptedEnglish = QStringLiteral("Reply was interrupted in the background — tap Retry.");
+const QString kTimedOutEnglish =
+    QStringLiteral("The request timed out: the model service stopped answering. Retry to try again.");
+const QString kFailureEnglishPrefix = QStringLiteral("Something went wrong: ");
+
+// What fills "%@" of the Chinese `key` in `text`; none when the text is not of that wording.
+std::optional<QString> argumentOf(const char *key, const QString &text)
+{
+    const QString pattern = localizedText(QString::fromUtf8(key), QStringLiteral("zh"));
+    const qsizetype at = pattern.indexOf(u"%@");
+    if (at < 0)
+        return std::nullopt;
+    const QString before = pattern.left(at);
+    const QString after = pattern.mid(at + 2);
+    if (text.size() < before.size() + after.size() || !text.startsWith(before) || !text.endsWith(after))
+        return std::nullopt;
+    return text.mid(before.size(), text.size() - before.size() - after.size());
+}
+
+std::optional<Kind> llmKind(MessageErrorKind kind)
+{
+    switch (kind) {
+    case MessageErrorKind::noKey: return Kind::noKey;
+    case MessageErrorKind::noModel: return Kind::noModel;
+    case MessageErrorKind::auth: return Kind::auth;
+    case MessageErrorKind::rateLimit: return Kind::rateLimit;
+    case MessageErrorKind::badRequest: return Kind::badRequest;
+    case MessageErrorKind::server: return Kind::server;
+    case MessageErrorKind::network: return Kind::network;
+    case MessageErrorKind::unsupportedImage: return Kind::unsupportedImage;
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
+
+MessageErrorKind messageErrorKind(LLMError::Kind kind)
+{
+    switch (kind) {
+    case Kind::noKey: return MessageErrorKind::noKey;
+    case Kind::noModel: return MessageErrorKind::noModel;
+    case Kind::auth: return MessageErrorKind::auth;
+    case Kind::rateLimit: return MessageErrorKind::rateLimit;
+    case Kind::badRequest: return MessageErrorKind::badRequest;
+    case Kind::server: return MessageErrorKind::server;
+    case Kind::network: return MessageErrorKind::network;
+    case Kind::unsupportedImage: return MessageErrorKind::unsupportedImage;
+    }
+    return MessageErrorKind::other;
+}
+
+QString replyErrorText(MessageErrorKind kind, const QString &text, const QString &language)
+{
+    if (language != u"en")
+        return text;
+    if (const auto llm = llmKind(kind)) {
+        QString provider;
+        QString message;
+        if (*llm == Kind::auth)
+            provider = argumentOf("%@ 的 API Key 无效或已过期，请检查「设置 → 模型」。", text).value_or(QString());
+        else if (*llm == Kind::badRequest)
+            message = argumentOf("请求被拒绝：%@", text).value_or(text);
+        return LLMError(*llm, message, provider).localizedMessage(language);
+    }
+    switch (kind) {
+    case MessageErrorKind::timedOut: return kTimedOutEnglish;
+    case MessageErrorKind::backgroundInterrupted: return kBackgroundInterruptedEnglish;
+    case MessageErrorKind::failure:
+        return kFailureEnglishPrefix + (text.startsWith(kFailurePrefix) ? text.mid(kFailurePrefix.size()) : text);
+    default: return text;
+    }
+}
+
+QString replyErrorText(const StoredMessage &message, const QString &language)
+{
+    const QString text = message.error.value_or(QString());
+    if (const auto kind = message.failureKind())
+        return replyErrorText(*kind, text, language);
+    return replyErrorText(text, language);
+}
 
 QString replyErrorText(const QString &text, const QString &language)
 {
@@ -65,11 +144,11 @@ QString replyErrorText(const QString &text, const QString &language)
         return out;
     }
     if (text == kBackgroundInterruptedText)
-        return QStringLiteral("Reply was interrupted in the background — tap Retry.");
+        return kBackgroundInterruptedEnglish;
     if (text == kTimedOutText)
-        return QStringLiteral("The request timed out: the model service stopped answering. Retry to try again.");
+        return kTimedOutEnglish;
     if (text.startsWith(kFailurePrefix))
-        return QStringLiteral("Something went wrong: ") + text.mid(kFailurePrefix.size());
+        return kFailureEnglishPrefix + text.mid(kFailurePrefix.size());
     return text;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "LLMError.h"
+#include "StoredMessage.h"
+
 #include <QString>
 
 // Fixed Chinese texts that the turn stores; they stay Chinese in storage and are rendered
@@ -11,7 +14,15 @@ inline const QString kBackgroundInterruptedText = QStringLiteral("回复在后�
 inline const QString kTimedOutText = QStringLiteral("请求超时：模型服务长时间没有回应，点重试再试一次。");
 inline const QString kFailurePrefix = QStringLiteral("出错了：");
 
-// A stored failure text as shown in `language` ("zh" or "en").
+MessageErrorKind messageErrorKind(LLMError::Kind kind);
+
+// The failure text of a row of `kind` whose stored (Chinese) text is `text`, in `language`
+// ("zh" or "en"); the stored text gives only what the wording names (service, reason).
+QString replyErrorText(MessageErrorKind kind, const QString &text, const QString &language);
+// A stored row's failure text in `language`: by its kind, or for a row stored without one,
+// recognised from the text as earlier builds wrote it.
+QString replyErrorText(const StoredMessage &message, const QString &language);
+// A failure text stored without a kind, in `language`.
 QString replyErrorText(const QString &text, const QString &language);
 // A stored assistant text as shown in `language`.
 QString localizedReplyText(const QString &text, const QString &language);

@@ -1,5 +1,6 @@
 #include "AppContainer.h"
 
+#include "AccessibilityBus.h"
 #include "AgentRunner.h"
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
@@ -11,6 +12,8 @@
 #include "ContextLoader.h"
 #include "DataStore.h"
 #include "DataTools.h"
+#include "DesktopNotifier.h"
+#include "HotkeyRegistrar.h"
 #include "LibSecretStore.h"
 #include "LocalImage.h"
 #include "ModelList.h"
@@ -105,6 +108,8 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     environment.notifier = std::make_shared<FreedesktopNotifier>();
     environment.idleInhibitor = std::make_shared<LogindIdleInhibitor>();
     environment.speechRecognizer = createSystemSpeechRecognizer();
+    environment.hotkeys = createX11HotkeyRegistrar();
+    environment.accessibility = std::make_shared<DBusAccessibilityBus>();
     return make([detail](QString *openError) { return DataStore::openDefault(openError, detail); }, error,
                 environment);
 }
@@ -250,10 +255,9 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
 
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [settings] { return settings->aiConsent(); });
+    m_notifier = environment.notifier ? environment.notifier : std::make_shared<NullDesktopNotifier>();
     m_notices = std::make_unique<NoticeCenter>(QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")),
-                                               NoticeCenter::deliverThrough(environment.notifier
-                                                                                ? environment.notifier
-                                                                                : std::make_shared<NullDesktopNotifier>()));
+                                               NoticeCenter::deliverThrough(m_notifier));
     m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
                                                      *m_context, *m_notices);
     m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
@@ -262,6 +266,9 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     SpeechRecognizer::setShared(m_speechRecognizer);
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
+    m_hotkeys = environment.hotkeys;
+    m_accessibility = environment.accessibility ? environment.accessibility : std::make_shared<NullAccessibilityBus>();
+
 
     m_store->seedDefaultCards(m_settings->onboarded());
 

@@ -24,7 +24,9 @@ class OpenAIClient;
 class ReplyKeepAlive;
 class ProactiveService;
 class QNetworkAccessManager;
+class AccessibilityBus;
 class DesktopNotifier;
+class HotkeyRegistrar;
 class SecretStore;
 class SearchAutoProbe;
 class SearchBackends;
@@ -55,6 +57,10 @@ public:
         std::shared_ptr<IdleInhibitor> idleInhibitor;
         // Voice input's recogniser; none recognises no language.
         std::shared_ptr<SpeechRecognizer> speechRecognizer;
+        // The desktop's global key grabs; none when the session has none (not X11).
+        std::shared_ptr<HotkeyRegistrar> hotkeys;
+        // The accessibility bus switch the permission rows read; none reads as off.
+        std::shared_ptr<AccessibilityBus> accessibility;
     };
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
@@ -90,6 +96,10 @@ public:
     const std::shared_ptr<ReplyKeepAlive> &replyKeepAlive() const { return m_replyKeepAlive; }
     // The recogniser behind every voice input of the application.
     const std::shared_ptr<SpeechRecognizer> &speechRecognizer() const { return m_speechRecognizer; }
+    // The desktop services the application object and the permission rows use.
+    const std::shared_ptr<HotkeyRegistrar> &hotkeys() const { return m_hotkeys; }
+    const std::shared_ptr<AccessibilityBus> &accessibility() const { return m_accessibility; }
+    const std::shared_ptr<DesktopNotifier> &notifier() const { return m_notifier; }
     // The sync bookkeeping of the personal ("sync.sqlite") and the family ("family.sqlite")
     // circle; a database that could not be opened says so through isOpen()/errorString().
     SyncState &syncState() const { return *m_syncState; }
@@ -135,6 +145,9 @@ private:
     std::unique_ptr<Assistants> m_assistants;
     std::shared_ptr<ReplyKeepAlive> m_replyKeepAlive;
     std::shared_ptr<SpeechRecognizer> m_speechRecognizer;
+    std::shared_ptr<HotkeyRegistrar> m_hotkeys;
+    std::shared_ptr<AccessibilityBus> m_accessibility;
+    std::shared_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<SyncState> m_syncState;
     std::unique_ptr<SyncState> m_familyState;
     std::unique_ptr<NoFamilyBinding> m_familyBinding;

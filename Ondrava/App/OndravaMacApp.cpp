@@ -42,6 +42,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -153,12 +156,10 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
         setMainWindow(qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()));
 
     UpdateAlert::shared().setWindowCheck(hasVisibleMainWindow);
-    buildTray();
-    // The launch pass over the hotkeys; only features whose code is here take a key.
-    HotkeyState::shared().setRegistrar(createX11HotkeyRegistrar());
+    HotkeyState::shared().setRegistrar(m_container->hotkeys());
     HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_menuBar->toggle(); });
-    for (const HotkeyFeature &feature : HotkeyFeature::all())
-        feature.apply();
+    // What the window's first frame does not need waits until that frame is drawn.
+    startAfterFirstFrame();
 
     if (m_bus) {
         connect(m_bus, &InstanceBus::activateRequested, this, [] { showMainWindow(); });
@@ -260,6 +261,23 @@ void OndravaMacApp::handleAsk(const QString &text, std::function<void(const QStr
     reply(QString());
 }
 
+void OndravaMacApp::startAfterFirstFrame()
+{
+    auto start = [this] {
+        if (std::exchange(m_launched, true))
+            return;
+        buildTray();
+        // The launch pass over the hotkeys; only features whose code is here take a key.
+        for (const HotkeyFeature &feature : HotkeyFeature::all())
+            feature.apply();
+    };
+    if (QQuickWindow *window = mainWindow())
+        connect(window, &QQuickWindow::frameSwapped, this, start,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // A window that is not drawn (hidden, no display) holds them back only briefly.
+    QTimer::singleShot(LaunchFallbackMs, this, start);
+}
+
 void OndravaMacApp::buildTray()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -280,7 +298,8 @@ void OndravaMacApp::buildTray()
 
 void OndravaMacApp::buildDeskServices(QVariantMap &properties)
 {
-    m_permissionProbe = createDesktopPermissionProbe(calendarReadFolder, {});
+    m_permissionProbe = createDesktopPermissionProbe(calendarReadFolder, {}, m_container->accessibility(),
+                                                     m_container->notifier());
     m_permissions = new MacPermissionsMonitor(m_permissionProbe.get(), this);
     m_permissionsWindow = new MacPermissionsWindow(m_engine.get(), m_permissions);
     MacPermissionsWindow::setShared(m_permissionsWindow);

@@ -77,6 +77,8 @@ signals:
     void settingsBackRequested();
 
 private:
+    // The tray and the hotkeys, once the main window's first frame is drawn.
+    void startAfterFirstFrame();
     void buildTray();
     // Permissions, desktop settings rows and the tray panel; their view models join `properties`.
     void buildDeskServices(QVariantMap &properties);
@@ -98,6 +100,8 @@ private:
     std::unique_ptr<QMenu> m_trayMenu;
     QSystemTrayIcon *m_tray = nullptr;
     InstanceBus *m_bus = nullptr;
+    bool m_launched = false;
+    static constexpr int LaunchFallbackMs = 1500;
     AskResponder m_askResponder;
     bool m_didStartUpdates = false;
 };

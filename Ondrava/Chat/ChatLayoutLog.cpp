@@ -145,16 +145,18 @@ void ChatLayoutLog::scroll(const ChatScrollMetrics &metrics)
 
 QString ChatLayoutLog::rowKind(const ChatRowFacts &row)
 {
-    if (row.role == u"user")
+    const MessageRole role = messageRoleOf(row.role);
+    if (role == MessageRole::user)
         return row.hasImage ? QStringLiteral("user.image") : QStringLiteral("user");
-    if (row.role == u"tool") {
+    if (role == MessageRole::tool) {
         if (row.cardType)
             return QStringLiteral("card.") + *row.cardType;
-        return row.toolStatus == QStringLiteral("pending") ? QStringLiteral("tool.pending") : QStringLiteral("tool.chip");
+        const bool pending = row.toolStatus && toolStatusOf(*row.toolStatus) == ToolStatus::pending;
+        return pending ? QStringLiteral("tool.pending") : QStringLiteral("tool.chip");
     }
-    if (row.role == u"card")
+    if (role == MessageRole::card)
         return row.cardType ? QStringLiteral("card.") + *row.cardType : QStringLiteral("card.none");
-    if (row.role == u"event" || row.role == u"intent")
+    if (role == MessageRole::event || role == MessageRole::intent)
         return row.role;
     if (row.hasError)
         return QStringLiteral("error");

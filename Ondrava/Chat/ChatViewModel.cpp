@@ -319,7 +319,7 @@ void ChatViewModel::stop()
     if (!m_streaming.isEmpty() && m_conversationId) {
         StoredMessage stopped;
         stopped.conversationId = *m_conversationId;
-        stopped.role = QStringLiteral("assistant");
+        stopped.setKind(MessageRole::assistant);
         stopped.content = m_streaming + kStoppedMarker;
         stopped.createdAt = QDateTime::currentDateTime();
         m_env.store->conversations().append(stopped);
@@ -380,12 +380,15 @@ int ChatViewModel::displayIndex(qint64 messageId) const
 
 bool ChatViewModel::isShown(const StoredMessage &m, const QHash<qint64, chatcard::ChatCard> &cards)
 {
-    if (m.role == u"user")
-        return !m.content.isEmpty() || !messageImages(m).isEmpty();
-    if (m.role == u"card")
-        return cards.contains(m.id);
-    if (m.role == u"tool" || m.role == u"event" || m.role == u"intent")
-        return true;
+    switch (m.kind()) {
+    case MessageRole::user: return !m.content.isEmpty() || !messageImages(m).isEmpty();
+    case MessageRole::card: return cards.contains(m.id);
+    case MessageRole::tool:
+    case MessageRole::event:
+    case MessageRole::intent: return true;
+    case MessageRole::assistant:
+    case MessageRole::other: break;
+    }
     return !m.content.isEmpty() || m.error.has_value();
 }
 
@@ -424,7 +427,8 @@ ChatMessageRow ChatViewModel::displayRow(const StoredMessage &m) const
     row.role = m.role;
     row.content = m.content;
     row.imageNames = messageImages(m);
-    row.error = m.error;
+    if (m.error)
+        row.error = replyErrorText(m, currentLanguage());
     row.toolName = m.toolName;
     row.toolTitle = m.toolTitle;
     row.toolArgs = m.toolArgs;
@@ -452,7 +456,7 @@ void ChatViewModel::rowAppended(const StoredMessage &row)
     if (!m_conversationId || row.conversationId != *m_conversationId)
         return;
     // The stored reply takes the streamed text's place in the same step, so it is never shown twice.
-    if (row.role == u"assistant" && !m_streaming.isEmpty())
+    if (row.is(MessageRole::assistant) && !m_streaming.isEmpty())
         setStreaming(QString());
     m_messages << row;
     decodeCard(row);
@@ -566,7 +570,7 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
             m_env.afterTurn(conversation);
         if (m_env.autoSpeak && m_env.autoSpeak() && m_env.speak) {
             for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
-                if (it->role == u"assistant" && !it->content.isEmpty()) {
+                if (it->is(MessageRole::assistant) && !it->content.isEmpty()) {
                     m_env.speak(localizedReplyText(it->content, currentLanguage()));
                     break;
                 }
@@ -602,7 +606,7 @@ void ChatViewModel::appendEvent(qint64 conversation, const QString &line)
 {
     StoredMessage event;
     event.conversationId = conversation;
-    event.role = QStringLiteral("event");
+    event.setKind(MessageRole::event);
     event.content = line;
     event.createdAt = QDateTime::currentDateTime();
     m_env.store->conversations().append(event);

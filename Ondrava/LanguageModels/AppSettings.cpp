@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -556,47 +559,97 @@ QStringList AppSettings::keychainAccounts()
     return ServiceKeys::shared().accounts().value_or(QStringList());
 }
 
-bool AppSettings::saveKey(const QString &id, const QString &keyText, bool fromSync)
+AppSettings::KeyWrites AppSettings::keyWrites(const QString &id, const QString &trimmedKey)
 {
-    const QString trimmed = keyText.trimmed();
-    if (!trimmed.isEmpty()) {
-        if (!storeKey(trimmed, keyAccount(id)))
-            return false;
+    KeyWrites writes{{keyAccount(id), trimmedKey}};
+    if (!trimmedKey.isEmpty())
+        return writes;
+    AppDefaults &d = sharedDefaults();
+    if (d.contains(QStringLiteral("legacy_key_owner")) && d.string(QStringLiteral("legacy_key_owner")) == id)
+        writes.append({QStringLiteral("api_key"), QString()});
+    if (d.contains(QStringLiteral("legacy_vision_key_owner"))
+        && d.string(QStringLiteral("legacy_vision_key_owner")) == id)
+        writes.append({QStringLiteral("vision_key"), QString()});
+    return writes;
+}
+
+QList<bool> AppSettings::writeKeys(const KeyWrites &writes)
+{
+    QList<bool> accepted;
+    for (const auto &[account, text] : writes) {
+        accepted << storeKey(text, account);
+        // A refused removal is not passed on: the key is still there.
+        if (!accepted.first())
+            break;
+    }
+    return accepted;
+}
+
+void AppSettings::forgetLegacyOwners(const KeyWrites &writes, const QList<bool> &accepted)
+{
+    for (qsizetype i = 1; i < writes.size() && i < accepted.size(); ++i) {
+        if (!accepted.at(i))
+            continue;
+        // The older item is gone: it no longer needs an owner.
+        if (writes.at(i).first == u"api_key")
+            sharedDefaults().remove(QStringLiteral("legacy_key_owner"));
+        else if (writes.at(i).first == u"vision_key")
+            sharedDefaults().remove(QStringLiteral("legacy_vision_key_owner"));
+    }
+}
+
+bool AppSettings::keyWritten(const QString &id, const QString &trimmedKey, bool fromSync, const KeyWrites &writes,
+                             const QList<bool> &accepted)
+{
+    if (accepted.isEmpty() || !accepted.first())
+        return false;
+    forgetLegacyOwners(writes, accepted);
+    if (!trimmedKey.isEmpty()) {
         std::lock_guard guard(pendingLock());
         QSet<QString> pending = readPendingSet();
         pending.remove(id);
         storePendingSet(pending);
-    } else {
-        // A removal the keyring refused is not passed on: the key is still here.
-        if (!deleteKey(id))
-            return false;
-        if (!fromSync) {
-            std::lock_guard guard(pendingLock());
-            QSet<QString> pending = readPendingSet();
-            pending.insert(id);
-            storePendingSet(pending);
-        }
+    } else if (!fromSync) {
+        std::lock_guard guard(pendingLock());
+        QSet<QString> pending = readPendingSet();
+        pending.insert(id);
+        storePendingSet(pending);
     }
-    if (fromSync)
-        return true;
-    sharedDefaults().remove(providerKey(id, "caps"));
+    if (!fromSync)
+        sharedDefaults().remove(providerKey(id, "caps"));
     return true;
+}
+
+bool AppSettings::saveKey(const QString &id, const QString &keyText, bool fromSync)
+{
+    const QString trimmed = keyText.trimmed();
+    const KeyWrites writes = keyWrites(id, trimmed);
+    return keyWritten(id, trimmed, fromSync, writes, writeKeys(writes));
+}
+
+QCoro::Task<bool> AppSettings::saveProviderKey(QString id, QString keyText)
+{
+    ensureMigrated();
+    reload();
+    const QString trimmed = keyText.trimmed();
+    const KeyWrites writes = keyWrites(id, trimmed);
+    QFuture<QList<bool>> writing = QtConcurrent::run([writes] { return writeKeys(writes); });
+    const QList<bool> accepted = co_await writing;
+    const bool saved = keyWritten(id, trimmed, false, writes, accepted);
+    bumpRevision();
+    if (id == m_activeProvider || (m_visionFallback && id == *m_visionFallback))
+        refreshActive();
+    providersChanged();
+    co_return saved;
 }
 
 bool AppSettings::deleteKey(const QString &id)
 {
-    if (!storeKey(QString(), keyAccount(id)))
+    const KeyWrites writes = keyWrites(id, QString());
+    const QList<bool> accepted = writeKeys(writes);
+    if (accepted.isEmpty() || !accepted.first())
         return false;
-    AppDefaults &d = sharedDefaults();
-    if (d.contains(QStringLiteral("legacy_key_owner")) && d.string(QStringLiteral("legacy_key_owner")) == id) {
-        if (storeKey(QString(), QStringLiteral("api_key")))
-            d.remove(QStringLiteral("legacy_key_owner"));
-    }
-    if (d.contains(QStringLiteral("legacy_vision_key_owner"))
-        && d.string(QStringLiteral("legacy_vision_key_owner")) == id) {
-        if (storeKey(QString(), QStringLiteral("vision_key")))
-            d.remove(QStringLiteral("legacy_vision_key_owner"));
-    }
+    forgetLegacyOwners(writes, accepted);
     return true;
 }
 

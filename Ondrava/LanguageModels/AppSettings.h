@@ -166,6 +166,17 @@ public:
     static QStringList keychainAccounts();
     static bool saveKey(const QString &id, const QString &keyText, bool fromSync);
     static bool deleteKey(const QString &id);
+    // The keyring writes of saving a key: the account and its text ("" deletes), in order.
+    // The first is the service's own account; the rest free older accounts it owned.
+    using KeyWrites = QList<std::pair<QString, QString>>;
+    static KeyWrites keyWrites(const QString &id, const QString &trimmedKey);
+    // The settings that follow the keyring's answers to `keyWrites`; false when the service's
+    // own write was refused.
+    static bool keyWritten(const QString &id, const QString &trimmedKey, bool fromSync, const KeyWrites &writes,
+                           const QList<bool> &accepted);
+    // Any thread: the keyring's answer to each write, up to a refusal of the first.
+    static QList<bool> writeKeys(const KeyWrites &writes);
+    static void forgetLegacyOwners(const KeyWrites &writes, const QList<bool> &accepted);
     // The key of a service (empty when it has none), or none while it cannot be told.
     static std::optional<QString> exportKey(const QString &id);
     static QSet<QString> pendingKeyDeletions();
@@ -195,6 +206,9 @@ public:
     ProviderState llmConfigFor(const QString &id) const;
     // False when the keychain refused the key; nothing else changed then.
     Q_INVOKABLE bool saveProvider(const QString &id, const QString &keyText, bool fromSync = false);
+    // The same for the interface: the keyring, which may hold its caller while it asks to be
+    // unlocked, is written on a worker thread.
+    QCoro::Task<bool> saveProviderKey(QString id, QString keyText);
     Q_INVOKABLE void saveModel(const QString &id, const QString &model);
     Q_INVOKABLE void saveBase(const QString &id, const QString &baseURL);
     Q_INVOKABLE QString addCustom(const QString &name, const QString &baseURL);

@@ -177,7 +177,7 @@ void HotkeyState::setError(const QString &id, const std::optional<QString> &text
     emit errorsChanged();
 }
 
-void HotkeyState::setRegistrar(std::unique_ptr<HotkeyRegistrar> registrar)
+void HotkeyState::setRegistrar(std::shared_ptr<HotkeyRegistrar> registrar)
 {
     m_registrar = std::move(registrar);
 }

@@ -52,7 +52,7 @@ public:
 
     // Without a registrar (no X11 session) every registration is refused.
     HotkeyRegistrar *registrar() const { return m_registrar.get(); }
-    void setRegistrar(std::unique_ptr<HotkeyRegistrar> registrar);
+    void setRegistrar(std::shared_ptr<HotkeyRegistrar> registrar);
 
 signals:
     void revisionChanged();
@@ -62,6 +62,6 @@ private:
     HotkeyState() = default;
     int m_revision = 0;
     QVariantMap m_errors;
-    std::unique_ptr<HotkeyRegistrar> m_registrar;
+    std::shared_ptr<HotkeyRegistrar> m_registrar;
 };
 

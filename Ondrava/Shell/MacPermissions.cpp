@@ -29,8 +29,11 @@ bool folderReadable(const QString &path)
 class DesktopPermissionProbe : public PermissionProbe
 {
 public:
-    DesktopPermissionProbe(std::function<QString()> calendar, std::function<QString()> contacts)
-        : m_calendar(std::move(calendar)), m_contacts(std::move(contacts))
+    DesktopPermissionProbe(std::function<QString()> calendar, std::function<QString()> contacts,
+                           std::shared_ptr<AccessibilityBus> accessibility, std::shared_ptr<DesktopNotifier> notifier)
+        : m_accessibility(accessibility ? std::move(accessibility) : std::make_shared<NullAccessibilityBus>()),
+          m_notifier(notifier ? std::move(notifier) : std::make_shared<NullDesktopNotifier>()),
+          m_calendar(std::move(calendar)), m_contacts(std::move(contacts))
     {
     }
 
@@ -82,8 +85,8 @@ public:
     }
 
 private:
-    std::unique_ptr<AccessibilityBus> m_accessibility = std::make_unique<DBusAccessibilityBus>();
-    std::unique_ptr<DesktopNotifier> m_notifier = std::make_unique<FreedesktopNotifier>();
+    std::shared_ptr<AccessibilityBus> m_accessibility;
+    std::shared_ptr<DesktopNotifier> m_notifier;
     std::function<QString()> m_calendar;
     std::function<QString()> m_contacts;
 };
@@ -177,9 +180,12 @@ QString actionTitle(PermissionState state)
 } // namespace Permissions
 
 std::unique_ptr<PermissionProbe> createDesktopPermissionProbe(std::function<QString()> calendarFolder,
-                                                              std::function<QString()> contactsFolder)
+                                                              std::function<QString()> contactsFolder,
+                                                              std::shared_ptr<AccessibilityBus> accessibility,
+                                                              std::shared_ptr<DesktopNotifier> notifier)
 {
-    return std::make_unique<DesktopPermissionProbe>(std::move(calendarFolder), std::move(contactsFolder));
+    return std::make_unique<DesktopPermissionProbe>(std::move(calendarFolder), std::move(contactsFolder),
+                                                    std::move(accessibility), std::move(notifier));
 }
 
 MacPermissionsMonitor::MacPermissionsMonitor(PermissionProbe *probe, QObject *parent)

@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 
+class AccessibilityBus;
+class DesktopNotifier;
+
 // The desktop permissions the desk features need, as this desktop grants them.
 enum class MacPermission { accessibility, screenRecording, notifications, calendar, contacts, downloads };
 inline size_t qHash(MacPermission p, size_t seed = 0) noexcept { return ::qHash(int(p), seed); }
@@ -42,9 +45,11 @@ public:
     virtual bool openSettings(MacPermission) { return false; }
 };
 
-// AT-SPI's IsEnabled over D-Bus, an X11 session, a notification server on the bus, readable folders.
+// The accessibility bus, an X11 session, a notification server, readable folders.
 std::unique_ptr<PermissionProbe> createDesktopPermissionProbe(std::function<QString()> calendarFolder,
-                                                              std::function<QString()> contactsFolder);
+                                                              std::function<QString()> contactsFolder,
+                                                              std::shared_ptr<AccessibilityBus> accessibility,
+                                                              std::shared_ptr<DesktopNotifier> notifier);
 
 // Re-reads the states once a second while a permissions view is shown.
 class MacPermissionsMonitor : public QObject

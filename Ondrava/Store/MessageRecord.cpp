@@ -30,6 +30,7 @@ MessageRecord::MessageRecord(const StoredMessage &message, qint64 id)
     initField(f_createdAt, message.createdAt);
     initField(f_cardJSON, optionalText(message.cardJSON));
     initField(f_extraImages, message.extraImages);
+    initField(f_errorKind, optionalText(message.errorKind));
 }
 
 StoredMessage MessageRecord::storedMessage() const
@@ -50,6 +51,7 @@ StoredMessage MessageRecord::storedMessage() const
     m.createdAt = createdAt();
     m.cardJSON = cardJSON();
     m.extraImages = extraImages();
+    m.errorKind = errorKind();
     return m;
 }
 
@@ -62,4 +64,5 @@ void MessageRecord::apply(const StoredMessage &message)
     setImagePath(message.imagePath);
     setCardJSON(message.cardJSON);
     setExtraImages(message.extraImages);
+    setErrorKind(message.errorKind);
 }

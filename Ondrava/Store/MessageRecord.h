@@ -19,7 +19,8 @@
     F(std::optional<QString>, error, setError, OptionalText, QVariant(), None) \
     F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \
     F(std::optional<QString>, cardJSON, setCardJSON, OptionalText, QVariant(), None) \
-    F(QStringList, extraImages, setExtraImages, TextList, QStringList(), None)
+    F(QStringList, extraImages, setExtraImages, TextList, QStringList(), None) \
+    F(std::optional<QString>, errorKind, setErrorKind, OptionalText, QVariant(), None)
 
 // One row of a conversation: user text, assistant reply, tool step, card or event.
 class MessageRecord final : public PersistentRecord
@@ -31,6 +32,6 @@ public:
 
     StoredMessage storedMessage() const;
     // Writes the fields that change after a row is stored (content, tool status and title,
-    // error, images, card); the row's identity, role and tool call stay as they are.
+    // error and its kind, images, card); the row's identity, role and tool call stay as they are.
     void apply(const StoredMessage &message);
 };

@@ -10,9 +10,43 @@
 // The most images one message carries.
 inline constexpr int kMaxMessageImages = 9;
 
-// One row of a conversation as the agent stores and replays it. `role` is "user",
-// "assistant", "tool", or one of the chat's own rows "card", "event" and "intent";
-// `toolStatus` is "pending", "approved", "rejected", "denied" or "failed".
+// What a row is. Stored as "user", "assistant", "tool", "card", "event" or "intent"; a value
+// this build does not know reads as `other` and stays stored as it was.
+enum class MessageRole { user, assistant, tool, card, event, intent, other };
+
+// The state of a tool row, stored as "pending", "approved", "auto" (ran without asking),
+// "rejected", "denied" or "failed"; an unknown stored value reads as `other` and is kept.
+enum class ToolStatus { pending, approved, automatic, rejected, denied, failed, other };
+
+// Why a turn failed. Stored in the row's "errorKind" beside the failure text; rows written
+// before the kind was stored have none and are read from their text.
+enum class MessageErrorKind {
+    noKey,
+    noModel,
+    auth,
+    rateLimit,
+    badRequest,
+    server,
+    network,
+    unsupportedImage,
+    timedOut,
+    backgroundInterrupted,
+    noConsent,
+    failure,
+    other
+};
+
+MessageRole messageRoleOf(QStringView stored);
+// The stored value of a role; empty for `other`, whose value only the row knows.
+QString storedValue(MessageRole role);
+ToolStatus toolStatusOf(QStringView stored);
+QString storedValue(ToolStatus status);
+MessageErrorKind messageErrorKindOf(QStringView stored);
+QString storedValue(MessageErrorKind kind);
+
+// One row of a conversation as the agent stores and replays it. The role, tool status and
+// error kind are kept as their stored values, so a value written by a later build survives
+// a round trip; code reads and writes them through the enums.
 struct StoredMessage
 {
     qint64 id = 0;
@@ -30,6 +64,29 @@ struct StoredMessage
     QDateTime createdAt;
     std::optional<QString> cardJSON;
     QStringList extraImages;
+    std::optional<QString> errorKind;
+
+    MessageRole kind() const { return messageRoleOf(role); }
+    bool is(MessageRole r) const { return kind() == r; }
+    void setKind(MessageRole r) { role = storedValue(r); }
+
+    std::optional<ToolStatus> status() const
+    {
+        return toolStatus ? std::optional<ToolStatus>(toolStatusOf(*toolStatus)) : std::nullopt;
+    }
+    bool hasStatus(ToolStatus s) const { return toolStatus && toolStatusOf(*toolStatus) == s; }
+    void setStatus(ToolStatus s) { toolStatus = storedValue(s); }
+
+    std::optional<MessageErrorKind> failureKind() const
+    {
+        return errorKind ? std::optional<MessageErrorKind>(messageErrorKindOf(*errorKind)) : std::nullopt;
+    }
+    // Marks the row failed with `text` (the stored wording) of `kind`.
+    void setFailure(MessageErrorKind kind, const QString &text)
+    {
+        error = text;
+        errorKind = storedValue(kind);
+    }
 
     friend bool operator==(const StoredMessage &, const StoredMessage &) = default;
 };

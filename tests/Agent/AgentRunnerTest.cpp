@@ -189,6 +189,7 @@ TEST_F(AgentTest, ServiceThatAnswersWithoutAStream)
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows[3].content.isEmpty());
     EXPECT_EQ(rows[3].error, QStringLiteral("模型服务暂时不可用，稍后再试。"));
+    EXPECT_EQ(rows[3].failureKind(), std::optional<MessageErrorKind>(MessageErrorKind::server));
 }
 
 TEST_F(AgentTest, StalledServiceIsReportedAsATimeOut)
@@ -203,6 +204,7 @@ TEST_F(AgentTest, StalledServiceIsReportedAsATimeOut)
     const auto events = collect(impatient.send(conversation, QStringLiteral("在吗"), {}));
     ASSERT_EQ(eventNames(events).last(), QStringLiteral("error"));
     EXPECT_EQ(stored().last().error, kTimedOutText);
+    EXPECT_EQ(stored().last().failureKind(), std::optional<MessageErrorKind>(MessageErrorKind::timedOut));
     EXPECT_EQ(replyErrorText(kTimedOutText, QStringLiteral("en")),
               QStringLiteral("The request timed out: the model service stopped answering. Retry to try again."));
 }

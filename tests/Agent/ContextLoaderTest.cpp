@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "DataStore.h"
+#include "Eventually.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -395,4 +396,37 @@ TEST_F(ContextLoaderTest, RecalledMemoriesFollowEveryChange)
     const auto after = loader.recallMemories(QString(), 16);
     EXPECT_EQ(after.size(), 3);
     EXPECT_EQ(after.value(0), (RecalledMemory{9, QStringLiteral("用户喜欢猫")}));
+}
+
+// A large store is read in pages with the event loop running between them; a memory that
+// changes meanwhile is in the prompt, never a read from before the change.
+TEST_F(ContextLoaderTest, RoundPromptReadsManyMemoriesInPagesAndSeesAChangeMadeMeanwhile)
+{
+    for (int i = 1; i <= 1000; ++i) {
+        auto m = blank<Memory>();
+        m->setId(i);
+        m->setContent(QStringLiteral("记忆%1").arg(i));
+        m->setImportance(1);
+        m->setUpdatedAt(QDateTime::currentDateTime().addDays(-1));
+        store().context().insert(m);
+    }
+    store().save();
+    std::optional<QString> prompt;
+    auto round = [](ContextLoader &loader, std::optional<QString> &out) -> QCoro::Task<> {
+        QCoro::Task<QString> building = loader.roundPrompt(QStringLiteral("你好"));
+        const QString text = co_await building;
+        out = text;
+    };
+    round(loader, prompt);
+    EXPECT_FALSE(prompt) << "the first page let the event loop run";
+
+    auto added = blank<Memory>();
+    added->setId(5000);
+    added->setContent(QStringLiteral("用户对花生过敏"));
+    added->setImportance(5);
+    added->setUpdatedAt(QDateTime::currentDateTime());
+    store().context().insert(added);
+    ASSERT_EVENTUALLY(prompt.has_value());
+    EXPECT_TRUE(prompt->contains(QStringLiteral("[#5000] 用户对花生过敏")));
+    EXPECT_TRUE(loader.systemPrompt(QStringLiteral("你好")).contains(QStringLiteral("[#5000] 用户对花生过敏")));
 }

@@ -36,3 +36,37 @@ TEST(ReplyTexts, AssistantMarkersInEnglish)
               QStringLiteral("a") + kInterruptedMarker + QStringLiteral("\n\n(Stopped)"));
     EXPECT_EQ(localizedReplyText(kRoundLimitText, en).left(10), QStringLiteral("This is ta"));
 }
+
+TEST(ReplyTexts, ARowWithAKindIsShownByItsKindNotByItsWording)
+{
+    const QString en = QStringLiteral("en");
+    const QString service = QStringLiteral("测试服务");
+    const struct
+    {
+        MessageErrorKind kind;
+        QString stored;
+        QString english;
+    } cases[] = {
+        {MessageErrorKind::auth, LLMError(LLMError::Kind::auth, {}, service).localizedMessage(QStringLiteral("zh")),
+         LLMError(LLMError::Kind::auth, {}, service).localizedMessage(en)},
+        {MessageErrorKind::badRequest, LLMError(LLMError::Kind::badRequest, QStringLiteral("model 不存在")).localizedMessage(QStringLiteral("zh")),
+         LLMError(LLMError::Kind::badRequest, QStringLiteral("model 不存在")).localizedMessage(en)},
+        // A wording this build never wrote: the kind still decides.
+        {MessageErrorKind::server, QStringLiteral("服务器开小差了"), LLMError(LLMError::Kind::server, {}).localizedMessage(en)},
+        {MessageErrorKind::timedOut, kTimedOutText, replyErrorText(kTimedOutText, en)},
+        {MessageErrorKind::backgroundInterrupted, kBackgroundInterruptedText, replyErrorText(kBackgroundInterruptedText, en)},
+        {MessageErrorKind::failure, kFailurePrefix + QStringLiteral("磁盘满了"), QStringLiteral("Something went wrong: 磁盘满了")},
+        {MessageErrorKind::other, QStringLiteral("某个新的错误"), QStringLiteral("某个新的错误")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        StoredMessage row;
+        row.setFailure(c.kind, c.stored);
+        EXPECT_EQ(replyErrorText(row, en), c.english);
+        EXPECT_EQ(replyErrorText(row, QStringLiteral("zh")), c.stored);
+    }
+    // A row stored before kinds were kept is still read from its text.
+    StoredMessage old;
+    old.error = QStringLiteral("API Key 无效或已过期，请检查「模型」设置。");
+    EXPECT_EQ(replyErrorText(old, en), LLMError(LLMError::Kind::auth, {}).localizedMessage(en));
+}

@@ -1,7 +1,9 @@
 // The tray dashboard, its menu and the desktop settings page in the running application.
+#include "AccessibilityBus.h"
 #include "AppContainer.h"
 #include "DataStore.h"
 #include "HotkeyFeature.h"
+#include "HotkeyRegistrar.h"
 #include "MacAppDelegate.h"
 #include "MacPermissions.h"
 #include "MacPermissionsWindow.h"
@@ -65,4 +67,54 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
     QStringList messages = warnings.warnings();
     messages.removeAll(QStringLiteral("This plugin does not support raise()"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+namespace {
+
+class RecordingRegistrar : public HotkeyRegistrar
+{
+public:
+    QHash<QString, KeyCombo> held;
+    bool registerHotkey(const QString &id, const KeyCombo &combo, std::function<void()>) override
+    {
+        held.insert(id, combo);
+        return true;
+    }
+    void unregisterHotkey(const QString &id) override { held.remove(id); }
+    std::optional<KeyCombo> registration(const QString &id) const override
+    {
+        return held.contains(id) ? std::optional<KeyCombo>(held.value(id)) : std::nullopt;
+    }
+};
+
+class SwitchedOnBus : public AccessibilityBus
+{
+public:
+    bool isEnabled() override { return true; }
+    void requestEnable() override {}
+};
+
+} // namespace
+
+TEST_F(TrayTest, KeyGrabsAndPermissionRowsUseTheDesktopServicesHandedIn)
+{
+    auto registrar = std::make_shared<RecordingRegistrar>();
+    AppContainer::Environment environment;
+    environment.hotkeys = registrar;
+    environment.accessibility = std::make_shared<SwitchedOnBus>();
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, nullptr, environment);
+    ASSERT_TRUE(container);
+    {
+        OndravaMacApp app(std::move(container), nullptr);
+        ASSERT_EVENTUALLY(registrar->held.contains(QStringLiteral("menuBar")));
+        EXPECT_EQ(app.permissions().state(MacPermission::accessibility), PermissionState::granted);
+    }
+    EXPECT_EQ(HotkeyState::shared().registrar(), nullptr);
+
+    // Without them the application grabs nothing and reads the bus as off.
+    auto bare = AppContainer::make([](QString *) { return DataStore::inMemory(); }, nullptr);
+    ASSERT_TRUE(bare);
+    OndravaMacApp app(std::move(bare), nullptr);
+    EXPECT_EQ(HotkeyState::shared().registrar(), nullptr);
+    EXPECT_NE(app.permissions().state(MacPermission::accessibility), PermissionState::granted);
 }

@@ -36,6 +36,7 @@ public:
     }
     bool store(const QString &, const QString &account, const QString &secret) override
     {
+        waitForAnswer();
         if (cancelled)
             return false;
         items.insert(account, secret);
@@ -43,6 +44,7 @@ public:
     }
     bool remove(const QString &, const QString &account) override
     {
+        waitForAnswer();
         items.remove(account);
         return !cancelled;
     }
@@ -59,10 +61,19 @@ public:
 
     std::atomic<int> reads = 0;
     std::atomic<int> readsOnGuiThread = 0;
+    std::atomic<int> writesOnGuiThread = 0;
     std::atomic<bool> cancelled = false;
     QMap<QString, QString> items;
 
 private:
+    void waitForAnswer()
+    {
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++writesOnGuiThread;
+        std::unique_lock lock(m_lock);
+        m_answered.wait(lock, [this] { return m_open; });
+    }
+
     std::mutex m_lock;
     std::condition_variable m_answered;
     bool m_open = false;
@@ -76,6 +87,13 @@ QCoro::Task<void> requestConfig(std::optional<LLMConfig> &out)
     QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(QStringLiteral("deepseek"));
     LLMConfig config = co_await loading;
     out = config;
+}
+
+QCoro::Task<void> saveKey(AppSettings &settings, QString key, std::optional<bool> &out)
+{
+    QCoro::Task<bool> saving = settings.saveProviderKey(QStringLiteral("deepseek"), key);
+    const bool saved = co_await saving;
+    out = saved;
 }
 
 } // namespace
@@ -192,4 +210,39 @@ TEST_F(ServiceKeysTest, ASavedKeyIsKnownAtOnceAndOpensWhatWasRefused)
     keyring->cancelled = true;
     EXPECT_FALSE(AppSettings::saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-other"), false));
     EXPECT_EQ(keychainRead(kAccount).text, u"sk-new");
+}
+
+TEST_F(ServiceKeysTest, SavingOrDeletingAKeyWaitsForThePromptOffTheGuiThread)
+{
+    AppSettings settings;
+    std::optional<bool> saved;
+    saveKey(settings, QStringLiteral(" sk-new "), saved);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    ASSERT_EVENTUALLY(ticks >= 5);
+    EXPECT_FALSE(saved);
+
+    keyring->answer();
+    ASSERT_EVENTUALLY(saved.has_value());
+    EXPECT_TRUE(*saved);
+    EXPECT_EQ(keychainRead(kAccount).text, u"sk-new");
+
+    std::optional<bool> deleted;
+    saveKey(settings, QString(), deleted);
+    ASSERT_EVENTUALLY(deleted.has_value());
+    EXPECT_TRUE(*deleted);
+    EXPECT_EQ(keychainRead(kAccount).status, SecretStore::Status::notFound);
+    EXPECT_TRUE(AppSettings::pendingKeyDeletions().contains(QStringLiteral("deepseek")));
+
+    // A refused write says so and leaves the keyring as it was.
+    keyring->items.insert(kAccount, QStringLiteral("sk-kept"));
+    keyring->cancelled = true;
+    std::optional<bool> refused;
+    saveKey(settings, QStringLiteral("sk-other"), refused);
+    ASSERT_EVENTUALLY(refused.has_value());
+    EXPECT_FALSE(*refused);
+    EXPECT_EQ(keyring->items.value(kAccount), u"sk-kept");
+    EXPECT_EQ(keyring->writesOnGuiThread, 0);
 }

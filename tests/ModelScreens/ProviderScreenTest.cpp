@@ -92,6 +92,8 @@ TEST_F(ProviderScreenTest, AddingStoresTheKeyInTheKeychainOnlyAndOpensTheNewServ
     vm->setKey(u"  sk-secret-abcdef123  "_qs);
     vm->setModel(u"local-model"_qs);
     vm->saveTapped();
+    // The keychain is written off the GUI thread.
+    ASSERT_TRUE(waitFor([&] { return backs == 1; }));
 
     ASSERT_EQ(settings->customCount(), 1);
     EXPECT_EQ(storedKey(u"custom_1"_qs), u"sk-secret-abcdef123");
@@ -146,7 +148,7 @@ TEST_F(ProviderScreenTest, ConnectionTestStoresTheTypedKeyFirstAndReportsLatency
     server.enqueue(answer("RED"));
     vm->test();
     EXPECT_TRUE(vm->testing());
-    EXPECT_TRUE(vm->key().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return vm->key().isEmpty(); }));
     vm->test(); // refused while one runs
     ASSERT_TRUE(waitFor([&] { return !vm->testing(); }));
 
@@ -220,6 +222,7 @@ TEST_F(ProviderScreenTest, StoredModelListKeyDeletionAndRemoval)
     EXPECT_TRUE(vm->canActivate());
 
     vm->deleteKey();
+    ASSERT_TRUE(waitFor([&] { return toast() == u"已删除 Key"; }));
     EXPECT_FALSE(vm->hasKey());
     EXPECT_FALSE(vm->showDeleteKey());
     EXPECT_FALSE(vm->canActivate());

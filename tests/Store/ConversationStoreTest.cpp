@@ -214,3 +214,65 @@ TEST_F(ConversationStoreTest, TheCoreAnnouncesEveryRowItWrites)
     EXPECT_TRUE(conversations.remove(*id)); // nothing left to delete, nothing announced
     EXPECT_EQ(removed.count(), 1);
 }
+
+TEST_F(ConversationStoreTest, RolesStatusesAndErrorKindsReadAsEnumsAndUnknownValuesAreKept)
+{
+    const struct
+    {
+        const char *role;
+        MessageRole kind;
+    } roles[] = {{"user", MessageRole::user},   {"assistant", MessageRole::assistant}, {"tool", MessageRole::tool},
+                 {"card", MessageRole::card},   {"event", MessageRole::event},         {"intent", MessageRole::intent},
+                 {"system", MessageRole::other}, {"", MessageRole::other}};
+    for (const auto &row : roles) {
+        SCOPED_TRACE(row.role);
+        EXPECT_EQ(messageRoleOf(QString::fromUtf8(row.role)), row.kind);
+        if (row.kind != MessageRole::other)
+            EXPECT_EQ(storedValue(row.kind), QString::fromUtf8(row.role));
+    }
+    const struct
+    {
+        const char *status;
+        ToolStatus kind;
+    } statuses[] = {{"pending", ToolStatus::pending},   {"approved", ToolStatus::approved},
+                    {"auto", ToolStatus::automatic},    {"rejected", ToolStatus::rejected},
+                    {"denied", ToolStatus::denied},     {"failed", ToolStatus::failed},
+                    {"Pending", ToolStatus::other}};
+    for (const auto &row : statuses) {
+        SCOPED_TRACE(row.status);
+        EXPECT_EQ(toolStatusOf(QString::fromUtf8(row.status)), row.kind);
+        if (row.kind != ToolStatus::other)
+            EXPECT_EQ(storedValue(row.kind), QString::fromUtf8(row.status));
+    }
+    for (int i = 0; i < int(MessageErrorKind::other); ++i)
+        EXPECT_EQ(messageErrorKindOf(storedValue(MessageErrorKind(i))), MessageErrorKind(i));
+
+    // Values a later build may write come back as they were stored, through append and update.
+    ConversationCore &conversations = store->conversations();
+    StoredMessage later = userMessage(1, QStringLiteral("x"));
+    later.role = QStringLiteral("summary");
+    later.toolStatus = QStringLiteral("queued");
+    later.errorKind = QStringLiteral("quota");
+    const auto id = conversations.append(later);
+    ASSERT_TRUE(id);
+    StoredMessage read = *conversations.message(*id);
+    EXPECT_EQ(read.kind(), MessageRole::other);
+    EXPECT_EQ(read.status(), std::optional<ToolStatus>(ToolStatus::other));
+    EXPECT_EQ(read.failureKind(), std::optional<MessageErrorKind>(MessageErrorKind::other));
+    read.content = QStringLiteral("y");
+    ASSERT_TRUE(conversations.update(read));
+    read = *conversations.message(*id);
+    EXPECT_EQ(read.role, QStringLiteral("summary"));
+    EXPECT_EQ(read.toolStatus, std::optional<QString>(QStringLiteral("queued")));
+    EXPECT_EQ(read.errorKind, std::optional<QString>(QStringLiteral("quota")));
+
+    // A failure keeps its kind beside its text; a row without one has none.
+    StoredMessage failed = userMessage(1, QString());
+    failed.setKind(MessageRole::assistant);
+    failed.setFailure(MessageErrorKind::timedOut, QStringLiteral("超时"));
+    const auto failedId = conversations.append(failed);
+    ASSERT_TRUE(failedId);
+    EXPECT_EQ(conversations.message(*failedId)->failureKind(), std::optional<MessageErrorKind>(MessageErrorKind::timedOut));
+    EXPECT_EQ(conversations.message(*failedId)->error, std::optional<QString>(QStringLiteral("超时")));
+    EXPECT_FALSE(conversations.message(*conversations.append(userMessage(1, QStringLiteral("z"))))->failureKind());
+}

@@ -209,17 +209,24 @@ QString ProviderScreenModel::deleteKeyMessage() const
 
 void ProviderScreenModel::saveTapped()
 {
-    if (!m_services || !canSave() || m_testing)
+    if (!m_services || !canSave() || m_testing || m_writing)
         return;
+    saveAndLeave(); // runs on by itself
+}
+
+QCoro::Task<> ProviderScreenModel::saveAndLeave()
+{
+    QPointer<ProviderScreenModel> self(this);
     const bool adding = isNew();
-    const std::optional<QString> id = save();
-    if (!id)
-        return;
+    QCoro::Task<std::optional<QString>> saving = save();
+    const std::optional<QString> id = co_await saving;
+    if (!self || !id || !m_services)
+        co_return;
     if (!m_key.isEmpty()) {
         // The keychain refused the key: it stays in the form so the user can try again.
         keyRefused();
         if (!adding)
-            return;
+            co_return;
     } else {
         Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已保存")));
     }
@@ -229,10 +236,11 @@ void ProviderScreenModel::saveTapped()
         services->openProvider(*id);
 }
 
-std::optional<QString> ProviderScreenModel::save()
+QCoro::Task<std::optional<QString>> ProviderScreenModel::save()
 {
     if (!m_services)
-        return std::nullopt;
+        co_return std::nullopt;
+    QPointer<ProviderScreenModel> self(this);
     AppSettings &settings = m_services->settings();
     QString id;
     if (isNew()) {
@@ -248,17 +256,23 @@ std::optional<QString> ProviderScreenModel::save()
         }
     }
     const QString key = trimmedText(m_key);
-    bool keyStored = true;
-    if (!key.isEmpty())
-        keyStored = settings.saveProvider(id, key, false);
     const QString model = trimmedText(m_model);
+    bool keyStored = true;
+    if (!key.isEmpty()) {
+        m_writing = true;
+        QCoro::Task<bool> saving = settings.saveProviderKey(id, key);
+        keyStored = co_await saving;
+        if (!self || !m_services)
+            co_return std::nullopt;
+        m_writing = false;
+    }
     if (!model.isEmpty()) {
         const auto catalogued = Provider::find(id);
         settings.saveModel(id, catalogued && model == catalogued->defaultModel ? QString() : model);
     }
     if (keyStored)
         setKey(QString());
-    return id;
+    co_return id;
 }
 
 void ProviderScreenModel::keyRefused()
@@ -277,11 +291,23 @@ void ProviderScreenModel::activate()
 
 void ProviderScreenModel::deleteKey()
 {
-    if (!m_services || isNew())
+    if (!m_services || isNew() || m_writing)
         return;
-    if (!m_services->settings().saveProvider(m_id, QString(), false)) {
+    removeKey(); // runs on by itself
+}
+
+QCoro::Task<> ProviderScreenModel::removeKey()
+{
+    QPointer<ProviderScreenModel> self(this);
+    m_writing = true;
+    QCoro::Task<bool> removing = m_services->settings().saveProviderKey(m_id, QString());
+    const bool removed = co_await removing;
+    if (!self)
+        co_return;
+    m_writing = false;
+    if (!removed) {
         Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "Key 没有删除：系统钥匙串不可用")));
-        return;
+        co_return;
     }
     m_result.reset();
     m_notes.clear();
@@ -367,15 +393,26 @@ void ProviderScreenModel::test()
 {
     if (!m_services || m_testing || isNew())
         return;
+    if (m_writing)
+        return;
     m_testing = true;
     m_result.reset();
     m_notes.clear();
     emit stateChanged();
-    save();
+    saveAndTest(); // runs on by itself
+}
+
+QCoro::Task<> ProviderScreenModel::saveAndTest()
+{
+    QPointer<ProviderScreenModel> self(this);
+    QCoro::Task<std::optional<QString>> saving = save();
+    const std::optional<QString> saved = co_await saving;
+    if (!self || !saved)
+        co_return;
     if (!m_key.isEmpty()) {
         // Testing would use the old key, or none: say so instead.
         finishTest(std::pair(false, screenText(QT_TRANSLATE_NOOP("Ondrava", "Key 没有保存：系统钥匙串不可用"))), {});
-        return;
+        co_return;
     }
     m_testTask.cancel();
     m_testTask = CancelToken();

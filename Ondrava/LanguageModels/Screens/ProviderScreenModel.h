@@ -95,9 +95,10 @@ public:
     QString deleteKeyMessage() const;
 
     Q_INVOKABLE void saveTapped();
-    // Writes the form to the settings and gives the service id; none when the keychain
-    // refused the key (nothing is lost: the key stays in the form).
-    std::optional<QString> save();
+    // Writes the form to the settings and gives the service id (the key, if one was typed,
+    // stays in the form when the keychain refused it). The keychain is written off the GUI
+    // thread, so this finishes later; none when the screen went meanwhile.
+    QCoro::Task<std::optional<QString>> save();
     Q_INVOKABLE void activate();
     Q_INVOKABLE void deleteKey();
     Q_INVOKABLE void removeService();
@@ -123,6 +124,9 @@ private:
     QCoro::Task<> runTest(QString id, std::optional<Provider> row, CancelToken token);
     void finishTest(std::optional<std::pair<bool, QString>> result, QStringList notes);
     void keyRefused();
+    QCoro::Task<> saveAndLeave();
+    QCoro::Task<> saveAndTest();
+    QCoro::Task<> removeKey();
 
     QPointer<ModelServices> m_services;
     QMetaObject::Connection m_watch;
@@ -133,6 +137,8 @@ private:
     QString m_model;
     QStringList m_storedFetched;
     bool m_testing = false;
+    // A save or key removal is waiting for the keychain: further taps wait for it.
+    bool m_writing = false;
     std::optional<std::pair<bool, QString>> m_result;
     QStringList m_notes;
     CancelToken m_testTask;
