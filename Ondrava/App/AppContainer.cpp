@@ -18,7 +18,8 @@
 #include "LocalImage.h"
 #include "ModelList.h"
 #include "NativeTools.h"
-#include "NoticeCenter.h"
+#include "CenterNotices.h"
+#include "Notifier.h"
 #include "OpenAIClient.h"
 #include "PersistentStore.h"
 #include "Person.h"
@@ -255,11 +256,12 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
 
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [settings] { return settings->aiConsent(); });
-    m_notifier = environment.notifier ? environment.notifier : std::make_shared<NullDesktopNotifier>();
-    m_notices = std::make_unique<NoticeCenter>(QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")),
-                                               NoticeCenter::deliverThrough(m_notifier));
+    m_notifications = std::make_unique<NotificationCenter>(
+        QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), environment.notifier);
+    m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
+    m_centerNotices = std::make_unique<CenterNotices>(*m_notifier);
     m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
-                                                     *m_context, *m_notices);
+                                                     *m_context, *m_centerNotices);
     m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
     m_speechRecognizer = environment.speechRecognizer ? environment.speechRecognizer
                                                       : std::make_shared<NullSpeechRecognizer>();
@@ -268,7 +270,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
     m_hotkeys = environment.hotkeys;
     m_accessibility = environment.accessibility ? environment.accessibility : std::make_shared<NullAccessibilityBus>();
-
 
     m_store->seedDefaultCards(m_settings->onboarded());
 

@@ -19,7 +19,9 @@ class ModelList;
 class NoFamilyBinding;
 class SelfBinding;
 class SyncState;
-class NoticeCenter;
+class CenterNotices;
+class NotificationCenter;
+class Notifier;
 class OpenAIClient;
 class ReplyKeepAlive;
 class ProactiveService;
@@ -89,7 +91,8 @@ public:
     std::shared_ptr<PlanRepository> sharedPlans() const { return m_plans; }
     ChatService &chat() const { return *m_chat; }
     AgentRunner &runner() const { return *m_runner; }
-    NoticeCenter &notices() const { return *m_notices; }
+    NotificationCenter &notifications() const { return *m_notifications; }
+    Notifier &notifier() const { return *m_notifier; }
     ProactiveService &proactive() const { return *m_proactive; }
     Assistants &assistants() const { return *m_assistants; }
     // Held by the chat while a reply streams.
@@ -140,7 +143,9 @@ private:
     std::unique_ptr<ToolRegistry> m_registry;
     std::unique_ptr<AgentRunner> m_runner;
     std::unique_ptr<ChatService> m_chat;
-    std::unique_ptr<NoticeCenter> m_notices;
+    std::unique_ptr<NotificationCenter> m_notifications;
+    std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<CenterNotices> m_centerNotices;
     std::unique_ptr<ProactiveService> m_proactive;
     std::unique_ptr<Assistants> m_assistants;
     std::shared_ptr<ReplyKeepAlive> m_replyKeepAlive;

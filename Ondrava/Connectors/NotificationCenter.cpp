@@ -1,35 +1,38 @@
-#include "NoticeCenter.h"
+#include "NotificationCenter.h"
 
-#include "AppDefaults.h"
 #include "AppLanguage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
+#include <QPointer>
 #include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-
 namespace {
 
-const QString kScheduledKeys = QStringLiteral("scheduled_keys");
 // The file is ours, but it is read back from disk: a damaged one must not grow without end.
 constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 constexpr int kMaxPending = 500;
+// Notices the service showed and the user may still answer.
+constexpr int kMaxShown = 200;
 
-nlohmann::json toJson(const ProactiveNotification &n)
+nlohmann::json toJson(const NotificationRequest &n)
 {
     nlohmann::json j{{"identifier", n.identifier.toStdString()}, {"title", n.title.toStdString()},
                      {"body", n.body.toStdString()},             {"prompt", n.prompt.toStdString()},
                      {"inbox_id", n.inboxId},                     {"thread", n.thread.toStdString()}};
+    if (!n.filingPath.isEmpty())
+        j["filing_path"] = n.filingPath.toStdString();
+    if (!n.sound.isEmpty())
+        j["sound"] = n.sound.toStdString();
     if (n.at)
         j["at"] = n.at->toMSecsSinceEpoch();
     return j;
 }
 
-std::optional<ProactiveNotification> fromJson(const nlohmann::json &j)
+std::optional<NotificationRequest> fromJson(const nlohmann::json &j)
 {
     if (!j.is_object())
         return std::nullopt;
@@ -37,7 +40,7 @@ std::optional<ProactiveNotification> fromJson(const nlohmann::json &j)
         const auto it = j.find(key);
         return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
     };
-    ProactiveNotification n;
+    NotificationRequest n;
     n.identifier = text("identifier");
     if (n.identifier.isEmpty())
         return std::nullopt;
@@ -45,6 +48,8 @@ std::optional<ProactiveNotification> fromJson(const nlohmann::json &j)
     n.body = text("body");
     n.prompt = text("prompt");
     n.thread = text("thread");
+    n.filingPath = text("filing_path");
+    n.sound = text("sound");
     if (const auto it = j.find("inbox_id"); it != j.end() && it->is_number_integer())
         n.inboxId = it->get<qint64>();
     if (const auto it = j.find("at"); it != j.end() && it->is_number_integer())
@@ -54,17 +59,33 @@ std::optional<ProactiveNotification> fromJson(const nlohmann::json &j)
 
 } // namespace
 
-NoticeCenter::NoticeCenter(QString filePath, Deliver deliver, QObject *parent)
-    : QObject(parent), m_path(std::move(filePath)), m_deliver(std::move(deliver))
+NotificationCenter::NotificationCenter(QString filePath, std::shared_ptr<DesktopNotifier> desktop, QObject *parent)
+    : QObject(parent), m_path(std::move(filePath)),
+      m_desktop(desktop ? std::move(desktop) : std::make_shared<NullDesktopNotifier>())
 {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &NoticeCenter::recheck);
+    connect(&m_timer, &QTimer::timeout, this, &NotificationCenter::deliverDue);
+    QPointer<NotificationCenter> self(this);
+    DesktopNotifier::Events events;
+    events.invoked = [self](quint32 id, const QString &action) {
+        if (self && self->m_shown.contains(id))
+            emit self->responded(self->m_shown.value(id), action);
+    };
+    events.closed = [self](quint32 id, quint32 reason) {
+        if (!self)
+            return;
+        // Only a close by the user is an answer; expiry and our own withdrawal are not.
+        if (reason == 2 && self->m_shown.contains(id))
+            emit self->responded(self->m_shown.value(id), QStringLiteral("dismiss"));
+        self->m_shown.remove(id);
+    };
+    m_desktop->setEvents(std::move(events));
     load();
     // What fell due while the program was not running comes now, from the event loop.
     m_timer.start(0);
 }
 
-void NoticeCenter::load()
+void NotificationCenter::load()
 {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
@@ -72,7 +93,7 @@ void NoticeCenter::load()
     const auto j = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
     if (!j.is_object())
         return;
-    auto read = [&](const char *key, QList<ProactiveNotification> &into, int limit) {
+    auto read = [&](const char *key, QList<NotificationRequest> &into, int limit) {
         const auto it = j.find(key);
         if (it == j.end() || !it->is_array())
             return;
@@ -87,7 +108,7 @@ void NoticeCenter::load()
     read("delivered", m_delivered, kDeliveredKept);
 }
 
-bool NoticeCenter::persist() const
+bool NotificationCenter::persist() const
 {
     nlohmann::json pending = nlohmann::json::array(), delivered = nlohmann::json::array();
     for (const auto &n : m_pending)
@@ -104,25 +125,36 @@ bool NoticeCenter::persist() const
     return file.commit();
 }
 
-std::optional<QString> NoticeCenter::deliverNow(const ProactiveNotification &request)
+void NotificationCenter::deliverNow(const NotificationRequest &request)
 {
-    if (const auto failure = m_deliver ? m_deliver(request) : std::optional<QString>(localizedText(QStringLiteral("没有通知服务"))))
-        return failure;
+    QPointer<NotificationCenter> self(this);
+    DesktopNotifier::Notice notice{request.title, request.body, request.thread, request.sound, {}};
+    notice.shown = [self, request](quint32 id) {
+        if (!self)
+            return;
+        if (self->m_shown.size() >= kMaxShown)
+            self->m_shown.erase(self->m_shown.begin());
+        self->m_shown.insert(id, request);
+    };
+    // Handed over without waiting: a hung service must not hold the window. A desktop without
+    // a service still keeps the notice in the delivered list (and the inbox has the item).
+    m_desktop->show(notice, [](const std::optional<QString> &failure) {
+        if (failure)
+            qWarning("notification not shown: %s", qPrintable(*failure));
+    });
     m_delivered.prepend(request);
     m_delivered = m_delivered.mid(0, kDeliveredKept);
-    persist();
     emit deliveredChanged();
-    return std::nullopt;
 }
 
-std::optional<QString> NoticeCenter::add(const ProactiveNotification &request)
+std::optional<QString> NotificationCenter::add(const NotificationRequest &request)
 {
-    // A request with the identifier of a pending one replaces it.
-    m_pending.removeIf([&](const ProactiveNotification &n) { return n.identifier == request.identifier; });
+    m_pending.removeIf([&](const NotificationRequest &n) { return n.identifier == request.identifier; });
     if (!request.at || *request.at <= clock()) {
+        deliverNow(request);
         persist();
         arm();
-        return deliverNow(request);
+        return std::nullopt;
     }
     if (m_pending.size() >= kMaxPending)
         return localizedText(QStringLiteral("待发送的通知太多"));
@@ -135,26 +167,38 @@ std::optional<QString> NoticeCenter::add(const ProactiveNotification &request)
     return std::nullopt;
 }
 
-void NoticeCenter::recheck()
+void NotificationCenter::removePending(const QSet<QString> &identifiers)
+{
+    if (m_pending.removeIf([&](const NotificationRequest &n) { return identifiers.contains(n.identifier); }) > 0)
+        persist();
+    arm();
+}
+
+void NotificationCenter::deliverDue()
 {
     const QDateTime now = clock();
     // A request without a time (only a damaged file has one) is due now.
-    auto due = [&](const ProactiveNotification &n) { return !n.at || *n.at <= now; };
-    QList<ProactiveNotification> ready;
+    auto due = [&](const NotificationRequest &n) { return !n.at || *n.at <= now; };
+    QList<NotificationRequest> ready;
     for (const auto &n : std::as_const(m_pending)) {
         if (due(n))
             ready << n;
     }
     if (!ready.isEmpty()) {
         m_pending.removeIf(due);
-        persist();
         for (const auto &n : ready)
-            deliverNow(n); // a desktop without a notification service loses it; nothing retries
+            deliverNow(n);
+        persist();
     }
     arm();
 }
 
-void NoticeCenter::arm()
+bool NotificationCenter::serviceAvailable() const
+{
+    return m_desktop->isRunning();
+}
+
+void NotificationCenter::arm()
 {
     if (m_pending.isEmpty()) {
         m_timer.stop();
@@ -166,33 +210,4 @@ void NoticeCenter::arm()
         wait = std::min(wait, n.at ? now.msecsTo(*n.at) : 0);
     // The GUI timer stops while the machine sleeps, so it never waits long on its own.
     m_timer.start(int(std::max<qint64>(wait, 0)));
-}
-
-QStringList NoticeCenter::scheduledKeys() const
-{
-    return appDefaults().stringList(kScheduledKeys);
-}
-
-void NoticeCenter::addScheduledKey(const QString &key)
-{
-    QStringList keys = scheduledKeys();
-    if (!keys.contains(key))
-        keys << key;
-    appDefaults().setValue(kScheduledKeys, keys);
-}
-
-NoticeCenter::Deliver NoticeCenter::deliverThrough(std::shared_ptr<DesktopNotifier> notifier)
-{
-    return [notifier](const ProactiveNotification &request) -> std::optional<QString> {
-        // Handed over without waiting for the service's answer: a hung service must not hold
-        // the window. A notice the service then refuses is lost, as with no service at all.
-        const bool sent = notifier->show({request.title, request.body, request.thread},
-                                         [](const std::optional<QString> &failure) {
-                                             if (failure)
-                                                 qWarning("notification not shown: %s", qPrintable(*failure));
-                                         });
-        if (!sent)
-            return localizedText(QStringLiteral("通知服务没有响应"));
-        return std::nullopt;
-    };
 }

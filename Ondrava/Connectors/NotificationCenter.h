@@ -1,0 +1,80 @@
+#pragma once
+
+#include "DesktopNotifier.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One local notification of the application.
+struct NotificationRequest
+{
+    QString identifier;
+    QString title;
+    QString body;
+    QString prompt;               // user info "prompt"
+    qint64 inboxId = 0;           // user info "inbox_id"
+    QString filingPath;           // user info "filing_path"
+    std::optional<QDateTime> at = std::nullopt; // none: deliver now
+    QString thread = QStringLiteral("ondrava");
+    QString sound;                // a freedesktop sound name; empty for the default
+
+    bool operator==(const NotificationRequest &) const = default;
+};
+
+// The application's own notification center: requests for later are kept in
+// "notifications.json" and delivered on wall-clock time, so that time asleep and a restart
+// count too (a request that fell due while the program was not running or the machine slept is
+// delivered at the next start or resume). Delivery hands the notice to the desktop's service
+// without waiting for it. What the user does with a delivered notice comes back by the
+// service's id alone: the request behind an id stays in this process.
+class NotificationCenter : public QObject
+{
+    Q_OBJECT
+public:
+    NotificationCenter(QString filePath, std::shared_ptr<DesktopNotifier> desktop, QObject *parent = nullptr);
+
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+    // Adds or replaces (same identifier) a request; one that is due is delivered now. The
+    // reason when it could not be kept.
+    std::optional<QString> add(const NotificationRequest &request);
+    QList<NotificationRequest> pending() const { return m_pending; }
+    QList<NotificationRequest> delivered() const { return m_delivered; }
+    // Withdraws pending requests; delivered ones stay in the list.
+    void removePending(const QSet<QString> &identifiers);
+    // Delivers what has fallen due; called by the timer, at start and on resume.
+    void deliverDue();
+    // Whether the desktop's service answers now.
+    bool serviceAvailable() const;
+
+    // How long the timer may sleep before the wall clock is looked at again.
+    static constexpr int kMaxWaitMs = 30000;
+    static constexpr int kDeliveredKept = 50;
+
+signals:
+    void deliveredChanged();
+    // The user acted on a notice this process showed: "default" for opening it, "dismiss"
+    // for closing it, or one of its own actions.
+    void responded(const NotificationRequest &request, const QString &action);
+
+private:
+    void load();
+    bool persist() const;
+    void arm();
+    void deliverNow(const NotificationRequest &request);
+
+    QString m_path;
+    std::shared_ptr<DesktopNotifier> m_desktop;
+    QList<NotificationRequest> m_pending;
+    QList<NotificationRequest> m_delivered;
+    QHash<quint32, NotificationRequest> m_shown;
+    QTimer m_timer;
+};
