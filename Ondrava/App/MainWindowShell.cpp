@@ -17,6 +17,7 @@
 #include "Navigator.h"
 #include "PlanRecord.h"
 #include "PlanRepository.h"
+#include "PlanScreenServices.h"
 #include "PlanTotals.h"
 #include "Upcoming.h"
 #include "ProactiveService.h"
@@ -24,6 +25,7 @@
 #include "Toaster.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 
 MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, QObject *parent)
     : QObject(parent), m_container(container), m_chat(chat)
@@ -82,6 +84,15 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     m_inbox = new InboxScreenModel(&store, m_navigator, std::move(inbox), this);
     // Family, sync, data sources and connectors fill the me tab's hooks once they exist.
     m_me = new MeScreenModel(&store, &settings, m_navigator, {}, this);
+    PlanScreenServices::Hooks planHooks;
+    planHooks.store = &store;
+    planHooks.plans = plans;
+    planHooks.navigator = m_navigator;
+    planHooks.recordsChanged = [container = QPointer<AppContainer>(&container)] {
+        if (container)
+            container->recordsChanged();
+    };
+    m_planServices = new PlanScreenServices(std::move(planHooks), this);
 
     for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
         connect(&settings, signal, m_home, &HomeScreenModel::refresh);
@@ -121,7 +132,8 @@ QVariantMap MainWindowShell::windowProperties() const
             {QStringLiteral("goalsModel"), QVariant::fromValue<QObject *>(m_goals)},
             {QStringLiteral("exploreModel"), QVariant::fromValue<QObject *>(m_explore)},
             {QStringLiteral("inboxModel"), QVariant::fromValue<QObject *>(m_inbox)},
-            {QStringLiteral("meModel"), QVariant::fromValue<QObject *>(m_me)}};
+            {QStringLiteral("meModel"), QVariant::fromValue<QObject *>(m_me)},
+            {QStringLiteral("planServices"), QVariant::fromValue<QObject *>(m_planServices)}};
 }
 
 void MainWindowShell::addCommands(MacCommands::Handlers &handlers, MacCommands *commands)

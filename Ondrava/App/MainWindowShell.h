@@ -13,6 +13,7 @@ class ChatViewModel;
 class ExploreScreenModel;
 class GoalsScreenModel;
 class InboxScreenModel;
+class PlanScreenServices;
 class MeScreenModel;
 class HomeScreenModel;
 class MacNavigation;
@@ -67,4 +68,5 @@ private:
     ExploreScreenModel *m_explore = nullptr;
     InboxScreenModel *m_inbox = nullptr;
     MeScreenModel *m_me = nullptr;
+    PlanScreenServices *m_planServices = nullptr;
 };

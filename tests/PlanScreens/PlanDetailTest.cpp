@@ -265,3 +265,13 @@ TEST_F(PlanDetailTest, DeletionNotesByEntryType)
                                                : u"删除后会按没有这条记录重新计算还款计划。"_qs);
     }
 }
+
+TEST_F(PlanDetailTest, TextsFollowTheInterfaceLanguage)
+{
+    const qint64 loan = addPlan(u"loan"_qs, kLoan12, u"房贷"_qs);
+    LanguageOverride english(u"en"_qs);
+    const auto model = open(loan);
+    EXPECT_EQ(texts(model->actions(), "text"), (QStringList{u"Mark this period paid"_qs, u"Prepay"_qs, u"Change rate"_qs, u"Edit"_qs}));
+    EXPECT_EQ(model->rows()->rows()[0].title, u"Period 1 · Jan 15"_qs);
+    EXPECT_EQ(model->rows()->rows()[0].subtitle.section(u" · "_qs, 0, 0), u"Overdue"_qs);
+}

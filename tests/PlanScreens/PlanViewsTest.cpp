@@ -64,3 +64,119 @@ TEST_F(PlanViewsTest, RepaymentsScreenLoadsEmptyFullAndWithItsPicker)
                   ASSERT_TRUE(s.find(u"kind-card"_qs));
               });
 }
+
+// Each kind of plan page, with each of its sheets and dialogs open in turn.
+TEST_F(PlanViewsTest, PlanDetailScreenLoadsEveryKindWithItsSheets)
+{
+    const qint64 loan = addPlan(u"loan"_qs, kLoan12, u"房贷"_qs);
+    plans->markPaid(loan, 1, today);
+    addEntry(loan, u"prepay"_qs, 3, 10000, {{"mode", "reduce"}});
+    const qint64 card = addPlan(u"card"_qs, uR"({"startMonth":"2024-01","statementDay":5,"dueDay":25,"v":1})"_qs, u"招行"_qs);
+    const qint64 lent = addPlan(u"iou"_qs, uR"({"direction":"lend","principal":50000,"startDate":"2024-01-01","v":1})"_qs, u"小王"_qs);
+    const qint64 instalments = addPlan(u"iou"_qs,
+        uR"({"direction":"borrow","principal":90000,"method":"equal_principal","months":3,"firstDate":"2024-05-01","startDate":"2024-04-01","v":1})"_qs,
+        u"分期"_qs);
+    const qint64 unknown = addPlan(u"mystery"_qs, u"{}"_qs, u"新东西"_qs);
+    const QList<std::pair<qint64, QStringList>> pages = {
+        {loan, {u"prepay"_qs, u"rate"_qs, u"period1"_qs, u"period2"_qs, u"statement"_qs}},
+        {card, {u"statement"_qs, u"period1"_qs}},
+        {lent, {u"repay"_qs, u"period1"_qs}},
+        {instalments, {u"repay"_qs, u"period1"_qs}},
+        {unknown, {}},
+        {424242, {}},
+    };
+    for (const auto &[id, sheets] : pages) {
+        const QByteArray body = "PlanDetailScreen { objectName: \"view\"; anchors.fill: parent; services: parent.services; planId: "
+                                + QByteArray::number(id) + " }";
+        loadClean(QString::number(id), body, [&, id = id, sheets = sheets](ViewScene &s) {
+            auto *model = s.find(u"view"_qs)->property("model").value<PlanDetailModel *>();
+            ASSERT_TRUE(model);
+            EXPECT_EQ(model->exists(), id != 424242);
+            for (const QString &sheet : sheets) {
+                model->openSheet(sheet);
+                s.settle(30);
+                model->closeSheet();
+                s.settle(10);
+            }
+            if (model->exists()) {
+                if (!model->item()->entries.empty())
+                    model->askToDelete(model->item()->entries.front().id);
+                s.settle(20);
+                model->dismissDelete();
+                model->askToDeletePlan();
+                s.settle(20);
+                model->dismissDeletePlan();
+            }
+        });
+    }
+}
+
+TEST_F(PlanViewsTest, PeriodSheetAsksTwiceBeforeUndoing)
+{
+    const qint64 loan = addPlan(u"loan"_qs, kLoan12, u"房贷"_qs);
+    plans->markPaid(loan, 1, today);
+    WarningCollector warnings;
+    {
+        ViewScene s("PlanDetailScreen { objectName: \"view\"; anchors.fill: parent; services: parent.services; planId: "
+                        + QByteArray::number(loan) + " }",
+                    services.get());
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        auto *model = s.find(u"view"_qs)->property("model").value<PlanDetailModel *>();
+        model->openPeriod(1);
+        s.settle(30);
+        QQuickItem *undo = s.find(u"period-undo"_qs);
+        ASSERT_TRUE(undo);
+        EXPECT_TRUE(undo->isVisible());
+        QMetaObject::invokeMethod(undo, "clicked");
+        s.settle(20);
+        EXPECT_FALSE(undo->isVisible());
+        EXPECT_EQ(plans->item(loan, today)->entries.size(), 1u) << "the first step removes nothing";
+        QQuickItem *confirm = s.find(u"period-undo-confirm"_qs);
+        ASSERT_TRUE(confirm && confirm->isVisible());
+        ASSERT_TRUE(confirm->isEnabled());
+        QMetaObject::invokeMethod(confirm, "clicked");
+        s.settle(20);
+        EXPECT_TRUE(plans->item(loan, today)->entries.empty());
+        EXPECT_TRUE(model->sheet().isEmpty());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+TEST_F(PlanViewsTest, PlanEditorScreenLoadsEveryKindAndState)
+{
+    const qint64 card = addPlan(u"card"_qs, uR"({"startMonth":"2024-01","statementDay":5,"dueDay":25,"v":1})"_qs, u"招行"_qs);
+    const qint64 unknown = addPlan(u"mystery"_qs, u"{}"_qs, u"新东西"_qs);
+    const QList<std::pair<QString, QByteArray>> pages = {
+        {u"new loan"_qs, "kind: \"loan\""}, {u"new card"_qs, "kind: \"card\""}, {u"new iou"_qs, "kind: \"iou\""},
+        {u"edit card"_qs, "planId: " + QByteArray::number(card)}, {u"unknown"_qs, "planId: " + QByteArray::number(unknown)},
+        {u"gone"_qs, "planId: 424242"},
+    };
+    for (const auto &[name, args] : pages) {
+        loadClean(name, "PlanEditorScreen { objectName: \"view\"; anchors.fill: parent; services: parent.services; " + args + " }",
+                  [](ViewScene &s) {
+                      auto *model = s.find(u"view"_qs)->property("model").value<PlanEditorModel *>();
+                      ASSERT_TRUE(model);
+                      if (model->state() != u"form"_qs)
+                          return;
+                      // Typing reaches the model, and the model's filter comes back to the field.
+                      model->setField(u"loanAmount"_qs, u"10万"_qs);
+                      model->setField(u"loanTerm"_qs, u"30"_qs);
+                      model->setField(u"loanRate"_qs, u"3.1"_qs);
+                      model->setField(u"iouAmount"_qs, u"500"_qs);
+                      model->setField(u"iouInstallment"_qs, true);
+                      model->setField(u"iouTerm"_qs, u"6"_qs);
+                      model->setField(u"iouLend"_qs, false);
+                      model->setField(u"cardStatementDay"_qs, u"5"_qs);
+                      model->setField(u"cardDue"_qs, u"25"_qs);
+                      s.settle(30);
+                      if (model->formKind() == u"loan"_qs) {
+                          QQuickItem *term = s.find(u"term-loanTerm"_qs);
+                          ASSERT_TRUE(term);
+                          term->setProperty("text", u"1234"_qs);
+                          s.settle(10);
+                          EXPECT_EQ(term->property("text").toString(), u"123"_qs);
+                          EXPECT_TRUE(s.find(u"estimate"_qs) != nullptr);
+                      }
+                  });
+    }
+}

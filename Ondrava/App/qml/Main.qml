@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Ondrava.Kit
 import Ondrava.Chat
 import Ondrava.ModelScreens
+import Ondrava.Plans
 import Ondrava.Shell
 import Ondrava.Utilities
 
@@ -24,6 +25,8 @@ ApplicationWindow {
     property QtObject appSettings: null
     // The desk tools' models; a tool without one has no screen in this window.
     property QtObject calculatorModel: null
+    // The services of the repayment plan pages; absent where the window is loaded without them.
+    property QtObject planServices: null
     required property QtObject navigator
     required property QtObject macNavigation
     required property QtObject sidebarModel
@@ -140,9 +143,20 @@ ApplicationWindow {
                 const screens = {"inbox": inboxScreen, "explore": exploreScreen, "me": meScreen}
                 if (main.calculatorModel)
                     screens["calculator"] = calculatorScreen
+                if (main.planServices)
+                    screens["repayments"] = repaymentsScreen
                 return screens
             }
-            routeScreens: ({"model": modelRoute, "modelProvider": providerRoute})
+            routeScreens: {
+                const screens = {"model": modelRoute, "modelProvider": providerRoute}
+                if (main.planServices) {
+                    screens["repayments"] = repaymentsRoute
+                    screens["plan"] = planRoute
+                    screens["planNew"] = planEditorRoute
+                    screens["planEdit"] = planEditorRoute
+                }
+                return screens
+            }
             chatColumn: Component {
                 ChatColumn {
                     vm: main.chat
@@ -171,6 +185,22 @@ ApplicationWindow {
     Component {
         id: calculatorScreen
         CalculatorView { model: main.calculatorModel }
+    }
+    Component {
+        id: repaymentsScreen
+        RepaymentsScreen { services: main.planServices; isColumnRoot: true }
+    }
+    Component {
+        id: repaymentsRoute
+        RepaymentsScreen { services: main.planServices }
+    }
+    Component {
+        id: planRoute
+        PlanDetailScreen { services: main.planServices }
+    }
+    Component {
+        id: planEditorRoute
+        PlanEditorScreen { services: main.planServices }
     }
     // One list of the screens this window has: every entry that leads to a route consults it.
     Binding {

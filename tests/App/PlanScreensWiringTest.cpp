@@ -1,0 +1,79 @@
+#include "AppContainer.h"
+#include "AppLanguage.h"
+#include "DataStore.h"
+#include "MacAppDelegate.h"
+#include "MacNavigation.h"
+#include "MainWindowShell.h"
+#include "Navigator.h"
+#include "OndravaMacApp.h"
+#include "PlanRecord.h"
+#include "QmlTestHelpers.h"
+#include "RecordNumbers.h"
+#include "TestEnvironment.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+QQuickItem *findNamed(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+class PlanScreensWiringTest : public OndravaTest
+{
+};
+
+} // namespace
+
+// The sidebar's and the home card's "还款" open the list, a plan opens its page (as the chat's
+// "查看还款" does through the navigator), and a new plan opens the editor of its kind.
+TEST_F(PlanScreensWiringTest, RepaymentsPlanAndEditorOpenInTheWindow)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    WarningCollector warnings;
+    {
+        QString error;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container);
+        DataStore &store = container->store();
+        auto plan = std::make_shared<PlanRecord>(nextRecordNumber<PlanRecord>(), QStringLiteral("loan"), QStringLiteral("房贷"),
+                                                 QStringLiteral(R"({"principal":120000,"months":12,"rate":"0","firstDate":"2024-01-15","v":1})"),
+                                                 std::nullopt, false);
+        store.context().insert(plan);
+        ASSERT_TRUE(store.save());
+        OndravaMacApp app(std::move(container), nullptr);
+        QQuickWindow *window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        Navigator &nav = app.shell().navigator();
+        EXPECT_TRUE(nav.canShow(Route::Case::repayments));
+        EXPECT_TRUE(nav.canShow(Route::Case::plan));
+
+        app.shell().mac().openItem(QStringLiteral("repayments"));
+        const QString row = QStringLiteral("plan-row-%1").arg(plan->id());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findNamed(window->contentItem(), row) != nullptr; }, 2000));
+
+        nav.goTo(QStringLiteral("plan"), plan->id());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findNamed(window->contentItem(), QStringLiteral("plan-header")) != nullptr; }, 2000));
+
+        nav.goTo(QStringLiteral("planNew"), 0, QStringLiteral("card"));
+        QQuickItem *title = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            title = findNamed(window->contentItem(), QStringLiteral("screen-title"));
+            return title && title->property("text").toString() == QStringLiteral("新建信用卡账单");
+        }, 2000)) << (title ? title->property("text").toString().toStdString() : std::string());
+        window->close();
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
