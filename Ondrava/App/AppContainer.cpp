@@ -4,6 +4,10 @@
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
 #include "AppSettings.h"
+#include "AssetDraft.h"
+#include "AssetRepository.h"
+#include "AssetTools.h"
+#include "AssetVault.h"
 #include "Assistants.h"
 #include "CalculatorModel.h"
 #include "Appearance.h"
@@ -16,6 +20,7 @@
 #include "ModelList.h"
 #include "NativeTools.h"
 #include "NoticeCenter.h"
+#include "OwnerAuthenticator.h"
 #include "OpenAIClient.h"
 #include "PersistentStore.h"
 #include "Person.h"
@@ -135,6 +140,14 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     if (!m_store)
         return false;
 
+    // The vault locks itself after two idle minutes on the system clock; nothing blocks
+    // plain text until a computer-use run exists to do so.
+    m_assetVault = std::make_unique<AssetVault>(120, AssetVault::Clock{});
+    m_assetVault->setOwnerAuthenticator(environment.ownerAuthenticator ? environment.ownerAuthenticator
+                                                                       : AssetVault::sharedOwnerAuthenticator());
+    m_assetVault->setSecretStore(secretStore());
+    m_assetDraft = std::make_unique<AssetDraftSlot>();
+
     // The sync bookkeeping lives beside the store: on disk with a store on disk, in memory
     // with one in memory. A file that cannot be opened is reported by its state, not replaced.
     const bool inMemory = m_store->path() == QLatin1String(PersistentStore::inMemory);
@@ -218,6 +231,9 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         });
     }));
 
+    for (FnTool &tool : vaultTools(assets(), recordsChanged))
+        tools.push_back(std::move(tool));
+
     m_registry = std::make_unique<ToolRegistry>(std::move(tools), [self = QPointer<AppContainer>(this)](const QString &name) {
         return self && self->toolEnabled(name);
     });
@@ -250,6 +266,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
 
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [settings] { return settings->aiConsent(); });
+    // Memory extraction sees the conversation with every secret masked.
+    m_chat->scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
     m_notices = std::make_unique<NoticeCenter>(QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")),
                                                NoticeCenter::deliverThrough(environment.notifier
                                                                                 ? environment.notifier
@@ -287,6 +305,13 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     };
     m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
     return true;
+}
+
+AssetRepository &AppContainer::assets()
+{
+    if (!m_assets)
+        m_assets = std::make_unique<AssetRepository>(*m_store);
+    return *m_assets;
 }
 
 AppContainer::~AppContainer()

@@ -9,6 +9,10 @@
 #include <memory>
 
 class AgentRunner;
+class AssetDraftSlot;
+class AssetRepository;
+class AssetVault;
+class OwnerAuthenticator;
 class AppSettings;
 class CalculatorModel;
 class Assistants;
@@ -55,6 +59,8 @@ public:
         std::shared_ptr<IdleInhibitor> idleInhibitor;
         // Voice input's recogniser; none recognises no language.
         std::shared_ptr<SpeechRecognizer> speechRecognizer;
+        // Who confirms the owner for the vault's quick unlock; none asks the process's shared one.
+        std::shared_ptr<OwnerAuthenticator> ownerAuthenticator;
     };
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
@@ -97,6 +103,11 @@ public:
     SelfBinding &selfBinding() const { return *m_selfBinding; }
     // The desk tools' models: every view of a tool shows its one model.
     CalculatorModel &calculator() const { return *m_calculator; }
+    // The process's one vault, the draft a chat message left for the asset editor, and the
+    // vault's gateway to the store.
+    AssetVault &assetVault() const { return *m_assetVault; }
+    AssetDraftSlot &assetDraft() const { return *m_assetDraft; }
+    AssetRepository &assets();
 
     // A tool the agent may see: web search only while a search service is configured.
     bool toolEnabled(const QString &name) const;
@@ -140,5 +151,8 @@ private:
     std::unique_ptr<NoFamilyBinding> m_familyBinding;
     std::unique_ptr<SelfBinding> m_selfBinding;
     std::unique_ptr<CalculatorModel> m_calculator;
+    std::unique_ptr<AssetVault> m_assetVault;
+    std::unique_ptr<AssetDraftSlot> m_assetDraft;
+    std::unique_ptr<AssetRepository> m_assets;
     std::function<void()> m_recordsChanged = [] {};
 };

@@ -6,6 +6,7 @@ import Ondrava.Chat
 import Ondrava.ModelScreens
 import Ondrava.Shell
 import Ondrava.Utilities
+import Ondrava.Vault
 
 ApplicationWindow {
     id: main
@@ -33,6 +34,8 @@ ApplicationWindow {
     required property QtObject exploreModel
     required property QtObject inboxModel
     required property QtObject meModel
+    // The vault screens' view models; without them the vault entries stay hidden.
+    property VaultScreens vaultScreens: null
 
     title: qsTr("岚朵")
     width: 1280
@@ -140,9 +143,14 @@ ApplicationWindow {
                 const screens = {"inbox": inboxScreen, "explore": exploreScreen, "me": meScreen}
                 if (main.calculatorModel)
                     screens["calculator"] = calculatorScreen
+                if (main.vaultScreens)
+                    screens["assets"] = assetsRoot
                 return screens
             }
-            routeScreens: ({"model": modelRoute, "modelProvider": providerRoute})
+            routeScreens: Object.assign({"model": modelRoute, "modelProvider": providerRoute},
+                                        main.vaultScreens ? {"assets": assetsRoute, "assetDetail": assetDetailRoute,
+                                                             "assetEdit": assetEditRoute, "assetSecurity": assetSecurityRoute,
+                                                             "assetSettings": assetSettingsRoute} : {})
             chatColumn: Component {
                 ChatColumn {
                     vm: main.chat
@@ -305,6 +313,37 @@ ApplicationWindow {
         ModelServicesScreen {
             services: main.modelServices
         }
+    }
+    // The vault.
+    Component {
+        id: assetsRoot
+        AssetLibraryScreen { screens: main.vaultScreens; navigator: main.navigator; isColumnRoot: true }
+    }
+    Component {
+        id: assetsRoute
+        AssetLibraryScreen { property var route: null; screens: main.vaultScreens; navigator: main.navigator }
+    }
+    Component {
+        id: assetDetailRoute
+        AssetDetailScreen {
+            property var route: null
+            screens: main.vaultScreens; navigator: main.navigator; assetId: route ? route.number : 0
+        }
+    }
+    Component {
+        id: assetEditRoute
+        AssetEditorScreen {
+            property var route: null
+            screens: main.vaultScreens; navigator: main.navigator; assetId: route ? route.number : 0
+        }
+    }
+    Component {
+        id: assetSecurityRoute
+        SecurityCheckScreen { property var route: null; screens: main.vaultScreens; navigator: main.navigator }
+    }
+    Component {
+        id: assetSettingsRoute
+        AssetSettingsScreen { property var route: null; screens: main.vaultScreens; navigator: main.navigator }
     }
     Component {
         id: providerRoute
