@@ -5,7 +5,11 @@
 #include "AssetTools.h"
 #include "DataStore.h"
 #include "SecretFieldList.h"
+#include "JSON.h"
+#include "ShellDates.h"
 #include "VaultPrompt.h"
+
+#include <cmath>
 
 #include <QDateTime>
 
@@ -144,4 +148,129 @@ void AssetDetailModel::removeRelation(qint64 relationId)
         m_services.say(tr("操作失败"));
     else if (m_services.changed)
         m_services.changed();
+}
+
+QStringList AssetDetailModel::relationTypeLabels() const
+{
+    QStringList out;
+    for (AssetRelationType type : AssetRelationTypes::all())
+        out << AssetRelationTypes::label(type);
+    return out;
+}
+
+QVariantList AssetDetailModel::relationCandidates(const QString &query) const
+{
+    const QString q = query.trimmed().toLower();
+    QVariantList out;
+    for (const Asset &asset : m_services.assets->library().assets) {
+        if (asset.id == m_id)
+            continue;
+        const bool hit = q.isEmpty() || asset.displayName().toLower().contains(q) || asset.title.toLower().contains(q)
+                         || asset.login().toLower().contains(q)
+                         || std::any_of(asset.tags.begin(), asset.tags.end(), [&](const QString &t) { return t.toLower().contains(q); });
+        if (hit)
+            out << QVariantMap{{QStringLiteral("assetId"), asset.id},
+                               {QStringLiteral("title"), asset.displayName()},
+                               {QStringLiteral("login"), asset.login()}};
+    }
+    return out;
+}
+
+bool AssetDetailModel::addRelation(qint64 targetId, int type, const QString &note)
+{
+    if (type < 0 || type >= AssetRelationTypes::all().size() || targetId == m_id)
+        return false;
+    switch (m_services.assets->addRelation(m_id, targetId, AssetRelationType(type), note.trimmed())) {
+    case AssetRepository::Added::exists:
+        m_services.say(tr("该关系已存在"));
+        return true;
+    case AssetRepository::Added::failed:
+        m_services.say(tr("操作失败"));
+        return false;
+    case AssetRepository::Added::added:
+        break;
+    }
+    if (m_services.changed)
+        m_services.changed();
+    return true;
+}
+
+QString AssetDetailModel::quotaNumberText(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value)) {
+        constexpr qint64 none = std::numeric_limits<qint64>::min();
+        const qint64 whole = ShellDates::checkedInteger<qint64>(value, none);
+        if (whole != none || value == double(none))
+            return QString::number(whole);
+    }
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+std::optional<double> AssetDetailModel::quotaNumber(const QString &text)
+{
+    const auto value = parseFloatText(text);
+    if (!value || !std::isfinite(*value) || text.trimmed() != text)
+        return std::nullopt;
+    return value;
+}
+
+static QString dayText(const std::optional<qint64> &ms)
+{
+    return ms ? QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+static std::optional<qint64> dayMillis(const QString &text)
+{
+    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return std::nullopt;
+    return QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+QVariantMap AssetDetailModel::quotaForm() const
+{
+    const AssetQuota q = m_asset && m_asset->quota ? *m_asset->quota : AssetQuota{};
+    return {{QStringLiteral("hasQuota"), m_asset && m_asset->quota.has_value()},
+            {QStringLiteral("plan"), q.plan},
+            {QStringLiteral("cost"), q.monthlyCost},
+            {QStringLiteral("used"), q.used ? quotaNumberText(*q.used) : QString()},
+            {QStringLiteral("limit"), q.limit ? quotaNumberText(*q.limit) : QString()},
+            {QStringLiteral("unit"), q.unit},
+            {QStringLiteral("reset"), dayText(q.resetAt)},
+            {QStringLiteral("renew"), dayText(q.renewAt)}};
+}
+
+bool AssetDetailModel::saveQuota(const QVariantMap &form)
+{
+    if (!m_asset)
+        return false;
+    const auto trimmed = [&](const char *key) { return form.value(QLatin1String(key)).toString().trimmed(); };
+    AssetQuota q;
+    q.plan = trimmed("plan");
+    q.used = quotaNumber(form.value(QStringLiteral("used")).toString());
+    q.limit = quotaNumber(form.value(QStringLiteral("limit")).toString());
+    q.unit = trimmed("unit");
+    q.resetAt = dayMillis(form.value(QStringLiteral("reset")).toString());
+    q.renewAt = dayMillis(form.value(QStringLiteral("renew")).toString());
+    q.monthlyCost = trimmed("cost");
+    q.source = m_asset->quota ? m_asset->quota->source : QStringLiteral("manual");
+    q.updatedAt = QDateTime::currentMSecsSinceEpoch();
+    if (!m_services.assets->setQuota(m_id, q)) {
+        m_services.say(tr("操作失败"));
+        return false;
+    }
+    if (m_services.changed)
+        m_services.changed();
+    return true;
+}
+
+bool AssetDetailModel::clearQuota()
+{
+    if (!m_services.assets->setQuota(m_id, std::nullopt)) {
+        m_services.say(tr("操作失败"));
+        return false;
+    }
+    if (m_services.changed)
+        m_services.changed();
+    return true;
 }

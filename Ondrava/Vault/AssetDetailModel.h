@@ -58,6 +58,20 @@ public:
     Q_INVOKABLE bool deleteAsset();
     Q_INVOKABLE void removeRelation(qint64 relationId);
 
+    // The relation sheet: other assets matching the search, and adding a relation from this one.
+    Q_INVOKABLE QStringList relationTypeLabels() const;
+    Q_INVOKABLE QVariantList relationCandidates(const QString &query) const;
+    Q_INVOKABLE bool addRelation(qint64 targetId, int type, const QString &note);
+
+    // The quota sheet's texts, and its save and clear; false (with "操作失败") when the store refused.
+    Q_INVOKABLE QVariantMap quotaForm() const;
+    Q_INVOKABLE bool saveQuota(const QVariantMap &form);
+    Q_INVOKABLE bool clearQuota();
+    // Whole numbers without a point (as 64-bit integers where they fit), else the shortest text.
+    static QString quotaNumberText(double value);
+    // A figure typed in full in the C syntax; anything else, or a value that is not finite, gives none.
+    static std::optional<double> quotaNumber(const QString &text);
+
 signals:
     void changed();
 

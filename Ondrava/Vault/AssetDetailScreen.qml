@@ -11,6 +11,9 @@ DetailScreen {
     property var navigator: null
     readonly property AssetDetailModel model: root.screens.detail(root.assetId, root)
 
+    property bool relationShown: false
+    property bool quotaShown: false
+
     objectName: "asset-detail"
     title: root.model.title
     actions: Component {
@@ -69,14 +72,22 @@ DetailScreen {
                 fields: root.model.fields
             }
         }
-        SectionTitle { text: qsTr("订阅"); visible: root.model.quotaText.length > 0 }
+        SectionTitle {
+            text: qsTr("订阅")
+            action: qsTr("订阅与额度")
+            onTriggered: root.quotaShown = true
+        }
         Text {
             visible: root.model.quotaText.length > 0
             text: root.model.quotaText
             font: Theme.body
             color: Theme.ink
         }
-        SectionTitle { text: qsTr("关系"); visible: root.model.relations.length > 0 }
+        SectionTitle {
+            text: qsTr("关系")
+            action: qsTr("添加关系")
+            onTriggered: root.relationShown = true
+        }
         Repeater {
             model: root.model.relations
             ListRow {
@@ -104,6 +115,25 @@ DetailScreen {
             text: root.model.notes
             font: Theme.body
             color: Theme.ink
+        }
+    }
+
+    ClosableSheet {
+        objectName: "asset-relation-sheet"
+        isPresented: root.relationShown
+        sheetWidth: 460
+        onDismissRequested: root.relationShown = false
+        content: Component {
+            RelationSheet { width: 460; model: root.model; onDone: root.relationShown = false }
+        }
+    }
+    ClosableSheet {
+        objectName: "asset-quota-sheet"
+        isPresented: root.quotaShown
+        sheetWidth: 460
+        onDismissRequested: root.quotaShown = false
+        content: Component {
+            QuotaSheet { width: 460; model: root.model; onDone: root.quotaShown = false }
         }
     }
 

@@ -7,19 +7,19 @@ import Ondrava.Vault
 ClosableSheet {
     id: root
 
-    required property VaultScreens screens
-    required property VaultPrompt prompt
+    property VaultScreens screens: null
+    property VaultPrompt prompt: null
 
     objectName: "vault-prompt-sheet"
-    isPresented: root.prompt.pending
+    isPresented: !!root.prompt && root.prompt.pending
     sheetWidth: 460
-    onDismissRequested: root.prompt.dismiss()
+    onDismissRequested: if (root.prompt) root.prompt.dismiss()
     content: Component {
         VaultUnlockSheet {
             id: sheet
             width: 460
             model: root.screens.unlockSheet(root.prompt, sheet)
-            onDone: root.prompt.dismiss()
+            onDone: if (root.prompt) root.prompt.dismiss()
         }
     }
 }

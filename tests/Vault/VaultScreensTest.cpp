@@ -191,6 +191,35 @@ TEST_F(VaultScreensTest, LibraryFiltersAndOrders)
     EXPECT_FALSE(SecretFieldList::isOpenable(QStringLiteral("mailto:a@b.c")));
 }
 
+TEST_F(VaultScreensTest, QuotaSheetReadsFiguresStrictlyAndReportsTheSave)
+{
+    const qint64 id = *assets.upsert(nullptr, QStringLiteral("Claude"), AssetKind::ai, std::nullopt, {}, std::nullopt, std::nullopt, {});
+    AssetDetailModel *detail = screens->detail(id, nullptr);
+    EXPECT_FALSE(detail->quotaForm().value(QStringLiteral("hasQuota")).toBool());
+    QVariantMap form{{"plan", " Max "}, {"used", "29"}, {"limit", "1e400"}, {"reset", "2025-02-30"}, {"renew", " 2025-03-01 "}};
+    ASSERT_TRUE(detail->saveQuota(form));
+    const AssetQuota quota = *assets.library().asset(id)->quota;
+    EXPECT_EQ(quota.plan, QStringLiteral("Max"));
+    EXPECT_EQ(quota.used, 29);
+    EXPECT_FALSE(quota.limit);
+    EXPECT_FALSE(quota.resetAt);
+    EXPECT_TRUE(quota.renewAt);
+    EXPECT_EQ(quota.source, QStringLiteral("manual"));
+    for (const char *bad : {"inf", "nan", " 3", "3 ", "1,5", ""})
+        EXPECT_FALSE(AssetDetailModel::quotaNumber(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(AssetDetailModel::quotaNumberText(12), QStringLiteral("12"));
+    EXPECT_EQ(AssetDetailModel::quotaNumberText(-0.0), QStringLiteral("0"));
+    EXPECT_EQ(AssetDetailModel::quotaNumberText(12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(AssetDetailModel::quotaNumberText(1e300), QStringLiteral("1e+300"));
+
+    const qint64 other = *assets.upsert(nullptr, QStringLiteral("Mail"), AssetKind::email, std::nullopt, {}, std::nullopt, std::nullopt, {});
+    EXPECT_TRUE(detail->addRelation(other, 0, QString()));
+    EXPECT_TRUE(detail->addRelation(other, 0, QString()));
+    EXPECT_TRUE(toasts.contains(QStringLiteral("该关系已存在")));
+    EXPECT_EQ(assets.library().relations.size(), 1);
+    EXPECT_EQ(detail->relations().size(), 1);
+}
+
 TEST_F(VaultScreensTest, EveryViewLoadsWithoutWarnings)
 {
     assets.upsert(nullptr, QStringLiteral("GitHub"), AssetKind::developer, QStringLiteral("github"), QStringLiteral("note"),
@@ -208,6 +237,9 @@ TEST_F(VaultScreensTest, EveryViewLoadsWithoutWarnings)
         // Shown, since the prompt holds an action: the sheet carries the unlock sheet.
         {QStringLiteral("prompt"), "VaultPromptSheet { screens: scene.screens; prompt: scene.prompt }"},
         {QStringLiteral("generator"), "PasswordGeneratorSheet { objectName: \"view\"; width: 420; editor: parent.screens.editor(0, parent) }"},
+        {QStringLiteral("account card"), "AccountCardSection { objectName: \"view\"; width: 400; screens: scene.screens; cardId: 1 }"},
+        {QStringLiteral("relation sheet"), "RelationSheet { objectName: \"view\"; width: 460; model: scene.screens.detail(1, scene) }"},
+        {QStringLiteral("quota sheet"), "QuotaSheet { objectName: \"view\"; width: 460; model: scene.screens.detail(1, scene) }"},
         {QStringLiteral("strength"), "StrengthLine { objectName: \"view\"; width: 300; bits: 50; empty: false }"},
     };
     for (const auto &[name, body] : views) {

@@ -154,6 +154,7 @@ ApplicationWindow {
             chatColumn: Component {
                 ChatColumn {
                     vm: main.chat
+                    cardSections: main.vaultScreens ? {"account": accountSection} : ({})
                     onCloseRequested: main.navigator.chatPresented = false
                     // Routes from the chat open in the detail column; the id is a record number or a text.
                     onOpenRoute: (route, id) => main.navigator.goTo(route, typeof id === "number" ? id : 0,
@@ -315,6 +316,13 @@ ApplicationWindow {
         }
     }
     // The vault.
+    Component {
+        id: accountSection
+        AccountCardSection {
+            screens: main.vaultScreens
+            onOpen: id => main.navigator.goTo("assetDetail", id, "")
+        }
+    }
     Component {
         id: assetsRoot
         AssetLibraryScreen { screens: main.vaultScreens; navigator: main.navigator; isColumnRoot: true }
