@@ -5,6 +5,10 @@
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
 #include "AppSettings.h"
+#include "AssetDraft.h"
+#include "AssetRepository.h"
+#include "AssetTools.h"
+#include "AssetVault.h"
 #include "Assistants.h"
 #include "CalculatorModel.h"
 #include "Appearance.h"
@@ -20,6 +24,7 @@
 #include "NativeTools.h"
 #include "CenterNotices.h"
 #include "Notifier.h"
+#include "OwnerAuthenticator.h"
 #include "OpenAIClient.h"
 #include "PersistentStore.h"
 #include "Person.h"
@@ -141,6 +146,14 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     if (!m_store)
         return false;
 
+    // The vault locks itself after two idle minutes on the system clock; nothing blocks
+    // plain text until a computer-use run exists to do so.
+    m_assetVault = std::make_unique<AssetVault>(120, AssetVault::Clock{});
+    m_assetVault->setOwnerAuthenticator(environment.ownerAuthenticator ? environment.ownerAuthenticator
+                                                                       : AssetVault::sharedOwnerAuthenticator());
+    m_assetVault->setSecretStore(secretStore());
+    m_assetDraft = std::make_unique<AssetDraftSlot>();
+
     // The sync bookkeeping lives beside the store: on disk with a store on disk, in memory
     // with one in memory. A file that cannot be opened is reported by its state, not replaced.
     const bool inMemory = m_store->path() == QLatin1String(PersistentStore::inMemory);
@@ -224,6 +237,9 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         });
     }));
 
+    for (FnTool &tool : vaultTools(assets(), recordsChanged))
+        tools.push_back(std::move(tool));
+
     m_registry = std::make_unique<ToolRegistry>(std::move(tools), [self = QPointer<AppContainer>(this)](const QString &name) {
         return self && self->toolEnabled(name);
     });
@@ -256,8 +272,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
 
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [settings] { return settings->aiConsent(); });
+    // Memory extraction sees the conversation with every secret masked.
+    m_chat->scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
+    m_desktopNotifier = environment.notifier ? environment.notifier : std::make_shared<NullDesktopNotifier>();
     m_notifications = std::make_unique<NotificationCenter>(
-        QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), environment.notifier);
+        QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier);
     m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
     m_centerNotices = std::make_unique<CenterNotices>(*m_notifier);
     m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
@@ -295,6 +314,13 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     };
     m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
     return true;
+}
+
+AssetRepository &AppContainer::assets()
+{
+    if (!m_assets)
+        m_assets = std::make_unique<AssetRepository>(*m_store);
+    return *m_assets;
 }
 
 AppContainer::~AppContainer()

@@ -9,6 +9,10 @@
 #include <memory>
 
 class AgentRunner;
+class AssetDraftSlot;
+class AssetRepository;
+class AssetVault;
+class OwnerAuthenticator;
 class AppSettings;
 class CalculatorModel;
 class Assistants;
@@ -63,6 +67,8 @@ public:
         std::shared_ptr<HotkeyRegistrar> hotkeys;
         // The accessibility bus switch the permission rows read; none reads as off.
         std::shared_ptr<AccessibilityBus> accessibility;
+        // Who confirms the owner for the vault's quick unlock; none asks the process's shared one.
+        std::shared_ptr<OwnerAuthenticator> ownerAuthenticator;
     };
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
@@ -102,7 +108,7 @@ public:
     // The desktop services the application object and the permission rows use.
     const std::shared_ptr<HotkeyRegistrar> &hotkeys() const { return m_hotkeys; }
     const std::shared_ptr<AccessibilityBus> &accessibility() const { return m_accessibility; }
-    const std::shared_ptr<DesktopNotifier> &notifier() const { return m_notifier; }
+    const std::shared_ptr<DesktopNotifier> &desktopNotifier() const { return m_desktopNotifier; }
     // The sync bookkeeping of the personal ("sync.sqlite") and the family ("family.sqlite")
     // circle; a database that could not be opened says so through isOpen()/errorString().
     SyncState &syncState() const { return *m_syncState; }
@@ -110,6 +116,11 @@ public:
     SelfBinding &selfBinding() const { return *m_selfBinding; }
     // The desk tools' models: every view of a tool shows its one model.
     CalculatorModel &calculator() const { return *m_calculator; }
+    // The process's one vault, the draft a chat message left for the asset editor, and the
+    // vault's gateway to the store.
+    AssetVault &assetVault() const { return *m_assetVault; }
+    AssetDraftSlot &assetDraft() const { return *m_assetDraft; }
+    AssetRepository &assets();
 
     // A tool the agent may see: web search only while a search service is configured.
     bool toolEnabled(const QString &name) const;
@@ -152,11 +163,14 @@ private:
     std::shared_ptr<SpeechRecognizer> m_speechRecognizer;
     std::shared_ptr<HotkeyRegistrar> m_hotkeys;
     std::shared_ptr<AccessibilityBus> m_accessibility;
-    std::shared_ptr<DesktopNotifier> m_notifier;
+    std::shared_ptr<DesktopNotifier> m_desktopNotifier;
     std::unique_ptr<SyncState> m_syncState;
     std::unique_ptr<SyncState> m_familyState;
     std::unique_ptr<NoFamilyBinding> m_familyBinding;
     std::unique_ptr<SelfBinding> m_selfBinding;
     std::unique_ptr<CalculatorModel> m_calculator;
+    std::unique_ptr<AssetVault> m_assetVault;
+    std::unique_ptr<AssetDraftSlot> m_assetDraft;
+    std::unique_ptr<AssetRepository> m_assets;
     std::function<void()> m_recordsChanged = [] {};
 };

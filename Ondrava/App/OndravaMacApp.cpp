@@ -1,6 +1,15 @@
 #include "OndravaMacApp.h"
 
 #include "CalculatorModel.h"
+#include "AssetDraft.h"
+#include "AssetRepository.h"
+#include "AssetVault.h"
+#include "PlatformShims.h"
+#include "VaultScreens.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include "Navigator.h"
 
 #include "Upcoming.h"
 
@@ -101,6 +110,18 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     chat.aiConsent = [&settings] { return settings.aiConsent(); };
     chat.setAiConsent = [&settings](bool value) { settings.setAiConsent(value); };
     chat.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    // The vault's secret detector keeps passwords out of what reaches the model; a secret
+    // the user saves instead waits as a draft for a new asset in the editor.
+    chat.containsSecret = [](const QString &text) { return !SecretScrubber::scan(text).isEmpty(); };
+    chat.maskSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
+    chat.saveSecretDraft = [this](const QString &text) {
+        const auto hits = SecretScrubber::scan(text);
+        if (hits.isEmpty())
+            return;
+        m_container->assetDraft().set(AssetDraft::fromMessage(text, hits.first()));
+        if (m_shell)
+            m_shell->navigator().goTo(QStringLiteral("assetEdit"), 0);
+    };
     ChatService *service = &m_container->chat();
     chat.afterTurn = [service](qint64 conversation) { service->afterTurn(conversation); };
     chat.keepAlive = m_container->replyKeepAlive();
@@ -124,6 +145,18 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     };
     m_chatViewModel = new ChatViewModel(std::move(chat), this);
 
+    VaultServices vault;
+    vault.vault = &m_container->assetVault();
+    vault.assets = &m_container->assets();
+    vault.store = &m_container->store();
+    vault.draft = &m_container->assetDraft();
+    vault.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    // Never the PRIMARY selection; marked concealed and cleared after a minute.
+    vault.copySecret = [](const QString &text) { copyConcealed(text, 60); };
+    vault.openAddress = [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); };
+    vault.changed = [graph] { graph->recordsChanged(); };
+    m_vaultScreens = new VaultScreens(std::move(vault), this);
+
     auto *modelServices = new ModelServices(settings, &m_container->session(), &m_container->modelList(),
                                             &m_container->searchBackends(), this);
     modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
@@ -141,6 +174,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     QVariantMap properties = m_shell->windowProperties();
     properties.insert({{QStringLiteral("chat"), QVariant::fromValue<QObject *>(m_chatViewModel)},
                                     {QStringLiteral("modelServices"), QVariant::fromValue<QObject *>(modelServices)},
+                                    {QStringLiteral("vaultScreens"), QVariant::fromValue<QObject *>(m_vaultScreens)},
                                     {QStringLiteral("app"), QVariant::fromValue<QObject *>(this)},
                                     {QStringLiteral("commands"), QVariant::fromValue<QObject *>(m_commands)},
                                     {QStringLiteral("updateAlert"),
@@ -299,7 +333,7 @@ void OndravaMacApp::buildTray()
 void OndravaMacApp::buildDeskServices(QVariantMap &properties)
 {
     m_permissionProbe = createDesktopPermissionProbe(calendarReadFolder, {}, m_container->accessibility(),
-                                                     m_container->notifier());
+                                                     m_container->desktopNotifier());
     m_permissions = new MacPermissionsMonitor(m_permissionProbe.get(), this);
     m_permissionsWindow = new MacPermissionsWindow(m_engine.get(), m_permissions);
     MacPermissionsWindow::setShared(m_permissionsWindow);

@@ -10,6 +10,7 @@
 class AppContainer;
 class ChatService;
 class ChatViewModel;
+class VaultScreens;
 class InstanceBus;
 class MacAppDelegate;
 class MacCommands;
@@ -89,6 +90,7 @@ private:
     MacAppDelegate *m_delegate = nullptr;
     std::unique_ptr<AppContainer> m_container;
     ChatViewModel *m_chatViewModel = nullptr;
+    VaultScreens *m_vaultScreens = nullptr;
     MacCommands *m_commands = nullptr;
     MainWindowShell *m_shell = nullptr;
     std::unique_ptr<PermissionProbe> m_permissionProbe;

@@ -16,6 +16,9 @@ Block {
     property string language: "zh"
     // Where a document card's number and photos come from; without it they stay out of reach.
     property var docSecrets: null
+    // Sections that roles above the chat show inside cards of their type ({"account": Component});
+    // each gets the card's record number as `cardId`.
+    property var cardSections: ({})
     readonly property var documentId: {
         if (presenter.type !== "document" || presenter.deleted || !docSecrets)
             return null
@@ -97,6 +100,15 @@ Block {
                     root.action(on ? "turnOn" : "turnOff")
                 }
             }
+        }
+
+        Loader {
+            objectName: "card-section"
+            width: parent.width
+            active: !presenter.deleted && !!root.cardSections && !!root.cardSections[presenter.type]
+                    && presenter.cardId !== undefined && presenter.cardId !== null
+            sourceComponent: active ? root.cardSections[presenter.type] : null
+            onLoaded: item.cardId = presenter.cardId
         }
 
         Column {

@@ -7,6 +7,7 @@ Rectangle {
     id: root
     required property var vm
     property alias language: screen.language
+    property alias cardSections: screen.cardSections
     signal closeRequested()
     signal openRoute(string route, var id)
 

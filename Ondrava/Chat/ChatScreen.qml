@@ -15,6 +15,8 @@ Item {
     id: root
     required property var vm
     property string language: "zh"
+    // Card sections of the roles above the chat, by card type.
+    property var cardSections: ({})
     property bool follow: true
     signal closeRequested()
     signal openRoute(string route, var id)
@@ -322,6 +324,7 @@ Item {
                             language: root.language
                             showSuggestions: row.role === "card"
                             docSecrets: root.vm.docSecrets ?? null
+                            cardSections: root.cardSections
                             onAction: a => root.vm.performCardAction(row.messageId, a)
                             onNavigate: (route, id) => root.openRoute(route, id)
                             onSuggestion: i => root.vm.cardAction(row.messageId, i)

@@ -7,6 +7,7 @@ import Ondrava.ModelScreens
 import Ondrava.Plans
 import Ondrava.Shell
 import Ondrava.Utilities
+import Ondrava.Vault
 
 ApplicationWindow {
     id: main
@@ -36,6 +37,8 @@ ApplicationWindow {
     required property QtObject exploreModel
     required property QtObject inboxModel
     required property QtObject meModel
+    // The vault screens' view models; without them the vault entries stay hidden.
+    property VaultScreens vaultScreens: null
 
     title: qsTr("岚朵")
     width: 1280
@@ -145,6 +148,8 @@ ApplicationWindow {
                     screens["calculator"] = calculatorScreen
                 if (main.planServices)
                     screens["repayments"] = repaymentsScreen
+                if (main.vaultScreens)
+                    screens["assets"] = assetsRoot
                 return screens
             }
             routeScreens: {
@@ -155,11 +160,19 @@ ApplicationWindow {
                     screens["planNew"] = planEditorRoute
                     screens["planEdit"] = planEditorRoute
                 }
+                if (main.vaultScreens) {
+                    screens["assets"] = assetsRoute
+                    screens["assetDetail"] = assetDetailRoute
+                    screens["assetEdit"] = assetEditRoute
+                    screens["assetSecurity"] = assetSecurityRoute
+                    screens["assetSettings"] = assetSettingsRoute
+                }
                 return screens
             }
             chatColumn: Component {
                 ChatColumn {
                     vm: main.chat
+                    cardSections: main.vaultScreens ? {"account": accountSection} : ({})
                     onCloseRequested: main.navigator.chatPresented = false
                     // Routes from the chat open in the detail column; the id is a record number or a text.
                     onOpenRoute: (route, id) => main.navigator.goTo(route, typeof id === "number" ? id : 0,
@@ -335,6 +348,44 @@ ApplicationWindow {
         ModelServicesScreen {
             services: main.modelServices
         }
+    }
+    // The vault.
+    Component {
+        id: accountSection
+        AccountCardSection {
+            screens: main.vaultScreens
+            onOpen: id => main.navigator.goTo("assetDetail", id, "")
+        }
+    }
+    Component {
+        id: assetsRoot
+        AssetLibraryScreen { screens: main.vaultScreens; navigator: main.navigator; isColumnRoot: true }
+    }
+    Component {
+        id: assetsRoute
+        AssetLibraryScreen { property var route: null; screens: main.vaultScreens; navigator: main.navigator }
+    }
+    Component {
+        id: assetDetailRoute
+        AssetDetailScreen {
+            property var route: null
+            screens: main.vaultScreens; navigator: main.navigator; assetId: route ? route.number : 0
+        }
+    }
+    Component {
+        id: assetEditRoute
+        AssetEditorScreen {
+            property var route: null
+            screens: main.vaultScreens; navigator: main.navigator; assetId: route ? route.number : 0
+        }
+    }
+    Component {
+        id: assetSecurityRoute
+        SecurityCheckScreen { property var route: null; screens: main.vaultScreens; navigator: main.navigator }
+    }
+    Component {
+        id: assetSettingsRoute
+        AssetSettingsScreen { property var route: null; screens: main.vaultScreens; navigator: main.navigator }
     }
     Component {
         id: providerRoute

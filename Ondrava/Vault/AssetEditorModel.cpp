@@ -1,0 +1,439 @@
+#include "AssetEditorModel.h"
+
+#include "AppLanguage.h"
+#include "AssetDraft.h"
+#include "AssetRecord.h"
+#include "AssetRepository.h"
+#include "AssetSecrets.h"
+#include "AssetService.h"
+#include "AssetVault.h"
+#include "DataStore.h"
+#include "RecordNumbers.h"
+#include "Uid.h"
+#include "VaultPrompt.h"
+
+#include <QDateTime>
+
+namespace {
+
+struct Template
+{
+    const char *zh;
+    const char *en;
+    AssetFieldType type;
+};
+
+QList<Template> templatesOf(AssetKind kind)
+{
+    using T = AssetFieldType;
+    switch (kind) {
+    case AssetKind::email:
+        return {{"邮箱地址", "Email address", T::email}, {"密码", "Password", T::password}, {"绑定手机", "Phone", T::phone}, {"2FA", "2FA", T::totp}};
+    case AssetKind::ai:
+        return {{"登录邮箱", "Login email", T::email}, {"密码", "Password", T::password}, {"API Key", "API Key", T::apiKey}};
+    case AssetKind::developer:
+        return {{"用户名", "Username", T::username}, {"密码", "Password", T::password}, {"Access Token", "Access Token", T::apiKey}, {"2FA", "2FA", T::totp}};
+    case AssetKind::wallet:
+        return {{"地址", "Address", T::text}, {"助记词", "Seed phrase", T::secret}, {"私钥", "Private key", T::secret}};
+    case AssetKind::server:
+        return {{"主机", "Host", T::text}, {"用户名", "Username", T::username}, {"密码", "Password", T::password}, {"SSH 私钥", "SSH private key", T::secret}};
+    case AssetKind::apiKey:
+        return {{"Key", "Key", T::apiKey}, {"Endpoint", "Endpoint", T::url}};
+    case AssetKind::note:
+        return {{"内容", "Content", T::secret}};
+    default:
+        return {{"用户名 / 邮箱", "Username / email", T::username}, {"密码", "Password", T::password}, {"2FA", "2FA", T::totp}};
+    }
+}
+
+bool english()
+{
+    return currentLanguage() == QLatin1String("en");
+}
+
+AssetEditorModel::DraftField addressField(const QString &address)
+{
+    AssetEditorModel::DraftField f;
+    f.uid = newUid();
+    f.label = english() ? QStringLiteral("URL") : QStringLiteral("网址");
+    f.type = AssetFieldType::url;
+    f.plain = address;
+    return f;
+}
+
+QString serviceName(const AssetService &service)
+{
+    return english() ? service.en : service.zh;
+}
+
+QStringList splitTags(const QString &text)
+{
+    QStringList out;
+    for (QString piece : text.split(QRegularExpression(QStringLiteral("[,，]")), Qt::SkipEmptyParts)) {
+        piece = piece.trimmed();
+        if (!piece.isEmpty())
+            out << piece;
+    }
+    return out;
+}
+
+} // namespace
+
+AssetEditorModel::AssetEditorModel(VaultServices services, qint64 assetId, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_id(assetId), m_prompt(new VaultPrompt(this))
+{
+    load();
+}
+
+QList<AssetEditorModel::DraftField> AssetEditorModel::defaultFields(AssetKind kind, const QString &address)
+{
+    QList<DraftField> out;
+    for (const Template &t : templatesOf(kind)) {
+        DraftField f;
+        f.uid = newUid();
+        f.label = QString::fromUtf8(english() ? t.en : t.zh);
+        f.type = t.type;
+        out << f;
+    }
+    if (!address.isEmpty())
+        out << addressField(address);
+    return out;
+}
+
+void AssetEditorModel::load()
+{
+    if (m_id != 0) {
+        if (const auto record = m_services.assets->record(m_id)) {
+            m_title = record->title();
+            m_kind = AssetKinds::fromKey(record->kind()).value_or(AssetKind::other);
+            m_serviceId = record->serviceId();
+            m_notes = record->notes();
+            m_favorite = record->favorite();
+            m_tags = decodeTags(record->tags()).join(QStringLiteral(", "));
+            for (const auto &field : m_services.assets->fields(m_id)) {
+                DraftField f;
+                f.uid = field->uid();
+                f.id = field->id();
+                f.label = field->label();
+                f.type = AssetFieldTypes::fromKey(field->type()).value_or(AssetFieldType::text);
+                const bool sealed = AssetFieldTypes::isSecret(f.type) || field->value().startsWith(QLatin1String(sealedPrefix));
+                (sealed ? f.cipher : f.plain) = field->value();
+                f.meta = field->meta();
+                m_fields << f;
+            }
+            return;
+        }
+    }
+    m_fields = defaultFields(m_kind, QString());
+    if (m_id != 0 || !m_services.draft)
+        return;
+    const auto draft = m_services.draft->take();
+    if (!draft)
+        return;
+    m_title = draft->title;
+    if (const AssetService *service = AssetService::find(draft->serviceId)) {
+        m_serviceId = service->id;
+        m_kind = service->kind;
+        m_fields = defaultFields(m_kind, service->url);
+    }
+    if (!draft->login.isEmpty()) {
+        for (DraftField &f : m_fields) {
+            if (f.type == AssetFieldType::username || f.type == AssetFieldType::email) {
+                f.plain = draft->login;
+                break;
+            }
+        }
+    }
+    auto target = std::find_if(m_fields.begin(), m_fields.end(), [&](const DraftField &f) { return f.type == draft->secretType; });
+    if (target == m_fields.end()) {
+        DraftField f;
+        f.uid = newUid();
+        f.label = AssetFieldTypes::label(draft->secretType);
+        f.type = draft->secretType;
+        m_fields << f;
+        target = m_fields.end() - 1;
+    }
+    target->plain = draft->secret;
+}
+
+QString AssetEditorModel::screenTitle() const
+{
+    return m_id != 0 ? tr("编辑「%1」").arg(m_title) : tr("新建资产");
+}
+
+bool AssetEditorModel::untouched() const
+{
+    return std::all_of(m_fields.begin(), m_fields.end(), [](const DraftField &f) {
+        return f.cipher.isEmpty() && (f.plain.isEmpty() || (f.type == AssetFieldType::url && AssetService::urls().contains(f.plain)));
+    });
+}
+
+void AssetEditorModel::setKind(int kind)
+{
+    if (kind < 0 || kind >= AssetKinds::all().size() || AssetKind(kind) == m_kind)
+        return;
+    m_kind = AssetKind(kind);
+    if (m_id == 0 && untouched()) {
+        const AssetService *service = AssetService::find(m_serviceId);
+        m_fields = defaultFields(m_kind, service ? service->url : QString());
+        emit fieldsChanged();
+    }
+    emit changed();
+}
+
+void AssetEditorModel::pickService(const QString &serviceId)
+{
+    const AssetService *service = AssetService::find(serviceId);
+    if (!service)
+        return;
+    const bool titleReplaceable = m_title.trimmed().isEmpty()
+                                  || std::any_of(AssetService::all().begin(), AssetService::all().end(),
+                                                 [this](const AssetService &s) { return serviceName(s) == m_title; });
+    if (titleReplaceable)
+        m_title = serviceName(*service);
+    m_serviceId = service->id;
+    m_kind = service->kind;
+    if (untouched()) {
+        m_fields = defaultFields(m_kind, service->url);
+    } else {
+        auto url = std::find_if(m_fields.begin(), m_fields.end(), [](const DraftField &f) { return f.type == AssetFieldType::url; });
+        if (url != m_fields.end())
+            url->plain = service->url;
+        else if (!service->url.isEmpty())
+            m_fields << addressField(service->url);
+    }
+    emit fieldsChanged();
+    emit changed();
+}
+
+QVariantList AssetEditorModel::fieldList() const
+{
+    QVariantList out;
+    for (const DraftField &f : m_fields) {
+        out << QVariantMap{{QStringLiteral("label"), f.label},
+                           {QStringLiteral("type"), int(f.type)},
+                           {QStringLiteral("secret"), AssetFieldTypes::isSecret(f.type)},
+                           {QStringLiteral("value"), f.plain},
+                           {QStringLiteral("stored"), !f.cipher.isEmpty()},
+                           {QStringLiteral("strength"), AssetSecrets::passwordStrength(f.plain)}};
+    }
+    return out;
+}
+
+void AssetEditorModel::setFieldLabel(int row, const QString &label)
+{
+    if (row >= 0 && row < m_fields.size() && m_fields[row].label != label)
+        m_fields[row].label = label;
+}
+
+void AssetEditorModel::setFieldValue(int row, const QString &value)
+{
+    if (row >= 0 && row < m_fields.size() && m_fields[row].plain != value)
+        m_fields[row].plain = value;
+}
+
+void AssetEditorModel::setFieldType(int row, int type)
+{
+    if (row < 0 || row >= m_fields.size() || type < 0 || type >= AssetFieldTypes::all().size())
+        return;
+    m_fields[row].type = AssetFieldType(type);
+    emit fieldsChanged();
+}
+
+void AssetEditorModel::addField()
+{
+    DraftField f;
+    f.uid = newUid();
+    m_fields << f;
+    emit fieldsChanged();
+}
+
+void AssetEditorModel::removeField(int row)
+{
+    if (row < 0 || row >= m_fields.size())
+        return;
+    m_fields.removeAt(row);
+    emit fieldsChanged();
+}
+
+QString AssetEditorModel::generatePassword(int length, bool upper, bool digits, bool symbols) const
+{
+    return AssetSecrets::generatePassword(std::clamp(length, 8, 64), upper, digits, symbols);
+}
+
+QStringList AssetEditorModel::kindLabels() const
+{
+    QStringList out;
+    for (AssetKind kind : AssetKinds::all())
+        out << AssetKinds::label(kind);
+    return out;
+}
+
+QStringList AssetEditorModel::fieldTypeLabels() const
+{
+    QStringList out;
+    for (AssetFieldType type : AssetFieldTypes::all())
+        out << AssetFieldTypes::label(type);
+    return out;
+}
+
+QVariantList AssetEditorModel::services() const
+{
+    QVariantList out;
+    for (const AssetService &s : AssetService::all())
+        out << QVariantMap{{QStringLiteral("id"), s.id}, {QStringLiteral("name"), serviceName(s)}, {QStringLiteral("color"), QColor::fromRgb(s.color)}};
+    return out;
+}
+
+void AssetEditorModel::setError(const QString &error)
+{
+    if (error != m_error) {
+        m_error = error;
+        emit errorChanged();
+    }
+}
+
+void AssetEditorModel::save()
+{
+    if (m_title.trimmed().isEmpty())
+        return setError(tr("请填写名称"));
+    setError(QString());
+    const bool sealing = std::any_of(m_fields.begin(), m_fields.end(), [](const DraftField &f) {
+        return AssetFieldTypes::isSecret(f.type) && !f.plain.isEmpty();
+    });
+    if (sealing && !m_services.vault->isUnlocked()) {
+        m_prompt->park([self = QPointer<AssetEditorModel>(this)] {
+            if (self)
+                self->commit();
+        });
+        return;
+    }
+    commit();
+}
+
+void AssetEditorModel::commit()
+{
+    // Every new secret value is sealed before the store is touched: a refused seal leaves
+    // nothing changed for the autosave to write, and the editor keeps what was typed.
+    QList<DraftField> kept;
+    for (const DraftField &f : m_fields) {
+        if (!f.label.isEmpty() || !f.plain.isEmpty() || !f.cipher.isEmpty())
+            kept << f;
+    }
+    QHash<QString, std::pair<QString, QString>> sealed; // uid → value, meta
+    for (const DraftField &f : kept) {
+        if (!AssetFieldTypes::isSecret(f.type) || f.plain.isEmpty())
+            continue;
+        const auto value = m_services.vault->sealFieldValue(f.uid, f.plain);
+        if (!value)
+            return setError(tr("主密码错误"));
+        AssetFieldMeta meta;
+        if (f.type == AssetFieldType::password)
+            meta = m_services.vault->passwordMeta(f.plain);
+        else
+            meta.changedAt = QDateTime::currentMSecsSinceEpoch();
+        sealed.insert(f.uid, {*value, meta.toJSON()});
+    }
+
+    DataStore &store = *m_services.store;
+    store.context().holdSaves();
+    const auto fail = [&] {
+        store.context().rollback();
+        store.context().releaseSaves();
+        setError(tr("操作失败"));
+    };
+    std::shared_ptr<AssetRecord> asset = m_id != 0 ? m_services.assets->record(m_id) : nullptr;
+    if (!asset) {
+        const qint64 number = nextRecordNumber<AssetRecord>();
+        if (number == 0)
+            return fail();
+        asset = std::make_shared<AssetRecord>(number, QString());
+        store.context().insert(asset);
+    }
+    asset->setTitle(m_title.trimmed());
+    asset->setKind(AssetKinds::key(m_kind));
+    asset->setServiceId(m_serviceId);
+    asset->setNotes(m_notes);
+    asset->setFavorite(m_favorite);
+    asset->setUpdatedAt(QDateTime::currentDateTimeUtc());
+    asset->setTags(encodeTags(splitTags(m_tags)));
+
+    QSet<QString> keptUids;
+    for (const DraftField &f : kept)
+        keptUids.insert(f.uid);
+    QHash<QString, std::shared_ptr<AssetFieldRecord>> byUid;
+    for (const auto &record : m_services.assets->fields(asset->id())) {
+        if (!keptUids.contains(record->uid()))
+            store.context().remove(record);
+        else if (!byUid.contains(record->uid()))
+            byUid.insert(record->uid(), record);
+    }
+    for (int i = 0; i < kept.size(); ++i) {
+        const DraftField &f = kept.at(i);
+        auto record = byUid.value(f.uid);
+        if (!record) {
+            const qint64 number = nextRecordNumber<AssetFieldRecord>();
+            if (number == 0)
+                return fail();
+            record = std::make_shared<AssetFieldRecord>(number, asset->id(), QString(), QString(), QStringLiteral("text"));
+            record->setUid(f.uid);
+            store.context().insert(record);
+        }
+        record->setLabel(f.label.isEmpty() ? AssetFieldTypes::label(f.type) : f.label);
+        record->setType(AssetFieldTypes::key(f.type));
+        record->setSort(i);
+        record->setMeta(f.meta);
+        if (const auto it = sealed.constFind(f.uid); it != sealed.constEnd()) {
+            record->setValue(it->first);
+            record->setMeta(it->second);
+        } else {
+            record->setValue(!f.plain.isEmpty() ? f.plain : f.cipher);
+        }
+    }
+    if (!store.save())
+        return fail();
+    store.context().releaseSaves();
+    m_savedId = asset->id();
+    if (m_services.changed)
+        m_services.changed();
+
+    const AssetLibrary library = m_services.assets->library();
+    if (const Asset *saved = library.asset(m_savedId)) {
+        m_links = EmailLinkDetector::suggestions(*saved, library.assets, library.relations);
+        if (!m_links.isEmpty()) {
+            emit linksChanged();
+            return;
+        }
+    }
+    emit closed(m_savedId);
+}
+
+QString AssetEditorModel::linkQuestion() const
+{
+    QStringList names;
+    for (const auto &s : m_links)
+        names << s.address + QStringLiteral(" → ") + s.target.displayName();
+    return names.join(QLatin1Char('\n'));
+}
+
+void AssetEditorModel::acceptLinks()
+{
+    bool failed = false;
+    for (const auto &s : std::exchange(m_links, {}))
+        failed = m_services.assets->addRelation(m_savedId, s.target.id, s.type, s.address) == AssetRepository::Added::failed || failed;
+    if (failed)
+        m_services.say(tr("操作失败"));
+    emit linksChanged();
+    emit closed(m_savedId);
+}
+
+void AssetEditorModel::declineLinks()
+{
+    QStringList uids;
+    for (const auto &s : std::exchange(m_links, {}))
+        uids << s.target.uid;
+    if (!m_services.assets->addNoLinkTo(m_savedId, uids))
+        m_services.say(tr("操作失败"));
+    emit linksChanged();
+    emit closed(m_savedId);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "AssetGraph.h"
+#include "AssetModels.h"
+#include "VaultServices.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+// The asset library: every asset matching the search, the kind filter and the favourites
+// switch, favourites first, then by title. Rebuilt from the store whenever it saves; the
+// library, graph and report are kept per store change, so a keystroke only filters.
+class AssetLibraryModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the vault screens")
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY filterChanged)
+    Q_PROPERTY(int kindFilter READ kindFilter WRITE setKindFilter NOTIFY filterChanged)
+    Q_PROPERTY(bool favoritesOnly READ favoritesOnly WRITE setFavoritesOnly NOTIFY filterChanged)
+    Q_PROPERTY(int total READ total NOTIFY contentChanged)
+    Q_PROPERTY(int issueCount READ issueCount NOTIFY contentChanged)
+    Q_PROPERTY(QStringList kindLabels READ kindLabels CONSTANT)
+
+public:
+    enum Role { IdRole = Qt::UserRole + 1, TitleRole, LoginRole, KindRole, ColorRole, LetterRole, FavoriteRole, DependentsRole };
+
+    explicit AssetLibraryModel(VaultServices services, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    int kindFilter() const { return m_kindFilter; }
+    void setKindFilter(int kind);
+    bool favoritesOnly() const { return m_favoritesOnly; }
+    void setFavoritesOnly(bool on);
+    int total() const { return int(m_library.assets.size()); }
+    int issueCount() const { return m_report.issueCount(); }
+    QStringList kindLabels() const;
+
+    // Search text: white space (space separators and tabs, not line breaks) trimmed, lower-cased.
+    static QString searchText(const QString &query);
+    static bool matches(const Asset &asset, std::optional<AssetKind> kind, bool favoritesOnly, const QString &search);
+    const QList<Asset> &shown() const { return m_shown; }
+
+    Q_INVOKABLE void reload();
+
+signals:
+    void filterChanged();
+    void contentChanged();
+
+private:
+    void refilter();
+
+    VaultServices m_services;
+    AssetLibrary m_library;
+    AssetGraph m_graph;
+    AssetSecurity::Report m_report;
+    QList<Asset> m_shown;
+    QString m_query;
+    int m_kindFilter = -1;
+    bool m_favoritesOnly = false;
+};

@@ -1,0 +1,42 @@
+#include "VaultScreens.h"
+
+#include "AssetDetailModel.h"
+#include "AssetEditorModel.h"
+#include "AssetLibraryModel.h"
+#include "AssetSettingsModel.h"
+#include "SecretFieldList.h"
+#include "SecurityCheckModel.h"
+#include "VaultPrompt.h"
+#include "VaultUnlockModel.h"
+
+VaultScreens::VaultScreens(VaultServices services, QObject *parent) : QObject(parent), m_services(std::move(services)) {}
+
+AssetLibraryModel *VaultScreens::library(QObject *owner)
+{
+    return new AssetLibraryModel(m_services, owner ? owner : this);
+}
+
+AssetDetailModel *VaultScreens::detail(qint64 assetId, QObject *owner)
+{
+    return new AssetDetailModel(m_services, assetId, owner ? owner : this);
+}
+
+AssetEditorModel *VaultScreens::editor(qint64 assetId, QObject *owner)
+{
+    return new AssetEditorModel(m_services, assetId, owner ? owner : this);
+}
+
+AssetSettingsModel *VaultScreens::settings(QObject *owner)
+{
+    return new AssetSettingsModel(m_services, owner ? owner : this);
+}
+
+SecurityCheckModel *VaultScreens::security(QObject *owner)
+{
+    return new SecurityCheckModel(m_services, owner ? owner : this);
+}
+
+VaultUnlockModel *VaultScreens::unlockSheet(VaultPrompt *prompt, QObject *owner)
+{
+    return new VaultUnlockModel(m_services, prompt, owner ? owner : this);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "VaultServices.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include "AssetDetailModel.h"
+#include "AssetEditorModel.h"
+#include "AssetLibraryModel.h"
+#include "AssetSettingsModel.h"
+#include "SecurityCheckModel.h"
+#include "VaultUnlockModel.h"
+
+// Makes the view models of the vault screens; each screen owns what it asks for.
+class VaultScreens : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+
+public:
+    explicit VaultScreens(VaultServices services, QObject *parent = nullptr);
+
+    Q_INVOKABLE AssetLibraryModel *library(QObject *owner);
+    Q_INVOKABLE AssetDetailModel *detail(qint64 assetId, QObject *owner);
+    Q_INVOKABLE AssetEditorModel *editor(qint64 assetId, QObject *owner);
+    Q_INVOKABLE AssetSettingsModel *settings(QObject *owner);
+    Q_INVOKABLE SecurityCheckModel *security(QObject *owner);
+    Q_INVOKABLE VaultUnlockModel *unlockSheet(VaultPrompt *prompt, QObject *owner);
+
+    const VaultServices &services() const { return m_services; }
+
+private:
+    VaultServices m_services;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "VaultServices.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include "VaultPrompt.h"
+
+// The unlock sheet: sets up the master password the first time, unlocks afterwards, or opens
+// with the owner's check when quick unlock holds a copy of the keys.
+class VaultUnlockModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the vault screens")
+    Q_PROPERTY(bool setupMode READ setupMode NOTIFY modeChanged)
+    Q_PROPERTY(bool storeUnreadable READ storeUnreadable NOTIFY modeChanged)
+    Q_PROPERTY(QString title READ title NOTIFY modeChanged)
+    Q_PROPERTY(QString password MEMBER m_password NOTIFY passwordChanged)
+    Q_PROPERTY(QString confirm MEMBER m_confirm NOTIFY confirmChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString buttonText READ buttonText NOTIFY busyChanged)
+    Q_PROPERTY(bool quickUnlockShown READ quickUnlockShown NOTIFY modeChanged)
+    Q_PROPERTY(double strength READ strength NOTIFY passwordChanged)
+
+public:
+    VaultUnlockModel(VaultServices services, VaultPrompt *prompt, QObject *parent = nullptr);
+
+    bool setupMode() const { return m_setup; }
+    bool storeUnreadable() const { return m_unreadable; }
+    QString title() const;
+    QString error() const { return m_error; }
+    bool busy() const { return m_busy; }
+    QString buttonText() const;
+    bool quickUnlockShown() const;
+    double strength() const;
+
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void submit();
+    Q_INVOKABLE void quickUnlock();
+
+signals:
+    void modeChanged();
+    void passwordChanged();
+    void confirmChanged();
+    void errorChanged();
+    void busyChanged();
+    // The vault opened; the sheet closes.
+    void unlocked();
+
+private:
+    void setError(const QString &error);
+    void setBusy(bool busy);
+    void finish();
+
+    VaultServices m_services;
+    QPointer<VaultPrompt> m_prompt;
+    bool m_setup = false;
+    bool m_unreadable = false;
+    QString m_password;
+    QString m_confirm;
+    QString m_error;
+    bool m_busy = false;
+};

@@ -1,0 +1,267 @@
+#include "AppLanguage.h"
+#include "AssetDraft.h"
+#include "AssetRecord.h"
+#include "AssetRepository.h"
+#include "AssetVault.h"
+#include "DataStore.h"
+#include "Eventually.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+#include "VaultScreens.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class VaultScreensTest : public OndravaTest
+{
+protected:
+    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    AssetRepository assets{*store};
+    AssetVault vault{120, {}};
+    AssetDraftSlot draft;
+    QStringList toasts;
+    QStringList copied;
+    std::unique_ptr<VaultScreens> screens;
+    LanguageOverride chinese{QStringLiteral("zh")};
+
+    void SetUp() override
+    {
+        VaultServices services;
+        services.vault = &vault;
+        services.assets = &assets;
+        services.store = store.get();
+        services.draft = &draft;
+        services.toast = [this](const QString &t) { toasts << t; };
+        services.copySecret = [this](const QString &t) { copied << t; };
+        screens = std::make_unique<VaultScreens>(std::move(services));
+    }
+
+    // Unlocks (or sets up) through the sheet the prompt raised, as the user would.
+    void answerPrompt(VaultPrompt *prompt, const QString &password, bool setup = false)
+    {
+        ASSERT_TRUE(prompt->isPending());
+        VaultUnlockModel *sheet = screens->unlockSheet(prompt, nullptr);
+        EXPECT_EQ(sheet->setupMode(), setup);
+        sheet->setProperty("password", password);
+        sheet->setProperty("confirm", password);
+        sheet->submit();
+        EXPECT_EQ(sheet->buttonText(), QStringLiteral("请稍候…"));
+        ASSERT_EVENTUALLY(!sheet->busy(), 20000);
+        EXPECT_FALSE(prompt->isPending()) << sheet->error().toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(VaultScreensTest, UnlockSheetChecksThePasswordsItIsGiven)
+{
+    VaultPrompt prompt;
+    prompt.park([] {});
+    VaultUnlockModel *sheet = screens->unlockSheet(&prompt, nullptr);
+    EXPECT_TRUE(sheet->setupMode());
+    EXPECT_EQ(sheet->title(), QStringLiteral("设置主密码"));
+    const std::tuple<QString, QString, QString> cases[] = {
+        {QStringLiteral("1234567"), QStringLiteral("1234567"), QStringLiteral("主密码至少 8 位")},
+        {QStringLiteral("12345678"), QStringLiteral("12345679"), QStringLiteral("两次输入不一致")},
+        // Seven user-perceived characters though more UTF-16 units: still too short.
+        {QStringLiteral("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"), QString(), QStringLiteral("主密码至少 8 位")},
+    };
+    for (const auto &[password, confirm, error] : cases) {
+        sheet->setProperty("password", password);
+        sheet->setProperty("confirm", confirm);
+        sheet->submit();
+        EXPECT_EQ(sheet->error(), error);
+        EXPECT_FALSE(sheet->busy());
+    }
+    EXPECT_TRUE(assets.vaultRecords().isEmpty());
+    answerPrompt(&prompt, QStringLiteral("八个汉字的主密码"), true);
+    EXPECT_TRUE(vault.isUnlocked());
+    EXPECT_EQ(assets.vaultRecords().size(), 1);
+}
+
+// Set-up, a sealed save, lock, reveal through the unlock sheet, a password change and an unlock.
+TEST_F(VaultScreensTest, AUserSealsRevealsAndChangesTheMasterPassword)
+{
+    AssetEditorModel *editor = screens->editor(0, nullptr);
+    editor->setProperty("title", QStringLiteral("GitHub"));
+    editor->setFieldValue(0, QStringLiteral("octo"));
+    editor->setFieldValue(1, QStringLiteral("Hunter2-Secret!"));
+    int closed = 0;
+    QObject::connect(editor, &AssetEditorModel::closed, [&] { ++closed; });
+    editor->save();
+    // No vault yet: the save waits behind the set-up sheet.
+    answerPrompt(editor->prompt(), QStringLiteral("correct horse"), true);
+    ASSERT_EQ(closed, 1);
+    // The template's fields, the empty 2FA row kept under its label.
+    const auto stored = assets.fields(1);
+    ASSERT_EQ(stored.size(), 3);
+    for (const auto &record : stored)
+        EXPECT_FALSE(record->value().contains(QStringLiteral("Hunter2"))) << record->value().toStdString();
+    EXPECT_TRUE(stored[1]->value().startsWith(QStringLiteral("pp1:")));
+    EXPECT_TRUE(AssetFieldMeta::fromJSON(stored[1]->meta()).fingerprint);
+
+    AssetDetailModel *detail = screens->detail(1, nullptr);
+    SecretFieldList *fields = detail->fields();
+    ASSERT_EQ(fields->rowCount(), 3);
+    fields->reveal(1);
+    EXPECT_EQ(fields->data(fields->index(1), SecretFieldList::RevealedRole).toString(), QStringLiteral("Hunter2-Secret!"));
+    // Locking hides what was on screen.
+    AssetSettingsModel *settings = screens->settings(nullptr);
+    settings->lockNow();
+    EXPECT_EQ(fields->revealing(), 0);
+    EXPECT_TRUE(toasts.contains(QStringLiteral("已锁定")));
+
+    fields->copy(1);
+    answerPrompt(detail->prompt(), QStringLiteral("correct horse"));
+    EXPECT_EQ(copied, QStringList{QStringLiteral("Hunter2-Secret!")});
+
+    settings->setProperty("newPassword", QStringLiteral("battery staple"));
+    settings->setProperty("confirm", QStringLiteral("battery staple"));
+    vault.lock();
+    settings->changePassword();
+    answerPrompt(settings->prompt(), QStringLiteral("correct horse"));
+    ASSERT_EVENTUALLY(!settings->busy(), 20000);
+    EXPECT_TRUE(toasts.contains(QStringLiteral("主密码已修改")));
+
+    vault.lock();
+    fields->reveal(1);
+    answerPrompt(detail->prompt(), QStringLiteral("battery staple"));
+    EXPECT_EQ(fields->revealing(), 1);
+}
+
+TEST_F(VaultScreensTest, ASaveLeftLockedWritesNothingAndKeepsWhatWasTyped)
+{
+    VaultPrompt setup;
+    setup.park([] {});
+    answerPrompt(&setup, QStringLiteral("correct horse"), true);
+    AssetEditorModel *editor = screens->editor(0, nullptr);
+    editor->setProperty("title", QStringLiteral("X"));
+    editor->setFieldValue(1, QStringLiteral("typed secret"));
+    vault.lock();
+    editor->save();
+    ASSERT_TRUE(editor->prompt()->isPending());
+    editor->prompt()->dismiss();
+    EXPECT_TRUE(store->all<AssetRecord>().isEmpty());
+    EXPECT_EQ(editor->draftFields().at(1).plain, QStringLiteral("typed secret"));
+}
+
+TEST_F(VaultScreensTest, ADraftFromTheChatFillsANewAsset)
+{
+    const QString text = QStringLiteral("我的github账号me@x.com 密码是xk29dkq1a 记一下");
+    const auto hits = SecretScrubber::scan(text);
+    ASSERT_EQ(hits.size(), 1);
+    draft.set(AssetDraft::fromMessage(text, hits.first()));
+    AssetEditorModel *editor = screens->editor(0, nullptr);
+    EXPECT_FALSE(draft.isWaiting());
+    EXPECT_EQ(editor->property("title").toString(), QStringLiteral("GitHub"));
+    EXPECT_EQ(editor->serviceId(), QStringLiteral("github"));
+    // Chinese characters are word characters: the address runs on from them.
+    EXPECT_EQ(editor->draftFields().at(0).plain, QStringLiteral("我的github账号me@x.com"));
+    EXPECT_EQ(editor->draftFields().at(1).plain, QStringLiteral("xk29dkq1a"));
+
+    // Letters of the secret never name a service, and a service name needs whole words.
+    const QString tricky = QStringLiteral("laws 密码是xawsx123");
+    EXPECT_FALSE(AssetDraft::fromMessage(tricky, SecretScrubber::scan(tricky).first()).serviceId);
+}
+
+TEST_F(VaultScreensTest, LibraryFiltersAndOrders)
+{
+    for (const auto &[title, favorite] : {std::pair{"beta", true}, {"Alpha", true}, {"aardvark", false}})
+        assets.upsert(nullptr, QString::fromLatin1(title), AssetKind::other, std::nullopt, {}, favorite, std::nullopt, {});
+    AssetLibraryModel *library = screens->library(nullptr);
+    auto titles = [&] {
+        QStringList out;
+        for (const Asset &a : library->shown())
+            out << a.title;
+        return out;
+    };
+    EXPECT_EQ(titles(), (QStringList{"Alpha", "beta", "aardvark"}));
+    library->setQuery(QStringLiteral("\u3000\t "));
+    EXPECT_EQ(titles().size(), 3);
+    library->setQuery(QStringLiteral("  ALP "));
+    EXPECT_EQ(titles(), QStringList{"Alpha"});
+    library->setQuery(QString());
+    library->setFavoritesOnly(true);
+    EXPECT_EQ(titles().size(), 2);
+    assets.upsert(nullptr, QStringLiteral("new"), AssetKind::other, std::nullopt, {}, true, std::nullopt, {});
+    EXPECT_EQ(titles().size(), 3);
+    EXPECT_TRUE(SecretFieldList::isOpenable(QStringLiteral("https://a.example")));
+    EXPECT_FALSE(SecretFieldList::isOpenable(QStringLiteral("httpx://a.example")));
+    EXPECT_FALSE(SecretFieldList::isOpenable(QStringLiteral("mailto:a@b.c")));
+}
+
+TEST_F(VaultScreensTest, QuotaSheetReadsFiguresStrictlyAndReportsTheSave)
+{
+    const qint64 id = *assets.upsert(nullptr, QStringLiteral("Claude"), AssetKind::ai, std::nullopt, {}, std::nullopt, std::nullopt, {});
+    AssetDetailModel *detail = screens->detail(id, nullptr);
+    EXPECT_FALSE(detail->quotaForm().value(QStringLiteral("hasQuota")).toBool());
+    QVariantMap form{{"plan", " Max "}, {"used", "29"}, {"limit", "1e400"}, {"reset", "2025-02-30"}, {"renew", " 2025-03-01 "}};
+    ASSERT_TRUE(detail->saveQuota(form));
+    const AssetQuota quota = *assets.library().asset(id)->quota;
+    EXPECT_EQ(quota.plan, QStringLiteral("Max"));
+    EXPECT_EQ(quota.used, 29);
+    EXPECT_FALSE(quota.limit);
+    EXPECT_FALSE(quota.resetAt);
+    EXPECT_TRUE(quota.renewAt);
+    EXPECT_EQ(quota.source, QStringLiteral("manual"));
+    for (const char *bad : {"inf", "nan", " 3", "3 ", "1,5", ""})
+        EXPECT_FALSE(AssetDetailModel::quotaNumber(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(AssetDetailModel::quotaNumberText(12), QStringLiteral("12"));
+    EXPECT_EQ(AssetDetailModel::quotaNumberText(-0.0), QStringLiteral("0"));
+    EXPECT_EQ(AssetDetailModel::quotaNumberText(12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(AssetDetailModel::quotaNumberText(1e300), QStringLiteral("1e+300"));
+
+    const qint64 other = *assets.upsert(nullptr, QStringLiteral("Mail"), AssetKind::email, std::nullopt, {}, std::nullopt, std::nullopt, {});
+    EXPECT_TRUE(detail->addRelation(other, 0, QString()));
+    EXPECT_TRUE(detail->addRelation(other, 0, QString()));
+    EXPECT_TRUE(toasts.contains(QStringLiteral("该关系已存在")));
+    EXPECT_EQ(assets.library().relations.size(), 1);
+    EXPECT_EQ(detail->relations().size(), 1);
+}
+
+TEST_F(VaultScreensTest, EveryViewLoadsWithoutWarnings)
+{
+    assets.upsert(nullptr, QStringLiteral("GitHub"), AssetKind::developer, QStringLiteral("github"), QStringLiteral("note"),
+                  true, QStringList{"dev"}, {{QString(), AssetFieldType::url, QStringLiteral("https://github.com")}});
+    VaultPrompt prompt;
+    const QList<QPair<QString, QByteArray>> views = {
+        {QStringLiteral("library"), "AssetLibraryScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens }"},
+        {QStringLiteral("detail"), "AssetDetailScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens; assetId: 1 }"},
+        {QStringLiteral("missing detail"), "AssetDetailScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens; assetId: 9 }"},
+        {QStringLiteral("new editor"), "AssetEditorScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens; assetId: 0 }"},
+        {QStringLiteral("editor"), "AssetEditorScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens; assetId: 1 }"},
+        {QStringLiteral("settings"), "AssetSettingsScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens }"},
+        {QStringLiteral("security"), "SecurityCheckScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens }"},
+        {QStringLiteral("unlock"), "VaultUnlockSheet { objectName: \"view\"; width: 460; model: parent.screens.unlockSheet(parent.prompt, parent) }"},
+        // Shown, since the prompt holds an action: the sheet carries the unlock sheet.
+        {QStringLiteral("prompt"), "VaultPromptSheet { screens: scene.screens; prompt: scene.prompt }"},
+        {QStringLiteral("generator"), "PasswordGeneratorSheet { objectName: \"view\"; width: 420; editor: parent.screens.editor(0, parent) }"},
+        {QStringLiteral("account card"), "AccountCardSection { objectName: \"view\"; width: 400; screens: scene.screens; cardId: 1 }"},
+        {QStringLiteral("relation sheet"), "RelationSheet { objectName: \"view\"; width: 460; model: scene.screens.detail(1, scene) }"},
+        {QStringLiteral("quota sheet"), "QuotaSheet { objectName: \"view\"; width: 460; model: scene.screens.detail(1, scene) }"},
+        {QStringLiteral("strength"), "StrengthLine { objectName: \"view\"; width: 300; bits: 50; empty: false }"},
+    };
+    for (const auto &[name, body] : views) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE((name + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))).toStdString());
+            WarningCollector warnings;
+            if (name == QLatin1String("prompt"))
+                prompt.park([] {});
+            {
+                OffscreenScene s("import QtQuick\nimport Ondrava.Kit\nimport Ondrava.Vault\nItem {\nid: scene\n"
+                                 "required property var screens\nrequired property var prompt\n"
+                                 "Component.onCompleted: Theme.dark = " + QByteArray(dark ? "true" : "false") + "\n" + body + "\n}\n",
+                                 QUrl(QStringLiteral("qrc:/vault-test/Scene.qml")),
+                                 {{QStringLiteral("screens"), QVariant::fromValue<QObject *>(screens.get())},
+                                  {QStringLiteral("prompt"), QVariant::fromValue<QObject *>(&prompt)}},
+                                 QSize(700, 1400));
+                ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+                s.settle(40);
+                const QString expected = name == QLatin1String("prompt") ? QStringLiteral("vault-unlock-sheet") : QStringLiteral("view");
+                ASSERT_TRUE(s.find(expected) || s.findObject(expected)) << name.toStdString();
+            }
+            EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
