@@ -21,6 +21,9 @@ class MenuBarPanelController;
 class PermissionProbe;
 class QMenu;
 class QQmlApplicationEngine;
+class GlobalSearchModel;
+class WindowActivation;
+struct SearchHit;
 class QSystemTrayIcon;
 
 // The application object: builds the object graph, the main window and the tray entry,
@@ -78,6 +81,9 @@ signals:
 
 private:
     void buildTray();
+    // The floating tool panels and their hotkeys; the search panel's view.
+    void buildFloatingPanels();
+    void openSearchHit(const SearchHit &hit);
     // Permissions, desktop settings rows and the tray panel; their view models join `properties`.
     void buildDeskServices(QVariantMap &properties);
     void fillTrayMenu();
@@ -93,6 +99,8 @@ private:
     MacPermissionsMonitor *m_permissions = nullptr;
     MacPermissionsWindow *m_permissionsWindow = nullptr;
     MenuBarPanelController *m_menuBar = nullptr;
+    std::unique_ptr<WindowActivation> m_windowActivation;
+    GlobalSearchModel *m_globalSearch = nullptr;
     MacRefreshTimer *m_refresh = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QMenu> m_trayMenu;
