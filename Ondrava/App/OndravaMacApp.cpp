@@ -43,6 +43,13 @@
 #include "SourceTools.h"
 #include "UpdateAlert.h"
 #include "UsagePing.h"
+#include "FloatingPanel.h"
+#include "GlobalSearchModel.h"
+#include "MacNavigation.h"
+#include "Navigator.h"
+#include "Records.h"
+#include "ToolPanelController.h"
+#include "WindowActivation.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -192,6 +199,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     UpdateAlert::shared().setWindowCheck(hasVisibleMainWindow);
     HotkeyState::shared().setRegistrar(m_container->hotkeys());
     HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_menuBar->toggle(); });
+    buildFloatingPanels();
     // What the window's first frame does not need waits until that frame is drawn.
     startAfterFirstFrame();
 
@@ -217,7 +225,9 @@ OndravaMacApp::~OndravaMacApp()
     if (m_tray)
         m_tray->hide();
     HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
+    HotkeyFeature::setAction(QStringLiteral("globalSearch"), {});
     HotkeyState::shared().setRegistrar(nullptr);
+    ToolPanelController::setEnvironment({});
     MacPermissionsWindow::setShared(nullptr);
     delete m_menuBar;
     delete m_permissionsWindow;
@@ -328,6 +338,45 @@ void OndravaMacApp::buildTray()
             m_menuBar->toggle();
     });
     m_tray->show();
+}
+
+void OndravaMacApp::buildFloatingPanels()
+{
+    // Floating windows share the main engine, and so its theme.
+    setPanelEngine(m_engine.get());
+    m_windowActivation = createWindowActivation();
+    ToolPanelController::setEnvironment({m_windowActivation.get(), hasVisibleMainWindow});
+
+    GlobalSearchEnvironment search;
+    search.store = &m_container->store();
+    search.open = [this](const SearchHit &hit) { openSearchHit(hit); };
+    m_globalSearch = new GlobalSearchModel(std::move(search), this);
+    ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("search"));
+    panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Launcher/GlobalSearchView.qml")), [this] {
+                           return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(m_globalSearch)}};
+                       }});
+    HotkeyFeature::setAction(QStringLiteral("globalSearch"), [panel] { panel->toggle(); });
+}
+
+void OndravaMacApp::openSearchHit(const SearchHit &hit)
+{
+    showMainWindow();
+    Navigator &navigator = m_shell->navigator();
+    if (const auto *route = std::get_if<Route>(&hit.target)) {
+        m_shell->mac().open(Sidebar::owner(*route), *route);
+    } else if (const auto *conversation = std::get_if<SearchHit::Conversation>(&hit.target)) {
+        m_chatViewModel->open(conversation->id);
+        navigator.setChatPath({});
+        navigator.setChatPresented(true);
+    } else if (const auto *reminder = std::get_if<SearchHit::Reminder>(&hit.target)) {
+        if (const auto record = m_container->store().first<Reminder>(Reminder::q(Reminder::f_id) == reminder->id))
+            navigator.openInChat(QStringLiteral("reminder"), record->id(), record->title(), QString(), QString(),
+                                 QStringLiteral("搜索"));
+    } else if (const auto *ask = std::get_if<SearchHit::Ask>(&hit.target)) {
+        m_chatViewModel->ask(std::nullopt, ask->text, false);
+        navigator.setChatPath({});
+        navigator.setChatPresented(true);
+    }
 }
 
 void OndravaMacApp::buildDeskServices(QVariantMap &properties)

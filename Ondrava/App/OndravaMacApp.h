@@ -22,6 +22,9 @@ class MenuBarPanelController;
 class PermissionProbe;
 class QMenu;
 class QQmlApplicationEngine;
+class GlobalSearchModel;
+class WindowActivation;
+struct SearchHit;
 class QSystemTrayIcon;
 
 // The application object: builds the object graph, the main window and the tray entry,
@@ -81,6 +84,9 @@ private:
     // The tray and the hotkeys, once the main window's first frame is drawn.
     void startAfterFirstFrame();
     void buildTray();
+    // The floating tool panels and their hotkeys; the search panel's view.
+    void buildFloatingPanels();
+    void openSearchHit(const SearchHit &hit);
     // Permissions, desktop settings rows and the tray panel; their view models join `properties`.
     void buildDeskServices(QVariantMap &properties);
     void fillTrayMenu();
@@ -97,6 +103,8 @@ private:
     MacPermissionsMonitor *m_permissions = nullptr;
     MacPermissionsWindow *m_permissionsWindow = nullptr;
     MenuBarPanelController *m_menuBar = nullptr;
+    std::unique_ptr<WindowActivation> m_windowActivation;
+    GlobalSearchModel *m_globalSearch = nullptr;
     MacRefreshTimer *m_refresh = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QMenu> m_trayMenu;

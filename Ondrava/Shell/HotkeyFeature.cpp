@@ -4,7 +4,6 @@
 #include "AppLanguage.h"
 
 #include <QHash>
-#include <QKeySequence>
 
 #include <map>
 
@@ -26,46 +25,63 @@ struct Row
     const char *id;
     const char *title;
     const char *subtitle;
-    int key;
-    Qt::KeyboardModifiers modifiers;
+    quint32 keysym;
+    quint32 modifiers;
     const char *icon;
+    HotkeyGroup group;
 };
 
-// Alt stands for the option key and Super for the command key.
+constexpr quint32 ctrlAlt = KeyCombo::control | KeyCombo::alt;
+constexpr quint32 altSuper = KeyCombo::alt | KeyCombo::super;
+
+// Super stands for the command key and Alt for the option key. Quick ask leaves Alt+Space to the
+// window menu of the common desktops, and the tray panel Ctrl+Alt+T to their terminal.
 const Row rows[] = {
     {"launcher", QT_TRANSLATE_NOOP("Ondrava", "应用启动器"), QT_TRANSLATE_NOOP("Ondrava", "搜索并打开这台电脑上的所有应用"),
-     Qt::Key_L, Qt::AltModifier | Qt::MetaModifier, "square.grid.3x3"},
+     'l', altSuper, "square.grid.3x3", HotkeyGroup::common},
     {"globalSearch", QT_TRANSLATE_NOOP("Ondrava", "全局搜索"),
-     QT_TRANSLATE_NOOP("Ondrava", "在任何 App 里搜档案、亲友、记忆、对话和提醒"), Qt::Key_K,
-     Qt::AltModifier | Qt::MetaModifier, "magnifyingglass"},
+     QT_TRANSLATE_NOOP("Ondrava", "在任何 App 里搜档案、亲友、记忆、对话和提醒"), 'k', altSuper, "magnifyingglass",
+     HotkeyGroup::common},
     {"menuBar", QT_TRANSLATE_NOOP("Ondrava", "菜单栏工具条"),
      QT_TRANSLATE_NOOP("Ondrava", "打开托盘里的岚朵：今日简报、即将到来和快捷功能；托盘图标看不到时在屏幕顶部显示"),
-     Qt::Key_T, Qt::ControlModifier | Qt::AltModifier, "menubar.rectangle"},
+     't', altSuper, "menubar.rectangle", HotkeyGroup::common},
     {"calendar", QT_TRANSLATE_NOOP("Ondrava", "日历"),
-     QT_TRANSLATE_NOOP("Ondrava", "农历、节气、中美节假日与调休，叠加提醒、生日和证件到期"), Qt::Key_C,
-     Qt::ControlModifier | Qt::AltModifier, "calendar"},
+     QT_TRANSLATE_NOOP("Ondrava", "农历、节气、中美节假日与调休，叠加提醒、生日和证件到期"), 'c', ctrlAlt, "calendar",
+     HotkeyGroup::toolbox},
     {"clipboard", QT_TRANSLATE_NOOP("Ondrava", "剪贴板历史"),
-     QT_TRANSLATE_NOOP("Ondrava", "最近复制过的文字、链接、图片和文件，回车粘贴"), Qt::Key_V,
-     Qt::ControlModifier | Qt::AltModifier, "doc.on.clipboard"},
+     QT_TRANSLATE_NOOP("Ondrava", "最近复制过的文字、链接、图片和文件，回车粘贴"), 'v', ctrlAlt, "doc.on.clipboard",
+     HotkeyGroup::toolbox},
     {"formatter", QT_TRANSLATE_NOOP("Ondrava", "JSON / YAML 格式化"),
-     QT_TRANSLATE_NOOP("Ondrava", "美化、压缩、校验并互相转换，只在本机处理"), Qt::Key_J,
-     Qt::ControlModifier | Qt::AltModifier, "curlybraces"},
+     QT_TRANSLATE_NOOP("Ondrava", "美化、压缩、校验并互相转换，只在本机处理"), 'j', ctrlAlt, "curlybraces",
+     HotkeyGroup::toolbox},
     {"markdown", QT_TRANSLATE_NOOP("Ondrava", "Markdown 渲染器"), QT_TRANSLATE_NOOP("Ondrava", "边写边看排版效果，只在本机处理"),
-     Qt::Key_M, Qt::ControlModifier | Qt::AltModifier, "text.document"},
+     'm', ctrlAlt, "text.document", HotkeyGroup::toolbox},
     {"calculator", QT_TRANSLATE_NOOP("Ondrava", "计算器"), QT_TRANSLATE_NOOP("Ondrava", "随手算，显示计算过程，保留历史记录"),
-     Qt::Key_Equal, Qt::ControlModifier | Qt::AltModifier, "plus.forwardslash.minus"},
+     '=', ctrlAlt, "plus.forwardslash.minus", HotkeyGroup::toolbox},
     {"quickAsk", QT_TRANSLATE_NOOP("Ondrava", "随手问"), QT_TRANSLATE_NOOP("Ondrava", "在任何 App 里呼出输入框，自动带上选中的文字"),
-     Qt::Key_Space, Qt::AltModifier, "sparkles"},
+     ' ', ctrlAlt, "sparkles", HotkeyGroup::assistant},
     {"autoFill", QT_TRANSLATE_NOOP("Ondrava", "表单速填"),
-     QT_TRANSLATE_NOOP("Ondrava", "把证件号码、手机号等填进当前输入框（需验证身份）"), Qt::Key_Space,
-     Qt::AltModifier | Qt::MetaModifier, "person.text.rectangle"},
+     QT_TRANSLATE_NOOP("Ondrava", "把证件号码、手机号等填进当前输入框（需验证身份）"), ' ', altSuper,
+     "person.text.rectangle", HotkeyGroup::assistant},
 };
+
+QString enabledKey(const QString &id)
+{
+    return QStringLiteral("hotkey.") + id + QStringLiteral(".enabled");
+}
+
+QString comboKey(const QString &id)
+{
+    return QStringLiteral("hotkey.") + id + QStringLiteral(".combo");
+}
+
+const QByteArray clearedMarker = QByteArrayLiteral("none");
 
 } // namespace
 
 bool HotkeyFeature::isEnabled() const
 {
-    const QVariant value = appDefaults().value(QStringLiteral("hotkey.") + id + QStringLiteral(".enabled"));
+    const QVariant value = appDefaults().value(enabledKey(id));
     // QSettings hands INI Booleans back as the texts "true" and "false".
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
@@ -75,10 +91,65 @@ bool HotkeyFeature::isEnabled() const
 
 std::optional<KeyCombo> HotkeyFeature::combo() const
 {
-    const QVariant stored = appDefaults().value(QStringLiteral("hotkey.") + id + QStringLiteral(".combo"));
-    if (stored.toString() == QLatin1String("none"))
+    const QVariant stored = appDefaults().value(comboKey(id));
+    // A list (an INI value edited by hand with commas) is no stored combination.
+    if (!stored.isValid() || stored.typeId() == QMetaType::QStringList)
+        return releaseDefault;
+    const QByteArray data = stored.toByteArray();
+    if (data == clearedMarker)
         return std::nullopt;
+    if (const auto decoded = KeyCombo::fromJson(data))
+        return decoded;
     return releaseDefault;
+}
+
+void HotkeyFeature::setCombo(const std::optional<KeyCombo> &combo) const
+{
+    if (combo && combo == releaseDefault)
+        appDefaults().remove(comboKey(id));
+    else if (combo)
+        appDefaults().setValue(comboKey(id), combo->toJson());
+    else if (releaseDefault)
+        appDefaults().setValue(comboKey(id), clearedMarker);
+    else
+        appDefaults().remove(comboKey(id));
+}
+
+bool HotkeyFeature::isCustomized() const
+{
+    return appDefaults().contains(comboKey(id));
+}
+
+void HotkeyFeature::resetToDefault() const
+{
+    appDefaults().remove(comboKey(id));
+    appDefaults().remove(enabledKey(id));
+}
+
+void HotkeyFeature::resetAll()
+{
+    // Everything unregistered first, so that swapped combinations report no clash.
+    HotkeyRegistrar *registrar = HotkeyState::shared().registrar();
+    for (const HotkeyFeature &feature : all()) {
+        if (registrar)
+            registrar->unregisterHotkey(feature.id);
+        feature.resetToDefault();
+    }
+    for (const HotkeyFeature &feature : all())
+        feature.apply();
+}
+
+QString hotkeyGroupTitle(HotkeyGroup group)
+{
+    switch (group) {
+    case HotkeyGroup::common:
+        return text(QT_TRANSLATE_NOOP("Ondrava", "常用"));
+    case HotkeyGroup::toolbox:
+        return text(QT_TRANSLATE_NOOP("Ondrava", "工具箱"));
+    case HotkeyGroup::assistant:
+        return text(QT_TRANSLATE_NOOP("Ondrava", "助理"));
+    }
+    return {};
 }
 
 std::function<void()> HotkeyFeature::action() const
@@ -133,7 +204,7 @@ const QList<HotkeyFeature> &HotkeyFeature::all()
         QList<HotkeyFeature> list;
         for (const Row &row : rows)
             list.append({QString::fromLatin1(row.id), text(row.title), text(row.subtitle),
-                         KeyCombo{row.key, row.modifiers}, QString::fromLatin1(row.icon)});
+                         KeyCombo{row.keysym, row.modifiers}, QString::fromLatin1(row.icon), row.group});
         found = tables.emplace(language, list).first;
     }
     return found->second;

@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+// The sections of the hotkey settings, in display order.
+enum class HotkeyGroup { common, toolbox, assistant };
+QString hotkeyGroupTitle(HotkeyGroup group);
+
 // One desk function on a global key combination.
 struct HotkeyFeature
 {
@@ -19,11 +23,19 @@ struct HotkeyFeature
     QString subtitle;
     std::optional<KeyCombo> releaseDefault;
     QString icon;
+    HotkeyGroup group = HotkeyGroup::common;
 
     // The stored switch "hotkey.<id>.enabled"; on when absent or not a Boolean.
     bool isEnabled() const;
-    // The default, or none when the user cleared the combination.
+    // The stored combination, the default when none is stored or it cannot be read, none
+    // when the user cleared it.
     std::optional<KeyCombo> combo() const;
+    // Stores a combination (the default removes the stored one); none clears it.
+    void setCombo(const std::optional<KeyCombo> &combo) const;
+    // Whether a combination of the user's is stored, the cleared marker included.
+    bool isCustomized() const;
+    // Forgets the stored switch and combination; registers nothing by itself.
+    void resetToDefault() const;
     // What a press does; none until the feature's own code installs it.
     std::function<void()> action() const;
     // Brings the registration in line with the stored choice; the error text or none.
@@ -33,6 +45,8 @@ struct HotkeyFeature
     static const QList<HotkeyFeature> &all();
     static std::optional<HotkeyFeature> byId(const QString &id);
     static void setAction(const QString &id, std::function<void()> action);
+    // Every feature back to its defaults, then applied in table order.
+    static void resetAll();
 };
 
 // Raised on every apply, with the last error of each feature.

@@ -334,7 +334,7 @@ TEST_F(Hotkeys, ApplyRegistersReportsClashesAndRefusals)
     // Without an X11 session nothing can be registered, and the row says why.
     HotkeyState::shared().setRegistrar(nullptr);
     registrar = nullptr;
-    EXPECT_EQ(feature("quickAsk").apply(), QStringLiteral("Alt+Space 无法注册：全局快捷键需要 X11 会话"));
+    EXPECT_EQ(feature("quickAsk").apply(), QStringLiteral("Ctrl+Alt+Space 无法注册：全局快捷键需要 X11 会话"));
 }
 
 TEST_F(Hotkeys, AssistSwitchesWriteTheirKeysAndTurnTheHintOffWithAutofill)
@@ -500,7 +500,7 @@ TEST(X11Hotkeys, GrabOnTheRootWindowRunsItsActionUntilReleased)
     if (!input.isAvailable())
         GTEST_SKIP() << input.errorString().toStdString();
     int runs = 0;
-    const KeyCombo combo{Qt::Key_K, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier};
+    const KeyCombo combo{'k', KeyCombo::control | KeyCombo::alt | KeyCombo::shift};
     ASSERT_TRUE(registrar->registerHotkey(QStringLiteral("test"), combo, [&] { ++runs; }));
     EXPECT_EQ(registrar->registration(QStringLiteral("test")), combo);
     ASSERT_TRUE(input.sendKeyChord(QStringLiteral("ctrl+alt+shift+k")));

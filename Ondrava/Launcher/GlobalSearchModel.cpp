@@ -1,0 +1,113 @@
+#include "GlobalSearchModel.h"
+
+#include "DataStore.h"
+
+GlobalSearchModel::GlobalSearchModel(GlobalSearchEnvironment environment, QObject *parent)
+    : QAbstractListModel(parent), m_env(std::move(environment))
+{
+    if (m_env.store)
+        connect(m_env.store, &DataStore::didSave, this, &GlobalSearchModel::recompute);
+}
+
+void GlobalSearchModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    emit queryChanged();
+    recompute();
+    setSelected(0);
+}
+
+void GlobalSearchModel::recompute()
+{
+    QList<SearchHit> next;
+    if (m_env.store)
+        next = GlobalSearch::hits(m_query, *m_env.store, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt);
+    if (next == m_hits)
+        return;
+    beginResetModel();
+    m_hits = std::move(next);
+    endResetModel();
+    emit countChanged();
+}
+
+void GlobalSearchModel::setSelected(int row)
+{
+    if (row == m_selected)
+        return;
+    const int previous = m_selected;
+    m_selected = row;
+    for (int r : {previous, row}) {
+        if (r >= 0 && r < count())
+            emit dataChanged(index(r), index(r), {SelectedRole});
+    }
+    emit selectedChanged();
+}
+
+void GlobalSearchModel::moveDown()
+{
+    setSelected(std::min(m_selected + 1, std::max(count() - 1, 0)));
+}
+
+void GlobalSearchModel::moveUp()
+{
+    setSelected(std::max(m_selected - 1, 0));
+}
+
+void GlobalSearchModel::activate()
+{
+    if (m_selected >= 0 && m_selected < count())
+        openAt(m_selected);
+}
+
+void GlobalSearchModel::openAt(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    const SearchHit hit = m_hits.at(row);
+    emit closeRequested();
+    if (m_env.open)
+        m_env.open(hit);
+}
+
+int GlobalSearchModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant GlobalSearchModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const int row = index.row();
+    const SearchHit &hit = m_hits.at(row);
+    switch (role) {
+    case HitIdRole:
+        return hit.id;
+    case IconRole:
+        return hit.icon;
+    case TitleRole:
+        return hit.title;
+    case SubtitleRole:
+        return hit.subtitle;
+    case HeaderRole:
+        // A section's title above its first row.
+        if (!hit.section.isEmpty() && (row == 0 || m_hits.at(row - 1).section != hit.section))
+            return GlobalSearch::sectionTitle(hit.section);
+        return QString();
+    case DividerRole:
+        return hit.section.isEmpty() && row > 0;
+    case SelectedRole:
+        return row == m_selected;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> GlobalSearchModel::roleNames() const
+{
+    return {{HitIdRole, "hitId"},       {IconRole, "icon"},           {TitleRole, "title"},
+            {SubtitleRole, "subtitle"}, {HeaderRole, "sectionHeader"}, {DividerRole, "dividerBefore"},
+            {SelectedRole, "isSelected"}};
+}

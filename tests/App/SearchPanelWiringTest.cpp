@@ -1,0 +1,57 @@
+#include "AppContainer.h"
+#include "DataStore.h"
+#include "GlobalSearchModel.h"
+#include "HotkeyFeature.h"
+#include "MacAppDelegate.h"
+#include "MainWindowShell.h"
+#include "Navigator.h"
+#include "OndravaMacApp.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+#include "ToolPanel.h"
+#include "ToolPanelController.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+// The global search hotkey toggles the floating search panel with its view, and a hit opens
+// in the main window.
+TEST(SearchPanelWiringTest, TheHotkeyShowsTheSearchPanelAndTheAskRowOpensTheChat)
+{
+    TestEnvironment environment;
+    WarningCollector warnings;
+    {
+        QString error;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container);
+        OndravaMacApp app(std::move(container), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+
+        const auto action = HotkeyFeature::byId(QStringLiteral("globalSearch"))->action();
+        ASSERT_TRUE(action);
+        action();
+        ToolPanelController *search = ToolPanelController::byId(QStringLiteral("search"));
+        ASSERT_TRUE(search->isVisible());
+        QQuickItem *view = search->panel()->view();
+        ASSERT_NE(view, nullptr);
+        auto *model = qobject_cast<GlobalSearchModel *>(view->property("model").value<QObject *>());
+        ASSERT_NE(model, nullptr);
+        EXPECT_TRUE(view->property("floating").toBool());
+
+        model->setQuery(QStringLiteral("护照在哪"));
+        ASSERT_EQ(model->count(), 1);
+        model->activate();
+        EXPECT_FALSE(search->isVisible());
+        EXPECT_TRUE(app.shell().navigator().chatPresented());
+        QTest::qWait(200);
+
+        action();
+        EXPECT_TRUE(search->isVisible());
+        action();
+        EXPECT_FALSE(search->isVisible());
+        QTest::qWait(200);
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}

@@ -1,0 +1,175 @@
+#include "AppLanguage.h"
+#include "DataStore.h"
+#include "GlobalSearch.h"
+#include "GlobalSearchModel.h"
+#include "QmlTestHelpers.h"
+#include "Records.h"
+#include "TestEnvironment.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime created = QDateTime::fromSecsSinceEpoch(1700000000);
+
+class GlobalSearchTest : public OndravaTest
+{
+protected:
+    LanguageOverride chinese{u"zh"_qs};
+    std::unique_ptr<DataStore> store = DataStore::inMemory();
+
+    void document(qint64 id, const QString &name, std::optional<qint64> person = {}, const QString &note = {},
+                  const QString &number = {}, std::optional<qint64> expiry = {})
+    {
+        store->context().insert(std::make_shared<Document>(id, u"passport"_qs, name, number, QString(), std::nullopt,
+                                                           expiry, note, std::nullopt, created, created, person));
+    }
+    void person(qint64 id, const QString &name, const QString &relation, const QString &note = {})
+    {
+        store->context().insert(std::make_shared<Person>(id, name, relation, std::nullopt, std::nullopt, std::nullopt,
+                                                         QString(), note, created, QString(), QString(), QString(),
+                                                         QString(), false, QString()));
+    }
+    QStringList ids(const QList<SearchHit> &hits)
+    {
+        QStringList list;
+        for (const SearchHit &hit : hits)
+            list << QStringLiteral("%1:%2").arg(hit.id).arg(hit.rank);
+        return list;
+    }
+};
+
+} // namespace
+
+TEST_F(GlobalSearchTest, ScoresNamesAboveExtrasAndTheUsersOwnDocumentsFirst)
+{
+    person(1, u"李红"_qs, u"妈妈"_qs);
+    person(2, u"王五"_qs, u"父母"_qs);
+    person(3, u"张三"_qs, u"朋友"_qs, u"hz 的同事"_qs);
+    person(9, u"我"_qs, QString());
+    document(10, u"护照"_qs, 1, {}, u"E12345678"_qs, Day::make(2026, 3, 5)->dayNumber());
+    document(11, u"护照"_qs, 2);
+    document(12, u"王五护照"_qs, 2);
+    document(13, u"护照"_qs);    // nobody's
+    document(14, u"护照"_qs, 9); // the user's own
+    store->save();
+
+    const QList<SearchHit> hits = GlobalSearch::gatherHits(u" hz "_qs, *store, 8, 9);
+    // Own and ownerless documents get the bonus; the owned ones keep store order among equals.
+    EXPECT_EQ(ids(hits).join(u','), "d13:16,d14:16,d10:15,d11:15,d12:15,p3:1");
+    auto title = [&](const QString &id) {
+        for (const SearchHit &hit : hits)
+            if (hit.id == id)
+                return hit.title;
+        return QString();
+    };
+    EXPECT_EQ(title(u"d10"_qs), "妈妈的护照");
+    EXPECT_EQ(title(u"d11"_qs), "王五的护照");
+    EXPECT_EQ(title(u"d12"_qs), "王五护照");
+    for (const SearchHit &hit : hits) {
+        EXPECT_FALSE(hit.subtitle.contains(u"E12345678"_qs));
+        if (hit.id == u"d10") {
+            EXPECT_TRUE(hit.subtitle.endsWith(u"到期 2026-03-05"_qs)) << hit.subtitle.toStdString();
+        }
+    }
+    EXPECT_EQ(std::get<Route>(hits.first().target), Route::numbered(Route::Case::doc, 13));
+
+    EXPECT_EQ(GlobalSearch::hitScore({u"护照"_qs}, u"hz"_qs, {}, u"hz"_qs), 15);
+    EXPECT_EQ(GlobalSearch::hitScore({QString(), u"Visual Studio Code"_qs}, u"vscode"_qs, {}, u"vscode"_qs), 11);
+    EXPECT_FALSE(GlobalSearch::hitScore({}, u"x"_qs, {u"abc"_qs}, u"x"_qs));
+}
+
+TEST_F(GlobalSearchTest, KeepsSectionOrderCutsEachAndEndsWithTheAskRow)
+{
+    for (int i = 0; i < 9; ++i)
+        document(100 + i, u"体检报告"_qs, std::nullopt, QString());
+    document(200, u"别的"_qs, std::nullopt, u"体检那天"_qs);
+    const Day today = Day::fromLocal(QDateTime::currentDateTime());
+    auto &c = store->context();
+    c.insert(std::make_shared<Reminder>(300, u"体检"_qs, QString(), today.adding(-40).dayNumber(), u"MONTHLY"_qs, false,
+                                        540, created));
+    c.insert(std::make_shared<Reminder>(301, u"体检复查"_qs, QString(), today.dayNumber(), QString(), true, std::nullopt,
+                                        created));
+    c.insert(std::make_shared<Memory>(400, u"每年体检一次"_qs, u"health"_qs, 1, QString(), created, created));
+    c.insert(std::make_shared<Memory>(401, u"护照放在抽屉"_qs, u"home"_qs, 1, QString(), created, created));
+    c.insert(std::make_shared<Conversation>(500, u"体检"_qs, created, created));
+    store->save();
+
+    const QList<SearchHit> hits = GlobalSearch::hits(u"体检"_qs, *store, std::nullopt);
+    QStringList sections;
+    for (const SearchHit &hit : hits)
+        if (sections.isEmpty() || sections.last() != hit.section)
+            sections << hit.section;
+    EXPECT_EQ(sections.join(u'|'), "档案|提醒|记忆|对话|");
+    // Nine equal documents: the first eight in store order; the note-only match is cut.
+    EXPECT_EQ(hits.at(0).id, "d100");
+    EXPECT_EQ(hits.at(7).id, "d107");
+    EXPECT_EQ(hits.at(8).id, "r300"); // the done one never shows
+    EXPECT_FALSE(hits.at(8).subtitle.isEmpty());
+    EXPECT_TRUE(hits.at(8).subtitle.endsWith(u"09:00"_qs)) << hits.at(8).subtitle.toStdString();
+    EXPECT_EQ(hits.at(9).id, "m400");
+    EXPECT_EQ(hits.last().id, "ask");
+    EXPECT_EQ(hits.last().title, "问岚朵：体检");
+    EXPECT_EQ(hits.last().target, SearchHit::Target(SearchHit::Ask{u"体检"_qs}));
+
+    // Memories match by containment only; a blank query is no list at all.
+    EXPECT_FALSE(ids(GlobalSearch::gatherHits(u"hz"_qs, *store, 8, std::nullopt)).join(u',').contains(u"m401"_qs));
+    EXPECT_TRUE(GlobalSearch::hits(u" \n "_qs, *store, std::nullopt).isEmpty());
+    EXPECT_EQ(GlobalSearch::hits(u"无此物"_qs, *store, std::nullopt).size(), 1);
+}
+
+TEST_F(GlobalSearchTest, TheViewMovesItsSelectionAndOpensTheAskRow)
+{
+    document(1, u"护照"_qs);
+    document(2, u"户口本"_qs);
+    store->save();
+    QList<SearchHit> opened;
+    GlobalSearchModel model({store.get(), [] { return std::nullopt; }, [&](const SearchHit &hit) { opened << hit; }});
+    QSignalSpy closes(&model, &GlobalSearchModel::closeRequested);
+
+    WarningCollector warnings;
+    OffscreenScene scene("import QtQuick\nimport Ondrava.Launcher\nGlobalSearchView { floating: true }", QUrl(),
+                         {{u"model"_qs, QVariant::fromValue<QObject *>(&model)}}, QSize(680, 520));
+    ASSERT_TRUE(scene.errors.isEmpty()) << scene.errors.toStdString();
+    QQuickItem *field = scene.find(u"search-field"_qs);
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_EQ(scene.find(u"search-hint"_qs)->property("text").toString(), "输入关键字，比如「护照」「妈妈」「hz」「体检」");
+
+    QTest::keyClick(scene.window.get(), Qt::Key_H, Qt::NoModifier);
+    scene.settle();
+    ASSERT_EQ(model.count(), 3); // two documents and the ask row
+    ASSERT_TRUE(scene.find(u"search-hit-ask"_qs));
+    QTest::keyClick(scene.window.get(), Qt::Key_Down);
+    QTest::keyClick(scene.window.get(), Qt::Key_Down);
+    QTest::keyClick(scene.window.get(), Qt::Key_Down);
+    EXPECT_EQ(model.selected(), 2); // stops at the ask row
+    QTest::keyClick(scene.window.get(), Qt::Key_Up);
+    EXPECT_EQ(model.selected(), 1);
+    QTest::keyClick(scene.window.get(), Qt::Key_Z, Qt::NoModifier);
+    EXPECT_EQ(model.query(), "hz");
+    EXPECT_EQ(model.selected(), 0);
+    QTest::keyClick(scene.window.get(), Qt::Key_Up);
+    EXPECT_EQ(model.selected(), 0);
+
+    // A store change refreshes the list; a selection move does not gather again.
+    const int before = model.count(); // the type's name 护照 matches too
+    document(3, u"黄纸"_qs);
+    store->save();
+    EXPECT_EQ(model.count(), before + 1);
+
+    QSignalSpy viewCloses(scene.root, SIGNAL(closeRequested()));
+    model.setSelected(model.count() - 1);
+    QTest::keyClick(scene.window.get(), Qt::Key_Return);
+    EXPECT_EQ(closes.count(), 1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().target, SearchHit::Target(SearchHit::Ask{u"hz"_qs}));
+
+    QTest::keyClick(scene.window.get(), Qt::Key_Escape);
+    EXPECT_EQ(viewCloses.count(), 2); // the host hears both the opening and Escape
+    scene.settle();
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
