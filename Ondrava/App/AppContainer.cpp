@@ -5,7 +5,9 @@
 #include "AppDefaults.h"
 #include "AppSettings.h"
 #include "Assistants.h"
+#include "AddressOpener.h"
 #include "CalculatorModel.h"
+#include "MarkdownModel.h"
 #include "Appearance.h"
 #include "ChatService.h"
 #include "ContextLoader.h"
@@ -262,6 +264,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     SpeechRecognizer::setShared(m_speechRecognizer);
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
+    m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
 
     m_store->seedDefaultCards(m_settings->onboarded());
 

@@ -11,6 +11,7 @@
 class AgentRunner;
 class AppSettings;
 class CalculatorModel;
+class MarkdownModel;
 class Assistants;
 class ChatService;
 class ContextLoader;
@@ -97,6 +98,7 @@ public:
     SelfBinding &selfBinding() const { return *m_selfBinding; }
     // The desk tools' models: every view of a tool shows its one model.
     CalculatorModel &calculator() const { return *m_calculator; }
+    MarkdownModel &markdown() const { return *m_markdown; }
 
     // A tool the agent may see: web search only while a search service is configured.
     bool toolEnabled(const QString &name) const;
@@ -140,5 +142,6 @@ private:
     std::unique_ptr<NoFamilyBinding> m_familyBinding;
     std::unique_ptr<SelfBinding> m_selfBinding;
     std::unique_ptr<CalculatorModel> m_calculator;
+    std::unique_ptr<MarkdownModel> m_markdown;
     std::function<void()> m_recordsChanged = [] {};
 };

@@ -24,6 +24,7 @@ ApplicationWindow {
     property QtObject appSettings: null
     // The desk tools' models; a tool without one has no screen in this window.
     property QtObject calculatorModel: null
+    property QtObject markdownModel: null
     required property QtObject navigator
     required property QtObject macNavigation
     required property QtObject sidebarModel
@@ -138,6 +139,8 @@ ApplicationWindow {
             // Root screens of the sidebar entries by raw value, and route screens by route name.
             rootScreens: {
                 const screens = {"inbox": inboxScreen, "explore": exploreScreen, "me": meScreen}
+                if (main.markdownModel)
+                    screens["markdown"] = markdownScreen
                 if (main.calculatorModel)
                     screens["calculator"] = calculatorScreen
                 return screens
@@ -171,6 +174,10 @@ ApplicationWindow {
     Component {
         id: calculatorScreen
         CalculatorView { model: main.calculatorModel }
+    }
+    Component {
+        id: markdownScreen
+        MarkdownToolView { model: main.markdownModel }
     }
     // One list of the screens this window has: every entry that leads to a route consults it.
     Binding {
