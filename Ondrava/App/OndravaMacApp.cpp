@@ -10,6 +10,9 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include "Navigator.h"
+#include "MarkdownModel.h"
+#include "ToolPanel.h"
+#include "ToolPanelController.h"
 
 #include "Upcoming.h"
 
@@ -190,7 +193,9 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
                                      QVariant::fromValue<QObject *>(&Appearance::shared())}});
     buildDeskServices(properties);
     m_container->calculator().showMainWindow = [] { showMainWindow(); };
+    m_container->markdown().showMainWindow = [] { showMainWindow(); };
     properties.insert(QStringLiteral("calculatorModel"), QVariant::fromValue<QObject *>(&m_container->calculator()));
+    properties.insert(QStringLiteral("markdownModel"), QVariant::fromValue<QObject *>(&m_container->markdown()));
     m_engine->setInitialProperties(properties);
     m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
     if (!m_engine->rootObjects().isEmpty())
@@ -200,6 +205,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     HotkeyState::shared().setRegistrar(m_container->hotkeys());
     HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_menuBar->toggle(); });
     buildFloatingPanels();
+    buildToolPanels();
     // What the window's first frame does not need waits until that frame is drawn.
     startAfterFirstFrame();
 
@@ -226,6 +232,15 @@ OndravaMacApp::~OndravaMacApp()
         m_tray->hide();
     HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
     HotkeyFeature::setAction(QStringLiteral("globalSearch"), {});
+    // The tools' panels outlive this object; their views hold the container's models.
+    for (const QString &id : {QStringLiteral("calculator"), QStringLiteral("markdown")}) {
+        HotkeyFeature::setAction(id, {});
+        ToolPanelController::setEscapeHandler(id, {});
+        if (ToolPanelController *panel = ToolPanelController::byId(id)) {
+            panel->setContent({});
+            delete panel->panel();
+        }
+    }
     HotkeyState::shared().setRegistrar(nullptr);
     ToolPanelController::setEnvironment({});
     MacPermissionsWindow::setShared(nullptr);
@@ -376,6 +391,30 @@ void OndravaMacApp::openSearchHit(const SearchHit &hit)
         m_chatViewModel->ask(std::nullopt, ask->text, false);
         navigator.setChatPath({});
         navigator.setChatPresented(true);
+void OndravaMacApp::buildToolPanels()
+{
+    // The desk tools' hotkeys open their views over the same models the sidebar screens show.
+    CalculatorModel *calculator = &m_container->calculator();
+    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calculator"))) {
+        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/CalculatorView.qml")), [calculator] {
+                               return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(calculator)}};
+                           }});
+        HotkeyFeature::setAction(QStringLiteral("calculator"), [panel] { panel->toggle(); });
+    }
+    MarkdownModel *markdown = &m_container->markdown();
+    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("markdown"))) {
+        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/MarkdownToolView.qml")), [markdown] {
+                               return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(markdown)}};
+                           }});
+        HotkeyFeature::setAction(QStringLiteral("markdown"), [panel] { panel->toggle(); });
+        // Esc in the full preview returns to the split before it closes the panel.
+        ToolPanelController::setEscapeHandler(QStringLiteral("markdown"), [panel] {
+            QQuickItem *view = panel->panel() ? panel->panel()->view() : nullptr;
+            if (!view || !view->property("fullPreview").toBool())
+                return false;
+            view->setProperty("fullPreview", false);
+            return true;
+        });
     }
 }
 

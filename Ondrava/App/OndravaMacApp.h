@@ -88,6 +88,7 @@ private:
     void buildFloatingPanels();
     void openSearchHit(const SearchHit &hit);
     // Permissions, desktop settings rows and the tray panel; their view models join `properties`.
+    void buildToolPanels();
     void buildDeskServices(QVariantMap &properties);
     void fillTrayMenu();
     void onApplicationStateChanged(Qt::ApplicationState state);
