@@ -51,7 +51,6 @@
 #include "MacNavigation.h"
 #include "Navigator.h"
 #include "Records.h"
-#include "ToolPanelController.h"
 #include "WindowActivation.h"
 
 #include <QApplication>
