@@ -1,3 +1,4 @@
+#include "AppLanguage.h"
 #include "AssetModels.h"
 #include "AssetRecord.h"
 #include "AssetRepository.h"
@@ -111,6 +112,8 @@ TEST(AssetModelsTest, StableHashRunsOverUnicodeScalars)
 class AssetRepositoryTest : public OndravaTest
 {
 protected:
+    // A new field's default label is the type's label in the interface language.
+    LanguageOverride chinese{QStringLiteral("zh")};
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     AssetRepository repo{*store};
 
