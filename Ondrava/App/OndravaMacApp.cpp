@@ -412,6 +412,9 @@ void OndravaMacApp::openSearchHit(const SearchHit &hit)
         m_chatViewModel->ask(std::nullopt, ask->text, false);
         navigator.setChatPath({});
         navigator.setChatPresented(true);
+    }
+}
+
 void OndravaMacApp::buildToolPanels()
 {
     // The desk tools' hotkeys open their views over the same models the sidebar screens show.

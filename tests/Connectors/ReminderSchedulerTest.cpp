@@ -185,3 +185,27 @@ TEST_F(ReminderSchedulerTest, DocumentLabels)
     EXPECT_EQ(labels.value(3), u"妈妈的护照");
     EXPECT_EQ(labels.value(4), u"护照");
 }
+
+TEST_F(ReminderSchedulerTest, UntimedMomentsOfTodayAreCaughtUpOnce)
+{
+    // Scheduled for 09:00 by an earlier pass and shown at 09:00: an inbox item, no second notice.
+    now = QDateTime(QDate(2026, 12, 15), QTime(8, 0));
+    reminder(1, today, std::nullopt);
+    pass();
+    EXPECT_EQ(identifiers(center->pending()), QStringList{"plan:rem:1:2026-12-15"});
+    now = QDateTime(QDate(2026, 12, 15), QTime(9, 0));
+    center->deliverDue();
+    now = QDateTime(QDate(2026, 12, 15), QTime(10, 0));
+    pass();
+    EXPECT_EQ(identifiers(center->delivered()), QStringList{"plan:rem:1:2026-12-15"});
+    ASSERT_EQ(inbox().size(), 1);
+
+    // Added at 10:00 for today, never scheduled: an inbox item and a notice now that carries it.
+    reminder(2, today, std::nullopt);
+    pass();
+    ASSERT_EQ(inbox().size(), 2);
+    const auto item = store->first<InboxItem>(InboxItem::q(InboxItem::f_dedupeKey) == u"rem:2:2026-12-15"_qs);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(center->delivered().first().identifier, u"plan:rem:2:2026-12-15:now");
+    EXPECT_EQ(center->delivered().first().inboxId, item->id());
+}
