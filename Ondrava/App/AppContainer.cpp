@@ -27,6 +27,8 @@
 #include "CenterNotices.h"
 #include "Notifier.h"
 #include "OwnerAuthenticator.h"
+#include "ReminderScheduler.h"
+#include "SystemPower.h"
 #include "OpenAIClient.h"
 #include "PersistentStore.h"
 #include "Person.h"
@@ -281,6 +283,16 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier);
     m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
     m_centerNotices = std::make_unique<CenterNotices>(*m_notifier);
+    m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, dataServices.selfPersonId);
+    // Every writer of records runs one scheduler pass.
+    m_recordsChanged = [scheduler = m_scheduler.get()] { scheduler->reschedule(QDateTime::currentDateTime()); };
+    // After a suspend: what fell due is shown first, then a pass plans from the new now.
+    m_power = std::make_unique<SystemPower>();
+    QObject::connect(m_power.get(), &SystemPower::resumed, m_notifications.get(),
+                     [center = m_notifications.get(), scheduler = m_scheduler.get()] {
+                         center->deliverDue();
+                         scheduler->reschedule(QDateTime::currentDateTime());
+                     });
     m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
                                                      *m_context, *m_centerNotices);
     m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
@@ -348,6 +360,9 @@ QCoro::Task<void> AppContainer::start()
     // Names in step before anything reads them; the sync step, once there is one, goes
     // between this and a second refresh.
     SelfIdentity::refresh(*m_store, *m_settings);
+    co_await m_scheduler->reschedule(QDateTime::currentDateTime());
+    if (!guard)
+        co_return;
     // Every activation: a current brief is not asked for again and a running generation is
     // not doubled (the service checks both), so only a brief that is due costs a request.
     QPointer<AppContainer> self(this);
@@ -360,6 +375,9 @@ QCoro::Task<void> AppContainer::periodicRefresh()
 {
     SelfIdentity::refresh(*m_store, *m_settings);
     QPointer<AppContainer> self(this);
+    co_await m_scheduler->reschedule(QDateTime::currentDateTime());
+    if (!self)
+        co_return;
     co_await m_proactive->refreshBrief(false);
     if (self)
         co_await self->m_proactive->refreshCare(false);

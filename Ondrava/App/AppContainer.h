@@ -27,6 +27,8 @@ class SyncState;
 class CenterNotices;
 class NotificationCenter;
 class Notifier;
+class ReminderScheduler;
+class SystemPower;
 class OpenAIClient;
 class ReplyKeepAlive;
 class ProactiveService;
@@ -100,6 +102,7 @@ public:
     AgentRunner &runner() const { return *m_runner; }
     NotificationCenter &notifications() const { return *m_notifications; }
     Notifier &notifier() const { return *m_notifier; }
+    ReminderScheduler &scheduler() const { return *m_scheduler; }
     ProactiveService &proactive() const { return *m_proactive; }
     Assistants &assistants() const { return *m_assistants; }
     // Held by the chat while a reply streams.
@@ -159,6 +162,8 @@ private:
     std::unique_ptr<NotificationCenter> m_notifications;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<CenterNotices> m_centerNotices;
+    std::unique_ptr<ReminderScheduler> m_scheduler;
+    std::unique_ptr<SystemPower> m_power;
     std::unique_ptr<ProactiveService> m_proactive;
     std::unique_ptr<Assistants> m_assistants;
     std::shared_ptr<ReplyKeepAlive> m_replyKeepAlive;

@@ -38,6 +38,9 @@
 #include "MainWindowShell.h"
 #include "DesktopEntry.h"
 #include "HotkeyFeature.h"
+#include "InboxItem.h"
+#include "Navigator.h"
+#include "Notifier.h"
 #include "MacAssistSettingsModel.h"
 #include "MacPermissions.h"
 #include "MacPermissionsWindow.h"
@@ -171,6 +174,24 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
     modelServices->onBack = [this] { emit settingsBackRequested(); };
     m_shell = new MainWindowShell(*m_container, m_chatViewModel, this);
+    // An opened notification brings up the assistant on its question; one with an inbox item
+    // opens that item (now read), one with a bare prompt starts a chat.
+    Navigator *navigator = &m_shell->navigator();
+    DataStore *inboxStore = &m_container->store();
+    m_container->notifier().onOpen = [navigator, inboxStore](const QString &prompt, std::optional<qint64> inboxId) {
+        showMainWindow();
+        if (inboxId) {
+            if (const auto item = inboxStore->first<InboxItem>(InboxItem::q(InboxItem::f_id) == *inboxId)) {
+                item->setRead(true);
+                inboxStore->save();
+                navigator->openInChat(item->kind(), item->refId(), item->title(), item->body(), item->prompt(),
+                                      QStringLiteral("通知"));
+                return;
+            }
+        }
+        if (!prompt.isEmpty())
+            navigator->openChat(prompt);
+    };
     MacCommands::Handlers handlers;
     handlers.openSettings = [this] { emit settingsRequested(); };
     handlers.quit = [] { QCoreApplication::quit(); };

@@ -1,0 +1,274 @@
+#include "ReminderScheduler.h"
+
+#include "AppLanguage.h"
+#include "DataStore.h"
+#include "DocTypes.h"
+#include "Document.h"
+#include "Goal.h"
+#include "GoalStep.h"
+#include "InboxItem.h"
+#include "Notifier.h"
+#include "Person.h"
+#include "PersonRef.h"
+#include "RecordNumbers.h"
+#include "Reminder.h"
+#include "SelfIdentity.h"
+
+#include <algorithm>
+
+namespace {
+
+QString dayKey(const Day &day)
+{
+    return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(day.year), day.month, day.day);
+}
+
+QString timeKey(int minute)
+{
+    return QString::asprintf("%02d:%02d", minute / 60, minute % 60);
+}
+
+QString tr(const QString &key)
+{
+    return localizedText(key);
+}
+
+} // namespace
+
+ReminderScheduler::ReminderScheduler(DataStore &store, Notifier &notifier,
+                                     std::function<std::optional<qint64>()> selfId)
+    : m_store(store), m_notifier(notifier), m_selfId(std::move(selfId))
+{
+}
+
+QCoro::Task<void> ReminderScheduler::reschedule(QDateTime now)
+{
+    co_await m_lock.acquire();
+    pass(now);
+    m_lock.release();
+}
+
+QList<ReminderScheduler::Step> ReminderScheduler::plan(QList<TimedTrigger> triggers, const QDateTime &now,
+                                                       const Day &today, const QSet<QString> &delivered)
+{
+    std::stable_sort(triggers.begin(), triggers.end(), [](const TimedTrigger &a, const TimedTrigger &b) {
+        if (a.trigger.date != b.trigger.date)
+            return a.trigger.date < b.trigger.date;
+        return a.minute < b.minute;
+    });
+    QList<Step> steps;
+    int scheduled = 0;
+    for (const TimedTrigger &timed : std::as_const(triggers)) {
+        const QDateTime fire = timed.trigger.date.localDate(timed.minute);
+        if (fire <= now) {
+            steps.append(CatchUp{timed.trigger, !delivered.contains(u"plan:"_qs + timed.trigger.dedupeKey)});
+            continue;
+        }
+        if (scheduled >= kScheduleCap)
+            continue;
+        if (timed.trigger.kind == u"plan" && timed.trigger.date.dayNumber() - today.dayNumber() >= 15)
+            continue;
+        steps.append(Schedule{timed.trigger, fire});
+        ++scheduled;
+    }
+    return steps;
+}
+
+QHash<qint64, QString> ReminderScheduler::documentLabels(const QList<DocInfo> &documents, const QString &language)
+{
+    QHash<qint64, QString> labels;
+    for (const DocInfo &doc : documents) {
+        if (labels.contains(doc.id))
+            continue;
+        if (!doc.ownerName && !doc.unassigned) {
+            const QString name = language == u"zh" ? doc.name : DocTypes::noun(doc.type, doc.name, language);
+            labels.insert(doc.id, localizedText(u"我的%@"_qs, language).replace(u"%@"_qs, name));
+            continue;
+        }
+        QString label = language == u"zh" ? doc.name : DocTypes::title(doc.type, doc.name);
+        if (language != u"zh" && !(doc.type == u"other" && !doc.name.isEmpty()))
+            label = DocTypes::name(doc.type, language);
+        if (doc.ownerName) {
+            const QString who = personDisplayName(*doc.ownerName, doc.ownerRelation.value_or(QString()));
+            if (!label.contains(who) && !label.contains(doc.ownerName->trimmed())) {
+                QString text = localizedText(u"%@的%@"_qs, language);
+                const qsizetype first = text.indexOf(u"%@"_qs);
+                text.replace(first, 2, who);
+                text.replace(text.indexOf(u"%@"_qs, first + who.size()), 2, label);
+                label = text;
+            }
+        }
+        labels.insert(doc.id, label);
+    }
+    return labels;
+}
+
+QString ReminderScheduler::prompt(const Trigger &trigger, const QHash<qint64, QString> &labels,
+                                  const QHash<qint64, QString> &names)
+{
+    if (trigger.kind == u"document") {
+        const QString label = labels.value(trigger.refId, tr(u"我的证件"_qs));
+        return label + u"："_qs + trigger.title
+               + tr(u"。请告诉我怎么续办——需要准备什么材料、去哪里办、大概多久，并帮我安排好提醒或日程。"_qs);
+    }
+    if (trigger.kind == u"birthday" && trigger.refId == -1)
+        return trigger.title + tr(u"。帮我想想这一天怎么过，需要的话帮我安排好。"_qs);
+    if (trigger.kind == u"birthday") {
+        const QString name = names.value(trigger.refId, tr(u"TA"_qs));
+        return trigger.title + tr(u"。结合你记得的关于%@的信息，帮我想一段祝福和几个礼物建议，需要的话帮我拟好短信。"_qs)
+                                   .replace(u"%@"_qs, name);
+    }
+    if (trigger.kind == u"goal")
+        return tr(u"我的目标步骤到期了：%@。帮我看看怎么推进，完成了的话帮我勾掉。"_qs).replace(u"%@"_qs, trigger.body);
+    return tr(u"提醒：%@。帮我处理一下这件事。"_qs).replace(u"%@"_qs, trigger.title);
+}
+
+void ReminderScheduler::pass(const QDateTime &now)
+{
+    const QString language = currentLanguage();
+    const QDateTime local = now.toLocalTime();
+    const Day today = Day::fromLocal(now);
+    const int currentMinute = local.time().hour() * 60 + local.time().minute();
+
+    const auto documents = m_store.all<Document>();
+    const std::optional<qint64> selfId = m_selfId ? m_selfId() : std::nullopt;
+    const auto others = peopleExcludingSelf(m_store.all<Person>(), selfId);
+    QHash<qint64, std::shared_ptr<Person>> people;
+    QHash<qint64, QString> names;
+    for (const auto &person : others) {
+        if (!people.contains(person->id())) {
+            people.insert(person->id(), person);
+            names.insert(person->id(), person->name());
+        }
+    }
+    const auto reminders = m_store.all<Reminder>(Reminder::q(Reminder::f_done) == false,
+                                                 {Reminder::q(Reminder::f_date).ascending()});
+
+    QList<DocInfo> docInfos;
+    for (const auto &doc : documents) {
+        DocInfo info{.id = doc->id(), .type = doc->type(), .name = doc->name(), .expiry = doc->expiryDay()};
+        if (const auto owner = documentOwner(*doc, people, selfId)) {
+            info.ownerName = owner->name();
+            info.ownerRelation = owner->relation();
+        }
+        info.unassigned = belongsToUnlistedPerson(*doc, people, selfId);
+        docInfos << info;
+    }
+    QList<PersonInfo> personInfos;
+    for (const auto &person : others) {
+        if (!person->birthMonth() || !person->birthDay())
+            continue;
+        personInfos << PersonInfo{.id = person->id(), .name = person->name(), .month = *person->birthMonth(),
+                                  .day = *person->birthDay(), .year = person->birthYear(),
+                                  .lunar = person->lunarBirthday()};
+    }
+    // The user's own birthday comes from the profile only.
+    if (const auto own = SelfIdentity::selfBirthday(m_store.profileValues()); own && own->month && own->day) {
+        personInfos << PersonInfo{.id = -1, .name = u"我"_qs, .month = *own->month, .day = *own->day,
+                                  .year = own->year ? std::optional<int>(int(*own->year)) : std::nullopt,
+                                  .lunar = own->lunar, .isSelf = true};
+    }
+    QList<ReminderInfo> untimed;
+    for (const auto &reminder : reminders) {
+        if (!reminder->time())
+            untimed << ReminderInfo{reminder->id(), reminder->title(), reminder->day(),
+                                    repeatFromRaw(reminder->repeatRule()).value_or(Repeat::None)};
+    }
+
+    QList<TimedTrigger> timed;
+    for (const Trigger &trigger : buildTriggers(today, docInfos, personInfos, untimed, 60, language))
+        timed << TimedTrigger{trigger, 540};
+
+    for (const auto &reminder : reminders) {
+        const auto time = reminder->time();
+        if (!time || *time < 0 || *time > 1439)
+            continue;
+        const Repeat rule = repeatFromRaw(reminder->repeatRule()).value_or(Repeat::None);
+        auto next = nextOccurrence(today, reminder->day(), rule);
+        if (!next)
+            continue;
+        if (*next == today && *time < currentMinute) {
+            if (rule == Repeat::None)
+                continue;
+            next = nextOccurrence(today.adding(1), reminder->day(), rule);
+            if (!next)
+                continue;
+        }
+        const QString body = !reminder->note().isEmpty()
+                                 ? reminder->note()
+                                 : timeKey(*time) + localizedText(u" 的提醒"_qs, language);
+        timed << TimedTrigger{Trigger{u"rem:"_qs + QString::number(reminder->id()) + u':' + dayKey(*next) + u':'
+                                          + timeKey(*time),
+                                      *next, reminder->title(), body, u"reminder"_qs, reminder->id()},
+                              *time};
+    }
+
+    for (const auto &goal : m_store.all<Goal>(Goal::q(Goal::f_status) == u"active"_qs)) {
+        const auto steps = m_store.all<GoalStep>(GoalStep::q(GoalStep::f_goalId) == goal->id(),
+                                                 {GoalStep::q(GoalStep::f_position).ascending()});
+        for (const auto &step : steps) {
+            if (step->done() || !step->dueDate())
+                continue;
+            const Day due = Day::fromDayNumber(*step->dueDate());
+            if (due < today || due.dayNumber() - today.dayNumber() > 60)
+                continue;
+            timed << TimedTrigger{Trigger{u"goal:"_qs + QString::number(step->id()) + u':' + dayKey(due), due,
+                                          localizedText(u"目标步骤今天到期"_qs, language),
+                                          goal->title() + u"："_qs + step->title(), u"goal"_qs, step->id()},
+                                  540};
+        }
+    }
+
+    QHash<QString, QString> planPrompts;
+    if (planNotices) {
+        for (const PlanNotice &notice : planNotices(today)) {
+            timed << TimedTrigger{notice.trigger, 540};
+            if (!planPrompts.contains(notice.trigger.dedupeKey))
+                planPrompts.insert(notice.trigger.dedupeKey, notice.prompt);
+        }
+    }
+
+    const auto labels = documentLabels(docInfos, language);
+    const QSet<QString> delivered = m_notifier.clearPending(u"plan:"_qs);
+    const auto steps = plan(timed, now, today, delivered);
+
+    auto promptOf = [&](const Trigger &trigger) {
+        return planPrompts.contains(trigger.dedupeKey) ? planPrompts.value(trigger.dedupeKey)
+                                                       : prompt(trigger, labels, names);
+    };
+    auto inboxFor = [&](const QString &key) {
+        return m_store.first<InboxItem>(InboxItem::q(InboxItem::f_dedupeKey) == key);
+    };
+    for (const Step &step : steps) {
+        if (const auto *catchUp = std::get_if<CatchUp>(&step)) {
+            const Trigger &trigger = catchUp->trigger;
+            if (inboxFor(trigger.dedupeKey))
+                continue;
+            const QString text = promptOf(trigger);
+            const qint64 number = nextRecordNumber<InboxItem>();
+            m_store.context().insert(std::make_shared<InboxItem>(number, trigger.dedupeKey, trigger.kind, trigger.title,
+                                                                 trigger.body, trigger.refId, text, false, false,
+                                                                 now));
+            m_store.save(); // a failed save stays pending; the notice still carries the number
+            if (catchUp->notify) {
+                NotificationRequest request;
+                request.identifier = u"plan:"_qs + trigger.dedupeKey + u":now"_qs;
+                request.title = trigger.title;
+                request.body = trigger.body;
+                request.prompt = text;
+                request.inboxId = number;
+                m_notifier.center().add(request);
+            }
+        } else {
+            const auto &schedule = std::get<Schedule>(step);
+            NotificationRequest request;
+            request.identifier = u"plan:"_qs + schedule.trigger.dedupeKey;
+            request.title = schedule.trigger.title;
+            request.body = schedule.trigger.body;
+            request.prompt = promptOf(schedule.trigger);
+            request.at = schedule.fireDate;
+            m_notifier.center().add(request);
+            m_notifier.keys().insert(request.identifier);
+        }
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "AsyncLock.h"
+#include "ReminderTriggers.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+class DataStore;
+class Notifier;
+
+// Turns the records into planned moments and keeps the local notifications in step: each
+// pass withdraws the scheduler's pending notifications ("plan:") and schedules the current
+// set again; a moment already passed gets an inbox item and, unless its notice was shown,
+// a notice now.
+class ReminderScheduler
+{
+public:
+    // A repayment plan's due notice with the prompt it opens.
+    struct PlanNotice
+    {
+        Trigger trigger;
+        QString prompt;
+    };
+    struct TimedTrigger
+    {
+        Trigger trigger;
+        int minute = 540;
+    };
+    struct CatchUp
+    {
+        Trigger trigger;
+        bool notify = true;
+        bool operator==(const CatchUp &) const = default;
+    };
+    struct Schedule
+    {
+        Trigger trigger;
+        QDateTime fireDate;
+        bool operator==(const Schedule &) const = default;
+    };
+    using Step = std::variant<CatchUp, Schedule>;
+
+    // At most this many notices are scheduled per pass, the earliest first.
+    static constexpr int kScheduleCap = 56;
+
+    ReminderScheduler(DataStore &store, Notifier &notifier, std::function<std::optional<qint64>()> selfId);
+
+    // The plans' due notices for a day; none until the plans fill it.
+    std::function<QList<PlanNotice>(const Day &today)> planNotices;
+
+    // Runs one pass after the passes requested before it.
+    QCoro::Task<void> reschedule(QDateTime now);
+
+    static QList<Step> plan(QList<TimedTrigger> triggers, const QDateTime &now, const Day &today,
+                            const QSet<QString> &delivered);
+    static QHash<qint64, QString> documentLabels(const QList<DocInfo> &documents, const QString &language);
+    static QString prompt(const Trigger &trigger, const QHash<qint64, QString> &labels,
+                          const QHash<qint64, QString> &names);
+
+private:
+    void pass(const QDateTime &now);
+
+    DataStore &m_store;
+    Notifier &m_notifier;
+    std::function<std::optional<qint64>()> m_selfId;
+    AsyncLock m_lock;
+};
