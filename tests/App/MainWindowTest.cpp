@@ -99,7 +99,9 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         ASSERT_NE(firstGo, nullptr);
         EXPECT_EQ(firstGo->property("text").toString(), go.first().toMap().value("title").toString());
         // Entries lead only to screens the window has.
-        EXPECT_EQ(nav.availableRoutes(), (QStringList{"model", "modelProvider", "repayments", "plan", "planNew", "planEdit"}));
+        EXPECT_EQ(nav.availableRoutes(), (QStringList{"model", "modelProvider", "repayments", "plan", "planNew", "planEdit",
+                                                      "note", "goal", "vault", "people", "reminders", "finance", "mood",
+                                                      "health", "notes"}));
 
         // Quit sits in the file menu on the desktop's key.
         auto *quit = window->findChild<QObject *>(QStringLiteral("command-quit"));
