@@ -35,6 +35,7 @@
 #include "PlanRecord.h"
 #include "PlanRepository.h"
 #include "PlanTexts.h"
+#include "ProfileEntry.h"
 #include "PlanTools.h"
 #include "ProactiveService.h"
 #include "Region.h"
@@ -105,7 +106,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::LocaleChange)
-            Region::resetCurrent();
+            Region::resetCache();
         return QObject::eventFilter(watched, event);
     }
 };
@@ -311,16 +312,18 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     Region::setStoredRegionProvider([store]() -> std::optional<QString> {
         if (!store)
             return std::nullopt;
-        const auto values = store->profileValues();
-        const auto found = values.constFind(QStringLiteral("app_region"));
-        return found == values.constEnd() ? std::nullopt : std::optional<QString>(*found);
+        const auto entry = store->first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == QStringLiteral("app_region"));
+        return entry ? std::optional<QString>(entry->value()) : std::nullopt;
     });
-    Region::resetCurrent();
+    Region::resetCache();
 
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(new LocaleWatcher(this));
-    // A saved profile entry may hold a new region; the next reading looks again.
-    connect(m_store.get(), &DataStore::didSave, this, [] { Region::resetCurrent(); });
+    // A saved profile entry may hold a new region; saves of other records keep the cache.
+    connect(m_store.get(), &DataStore::didSave, this, [](const QSet<QString> &models) {
+        if (models.contains(ProfileEntry::staticSchema().typeName))
+            Region::resetCache();
+    });
 
     QPointer<AppContainer> self(this);
     m_settings->onProvidersChanged = [self] {
@@ -345,7 +348,7 @@ AppContainer::~AppContainer()
     if (SpeechRecognizer::shared() == m_speechRecognizer)
         SpeechRecognizer::setShared(nullptr);
     Region::setStoredRegionProvider({});
-    Region::resetCurrent();
+    Region::resetCache();
 }
 
 QCoro::Task<void> AppContainer::start()

@@ -4,6 +4,8 @@
 #include "AppLanguage.h"
 #include "AppRouter.h"
 #include "AppSettings.h"
+#include "Assistants.h"
+#include "ContextLoader.h"
 #include "ChatLayoutLog.h"
 #include "ChatViewModel.h"
 #include "DataStore.h"
@@ -21,6 +23,7 @@
 #include "PlanTotals.h"
 #include "Upcoming.h"
 #include "ProactiveService.h"
+#include "RecordScreens.h"
 #include "RootLayout.h"
 #include "Toaster.h"
 
@@ -82,6 +85,24 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     InboxEnvironment inbox;
     inbox.toast = [](const QString &text) { Toaster::shared()->show(text); };
     m_inbox = new InboxScreenModel(&store, m_navigator, std::move(inbox), this);
+    // The record screens' models, made per page by the window's route builders.
+    RecordEnvironment records;
+    records.store = &store;
+    records.settings = &settings;
+    records.navigator = m_navigator;
+    AppContainer *app = &container;
+    records.recordsChanged = [app] { app->recordsChanged(); };
+    records.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    records.assistants = &container.assistants();
+    records.context = &container.context();
+    records.hasApiKey = [&settings] { return settings.hasApiKey(); };
+    records.aiConsent = [&settings] { return settings.aiConsent(); };
+    records.repaymentsLine = [&store](const Day &today) -> std::optional<QString> {
+        if (store.context().count<PlanRecord>() == 0)
+            return std::nullopt;
+        return repaymentsLine(store, today, currentLanguage());
+    };
+    m_records = new RecordScreens(std::move(records), this);
     // Family, sync, data sources and connectors fill the me tab's hooks once they exist.
     m_me = new MeScreenModel(&store, &settings, m_navigator, {}, this);
     PlanScreenServices::Hooks planHooks;
@@ -133,7 +154,8 @@ QVariantMap MainWindowShell::windowProperties() const
             {QStringLiteral("exploreModel"), QVariant::fromValue<QObject *>(m_explore)},
             {QStringLiteral("inboxModel"), QVariant::fromValue<QObject *>(m_inbox)},
             {QStringLiteral("meModel"), QVariant::fromValue<QObject *>(m_me)},
-            {QStringLiteral("planServices"), QVariant::fromValue<QObject *>(m_planServices)}};
+            {QStringLiteral("planServices"), QVariant::fromValue<QObject *>(m_planServices)},
+            {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)}};
 }
 
 void MainWindowShell::addCommands(MacCommands::Handlers &handlers, MacCommands *commands)

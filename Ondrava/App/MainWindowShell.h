@@ -15,6 +15,7 @@ class GoalsScreenModel;
 class InboxScreenModel;
 class PlanScreenServices;
 class MeScreenModel;
+class RecordScreens;
 class HomeScreenModel;
 class MacNavigation;
 class Navigator;
@@ -69,4 +70,5 @@ private:
     InboxScreenModel *m_inbox = nullptr;
     MeScreenModel *m_me = nullptr;
     PlanScreenServices *m_planServices = nullptr;
+    RecordScreens *m_records = nullptr;
 };

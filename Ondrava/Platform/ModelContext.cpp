@@ -406,6 +406,14 @@ bool ModelContext::save(QString *error)
     if (!exec("COMMIT"))
         return fail(QStringLiteral("commit"));
 
+    QSet<QString> touched;
+    for (const auto &record : std::as_const(m_deleted))
+        touched.insert(record->schema().typeName);
+    for (const auto &record : std::as_const(m_inserted))
+        touched.insert(record->schema().typeName);
+    for (auto it = m_updatedFields.cbegin(); it != m_updatedFields.cend(); ++it)
+        touched.insert(it.key()->schema().typeName);
+
     const ModelSchema *lastSchema = nullptr;
     QHash<qint64, std::weak_ptr<PersistentRecord>> *identities = nullptr;
     for (const auto &record : std::as_const(m_inserted)) {
@@ -425,7 +433,7 @@ bool ModelContext::save(QString *error)
     m_updatedFields.clear();
     m_lastError.clear();
     setWritable(true);
-    emit didSave();
+    emit didSave(touched);
     return true;
 }
 

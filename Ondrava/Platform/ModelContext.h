@@ -73,7 +73,9 @@ signals:
     void recordInserted(PersistentRecord *record);
     void recordChanged(PersistentRecord *record, int field);
     void recordDeleted(PersistentRecord *record);
-    void didSave();
+    // After a save that wrote something; `models` names the model types it inserted, changed or
+    // deleted records of, so a view refreshes only for its own.
+    void didSave(const QSet<QString> &models);
     void saveFailed(const QString &error);
     void writableChanged();
 

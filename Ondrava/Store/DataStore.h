@@ -122,7 +122,8 @@ signals:
     void writableChanged();
     // A save failed after the store had been writable (once per unwritable spell).
     void saveFailed(const QString &error);
-    void didSave();
+    // `models`: the model type names the save wrote records of.
+    void didSave(const QSet<QString> &models);
 
 private:
     explicit DataStore(std::unique_ptr<PersistentStore> store);

@@ -51,11 +51,23 @@ QList<Region> Region::allCases()
     return {cn, us, other};
 }
 
-Region Region::fromCode(const std::optional<QString> &code)
+QString Region::trimSpacesAndTabs(const QString &text)
 {
-    if (!code)
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+Region Region::fromLocaleRegion(const std::optional<QString> &identifier)
+{
+    if (!identifier)
         return other;
-    const QString normalized = code->trimmed().toUpper();
+    const QString normalized = trimSpacesAndTabs(*identifier).toUpper();
     if (normalized == u"CN")
         return cn;
     if (normalized == u"US")
@@ -87,7 +99,7 @@ QString Region::name(Region region, const QString &language)
 
 QString Region::label(const QString &language)
 {
-    const QString regionName = name(fromCode(systemRegionCode()), language);
+    const QString regionName = name(fromLocaleRegion(systemRegionCode()), language);
     return localizedText(QStringLiteral("自动（%1）"), language).arg(regionName);
 }
 
@@ -100,9 +112,9 @@ Region Region::current()
     std::optional<Region> stored;
     if (state.provider) {
         if (const auto text = state.provider())
-            stored = fromRawValue(text->trimmed());
+            stored = fromRawValue(trimSpacesAndTabs(*text));
     }
-    state.cached = stored ? *stored : fromCode(systemRegionCode());
+    state.cached = stored ? *stored : fromLocaleRegion(systemRegionCode());
     return *state.cached;
 }
 
@@ -113,7 +125,7 @@ void Region::setStoredRegionProvider(std::function<std::optional<QString>()> pro
     state.provider = std::move(provider);
 }
 
-void Region::resetCurrent()
+void Region::resetCache()
 {
     auto &state = currentRegion();
     std::lock_guard guard(state.lock);

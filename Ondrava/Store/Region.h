@@ -20,18 +20,22 @@ public:
     static std::optional<Region> fromRawValue(const QString &raw);
     static QList<Region> allCases();
 
-    // A country code as the system reports it: "CN" → cn, "US" → us, anything else other.
-    static Region fromCode(const std::optional<QString> &code);
+    // A locale's region identifier: "CN" → cn, "US" → us (any case, spaces and tabs around
+    // it ignored), anything else or none → other.
+    static Region fromLocaleRegion(const std::optional<QString> &identifier);
+    // Spaces and tabs at both ends removed; line breaks are kept.
+    static QString trimSpacesAndTabs(const QString &text);
     // The label of the automatic choice, e.g. "自动（中国大陆）", in `language`.
     static QString label(const QString &language);
     // The display name of a region in `language`.
     static QString name(Region region, const QString &language);
 
     // The region of the running program: the stored setting when valid, else the system's.
-    // Computed once and cached until `resetCurrent`.
+    // Computed once and cached until `resetCache`, which the container calls when the
+    // provider is installed, when the locale changes and when a profile entry is saved.
     static Region current();
     static void setStoredRegionProvider(std::function<std::optional<QString>()> provider);
-    static void resetCurrent();
+    static void resetCache();
     // The region of the system locale, or none when it has none.
     static std::optional<QString> systemRegionCode();
 

@@ -48,6 +48,26 @@ TEST_F(AppContainerTest, TheStoredRegionIsReadAgainAfterAProfileSave)
     EXPECT_EQ(Region::current().rawValue(), QStringLiteral("cn"));
 }
 
+TEST_F(AppContainerTest, OnlyASaveOfProfileEntriesEmptiesTheRegionCache)
+{
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    ASSERT_TRUE(container);
+    container->store().setProfile(QStringLiteral("app_region"), QStringLiteral("us"));
+    ASSERT_TRUE(container->store().save());
+    EXPECT_EQ(Region::current(), Region::us);
+    // A changed answer is only read once the cache is emptied.
+    Region::setStoredRegionProvider([] { return std::optional<QString>(QStringLiteral("other")); });
+    const QDateTime now = QDateTime::currentDateTime();
+    container->store().context().insert(
+        std::make_shared<Note>(1, QStringLiteral("t"), QStringLiteral("c"), QString(), false, now, now));
+    ASSERT_TRUE(container->store().save());
+    EXPECT_EQ(Region::current(), Region::us);
+    container->store().setProfile(QStringLiteral("nickname"), QStringLiteral("小林"));
+    ASSERT_TRUE(container->store().save());
+    EXPECT_EQ(Region::current(), Region::other);
+}
+
 TEST_F(AppContainerTest, OpensTheStoreFileInTheDataFolder)
 {
     QString error;

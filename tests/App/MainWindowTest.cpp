@@ -100,7 +100,9 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(firstGo->property("text").toString(), go.first().toMap().value("title").toString());
         // Entries lead only to screens the window has.
         EXPECT_EQ(nav.availableRoutes(), (QStringList{"model", "modelProvider", "repayments", "plan", "planNew", "planEdit",
-                                                      "assets", "assetDetail", "assetEdit", "assetSecurity", "assetSettings"}));
+                                                      "assets", "assetDetail", "assetEdit", "assetSecurity", "assetSettings",
+                                                      "note", "goal", "vault", "people", "reminders", "finance", "mood",
+                                                      "health", "notes"}));
 
         // Quit sits in the file menu on the desktop's key.
         auto *quit = window->findChild<QObject *>(QStringLiteral("command-quit"));

@@ -93,15 +93,48 @@ TEST(Region, RawValuesAndCodes)
     EXPECT_EQ(Region::allCases(), (QList<Region>{Region::cn, Region::us, Region::other}));
     EXPECT_EQ(Region::fromRawValue(QStringLiteral("us")), Region(Region::us));
     EXPECT_FALSE(Region::fromRawValue(QStringLiteral("US")));
-    EXPECT_EQ(Region::fromCode(QStringLiteral(" us ")), Region::us);
-    EXPECT_EQ(Region::fromCode(QStringLiteral("CN")), Region::cn);
-    EXPECT_EQ(Region::fromCode(QStringLiteral("HK")), Region::other);
-    EXPECT_EQ(Region::fromCode(std::nullopt), Region::other);
+    const struct
+    {
+        std::optional<QString> identifier;
+        Region expected;
+    } cases[] = {
+        {QStringLiteral(" us\t"), Region::us}, {QStringLiteral("CN"), Region::cn}, {QStringLiteral("cn"), Region::cn},
+        {QStringLiteral("HK"), Region::other}, {QStringLiteral("TW"), Region::other},
+        // Only spaces and tabs are stripped.
+        {QStringLiteral("\nUS"), Region::other}, {QString(), Region::other}, {std::nullopt, Region::other},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.identifier.value_or(QStringLiteral("<none>")).toStdString());
+        EXPECT_EQ(Region::fromLocaleRegion(c.identifier), c.expected);
+    }
+}
+
+TEST(Region, StoredChoiceMatchesExactlyAfterTrimmingSpacesAndTabs)
+{
+    const Region system = Region::fromLocaleRegion(Region::systemRegionCode());
+    const struct
+    {
+        std::optional<QString> stored;
+        Region expected;
+    } cases[] = {
+        {QStringLiteral(" us\t"), Region::us}, {QStringLiteral("other"), Region::other},
+        {QStringLiteral("cn"), Region::cn},
+        // Upper case, line breaks, an empty choice or none: the locale decides.
+        {QStringLiteral("US"), system}, {QStringLiteral("us\n"), system}, {QString(), system}, {std::nullopt, system},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.value_or(QStringLiteral("<none>")).toStdString());
+        Region::setStoredRegionProvider([&] { return c.stored; });
+        Region::resetCache();
+        EXPECT_EQ(Region::current(), c.expected);
+    }
+    Region::setStoredRegionProvider({});
+    Region::resetCache();
 }
 
 TEST(Region, LabelNamesTheSystemRegion)
 {
-    const QString name = Region::name(Region::fromCode(Region::systemRegionCode()), QStringLiteral("zh"));
+    const QString name = Region::name(Region::fromLocaleRegion(Region::systemRegionCode()), QStringLiteral("zh"));
     EXPECT_EQ(Region::label(QStringLiteral("zh")), QStringLiteral("自动（%1）").arg(name));
     EXPECT_EQ(Region::name(Region::cn, QStringLiteral("zh")), u"中国大陆");
     EXPECT_TRUE(Region::label(QStringLiteral("en")).startsWith(u"Automatic ("));
@@ -111,16 +144,16 @@ TEST(Region, CurrentUsesValidStoredSettingAndIsCached)
 {
     QString stored = QStringLiteral(" us ");
     Region::setStoredRegionProvider([&] { return std::optional<QString>(stored); });
-    Region::resetCurrent();
+    Region::resetCache();
     EXPECT_EQ(Region::current(), Region::us);
     stored = QStringLiteral("cn");
     EXPECT_EQ(Region::current(), Region::us);
-    Region::resetCurrent();
+    Region::resetCache();
     EXPECT_EQ(Region::current(), Region::cn);
 
     stored = QStringLiteral("mars");
-    Region::resetCurrent();
-    EXPECT_EQ(Region::current(), Region::fromCode(Region::systemRegionCode()));
+    Region::resetCache();
+    EXPECT_EQ(Region::current(), Region::fromLocaleRegion(Region::systemRegionCode()));
     Region::setStoredRegionProvider({});
-    Region::resetCurrent();
+    Region::resetCache();
 }

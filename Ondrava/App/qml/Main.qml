@@ -8,6 +8,7 @@ import Ondrava.Plans
 import Ondrava.Shell
 import Ondrava.Utilities
 import Ondrava.Vault
+import Ondrava.RecordScreens
 
 ApplicationWindow {
     id: main
@@ -40,6 +41,13 @@ ApplicationWindow {
     required property QtObject meModel
     // The vault screens' view models; without them the vault entries stay hidden.
     property VaultScreens vaultScreens: null
+    // Makes the view model of each record screen; absent where the window is loaded without it.
+    property QtObject recordScreens: null
+    // The record screens that are sidebar entries and routes of the same name.
+    readonly property var recordRoots: recordScreens
+        ? ({"vault": vaultScreen, "people": peopleScreen, "reminders": remindersScreen, "finance": financeScreen,
+            "mood": moodScreen, "health": healthScreen, "notes": notesScreen})
+        : ({})
 
     title: qsTr("岚朵")
     width: 1280
@@ -153,7 +161,7 @@ ApplicationWindow {
                     screens["repayments"] = repaymentsScreen
                 if (main.vaultScreens)
                     screens["assets"] = assetsRoot
-                return screens
+                return Object.assign(screens, main.recordRoots)
             }
             routeScreens: {
                 const screens = {"model": modelRoute, "modelProvider": providerRoute}
@@ -170,7 +178,11 @@ ApplicationWindow {
                     screens["assetSecurity"] = assetSecurityRoute
                     screens["assetSettings"] = assetSettingsRoute
                 }
-                return screens
+                if (main.recordScreens) {
+                    screens["note"] = noteRoute
+                    screens["goal"] = goalRoute
+                }
+                return Object.assign(screens, main.recordRoots)
             }
             chatColumn: Component {
                 ChatColumn {
@@ -221,6 +233,46 @@ ApplicationWindow {
     Component {
         id: markdownScreen
         MarkdownToolView { model: main.markdownModel }
+    }
+    // The record screens; each page gets a view model of its own.
+    Component {
+        id: vaultScreen
+        VaultScreen { model: main.recordScreens.vault() }
+    }
+    Component {
+        id: financeScreen
+        FinanceScreen { model: main.recordScreens.finance() }
+    }
+    Component {
+        id: moodScreen
+        MoodScreen { model: main.recordScreens.mood() }
+    }
+    Component {
+        id: remindersScreen
+        RemindersScreen { model: main.recordScreens.reminders() }
+    }
+    Component {
+        id: healthScreen
+        HealthScreen { model: main.recordScreens.health() }
+    }
+    Component {
+        id: peopleScreen
+        PeopleScreen { model: main.recordScreens.people() }
+    }
+    Component {
+        id: notesScreen
+        NotesScreen { model: main.recordScreens.notes() }
+    }
+    Component {
+        id: goalRoute
+        GoalScreen { screens: main.recordScreens }
+    }
+    Component {
+        id: noteRoute
+        NoteEditScreen {
+            property var route: null
+            model: main.recordScreens.note(route ? route.number : 0)
+        }
     }
     // One list of the screens this window has: every entry that leads to a route consults it.
     Binding {

@@ -1,0 +1,113 @@
+#include "AddExpenseSheetModel.h"
+
+#include "AppLanguage.h"
+#include "ExpenseRecord.h"
+#include "NumberReading.h"
+#include "RecordNumbers.h"
+#include "Uid.h"
+
+#include <QVariantMap>
+
+const QStringList &AddExpenseSheetModel::categoryKeys()
+{
+    static const QStringList keys{QStringLiteral("餐饮"), QStringLiteral("交通"), QStringLiteral("购物"),
+                                  QStringLiteral("居住"), QStringLiteral("娱乐"), QStringLiteral("医疗"),
+                                  QStringLiteral("教育"), QStringLiteral("人情"), QStringLiteral("旅行"),
+                                  QStringLiteral("其他"), QStringLiteral("还款")};
+    return keys;
+}
+
+AddExpenseSheetModel::AddExpenseSheetModel(QObject *parent) : QObject(parent), m_category(categoryKeys().first()) {}
+
+void AddExpenseSheetModel::reset(const Day &today)
+{
+    m_income = false;
+    m_amount.clear();
+    m_category = categoryKeys().first();
+    m_note.clear();
+    m_date = today;
+    emit changed();
+}
+
+void AddExpenseSheetModel::setIncome(bool income)
+{
+    if (m_income != income) {
+        m_income = income;
+        emit changed();
+    }
+}
+
+void AddExpenseSheetModel::setAmount(const QString &amount)
+{
+    if (m_amount != amount) {
+        m_amount = amount;
+        emit changed();
+    }
+}
+
+void AddExpenseSheetModel::setCategory(const QString &category)
+{
+    if (m_category != category) {
+        m_category = category;
+        emit changed();
+    }
+}
+
+void AddExpenseSheetModel::setNote(const QString &note)
+{
+    if (m_note != note) {
+        m_note = note;
+        emit changed();
+    }
+}
+
+QVariant AddExpenseSheetModel::date() const
+{
+    if (!m_date)
+        return {};
+    return QVariantMap{{QStringLiteral("year"), m_date->year}, {QStringLiteral("month"), m_date->month},
+                       {QStringLiteral("day"), m_date->day}};
+}
+
+void AddExpenseSheetModel::setDate(const QVariant &date)
+{
+    const QVariantMap map = date.toMap();
+    const auto day = Day::make(map.value(QStringLiteral("year")).toLongLong(), map.value(QStringLiteral("month")).toInt(),
+                               map.value(QStringLiteral("day")).toInt());
+    if (day && day != m_date) {
+        m_date = day;
+        emit changed();
+    }
+}
+
+bool AddExpenseSheetModel::canSave() const
+{
+    const auto value = readMoney(m_amount);
+    return value && *value > 0;
+}
+
+QVariantList AddExpenseSheetModel::categoryOptions() const
+{
+    QVariantList out;
+    for (const QString &key : categoryKeys())
+        out << QVariantMap{{QStringLiteral("value"), key}, {QStringLiteral("label"), localizedText(key)}};
+    return out;
+}
+
+std::shared_ptr<ExpenseRecord> AddExpenseSheetModel::makeRecord(const QDateTime &now) const
+{
+    const auto value = readMoney(m_amount);
+    if (!value || *value <= 0)
+        return nullptr;
+    const Day day = m_date.value_or(Day::fromLocal(now));
+    auto record = std::make_shared<ExpenseRecord>(nextRecordNumber<ExpenseRecord>(), m_income ? -*value : *value,
+                                                  m_income ? QStringLiteral("收入") : m_category, m_note, day, now);
+    record->setUid(newUid(quint64(now.toMSecsSinceEpoch())));
+    return record;
+}
+
+void AddExpenseSheetModel::save()
+{
+    if (const auto record = makeRecord(clock()); record && onSave)
+        onSave(record);
+}

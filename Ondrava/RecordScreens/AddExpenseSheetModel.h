@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include "Day.h"
+
+#include <functional>
+
+class ExpenseRecord;
+
+// The state of the "记一笔" sheet: spending or income, amount, category, note and day. It
+// makes the record; the finance screen stores it.
+class AddExpenseSheetModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the finance screen")
+    Q_PROPERTY(bool income READ income WRITE setIncome NOTIFY changed)
+    Q_PROPERTY(QString amount READ amount WRITE setAmount NOTIFY changed)
+    Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY changed)
+    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY changed)
+    // {year, month, day} for the date field.
+    Q_PROPERTY(QVariant date READ date WRITE setDate NOTIFY changed)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
+    // {value, label} per offered category.
+    Q_PROPERTY(QVariantList categories READ categoryOptions CONSTANT)
+
+public:
+    static const QStringList &categoryKeys();
+
+    explicit AddExpenseSheetModel(QObject *parent = nullptr);
+
+    // A fresh sheet: "支出", empty amount, "餐饮", empty note, the given day.
+    void reset(const Day &today);
+
+    bool income() const { return m_income; }
+    void setIncome(bool income);
+    QString amount() const { return m_amount; }
+    void setAmount(const QString &amount);
+    QString category() const { return m_category; }
+    void setCategory(const QString &category);
+    QString note() const { return m_note; }
+    void setNote(const QString &note);
+    QVariant date() const;
+    void setDate(const QVariant &date);
+    bool canSave() const;
+    QVariantList categoryOptions() const;
+
+    // The record the sheet describes, not yet inserted; null when the amount does not read.
+    std::shared_ptr<ExpenseRecord> makeRecord(const QDateTime &now) const;
+
+    // Set by the finance screen: stores the record.
+    std::function<void(std::shared_ptr<ExpenseRecord>)> onSave;
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    Q_INVOKABLE void save();
+
+signals:
+    void changed();
+
+private:
+    bool m_income = false;
+    QString m_amount;
+    QString m_category;
+    QString m_note;
+    std::optional<Day> m_date;
+};

@@ -1,0 +1,193 @@
+import QtQuick
+import Ondrava.Kit
+
+// The month against the budget, spending per category, repayments and the ledger.
+DetailScreen {
+    id: screen
+
+    required property var model   // FinanceScreenModel
+
+    title: qsTr("财务")
+    scrollId: "finance-list"
+    actions: Component {
+        IconButton {
+            objectName: "finance-add"
+            icon: "plus"
+            label: qsTr("记一笔")
+            tint: Theme.ink
+            size: 19
+            onClicked: screen.model.adding = true
+        }
+    }
+    Component.onCompleted: model.appear()
+
+    function levelColor(level) {
+        return level === "danger" ? Theme.danger : level === "warning" ? Theme.warning : Theme.accent
+    }
+
+    Column {
+        width: parent.width
+        spacing: 12
+
+        Block {
+            x: 20
+            width: parent.width - 40
+            Text {
+                text: screen.model.monthName
+                font: Theme.small
+                color: Theme.inkTertiary
+            }
+            Row {
+                width: parent.width
+                spacing: 10
+                Metric {
+                    objectName: "finance-spent"
+                    width: (parent.width - 10) / 2
+                    value: screen.model.spentText
+                    label: qsTr("支出")
+                }
+                Metric {
+                    objectName: "finance-second"
+                    width: (parent.width - 10) / 2
+                    value: screen.model.secondValue
+                    label: screen.model.secondLabel
+                    valueColor: screen.model.overspent ? Theme.danger : Theme.ink
+                }
+            }
+            ThinProgress {
+                objectName: "finance-progress"
+                visible: screen.model.hasBudget
+                width: parent.width
+                fraction: screen.model.ratio
+                barColor: screen.levelColor(screen.model.level)
+            }
+            Text {
+                objectName: "finance-budget-line"
+                visible: screen.model.hasBudget
+                text: screen.model.budgetLine
+                font: Theme.caption
+                color: Theme.inkSecondary
+            }
+            Text {
+                objectName: "finance-set-budget"
+                visible: !screen.model.hasBudget
+                text: qsTr("设置月预算，我会帮你盯着")
+                font: Theme.caption
+                color: Theme.accent
+                TapHandler { onTapped: screen.model.budgetSheet = true }
+            }
+        }
+        Row {
+            x: 20
+            spacing: 10
+            PillButton {
+                objectName: "finance-record"
+                text: qsTr("记一笔")
+                onClicked: screen.model.adding = true
+            }
+            PillButton {
+                objectName: "finance-budget"
+                text: qsTr("设预算")
+                primary: false
+                onClicked: screen.model.budgetSheet = true
+            }
+            PillButton {
+                objectName: "finance-advice"
+                text: qsTr("理财建议")
+                primary: false
+                onClicked: screen.model.askForAdvice()
+            }
+        }
+        ListRow {
+            objectName: "finance-repayments"
+            visible: screen.model.repaymentsLine !== ""
+            width: parent.width
+            title: qsTr("还款")
+            subtitle: screen.model.repaymentsLine
+            icon: "creditcard"
+            chevron: true
+            tappable: true
+            onTap: screen.model.openRepayments()
+        }
+        SectionTitle {
+            visible: screen.model.categories.length > 0
+            width: parent.width
+            text: qsTr("分类")
+        }
+        Column {
+            x: 20
+            width: parent.width - 40
+            spacing: 14
+            Repeater {
+                model: screen.model.categories
+                delegate: ShareBar {
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    label: modelData.label
+                    value: modelData.value
+                    fraction: modelData.fraction
+                }
+            }
+        }
+        SectionTitle { width: parent.width; text: qsTr("流水") }
+        EmptyState {
+            width: parent.width
+            visible: screen.model.ledger.length === 0
+            text: qsTr("还没有记录。也可以直接在「嗨」里说：午饭 32 元。")
+        }
+        Column {
+            width: parent.width
+            Repeater {
+                model: screen.model.ledger
+                delegate: Column {
+                    id: ledgerRow
+                    required property var modelData
+                    required property int index
+                    width: parent ? parent.width : 0
+                    Hairline { visible: ledgerRow.index > 0; width: parent.width; inset: 20 }
+                    ListRow {
+                        objectName: "expense-row-" + ledgerRow.modelData.id
+                        width: parent.width
+                        title: ledgerRow.modelData.title
+                        subtitle: ledgerRow.modelData.subtitle
+                        trailing: ledgerRow.modelData.trailing
+                        trailingColor: ledgerRow.modelData.income ? Theme.accent : Theme.ink
+                        tappable: true
+                        onTap: screen.model.select(ledgerRow.modelData.id)
+                    }
+                }
+            }
+        }
+    }
+
+    ClosableSheet {
+        objectName: "add-expense-sheet"
+        isPresented: screen.model.adding
+        sheetWidth: 480
+        onDismissRequested: screen.model.adding = false
+        content: screen.model.adding ? addSheet : null
+        Component {
+            id: addSheet
+            AddExpenseSheet { model: screen.model.addSheet }
+        }
+    }
+    ClosableSheet {
+        objectName: "budget-sheet"
+        isPresented: screen.model.budgetSheet
+        sheetWidth: 420
+        onDismissRequested: screen.model.budgetSheet = false
+        content: screen.model.budgetSheet ? budgetSheet : null
+        Component {
+            id: budgetSheet
+            BudgetSheet { model: screen.model.budget }
+        }
+    }
+    ConfirmDeleteSheet {
+        objectName: "expense-delete-sheet"
+        isPresented: screen.model.confirming
+        title: screen.model.selectedTitle
+        deleteText: qsTr("删除这笔")
+        onConfirmed: screen.model.deleteSelected()
+        onDismissRequested: screen.model.cancelDelete()
+    }
+}

@@ -1,0 +1,208 @@
+#include "FinanceScreenModel.h"
+
+#include "AppLanguage.h"
+#include "AppSettings.h"
+#include "BriefingSignals.h"
+#include "DataStore.h"
+#include "ExpenseRecord.h"
+#include "Navigator.h"
+#include "NumberReading.h"
+#include "PlanRecord.h"
+#include "ShellDates.h"
+
+#include <cmath>
+
+namespace {
+
+QString categoryText(const QString &category)
+{
+    return category.isEmpty() ? QString() : localizedText(category);
+}
+
+QString isoDay(const Day &day)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(day.year, 4, 10, QLatin1Char('0'))
+        .arg(day.month, 2, 10, QLatin1Char('0'))
+        .arg(day.day, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+FinanceScreenModel::FinanceScreenModel(RecordEnvironment environment, QObject *parent)
+    : RecordScreenModel(std::move(environment), parent)
+{
+    watch({ExpenseRecord::staticSchema().typeName, PlanRecord::staticSchema().typeName,
+           PlanEntryRecord::staticSchema().typeName});
+    m_add.clock = [this] { return now(); };
+    m_add.onSave = [this](const std::shared_ptr<ExpenseRecord> &record) { add(record); };
+    m_budget.onSave = [this](double value) { storeBudget(value); };
+    if (m_env.settings)
+        connect(m_env.settings, &AppSettings::monthlyBudgetChanged, this, &FinanceScreenModel::reload);
+    reload();
+}
+
+double FinanceScreenModel::budget() const
+{
+    return m_env.settings ? m_env.settings->monthlyBudget() : 0;
+}
+
+void FinanceScreenModel::reload()
+{
+    const Day day = today();
+    const QString language = currentLanguage();
+    m_monthName = monthText(day.month, language);
+    m_categories.clear();
+    m_ledger.clear();
+
+    MonthSummary summary;
+    if (m_env.store) {
+        // The month is a range of day numbers; only its records are read for the summary.
+        const qint64 first = Day::make(day.year, day.month, 1)->dayNumber();
+        const qint64 last = first + day.daysInMonth() - 1;
+        QList<Expense> expenses;
+        for (const auto &record : m_env.store->fetch<ExpenseRecord>(FetchDescriptor{
+                 ExpenseRecord::q(ExpenseRecord::f_date) >= first && ExpenseRecord::q(ExpenseRecord::f_date) <= last,
+                 {}, std::nullopt, 0}))
+            expenses.append(Expense{record->amount(), record->category(), record->day()});
+        summary = Expense::monthSummary(expenses, day.year, day.month);
+
+        const auto rows = m_env.store->fetch<ExpenseRecord>(FetchDescriptor{
+            std::nullopt,
+            {ExpenseRecord::q(ExpenseRecord::f_date).descending(), ExpenseRecord::q(ExpenseRecord::f_id).descending()},
+            ledgerLimit, 0});
+        for (const auto &record : rows) {
+            const QString category = categoryText(record->category());
+            const Day recordDay = record->day();
+            const bool income = record->amount() < 0;
+            m_ledger.append(QVariantMap{
+                {QStringLiteral("id"), record->id()},
+                {QStringLiteral("title"), record->note().isEmpty() ? category : record->note().left(200)},
+                {QStringLiteral("subtitle"),
+                 category + QStringLiteral(" · ") + monthDayText(recordDay.month, recordDay.day, language)},
+                {QStringLiteral("trailing"),
+                 (income ? QStringLiteral("+") : QStringLiteral("-")) + amountText(std::fabs(record->amount()))},
+                {QStringLiteral("income"), income},
+            });
+        }
+    }
+    m_spentText = amountText(summary.spent);
+    for (const auto &[category, total] : summary.categories) {
+        m_categories.append(QVariantMap{{QStringLiteral("label"), categoryText(category)},
+                                        {QStringLiteral("value"), amountText(total)},
+                                        {QStringLiteral("fraction"), summary.spent > 0 ? total / summary.spent : 0.0}});
+    }
+
+    const double budgetValue = budget();
+    m_hasBudget = budgetValue > 0 && std::isfinite(budgetValue);
+    const qint64 daysLeft = day.daysInMonth() - day.day + 1;
+    m_overspent = m_hasBudget && summary.spent > budgetValue;
+    if (m_hasBudget) {
+        const double left = budgetValue - summary.spent;
+        m_secondValue = amountText(std::fabs(left));
+        if (m_overspent) {
+            m_secondLabel = recordText("已超支");
+        } else {
+            const double allowance = left > 0 ? std::round(left / double(daysLeft)) : 0.0;
+            m_secondLabel = recordText("剩余 · 日均 %1").arg(amountText(allowance));
+        }
+        m_ratio = summary.spent / budgetValue;
+        m_level = m_overspent ? QStringLiteral("danger") : m_ratio > 0.8 ? QStringLiteral("warning") : QStringLiteral("accent");
+        // Percentages with no integer form (an extreme budget or spending) read "—".
+        m_budgetLine = recordText("预算 %1 · 已用 %2% · 本月还剩 %3 天")
+                           .arg(amountText(budgetValue), wholeNumberText(m_ratio * 100))
+                           .arg(daysLeft);
+    } else {
+        m_secondValue = amountText(summary.income);
+        m_secondLabel = recordText("收入");
+        m_ratio = 0;
+        m_level = QStringLiteral("accent");
+        m_budgetLine.clear();
+    }
+    m_repaymentsLine = m_env.repaymentsLine ? m_env.repaymentsLine(day).value_or(QString()) : QString();
+    emit summaryChanged();
+}
+
+void FinanceScreenModel::setAdding(bool adding)
+{
+    if (m_adding == adding)
+        return;
+    if (adding)
+        m_add.reset(today());
+    m_adding = adding;
+    emit presentationChanged();
+}
+
+void FinanceScreenModel::setBudgetSheet(bool shown)
+{
+    if (m_budgetSheet == shown)
+        return;
+    if (shown)
+        m_budget.reset(budget());
+    m_budgetSheet = shown;
+    emit presentationChanged();
+}
+
+void FinanceScreenModel::add(const std::shared_ptr<ExpenseRecord> &record)
+{
+    if (!m_env.store)
+        return;
+    m_env.store->context().insert(record);
+    if (!save()) {
+        // The sheet stays open with what was typed; nothing half-written stays behind.
+        m_env.store->context().remove(record);
+        return;
+    }
+    setAdding(false);
+}
+
+void FinanceScreenModel::storeBudget(double value)
+{
+    if (m_env.settings)
+        m_env.settings->setMonthlyBudget(value);
+    setBudgetSheet(false);
+    reload();
+}
+
+void FinanceScreenModel::askForAdvice()
+{
+    if (m_env.navigator)
+        m_env.navigator->openChat(
+            recordText("结合我的收支情况、预算和档案，分析这个月的消费结构，给我 3 条具体的省钱或理财建议；如果和个税专项附加扣除有关也提醒我。"));
+}
+
+void FinanceScreenModel::openRepayments()
+{
+    if (m_env.navigator)
+        m_env.navigator->go(Route::make(Route::Case::repayments));
+}
+
+void FinanceScreenModel::select(qint64 id)
+{
+    const auto record =
+        m_env.store ? m_env.store->first<ExpenseRecord>(ExpenseRecord::q(ExpenseRecord::f_id) == id) : nullptr;
+    m_selected = record ? id : 0;
+    m_selectedTitle = record ? recordText("%1 · %2 · %3")
+                                   .arg(categoryText(record->category()), isoDay(record->day()),
+                                        amountText(std::fabs(record->amount())))
+                             : QString();
+    emit presentationChanged();
+}
+
+void FinanceScreenModel::cancelDelete()
+{
+    m_selected = 0;
+    m_selectedTitle.clear();
+    emit presentationChanged();
+}
+
+void FinanceScreenModel::deleteSelected()
+{
+    if (m_selected != 0 && m_env.store) {
+        if (const auto record = m_env.store->first<ExpenseRecord>(ExpenseRecord::q(ExpenseRecord::f_id) == m_selected)) {
+            m_env.store->context().remove(record);
+            save();
+        }
+    }
+    cancelDelete();
+}

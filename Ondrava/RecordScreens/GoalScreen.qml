@@ -1,0 +1,23 @@
+import QtQuick
+import Ondrava.Kit
+
+// The goal route: number 0 is the new-goal form, any other number that goal's page.
+Loader {
+    id: root
+
+    property var route: null
+    // Keeps the page's header actions clear of the window's toolbar.
+    property real trailingInset: 0
+    required property var screens   // RecordScreens
+    readonly property real number: route ? route.number : -1
+
+    sourceComponent: number < 0 ? null : number === 0 ? newGoal : detail
+    Component {
+        id: newGoal
+        NewGoalScreen { model: root.screens.newGoal(); trailingInset: root.trailingInset }
+    }
+    Component {
+        id: detail
+        GoalDetailScreen { model: root.screens.goal(root.number); trailingInset: root.trailingInset }
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import Ondrava.Kit
+
+// Every note, pinned first, with a search field.
+DetailScreen {
+    id: screen
+
+    required property var model   // NotesScreenModel
+
+    title: qsTr("笔记")
+    scrollId: "notes-list"
+    actions: Component {
+        IconButton {
+            objectName: "notes-add"
+            icon: "plus"
+            label: qsTr("新建")
+            tint: Theme.ink
+            size: 19
+            onClicked: screen.model.openNote(0)
+        }
+    }
+    Component.onCompleted: model.appear()
+
+    Column {
+        width: parent.width
+
+        Item {
+            width: parent.width
+            height: search.height + 8
+            Field {
+                id: search
+                objectName: "notes-search"
+                x: 20
+                width: parent.width - 40
+                placeholder: qsTr("搜索")
+                text: screen.model.query
+                onTextChanged: screen.model.query = text
+            }
+        }
+        EmptyState {
+            width: parent.width
+            visible: screen.model.rows.length === 0
+            text: screen.model.emptyText
+        }
+        Repeater {
+            model: screen.model.rows
+            delegate: Column {
+                id: noteRow
+                required property var modelData
+                required property int index
+                width: parent ? parent.width : 0
+                Hairline {
+                    visible: noteRow.index > 0
+                    width: parent.width
+                    inset: 20
+                }
+                ListRow {
+                    objectName: "note-row-" + noteRow.modelData.id
+                    width: parent.width
+                    title: noteRow.modelData.title
+                    subtitle: noteRow.modelData.subtitle
+                    trailing: noteRow.modelData.trailing
+                    tappable: true
+                    onTap: screen.model.openNote(noteRow.modelData.id)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import Ondrava.Kit
+
+// Relatives and friends, next birthday first.
+DetailScreen {
+    id: screen
+
+    required property var model   // PeopleScreenModel
+
+    title: qsTr("亲友与家人")
+    actions: Component {
+        IconButton {
+            objectName: "people-add"
+            icon: "plus"
+            label: qsTr("添加")
+            tint: Theme.ink
+            size: 19
+            onClicked: screen.model.openPerson(0)
+        }
+    }
+    Component.onCompleted: model.appear()
+
+    Column {
+        width: parent.width
+        EmptyState {
+            width: parent.width
+            visible: screen.model.rows.length === 0
+            text: qsTr("记下家人和朋友的生日、喜好和证件，我会提前提醒你，需要时也能帮你找出证件号。")
+            action: qsTr("添加亲友")
+            onTriggered: screen.model.openPerson(0)
+        }
+        Repeater {
+            model: screen.model.rows
+            delegate: Column {
+                id: personRow
+                required property var modelData
+                required property int index
+                width: parent ? parent.width : 0
+                Hairline { visible: personRow.index > 0; width: parent.width; inset: 70 }
+                ListRow {
+                    objectName: "person-row-" + personRow.modelData.id
+                    width: parent.width
+                    title: personRow.modelData.title
+                    subtitle: personRow.modelData.subtitle
+                    trailing: personRow.modelData.trailing
+                    trailingColor: personRow.modelData.soon ? Theme.accent : Theme.muted
+                    badge: personRow.modelData.family ? ({ icon: "house", label: qsTr("在家庭里") }) : undefined
+                    tile: IconSystem.forPerson(personRow.modelData.relation, personRow.modelData.gender, false)
+                    chevron: true
+                    tappable: true
+                    onTap: screen.model.openPerson(personRow.modelData.id)
+                }
+            }
+        }
+    }
+}

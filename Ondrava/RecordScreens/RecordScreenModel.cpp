@@ -1,0 +1,68 @@
+#include "RecordScreenModel.h"
+
+#include "AppLanguage.h"
+#include "DataStore.h"
+#include "Day.h"
+
+#include <QCoreApplication>
+
+QString recordText(const char *key)
+{
+    return localizedText(QString::fromUtf8(key));
+}
+
+RecordScreenModel::RecordScreenModel(RecordEnvironment environment, QObject *parent)
+    : QObject(parent), m_env(std::move(environment))
+{
+    if (m_env.store) {
+        connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+            if (models.intersects(m_models))
+                reload();
+        });
+    }
+}
+
+QString RecordScreenModel::saveFailedText()
+{
+    return recordText("保存失败：数据暂时无法写入，请稍后再试");
+}
+
+void RecordScreenModel::appear()
+{
+    reload();
+}
+
+void RecordScreenModel::watch(const QSet<QString> &models)
+{
+    m_models = models;
+}
+
+bool RecordScreenModel::save()
+{
+    if (m_env.store && m_env.store->save())
+        return true;
+    toast(saveFailedText());
+    return false;
+}
+
+void RecordScreenModel::toast(const QString &text) const
+{
+    if (m_env.toast)
+        m_env.toast(text);
+}
+
+void RecordScreenModel::recordsChanged() const
+{
+    if (m_env.recordsChanged)
+        m_env.recordsChanged();
+}
+
+std::optional<qint64> RecordScreenModel::selfPersonId() const
+{
+    return m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+}
+
+Day RecordScreenModel::today() const
+{
+    return Day::fromLocal(now());
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "RecordEnvironment.h"
+
+#include <QObject>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+
+class Day;
+
+// An interface text of the record screens in the current interface language; the Chinese
+// text is the key.
+QString recordText(const char *key);
+
+// Base of the record screens' view models: holds the environment and reloads the screen's
+// own queries only after saves that wrote records of the models it shows.
+class RecordScreenModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RecordScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
+
+    const RecordEnvironment &environment() const { return m_env; }
+    // The store's failure text, as every screen shows it when a save did not go through.
+    static QString saveFailedText();
+
+    // Called by the view when the screen comes on screen: takes today again and reloads.
+    Q_INVOKABLE void appear();
+
+protected:
+    // The model type names whose saves reload this screen.
+    void watch(const QSet<QString> &models);
+    virtual void reload() = 0;
+    // Saves the main context; on failure shows the failure text and returns false.
+    bool save();
+    void toast(const QString &text) const;
+    void recordsChanged() const;
+    std::optional<qint64> selfPersonId() const;
+    QDateTime now() const { return m_env.now(); }
+    Day today() const;
+
+    RecordEnvironment m_env;
+
+private:
+    QSet<QString> m_models;
+};

@@ -1,0 +1,76 @@
+#include "RecordScreens.h"
+
+#include "FinanceScreenModel.h"
+#include "GoalDetailScreenModel.h"
+#include "HealthScreenModel.h"
+#include "NewGoalScreenModel.h"
+#include "MoodScreenModel.h"
+#include "NoteEditScreenModel.h"
+#include "NotesScreenModel.h"
+#include "PeopleScreenModel.h"
+#include "RemindersScreenModel.h"
+#include "VaultScreenModel.h"
+
+#include <QQmlEngine>
+
+RecordScreens::RecordScreens(RecordEnvironment environment, QObject *parent)
+    : QObject(parent), m_env(std::move(environment))
+{
+}
+
+QObject *RecordScreens::handOver(QObject *model) const
+{
+    // The page that asked keeps it; it goes with the page.
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+    return model;
+}
+
+QObject *RecordScreens::notes()
+{
+    return handOver(new NotesScreenModel(m_env));
+}
+
+QObject *RecordScreens::note(qint64 id)
+{
+    return handOver(new NoteEditScreenModel(m_env, id));
+}
+
+QObject *RecordScreens::mood()
+{
+    return handOver(new MoodScreenModel(m_env));
+}
+
+QObject *RecordScreens::finance()
+{
+    return handOver(new FinanceScreenModel(m_env));
+}
+
+QObject *RecordScreens::vault()
+{
+    return handOver(new VaultScreenModel(m_env));
+}
+
+QObject *RecordScreens::reminders()
+{
+    return handOver(new RemindersScreenModel(m_env));
+}
+
+QObject *RecordScreens::health()
+{
+    return handOver(new HealthScreenModel(m_env));
+}
+
+QObject *RecordScreens::people()
+{
+    return handOver(new PeopleScreenModel(m_env));
+}
+
+QObject *RecordScreens::newGoal()
+{
+    return handOver(new NewGoalScreenModel(m_env));
+}
+
+QObject *RecordScreens::goal(qint64 id)
+{
+    return handOver(new GoalDetailScreenModel(m_env, id));
+}

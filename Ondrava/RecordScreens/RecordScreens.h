@@ -1,0 +1,35 @@
+#pragma once
+
+#include "RecordEnvironment.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// Makes the view model of each record screen for the window's route builders; each model lives
+// as long as the page that asked for it.
+class RecordScreens : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the window")
+
+public:
+    explicit RecordScreens(RecordEnvironment environment, QObject *parent = nullptr);
+
+    const RecordEnvironment &environment() const { return m_env; }
+
+    Q_INVOKABLE QObject *notes();
+    Q_INVOKABLE QObject *note(qint64 id);
+    Q_INVOKABLE QObject *mood();
+    Q_INVOKABLE QObject *finance();
+    Q_INVOKABLE QObject *vault();
+    Q_INVOKABLE QObject *reminders();
+    Q_INVOKABLE QObject *health();
+    Q_INVOKABLE QObject *people();
+    Q_INVOKABLE QObject *newGoal();
+    Q_INVOKABLE QObject *goal(qint64 id);
+
+private:
+    QObject *handOver(QObject *model) const;
+    RecordEnvironment m_env;
+};

@@ -1,0 +1,121 @@
+import QtQuick
+import Ondrava.Kit
+
+// The open reminders by date; each can be marked done; new ones come from the sheet.
+DetailScreen {
+    id: screen
+
+    required property var model   // RemindersScreenModel
+
+    title: qsTr("提醒")
+    scrollId: "reminders-list"
+    actions: Component {
+        IconButton {
+            objectName: "reminders-add"
+            icon: "plus"
+            label: qsTr("添加")
+            tint: Theme.ink
+            size: 19
+            onClicked: screen.model.adding = true
+        }
+    }
+    Component.onCompleted: model.appear()
+
+    Column {
+        width: parent.width
+        EmptyState {
+            width: parent.width
+            visible: screen.model.rows.length === 0
+            text: qsTr("没有待办。也可以在「嗨」里说：每月 5 号提醒我还信用卡。")
+            action: qsTr("添加提醒")
+            onTriggered: screen.model.adding = true
+        }
+        Repeater {
+            model: screen.model.rows
+            delegate: Column {
+                id: reminderRow
+                required property var modelData
+                required property int index
+                width: parent ? parent.width : 0
+                Hairline { visible: reminderRow.index > 0; width: parent.width; inset: 20 }
+                ListRow {
+                    objectName: "reminder-row-" + reminderRow.modelData.id
+                    width: parent.width
+                    title: reminderRow.modelData.title
+                    subtitle: reminderRow.modelData.subtitle
+                    trailingContent: Component {
+                        IconButton {
+                            objectName: "reminder-done-" + reminderRow.modelData.id
+                            icon: "checkmark.circle"
+                            label: qsTr("完成")
+                            tint: Theme.inkTertiary
+                            size: 18
+                            onClicked: screen.model.complete(reminderRow.modelData.id)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ClosableSheet {
+        objectName: "add-reminder-sheet"
+        isPresented: screen.model.adding
+        sheetWidth: 480
+        onDismissRequested: screen.model.adding = false
+        content: screen.model.adding ? addSheet : null
+        Component {
+            id: addSheet
+            SheetBody {
+                title: qsTr("添加提醒")
+                Field {
+                    objectName: "reminder-title"
+                    placeholder: qsTr("提醒我…")
+                    text: screen.model.title
+                    onTextChanged: screen.model.title = text
+                }
+                DateField {
+                    objectName: "reminder-date"
+                    label: qsTr("日期")
+                    placeholder: qsTr("选择日期")
+                    clearable: false
+                    value: screen.model.date
+                    onValueChanged: screen.model.date = value
+                }
+                TimeField {
+                    objectName: "reminder-time"
+                    label: qsTr("时间")
+                    placeholder: qsTr("不设具体时间（早上 9 点提醒）")
+                    minutes: screen.model.time
+                    onMinutesChanged: screen.model.time = minutes
+                }
+                Segmented {
+                    objectName: "reminder-rule"
+                    options: [{ value: "NONE", label: qsTr("不重复") }, { value: "MONTHLY", label: qsTr("每月") },
+                              { value: "YEARLY", label: qsTr("每年") }]
+                    selected: screen.model.rule
+                    onSelect: value => screen.model.rule = value
+                }
+                Field {
+                    objectName: "reminder-note"
+                    placeholder: qsTr("备注（可选）")
+                    text: screen.model.note
+                    onTextChanged: screen.model.note = text
+                }
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: screen.model.explanation
+                    font: Theme.caption
+                    color: Theme.inkTertiary
+                }
+                PillButton {
+                    objectName: "reminder-save"
+                    text: qsTr("保存")
+                    enabled: screen.model.canSave
+                    onClicked: screen.model.add()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import Ondrava.Kit
+
+// Keeps its content hidden behind the owner's authentication while the vault lock is on. The
+// locked view asks by itself when it appears.
+Item {
+    id: root
+
+    required property var gate     // VaultGateModel
+    default property alias content: holder.data
+    signal dismiss()
+
+    Item {
+        id: holder
+        anchors.fill: parent
+        visible: !root.gate.locked
+    }
+
+    Rectangle {
+        objectName: "vault-locked"
+        anchors.fill: parent
+        visible: root.gate.locked
+        color: Theme.canvas
+        // Asks by itself once when the locked view first shows; the button asks again.
+        property bool askedByItself: false
+        function askOnce() {
+            if (visible && !askedByItself) {
+                askedByItself = true
+                root.gate.authenticate()
+            }
+        }
+        onVisibleChanged: askOnce()
+        Component.onCompleted: askOnce()
+
+        Column {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 40, 420)
+            spacing: 14
+            SymbolImage {
+                anchors.horizontalCenter: parent.horizontalCenter
+                symbol: "lock.fill"
+                width: 30
+                height: 30
+                color: Theme.muted
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("档案库已上锁")
+                font: Theme.headline
+                color: Theme.ink
+            }
+            Text {
+                objectName: "vault-gate-problem"
+                visible: root.gate.problem !== ""
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: root.gate.problem
+                font: Theme.caption
+                color: Theme.inkSecondary
+            }
+            PillButton {
+                objectName: "vault-authenticate"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("验证身份")
+                onClicked: root.gate.authenticate()
+            }
+            Text {
+                objectName: "vault-gate-back"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("返回")
+                font: Theme.caption
+                color: Theme.muted
+                TapHandler { onTapped: root.dismiss() }
+            }
+        }
+    }
+}

@@ -1,0 +1,107 @@
+import QtQuick
+import Ondrava.Kit
+
+// The documents vault: every document grouped by owner, behind the vault gate.
+VaultGate {
+    id: root
+
+    required property var model   // VaultScreenModel
+    // Keeps the page's header actions clear of the window's toolbar.
+    property real trailingInset: 0
+
+    gate: model.gate
+    onDismiss: model.dismiss()
+
+    function levelColor(level) {
+        return level === "soon" ? Theme.warning
+             : (level === "urgent" || level === "expired") ? Theme.danger : Theme.muted
+    }
+
+    DetailScreen {
+        id: screen
+        anchors.fill: parent
+        trailingInset: root.trailingInset
+        title: qsTr("档案库")
+        scrollId: "vault-list"
+        Component.onCompleted: root.model.appear()
+
+        Column {
+            width: parent.width
+
+            EmptyState {
+                width: parent.width
+                visible: root.model.empty
+                text: qsTr("把本人和家人的证件录进来，到期前我会按梯度提醒你。护照、签证会提前半年。")
+                action: qsTr("添加证件")
+                onTriggered: root.model.addDocument(0)
+            }
+            Repeater {
+                model: root.model.empty ? [] : root.model.sections
+                delegate: Column {
+                    id: section
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    topPadding: 16
+
+                    Item {
+                        width: parent.width
+                        height: 44
+                        Text {
+                            objectName: section.modelData.unassigned ? "vault-unassigned" : ""
+                            x: 20
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: section.modelData.title
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            font.letterSpacing: 0.4
+                            color: Theme.faint
+                        }
+                        IconButton {
+                            objectName: "vault-add-" + section.modelData.shortName
+                            visible: section.modelData.shortName !== ""
+                            anchors.right: parent.right
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: "plus"
+                            label: qsTr("给%1添加证件").arg(section.modelData.shortName)
+                            tint: Theme.accent
+                            size: 17
+                            onClicked: root.model.addDocument(section.modelData.ownerId)
+                        }
+                    }
+                    Text {
+                        visible: section.modelData.rows.length === 0
+                        x: 20
+                        topPadding: 6
+                        bottomPadding: 6
+                        text: qsTr("还没有证件")
+                        font: Theme.caption
+                        color: Theme.faint
+                    }
+                    Repeater {
+                        model: section.modelData.rows
+                        delegate: Column {
+                            id: docRow
+                            required property var modelData
+                            required property int index
+                            width: parent ? parent.width : 0
+                            Hairline { visible: docRow.index > 0; width: parent.width; inset: 70 }
+                            ListRow {
+                                objectName: "doc-row-" + docRow.modelData.id
+                                width: parent.width
+                                title: docRow.modelData.title
+                                subtitle: docRow.modelData.subtitle
+                                trailing: docRow.modelData.trailing
+                                trailingColor: root.levelColor(docRow.modelData.level)
+                                tile: IconSystem.forDocType(docRow.modelData.type)
+                                chevron: true
+                                tappable: true
+                                onTap: root.model.openDocument(docRow.modelData.id)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,701 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>AddExpenseSheet</name>
+    <message>
+        <source>记一笔</source>
+        <translation>Add entry</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Spent</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>备注，如：午饭 牛肉面</source>
+        <translation>Note, e.g. lunch beef noodles</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>选择日期</source>
+        <translation>Choose a date</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>BudgetSheet</name>
+    <message>
+        <source>每月预算</source>
+        <translation>Monthly budget</translation>
+    </message>
+    <message>
+        <source>如 5000</source>
+        <translation>e.g. 5000</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>ConfirmDeleteSheet</name>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>FinanceScreen</name>
+    <message>
+        <source>财务</source>
+        <translation>Finances</translation>
+    </message>
+    <message>
+        <source>记一笔</source>
+        <translation>Add entry</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Spent</translation>
+    </message>
+    <message>
+        <source>设置月预算，我会帮你盯着</source>
+        <translation>Set a monthly budget and I will keep an eye on it</translation>
+    </message>
+    <message>
+        <source>设预算</source>
+        <translation>Budget</translation>
+    </message>
+    <message>
+        <source>理财建议</source>
+        <translation>Money advice</translation>
+    </message>
+    <message>
+        <source>还款</source>
+        <translation>Repayments</translation>
+    </message>
+    <message>
+        <source>分类</source>
+        <translation>Categories</translation>
+    </message>
+    <message>
+        <source>流水</source>
+        <translation>Ledger</translation>
+    </message>
+    <message>
+        <source>还没有记录。也可以直接在「嗨」里说：午饭 32 元。</source>
+        <translation>Nothing recorded yet. You can also just say in chat: lunch 32 yuan.</translation>
+    </message>
+    <message>
+        <source>删除这笔</source>
+        <translation>Delete this entry</translation>
+    </message>
+</context>
+<context>
+    <name>GoalDetailScreen</name>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>让岚朵帮我推进</source>
+        <translation>Let 岚朵 help me move on</translation>
+    </message>
+    <message>
+        <source>步骤</source>
+        <translation>Steps</translation>
+    </message>
+    <message>
+        <source>删除这个目标？</source>
+        <translation>Delete this goal?</translation>
+    </message>
+</context>
+<context>
+    <name>HealthScreen</name>
+    <message>
+        <source>健康</source>
+        <translation>Health</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>体重 kg</source>
+        <translation>Weight kg</translation>
+    </message>
+    <message>
+        <source>编辑个人档案</source>
+        <translation>Edit personal profile</translation>
+    </message>
+    <message>
+        <source>记录指标</source>
+        <translation>Log a measurement</translation>
+    </message>
+    <message>
+        <source>健康咨询</source>
+        <translation>Health advice</translation>
+    </message>
+    <message>
+        <source>记录体重、血压、心率等，我会帮你看趋势。</source>
+        <translation>Log weight, blood pressure, heart rate and more, and I will watch the trends.</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>以上信息仅用于个人记录与参考，不能替代医生诊断。</source>
+        <translation>This information is for personal records and reference only and is no substitute for a doctor's diagnosis.</translation>
+    </message>
+    <message>
+        <source>收缩压</source>
+        <translation>Systolic</translation>
+    </message>
+    <message>
+        <source>舒张压</source>
+        <translation>Diastolic</translation>
+    </message>
+    <message>
+        <source>备注（可选）</source>
+        <translation>Note (optional)</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>MoodScreen</name>
+    <message>
+        <source>心情</source>
+        <translation>Mood</translation>
+    </message>
+    <message>
+        <source>今天感觉怎么样？</source>
+        <translation>How do you feel today?</translation>
+    </message>
+    <message>
+        <source>发生了什么？写一句就好</source>
+        <translation>What happened? One line is enough</translation>
+    </message>
+    <message>
+        <source>记下</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>和岚朵聊聊</source>
+        <translation>Talk to 岚朵</translation>
+    </message>
+    <message>
+        <source>趋势</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>7 天</source>
+        <translation>7 days</translation>
+    </message>
+    <message>
+        <source>14 天</source>
+        <translation>14 days</translation>
+    </message>
+    <message>
+        <source>30 天</source>
+        <translation>30 days</translation>
+    </message>
+    <message>
+        <source>帮我看看最近的情绪</source>
+        <translation>Look at my recent moods</translation>
+    </message>
+    <message>
+        <source>日记</source>
+        <translation>Diary</translation>
+    </message>
+    <message>
+        <source>每天记一下，我会慢慢看出你的情绪规律。</source>
+        <translation>Log a little every day and I will learn your mood patterns.</translation>
+    </message>
+</context>
+<context>
+    <name>NewGoalScreen</name>
+    <message>
+        <source>新目标</source>
+        <translation>New goal</translation>
+    </message>
+    <message>
+        <source>创建目标</source>
+        <translation>Create goal</translation>
+    </message>
+    <message>
+        <source>想达成什么</source>
+        <translation>What do you want to achieve</translation>
+    </message>
+    <message>
+        <source>如：三个月内减重 5 公斤</source>
+        <translation>e.g. lose 5 kg in three months</translation>
+    </message>
+    <message>
+        <source>为什么（可选）</source>
+        <translation>Why (optional)</translation>
+    </message>
+    <message>
+        <source>动机能帮我给出更贴合的计划</source>
+        <translation>Your motivation helps me make a better plan</translation>
+    </message>
+    <message>
+        <source>期望完成日期</source>
+        <translation>Target date</translation>
+    </message>
+    <message>
+        <source>选择日期</source>
+        <translation>Choose a date</translation>
+    </message>
+    <message>
+        <source>步骤</source>
+        <translation>Steps</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>手动添加一步</source>
+        <translation>Add a step by hand</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+</context>
+<context>
+    <name>NoteEditScreen</name>
+    <message>
+        <source>置顶</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>写点什么…</source>
+        <translation>Write something…</translation>
+    </message>
+</context>
+<context>
+    <name>NotesScreen</name>
+    <message>
+        <source>笔记</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>新建</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+</context>
+<context>
+    <name>Ondrava</name>
+    <message>
+        <source>已超支</source>
+        <translation>Over budget</translation>
+    </message>
+    <message>
+        <source>剩余 · 日均 %1</source>
+        <translation>Left · %1 a day</translation>
+    </message>
+    <message>
+        <source>预算 %1 · 已用 %2% · 本月还剩 %3 天</source>
+        <translation>Budget %1 · %2% used · %3 days left this month</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>结合我的收支情况、预算和档案，分析这个月的消费结构，给我 3 条具体的省钱或理财建议；如果和个税专项附加扣除有关也提醒我。</source>
+        <translation>Using my spending, income, budget and profile, analyse this month's spending and give me 3 concrete tips to save or manage money; remind me if special additional tax deductions apply.</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · %3</source>
+        <translation>%1 · %2 · %3</translation>
+    </message>
+    <message>
+        <source>前</source>
+        <translation> due</translation>
+    </message>
+    <message>
+        <source>已完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>进行中 · %1/%2</source>
+        <translation>In progress · %1/%2</translation>
+    </message>
+    <message>
+        <source>目标日期 </source>
+        <translation>Target date </translation>
+    </message>
+    <message>
+        <source>我的目标「%1」进度 %2/%3。</source>
+        <translation>My goal “%1” is at %2/%3. </translation>
+    </message>
+    <message>
+        <source>下一步是「%1」。</source>
+        <translation>The next step is “%1”. </translation>
+    </message>
+    <message>
+        <source>帮我看看现在该做什么，需要的话帮我安排日程或提醒。</source>
+        <translation>Help me see what to do now, and schedule events or reminders if needed.</translation>
+    </message>
+    <message>
+        <source>偏瘦</source>
+        <translation>Underweight</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>超重</source>
+        <translation>Overweight</translation>
+    </message>
+    <message>
+        <source>肥胖</source>
+        <translation>Obese</translation>
+    </message>
+    <message>
+        <source>BMI（需身高与体重）</source>
+        <translation>BMI (needs height and weight)</translation>
+    </message>
+    <message>
+        <source>数值（%1）</source>
+        <translation>Value (%1)</translation>
+    </message>
+    <message>
+        <source>结合我的健康档案和最近的指标，帮我评估一下现在的健康状况，给出需要注意的地方。</source>
+        <translation>Using my health profile and recent measurements, assess my current health and tell me what to watch out for.</translation>
+    </message>
+    <message>
+        <source>来自 Apple 健康</source>
+        <translation>From Apple Health</translation>
+    </message>
+    <message>
+        <source>来自 Health Connect</source>
+        <translation>From Health Connect</translation>
+    </message>
+    <message>
+        <source>1 很低落 · 5 很好</source>
+        <translation>1 very low · 5 great</translation>
+    </message>
+    <message>
+        <source>还没有记录</source>
+        <translation>No entries yet</translation>
+    </message>
+    <message>
+        <source>记录 %1 天 · 平均 %2 / 5</source>
+        <translation>%1 days logged · average %2 / 5</translation>
+    </message>
+    <message>
+        <source>记下了</source>
+        <translation>Logged</translation>
+    </message>
+    <message>
+        <source>我今天心情</source>
+        <translation>Today my mood is </translation>
+    </message>
+    <message>
+        <source>。</source>
+        <translation>. </translation>
+    </message>
+    <message>
+        <source> 想和你聊聊。</source>
+        <translation> I'd like to talk.</translation>
+    </message>
+    <message>
+        <source>我想聊聊最近的心情。</source>
+        <translation>I'd like to talk about my mood lately. </translation>
+    </message>
+    <message>
+        <source>看看我最近 30 天的心情记录，帮我找找情绪起伏和生活事件的关系，给我一些温和的建议。</source>
+        <translation>Look at my mood entries of the last 30 days, find how my ups and downs relate to what happened, and give me some gentle advice.</translation>
+    </message>
+    <message>
+        <source>正在拆解…</source>
+        <translation>Planning…</translation>
+    </message>
+    <message>
+        <source>让岚朵帮我拆解</source>
+        <translation>Let 岚朵 break it down</translation>
+    </message>
+    <message>
+        <source>重新拆解</source>
+        <translation>Plan again</translation>
+    </message>
+    <message>
+        <source>拆解失败：%1</source>
+        <translation>Planning failed: %1</translation>
+    </message>
+    <message>
+        <source>没有生成步骤，换个说法试试</source>
+        <translation>No steps came back; try putting it another way</translation>
+    </message>
+    <message>
+        <source>目标已创建</source>
+        <translation>Goal created</translation>
+    </message>
+    <message>
+        <source>随手记点什么。你也可以在「嗨」里说：帮我记一下…</source>
+        <translation>Jot something down. You can also say in chat: note this down…</translation>
+    </message>
+    <message>
+        <source>没有找到</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message>
+        <source>%1 份证件</source>
+        <translation>%1 documents</translation>
+    </message>
+    <message>
+        <source>今天生日</source>
+        <translation>Birthday today</translation>
+    </message>
+    <message>
+        <source>明天</source>
+        <translation>Tomorrow</translation>
+    </message>
+    <message>
+        <source>%1 天后</source>
+        <translation>In %1 days</translation>
+    </message>
+    <message>
+        <source>保存失败：数据暂时无法写入，请稍后再试</source>
+        <translation>Could not save: the data cannot be written right now. Please try again later.</translation>
+    </message>
+    <message>
+        <source>每月</source>
+        <translation>Monthly</translation>
+    </message>
+    <message>
+        <source>每年</source>
+        <translation>Yearly</translation>
+    </message>
+    <message>
+        <source>已过</source>
+        <translation>Past</translation>
+    </message>
+    <message>
+        <source>到日子会在上午 9 点提醒你。</source>
+        <translation>You will be reminded at 9 am on the day.</translation>
+    </message>
+    <message>
+        <source>会在 %1 准时提醒你。</source>
+        <translation>You will be reminded at %1 sharp.</translation>
+    </message>
+    <message>
+        <source>这台电脑没有可用的身份验证服务，档案库保持上锁</source>
+        <translation>This computer has no authentication service, so the document vault stays locked.</translation>
+    </message>
+    <message>
+        <source>打开档案库</source>
+        <translation>Open the document vault</translation>
+    </message>
+    <message>
+        <source>我</source>
+        <translation>Me</translation>
+    </message>
+    <message>
+        <source>没有归属的证件</source>
+        <translation>Documents without owner</translation>
+    </message>
+    <message>
+        <source>长期</source>
+        <translation>No expiry</translation>
+    </message>
+    <message>
+        <source>餐饮</source>
+        <translation>Dining</translation>
+    </message>
+    <message>
+        <source>交通</source>
+        <translation>Transport</translation>
+    </message>
+    <message>
+        <source>购物</source>
+        <translation>Shopping</translation>
+    </message>
+    <message>
+        <source>居住</source>
+        <translation>Housing</translation>
+    </message>
+    <message>
+        <source>娱乐</source>
+        <translation>Entertainment</translation>
+    </message>
+    <message>
+        <source>医疗</source>
+        <translation>Medical</translation>
+    </message>
+    <message>
+        <source>教育</source>
+        <translation>Education</translation>
+    </message>
+    <message>
+        <source>人情</source>
+        <translation>Gifts</translation>
+    </message>
+    <message>
+        <source>旅行</source>
+        <translation>Travel</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>Other</translation>
+    </message>
+</context>
+<context>
+    <name>PeopleScreen</name>
+    <message>
+        <source>亲友与家人</source>
+        <translation>Family and friends</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>记下家人和朋友的生日、喜好和证件，我会提前提醒你，需要时也能帮你找出证件号。</source>
+        <translation>Keep your family's and friends' birthdays, preferences and documents; I will remind you ahead and find document numbers when you need them.</translation>
+    </message>
+    <message>
+        <source>添加亲友</source>
+        <translation>Add a person</translation>
+    </message>
+    <message>
+        <source>在家庭里</source>
+        <translation>In the family</translation>
+    </message>
+</context>
+<context>
+    <name>RemindersScreen</name>
+    <message>
+        <source>提醒</source>
+        <translation>Reminders</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>没有待办。也可以在「嗨」里说：每月 5 号提醒我还信用卡。</source>
+        <translation>Nothing to do. You can also say in chat: remind me to pay the credit card on the 5th every month.</translation>
+    </message>
+    <message>
+        <source>添加提醒</source>
+        <translation>Add reminder</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>提醒我…</source>
+        <translation>Remind me to…</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>选择日期</source>
+        <translation>Choose a date</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>不设具体时间（早上 9 点提醒）</source>
+        <translation>No set time (reminded at 9 am)</translation>
+    </message>
+    <message>
+        <source>不重复</source>
+        <translation>Once</translation>
+    </message>
+    <message>
+        <source>每月</source>
+        <translation>Monthly</translation>
+    </message>
+    <message>
+        <source>每年</source>
+        <translation>Yearly</translation>
+    </message>
+    <message>
+        <source>备注（可选）</source>
+        <translation>Note (optional)</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>VaultGate</name>
+    <message>
+        <source>档案库已上锁</source>
+        <translation>The document vault is locked</translation>
+    </message>
+    <message>
+        <source>验证身份</source>
+        <translation>Verify identity</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>VaultScreen</name>
+    <message>
+        <source>档案库</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>把本人和家人的证件录进来，到期前我会按梯度提醒你。护照、签证会提前半年。</source>
+        <translation>Add your and your family's documents and I will remind you in steps before they expire. Passports and visas six months ahead.</translation>
+    </message>
+    <message>
+        <source>添加证件</source>
+        <translation>Add document</translation>
+    </message>
+    <message>
+        <source>给%1添加证件</source>
+        <translation>Add a document for %1</translation>
+    </message>
+    <message>
+        <source>还没有证件</source>
+        <translation>No documents yet</translation>
+    </message>
+</context>
+</TS>

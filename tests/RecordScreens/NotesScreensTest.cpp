@@ -1,0 +1,165 @@
+#include "RecordFixture.h"
+
+#include "NoteEditScreenModel.h"
+#include "NotesScreenModel.h"
+#include "Note.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NotesTest : public RecordTest
+{
+protected:
+    std::shared_ptr<Note> note(qint64 id, const QString &title, const QString &content, bool pinned, int minutesAgo)
+    {
+        const QDateTime at = clock.addSecs(-60 * minutesAgo);
+        return insert(std::make_shared<Note>(id, title, content, QString(), pinned, at, at));
+    }
+    static QStringList titles(const NotesScreenModel &model)
+    {
+        QStringList out;
+        for (const auto &row : model.rows())
+            out << row.toMap().value(QStringLiteral("title")).toString();
+        return out;
+    }
+    qint64 noteCount() { return store->context().count<Note>(); }
+};
+
+TEST_F(NotesTest, ListsPinnedFirstThenNewestAndSearchesIgnoringCase)
+{
+    note(1, QStringLiteral("旧的"), QStringLiteral("abc"), false, 50);
+    note(2, QStringLiteral("新的"), QStringLiteral("两 个字"), false, 5);
+    note(3, QString(), QStringLiteral("一二三四五六七八九十一二三四五六七八九十多出来的"), true, 90);
+    ASSERT_TRUE(store->save());
+    NotesScreenModel model(environment());
+    EXPECT_EQ(titles(model), (QStringList{QStringLiteral("· 一二三四五六七八九十一二三四五六七八九十"), QStringLiteral("新的"),
+                                          QStringLiteral("旧的")}));
+    const struct
+    {
+        QString query;
+        QStringList titles;
+    } cases[] = {
+        {QStringLiteral("ABC"), {QStringLiteral("旧的")}},
+        {QStringLiteral(" "), {QStringLiteral("新的")}},
+        {QStringLiteral("没有"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        model.setQuery(c.query);
+        EXPECT_EQ(titles(model), c.titles);
+    }
+    EXPECT_EQ(model.emptyText(), QStringLiteral("没有找到"));
+    model.setQuery(QString());
+    EXPECT_EQ(model.rows().size(), 3);
+
+    // A save of the notes reloads the list; a save of other records does not need to.
+    note(4, QStringLiteral("刚写的"), QString(), false, 0);
+    ASSERT_TRUE(store->save());
+    EXPECT_EQ(titles(model).value(1), QStringLiteral("刚写的"));
+}
+
+TEST_F(NotesTest, EmptyStoreShowsTheHint)
+{
+    NotesScreenModel model(environment());
+    EXPECT_TRUE(model.rows().isEmpty());
+    EXPECT_EQ(model.emptyText(), QStringLiteral("随手记点什么。你也可以在「嗨」里说：帮我记一下…"));
+}
+
+TEST_F(NotesTest, ANewNoteIsWrittenOnceAndOnlyWithText)
+{
+    {
+        NoteEditScreenModel empty(environment(), 0);
+        empty.save();
+    }
+    EXPECT_EQ(noteCount(), 0);
+
+    NoteEditScreenModel editor(environment(), 0);
+    editor.setContent(QStringLiteral("买牛奶"));
+    editor.save();
+    ASSERT_EQ(noteCount(), 1);
+    EXPECT_NE(editor.noteId(), 0);
+    // Leaving again (the screen shown a second time) updates the same note.
+    editor.setTitle(QStringLiteral("清单"));
+    editor.save();
+    ASSERT_EQ(noteCount(), 1);
+    const auto stored = store->first<Note>(Note::q(Note::f_id) == editor.noteId());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->title(), QStringLiteral("清单"));
+    EXPECT_EQ(stored->content(), QStringLiteral("买牛奶"));
+    EXPECT_FALSE(stored->uid().isEmpty());
+}
+
+TEST_F(NotesTest, LeavingWritesOnlyWhatChanged)
+{
+    auto stored = note(7, QStringLiteral("标题"), QStringLiteral("原文"), false, 60);
+    ASSERT_TRUE(store->save());
+    const QDateTime before = stored->updatedAt();
+
+    {
+        NoteEditScreenModel unchanged(environment(), 7);
+        unchanged.save();
+    }
+    EXPECT_EQ(stored->updatedAt(), before);
+
+    {
+        NoteEditScreenModel cleared(environment(), 7);
+        cleared.setTitle(QString());
+        cleared.setContent(QString());
+        cleared.save();
+    }
+    EXPECT_EQ(stored->title(), QStringLiteral("标题"));
+    EXPECT_EQ(stored->updatedAt(), before);
+
+    NoteEditScreenModel editor(environment(), 7);
+    // The text changes by sync while the editor is open; the user changes only the pin.
+    stored->setContent(QStringLiteral("同步来的"));
+    ASSERT_TRUE(store->save());
+    editor.setPinned(true);
+    clock = clock.addSecs(30);
+    editor.save();
+    EXPECT_EQ(stored->content(), QStringLiteral("同步来的"));
+    EXPECT_TRUE(stored->pinned());
+    EXPECT_EQ(stored->updatedAt(), clock);
+}
+
+TEST_F(NotesTest, DeleteRemovesTheNoteAndLeavingWritesNothing)
+{
+    note(3, QStringLiteral("要删"), QStringLiteral("x"), false, 1);
+    ASSERT_TRUE(store->save());
+    NoteEditScreenModel editor(environment(), 3);
+    editor.setContent(QStringLiteral("改过"));
+    editor.remove();
+    editor.save();
+    EXPECT_EQ(noteCount(), 0);
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(NotesTest, ScreensLoadWithoutWarningsAndTheEditorSavesWhenClosed)
+{
+    note(1, QStringLiteral("一条"), QStringLiteral("内容"), true, 1);
+    ASSERT_TRUE(store->save());
+    store->raiseSequences();
+    WarningCollector warnings;
+    {
+        NotesScreenModel list(environment());
+        auto scene = load(QStringLiteral("NotesScreen"), &list);
+        ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        EXPECT_TRUE(scene->find(QStringLiteral("note-row-1")));
+    }
+    {
+        NoteEditScreenModel editor(environment(), 0);
+        {
+            auto scene = load(QStringLiteral("NoteEditScreen"), &editor);
+            ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+            QQuickItem *remove = scene->find(QStringLiteral("note-delete"));
+            ASSERT_TRUE(remove);
+            EXPECT_FALSE(remove->isVisible());
+            editor.setContent(QStringLiteral("从界面写的"));
+        }
+        EXPECT_EQ(noteCount(), 2);
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#include "RecordFixture.h"
+
+RecordTest::RecordTest()
+{
+    NavigatorEnvironment env;
+    env.store = store.get();
+    env.sendIntent = [](const IntentCards::Intent &) {};
+    env.ask = [this](std::optional<qint64>, std::optional<QString> prompt, bool) { asked << prompt.value_or(QString()); };
+    navigator = std::make_unique<Navigator>(env);
+    navigator->onGo = [this](const Route &route) { opened << route; };
+    navigator->onBack = [this] { ++backs; };
+    QStringList routes;
+    for (int i = 0; i < Route::caseCount; ++i)
+        routes << Route::caseName(Route::Case(i));
+    navigator->setAvailableRoutes(routes);
+}
+
+RecordTest::~RecordTest() = default;
+
+RecordEnvironment RecordTest::environment()
+{
+    RecordEnvironment env;
+    env.store = store.get();
+    env.navigator = navigator.get();
+    env.settings = settings.get();
+    env.recordsChanged = [this] { ++schedulerPasses; };
+    env.selfPersonId = [this] { return selfPerson; };
+    env.toast = [this](const QString &text) { toasts << text; };
+    env.now = [this] { return clock; };
+    return env;
+}
+
+std::unique_ptr<OffscreenScene> RecordTest::load(const QString &type, QObject *model, QSize size)
+{
+    const QByteArray qml = "import QtQuick\nimport Ondrava.RecordScreens\n" + type.toUtf8() + " {}\n";
+    return std::make_unique<OffscreenScene>(qml, QUrl(QStringLiteral("qrc:/record-screens-test/Scene.qml")),
+                                            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model)}}, size);
+}
