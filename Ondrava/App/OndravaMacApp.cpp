@@ -1,6 +1,8 @@
 #include "OndravaMacApp.h"
 
 #include "CalculatorModel.h"
+#include "ToolPanel.h"
+#include "ToolPanelController.h"
 #include "AssetDraft.h"
 #include "AssetRepository.h"
 #include "AssetVault.h"
@@ -192,6 +194,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     UpdateAlert::shared().setWindowCheck(hasVisibleMainWindow);
     HotkeyState::shared().setRegistrar(m_container->hotkeys());
     HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_menuBar->toggle(); });
+    buildToolPanels();
     // What the window's first frame does not need waits until that frame is drawn.
     startAfterFirstFrame();
 
@@ -217,6 +220,12 @@ OndravaMacApp::~OndravaMacApp()
     if (m_tray)
         m_tray->hide();
     HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
+    HotkeyFeature::setAction(QStringLiteral("calculator"), {});
+    // The tools' panels outlive this object; their views hold the container's models.
+    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calculator"))) {
+        panel->setContent({});
+        delete panel->panel();
+    }
     HotkeyState::shared().setRegistrar(nullptr);
     MacPermissionsWindow::setShared(nullptr);
     delete m_menuBar;
@@ -328,6 +337,18 @@ void OndravaMacApp::buildTray()
             m_menuBar->toggle();
     });
     m_tray->show();
+}
+
+void OndravaMacApp::buildToolPanels()
+{
+    // The desk tools' hotkeys open their views over the same models the sidebar screens show.
+    CalculatorModel *calculator = &m_container->calculator();
+    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calculator"))) {
+        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/CalculatorView.qml")), [calculator] {
+                               return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(calculator)}};
+                           }});
+        HotkeyFeature::setAction(QStringLiteral("calculator"), [panel] { panel->toggle(); });
+    }
 }
 
 void OndravaMacApp::buildDeskServices(QVariantMap &properties)

@@ -82,6 +82,7 @@ private:
     void startAfterFirstFrame();
     void buildTray();
     // Permissions, desktop settings rows and the tray panel; their view models join `properties`.
+    void buildToolPanels();
     void buildDeskServices(QVariantMap &properties);
     void fillTrayMenu();
     void onApplicationStateChanged(Qt::ApplicationState state);

@@ -1,16 +1,18 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.QuickAsk
 
 // The calculator: the expression field with its live result and steps, the keypad and the
-// tape. The main window shows it without a close action; a floating panel passes one.
+// tape. The main window shows it as a screen; the calculator's floating panel as a panel.
 Item {
     id: root
     objectName: "calculator-view"
 
     required property QtObject model   // CalculatorModel
-    // Closes the floating panel; null in the main window.
-    property var closeAction: null
+    // Set by the floating panel, whose close button and backdrop the view then shows.
+    property bool floating: false
+    signal closeRequested()
     property bool copied: false
     // Set by the main window: its header controls lie over the screen's top right.
     property real trailingInset: 0
@@ -39,8 +41,8 @@ Item {
         return true
     }
     function askAssistant() {
-        if (root.closeAction)
-            root.closeAction()
+        if (root.floating)
+            root.closeRequested()
         root.model.askAssistant()
     }
 
@@ -51,106 +53,71 @@ Item {
     }
 
     AmbientBackground {
-        visible: root.closeAction === null
+        visible: !root.floating
     }
-    Rectangle {
+    AssistPanelBackground {
         anchors.fill: parent
-        visible: root.closeAction !== null
-        color: Theme.surface
+        visible: root.floating
     }
 
     Column {
         anchors.fill: parent
         spacing: 0
 
-        // Header: icon and title, then the toolbar.
-        Item {
+        ToolHeader {
             id: header
             width: parent.width
-            height: 52
-            Row {
-                anchors.left: parent.left
-                anchors.leftMargin: 18
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
-                SymbolImage {
-                    width: 16; height: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    symbol: "plus.forwardslash.minus"
-                    color: Theme.accent
-                }
-                Text {
-                    text: qsTr("计算器")
-                    font: Theme.headline
-                    color: Theme.ink
-                }
-            }
-            Row {
-                id: toolbar
-                anchors.right: parent.right
-                anchors.rightMargin: 18 + root.trailingInset
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+            icon: "plus.forwardslash.minus"
+            title: qsTr("计算器")
+            closable: root.floating
+            onCloseRequested: root.closeRequested()
 
-                Segmented {
-                    objectName: "calc-angle"
-                    width: 110
-                    anchors.verticalCenter: parent.verticalCenter
-                    options: [{"label": qsTr("角度"), "value": true}, {"label": qsTr("弧度"), "value": false}]
-                    selected: root.model.degrees
-                    onSelect: (value) => root.model.degrees = value
-                    ToolTip.visible: angleHover.hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: qsTr("三角函数按角度还是弧度算；写了 ° 的总按角度")
-                    HoverHandler { id: angleHover }
-                }
-                ToolButton {
-                    objectName: "calc-grouping"
-                    anchors.verticalCenter: parent.verticalCenter
-                    title: root.model.grouping ? qsTr("千分位 ✓") : qsTr("千分位")
-                    onClicked: root.model.grouping = !root.model.grouping
-                }
-                ToolButton {
-                    objectName: "calc-scientific"
-                    anchors.verticalCenter: parent.verticalCenter
-                    title: root.model.scientific ? qsTr("科学 ✓") : qsTr("科学")
-                    icon: "function"
-                    onClicked: root.model.scientific = !root.model.scientific
-                }
-                ToolButton {
-                    objectName: "calc-copy"
-                    anchors.verticalCenter: parent.verticalCenter
-                    enabled: root.model.hasResult
-                    opacity: enabled ? 1 : 0.4
-                    title: root.copied ? qsTr("已复制") : qsTr("复制结果")
-                    icon: "doc.on.doc"
-                    help: qsTr("复制结果（没有选中文字时 Ctrl+C）")
-                    onClicked: if (enabled) root.copyResult()
-                }
-                ToolButton {
-                    objectName: "calc-ask"
-                    anchors.verticalCenter: parent.verticalCenter
-                    enabled: root.model.hasResult || root.model.hasError
-                    opacity: enabled ? 1 : 0.4
-                    title: qsTr("问岚朵")
-                    icon: "sparkles"
-                    onClicked: if (enabled) root.askAssistant()
-                }
-                Item {
-                    visible: root.closeAction !== null
-                    width: visible ? 24 : 0
-                    height: 24
-                    anchors.verticalCenter: parent.verticalCenter
-                    IconButton {
-                        anchors.fill: parent
-                        objectName: "calc-close"
-                        icon: "xmark"
-                        size: 12
-                        label: qsTr("关闭")
-                        onClicked: root.closeAction()
-                    }
-                }
+            Segmented {
+                objectName: "calc-angle"
+                width: 110
+                anchors.verticalCenter: parent.verticalCenter
+                options: [{"label": qsTr("角度"), "value": true}, {"label": qsTr("弧度"), "value": false}]
+                selected: root.model.degrees
+                onSelect: (value) => root.model.degrees = value
+                ToolTip.visible: angleHover.hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTr("三角函数按角度还是弧度算；写了 ° 的总按角度")
+                HoverHandler { id: angleHover }
             }
+            ToolButton {
+                objectName: "calc-grouping"
+                anchors.verticalCenter: parent.verticalCenter
+                title: root.model.grouping ? qsTr("千分位 ✓") : qsTr("千分位")
+                onClicked: root.model.grouping = !root.model.grouping
+            }
+            ToolButton {
+                objectName: "calc-scientific"
+                anchors.verticalCenter: parent.verticalCenter
+                title: root.model.scientific ? qsTr("科学 ✓") : qsTr("科学")
+                icon: "function"
+                onClicked: root.model.scientific = !root.model.scientific
+            }
+            ToolButton {
+                objectName: "calc-copy"
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: root.model.hasResult
+                opacity: enabled ? 1 : 0.4
+                title: root.copied ? qsTr("已复制") : qsTr("复制结果")
+                icon: "doc.on.doc"
+                help: qsTr("复制结果（没有选中文字时 Ctrl+C）")
+                onClicked: if (enabled) root.copyResult()
+            }
+            ToolButton {
+                objectName: "calc-ask"
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: root.model.hasResult || root.model.hasError
+                opacity: enabled ? 1 : 0.4
+                title: qsTr("问岚朵")
+                icon: "sparkles"
+                onClicked: if (enabled) root.askAssistant()
+            }
+            // The main window's header controls lie over the screen's top right.
+            Item { width: root.trailingInset; height: 1 }
         }
 
         Row {

@@ -9,6 +9,8 @@
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "ToolPanel.h"
+#include "ToolPanelController.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -60,11 +62,24 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
             QQuickItem *view = nullptr;
             ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findNamed(window->contentItem(), "calculator-view")); }, 2000));
             EXPECT_EQ(findNamed(view, "calc-result")->property("text").toString(), QStringLiteral("= 42"));
-            EXPECT_FALSE(findNamed(view, "calc-close")->isVisible());
+            EXPECT_FALSE(findNamed(view, "tool-close")->isVisible());
             app.shell().mac().openItem(QStringLiteral("inbox"));
         }
 
         Appearance::shared().apply(QStringLiteral("system"));
+
+        // The hotkey's floating panel shows the same model, with its close button.
+        ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calculator"));
+        ASSERT_TRUE(panel);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
+        QQuickItem *floating = panel->panel()->view();
+        ASSERT_TRUE(floating);
+        EXPECT_EQ(floating->objectName(), QStringLiteral("calculator-view"));
+        EXPECT_EQ(findNamed(floating, "calc-result")->property("text").toString(), QStringLiteral("= 42"));
+        EXPECT_TRUE(findNamed(floating, "tool-close")->isVisible());
+        QMetaObject::invokeMethod(floating, "closeRequested");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000));
         calculator.askAssistant();
         EXPECT_TRUE(app.shell().navigator().chatPresented());
         window->close();

@@ -29,7 +29,8 @@ Item {
         objectName: "view"
         anchors.fill: parent
         model: host.model
-        )") + (panel ? "closeAction: function() { host.closed += 1 }" : "") + R"(
+        floating: )") + (panel ? "true" : "false") + R"(
+        onCloseRequested: host.closed += 1
     }
 })";
 }
@@ -70,7 +71,7 @@ TEST_F(CalculatorViewTest, LoadsInBothPlacesAndBothSchemesWithoutWarnings)
             OffscreenScene scene(calculatorScene(panel), QUrl("qrc:/calculator-test.qml"),
                                  {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", dark}}, QSize(1000, 700));
             ASSERT_TRUE(scene.root) << scene.errors.toStdString();
-            EXPECT_EQ(scene.find("calc-close") != nullptr && scene.find("calc-close")->isVisible(), panel);
+            EXPECT_EQ(scene.find("tool-close") != nullptr && scene.find("tool-close")->isVisible(), panel);
             EXPECT_TRUE(scene.find("calc-key-sin"));
             model.setInput("2^10");
             scene.settle();
