@@ -10,7 +10,9 @@
 #include "AssetTools.h"
 #include "AssetVault.h"
 #include "Assistants.h"
+#include "AddressOpener.h"
 #include "CalculatorModel.h"
+#include "MarkdownModel.h"
 #include "Appearance.h"
 #include "ChatService.h"
 #include "ContextLoader.h"
@@ -289,6 +291,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
     m_hotkeys = environment.hotkeys;
     m_accessibility = environment.accessibility ? environment.accessibility : std::make_shared<NullAccessibilityBus>();
+    m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
 
     m_store->seedDefaultCards(m_settings->onboarded());
 

@@ -15,6 +15,7 @@ class AssetVault;
 class OwnerAuthenticator;
 class AppSettings;
 class CalculatorModel;
+class MarkdownModel;
 class Assistants;
 class ChatService;
 class ContextLoader;
@@ -121,6 +122,7 @@ public:
     AssetVault &assetVault() const { return *m_assetVault; }
     AssetDraftSlot &assetDraft() const { return *m_assetDraft; }
     AssetRepository &assets();
+    MarkdownModel &markdown() const { return *m_markdown; }
 
     // A tool the agent may see: web search only while a search service is configured.
     bool toolEnabled(const QString &name) const;
@@ -172,5 +174,6 @@ private:
     std::unique_ptr<AssetVault> m_assetVault;
     std::unique_ptr<AssetDraftSlot> m_assetDraft;
     std::unique_ptr<AssetRepository> m_assets;
+    std::unique_ptr<MarkdownModel> m_markdown;
     std::function<void()> m_recordsChanged = [] {};
 };

@@ -1,6 +1,7 @@
 #include "OndravaMacApp.h"
 
 #include "CalculatorModel.h"
+#include "MarkdownModel.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
 #include "AssetDraft.h"
@@ -185,7 +186,9 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
                                      QVariant::fromValue<QObject *>(&Appearance::shared())}});
     buildDeskServices(properties);
     m_container->calculator().showMainWindow = [] { showMainWindow(); };
+    m_container->markdown().showMainWindow = [] { showMainWindow(); };
     properties.insert(QStringLiteral("calculatorModel"), QVariant::fromValue<QObject *>(&m_container->calculator()));
+    properties.insert(QStringLiteral("markdownModel"), QVariant::fromValue<QObject *>(&m_container->markdown()));
     m_engine->setInitialProperties(properties);
     m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
     if (!m_engine->rootObjects().isEmpty())
@@ -220,11 +223,14 @@ OndravaMacApp::~OndravaMacApp()
     if (m_tray)
         m_tray->hide();
     HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
-    HotkeyFeature::setAction(QStringLiteral("calculator"), {});
     // The tools' panels outlive this object; their views hold the container's models.
-    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calculator"))) {
-        panel->setContent({});
-        delete panel->panel();
+    for (const QString &id : {QStringLiteral("calculator"), QStringLiteral("markdown")}) {
+        HotkeyFeature::setAction(id, {});
+        ToolPanelController::setEscapeHandler(id, {});
+        if (ToolPanelController *panel = ToolPanelController::byId(id)) {
+            panel->setContent({});
+            delete panel->panel();
+        }
     }
     HotkeyState::shared().setRegistrar(nullptr);
     MacPermissionsWindow::setShared(nullptr);
@@ -348,6 +354,21 @@ void OndravaMacApp::buildToolPanels()
                                return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(calculator)}};
                            }});
         HotkeyFeature::setAction(QStringLiteral("calculator"), [panel] { panel->toggle(); });
+    }
+    MarkdownModel *markdown = &m_container->markdown();
+    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("markdown"))) {
+        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/MarkdownToolView.qml")), [markdown] {
+                               return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(markdown)}};
+                           }});
+        HotkeyFeature::setAction(QStringLiteral("markdown"), [panel] { panel->toggle(); });
+        // Esc in the full preview returns to the split before it closes the panel.
+        ToolPanelController::setEscapeHandler(QStringLiteral("markdown"), [panel] {
+            QQuickItem *view = panel->panel() ? panel->panel()->view() : nullptr;
+            if (!view || !view->property("fullPreview").toBool())
+                return false;
+            view->setProperty("fullPreview", false);
+            return true;
+        });
     }
 }
 

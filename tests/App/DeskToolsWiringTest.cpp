@@ -53,6 +53,7 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         for (int row = 0; row < app.shell().sidebar().rowCount(); ++row)
             offered << app.shell().sidebar().data(app.shell().sidebar().index(row), SidebarModel::RawRole).toString();
         EXPECT_TRUE(offered.contains(QStringLiteral("calculator")));
+        EXPECT_TRUE(offered.contains(QStringLiteral("markdown")));
 
         CalculatorModel &calculator = app.container().calculator();
         calculator.setInput(QStringLiteral("6*7"));
@@ -63,6 +64,10 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
             ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findNamed(window->contentItem(), "calculator-view")); }, 2000));
             EXPECT_EQ(findNamed(view, "calc-result")->property("text").toString(), QStringLiteral("= 42"));
             EXPECT_FALSE(findNamed(view, "tool-close")->isVisible());
+            app.shell().mac().openItem(QStringLiteral("markdown"));
+            QQuickItem *markdown = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (markdown = findNamed(window->contentItem(), "markdown-preview")); }, 2000));
+            EXPECT_TRUE(markdown->property("text").toString().contains(QStringLiteral("Markdown")));
             app.shell().mac().openItem(QStringLiteral("inbox"));
         }
 
@@ -80,6 +85,20 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         EXPECT_TRUE(findNamed(floating, "tool-close")->isVisible());
         QMetaObject::invokeMethod(floating, "closeRequested");
         EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000));
+
+        // The Markdown panel: Esc in the full preview returns to the split and keeps it open.
+        ToolPanelController *markdownPanel = ToolPanelController::byId(QStringLiteral("markdown"));
+        ASSERT_TRUE(markdownPanel);
+        markdownPanel->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return markdownPanel->isVisible(); }, 2000));
+        QQuickItem *markdownView = markdownPanel->panel()->view();
+        ASSERT_TRUE(markdownView);
+        EXPECT_EQ(markdownView->objectName(), QStringLiteral("markdown-view"));
+        markdownView->setProperty("fullPreview", true);
+        QTest::keyClick(markdownPanel->panel(), Qt::Key_Escape);
+        EXPECT_FALSE(markdownView->property("fullPreview").toBool());
+        EXPECT_TRUE(markdownPanel->isVisible());
+        markdownPanel->close(false);
         calculator.askAssistant();
         EXPECT_TRUE(app.shell().navigator().chatPresented());
         window->close();

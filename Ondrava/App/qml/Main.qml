@@ -28,6 +28,7 @@ ApplicationWindow {
     property QtObject calculatorModel: null
     // The services of the repayment plan pages; absent where the window is loaded without them.
     property QtObject planServices: null
+    property QtObject markdownModel: null
     required property QtObject navigator
     required property QtObject macNavigation
     required property QtObject sidebarModel
@@ -144,6 +145,8 @@ ApplicationWindow {
             // Root screens of the sidebar entries by raw value, and route screens by route name.
             rootScreens: {
                 const screens = {"inbox": inboxScreen, "explore": exploreScreen, "me": meScreen}
+                if (main.markdownModel)
+                    screens["markdown"] = markdownScreen
                 if (main.calculatorModel)
                     screens["calculator"] = calculatorScreen
                 if (main.planServices)
@@ -214,6 +217,10 @@ ApplicationWindow {
     Component {
         id: planEditorRoute
         PlanEditorScreen { services: main.planServices }
+    }
+    Component {
+        id: markdownScreen
+        MarkdownToolView { model: main.markdownModel }
     }
     // One list of the screens this window has: every entry that leads to a route consults it.
     Binding {

@@ -75,6 +75,14 @@ Steps:
         <translation>
 Error: %1</translation>
     </message>
+    <message>
+        <source>帮我润色这段 Markdown，保持格式不变：
+
+%1</source>
+        <translation>Please polish this Markdown and keep its formatting:
+
+%1</translation>
+    </message>
 </context>
 <context>
     <name>CalculatorTape</name>
@@ -184,6 +192,49 @@ Error: %1</translation>
     <message>
         <source>计算过程</source>
         <translation>Steps</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownToolView</name>
+    <message>
+        <source>Markdown 渲染器</source>
+        <translation>Markdown Renderer</translation>
+    </message>
+    <message>
+        <source>返回分栏</source>
+        <translation>Back to split</translation>
+    </message>
+    <message>
+        <source>全页预览</source>
+        <translation>Full preview</translation>
+    </message>
+    <message>
+        <source>返回编辑（Esc）</source>
+        <translation>Back to editing (Esc)</translation>
+    </message>
+    <message>
+        <source>只看预览（Ctrl+Shift+P）</source>
+        <translation>Preview only (Ctrl+Shift+P)</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>复制 HTML</source>
+        <translation>Copy HTML</translation>
+    </message>
+    <message>
+        <source>让岚朵润色</source>
+        <translation>Let Ondrava polish</translation>
+    </message>
+    <message>
+        <source>预览 · 全页</source>
+        <translation>Preview · full page</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
     </message>
 </context>
 </TS>

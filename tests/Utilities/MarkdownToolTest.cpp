@@ -1,0 +1,184 @@
+#include "MarkdownModel.h"
+
+#include "AddressOpener.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingOpener : public AddressOpener
+{
+public:
+    QList<QUrl> opened;
+    bool handlesScheme(const QString &) override { return true; }
+    bool open(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+};
+
+TEST(MarkdownModel, RendersTheExtensionsAndPassesRawHtml)
+{
+    const QString html = MarkdownModel::renderFragment(
+        "- [x] done\n- [ ] open\n\n~~gone~~ \"quoted\" -- dash...\n\n| a | b |\n| --- | --- |\n| 1 | 2 |\n\n"
+        "```python\nprint(1)\n```\n\n<div class=\"raw\">kept</div>\n\nhttps://example.com");
+    EXPECT_TRUE(html.contains("<input type=\"checkbox\" checked=\"\" disabled=\"\" />")) << html.toStdString();
+    EXPECT_TRUE(html.contains("<del>gone</del>"));
+    EXPECT_TRUE(html.contains("“quoted”"));
+    EXPECT_TRUE(html.contains("–"));
+    EXPECT_TRUE(html.contains("…"));
+    EXPECT_TRUE(html.contains("<thead>"));
+    EXPECT_TRUE(html.contains("<code class=\"language-python\">"));
+    EXPECT_TRUE(html.contains("<div class=\"raw\">kept</div>"));
+    // No autolink extension.
+    EXPECT_FALSE(html.contains("<a href=\"https://example.com\""));
+    EXPECT_EQ(MarkdownModel::renderFragment(""), "");
+}
+
+// The preview keeps nothing that loads or runs.
+TEST(MarkdownModel, PreviewRewriting)
+{
+    const struct
+    {
+        const char *fragment;
+        const char *preview;
+    } cases[] = {
+        {"<p><img src=\"https://example.com/a.png\" alt=\"x\" /></p>", "<p></p>"},
+        {"<p><img src=\"file:///etc/passwd\" /></p>", "<p></p>"},
+        {"<p><img src=\"data:image/png;base64,AAAA\" alt=\"d\" /></p>", "<p><img src=\"data:image/png;base64,AAAA\" alt=\"d\" /></p>"},
+        {"<p><IMG SRC='//evil/x.png'></p>", "<p></p>"},
+        {"<p><a href=\"javascript:alert(1)\">x</a></p>", "<p><a href=\"javascript:alert(1)\">x</a></p>"},
+        {"<script>alert(1)</script><p>after</p>", "<p>after</p>"},
+        {"<SCRIPT type=x>a<script>b</script>c</SCRIPT>d", "d"},
+        {"<iframe src=\"https://e\"></iframe><object data=\"x\">in</object><embed src=\"y\">z", "z"},
+        {"<form action=\"https://e\"><p>field</p></form>ok", "ok"},
+        {"<link rel=\"stylesheet\" href=\"https://e/s.css\"><style>p{}</style><p>t</p>", "<p>t</p>"},
+        {"<li><input type=\"checkbox\" checked=\"\" disabled=\"\" /> done</li>", "<li>☑  done</li>"},
+        {"<li><input type=\"checkbox\" disabled=\"\" /> open</li>", "<li>☐  open</li>"},
+        {"<table background=\"https://e/bg.png\"><tr><td style=\"background-image:url(https://e)\">c</td></tr></table>",
+         "<table><tr><td>c</td></tr></table>"},
+        {"<p style=\"color: red\">r</p><!-- note -->", "<p style=\"color: red\">r</p>"},
+        {"<p>unclosed <script>", "<p>unclosed "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fragment);
+        EXPECT_EQ(MarkdownModel::previewFragment(QString::fromUtf8(c.fragment)).toStdString(), std::string(c.preview));
+    }
+}
+
+TEST(MarkdownModel, LargeAndDeepInputStaysBounded)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString deep = QString("> ").repeated(5000) + QString("- ").repeated(5000) + "x";
+    EXPECT_FALSE(MarkdownModel::renderFragment(deep).isEmpty());
+    const QString big = QString("Some *text* with <script>x</script> and [a link](https://e).\n\n").repeated(17000);
+    ASSERT_GT(big.size(), 1000000);
+    const QString preview = MarkdownModel::previewFragment(MarkdownModel::renderFragment(big));
+    EXPECT_FALSE(preview.contains("<script"));
+    EXPECT_LT(timer.elapsed(), 20000);
+}
+
+class MarkdownModelTest : public OndravaTest
+{
+};
+
+TEST_F(MarkdownModelTest, CopyPromptLinksAndSplits)
+{
+    auto opener = std::make_shared<RecordingOpener>();
+    MarkdownModel model(opener);
+    EXPECT_TRUE(model.text().startsWith("# 岚朵 Markdown 渲染器"));
+    EXPECT_EQ(model.text().count('\n'), 17);
+    EXPECT_TRUE(MarkdownModel::sample("en").startsWith("# Ondrava Markdown Renderer"));
+
+    model.setText("**b** <b>raw</b>");
+    model.copyHtml();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "<p><strong>b</strong> <b>raw</b></p>\n");
+
+    model.setText(QString(7000, 'a'));
+    EXPECT_EQ(model.polishPrompt(), "帮我润色这段 Markdown，保持格式不变：\n\n" + QString(6000, 'a'));
+
+    for (const char *link : {"https://example.com/a", "http://example.com", "mailto:someone@example.com"})
+        EXPECT_TRUE(model.openLink(link)) << link;
+    for (const char *link : {"javascript:alert(1)", "file:///etc/passwd", "#section", "ftp://e", "HTTPS:bad link"})
+        EXPECT_FALSE(model.openLink(link)) << link;
+    EXPECT_EQ(opener->opened.size(), 3);
+
+    EXPECT_EQ(model.split("page"), 0.5);
+    model.setSplit("panel", 0.3);
+    EXPECT_EQ(model.split("panel"), 0.3);
+    EXPECT_EQ(model.split("page"), 0.5);
+}
+
+QByteArray markdownScene(bool panel)
+{
+    return QByteArray(R"(
+import QtQuick
+import Ondrava.Kit
+import Ondrava.Utilities
+Item {
+    id: host
+    required property QtObject model
+    required property bool dark
+    property int closed: 0
+    Binding { target: Theme; property: "dark"; value: host.dark }
+    MarkdownToolView {
+        anchors.fill: parent
+        model: host.model
+        floating: )") + (panel ? "true" : "false") + R"(
+        onCloseRequested: host.closed += 1
+    }
+})";
+}
+
+TEST_F(MarkdownModelTest, ViewLoadsInBothPlacesAndSchemes)
+{
+    for (const bool panel : {false, true}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("panel=%1 dark=%2").arg(panel).arg(dark).toStdString());
+            MarkdownModel model(nullptr);
+            model.setText("# T\n\n<img src=\"https://example.com/a.png\">\n\n- [x] done");
+            WarningCollector warnings;
+            OffscreenScene scene(markdownScene(panel), QUrl("qrc:/markdown-test.qml"),
+                                 {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", dark}}, QSize(1000, 700));
+            ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+            QQuickItem *preview = scene.find("markdown-preview");
+            ASSERT_TRUE(preview);
+            EXPECT_FALSE(preview->property("text").toString().contains("example.com"));
+            EXPECT_TRUE(preview->property("text").toString().contains("☑"));
+            EXPECT_EQ(scene.find("tool-close") && scene.find("tool-close")->isVisible(), panel);
+
+            // Full preview, then Esc back to the split; in the panel a second Esc closes.
+            QObject *view = scene.findObject("markdown-view");
+            ASSERT_TRUE(view);
+            view->setProperty("fullPreview", true);
+            scene.settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(scene.find("markdown-input"));
+            bool handled = false;
+            QMetaObject::invokeMethod(view, "handleEscape", Q_RETURN_ARG(bool, handled));
+            EXPECT_TRUE(handled);
+            scene.settle();
+            EXPECT_TRUE(scene.find("markdown-input"));
+            QMetaObject::invokeMethod(view, "handleEscape", Q_RETURN_ARG(bool, handled));
+            EXPECT_EQ(handled, panel);
+            EXPECT_EQ(scene.root->property("closed").toInt(), panel ? 1 : 0);
+
+            model.setText("");
+            scene.settle();
+            EXPECT_FALSE(scene.find("markdown-polish")->isEnabled());
+            EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+        }
+    }
+}
+
+} // namespace
