@@ -1,6 +1,9 @@
 #include "OndravaMacApp.h"
 
 #include "CalculatorModel.h"
+#include "MarkdownModel.h"
+#include "ToolPanel.h"
+#include "ToolPanelController.h"
 #include "AssetDraft.h"
 #include "AssetRepository.h"
 #include "AssetVault.h"
