@@ -28,12 +28,14 @@
 #include "Notifier.h"
 #include "OwnerAuthenticator.h"
 #include "ReminderScheduler.h"
+#include "AppLanguage.h"
 #include "SystemPower.h"
 #include "OpenAIClient.h"
 #include "PersistentStore.h"
 #include "Person.h"
 #include "PlanRecord.h"
 #include "PlanRepository.h"
+#include "PlanReminders.h"
 #include "PlanTexts.h"
 #include "ProfileEntry.h"
 #include "PlanTools.h"
@@ -285,6 +287,20 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
     m_centerNotices = std::make_unique<CenterNotices>(*m_notifier);
     m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, dataServices.selfPersonId);
+    // The active plans' due notices, after the user's snoozes, join every pass.
+    m_scheduler->planNotices = [plans = m_plans.get()](const Day &today) {
+        std::vector<std::pair<Plan, std::vector<PlanEntry>>> active;
+        for (PlanRepository::Item &item : plans->items(today))
+            active.emplace_back(std::move(item.plan), std::move(item.entries));
+        QList<ReminderScheduler::PlanNotice> notices;
+        for (const PlanReminders::Due &due : PlanReminders::dues(active, today, currentLanguage())) {
+            const PlanReminders::Trigger &trigger = due.trigger;
+            notices.append({Trigger{trigger.dedupeKey, trigger.date, trigger.title, trigger.body, trigger.kind,
+                                    trigger.refId},
+                            due.prompt});
+        }
+        return notices;
+    };
     // Every writer of records runs one scheduler pass.
     m_recordsChanged = [scheduler = m_scheduler.get()] { scheduler->reschedule(QDateTime::currentDateTime()); };
     // After a suspend: what fell due is shown first, then a pass plans from the new now.

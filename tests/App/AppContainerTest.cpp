@@ -1,8 +1,12 @@
 #include "AppContainer.h"
 #include "AppSettings.h"
 #include "DataStore.h"
+#include "NotificationCenter.h"
+#include "ReminderScheduler.h"
 #include "FakeLLMServer.h"
 #include "PlanRecord.h"
+#include "PlanRepository.h"
+#include "RecordNumbers.h"
 #include "Records.h"
 #include "DesktopNotifier.h"
 #include "InMemorySecretStore.h"
@@ -189,4 +193,58 @@ TEST_F(AppContainerTest, TheKeychainAndNotifierComeFromTheEnvironment)
     container.reset();
     setSecretStore(std::make_shared<InMemorySecretStore>());
     ServiceKeys::shared().setStore(nullptr);
+}
+
+// A plan's due notices reach the same scheduler pass as reminders: a loan whose first
+// instalment falls in ten days is planned as a notification that opens its prompt.
+TEST_F(AppContainerTest, PlanDueNoticesJoinTheSchedulerPass)
+{
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    ASSERT_TRUE(container) << error.toStdString();
+    DataStore &store = container->store();
+    const QDate firstDue = QDate::currentDate().addDays(10);
+    const QString params = QStringLiteral(R"({"principal":120000,"months":12,"rate":"0","firstDate":"%1","v":1})")
+                               .arg(firstDue.toString(Qt::ISODate));
+    auto plan = std::make_shared<PlanRecord>(nextRecordNumber<PlanRecord>(), QStringLiteral("loan"), QStringLiteral("房贷"),
+                                             params, std::nullopt, false);
+    store.context().insert(plan);
+    ASSERT_TRUE(store.save());
+
+    QCoro::waitFor(container->scheduler().reschedule(QDateTime::currentDateTime()));
+    QStringList planned;
+    for (const auto &request : container->notifications().pending()) {
+        if (request.identifier.startsWith(QStringLiteral("plan:plan:")))
+            planned << request.identifier;
+    }
+    EXPECT_FALSE(planned.isEmpty());
+}
+
+// A card period due 10 June, snoozed on 12 June until 13 June: on the 13th one real pass plans
+// the re-keyed reminder, so it arrives again instead of counting as already sent.
+TEST_F(AppContainerTest, ASnoozeEndingTodayIsPlannedAgainInOnePass)
+{
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    ASSERT_TRUE(container) << error.toStdString();
+    DataStore &store = container->store();
+    auto plan = std::make_shared<PlanRecord>(nextRecordNumber<PlanRecord>(), QStringLiteral("card"), QStringLiteral("招行"),
+                                             QStringLiteral(R"({"startMonth":"2025-05","statementDay":20,"dueDay":10,"v":1})"),
+                                             std::nullopt, false);
+    store.context().insert(plan);
+    ASSERT_TRUE(store.save());
+    PlanEntry snooze;
+    snooze.type = QStringLiteral("snooze");
+    snooze.period = 1;
+    snooze.date = Day{2025, 6, 12};
+    snooze.data = {{"until", JSON(planDayText(Day{2025, 6, 13}))}};
+    container->plans().addEntry(plan->id(), snooze, Day{2025, 6, 12});
+
+    const QDateTime now(QDate(2025, 6, 13), QTime(8, 0));
+    container->notifications().clock = [now] { return now; };
+    QCoro::waitFor(container->scheduler().reschedule(now));
+    QStringList planned;
+    for (const auto &request : container->notifications().pending())
+        planned << request.identifier;
+    EXPECT_TRUE(planned.join(u' ').contains(QStringLiteral(":1:z2025-06-13"))) << planned.join(u' ').toStdString();
 }
