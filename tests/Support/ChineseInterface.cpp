@@ -6,8 +6,8 @@
 
 namespace {
 
-// The tools' texts are checked in the interface's source language, whatever the machine's
-// locale is.
+// Texts are checked in the interface's source language, whatever the machine's locale is.
+// Linked into the test programs that want it (OndravaTestChinese).
 class ChineseInterface : public testing::Environment
 {
 public:
@@ -21,11 +21,3 @@ private:
 const auto *registered = testing::AddGlobalTestEnvironment(new ChineseInterface);
 
 } // namespace
-
-// Texts in failure messages as text, not as bytes.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
