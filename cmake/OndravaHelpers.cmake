@@ -47,25 +47,6 @@ function(ondrava_qml_cache target)
   set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
 endfunction()
 
-# ondrava_precompile_headers(DIR): gives every role library and test program under DIR the
-# shared precompiled header. The Platform library is left out: its GLib and X11 headers must
-# come before Qt's keyword macros.
-function(ondrava_precompile_headers dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if((target MATCHES "^Ondrava[A-Za-z]+$" AND type STREQUAL "STATIC_LIBRARY"
-        AND NOT target MATCHES "^OndravaPlatform$|plugin$|Qml$")
-       OR (target MATCHES "Tests$" AND type STREQUAL "EXECUTABLE"))
-      target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/OndravaPch.h)
-    endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    ondrava_precompile_headers(${subdir})
-  endforeach()
-endfunction()
-
 # The test build loads its QML from source: compiling every view ahead of time (a C++ file per
 # view) made up a quarter of a clean build, and only the program's start profits from it.
 if(CMAKE_BUILD_TYPE STREQUAL "Dev")
