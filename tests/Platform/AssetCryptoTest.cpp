@@ -53,8 +53,8 @@ TEST(AssetCryptoTest, HkdfMatchesRfc5869)
     EXPECT_THROW(AssetCrypto::hkdfSha256("k", {}, {}, 255 * 32 + 1), AssetCrypto::CryptoError);
 }
 
-// The GCM specification's AES-256 test cases 14 and 16 (96-bit IVs, the second with
-// associated data), as NIST's validation lists them.
+// The published AES-256-GCM test vectors 14 and 16 of McGrew and Viega's GCM paper (96-bit
+// IVs, the second with associated data).
 TEST(AssetCryptoTest, AesGcmMatchesPublishedVectorsAndRefusesAForgedTag)
 {
     const SecureBytes zero = key(QByteArray(32, 0));
