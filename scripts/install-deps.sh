@@ -21,6 +21,7 @@ packages=(
   # libraries
   libsqlite3-dev nlohmann-json3-dev libssl-dev libsodium-dev libsecret-1-dev
   libical-dev zlib1g-dev libboost-dev libicu-dev libyaml-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
+  libebook-contacts1.2-dev
   libglib2.0-dev libatspi2.0-dev libx11-dev libxtst-dev libxdo-dev libxcb1-dev
   libpam0g-dev
   # English voice input: the recogniser with its US English model, and the microphone

@@ -49,7 +49,8 @@
 #include "MacPermissionsWindow.h"
 #include "MacSettingsModel.h"
 #include "MenuBarPanelController.h"
-#include "SourceTools.h"
+#include "AppDefaults.h"
+#include "CalendarReader.h"
 #include "UpdateAlert.h"
 #include "UsagePing.h"
 #include "FloatingPanel.h"
@@ -446,7 +447,7 @@ void OndravaMacApp::buildToolPanels()
 
 void OndravaMacApp::buildDeskServices(QVariantMap &properties)
 {
-    m_permissionProbe = createDesktopPermissionProbe(calendarReadFolder, {}, m_container->accessibility(),
+    m_permissionProbe = createDesktopPermissionProbe([] { return CalendarReader::folderIn(appDefaults()); }, {}, m_container->accessibility(),
                                                      m_container->desktopNotifier());
     m_permissions = new MacPermissionsMonitor(m_permissionProbe.get(), this);
     m_permissionsWindow = new MacPermissionsWindow(m_engine.get(), m_permissions);

@@ -1,5 +1,4 @@
 #include "SourceContext.h"
-#include "SourceTools.h"
 #include "TestEnvironment.h"
 #include "ToolTestSupport.h"
 
@@ -17,19 +16,6 @@ SourceContext::Event timed(const QString &title, const QDateTime &start, const Q
 {
     return {title, start, end, false, std::nullopt, location};
 }
-
-class FixedCalendar : public CalendarSource
-{
-public:
-    bool isReadable() const override { return true; }
-    QList<SourceContext::Event> events(const Day &start, int days) const override
-    {
-        asked = {start, days};
-        return list;
-    }
-    QList<SourceContext::Event> list;
-    mutable std::pair<Day, int> asked;
-};
 
 class SourceContextTest : public OndravaTest
 {
@@ -77,55 +63,4 @@ TEST_F(SourceContextTest, HealthSummaryLines)
     EXPECT_EQ(SourceContext::healthSummary({{"weight", noon, 70, {}}, {"weight", noon.addDays(-3), 70, {}}}, today),
               QStringList{"体重：最近 70 kg（03-05）；30 天内 +0 kg"});
     EXPECT_TRUE(SourceContext::healthSummary({}, today).isEmpty());
-}
-
-TEST_F(SourceContextTest, CalendarToolReadsOnlyWhenAllowed)
-{
-    bool allowed = false;
-    auto calendar = std::make_shared<FixedCalendar>();
-    const ToolList tools = sourceTools([&allowed] { return allowed; }, calendar);
-    const FnTool &tool = findTool(tools, "get_calendar_events");
-    EXPECT_EQ(runTool(tool, {}).text, QStringLiteral("用户没有开启日历读取，可以引导去 我的 → 分身 → 数据来源 开启"));
-    allowed = true;
-    EXPECT_EQ(runTool(tool, {{"start", "2025-03-01"}, {"days", JSON::number(45)}}).text, QStringLiteral("2025-03-01 起 31 天内没有日程"));
-    EXPECT_EQ(calendar->asked.second, 31);
-    runTool(tool, {{"days", "5"}, {"start", "随便"}});
-    EXPECT_EQ(calendar->asked, std::make_pair(Day::fromLocal(QDateTime::currentDateTime()), 5));
-    runTool(tool, {{"days", JSON::number(0)}});
-    EXPECT_EQ(calendar->asked.second, 1);
-
-    for (int i = 0; i < 120; ++i)
-        calendar->list << timed(QStringLiteral("t%1").arg(i), at(3, 1, 8).addSecs(60 * (119 - i)), at(3, 1, 9));
-    const QStringList lines = runTool(tool, {}).text.split(u'\n');
-    EXPECT_EQ(lines.size(), 101);
-    EXPECT_TRUE(lines.first().endsWith(QStringLiteral("t119")));
-    EXPECT_EQ(lines.last(), QStringLiteral("还有 20 条，缩短时间范围再查"));
-}
-
-TEST_F(SourceContextTest, VdirReaderExpandsRepeatsAndDropsDeclined)
-{
-    const QString folder = env.path("calendars/home");
-    QDir().mkpath(folder);
-    const auto write = [&](const QString &name, const QByteArray &body) {
-        QFile file(folder + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n" + body + "END:VCALENDAR\r\n");
-    };
-    write("weekly.ics", "BEGIN:VEVENT\r\nUID:w\r\nDTSTART:20250303T010000Z\r\nDTEND:20250303T020000Z\r\nSUMMARY:周会\r\n"
-                        "RRULE:FREQ=WEEKLY;COUNT=10\r\nEXDATE:20250310T010000Z\r\nEND:VEVENT\r\n");
-    write("trip.ics", "BEGIN:VEVENT\r\nUID:t\r\nDTSTART;VALUE=DATE:20250305\r\nDTEND;VALUE=DATE:20250308\r\nSUMMARY:旅行\r\nEND:VEVENT\r\n");
-    write("declined.ics", "BEGIN:VEVENT\r\nUID:d\r\nDTSTART:20250304T010000Z\r\nDTEND:20250304T020000Z\r\nSUMMARY:不去\r\n"
-                          "ATTENDEE;PARTSTAT=DECLINED:mailto:Me@example.org\r\nEND:VEVENT\r\n");
-    write("broken.ics", "not a calendar");
-    VdirCalendarSource source([&] { return env.path("calendars"); }, [] { return QStringLiteral("me@example.org"); });
-    ASSERT_TRUE(source.isReadable());
-    auto events = source.events(*Day::make(2025, 3, 1), 21);
-    SourceContext::sortEvents(events);
-    QStringList titles;
-    for (const auto &event : events)
-        titles << event.title + u'@' + Day::fromLocal(event.start).description();
-    EXPECT_EQ(titles, (QStringList{"周会@2025-03-03", "旅行@2025-03-05", "周会@2025-03-17"}));
-    EXPECT_TRUE(events[1].allDay);
-    EXPECT_EQ(events[1].lastDay, Day::make(2025, 3, 7));
-    EXPECT_FALSE(VdirCalendarSource([&] { return env.path("none"); }, [] { return QString(); }).isReadable());
 }

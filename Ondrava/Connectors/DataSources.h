@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Day.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <optional>
+
+class AppDefaults;
+class DataStore;
+
+inline constexpr const char kCalendarReadSwitchKey[] = "src.calendar";
+
+// This device's switches of the personal data sources besides the records, under "src." in
+// the user defaults: never synchronised.
+class DataSources : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool calendarRead READ calendarRead WRITE setCalendarRead NOTIFY calendarReadChanged)
+    Q_PROPERTY(bool calendarConsent READ calendarConsent WRITE setCalendarConsent NOTIFY calendarConsentChanged)
+    Q_PROPERTY(bool healthImport READ healthImport WRITE setHealthImport NOTIFY healthImportChanged)
+public:
+    // The labels in `HealthRecord.note` of summaries imported from a phone.
+    static constexpr const char appleHealth[] = "apple_health";
+    static constexpr const char healthConnect[] = "health_connect";
+
+    DataSources(DataStore &store, AppDefaults &defaults, QObject *parent = nullptr);
+
+    bool calendarRead() const { return m_calendarRead; }
+    // Stored on every assignment; observers hear of changes only.
+    void setCalendarRead(bool on);
+    // The user agreed that calendar reading sends events to the model service; asked once.
+    bool calendarConsent() const { return m_calendarConsent; }
+    void setCalendarConsent(bool given);
+    bool healthImport() const { return m_healthImport; }
+    void setHealthImport(bool on);
+
+    bool healthConsent() const { return m_healthConsent; }
+    std::optional<Day> lastHealthDay() const { return m_lastHealthDay; }
+    void setLastHealthDay(std::optional<Day> day);
+    std::optional<QDateTime> lastHealthRun() const { return m_lastHealthRun; }
+    void setLastHealthRun(std::optional<QDateTime> run);
+    bool importing() const { return false; }
+
+    // Distinct local days on which the store holds a summary imported from a phone.
+    Q_INVOKABLE int importedHealthDays() const;
+
+signals:
+    void calendarReadChanged();
+    void calendarConsentChanged();
+    void healthImportChanged();
+
+private:
+    DataStore &m_store;
+    AppDefaults &m_defaults;
+    bool m_calendarRead = false;
+    bool m_calendarConsent = false;
+    bool m_healthImport = false;
+    bool m_healthConsent = false;
+    std::optional<Day> m_lastHealthDay;
+    std::optional<QDateTime> m_lastHealthRun;
+};
+
+// Deletes every health record whose note is exactly `source`; saves once when any went.
+void deleteHealthRecords(const QString &source, DataStore &store);
