@@ -3,6 +3,9 @@
 
 #include "AppDefaults.h"
 #include "AssetCrypto.h"
+#include "DataStore.h"
+#include "Person.h"
+#include "RecordSyncSource.h"
 #include "LinkPairing.h"
 #include "FaultProxy.h"
 #include "InMemorySecretStore.h"
@@ -496,4 +499,52 @@ TEST_F(SyncEngineTest, InstalledKeysKeepTheBookkeeping)
     EXPECT_EQ(b->secrets->load().status, SyncSecretStore::Status::missing);
     EXPECT_EQ(*b->state->outboxCount(), pending);
     QCoro::waitFor(b->engine->pullWithKeys(std::nullopt));
+}
+
+TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
+{
+    // Two devices over their own record stores, with the record source in place of the memory one.
+    struct StoreDevice
+    {
+        StoreDevice(Device &d) : store(DataStore::inMemory()), source(*store, d.state.get(), d.dir.filePath(QStringLiteral("images"))) {}
+        std::unique_ptr<DataStore> store;
+        RecordSyncSource source;
+    };
+    auto make = [&](Device &d, StoreDevice &s) {
+        SyncEngine::Config config;
+        config.source = &s.source;
+        config.state = d.state.get();
+        config.secrets = d.secrets;
+        config.device = SyncEngine::deviceId(d.defaults, d.state.get());
+        config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
+        config.session = &session;
+        return std::make_unique<SyncEngine>(config);
+    };
+    Device da(QStringLiteral("甲"), proxy->port(), &session), db(QStringLiteral("乙"), proxy->port(), &session);
+    StoreDevice sa(da), sb(db);
+    auto a = make(da, sa);
+    auto b = make(db, sb);
+
+    auto person = std::make_shared<Person>(Person::RebuildTag{});
+    person->setId(1);
+    person->setName(QStringLiteral("妈妈"));
+    person->setHeightCm(158.5);
+    sa.store->context().insert(person);
+    sa.store->save();
+    ASSERT_TRUE(finished(a->enable()));
+    ASSERT_TRUE(finished(b->join(*a->keys(), true)));
+    EXPECT_EQ(b->lastError(), QString());
+    const auto people = sb.store->context().fetch<Person>();
+    ASSERT_EQ(people.size(), 1);
+    EXPECT_EQ(people.first()->name(), QStringLiteral("妈妈"));
+    EXPECT_EQ(people.first()->heightCm(), 158.5);
+    EXPECT_EQ(people.first()->uid(), person->uid());
+
+    people.first()->setName(QStringLiteral("老妈"));
+    sb.store->save();
+    QCoro::waitFor(b->syncNow());
+    QCoro::waitFor(a->syncNow());
+    EXPECT_EQ(person->name(), QStringLiteral("老妈"));
+    // Both devices know each other through their roster records.
+    EXPECT_EQ(a->peers().size(), 1);
 }

@@ -256,4 +256,15 @@
         <translation>Settings and other</translation>
     </message>
 </context>
+<context>
+    <name>RecordSyncSource</name>
+    <message>
+        <source>本机数据暂时无法读取，这次没有同步</source>
+        <translation>The data on this computer could not be read, so nothing was synced this time</translation>
+    </message>
+    <message>
+        <source>同步记录写入失败</source>
+        <translation>The sync records could not be written</translation>
+    </message>
+</context>
 </TS>
