@@ -6,7 +6,10 @@
 #include "Memory.h"
 #include "MoodRecord.h"
 #include "Note.h"
+#include "Goal.h"
+#include "GoalStep.h"
 #include "Person.h"
+#include "PlanRecord.h"
 #include "RecordNumbers.h"
 #include "Reminder.h"
 #include "SyncDevice.h"
@@ -46,6 +49,12 @@ SyncFieldDescriptor f(const char *name, const char *modelField, SyncFieldKind ki
 SyncFieldDescriptor f(const char *name, SyncFieldKind kind)
 {
     return f(name, name, kind);
+}
+
+SyncFieldDescriptor ref(const char *name, const char *modelField, const char *target, SyncPlaceholder placeholder)
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(modelField), SyncFieldKind::reference,
+            QString::fromLatin1(target), placeholder};
 }
 
 std::optional<double> readDouble(const SyncValue &value)
@@ -111,6 +120,21 @@ const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
         {QStringLiteral("notes"), &Note::staticSchema(),
          {f("title", K::text), f("content", K::text), f("tags", K::text), f("pinned", K::flag),
           f("createdAt", K::time), f("updatedAt", K::time)}},
+        {QStringLiteral("goals"), &Goal::staticSchema(),
+         {f("title", K::text), f("why", K::text), f("status", K::text), f("targetDate", K::optionalDay),
+          f("createdAt", K::time)}},
+        {QStringLiteral("goalSteps"), &GoalStep::staticSchema(),
+         {ref("goalUid", "goalId", "goals", SyncPlaceholder::zero), f("position", K::integer), f("title", K::text),
+          f("detail", K::text), f("dueDate", K::optionalDay), f("done", K::flag)}},
+        {QStringLiteral("plans"), &PlanRecord::staticSchema(),
+         {f("kind", K::text), f("title", K::text), f("params", K::text), f("status", K::text),
+          f("remindTime", K::optionalInteger), f("logExpense", K::flag),
+          ref("personUid", "personId", "people", SyncPlaceholder::none), f("note", K::text), f("createdAt", K::time),
+          f("updatedAt", K::time)}},
+        {QStringLiteral("planEntries"), &PlanEntryRecord::staticSchema(),
+         {ref("planUid", "planId", "plans", SyncPlaceholder::zero), f("type", K::text),
+          f("period", K::optionalInteger), f("date", K::day), f("amount", K::optionalInteger), f("data", K::text),
+          f("createdAt", K::time)}},
     };
     return tables;
 }
@@ -159,6 +183,39 @@ std::optional<qint64> RecordSyncSource::parseDayText(const SyncValue &value)
     return QDate(1970, 1, 1).daysTo(date);
 }
 
+bool RecordSyncSource::hasReferences(const SyncEntityDescriptor &table)
+{
+    for (const auto &field : table.fields)
+        if (field.kind == K::reference)
+            return true;
+    return false;
+}
+
+bool RecordSyncSource::refreshUidCaches()
+{
+    m_uids.clear();
+    bool allRead = true;
+    for (const auto &table : descriptors())
+        for (const auto &field : table.fields) {
+            if (field.kind != K::reference || m_uids.contains(field.target))
+                continue;
+            const auto *target = descriptor(field.target);
+            bool ok = false;
+            const auto records = m_store.context().fetchRecords(*target->schema, {}, &ok);
+            if (!ok) {
+                allRead = false;
+                continue;
+            }
+            auto &map = m_uids[field.target];
+            for (const auto &record : records) {
+                const qint64 id = record->field(QStringLiteral("id")).toLongLong();
+                if (!map.contains(id))
+                    map.insert(id, record->field(QStringLiteral("uid")).toString());
+            }
+        }
+    return allRead;
+}
+
 SyncFields RecordSyncSource::encodeFields(const SyncEntityDescriptor &table, const PersistentRecord &record)
 {
     SyncFields out;
@@ -197,13 +254,29 @@ SyncFields RecordSyncSource::encodeFields(const SyncEntityDescriptor &table, con
         case K::optionalDay:
             value = dayText(empty ? std::nullopt : std::optional<qint64>(v.toLongLong()));
             break;
+        case K::reference: {
+            const qint64 id = empty ? 0 : v.toLongLong();
+            const auto &map = m_uids.value(field.target);
+            if (id != 0 && map.contains(id) && !map.value(id).isEmpty()) {
+                value = SyncValue::string(map.value(id));
+            } else if (m_state) {
+                // A reference still waiting keeps sending the uid it waits for.
+                const QString holder = record.field(QStringLiteral("uid")).toString();
+                const auto waiting = m_state->pendingTarget(table.entity, holder, field.name);
+                if (!waiting.ok)
+                    unreadable();
+                value = waiting.value ? SyncValue::string(*waiting.value) : SyncValue::null();
+            }
+            break;
+        }
         }
         out.insert(field.name, value);
     }
     return out;
 }
 
-void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, PersistentRecord &record, const SyncFields &fields)
+void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, PersistentRecord &record, const QString &uid,
+                                    const SyncFields &fields)
 {
     for (const auto &field : table.fields) {
         const auto it = fields.find(field.name);
@@ -249,6 +322,29 @@ void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, Persisten
         case K::optionalDay:
             write = parseDayText(value) ? QVariant::fromValue(*parseDayText(value)) : cleared;
             break;
+        case K::reference: {
+            std::optional<qint64> target;
+            const bool named = value.kind() == SyncValue::Kind::string && !value.text().isEmpty();
+            if (named) {
+                if (const auto found = findByUid(*descriptor(field.target), value.text()))
+                    target = found->field(QStringLiteral("id")).toLongLong();
+            }
+            if (m_state) {
+                const bool ok = named && !target ? m_state->setPendingRef(table.entity, uid, field.name, value.text())
+                                                 : m_state->clearPendingRef(table.entity, uid, field.name);
+                if (!ok)
+                    throw SyncFailure(tr("同步记录写入失败"));
+            }
+            if (target)
+                write = QVariant::fromValue(*target);
+            else if (field.placeholder == SyncPlaceholder::none)
+                write = cleared;
+            else if (field.placeholder == SyncPlaceholder::minusOne && named)
+                write = QVariant::fromValue(qint64(-1));
+            else
+                write = field.placeholder == SyncPlaceholder::minusOne ? cleared : QVariant::fromValue(qint64(0));
+            break;
+        }
         }
         if (write)
             record.setField(field.modelField, *write);
@@ -297,8 +393,12 @@ SyncLocalSnapshot RecordSyncSource::limitedSnapshot(const std::optional<QSet<QSt
                                                     const RecordFilter &filter)
 {
     SyncLocalSnapshot out;
+    const bool cachesRead = refreshUidCaches();
     for (const auto &table : descriptors()) {
         if (entities && !entities->contains(table.entity))
+            continue;
+        // Without the uids of their targets, references would go out as null.
+        if (!cachesRead && hasReferences(table))
             continue;
         bool ok = false;
         const auto records = m_store.context().fetchRecords(*table.schema, {}, &ok);
@@ -355,6 +455,8 @@ std::optional<SyncFields> RecordSyncSource::fields(const QString &entity, const 
     const auto record = findByUid(*table, uid);
     if (!record)
         return std::nullopt;
+    if (hasReferences(*table) && !refreshUidCaches())
+        unreadable();
     return encodeFields(*table, *record);
 }
 
@@ -374,6 +476,11 @@ void RecordSyncSource::applyDelete(const QString &entity, const QString &uid)
         return;
     if (const auto record = findByUid(*table, uid))
         m_store.context().remove(record);
+    // A deleted holder waits for nothing any more.
+    if (m_state)
+        for (const auto &field : table->fields)
+            if (field.kind == K::reference && !m_state->clearPendingRef(entity, uid, field.name))
+                throw SyncFailure(tr("同步记录写入失败"));
 }
 
 void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, const SyncFields &fields)
@@ -409,7 +516,7 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
         record->setField(QStringLiteral("id"), nextRecordNumber(table->schema->typeName));
         m_store.context().insert(record);
     }
-    decodeFields(*table, *record, fields);
+    decodeFields(*table, *record, uid, fields);
 }
 
 std::optional<QByteArray> RecordSyncSource::imageData(const QString &name)
@@ -440,4 +547,38 @@ bool RecordSyncSource::eraseAll()
         return false;
     QDir images(m_imageDir);
     return !images.exists() || images.removeRecursively();
+}
+
+void RecordSyncSource::resolvePendingRefs()
+{
+    if (!m_state)
+        return;
+    const auto rows = m_state->pendingRefs();
+    if (!rows)
+        return;
+    bool changed = false;
+    for (const auto &row : *rows) {
+        const auto *holderTable = descriptor(row.entity);
+        if (!holderTable)
+            continue;
+        const SyncFieldDescriptor *field = nullptr;
+        for (const auto &candidate : holderTable->fields)
+            if (candidate.kind == K::reference && candidate.name == row.field)
+                field = &candidate;
+        if (!field)
+            continue;
+        try {
+            const auto holder = findByUid(*holderTable, row.uid);
+            const auto target = holder ? findByUid(*descriptor(field->target), row.target) : nullptr;
+            if (!holder || !target)
+                continue;
+            holder->setField(field->modelField, target->field(QStringLiteral("id")));
+            if (m_state->clearPendingRef(row.entity, row.uid, row.field))
+                changed = true;
+        } catch (const SyncFailure &) {
+            // Left waiting; the next pass tries again.
+        }
+    }
+    if (changed)
+        save();
 }

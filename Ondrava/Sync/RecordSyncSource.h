@@ -2,6 +2,7 @@
 
 #include "RecordSyncBase.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -13,13 +14,22 @@ class PersistentRecord;
 
 // How one field travels: its kind on the wire, and with it the reader and write rule of
 // the applying side (absent: kept; unreadable: kept, or cleared for optional fields).
-enum class SyncFieldKind { text, optionalText, integer, optionalInteger, number, optionalNumber, flag, time, day, optionalDay };
+enum class SyncFieldKind {
+    text, optionalText, integer, optionalInteger, number, optionalNumber, flag, time, day, optionalDay,
+    // The record number of another record, travelling as that record's uid.
+    reference,
+};
+
+// What a reference holds while its target has not arrived.
+enum class SyncPlaceholder { zero, none, minusOne };
 
 struct SyncFieldDescriptor
 {
     QString name;       // the sync name
     QString modelField; // the record model's field
     SyncFieldKind kind;
+    QString target = {}; // references: the target entity
+    SyncPlaceholder placeholder = SyncPlaceholder::zero;
 };
 
 struct SyncEntityDescriptor
@@ -40,10 +50,12 @@ public:
     static const QList<SyncEntityDescriptor> &descriptors();
     static const SyncEntityDescriptor *descriptor(const QString &entity);
 
-    // Field map of one record; the uid stays beside it, never in it.
-    static SyncFields encodeFields(const SyncEntityDescriptor &table, const PersistentRecord &record);
-    // Writes the fields the map carries by the table's rules.
-    static void decodeFields(const SyncEntityDescriptor &table, PersistentRecord &record, const SyncFields &fields);
+    // Field map of one record; the uid stays beside it, never in it. References need the
+    // uid caches of the current export (refreshUidCaches).
+    SyncFields encodeFields(const SyncEntityDescriptor &table, const PersistentRecord &record);
+    // Writes the fields the map carries by the table's rules; references resolve or wait.
+    void decodeFields(const SyncEntityDescriptor &table, PersistentRecord &record, const QString &uid,
+                      const SyncFields &fields);
 
     static SyncValue dayText(std::optional<qint64> day);
     // None for anything but "yyyy-m-d" in the first ten characters naming a real day.
@@ -55,7 +67,7 @@ public:
     SyncLocalSnapshot snapshot() override;
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
     void apply(const SyncChange &change) override;
-    void resolvePendingRefs() override {}
+    void resolvePendingRefs() override;
     std::optional<QByteArray> imageData(const QString &name) override;
     std::optional<QString> storeImage(const QByteArray &bytes) override;
     bool eraseAll() override;
@@ -78,6 +90,11 @@ public:
 
 private:
     std::shared_ptr<PersistentRecord> findByUid(const SyncEntityDescriptor &table, const QString &uid);
+    // Record number to uid of every entity a reference points at; false when a read failed
+    // (then references cannot be written and their holders are not exported).
+    bool refreshUidCaches();
+    static bool hasReferences(const SyncEntityDescriptor &table);
+    QHash<QString, QHash<qint64, QString>> m_uids;
     void save();
 
     DataStore &m_store;

@@ -2,6 +2,7 @@
 
 #include "DataStore.h"
 #include "InMemorySecretStore.h"
+#include "GoalStep.h"
 #include "Memory.h"
 #include "Person.h"
 #include "SyncDevice.h"
@@ -35,6 +36,8 @@ SyncValue sample(SyncFieldKind kind, int salt)
     case SyncFieldKind::day:
     case SyncFieldKind::optionalDay:
         return RecordSyncSource::dayText(19723 + salt);
+    case SyncFieldKind::reference:
+        return SyncValue::string(QStringLiteral("not-arrived-%1").arg(salt));
     }
     return {};
 }
@@ -162,4 +165,46 @@ TEST_F(RecordSyncSourceTest, RosterRecordsLiveUnderTheirOwnDevice)
     ASSERT_EQ(state->roster()->size(), 1);
     EXPECT_EQ(a.fields(QStringLiteral("devices"), uid), device.fields());
     EXPECT_EQ(a.snapshot().records.value(QStringLiteral("devices")).size(), 1);
+}
+
+TEST_F(RecordSyncSourceTest, ReferencesWaitForTheirTargetAndLinkLater)
+{
+    ASSERT_TRUE(storeA) << error.toStdString();
+    const QString goal = newUid(), step = newUid();
+    const SyncFields stepFields = {{QStringLiteral("goalUid"), SyncValue::string(goal)},
+                                   {QStringLiteral("title"), SyncValue::string(QStringLiteral("报名"))}};
+    a.apply(SyncChange::upsert(QStringLiteral("goalSteps"), step, stepFields, true));
+    auto steps = storeA->context().fetch<GoalStep>();
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps.first()->goalId(), 0);
+    EXPECT_EQ(state->pendingRefs()->size(), 1);
+    // While waiting, the step still sends the uid it waits for.
+    EXPECT_EQ(a.fields(QStringLiteral("goalSteps"), step)->value(QStringLiteral("goalUid")), SyncValue::string(goal));
+
+    a.apply(SyncChange::upsert(QStringLiteral("goals"), goal,
+                               {{QStringLiteral("title"), SyncValue::string(QStringLiteral("学游泳"))}}, true));
+    a.resolvePendingRefs();
+    EXPECT_TRUE(state->pendingRefs()->isEmpty());
+    const auto goalRecord = a.fields(QStringLiteral("goals"), goal);
+    ASSERT_TRUE(goalRecord);
+    EXPECT_NE(steps.first()->goalId(), 0);
+    EXPECT_EQ(a.fields(QStringLiteral("goalSteps"), step)->value(QStringLiteral("goalUid")), SyncValue::string(goal));
+
+    // A plan whose person has not arrived holds no person; deleting it drops its wait.
+    const QString plan = newUid();
+    a.apply(SyncChange::upsert(QStringLiteral("plans"), plan,
+                               {{QStringLiteral("personUid"), SyncValue::string(QStringLiteral("later"))}}, true));
+    EXPECT_EQ(state->pendingRefs()->size(), 1);
+    a.apply(SyncChange::remove(QStringLiteral("plans"), plan));
+    EXPECT_TRUE(state->pendingRefs()->isEmpty());
+
+    // Without the goals read, the steps are not exported at all rather than with null goals.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(env.path(QStringLiteral("a.store")).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE \"Goal\" RENAME TO \"Gone\"", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const auto snap = a.snapshot();
+    EXPECT_FALSE(snap.complete.contains(QStringLiteral("goalSteps")));
+    EXPECT_FALSE(snap.complete.contains(QStringLiteral("goals")));
+    EXPECT_TRUE(snap.complete.contains(QStringLiteral("notes")));
 }
