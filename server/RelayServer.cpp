@@ -22,6 +22,8 @@ using Status = QHttpServerResponder::StatusCode;
 
 const QRegularExpression circlePattern(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
 const QRegularExpression batchPattern(QStringLiteral("^[0-9]{15}-[0-9a-f]{8}$"));
+const QRegularExpression linkPattern(QStringLiteral("^[0-9a-f]{32}$"));
+constexpr qint64 maxLinkBytes = 1024;
 const QRegularExpression blobPattern(QStringLiteral("^[A-Za-z0-9_=+~-][A-Za-z0-9_.=+~-]{0,199}$"));
 
 void reply(QHttpServerResponder &responder, int status, const QByteArray &body = {},
@@ -52,6 +54,8 @@ qint64 RelayServer::bodyLimit(const QByteArray &method, const QByteArray &path) 
 {
     if (method != "PUT")
         return 0;
+    if (path.startsWith("/v1/link/"))
+        return maxLinkBytes;
     return path.contains("/blobs/") ? m_options.maxBlobBytes : m_options.maxBatchBytes;
 }
 
@@ -108,6 +112,9 @@ void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder
     QStringList segments = rawPath.split(u'/');
     for (auto &segment : segments)
         segment = QUrl::fromPercentEncoding(segment.toLatin1());
+    if (segments.size() == 4 && segments.at(0).isEmpty() && segments.at(1) == QLatin1String("v1")
+        && segments.at(2) == QLatin1String("link"))
+        return handleLink(request, responder, segments.at(3));
     // "", "v1", "c", circle, [kind, [name]]
     if (segments.size() < 4 || segments.size() > 6 || !segments.at(0).isEmpty() || segments.at(1) != QLatin1String("v1")
         || segments.at(2) != QLatin1String("c"))
@@ -136,6 +143,8 @@ void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder
             return 404;
         case R::forbidden:
             return 403;
+        case R::conflict:
+            return 409;
         case R::failed:
             qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
             return 500;
@@ -205,5 +214,43 @@ void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder
                              : replyText(responder, status, "no such blob");
     }
     status = 405;
+    replyText(responder, 405, "method not allowed");
+}
+
+// No authorisation: the channel name is 16 random bytes only the two devices know, and the
+// answer is sealed for the waiting device's key.
+void RelayServer::handleLink(const QHttpServerRequest &request, QHttpServerResponder &responder, const QString &channel)
+{
+    using M = QHttpServerRequest::Method;
+    using R = RelayStore::Result;
+    if (!linkPattern.match(channel).hasMatch())
+        return replyText(responder, 400, "bad link channel");
+    if (request.method() == M::Put) {
+        if (request.body().isEmpty())
+            return replyText(responder, 400, "empty link answer");
+        if (request.body().size() > maxLinkBytes)
+            return replyText(responder, 413, "link answer too large");
+        switch (m_store->putLink(channel, request.body())) {
+        case R::ok:
+            return reply(responder, 201, "{}", "application/json");
+        case R::conflict:
+            return replyText(responder, 409, "link already answered");
+        default:
+            qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
+            return replyText(responder, 500, "link not stored");
+        }
+    }
+    if (request.method() == M::Get) {
+        QByteArray data;
+        switch (m_store->getLink(channel, &data)) {
+        case R::ok:
+            return reply(responder, 200, data, "application/octet-stream");
+        case R::notFound:
+            return replyText(responder, 404, "no answer yet");
+        default:
+            qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
+            return replyText(responder, 500, "link not read");
+        }
+    }
     replyText(responder, 405, "method not allowed");
 }

@@ -43,6 +43,7 @@ public:
 
 private:
     void handle(const QHttpServerRequest &request, QHttpServerResponder &responder);
+    void handleLink(const QHttpServerRequest &request, QHttpServerResponder &responder, const QString &channel);
     qint64 bodyLimit(const QByteArray &method, const QByteArray &path) const;
 
     Options m_options;

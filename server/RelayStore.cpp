@@ -75,6 +75,9 @@ bool RelayStore::open(QString *error)
                   .arg(blobType, idType)
            << QStringLiteral("CREATE TABLE IF NOT EXISTS blobs(circle TEXT NOT NULL, hash TEXT NOT NULL, data %1 NOT "
                              "NULL, PRIMARY KEY(circle, hash))")
+                  .arg(blobType)
+           << QStringLiteral("CREATE TABLE IF NOT EXISTS links(channel TEXT PRIMARY KEY, data %1 NOT NULL, "
+                             "created_ms BIGINT NOT NULL)")
                   .arg(blobType);
     for (const auto &statement : script) {
         if (!q.exec(statement)) {
@@ -314,4 +317,53 @@ RelayStore::Result RelayStore::deleteCircle(const QString &circle, const QByteAr
         }
     }
     return commit() ? Result::ok : Result::failed;
+}
+
+RelayStore::Result RelayStore::putLink(const QString &channel, const QByteArray &data)
+{
+    const qint64 nowMs = now ? now() : QDateTime::currentMSecsSinceEpoch();
+    if (!begin())
+        return Result::failed;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("DELETE FROM links WHERE created_ms < ?"));
+    q.addBindValue(nowMs - linkLifetimeMs);
+    if (!exec(q)) {
+        rollback();
+        return Result::failed;
+    }
+    q.prepare(QStringLiteral("SELECT 1 FROM links WHERE channel = ?"));
+    q.addBindValue(channel);
+    if (!exec(q)) {
+        rollback();
+        return Result::failed;
+    }
+    if (q.next()) {
+        rollback();
+        return Result::conflict;
+    }
+    q.prepare(QStringLiteral("INSERT INTO links(channel, data, created_ms) VALUES(?, ?, ?)"));
+    q.addBindValue(channel);
+    q.addBindValue(data);
+    q.addBindValue(nowMs);
+    if (!exec(q)) {
+        rollback();
+        // Another node wrote the channel between the check and the insert.
+        return Result::conflict;
+    }
+    return commit() ? Result::ok : Result::failed;
+}
+
+RelayStore::Result RelayStore::getLink(const QString &channel, QByteArray *out)
+{
+    const qint64 nowMs = now ? now() : QDateTime::currentMSecsSinceEpoch();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT data FROM links WHERE channel = ? AND created_ms >= ?"));
+    q.addBindValue(channel);
+    q.addBindValue(nowMs - linkLifetimeMs);
+    if (!exec(q))
+        return Result::failed;
+    if (!q.next())
+        return Result::notFound;
+    *out = q.value(0).toByteArray();
+    return Result::ok;
 }

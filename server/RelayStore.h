@@ -13,7 +13,7 @@
 class RelayStore
 {
 public:
-    enum class Result { ok, notFound, forbidden, failed };
+    enum class Result { ok, notFound, forbidden, conflict, failed };
 
     struct Listing
     {
@@ -34,6 +34,12 @@ public:
     Result putBlob(const QString &circle, const QByteArray &tokenHash, const QString &hash, const QByteArray &data);
     Result getBlob(const QString &circle, const QByteArray &tokenHash, const QString &hash, QByteArray *out);
     Result deleteCircle(const QString &circle, const QByteArray &tokenHash);
+
+    // The link channel that hands a new device its circle: written once (`conflict` after),
+    // read by the waiting device, gone after `linkLifetimeMs`.
+    Result putLink(const QString &channel, const QByteArray &data);
+    Result getLink(const QString &channel, QByteArray *out);
+    static constexpr qint64 linkLifetimeMs = 10 * 60 * 1000;
 
     QString errorString() const { return m_error; }
     bool isPostgres() const { return m_postgres; }

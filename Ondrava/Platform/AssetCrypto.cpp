@@ -361,4 +361,61 @@ QString fingerprint(const SecureBytes &key, const QString &value)
     return out;
 }
 
+using PKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+static QByteArray rawKey(EVP_PKEY *key, bool privatePart)
+{
+    QByteArray out(32, Qt::Uninitialized);
+    std::size_t size = 32;
+    const int ok = privatePart ? EVP_PKEY_get_raw_private_key(key, bytes(out), &size)
+                               : EVP_PKEY_get_raw_public_key(key, bytes(out), &size);
+    if (ok != 1 || size != 32)
+        throw CryptoError("X25519 key export failed");
+    return out;
+}
+
+X25519KeyPair x25519KeyPair()
+{
+    const QByteArray secret = randomBytes(32);
+    X25519KeyPair pair{secret, *x25519PublicKey(secret)};
+    return pair;
+}
+
+std::optional<QByteArray> x25519PublicKey(const QByteArray &privateKey)
+{
+    if (privateKey.size() != 32)
+        return std::nullopt;
+    PKey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr,
+                                          reinterpret_cast<const unsigned char *>(privateKey.constData()), 32),
+             &EVP_PKEY_free);
+    if (!key)
+        return std::nullopt;
+    return rawKey(key.get(), false);
+}
+
+std::optional<QByteArray> x25519(const QByteArray &privateKey, const QByteArray &peerPublicKey)
+{
+    if (privateKey.size() != 32 || peerPublicKey.size() != 32)
+        return std::nullopt;
+    PKey own(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr,
+                                          reinterpret_cast<const unsigned char *>(privateKey.constData()), 32),
+             &EVP_PKEY_free);
+    PKey peer(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr,
+                                          reinterpret_cast<const unsigned char *>(peerPublicKey.constData()), 32),
+              &EVP_PKEY_free);
+    if (!own || !peer)
+        return std::nullopt;
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(own.get(), nullptr),
+                                                                    &EVP_PKEY_CTX_free);
+    QByteArray shared(32, Qt::Uninitialized);
+    std::size_t size = 32;
+    // OpenSSL itself refuses an all-zero result; the check below keeps that rule whatever it does.
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1
+        || EVP_PKEY_derive(ctx.get(), bytes(shared), &size) != 1 || size != 32)
+        return std::nullopt;
+    if (shared == QByteArray(32, 0))
+        return std::nullopt;
+    return shared;
+}
+
 } // namespace AssetCrypto

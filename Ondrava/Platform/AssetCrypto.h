@@ -82,4 +82,17 @@ std::optional<QString> openFieldValue(const SecureBytes &key, const QString &fie
 // 16 lower-case hex digits of a keyed digest: equal values compare without being opened.
 QString fingerprint(const SecureBytes &key, const QString &value);
 
+// X25519 (RFC 7748) with raw 32-byte keys.
+struct X25519KeyPair
+{
+    QByteArray privateKey;
+    QByteArray publicKey;
+};
+X25519KeyPair x25519KeyPair();
+// The public key of a raw private key; none when it is not 32 bytes.
+std::optional<QByteArray> x25519PublicKey(const QByteArray &privateKey);
+// The shared secret; none for keys of the wrong size and for an all-zero result (a public
+// key of small order), which must never become a key.
+std::optional<QByteArray> x25519(const QByteArray &privateKey, const QByteArray &peerPublicKey);
+
 } // namespace AssetCrypto

@@ -34,10 +34,14 @@ QByteArray randomBytes(int count)
 
 std::optional<QByteArray> seal(const QByteArray &key, const QByteArray &plain)
 {
-    if (key.size() != keySize)
+    return seal(key, plain, randomBytes(nonceSize));
+}
+
+std::optional<QByteArray> seal(const QByteArray &key, const QByteArray &plain, const QByteArray &nonce)
+{
+    if (key.size() != keySize || nonce.size() != nonceSize)
         return std::nullopt;
     CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    const QByteArray nonce = randomBytes(nonceSize);
     QByteArray out;
     out.reserve(1 + nonceSize + plain.size() + tagSize);
     out.append(version);

@@ -15,6 +15,8 @@ QByteArray randomBytes(int count);
 
 // None only when the key has the wrong size or OpenSSL fails.
 std::optional<QByteArray> seal(const QByteArray &key, const QByteArray &plain);
+// The same with a given nonce of exactly 12 bytes (known-answer checks); never reuse one.
+std::optional<QByteArray> seal(const QByteArray &key, const QByteArray &plain, const QByteArray &nonce);
 // None when the box is damaged, of another version or sealed under another key.
 std::optional<QByteArray> open(const QByteArray &key, const QByteArray &box);
 

@@ -479,6 +479,29 @@ std::optional<QList<SyncOp>> SyncState::outboxOps(int limit)
     return ops;
 }
 
+std::optional<QList<SyncOutboxRow>> SyncState::outboxAfter(qint64 afterSeq, int limit)
+{
+    sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT seq, op FROM outbox WHERE seq > ? ORDER BY seq LIMIT ")
+                                     + QString::number(qMax(0, limit)),
+                                 {QString::number(afterSeq)});
+    if (!stmt)
+        return std::nullopt;
+    Finalizer guard{stmt};
+    QList<SyncOutboxRow> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto text = openText(columnBytes(stmt, 1));
+        if (!text)
+            return std::nullopt; // sealed and the key is locked away: a failure, not damage
+        rows.append({sqlite3_column_int64(stmt, 0), decodeOpRow(*text)});
+    }
+    if (rc != SQLITE_DONE) {
+        fail(tr("同步记录读取失败"));
+        return std::nullopt;
+    }
+    return rows;
+}
+
 std::optional<qint64> SyncState::outboxCount()
 {
     return count(QStringLiteral("SELECT COUNT(*) FROM outbox"));

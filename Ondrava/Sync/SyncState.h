@@ -26,6 +26,13 @@ struct SyncRead
     T value{};
 };
 
+// One outbox row; no op when its text does not decode (such a row is set aside, never sent).
+struct SyncOutboxRow
+{
+    qint64 seq = 0;
+    std::optional<SyncOp> op;
+};
+
 struct SyncPendingRef
 {
     QString entity;
@@ -84,6 +91,8 @@ public:
     bool enqueue(const SyncOp &op);
     std::optional<QList<SyncOp>> outboxOps(int limit);
     std::optional<qint64> outboxCount();
+    // Rows after `afterSeq` in queue order, undecodable ones included, so a reader can go past them.
+    std::optional<QList<SyncOutboxRow>> outboxAfter(qint64 afterSeq, int limit);
     std::optional<QList<QPair<QString, QByteArray>>> outboxRows(); // (seq, op text)
     bool rewriteOutboxOp(const QList<QPair<QString, QByteArray>> &rows, const QString &device);
     bool removeFromOutbox(const QStringList &ids);

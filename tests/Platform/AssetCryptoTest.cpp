@@ -246,3 +246,28 @@ TEST(AssetCryptoTest, FieldSealingAndFingerprints)
     EXPECT_EQ(fp, AssetCrypto::fingerprint(k, QStringLiteral("hunter2")));
     EXPECT_NE(fp, AssetCrypto::fingerprint(AssetCrypto::randomKey(), QStringLiteral("hunter2")));
 }
+
+TEST(AssetCryptoTest, X25519MatchesRfc7748AndRefusesSmallOrderKeys)
+{
+    const QByteArray alice = QByteArray::fromHex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a");
+    const QByteArray bob = QByteArray::fromHex("5dab087e624a8a4b79e17f8b83800ee66f3bb1292618b6fd1c2f8b27ff88e0eb");
+    const QByteArray alicePublic = QByteArray::fromHex("8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
+    const QByteArray bobPublic = QByteArray::fromHex("de9edb7d7b7dc1b4d35b61c2ece435373f8343c85b78674dadfc7e146f882b4f");
+    const QByteArray shared = QByteArray::fromHex("4a5d9d5ba4ce2de1728e3bf480350f25e07e21c947d19e3376f09b3c1e161742");
+    EXPECT_EQ(AssetCrypto::x25519PublicKey(alice), alicePublic);
+    EXPECT_EQ(AssetCrypto::x25519PublicKey(bob), bobPublic);
+    EXPECT_EQ(AssetCrypto::x25519(alice, bobPublic), shared);
+    EXPECT_EQ(AssetCrypto::x25519(bob, alicePublic), shared);
+
+    // Points of small order give an all-zero secret: refused, never a key.
+    EXPECT_FALSE(AssetCrypto::x25519(alice, QByteArray(32, 0)));
+    QByteArray one(32, 0);
+    one[0] = 1;
+    EXPECT_FALSE(AssetCrypto::x25519(alice, one));
+    EXPECT_FALSE(AssetCrypto::x25519(alice, QByteArray(31, 9)));
+    EXPECT_FALSE(AssetCrypto::x25519(alice, QByteArray(33, 9)));
+
+    const auto pair = AssetCrypto::x25519KeyPair();
+    EXPECT_EQ(AssetCrypto::x25519PublicKey(pair.privateKey), pair.publicKey);
+    EXPECT_NE(AssetCrypto::x25519KeyPair().publicKey, pair.publicKey);
+}

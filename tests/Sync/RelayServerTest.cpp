@@ -1,5 +1,6 @@
 #include "RelayTestSupport.h"
 
+#include "LinkPairing.h"
 #include "TestEnvironment.h"
 
 #include <QNetworkAccessManager>
@@ -270,4 +271,29 @@ TEST_F(RelayServerTest, ASecondServerProcessListsTheSameBatchesInOrder)
               RelayError::forbidden());
     other.terminate();
     other.waitForFinished(5000);
+}
+
+TEST_F(RelayServerTest, LinkChannelIsWrittenOnceAndExpires)
+{
+    const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
+    const QString channel = QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex());
+    EXPECT_FALSE(*finish(LinkPairing::fetchAnswer(channel, base, &session)).value);
+
+    EXPECT_EQ(rawStatus("PUT", QStringLiteral("/v1/link/") + channel.toUpper(), {}), 400);
+    EXPECT_EQ(rawStatus("PUT", QStringLiteral("/v1/link/") + channel.left(31), {}), 400);
+    EXPECT_EQ(rawStatus("PUT", QStringLiteral("/v1/link/") + channel, {}), 400); // empty body
+    EXPECT_EQ(failureOf(LinkPairing::postAnswer(channel, QByteArray(2000, 1), base, &session)),
+              RelayError::http(413));
+
+    const QByteArray answer(93, 7);
+    EXPECT_FALSE(failureOf(LinkPairing::postAnswer(channel, answer, base, &session)));
+    EXPECT_EQ(failureOf(LinkPairing::postAnswer(channel, QByteArray(93, 8), base, &session)),
+              RelayError::http(409));
+    EXPECT_EQ(*finish(LinkPairing::fetchAnswer(channel, base, &session)).value, answer);
+
+    // Ten minutes on, the answer is gone and the channel can be used again.
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + RelayStore::linkLifetimeMs + 1000;
+    server->store().now = [later] { return later; };
+    EXPECT_FALSE(*finish(LinkPairing::fetchAnswer(channel, base, &session)).value);
+    EXPECT_FALSE(failureOf(LinkPairing::postAnswer(channel, QByteArray(93, 9), base, &session)));
 }

@@ -80,3 +80,12 @@ inline QString freshCircle()
 {
     return QStringLiteral("c") + QUuid::createUuid().toString(QUuid::Id128);
 }
+
+// The relay error a call without a value ended with, if any.
+inline std::optional<RelayError> failureOf(QCoro::Task<void> task)
+{
+    bool ok = false;
+    std::optional<RelayError> error;
+    QCoro::waitFor(finishVoid(std::move(task), &ok, &error));
+    return error;
+}

@@ -125,4 +125,146 @@
         <translation>The local records could not all be read (%1); nothing is synced this time so nothing is deleted by mistake</translation>
     </message>
 </context>
+<context>
+    <name>SyncEngine</name>
+    <message>
+        <source>系统钥匙串不可用，解锁后才能同步。</source>
+        <translation>The system keyring is unavailable; sync resumes once it is unlocked.</translation>
+    </message>
+    <message>
+        <source>没有设置同步服务器地址，同步不可用</source>
+        <translation>No sync server address is set, so sync is unavailable</translation>
+    </message>
+    <message>
+        <source>同步操作含有无法保存的数值</source>
+        <translation>A sync change holds a value that cannot be saved</translation>
+    </message>
+    <message>
+        <source>本机数据暂时无法读取，这次没有同步</source>
+        <translation>The data on this computer could not be read, so nothing was synced this time</translation>
+    </message>
+    <message>
+        <source>同步记录读取失败</source>
+        <translation>The sync records could not be read</translation>
+    </message>
+    <message>
+        <source>同步记录写入失败</source>
+        <translation>The sync records could not be written</translation>
+    </message>
+    <message>
+        <source>已下载 %1 条修改</source>
+        <translation>Downloaded %1 changes</translation>
+    </message>
+    <message>
+        <source>本机数据没能全部清除，没有加入同步</source>
+        <translation>Not all data on this computer could be erased, so sync was not joined</translation>
+    </message>
+    <message>
+        <source>这台设备还没有开启同步</source>
+        <translation>Sync is not turned on on this device</translation>
+    </message>
+    <message>
+        <source>二维码里的公钥无效</source>
+        <translation>The public key in the QR code is not valid</translation>
+    </message>
+    <message>
+        <source>没有网络，联网后会自动同步</source>
+        <translation>No network; sync resumes once you are online</translation>
+    </message>
+    <message>
+        <source>网络错误：%1</source>
+        <translation>Network error: %1</translation>
+    </message>
+    <message>
+        <source>同步数据无法加密或解开</source>
+        <translation>The sync data could not be sealed or opened</translation>
+    </message>
+    <message>
+        <source>同步失败</source>
+        <translation>Sync failed</translation>
+    </message>
+    <message>
+        <source>数字资产</source>
+        <translation>Digital assets</translation>
+    </message>
+    <message>
+        <source>对话</source>
+        <translation>Conversations</translation>
+    </message>
+    <message>
+        <source>证件</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>记账</source>
+        <translation>Expenses</translation>
+    </message>
+    <message>
+        <source>家庭</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>目标</source>
+        <translation>Goals</translation>
+    </message>
+    <message>
+        <source>健康记录</source>
+        <translation>Health records</translation>
+    </message>
+    <message>
+        <source>饮食</source>
+        <translation>Meals</translation>
+    </message>
+    <message>
+        <source>记忆</source>
+        <translation>Memories</translation>
+    </message>
+    <message>
+        <source>心情</source>
+        <translation>Moods</translation>
+    </message>
+    <message>
+        <source>笔记</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>亲友</source>
+        <translation>People</translation>
+    </message>
+    <message>
+        <source>还款计划</source>
+        <translation>Repayment plans</translation>
+    </message>
+    <message>
+        <source>个人信息</source>
+        <translation>Personal details</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Reminders</translation>
+    </message>
+    <message>
+        <source>首页卡片</source>
+        <translation>Home cards</translation>
+    </message>
+    <message>
+        <source>设备清单</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>设置与其他</source>
+        <translation>Settings and other</translation>
+    </message>
+</context>
+<context>
+    <name>RecordSyncSource</name>
+    <message>
+        <source>本机数据暂时无法读取，这次没有同步</source>
+        <translation>The data on this computer could not be read, so nothing was synced this time</translation>
+    </message>
+    <message>
+        <source>同步记录写入失败</source>
+        <translation>The sync records could not be written</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,584 @@
+#include "RecordSyncSource.h"
+
+#include "DataStore.h"
+#include "ExpenseRecord.h"
+#include "HealthRecord.h"
+#include "Memory.h"
+#include "MoodRecord.h"
+#include "Note.h"
+#include "Goal.h"
+#include "GoalStep.h"
+#include "Person.h"
+#include "PlanRecord.h"
+#include "RecordNumbers.h"
+#include "Reminder.h"
+#include "SyncDevice.h"
+#include "SyncEngine.h"
+#include "SyncKeys.h"
+#include "SyncState.h"
+#include "Uid.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+using K = SyncFieldKind;
+const QString devicesEntity = QStringLiteral("devices");
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("RecordSyncSource", text);
+}
+
+[[noreturn]] void unreadable()
+{
+    throw SyncFailure(tr("本机数据暂时无法读取，这次没有同步"));
+}
+
+SyncFieldDescriptor f(const char *name, const char *modelField, SyncFieldKind kind)
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(modelField), kind};
+}
+
+SyncFieldDescriptor f(const char *name, SyncFieldKind kind)
+{
+    return f(name, name, kind);
+}
+
+SyncFieldDescriptor ref(const char *name, const char *modelField, const char *target, SyncPlaceholder placeholder)
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(modelField), SyncFieldKind::reference,
+            QString::fromLatin1(target), placeholder};
+}
+
+std::optional<double> readDouble(const SyncValue &value)
+{
+    switch (value.kind()) {
+    case SyncValue::Kind::floating:
+        return value.doubleValue();
+    case SyncValue::Kind::integer:
+        return double(value.integerValue());
+    case SyncValue::Kind::string: {
+        bool ok = false;
+        const double number = value.text().toDouble(&ok);
+        // The whole text must spell the number: no blanks around it.
+        if (!ok || value.text().trimmed() != value.text() || !std::isfinite(number))
+            return std::nullopt;
+        return number;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> readBool(const SyncValue &value)
+{
+    if (value.kind() == SyncValue::Kind::boolean)
+        return value.boolValue();
+    if (value.kind() == SyncValue::Kind::integer)
+        return value.integerValue() != 0;
+    return std::nullopt;
+}
+
+} // namespace
+
+RecordSyncSource::RecordSyncSource(DataStore &store, SyncState *state, QString imageDir)
+    : m_store(store), m_state(state), m_imageDir(std::move(imageDir))
+{
+}
+
+const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
+{
+    static const QList<SyncEntityDescriptor> tables = {
+        {QStringLiteral("people"), &Person::staticSchema(),
+         {f("name", K::text), f("relation", K::text), f("birthMonth", K::optionalInteger),
+          f("birthDay", K::optionalInteger), f("birthYear", K::optionalInteger), f("phone", K::text),
+          f("note", K::text), f("createdAt", K::time), f("gender", K::text), f("bloodType", K::text),
+          f("allergies", K::text), f("address", K::text), f("lunarBirthday", K::flag), f("realName", K::text),
+          f("city", K::text), f("occupation", K::text), f("heightCm", K::optionalNumber), f("medications", K::text),
+          f("conditions", K::text), f("eyesight", K::text)}},
+        {QStringLiteral("memories"), &Memory::staticSchema(),
+         {f("content", K::text), f("category", K::text), f("importance", K::integer), f("source", K::text),
+          f("createdAt", K::time), f("updatedAt", K::time)}},
+        {QStringLiteral("reminders"), &Reminder::staticSchema(),
+         {f("title", K::text), f("note", K::text), f("date", K::day), f("repeat", "repeatRule", K::text),
+          f("done", K::flag), f("createdAt", K::time), f("time", K::optionalInteger)}},
+        {QStringLiteral("expenses"), &ExpenseRecord::staticSchema(),
+         {f("amount", K::number), f("category", K::text), f("note", K::text), f("date", K::day),
+          f("createdAt", K::time)}},
+        {QStringLiteral("moods"), &MoodRecord::staticSchema(),
+         {f("score", K::integer), f("note", K::text), f("date", K::day), f("createdAt", K::time)}},
+        {QStringLiteral("health"), &HealthRecord::staticSchema(),
+         {f("kind", K::text), f("value", K::number), f("value2", K::optionalNumber), f("unit", K::text),
+          f("note", K::text), f("at", K::time)}},
+        {QStringLiteral("notes"), &Note::staticSchema(),
+         {f("title", K::text), f("content", K::text), f("tags", K::text), f("pinned", K::flag),
+          f("createdAt", K::time), f("updatedAt", K::time)}},
+        {QStringLiteral("goals"), &Goal::staticSchema(),
+         {f("title", K::text), f("why", K::text), f("status", K::text), f("targetDate", K::optionalDay),
+          f("createdAt", K::time)}},
+        {QStringLiteral("goalSteps"), &GoalStep::staticSchema(),
+         {ref("goalUid", "goalId", "goals", SyncPlaceholder::zero), f("position", K::integer), f("title", K::text),
+          f("detail", K::text), f("dueDate", K::optionalDay), f("done", K::flag)}},
+        {QStringLiteral("plans"), &PlanRecord::staticSchema(),
+         {f("kind", K::text), f("title", K::text), f("params", K::text), f("status", K::text),
+          f("remindTime", K::optionalInteger), f("logExpense", K::flag),
+          ref("personUid", "personId", "people", SyncPlaceholder::none), f("note", K::text), f("createdAt", K::time),
+          f("updatedAt", K::time)}},
+        {QStringLiteral("planEntries"), &PlanEntryRecord::staticSchema(),
+         {ref("planUid", "planId", "plans", SyncPlaceholder::zero), f("type", K::text),
+          f("period", K::optionalInteger), f("date", K::day), f("amount", K::optionalInteger), f("data", K::text),
+          f("createdAt", K::time)}},
+    };
+    return tables;
+}
+
+const SyncEntityDescriptor *RecordSyncSource::descriptor(const QString &entity)
+{
+    for (const auto &table : descriptors())
+        if (table.entity == entity)
+            return &table;
+    return nullptr;
+}
+
+qint64 RecordSyncSource::milliseconds(const QDateTime &time)
+{
+    if (!time.isValid())
+        return 0;
+    // Whole milliseconds already: the store keeps times to the millisecond.
+    return time.toMSecsSinceEpoch();
+}
+
+SyncValue RecordSyncSource::dayText(std::optional<qint64> day)
+{
+    if (!day)
+        return SyncValue::null();
+    const QDate date = QDate(1970, 1, 1).addDays(*day);
+    return SyncValue::string(QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day()));
+}
+
+std::optional<qint64> RecordSyncSource::parseDayText(const SyncValue &value)
+{
+    if (value.kind() != SyncValue::Kind::string)
+        return std::nullopt;
+    QList<int> numbers;
+    for (const auto &piece : value.text().left(10).split(u'-', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = piece.toInt(&ok);
+        if (ok && !piece.startsWith(u'-') && !piece.startsWith(u' '))
+            numbers << n;
+    }
+    if (numbers.size() != 3)
+        return std::nullopt;
+    const QDate date(numbers.at(0), numbers.at(1), numbers.at(2));
+    // A day that does not exist (month 13, 30 February) gives nothing.
+    if (!date.isValid())
+        return std::nullopt;
+    return QDate(1970, 1, 1).daysTo(date);
+}
+
+bool RecordSyncSource::hasReferences(const SyncEntityDescriptor &table)
+{
+    for (const auto &field : table.fields)
+        if (field.kind == K::reference)
+            return true;
+    return false;
+}
+
+bool RecordSyncSource::refreshUidCaches()
+{
+    m_uids.clear();
+    bool allRead = true;
+    for (const auto &table : descriptors())
+        for (const auto &field : table.fields) {
+            if (field.kind != K::reference || m_uids.contains(field.target))
+                continue;
+            const auto *target = descriptor(field.target);
+            bool ok = false;
+            const auto records = m_store.context().fetchRecords(*target->schema, {}, &ok);
+            if (!ok) {
+                allRead = false;
+                continue;
+            }
+            auto &map = m_uids[field.target];
+            for (const auto &record : records) {
+                const qint64 id = record->field(QStringLiteral("id")).toLongLong();
+                if (!map.contains(id))
+                    map.insert(id, record->field(QStringLiteral("uid")).toString());
+            }
+        }
+    return allRead;
+}
+
+SyncFields RecordSyncSource::encodeFields(const SyncEntityDescriptor &table, const PersistentRecord &record)
+{
+    SyncFields out;
+    for (const auto &field : table.fields) {
+        const QVariant v = record.field(field.modelField);
+        const bool empty = !v.isValid() || v.isNull();
+        SyncValue value;
+        switch (field.kind) {
+        case K::text:
+            value = SyncValue::string(v.toString());
+            break;
+        case K::optionalText:
+            value = empty ? SyncValue::null() : SyncValue::string(v.toString());
+            break;
+        case K::integer:
+            value = SyncValue::integer(v.toLongLong());
+            break;
+        case K::optionalInteger:
+            value = empty ? SyncValue::null() : SyncValue::integer(v.toLongLong());
+            break;
+        case K::number:
+            value = SyncValue::floating(v.toDouble());
+            break;
+        case K::optionalNumber:
+            value = empty ? SyncValue::null() : SyncValue::floating(v.toDouble());
+            break;
+        case K::flag:
+            value = SyncValue::boolean(v.toBool());
+            break;
+        case K::time:
+            value = SyncValue::integer(milliseconds(v.toDateTime()));
+            break;
+        case K::day:
+            value = dayText(v.toLongLong());
+            break;
+        case K::optionalDay:
+            value = dayText(empty ? std::nullopt : std::optional<qint64>(v.toLongLong()));
+            break;
+        case K::reference: {
+            const qint64 id = empty ? 0 : v.toLongLong();
+            const auto &map = m_uids.value(field.target);
+            if (id != 0 && map.contains(id) && !map.value(id).isEmpty()) {
+                value = SyncValue::string(map.value(id));
+            } else if (m_state) {
+                // A reference still waiting keeps sending the uid it waits for.
+                const QString holder = record.field(QStringLiteral("uid")).toString();
+                const auto waiting = m_state->pendingTarget(table.entity, holder, field.name);
+                if (!waiting.ok)
+                    unreadable();
+                value = waiting.value ? SyncValue::string(*waiting.value) : SyncValue::null();
+            }
+            break;
+        }
+        }
+        out.insert(field.name, value);
+    }
+    return out;
+}
+
+void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, PersistentRecord &record, const QString &uid,
+                                    const SyncFields &fields)
+{
+    for (const auto &field : table.fields) {
+        const auto it = fields.find(field.name);
+        if (it == fields.end())
+            continue; // absent: kept
+        const SyncValue &value = *it;
+        std::optional<QVariant> write;
+        const QVariant cleared;
+        switch (field.kind) {
+        case K::text:
+            if (value.kind() == SyncValue::Kind::string)
+                write = value.text();
+            break;
+        case K::optionalText:
+            write = value.kind() == SyncValue::Kind::string ? QVariant(value.text()) : cleared;
+            break;
+        case K::integer:
+            if (const auto n = value.intValue())
+                write = QVariant::fromValue(*n);
+            break;
+        case K::optionalInteger:
+            write = value.intValue() ? QVariant::fromValue(*value.intValue()) : cleared;
+            break;
+        case K::number:
+            if (const auto n = readDouble(value))
+                write = *n;
+            break;
+        case K::optionalNumber:
+            write = readDouble(value) ? QVariant(*readDouble(value)) : cleared;
+            break;
+        case K::flag:
+            if (const auto b = readBool(value))
+                write = *b;
+            break;
+        case K::time:
+            if (const auto ms = value.intValue())
+                write = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+            break;
+        case K::day:
+            if (const auto day = parseDayText(value))
+                write = QVariant::fromValue(*day);
+            break;
+        case K::optionalDay:
+            write = parseDayText(value) ? QVariant::fromValue(*parseDayText(value)) : cleared;
+            break;
+        case K::reference: {
+            std::optional<qint64> target;
+            const bool named = value.kind() == SyncValue::Kind::string && !value.text().isEmpty();
+            if (named) {
+                if (const auto found = findByUid(*descriptor(field.target), value.text()))
+                    target = found->field(QStringLiteral("id")).toLongLong();
+            }
+            if (m_state) {
+                const bool ok = named && !target ? m_state->setPendingRef(table.entity, uid, field.name, value.text())
+                                                 : m_state->clearPendingRef(table.entity, uid, field.name);
+                if (!ok)
+                    throw SyncFailure(tr("同步记录写入失败"));
+            }
+            if (target)
+                write = QVariant::fromValue(*target);
+            else if (field.placeholder == SyncPlaceholder::none)
+                write = cleared;
+            else if (field.placeholder == SyncPlaceholder::minusOne && named)
+                write = QVariant::fromValue(qint64(-1));
+            else
+                write = field.placeholder == SyncPlaceholder::minusOne ? cleared : QVariant::fromValue(qint64(0));
+            break;
+        }
+        }
+        if (write)
+            record.setField(field.modelField, *write);
+    }
+}
+
+QStringList RecordSyncSource::entities() const
+{
+    QStringList out;
+    for (const auto &table : descriptors())
+        out << table.entity;
+    out << devicesEntity;
+    return out;
+}
+
+void RecordSyncSource::save()
+{
+    // A failed save keeps the changes pending; the store retries them.
+    m_store.save();
+}
+
+void RecordSyncSource::assignUids()
+{
+    bool changed = false;
+    for (const auto &table : descriptors()) {
+        bool ok = false;
+        const auto records = m_store.context().fetchRecords(*table.schema, {}, &ok);
+        if (!ok)
+            continue; // the snapshot sees the failure and leaves the entity unread
+        for (const auto &record : records)
+            if (record->field(QStringLiteral("uid")).toString().isEmpty()) {
+                record->setField(QStringLiteral("uid"), newUid());
+                changed = true;
+            }
+    }
+    if (changed)
+        save();
+}
+
+SyncLocalSnapshot RecordSyncSource::snapshot()
+{
+    return limitedSnapshot(std::nullopt, {});
+}
+
+SyncLocalSnapshot RecordSyncSource::limitedSnapshot(const std::optional<QSet<QString>> &entities,
+                                                    const RecordFilter &filter)
+{
+    SyncLocalSnapshot out;
+    const bool cachesRead = refreshUidCaches();
+    for (const auto &table : descriptors()) {
+        if (entities && !entities->contains(table.entity))
+            continue;
+        // Without the uids of their targets, references would go out as null.
+        if (!cachesRead && hasReferences(table))
+            continue;
+        bool ok = false;
+        const auto records = m_store.context().fetchRecords(*table.schema, {}, &ok);
+        if (!ok)
+            continue; // not read: neither in the records nor complete
+        auto &map = out.records[table.entity];
+        for (const auto &record : records) {
+            const QString uid = record->field(QStringLiteral("uid")).toString();
+            if (uid.isEmpty() || (filter && !filter(table.entity, uid)))
+                continue;
+            map.insert(uid, encodeFields(table, *record));
+        }
+        out.complete.insert(table.entity);
+    }
+    if ((!entities || entities->contains(devicesEntity)) && m_state) {
+        if (const auto roster = m_state->roster()) {
+            auto &map = out.records[devicesEntity];
+            for (const auto &row : *roster) {
+                const QString uid = stableUid(devicesEntity, row.device);
+                if (!filter || filter(devicesEntity, uid))
+                    map.insert(uid, row.fields());
+            }
+            out.complete.insert(devicesEntity);
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<PersistentRecord> RecordSyncSource::findByUid(const SyncEntityDescriptor &table, const QString &uid)
+{
+    bool ok = false;
+    FetchDescriptor query;
+    query.predicate = QueryField(table.schema->fields.at(table.schema->fieldIndex(QStringLiteral("uid")))) == uid;
+    query.limit = 1;
+    const auto found = m_store.context().fetchRecords(*table.schema, query, &ok);
+    if (!ok)
+        unreadable();
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+std::optional<SyncFields> RecordSyncSource::fields(const QString &entity, const QString &uid)
+{
+    if (entity == devicesEntity) {
+        if (!m_state)
+            return std::nullopt;
+        for (const auto &row : m_state->roster().value_or(QList<SyncDevice>{}))
+            if (stableUid(devicesEntity, row.device) == uid)
+                return row.fields();
+        return std::nullopt;
+    }
+    const auto *table = descriptor(entity);
+    if (!table)
+        return std::nullopt;
+    const auto record = findByUid(*table, uid);
+    if (!record)
+        return std::nullopt;
+    if (hasReferences(*table) && !refreshUidCaches())
+        unreadable();
+    return encodeFields(*table, *record);
+}
+
+void RecordSyncSource::apply(const SyncChange &change)
+{
+    if (change.kind == SyncChange::Kind::remove)
+        applyDelete(change.entity, change.uid);
+    else
+        applyUpsert(change.entity, change.uid, change.fields);
+    save();
+}
+
+void RecordSyncSource::applyDelete(const QString &entity, const QString &uid)
+{
+    const auto *table = descriptor(entity);
+    if (!table)
+        return;
+    if (const auto record = findByUid(*table, uid))
+        m_store.context().remove(record);
+    // A deleted holder waits for nothing any more.
+    if (m_state)
+        for (const auto &field : table->fields)
+            if (field.kind == K::reference && !m_state->clearPendingRef(entity, uid, field.name))
+                throw SyncFailure(tr("同步记录写入失败"));
+}
+
+void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, const SyncFields &fields)
+{
+    if (entity == devicesEntity) {
+        if (!m_state)
+            return;
+        const SyncDevice device = SyncDevice::fromFields(fields, QString());
+        // A roster record lives under the uid of its own device id, nowhere else.
+        if (device.device.isEmpty() || stableUid(devicesEntity, device.device) != uid)
+            return;
+        const auto existing = m_state->rosterEntry(device.device);
+        if (!existing.ok)
+            unreadable();
+        SyncDevice merged = existing.value ? *existing.value : SyncDevice{};
+        merged = SyncDevice::fromFields([&] {
+            SyncFields all = merged.fields();
+            for (auto it = fields.begin(); it != fields.end(); ++it)
+                all.insert(it.key(), *it);
+            return all;
+        }(), device.device);
+        if (!m_state->setRoster(merged))
+            throw SyncFailure(tr("同步记录写入失败"));
+        return;
+    }
+    const auto *table = descriptor(entity);
+    if (!table)
+        return;
+    auto record = findByUid(*table, uid);
+    if (!record) {
+        record = table->schema->make();
+        record->setField(QStringLiteral("uid"), uid);
+        record->setField(QStringLiteral("id"), nextRecordNumber(table->schema->typeName));
+        m_store.context().insert(record);
+    }
+    decodeFields(*table, *record, uid, fields);
+}
+
+std::optional<QByteArray> RecordSyncSource::imageData(const QString &name)
+{
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..")
+        || name == QLatin1String("."))
+        return std::nullopt;
+    QFile file(m_imageDir + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+std::optional<QString> RecordSyncSource::storeImage(const QByteArray &bytes)
+{
+    if (!QDir().mkpath(m_imageDir))
+        return std::nullopt;
+    const QString name = sha256Hex(bytes) + QStringLiteral(".jpg");
+    QSaveFile file(m_imageDir + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return std::nullopt;
+    return name;
+}
+
+bool RecordSyncSource::eraseAll()
+{
+    if (!m_store.deleteAllRecords())
+        return false;
+    QDir images(m_imageDir);
+    return !images.exists() || images.removeRecursively();
+}
+
+void RecordSyncSource::resolvePendingRefs()
+{
+    if (!m_state)
+        return;
+    const auto rows = m_state->pendingRefs();
+    if (!rows)
+        return;
+    bool changed = false;
+    for (const auto &row : *rows) {
+        const auto *holderTable = descriptor(row.entity);
+        if (!holderTable)
+            continue;
+        const SyncFieldDescriptor *field = nullptr;
+        for (const auto &candidate : holderTable->fields)
+            if (candidate.kind == K::reference && candidate.name == row.field)
+                field = &candidate;
+        if (!field)
+            continue;
+        try {
+            const auto holder = findByUid(*holderTable, row.uid);
+            const auto target = holder ? findByUid(*descriptor(field->target), row.target) : nullptr;
+            if (!holder || !target)
+                continue;
+            holder->setField(field->modelField, target->field(QStringLiteral("id")));
+            if (m_state->clearPendingRef(row.entity, row.uid, row.field))
+                changed = true;
+        } catch (const SyncFailure &) {
+            // Left waiting; the next pass tries again.
+        }
+    }
+    if (changed)
+        save();
+}

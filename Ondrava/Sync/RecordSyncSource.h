@@ -1,0 +1,104 @@
+#pragma once
+
+#include "RecordSyncBase.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class DataStore;
+struct ModelSchema;
+class PersistentRecord;
+
+// How one field travels: its kind on the wire, and with it the reader and write rule of
+// the applying side (absent: kept; unreadable: kept, or cleared for optional fields).
+enum class SyncFieldKind {
+    text, optionalText, integer, optionalInteger, number, optionalNumber, flag, time, day, optionalDay,
+    // The record number of another record, travelling as that record's uid.
+    reference,
+};
+
+// What a reference holds while its target has not arrived.
+enum class SyncPlaceholder { zero, none, minusOne };
+
+struct SyncFieldDescriptor
+{
+    QString name;       // the sync name
+    QString modelField; // the record model's field
+    SyncFieldKind kind;
+    QString target = {}; // references: the target entity
+    SyncPlaceholder placeholder = SyncPlaceholder::zero;
+};
+
+struct SyncEntityDescriptor
+{
+    QString entity;
+    const ModelSchema *schema;
+    QList<SyncFieldDescriptor> fields;
+};
+
+// The application's records as the sync engines see them: per entity one descriptor table
+// that both exports and applies a record. Entities without a table yet are not read, so a
+// capture over them fails instead of taking them for empty.
+class RecordSyncSource : public RecordSyncBase
+{
+public:
+    RecordSyncSource(DataStore &store, SyncState *state, QString imageDir);
+
+    static const QList<SyncEntityDescriptor> &descriptors();
+    static const SyncEntityDescriptor *descriptor(const QString &entity);
+
+    // Field map of one record; the uid stays beside it, never in it. References need the
+    // uid caches of the current export (refreshUidCaches).
+    SyncFields encodeFields(const SyncEntityDescriptor &table, const PersistentRecord &record);
+    // Writes the fields the map carries by the table's rules; references resolve or wait.
+    void decodeFields(const SyncEntityDescriptor &table, PersistentRecord &record, const QString &uid,
+                      const SyncFields &fields);
+
+    static SyncValue dayText(std::optional<qint64> day);
+    // None for anything but "yyyy-m-d" in the first ten characters naming a real day.
+    static std::optional<qint64> parseDayText(const SyncValue &value);
+    static qint64 milliseconds(const QDateTime &time);
+
+    QStringList entities() const override;
+    void assignUids() override;
+    SyncLocalSnapshot snapshot() override;
+    std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
+    void apply(const SyncChange &change) override;
+    void resolvePendingRefs() override;
+    std::optional<QByteArray> imageData(const QString &name) override;
+    std::optional<QString> storeImage(const QByteArray &bytes) override;
+    bool eraseAll() override;
+    QSet<QString> imageNames() override { return {}; }
+    void clearApiKeys() override {}
+    void exportSecrets() override {}
+    void setKeyExportHeld(bool held) override { m_keyExportHeld = held; }
+    void dropDeletedKeys() override {}
+    void importSecrets() override {}
+
+    SyncState *state() const override { return m_state; }
+    void setState(SyncState *state) override { m_state = state; }
+    QString imageDir() const override { return m_imageDir; }
+    bool keySyncEnabled() const override { return false; }
+    SyncLocalSnapshot limitedSnapshot(const std::optional<QSet<QString>> &entities, const RecordFilter &filter) override;
+    // Throw SyncFailure when the store could not be read: a failed lookup never creates a
+    // second record of the same uid.
+    void applyDelete(const QString &entity, const QString &uid) override;
+    void applyUpsert(const QString &entity, const QString &uid, const SyncFields &fields) override;
+
+private:
+    std::shared_ptr<PersistentRecord> findByUid(const SyncEntityDescriptor &table, const QString &uid);
+    // Record number to uid of every entity a reference points at; false when a read failed
+    // (then references cannot be written and their holders are not exported).
+    bool refreshUidCaches();
+    static bool hasReferences(const SyncEntityDescriptor &table);
+    QHash<QString, QHash<qint64, QString>> m_uids;
+    void save();
+
+    DataStore &m_store;
+    SyncState *m_state;
+    QString m_imageDir;
+    bool m_keyExportHeld = false;
+};

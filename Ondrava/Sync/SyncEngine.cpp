@@ -1,0 +1,952 @@
+#include "SyncEngine.h"
+
+#include "AppDefaults.h"
+#include "AssetCrypto.h"
+#include "SyncDataSource.h"
+#include "SyncDevice.h"
+#include "SyncState.h"
+#include "Uid.h"
+
+#include <QCoreApplication>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QFile>
+#include <QHostInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QSysInfo>
+
+#include <QCoro/QCoroTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const QString devicesEntity = QStringLiteral("devices");
+const QString removedByKey = QStringLiteral("roster.removedBy");
+const QString joinCheckKey = QStringLiteral("roster.joinCheck");
+constexpr int kListLimit = 100;
+constexpr int kDownloadGroup = 8;
+constexpr int kProgressFrom = 20;
+
+QString shortestSeconds(qint64 ms)
+{
+    return QString::number(double(ms) / 1000.0, 'g', 17);
+}
+
+std::optional<double> readSeconds(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const double value = text->toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QCoro::Task<void> catchInto(QCoro::Task<QByteArray> task, QByteArray *out, std::exception_ptr *error)
+{
+    try {
+        *out = co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+
+} // namespace
+
+SyncEngine::SyncEngine(Config config, QObject *parent)
+    : QObject(parent), m_config(std::move(config)), m_device(m_config.device)
+{
+    if (!m_config.clock)
+        m_config.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    if (!m_config.deviceInfo)
+        m_config.deviceInfo = &SyncEngine::systemDeviceInfo;
+    m_merger = std::make_unique<SyncMerger>(*m_config.state, m_device);
+    m_debounce.setSingleShot(true);
+    connect(&m_debounce, &QTimer::timeout, this, [this] { syncNow(); });
+
+    loadKeys();
+    m_isEnabled = m_keys.has_value();
+    if (const auto seconds = readSeconds(m_config.state->meta(QStringLiteral("lastSync")).value))
+        m_lastSync = QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000), Qt::UTC);
+    m_pendingCount = int(m_config.state->outboxCount().value_or(0));
+    if (m_keyringUnavailable)
+        m_lastError = keyringUnavailableText();
+    refreshState();
+}
+
+SyncEngine::~SyncEngine() = default;
+
+QString SyncEngine::deviceId(AppDefaults &defaults, SyncState *state)
+{
+    if (state) {
+        const auto stored = state->local(QStringLiteral("sync.device"));
+        if (stored.value && stored.value->size() == 8)
+            return *stored.value;
+    }
+    QString id = defaults.string(QStringLiteral("sync.device"));
+    if (id.size() != 8)
+        id = AssetCrypto::hexString(randomBytes(4));
+    if (state)
+        state->setLocal(QStringLiteral("sync.device"), id);
+    defaults.setValue(QStringLiteral("sync.device"), id);
+    return id;
+}
+
+SyncDeviceInfo SyncEngine::systemDeviceInfo()
+{
+    static const SyncDeviceInfo info = [] {
+        SyncDeviceInfo out;
+        QDBusInterface hostname(QStringLiteral("org.freedesktop.hostname1"), QStringLiteral("/org/freedesktop/hostname1"),
+                                QStringLiteral("org.freedesktop.hostname1"), QDBusConnection::systemBus());
+        if (hostname.isValid()) {
+            hostname.setTimeout(500);
+            out.name = hostname.property("PrettyHostname").toString().trimmed();
+        }
+        if (out.name.isEmpty())
+            out.name = QHostInfo::localHostName();
+        QFile product(QStringLiteral("/sys/class/dmi/id/product_name"));
+        if (product.open(QIODevice::ReadOnly))
+            out.model = QString::fromUtf8(product.read(256)).trimmed();
+        if (out.model.isEmpty())
+            out.model = QStringLiteral("Linux PC");
+        out.platform = QStringLiteral("linux");
+        out.app = QCoreApplication::applicationVersion();
+        return out;
+    }();
+    return info;
+}
+
+QString SyncEngine::keyringUnavailableText()
+{
+    return tr("系统钥匙串不可用，解锁后才能同步。");
+}
+
+bool SyncEngine::loadKeys()
+{
+    if (!m_config.secrets) {
+        m_keyringUnavailable = false;
+        setKeys(std::nullopt);
+        return true;
+    }
+    const auto loaded = m_config.secrets->load();
+    m_keyringUnavailable = loaded.status == SyncSecretStore::Status::unavailable;
+    if (m_keyringUnavailable)
+        return false;
+    setKeys(loaded.status == SyncSecretStore::Status::found ? SyncKeys::fromSecret(loaded.secret) : std::nullopt);
+    return true;
+}
+
+void SyncEngine::setKeys(std::optional<SyncKeys> keys)
+{
+    const QString before = m_keys ? m_keys->circleId : QString();
+    const QString after = keys ? keys->circleId : QString();
+    m_keys = std::move(keys);
+    if (before != after && onKeysChanged)
+        onKeysChanged();
+}
+
+qint64 SyncEngine::now() const
+{
+    return m_config.clock();
+}
+
+SyncDeviceInfo SyncEngine::currentDeviceInfo() const
+{
+    SyncDeviceInfo info = m_config.deviceInfo();
+    if (m_config.defaults) {
+        const QString name = m_config.defaults->string(QStringLiteral("sync.deviceName")).trimmed();
+        if (!name.isEmpty())
+            info.name = name;
+    }
+    return info;
+}
+
+std::unique_ptr<RelayClient> SyncEngine::relayFor(const SyncKeys &keys) const
+{
+    if (!m_config.relayBase)
+        throw SyncFailure(m_config.relayProblem.isEmpty() ? tr("没有设置同步服务器地址，同步不可用")
+                                                          : m_config.relayProblem);
+    return std::make_unique<RelayClient>(*m_config.relayBase, keys.circleId, keys.authToken, m_config.session,
+                                         QList<double>{1.0, 3.0}, m_config.sleep);
+}
+
+QByteArray SyncEngine::sealBatch(const SyncKeys &keys, const QList<SyncOp> &ops) const
+{
+    const auto batch = encodeBatch(m_device, currentDeviceInfo(), ops);
+    if (!batch)
+        throw SyncFailure(tr("同步操作含有无法保存的数值"));
+    return sealEnvelope(compressBatch(*batch), keys.encKey);
+}
+
+// Observable fields change, and notify, only when the value differs.
+void SyncEngine::setEnabled(bool value)
+{
+    if (m_isEnabled != value) {
+        m_isEnabled = value;
+        emit isEnabledChanged();
+    }
+}
+
+void SyncEngine::setSyncing(bool value)
+{
+    if (m_isSyncing != value) {
+        m_isSyncing = value;
+        emit isSyncingChanged();
+    }
+}
+
+void SyncEngine::setLastSync(const QDateTime &value)
+{
+    if (m_lastSync != value) {
+        m_lastSync = value;
+        emit lastSyncChanged();
+    }
+}
+
+void SyncEngine::setLastError(const QString &value)
+{
+    if (m_lastError != value) {
+        m_lastError = value;
+        emit lastErrorChanged();
+    }
+}
+
+void SyncEngine::setPendingCount(qint64 value)
+{
+    if (m_pendingCount != int(value)) {
+        m_pendingCount = int(value);
+        emit pendingCountChanged();
+    }
+}
+
+void SyncEngine::setProgress(const QString &value)
+{
+    if (m_progress != value) {
+        m_progress = value;
+        emit progressChanged();
+    }
+}
+
+void SyncEngine::recountPending()
+{
+    if (const auto count = m_config.state->outboxCount())
+        setPendingCount(*count);
+}
+
+// ---- capture -------------------------------------------------------------------------
+
+QList<SyncOp> SyncEngine::captureLocalChanges()
+{
+    if (!m_isEnabled)
+        return {};
+    SyncDataSource &source = *m_config.source;
+    source.assignUids();
+    const SyncLocalSnapshot snapshot = source.snapshot();
+    const auto ops = m_merger->capture(snapshot, source.entities());
+    if (!ops) {
+        const QString why = m_merger->errorString();
+        throw SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
+    }
+    if (m_config.kind == CircleKind::personal)
+        source.exportSecrets();
+    if (!m_merger->rosterFixups().isEmpty()) {
+        m_applying = true;
+        for (const auto &change : m_merger->rosterFixups())
+            source.apply(change);
+        m_applying = false;
+    }
+    recountPending();
+    return *ops;
+}
+
+// ---- push ----------------------------------------------------------------------------
+
+QCoro::Task<void> SyncEngine::push(SyncKeys keys)
+{
+    auto relay = relayFor(keys);
+    co_await pushOutbox(*relay, keys);
+}
+
+QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys)
+{
+    co_await announce(relay, keys);
+    qint64 after = 0;
+    qint64 unreadable = 0;
+    for (;;) {
+        // Read past rows that do not decode, so a damaged head never stops the queue.
+        QList<SyncOp> ops;
+        bool end = false;
+        while (ops.size() < batchSize) {
+            const auto rows = m_config.state->outboxAfter(after, batchSize - int(ops.size()));
+            if (!rows)
+                throw SyncFailure(m_config.state->errorString().isEmpty() ? tr("同步记录读取失败")
+                                                                          : m_config.state->errorString());
+            if (rows->isEmpty()) {
+                end = true;
+                break;
+            }
+            for (const auto &row : *rows) {
+                after = row.seq;
+                if (row.op)
+                    ops.append(*row.op);
+                else
+                    ++unreadable;
+            }
+        }
+        m_unreadableOutbox = unreadable;
+        if (ops.isEmpty())
+            break;
+        for (auto &op : ops)
+            op.device = m_device;
+        const QByteArray envelope = sealBatch(keys, ops);
+        const QString id = co_await relay.upload(envelope);
+        m_config.state->markBatchSeen(id);
+        QStringList ids;
+        for (const auto &op : ops)
+            ids << op.id;
+        if (!m_config.state->removeFromOutbox(ids))
+            throw SyncFailure(tr("同步记录写入失败"));
+        recountPending();
+        if (end)
+            break;
+    }
+}
+
+QCoro::Task<void> SyncEngine::announce(RelayClient &relay, SyncKeys keys)
+{
+    const double announcedAt = readSeconds(m_config.state->meta(QStringLiteral("announcedAt")).value).value_or(0);
+    const qint64 nowMs = now();
+    const SyncDeviceInfo info = currentDeviceInfo();
+    const auto announced = m_config.state->meta(QStringLiteral("announcedInfo")).value;
+    if (double(nowMs) / 1000.0 - announcedAt < 86400 && announced && *announced == info.fingerprint())
+        co_return;
+    const QString id = co_await relay.upload(sealBatch(keys, {}));
+    m_config.state->markBatchSeen(id);
+    m_config.state->setMeta(QStringLiteral("announcedAt"), shortestSeconds(nowMs));
+    m_config.state->setMeta(QStringLiteral("announcedInfo"), info.fingerprint());
+}
+
+// ---- pull ----------------------------------------------------------------------------
+
+QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst)
+{
+    if (captureFirst)
+        captureLocalChanges();
+    auto relay = relayFor(keys);
+    SyncState &state = *m_config.state;
+    QSet<QString> changed;
+    int downloaded = 0;
+    const auto stored = state.meta(QStringLiteral("cursor"));
+    if (!stored.ok)
+        throw SyncFailure(tr("同步记录读取失败"));
+    std::optional<QString> cursor = stored.value;
+    std::optional<QString> after = relayListCursor(cursor);
+    for (;;) {
+        const RelayClient::BatchList page = co_await relay->list(after, kListLimit);
+        QStringList fresh;
+        for (const auto &item : page.items) {
+            const auto seen = state.hasSeenBatch(item.id);
+            if (!seen)
+                throw SyncFailure(tr("同步记录读取失败"));
+            if (!*seen && !fresh.contains(item.id))
+                fresh << item.id;
+        }
+        // Downloads in groups of eight; one failure ends the pull before anything of the page is applied.
+        QHash<QString, QByteArray> bytes;
+        for (qsizetype start = 0; start < fresh.size(); start += kDownloadGroup) {
+            const qsizetype n = std::min<qsizetype>(kDownloadGroup, fresh.size() - start);
+            std::vector<QByteArray> results(static_cast<std::size_t>(n));
+            std::vector<std::exception_ptr> errors(static_cast<std::size_t>(n));
+            std::vector<QCoro::Task<void>> tasks;
+            CancelToken cancel;
+            for (qsizetype i = 0; i < n; ++i)
+                tasks.push_back(catchInto(relay->download(fresh.at(start + i), cancel), &results[std::size_t(i)],
+                                          &errors[std::size_t(i)]));
+            for (auto &task : tasks)
+                co_await std::move(task);
+            for (const auto &error : errors)
+                if (error)
+                    std::rethrow_exception(error);
+            for (qsizetype i = 0; i < n; ++i)
+                bytes.insert(fresh.at(start + i), results[std::size_t(i)]);
+        }
+        for (const auto &id : fresh) {
+            ++downloaded;
+            if (downloaded >= kProgressFrom)
+                setProgress(tr("已下载 %1 条修改").arg(downloaded));
+            std::optional<SyncBatch> batch;
+            try {
+                batch = decodeBatch(decompressBatch(openEnvelope(bytes.value(id), keys.encKey)));
+            } catch (const SyncCryptoFailure &) {
+            } catch (const SyncBatchError &) {
+            }
+            // A batch and its bookkeeping are one unit: a failure rolls both back, the
+            // batch stays unseen and the pass fails.
+            std::exception_ptr failure;
+            const bool committed = state.transaction([&] {
+                try {
+                    if (batch && !(ignoresOwnBatches && batch->device == m_device)) {
+                        if (!batch->device.isEmpty()) {
+                            state.markDeviceSeen(batch->device, now() / 1000);
+                            if (batch->info)
+                                state.setDeviceInfo(batch->device, *batch->info);
+                        }
+                        changed.unite(applyBatchOps(batch->ops, batch->device));
+                    }
+                    return state.markBatchSeen(id);
+                } catch (...) {
+                    failure = std::current_exception();
+                    return false;
+                }
+            });
+            if (failure)
+                std::rethrow_exception(failure);
+            if (!committed)
+                throw SyncFailure(tr("同步记录写入失败"));
+            // Let the interface breathe between batches.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        }
+        if (!page.items.isEmpty()) {
+            const QString last = page.items.last().id;
+            if (!cursor || *cursor < last) {
+                state.setMeta(QStringLiteral("cursor"), last);
+                cursor = last;
+            }
+            // A page that does not move past where it started would repeat forever.
+            if (page.more && after && !(last > *after))
+                break;
+            after = last;
+        }
+        if (!page.more || page.items.isEmpty())
+            break;
+    }
+    refreshState();
+    if (!changed.isEmpty() && onRemoteChanges)
+        onRemoteChanges(changed);
+    co_return changed;
+}
+
+QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString &batchDevice)
+{
+    struct Applying
+    {
+        bool &flag;
+        explicit Applying(bool &f) : flag(f) { flag = true; }
+        ~Applying() { flag = false; }
+    } applying(m_applying);
+    SyncDataSource &source = *m_config.source;
+    source.assignUids();
+    QSet<QString> changed;
+    const QString ownRecord = stableUid(devicesEntity, batchDevice);
+    const auto removed = m_merger->removedAt(batchDevice);
+    if (!removed.ok)
+        throw SyncFailure(tr("同步记录读取失败"));
+    for (const auto &op : ops) {
+        if (removed.value && *removed.value < op.hlc && !(op.entity == devicesEntity && op.uid == ownRecord))
+            continue;
+        const auto result = m_merger->apply(op);
+        if (!result.ok)
+            throw SyncFailure(tr("同步记录写入失败"));
+        if (!result.value)
+            continue;
+        source.apply(*result.value);
+        changed.insert(result.value->entity);
+        if (result.value->kind == SyncChange::Kind::upsert) {
+            if (const auto stored = source.fields(result.value->entity, result.value->uid)) {
+                if (!m_merger->refreshShadow(result.value->entity, result.value->uid, result.value->fields.keys(),
+                                             *stored))
+                    throw SyncFailure(tr("同步记录写入失败"));
+            }
+        }
+    }
+    source.resolvePendingRefs();
+    return changed;
+}
+
+// ---- the pass ------------------------------------------------------------------------
+
+QCoro::Task<void> SyncEngine::syncNow()
+{
+    if (m_keyringUnavailable) {
+        // A keyring that was locked may be open now; nothing is enabled while it is not.
+        if (!loadKeys()) {
+            setLastError(keyringUnavailableText());
+            co_return;
+        }
+        setEnabled(m_keys.has_value());
+        setLastError(QString());
+    }
+    if (!m_keys)
+        co_return;
+    if (m_isSyncing) {
+        m_rerun = true;
+        co_return;
+    }
+    setSyncing(true);
+    co_await m_lock.acquire();
+    m_rerun = false;
+    for (bool first = true; m_keys && (first || m_rerun); first = false) {
+        m_rerun = false;
+        try {
+            co_await runPass();
+        } catch (const CancelledError &) {
+            break;
+        } catch (...) {
+            setLastError(errorMessage(std::current_exception()));
+            break;
+        }
+    }
+    m_lock.release();
+    setSyncing(false);
+    setProgress(QString());
+    recountPending();
+    refreshState();
+}
+
+QCoro::Task<void> SyncEngine::runPass()
+{
+    if (!m_keys)
+        co_return;
+    const SyncKeys keys = *m_keys;
+    if (m_config.kind == CircleKind::family) {
+        captureLocalChanges();
+        co_await push(keys);
+        co_await pull(keys, false);
+        co_return;
+    }
+    SyncState &state = *m_config.state;
+    if (state.local(joinCheckKey).value) {
+        try {
+            auto relay = relayFor(keys);
+            co_await announce(*relay, keys);
+        } catch (const CancelledError &) {
+            throw;
+        } catch (...) {
+        }
+        m_config.source->setKeyExportHeld(true);
+        try {
+            co_await pull(keys, true);
+        } catch (...) {
+            m_config.source->setKeyExportHeld(false);
+            throw;
+        }
+        state.setLocal(joinCheckKey, std::nullopt);
+        m_config.source->setKeyExportHeld(false);
+    }
+    refreshOwnRosterEntry();
+    captureLocalChanges();
+    co_await push(keys);
+    co_await pull(keys, false);
+    if (!m_keys)
+        co_return;
+    m_applying = true;
+    m_config.source->importSecrets();
+    m_applying = false;
+    const qint64 nowMs = now();
+    setLastSync(QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC));
+    state.setMeta(QStringLiteral("lastSync"), shortestSeconds(nowMs));
+    setLastError(QString());
+}
+
+// ---- turning on and off --------------------------------------------------------------
+
+void SyncEngine::resetLocal()
+{
+    m_debounce.stop();
+    setKeys(std::nullopt);
+    if (m_config.secrets)
+        m_config.secrets->save(std::nullopt);
+    m_config.state->wipe(false);
+    setEnabled(false);
+    setLastSync({});
+    setLastError(QString());
+    setPendingCount(0);
+    refreshState();
+}
+
+void SyncEngine::adoptCircle(const SyncKeys &keys)
+{
+    SyncState &state = *m_config.state;
+    m_config.source->dropDeletedKeys();
+    const QString stamp = m_merger->clock().last().description();
+    state.wipe(false);
+    state.setMeta(QStringLiteral("hlc"), stamp);
+    m_merger = std::make_unique<SyncMerger>(state, m_device);
+    state.setLocal(removedByKey, std::nullopt);
+    state.setLocal(joinCheckKey, QStringLiteral("1"));
+    setKeys(keys);
+}
+
+QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePrevious)
+{
+    Q_UNUSED(leavePrevious);
+    // A secret only locked away is never replaced by a new one.
+    if (!m_config.secrets || !loadKeys()) {
+        setLastError(keyringUnavailableText());
+        co_return false;
+    }
+    if (!keys) {
+        if (m_keys)
+            keys = m_keys;
+        else
+            keys = SyncKeys::fromSecret(randomBytes(32));
+    }
+    co_await m_lock.acquire();
+    if (!m_config.secrets->save(keys->secret)) {
+        m_lock.release();
+        m_keyringUnavailable = true;
+        setLastError(keyringUnavailableText());
+        co_return false;
+    }
+    m_keyringUnavailable = false;
+    adoptCircle(*keys);
+    setEnabled(true);
+    setLastSync({});
+    setLastError(QString());
+    recountPending();
+    refreshState();
+    m_lock.release();
+    co_await syncNow();
+    co_return true;
+}
+
+QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge)
+{
+    if (!merge) {
+        co_await turnOff(false);
+        if (!m_config.source->eraseAll()) {
+            setLastError(tr("本机数据没能全部清除，没有加入同步"));
+            co_return false;
+        }
+    }
+    co_return co_await enable(keys, merge);
+}
+
+QCoro::Task<void> SyncEngine::turnOff(bool sendLast)
+{
+    m_debounce.stop();
+    co_await m_lock.acquire();
+    if (sendLast && m_keys && m_config.kind == CircleKind::personal) {
+        try {
+            captureLocalChanges();
+            auto relay = relayFor(*m_keys);
+            relay->attemptTimeout = std::chrono::milliseconds(5000);
+            co_await pushOutbox(*relay, *m_keys);
+        } catch (...) {
+            // A last update is best effort; turning off goes ahead.
+        }
+    }
+    resetLocal();
+    m_lock.release();
+}
+
+bool SyncEngine::hasPendingCircleDeletion() const
+{
+    return m_config.pendingDeletion
+        && m_config.pendingDeletion->load().status != SyncSecretStore::Status::missing;
+}
+
+QCoro::Task<bool> SyncEngine::deleteCircle()
+{
+    if (!m_keys) {
+        co_await turnOff(false);
+        co_return !hasPendingCircleDeletion();
+    }
+    const SyncKeys keys = *m_keys;
+    // Kept before asking, so a failure (or a quit meanwhile) is retried at a later start.
+    const bool kept = m_config.pendingDeletion && m_config.pendingDeletion->save(keys.secret);
+    bool gone = false;
+    try {
+        auto relay = relayFor(keys);
+        co_await relay->deleteCircle();
+        gone = true;
+    } catch (...) {
+    }
+    co_await turnOff(false);
+    if (gone && kept)
+        m_config.pendingDeletion->save(std::nullopt);
+    co_return gone;
+}
+
+QCoro::Task<void> SyncEngine::retryPendingDeletion()
+{
+    if (!m_config.pendingDeletion)
+        co_return;
+    const auto loaded = m_config.pendingDeletion->load();
+    if (loaded.status != SyncSecretStore::Status::found)
+        co_return;
+    const auto keys = SyncKeys::fromSecret(loaded.secret);
+    if (!keys)
+        co_return;
+    try {
+        auto relay = relayFor(*keys);
+        co_await relay->deleteCircle();
+        m_config.pendingDeletion->save(std::nullopt);
+    } catch (...) {
+    }
+}
+
+// ---- joining by link ----------------------------------------------------------------
+
+QCoro::Task<SyncEngine::LinkSend> SyncEngine::admitDevice(LinkRequest request)
+{
+    if (!m_keys)
+        co_return LinkSend{LinkSendResult::failed, tr("这台设备还没有开启同步")};
+    if (!m_config.relayBase)
+        co_return LinkSend{LinkSendResult::failed, m_config.relayProblem};
+    const QByteArray secret = m_keys->secret;
+    if (LinkPairing::isExpired(request.issuedAt, QDateTime::fromMSecsSinceEpoch(now(), Qt::UTC)))
+        co_return LinkSend{LinkSendResult::expired, {}};
+    QByteArray answer;
+    try {
+        answer = LinkPairing::sealAnswer(secret, request);
+    } catch (const LinkPairing::BadKey &) {
+        co_return LinkSend{LinkSendResult::failed, tr("二维码里的公钥无效")};
+    }
+    try {
+        co_await LinkPairing::postAnswer(LinkPairing::channelName(request.channel), answer, *m_config.relayBase,
+                                         m_config.session);
+    } catch (const RelayError &error) {
+        if (error.kind() == RelayError::Kind::http && error.status() == 409)
+            co_return LinkSend{LinkSendResult::used, {}};
+        co_return LinkSend{LinkSendResult::failed, errorMessage(std::current_exception())};
+    }
+    watchForNewDevice(60000, 3000);
+    co_return LinkSend{LinkSendResult::sent, {}};
+}
+
+QCoro::Task<void> SyncEngine::watchForNewDevice(int withinMs, int everyMs)
+{
+    QSet<QString> known;
+    for (const auto &peer : std::as_const(m_peers))
+        known.insert(peer.id);
+    m_watch.cancel();
+    m_watch = CancelToken();
+    const CancelToken token = m_watch;
+    QPointer<SyncEngine> self(this);
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + withinMs;
+    while (!token.isCancelled() && QDateTime::currentMSecsSinceEpoch() < deadline) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(everyMs));
+        if (!self || token.isCancelled())
+            co_return;
+        co_await syncNow();
+        if (!self)
+            co_return;
+        for (const auto &peer : std::as_const(m_peers))
+            if (!known.contains(peer.id))
+                co_return;
+    }
+}
+
+void SyncEngine::installKeys(std::optional<SyncKeys> keys)
+{
+    if (m_config.secrets && !m_config.secrets->save(keys ? std::optional<QByteArray>(keys->secret) : std::nullopt))
+        m_keyringUnavailable = m_config.secrets->load().status == SyncSecretStore::Status::unavailable;
+    const bool enabled = keys.has_value();
+    setKeys(std::move(keys));
+    setEnabled(enabled);
+    if (!enabled)
+        m_debounce.stop();
+}
+
+QCoro::Task<void> SyncEngine::pullWithKeys(std::optional<SyncKeys> keys)
+{
+    const auto use = keys ? keys : m_keys;
+    if (!use)
+        co_return;
+    co_await pull(*use, false);
+}
+
+// ---- scheduling ----------------------------------------------------------------------
+
+void SyncEngine::onLocalChange()
+{
+    if (m_applying || (m_partner && m_partner->isApplying()))
+        return;
+    if (!m_isEnabled)
+        return;
+    scheduleSync(debounceMs);
+}
+
+void SyncEngine::scheduleSync(int delayMs)
+{
+    m_debounce.start(qMax(0, delayMs));
+}
+
+// ---- roster state --------------------------------------------------------------------
+
+void SyncEngine::refreshState()
+{
+    m_selfInfo = currentDeviceInfo();
+    SyncState &state = *m_config.state;
+    QList<SyncPeer> peers;
+    if (m_config.kind == CircleKind::family) {
+        for (const auto &peer : state.peers().value_or(QList<SyncPeer>{}))
+            if (peer.id != m_device)
+                peers << peer;
+    } else {
+        peers = deviceList(state.roster().value_or(QList<SyncDevice>{}), state.peers().value_or(QList<SyncPeer>{}),
+                           m_device);
+        const QString removedBy = state.local(removedByKey).value.value_or(QString());
+        if (removedBy != m_removedBy) {
+            m_removedBy = removedBy;
+            emit rosterStateChanged();
+        }
+    }
+    if (peers != m_peers) {
+        m_peers = peers;
+        emit peersChanged();
+    }
+}
+
+void SyncEngine::refreshOwnRosterEntry()
+{
+    if (m_config.kind == CircleKind::family)
+        return;
+    SyncState &state = *m_config.state;
+    const auto existing = state.rosterEntry(m_device);
+    if (!existing.ok)
+        return;
+    if (existing.value && existing.value->removed)
+        return;
+    const SyncDeviceInfo info = currentDeviceInfo();
+    SyncDevice entry;
+    entry.device = m_device;
+    entry.name = info.name;
+    entry.model = info.model;
+    entry.platform = info.platform;
+    entry.app = info.app;
+    entry.pk = existing.value ? existing.value->pk : QString();
+    entry.addedAt = existing.value && existing.value->addedAt > 0 ? existing.value->addedAt : now();
+    entry.removedBy = existing.value ? existing.value->removedBy : QString();
+    if (!existing.value || *existing.value != entry)
+        state.setRoster(entry);
+}
+
+void SyncEngine::acknowledgeRemoval()
+{
+    m_config.state->setLocal(removedByKey, std::nullopt);
+    refreshState();
+}
+
+// ---- status texts and diagnostics ----------------------------------------------------
+
+QString SyncEngine::errorMessage(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const RelayError &relay) {
+        if (relay.kind() == RelayError::Kind::network && relay.networkError() == QNetworkReply::HostNotFoundError)
+            return tr("没有网络，联网后会自动同步");
+        if (relay.kind() == RelayError::Kind::network)
+            return tr("网络错误：%1").arg(relay.message());
+        return relay.message();
+    } catch (const SyncFailure &failure) {
+        return failure.message();
+    } catch (const SyncCryptoFailure &) {
+        return tr("同步数据无法加密或解开");
+    } catch (const std::exception &other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+    }
+    return tr("同步失败");
+}
+
+bool SyncEngine::isTransientFailure(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const RelayError &relay) {
+        if (relay.kind() == RelayError::Kind::network)
+            return true;
+        return relay.kind() == RelayError::Kind::http && relay.status() >= 500;
+    } catch (...) {
+    }
+    return false;
+}
+
+QString SyncEngine::entityDisplayName(const QString &entity)
+{
+    static const QHash<QString, const char *> names = {
+        {QStringLiteral("assets"), QT_TRANSLATE_NOOP("SyncEngine", "数字资产")},
+        {QStringLiteral("assetFields"), QT_TRANSLATE_NOOP("SyncEngine", "数字资产")},
+        {QStringLiteral("assetRelations"), QT_TRANSLATE_NOOP("SyncEngine", "数字资产")},
+        {QStringLiteral("assetVault"), QT_TRANSLATE_NOOP("SyncEngine", "数字资产")},
+        {QStringLiteral("conversations"), QT_TRANSLATE_NOOP("SyncEngine", "对话")},
+        {QStringLiteral("messages"), QT_TRANSLATE_NOOP("SyncEngine", "对话")},
+        {QStringLiteral("documents"), QT_TRANSLATE_NOOP("SyncEngine", "证件")},
+        {QStringLiteral("expenses"), QT_TRANSLATE_NOOP("SyncEngine", "记账")},
+        {QStringLiteral("family"), QT_TRANSLATE_NOOP("SyncEngine", "家庭")},
+        {QStringLiteral("familyDevices"), QT_TRANSLATE_NOOP("SyncEngine", "家庭")},
+        {QStringLiteral("members"), QT_TRANSLATE_NOOP("SyncEngine", "家庭")},
+        {QStringLiteral("goals"), QT_TRANSLATE_NOOP("SyncEngine", "目标")},
+        {QStringLiteral("goalSteps"), QT_TRANSLATE_NOOP("SyncEngine", "目标")},
+        {QStringLiteral("health"), QT_TRANSLATE_NOOP("SyncEngine", "健康记录")},
+        {QStringLiteral("meals"), QT_TRANSLATE_NOOP("SyncEngine", "饮食")},
+        {QStringLiteral("memories"), QT_TRANSLATE_NOOP("SyncEngine", "记忆")},
+        {QStringLiteral("moods"), QT_TRANSLATE_NOOP("SyncEngine", "心情")},
+        {QStringLiteral("notes"), QT_TRANSLATE_NOOP("SyncEngine", "笔记")},
+        {QStringLiteral("people"), QT_TRANSLATE_NOOP("SyncEngine", "亲友")},
+        {QStringLiteral("plans"), QT_TRANSLATE_NOOP("SyncEngine", "还款计划")},
+        {QStringLiteral("planEntries"), QT_TRANSLATE_NOOP("SyncEngine", "还款计划")},
+        {QStringLiteral("profile"), QT_TRANSLATE_NOOP("SyncEngine", "个人信息")},
+        {QStringLiteral("reminders"), QT_TRANSLATE_NOOP("SyncEngine", "提醒")},
+        {QStringLiteral("cards"), QT_TRANSLATE_NOOP("SyncEngine", "首页卡片")},
+        {QStringLiteral("devices"), QT_TRANSLATE_NOOP("SyncEngine", "设备清单")},
+    };
+    return tr(names.value(entity, QT_TRANSLATE_NOOP("SyncEngine", "设置与其他")));
+}
+
+SyncEngine::Diagnostics SyncEngine::diagnostics()
+{
+    Diagnostics out;
+    SyncState &state = *m_config.state;
+    const auto sorted = [](const QHash<QString, qint64> &counts) {
+        QList<QPair<QString, qint64>> list;
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            list.append({it.key(), it.value()});
+        std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
+            return a.second != b.second ? a.second > b.second : a.first < b.first;
+        });
+        return list;
+    };
+    QHash<QString, qint64> outbox;
+    qint64 after = 0;
+    qint64 unreadable = 0;
+    qint64 read = 0;
+    while (read < 100000) {
+        const auto rows = state.outboxAfter(after, 1000);
+        if (!rows || rows->isEmpty())
+            break;
+        for (const auto &row : *rows) {
+            after = row.seq;
+            ++read;
+            if (row.op)
+                outbox[entityDisplayName(row.op->entity)] += 1;
+            else
+                ++unreadable;
+        }
+    }
+    QHash<QString, qint64> records;
+    const auto counts = state.recordCounts().value_or(QHash<QString, qint64>{});
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        records[entityDisplayName(it.key())] += it.value();
+    out.outbox = sorted(outbox);
+    out.records = sorted(records);
+    out.batches = state.batchCount().value_or(0);
+    out.waitingRefs = state.waitingRefCount().value_or(0);
+    QSet<QString> missing;
+    for (const auto &ref : state.pendingRefs().value_or(QList<SyncPendingRef>{}))
+        if (ref.field == QLatin1String("imagePath") && ref.target.startsWith(QLatin1String("sha256:")))
+            missing.insert(ref.target);
+    out.missingImages = missing.size();
+    out.unreadableOutbox = unreadable;
+    return out;
+}

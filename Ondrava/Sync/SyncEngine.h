@@ -1,0 +1,230 @@
+#pragma once
+
+#include "AsyncLock.h"
+#include "LinkPairing.h"
+#include "CancelToken.h"
+#include "RelayClient.h"
+#include "ScopedSyncSource.h"
+#include "SyncKeys.h"
+#include "SyncMerger.h"
+#include "SyncOp.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class AppDefaults;
+class QNetworkAccessManager;
+class SyncDataSource;
+class SyncState;
+
+// A step of the sync that failed for a reason of its own (not the relay's): the text is
+// what the user sees.
+class SyncFailure : public std::runtime_error
+{
+public:
+    explicit SyncFailure(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Keeps one circle's records equal on all its devices through the relay: captures local
+// changes into the outbox, pushes them in sealed batches, pulls and applies the others'
+// batches, and keeps the roster state the screens show. One object per circle, never rebuilt.
+class SyncEngine : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY isEnabledChanged)
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
+    Q_PROPERTY(QDateTime lastSync READ lastSync NOTIFY lastSyncChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
+    Q_PROPERTY(QString progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QString removedBy READ removedBy NOTIFY rosterStateChanged)
+
+public:
+    struct Config
+    {
+        SyncDataSource *source = nullptr;
+        SyncState *state = nullptr;
+        std::shared_ptr<SyncSecretStore> secrets;
+        // Holds the secret of a circle whose deletion the relay has not confirmed yet.
+        std::shared_ptr<SyncSecretStore> pendingDeletion;
+        QString device;
+        // None when no relay is configured; `relayProblem` then says why.
+        std::optional<QUrl> relayBase;
+        QString relayProblem;
+        QNetworkAccessManager *session = nullptr;
+        CircleKind kind = CircleKind::personal;
+        AppDefaults *defaults = nullptr;
+        // Milliseconds since 1970; the wall clock unless a test injects one.
+        std::function<qint64()> clock;
+        // The pause between relay retries; a timer unless a test injects one.
+        RelayClient::Sleep sleep;
+        // How this device describes itself; the system's description unless given.
+        std::function<SyncDeviceInfo()> deviceInfo;
+    };
+
+    struct Diagnostics
+    {
+        QList<QPair<QString, qint64>> outbox;
+        QList<QPair<QString, qint64>> records;
+        qint64 batches = 0;
+        qint64 waitingRefs = 0;
+        qint64 missingImages = 0;
+        qint64 unreadableOutbox = 0;
+        friend bool operator==(const Diagnostics &, const Diagnostics &) = default;
+    };
+
+    explicit SyncEngine(Config config, QObject *parent = nullptr);
+    ~SyncEngine() override;
+
+    // This device's id in a circle: the state's "sync.device", else the defaults', else new.
+    static QString deviceId(AppDefaults &defaults, SyncState *state);
+    // PrettyHostname or the host name, the product name, "linux" and the application version.
+    static SyncDeviceInfo systemDeviceInfo();
+
+    bool isEnabled() const { return m_isEnabled; }
+    bool isSyncing() const { return m_isSyncing; }
+    QDateTime lastSync() const { return m_lastSync; }
+    QString lastError() const { return m_lastError; }
+    int pendingCount() const { return m_pendingCount; }
+    QString progress() const { return m_progress; }
+    QString removedBy() const { return m_removedBy; }
+    QList<SyncPeer> peers() const { return m_peers; }
+    SyncDeviceInfo selfInfo() const { return m_selfInfo; }
+    bool keyringUnavailable() const { return m_keyringUnavailable; }
+    std::optional<SyncKeys> keys() const { return m_keys; }
+    QString device() const { return m_device; }
+    CircleKind kind() const { return m_config.kind; }
+    SyncState &state() const { return *m_config.state; }
+    bool isApplying() const { return m_applying; }
+    // The engine whose store writes count as this engine's own (the other circle's).
+    void setPartner(SyncEngine *partner) { m_partner = partner; }
+
+    // Called with the entities a pull changed.
+    std::function<void(const QSet<QString> &)> onRemoteChanges;
+    std::function<void()> onKeysChanged;
+    bool ignoresOwnBatches = false;
+    int batchSize = 200;
+    // Pause before a sync after a local change.
+    int debounceMs = 3000;
+
+    // The pass: push, pull, import; never throws, a failure lands in `lastError`.
+    QCoro::Task<void> syncNow();
+    // Turns sync on in a new circle (new random secret) or the given one. False when the
+    // keyring refused: nothing is enabled over a secret that is only locked away.
+    QCoro::Task<bool> enable(std::optional<SyncKeys> keys = std::nullopt, bool leavePrevious = false);
+    // Joins a circle: `merge` keeps this device's records and merges them in; otherwise
+    // they are erased and replaced by the circle's.
+    QCoro::Task<bool> join(SyncKeys keys, bool merge);
+    // Sync off: forgets the secret and empties the bookkeeping; records stay.
+    QCoro::Task<void> turnOff(bool sendLast);
+    // Deletes the circle at the relay, then turns off. A relay failure keeps the circle's
+    // secret in the keyring so that later starts retry; true when gone.
+    QCoro::Task<bool> deleteCircle();
+    // Retries deleting a circle whose deletion the relay has not confirmed yet.
+    QCoro::Task<void> retryPendingDeletion();
+    bool hasPendingCircleDeletion() const;
+
+    enum class LinkSendResult { sent, expired, used, failed };
+    struct LinkSend
+    {
+        LinkSendResult result = LinkSendResult::failed;
+        QString message; // for `failed`
+    };
+    // Hands this circle's secret to the new device of a scanned request, then syncs for up
+    // to a minute until the new device shows up. Only after the user accepted the request.
+    QCoro::Task<LinkSend> admitDevice(LinkRequest request);
+    // Replaces keys and stored secret, keeping the bookkeeping; none turns sync off here.
+    void installKeys(std::optional<SyncKeys> keys);
+    QCoro::Task<void> pullWithKeys(std::optional<SyncKeys> keys);
+
+    // The store saved: sync soon, unless the write was an engine's own.
+    void onLocalChange();
+    void scheduleSync(int delayMs);
+
+    // Throws SyncFailure when the store or the bookkeeping could not be read or written.
+    QList<SyncOp> captureLocalChanges();
+    QCoro::Task<void> push(SyncKeys keys);
+    QCoro::Task<QSet<QString>> pull(SyncKeys keys, bool captureFirst);
+    // Applies one batch's ops; throws SyncFailure when the bookkeeping failed.
+    QSet<QString> applyBatchOps(const QList<SyncOp> &ops, const QString &batchDevice);
+    QCoro::Task<void> announce(RelayClient &relay, SyncKeys keys);
+    void refreshState();
+    void refreshOwnRosterEntry();
+    void acknowledgeRemoval();
+
+    Diagnostics diagnostics();
+    static QString entityDisplayName(const QString &entity);
+    static QString errorMessage(std::exception_ptr error);
+    static bool isTransientFailure(std::exception_ptr error);
+    static QString keyringUnavailableText();
+
+signals:
+    void isEnabledChanged();
+    void isSyncingChanged();
+    void lastSyncChanged();
+    void lastErrorChanged();
+    void pendingCountChanged();
+    void progressChanged();
+    void rosterStateChanged();
+    void peersChanged();
+
+private:
+    QCoro::Task<void> runPass();
+    QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);
+    QCoro::Task<void> pushOutbox(RelayClient &relay, SyncKeys keys);
+    // Sets the keys from the secret store; false when the keyring refused.
+    bool loadKeys();
+    void setKeys(std::optional<SyncKeys> keys);
+    void resetLocal();
+    void adoptCircle(const SyncKeys &keys);
+    void setEnabled(bool value);
+    void setSyncing(bool value);
+    void setLastSync(const QDateTime &value);
+    void setLastError(const QString &value);
+    void setPendingCount(qint64 value);
+    void setProgress(const QString &value);
+    void recountPending();
+    std::unique_ptr<RelayClient> relayFor(const SyncKeys &keys) const;
+    qint64 now() const;
+    SyncDeviceInfo currentDeviceInfo() const;
+    QByteArray sealBatch(const SyncKeys &keys, const QList<SyncOp> &ops) const;
+
+    Config m_config;
+    std::unique_ptr<SyncMerger> m_merger;
+    QString m_device;
+    std::optional<SyncKeys> m_keys;
+    AsyncLock m_lock;
+    QTimer m_debounce;
+    SyncEngine *m_partner = nullptr;
+
+    bool m_isEnabled = false;
+    bool m_isSyncing = false;
+    QDateTime m_lastSync;
+    QString m_lastError;
+    int m_pendingCount = 0;
+    QString m_progress;
+    QString m_removedBy;
+    QList<SyncPeer> m_peers;
+    SyncDeviceInfo m_selfInfo;
+    bool m_keyringUnavailable = false;
+    bool m_applying = false;
+    bool m_rerun = false;
+    qint64 m_unreadableOutbox = 0;
+    CancelToken m_watch;
+};

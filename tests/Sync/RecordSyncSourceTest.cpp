@@ -1,0 +1,210 @@
+#include "RecordSyncSource.h"
+
+#include "DataStore.h"
+#include "InMemorySecretStore.h"
+#include "GoalStep.h"
+#include "Memory.h"
+#include "Person.h"
+#include "SyncDevice.h"
+#include "SyncEngine.h"
+#include "SyncState.h"
+#include "TestEnvironment.h"
+#include "Uid.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SyncValue sample(SyncFieldKind kind, int salt)
+{
+    switch (kind) {
+    case SyncFieldKind::text:
+    case SyncFieldKind::optionalText:
+        return SyncValue::string(QStringLiteral("值%1").arg(salt));
+    case SyncFieldKind::integer:
+    case SyncFieldKind::optionalInteger:
+        return SyncValue::integer(3 + salt);
+    case SyncFieldKind::number:
+    case SyncFieldKind::optionalNumber:
+        return SyncValue::floating(1.5 + salt);
+    case SyncFieldKind::flag:
+        return SyncValue::boolean(true);
+    case SyncFieldKind::time:
+        return SyncValue::integer(1'700'000'000'123 + salt);
+    case SyncFieldKind::day:
+    case SyncFieldKind::optionalDay:
+        return RecordSyncSource::dayText(19723 + salt);
+    case SyncFieldKind::reference:
+        return SyncValue::string(QStringLiteral("not-arrived-%1").arg(salt));
+    }
+    return {};
+}
+
+class RecordSyncSourceTest : public OndravaTest
+{
+protected:
+    std::shared_ptr<InMemorySecretStore> keyring = std::make_shared<InMemorySecretStore>();
+    std::unique_ptr<SyncState> state = SyncState::open(QString(), keyring);
+    QString error;
+    std::unique_ptr<DataStore> storeA = DataStore::open(env.path(QStringLiteral("a.store")), &error);
+    std::unique_ptr<DataStore> storeB = DataStore::inMemory();
+    RecordSyncSource a{*storeA, state.get(), env.path(QStringLiteral("images-a"))};
+    RecordSyncSource b{*storeB, state.get(), env.path(QStringLiteral("images-b"))};
+};
+
+} // namespace
+
+TEST_F(RecordSyncSourceTest, EveryTableRoundTripsThroughAnotherStore)
+{
+    ASSERT_TRUE(storeA) << error.toStdString();
+    for (const auto &table : RecordSyncSource::descriptors()) {
+        SCOPED_TRACE(table.entity.toStdString());
+        SyncFields sent;
+        int salt = 0;
+        for (const auto &field : table.fields)
+            sent.insert(field.name, sample(field.kind, ++salt));
+        const QString uid = newUid();
+        a.apply(SyncChange::upsert(table.entity, uid, sent, true));
+        const auto exported = a.fields(table.entity, uid);
+        ASSERT_TRUE(exported);
+        EXPECT_EQ(exported->size(), table.fields.size());
+        EXPECT_EQ(*exported, sent);
+
+        b.apply(SyncChange::upsert(table.entity, uid, *exported, true));
+        EXPECT_EQ(b.fields(table.entity, uid), exported);
+        // A map without fields changes nothing; a second upsert finds the same record.
+        b.apply(SyncChange::upsert(table.entity, uid, {}, false));
+        EXPECT_EQ(b.fields(table.entity, uid), exported);
+        const auto snap = b.snapshot();
+        EXPECT_TRUE(snap.complete.contains(table.entity));
+        EXPECT_EQ(snap.records.value(table.entity).size(), 1);
+
+        b.apply(SyncChange::remove(table.entity, uid));
+        EXPECT_FALSE(b.fields(table.entity, uid));
+    }
+}
+
+TEST_F(RecordSyncSourceTest, ReadersKeepOrClearByTheFieldsRule)
+{
+    const QString uid = newUid();
+    a.apply(SyncChange::upsert(QStringLiteral("people"), uid,
+                               {{QStringLiteral("name"), SyncValue::string(QStringLiteral("妈妈"))},
+                                {QStringLiteral("heightCm"), SyncValue::floating(160)},
+                                {QStringLiteral("birthMonth"), SyncValue::integer(5)}},
+                               true));
+    a.apply(SyncChange::upsert(QStringLiteral("people"), uid,
+                               {{QStringLiteral("name"), SyncValue::integer(7)},          // not text: kept
+                                {QStringLiteral("heightCm"), SyncValue::null()},          // optional: cleared
+                                {QStringLiteral("lunarBirthday"), SyncValue::integer(5)}, // int as flag
+                                {QStringLiteral("createdAt"), SyncValue::string(QStringLiteral("x"))}},
+                               false));
+    const auto fields = *a.fields(QStringLiteral("people"), uid);
+    EXPECT_EQ(fields.value(QStringLiteral("name")), SyncValue::string(QStringLiteral("妈妈")));
+    EXPECT_TRUE(fields.value(QStringLiteral("heightCm")).isNull());
+    EXPECT_EQ(fields.value(QStringLiteral("birthMonth")), SyncValue::integer(5));
+    EXPECT_EQ(fields.value(QStringLiteral("lunarBirthday")), SyncValue::boolean(true));
+    EXPECT_TRUE(fields.value(QStringLiteral("birthYear")).isNull());
+    EXPECT_EQ(fields.size(), 20);
+}
+
+TEST(RecordSyncSourceDays, DayTexts)
+{
+    EXPECT_EQ(RecordSyncSource::dayText(0).text(), QStringLiteral("1970-01-01"));
+    EXPECT_EQ(RecordSyncSource::dayText(-1).text(), QStringLiteral("1969-12-31"));
+    EXPECT_EQ(RecordSyncSource::dayText(19723).text(), QStringLiteral("2024-01-01"));
+    EXPECT_TRUE(RecordSyncSource::dayText(std::nullopt).isNull());
+    const struct
+    {
+        SyncValue value;
+        std::optional<qint64> day;
+    } cases[] = {
+        {SyncValue::string(QStringLiteral("2024-1-5")), 19727},
+        {SyncValue::string(QStringLiteral("2024-01-05T08:00")), 19727},
+        {SyncValue::string(QStringLiteral("2024-01-05-07")), 19727},
+        {SyncValue::string(QStringLiteral("+2024-1-5")), 19727},
+        {SyncValue::string(QStringLiteral("2024-1-5T08")), std::nullopt},
+        {SyncValue::string(QStringLiteral("2024/01/05")), std::nullopt},
+        {SyncValue::string(QStringLiteral("2023-02-30")), std::nullopt},
+        {SyncValue::string(QStringLiteral("2024-13-01")), std::nullopt},
+        {SyncValue::integer(19727), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RecordSyncSource::parseDayText(c.value), c.day) << c.value.text().toStdString();
+}
+
+TEST_F(RecordSyncSourceTest, AFailedReadIsNeverTakenForNoRecords)
+{
+    ASSERT_TRUE(storeA) << error.toStdString();
+    const QString uid = newUid();
+    a.apply(SyncChange::upsert(QStringLiteral("memories"), uid,
+                               {{QStringLiteral("content"), SyncValue::string(QStringLiteral("爱喝茶"))}}, true));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(env.path(QStringLiteral("a.store")).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE \"Memory\" RENAME TO \"Gone\"", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    const auto snap = a.snapshot();
+    EXPECT_FALSE(snap.complete.contains(QStringLiteral("memories")));
+    EXPECT_FALSE(snap.records.contains(QStringLiteral("memories")));
+    EXPECT_TRUE(snap.complete.contains(QStringLiteral("people")));
+    // A lookup that failed creates no second record of the uid.
+    EXPECT_THROW(a.applyUpsert(QStringLiteral("memories"), uid, {}), SyncFailure);
+}
+
+TEST_F(RecordSyncSourceTest, RosterRecordsLiveUnderTheirOwnDevice)
+{
+    SyncDevice device;
+    device.device = QStringLiteral("0a1b2c3d");
+    device.name = QStringLiteral("书房电脑");
+    a.apply(SyncChange::upsert(QStringLiteral("devices"), QStringLiteral("not-its-uid"), device.fields(), true));
+    EXPECT_TRUE(state->roster()->isEmpty());
+    const QString uid = stableUid(QStringLiteral("devices"), device.device);
+    a.apply(SyncChange::upsert(QStringLiteral("devices"), uid, device.fields(), true));
+    ASSERT_EQ(state->roster()->size(), 1);
+    EXPECT_EQ(a.fields(QStringLiteral("devices"), uid), device.fields());
+    EXPECT_EQ(a.snapshot().records.value(QStringLiteral("devices")).size(), 1);
+}
+
+TEST_F(RecordSyncSourceTest, ReferencesWaitForTheirTargetAndLinkLater)
+{
+    ASSERT_TRUE(storeA) << error.toStdString();
+    const QString goal = newUid(), step = newUid();
+    const SyncFields stepFields = {{QStringLiteral("goalUid"), SyncValue::string(goal)},
+                                   {QStringLiteral("title"), SyncValue::string(QStringLiteral("报名"))}};
+    a.apply(SyncChange::upsert(QStringLiteral("goalSteps"), step, stepFields, true));
+    auto steps = storeA->context().fetch<GoalStep>();
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps.first()->goalId(), 0);
+    EXPECT_EQ(state->pendingRefs()->size(), 1);
+    // While waiting, the step still sends the uid it waits for.
+    EXPECT_EQ(a.fields(QStringLiteral("goalSteps"), step)->value(QStringLiteral("goalUid")), SyncValue::string(goal));
+
+    a.apply(SyncChange::upsert(QStringLiteral("goals"), goal,
+                               {{QStringLiteral("title"), SyncValue::string(QStringLiteral("学游泳"))}}, true));
+    a.resolvePendingRefs();
+    EXPECT_TRUE(state->pendingRefs()->isEmpty());
+    const auto goalRecord = a.fields(QStringLiteral("goals"), goal);
+    ASSERT_TRUE(goalRecord);
+    EXPECT_NE(steps.first()->goalId(), 0);
+    EXPECT_EQ(a.fields(QStringLiteral("goalSteps"), step)->value(QStringLiteral("goalUid")), SyncValue::string(goal));
+
+    // A plan whose person has not arrived holds no person; deleting it drops its wait.
+    const QString plan = newUid();
+    a.apply(SyncChange::upsert(QStringLiteral("plans"), plan,
+                               {{QStringLiteral("personUid"), SyncValue::string(QStringLiteral("later"))}}, true));
+    EXPECT_EQ(state->pendingRefs()->size(), 1);
+    a.apply(SyncChange::remove(QStringLiteral("plans"), plan));
+    EXPECT_TRUE(state->pendingRefs()->isEmpty());
+
+    // Without the goals read, the steps are not exported at all rather than with null goals.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(env.path(QStringLiteral("a.store")).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE \"Goal\" RENAME TO \"Gone\"", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const auto snap = a.snapshot();
+    EXPECT_FALSE(snap.complete.contains(QStringLiteral("goalSteps")));
+    EXPECT_FALSE(snap.complete.contains(QStringLiteral("goals")));
+    EXPECT_TRUE(snap.complete.contains(QStringLiteral("notes")));
+}

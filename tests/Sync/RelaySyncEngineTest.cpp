@@ -1,0 +1,550 @@
+// Sync engines of several devices over one real relay on 127.0.0.1, behind the fault proxy.
+#include "RelayTestSupport.h"
+
+#include "AppDefaults.h"
+#include "AssetCrypto.h"
+#include "DataStore.h"
+#include "Person.h"
+#include "RecordSyncSource.h"
+#include "LinkPairing.h"
+#include "FaultProxy.h"
+#include "InMemorySecretStore.h"
+#include "SyncDataSource.h"
+#include "SyncEngine.h"
+#include "SyncState.h"
+#include "TestEnvironment.h"
+
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fault = FaultProxy::Fault;
+
+SyncValue S(const QString &t)
+{
+    return SyncValue::string(t);
+}
+
+// A device's records in memory, with switches for a failing read and a failing write.
+class MemorySource : public SyncDataSource
+{
+public:
+    SyncSnapshot records;
+    bool readFails = false;
+    QString writeFailsFor;
+    int imported = 0;
+
+    QStringList entities() const override { return {QStringLiteral("notes"), QStringLiteral("people")}; }
+    void assignUids() override {}
+    SyncLocalSnapshot snapshot() override
+    {
+        SyncLocalSnapshot out;
+        out.records = records;
+        if (!readFails)
+            for (const auto &e : entities())
+                out.complete.insert(e);
+        return out;
+    }
+    std::optional<SyncFields> fields(const QString &entity, const QString &uid) override
+    {
+        if (!records.value(entity).contains(uid))
+            return std::nullopt;
+        return records.value(entity).value(uid);
+    }
+    void apply(const SyncChange &change) override
+    {
+        if (!writeFailsFor.isEmpty() && change.uid == writeFailsFor)
+            throw SyncFailure(QStringLiteral("保存失败"));
+        if (change.kind == SyncChange::Kind::remove) {
+            records[change.entity].remove(change.uid);
+            return;
+        }
+        auto &record = records[change.entity][change.uid];
+        for (auto it = change.fields.begin(); it != change.fields.end(); ++it)
+            record.insert(it.key(), *it);
+    }
+    void resolvePendingRefs() override {}
+    std::optional<QByteArray> imageData(const QString &) override { return std::nullopt; }
+    std::optional<QString> storeImage(const QByteArray &) override { return std::nullopt; }
+    bool eraseAll() override
+    {
+        records.clear();
+        return true;
+    }
+    QSet<QString> imageNames() override { return {}; }
+    void clearApiKeys() override {}
+    void exportSecrets() override {}
+    void setKeyExportHeld(bool) override {}
+    void dropDeletedKeys() override {}
+    void importSecrets() override { ++imported; }
+
+    void note(const QString &uid, const QString &text, qint64 createdAt = 1)
+    {
+        records[QStringLiteral("notes")][uid] = {{QStringLiteral("text"), S(text)},
+                                                 {QStringLiteral("createdAt"), SyncValue::integer(createdAt)}};
+    }
+    QString noteText(const QString &uid) const
+    {
+        return records.value(QStringLiteral("notes")).value(uid).value(QStringLiteral("text")).text();
+    }
+    bool hasNote(const QString &uid) const { return records.value(QStringLiteral("notes")).contains(uid); }
+};
+
+// One device: its own data folder, keyring, state database and engine.
+struct Device
+{
+    Device(const QString &name, quint16 port, QNetworkAccessManager *session)
+        : defaults(dir.filePath(QStringLiteral("defaults.ini")))
+        , state(SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring))
+    {
+        SyncEngine::Config config;
+        config.source = &source;
+        config.state = state.get();
+        config.secrets = secrets;
+        config.pendingDeletion = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key.deleting"));
+        config.device = SyncEngine::deviceId(defaults, state.get());
+        config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        config.session = session;
+        config.defaults = &defaults;
+        config.clock = [this] { return clock; };
+        config.sleep = [](std::chrono::milliseconds, CancelToken cancel) -> QCoro::Task<void> {
+            cancel.throwIfCancelled();
+            co_return;
+        };
+        config.deviceInfo = [name] { return SyncDeviceInfo{name, QStringLiteral("Test PC"), QStringLiteral("linux"), QStringLiteral("1.0")}; };
+        engine = std::make_unique<SyncEngine>(config);
+    }
+
+    void sync() { QCoro::waitFor(engine->syncNow()); }
+
+    QTemporaryDir dir;
+    AppDefaults defaults;
+    std::shared_ptr<InMemorySecretStore> keyring = std::make_shared<InMemorySecretStore>();
+    std::shared_ptr<KeychainSyncSecret> secrets = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key"));
+    std::unique_ptr<SyncState> state;
+    MemorySource source;
+    qint64 clock = 1'700'000'000'000;
+    std::unique_ptr<SyncEngine> engine;
+};
+
+bool finished(QCoro::Task<bool> task)
+{
+    bool out = false;
+    QCoro::waitFor([](QCoro::Task<bool> t, bool *o) -> QCoro::Task<void> { *o = co_await std::move(t); }(std::move(task), &out));
+    return out;
+}
+
+class SyncEngineTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        OndravaTest::SetUp();
+        RelayServer::Options options;
+        options.port = 0;
+        options.database = relayTestDatabase(dir);
+        server = std::make_unique<RelayServer>(options);
+        QString error;
+        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+        proxy = std::make_unique<FaultProxy>(server->port());
+    }
+
+    std::unique_ptr<Device> device(const QString &name)
+    {
+        return std::make_unique<Device>(name, proxy->port(), &session);
+    }
+
+    // Two devices in one circle: the first starts it, the second joins keeping its records.
+    std::pair<std::unique_ptr<Device>, std::unique_ptr<Device>> pair()
+    {
+        auto a = device(QStringLiteral("书房电脑"));
+        auto b = device(QStringLiteral("笔记本"));
+        EXPECT_TRUE(finished(a->engine->enable()));
+        EXPECT_TRUE(finished(b->engine->join(*a->engine->keys(), true)));
+        return {std::move(a), std::move(b)};
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<RelayServer> server;
+    std::unique_ptr<FaultProxy> proxy;
+    QNetworkAccessManager session;
+};
+
+} // namespace
+
+TEST_F(SyncEngineTest, DeviceIdComesFromStateThenDefaultsThenChance)
+{
+    QTemporaryDir folder;
+    AppDefaults defaults(folder.filePath(QStringLiteral("d.ini")));
+    auto keyring = std::make_shared<InMemorySecretStore>();
+    auto state = SyncState::open(QString(), keyring);
+
+    state->setLocal(QStringLiteral("sync.device"), QStringLiteral("abcdef01"));
+    EXPECT_EQ(SyncEngine::deviceId(defaults, state.get()), QStringLiteral("abcdef01"));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("sync.device")));
+
+    state->setLocal(QStringLiteral("sync.device"), QStringLiteral("abc"));
+    defaults.setValue(QStringLiteral("sync.device"), QStringLiteral("12345678"));
+    EXPECT_EQ(SyncEngine::deviceId(defaults, state.get()), QStringLiteral("12345678"));
+    EXPECT_EQ(*state->local(QStringLiteral("sync.device")).value, QStringLiteral("12345678"));
+
+    defaults.remove(QStringLiteral("sync.device"));
+    state->setLocal(QStringLiteral("sync.device"), QStringLiteral("abc"));
+    const QString fresh = SyncEngine::deviceId(defaults, state.get());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}$")).match(fresh).hasMatch()) << qPrintable(fresh);
+    EXPECT_EQ(defaults.string(QStringLiteral("sync.device")), fresh);
+}
+
+TEST_F(SyncEngineTest, EditsAndDeletesReachTheOtherDevice)
+{
+    auto a = device(QStringLiteral("书房电脑"));
+    a->source.note(QStringLiteral("n1"), QStringLiteral("买牛奶"));
+    ASSERT_TRUE(finished(a->engine->enable()));
+    EXPECT_TRUE(a->engine->isEnabled());
+    EXPECT_EQ(a->engine->lastError(), QString());
+    EXPECT_EQ(a->engine->pendingCount(), 0);
+    EXPECT_TRUE(a->engine->lastSync().isValid());
+
+    auto b = device(QStringLiteral("笔记本"));
+    b->source.note(QStringLiteral("n2"), QStringLiteral("交电费"), 2);
+    ASSERT_TRUE(finished(b->engine->join(*a->engine->keys(), true)));
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("买牛奶"));
+    a->sync();
+    EXPECT_EQ(a->source.noteText(QStringLiteral("n2")), QStringLiteral("交电费"));
+
+    // An edit one way, a delete the other; the peers know each other by name.
+    a->source.note(QStringLiteral("n2"), QStringLiteral("交电费和水费"), 2);
+    a->sync();
+    b->source.records[QStringLiteral("notes")].remove(QStringLiteral("n1"));
+    b->sync();
+    a->sync();
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n2")), QStringLiteral("交电费和水费"));
+    EXPECT_FALSE(a->source.hasNote(QStringLiteral("n1")));
+    ASSERT_EQ(a->engine->peers().size(), 1);
+    EXPECT_EQ(a->engine->peers().first().info.name, QStringLiteral("笔记本"));
+    EXPECT_GE(a->source.imported, 1);
+
+    // A third device joining by replacing its records gets exactly the circle's.
+    auto c = device(QStringLiteral("平板"));
+    c->source.note(QStringLiteral("x"), QStringLiteral("本机旧数据"));
+    ASSERT_TRUE(finished(c->engine->join(*a->engine->keys(), false)));
+    EXPECT_FALSE(c->source.hasNote(QStringLiteral("x")));
+    EXPECT_EQ(c->source.noteText(QStringLiteral("n2")), QStringLiteral("交电费和水费"));
+    a->sync();
+    EXPECT_FALSE(a->source.hasNote(QStringLiteral("x")));
+}
+
+TEST_F(SyncEngineTest, ManyChangesTravelInBatchesAndSurviveAFailedUpload)
+{
+    auto [a, b] = pair();
+    for (int i = 0; i < 450; ++i)
+        a->source.note(QStringLiteral("m%1").arg(i), QStringLiteral("第 %1 条").arg(i), i);
+    a->engine->captureLocalChanges();
+    EXPECT_EQ(a->engine->pendingCount(), 450);
+
+    // The second upload fails for good: the first batch is gone from the outbox, the rest waits.
+    proxy->script({Fault::pass(), Fault::answer(400)});
+    a->sync();
+    EXPECT_FALSE(a->engine->lastError().isEmpty());
+    EXPECT_EQ(a->engine->pendingCount(), 250);
+    a->sync();
+    EXPECT_EQ(a->engine->pendingCount(), 0);
+    EXPECT_EQ(a->engine->lastError(), QString());
+
+    b->sync();
+    EXPECT_EQ(b->source.records.value(QStringLiteral("notes")).size(), 450);
+    EXPECT_EQ(b->engine->progress(), QString()); // cleared at the end of the pass
+}
+
+TEST_F(SyncEngineTest, UnreadableBatchesAreSkippedAndBadPagesStopThePull)
+{
+    auto [a, b] = pair();
+    const SyncKeys keys = *a->engine->keys();
+    RelayClient raw(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->port())), keys.circleId, keys.authToken,
+                    &session, {});
+    const QByteArray batch = *encodeBatch(QStringLiteral("evil0001"), std::nullopt, {});
+    const QList<QByteArray> hostile = {
+        sealEnvelope(compressBatch(batch), randomBytes(32)),           // another circle's key
+        sealEnvelope(qCompress(batch).mid(4), keys.encKey),            // a zlib header
+        sealEnvelope(compressBatch(QByteArray(8 << 20, '[')), keys.encKey), // not a batch
+        sealEnvelope(compressBatch(batch), keys.encKey).left(20),      // truncated
+        QByteArray(1, 2) + randomBytes(40),                            // another version
+    };
+    for (const auto &bytes : hostile)
+        ASSERT_TRUE(finish(raw.upload(bytes)).value);
+    a->source.note(QStringLiteral("ok"), QStringLiteral("正常的一条"));
+    a->sync();
+
+    b->sync();
+    EXPECT_EQ(b->engine->lastError(), QString());
+    EXPECT_EQ(b->source.noteText(QStringLiteral("ok")), QStringLiteral("正常的一条"));
+    EXPECT_GE(*b->state->batchCount(), qint64(hostile.size()));
+    // Every unreadable batch counts as handled: the next pull downloads nothing.
+    const int before = proxy->requestCount();
+    b->sync();
+    for (int i = before; i < proxy->requestCount(); ++i)
+        EXPECT_FALSE(proxy->requests().at(i).startsWith("GET /v1/c/" + keys.circleId.toLatin1() + "/batches/"))
+            << proxy->requests().at(i).constData();
+
+    // A listing that repeats itself or goes backwards stops the pull with an error.
+    const QByteArray page = R"({"items":[{"id":"000000000000001-00000001","size":1}],"more":true})";
+    proxy->script({Fault::garbage(page), Fault::garbage(page)});
+    b->state->setMeta(QStringLiteral("cursor"), QStringLiteral("000000000900000-00000001"));
+    b->sync();
+    EXPECT_FALSE(b->engine->lastError().isEmpty());
+}
+
+TEST_F(SyncEngineTest, AFailedReadOrWriteFailsThePassAndLosesNothing)
+{
+    auto [a, b] = pair();
+    a->source.note(QStringLiteral("n1"), QStringLiteral("一"));
+    a->source.note(QStringLiteral("n2"), QStringLiteral("二"));
+    a->sync();
+    b->sync();
+    ASSERT_TRUE(b->source.hasNote(QStringLiteral("n2")));
+
+    // A store that could not be read is never taken for an empty one.
+    a->source.readFails = true;
+    a->source.records.clear();
+    a->sync();
+    EXPECT_FALSE(a->engine->lastError().isEmpty());
+    EXPECT_EQ(a->engine->pendingCount(), 0);
+    b->sync();
+    EXPECT_TRUE(b->source.hasNote(QStringLiteral("n1")));
+    a->source.readFails = false;
+    a->source.note(QStringLiteral("n1"), QStringLiteral("一"));
+    a->source.note(QStringLiteral("n2"), QStringLiteral("二"));
+
+    // A batch whose write fails stays unseen and is applied by a later pass.
+    a->source.note(QStringLiteral("n2"), QStringLiteral("二改"));
+    a->sync();
+    const qint64 seen = *b->state->batchCount();
+    b->source.writeFailsFor = QStringLiteral("n2");
+    b->sync();
+    EXPECT_EQ(b->engine->lastError(), QStringLiteral("保存失败"));
+    EXPECT_EQ(*b->state->batchCount(), seen);
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n2")), QStringLiteral("二"));
+    b->source.writeFailsFor.clear();
+    b->sync();
+    EXPECT_EQ(b->engine->lastError(), QString());
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n2")), QStringLiteral("二改"));
+}
+
+TEST_F(SyncEngineTest, UndecodableOutboxRowsAreSetAside)
+{
+    auto [a, b] = pair();
+    for (int i = 0; i < 250; ++i)
+        ASSERT_TRUE(a->state->run(QStringLiteral("INSERT INTO outbox(id, op) VALUES(?, ?)"),
+                                  {QStringLiteral("bad%1").arg(i), QStringLiteral("{not an op")}));
+    a->source.note(QStringLiteral("after"), QStringLiteral("坏记录之后的一条"));
+    a->sync();
+    EXPECT_EQ(a->engine->lastError(), QString());
+    b->sync();
+    EXPECT_EQ(b->source.noteText(QStringLiteral("after")), QStringLiteral("坏记录之后的一条"));
+    EXPECT_EQ(a->engine->diagnostics().unreadableOutbox, 250);
+}
+
+TEST_F(SyncEngineTest, ALockedKeyringIsNeverTakenForNoSecret)
+{
+    auto a = device(QStringLiteral("书房电脑"));
+    ASSERT_TRUE(finished(a->engine->enable()));
+    const QByteArray secret = a->engine->keys()->secret;
+
+    // A restart with the keyring locked: off for now, says why, makes no new circle.
+    a->keyring->setLocked(true);
+    Device again(QStringLiteral("书房电脑"), proxy->port(), &session);
+    again.keyring = a->keyring;
+    again.secrets = std::make_shared<KeychainSyncSecret>(a->keyring, QStringLiteral("sync_key"));
+    SyncEngine::Config config;
+    config.source = &again.source;
+    config.state = again.state.get();
+    config.secrets = again.secrets;
+    config.device = QStringLiteral("00000001");
+    config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
+    config.session = &session;
+    SyncEngine engine(config);
+    EXPECT_FALSE(engine.isEnabled());
+    EXPECT_EQ(engine.lastError(), SyncEngine::keyringUnavailableText());
+    EXPECT_FALSE(finished(engine.enable()));
+    QCoro::waitFor(engine.syncNow());
+    EXPECT_EQ(engine.lastError(), SyncEngine::keyringUnavailableText());
+
+    a->keyring->setLocked(false);
+    EXPECT_EQ(again.secrets->load().secret, secret);
+    QCoro::waitFor(engine.syncNow());
+    EXPECT_TRUE(engine.isEnabled());
+    EXPECT_EQ(engine.keys()->secret, secret);
+    EXPECT_EQ(engine.lastError(), QString());
+}
+
+TEST_F(SyncEngineTest, TurningOffAndDeletingTheCircle)
+{
+    auto [a, b] = pair();
+    a->source.note(QStringLiteral("n1"), QStringLiteral("一"));
+    a->sync();
+    b->sync();
+
+    QCoro::waitFor(b->engine->turnOff(true));
+    EXPECT_FALSE(b->engine->isEnabled());
+    EXPECT_EQ(b->secrets->load().status, SyncSecretStore::Status::missing);
+    EXPECT_TRUE(b->source.hasNote(QStringLiteral("n1")));
+    EXPECT_EQ(*b->state->batchCount(), 0);
+
+    // The relay is unreachable: sync goes off, the deletion stays pending and is retried.
+    proxy->script(QList<Fault>(12, Fault::answer(503)));
+    EXPECT_FALSE(finished(a->engine->deleteCircle()));
+    proxy->script({});
+    EXPECT_FALSE(a->engine->isEnabled());
+    EXPECT_TRUE(a->engine->hasPendingCircleDeletion());
+    QCoro::waitFor(a->engine->retryPendingDeletion());
+    EXPECT_FALSE(a->engine->hasPendingCircleDeletion());
+}
+
+TEST(SyncEngineTexts, ErrorsAndNames)
+{
+    EXPECT_EQ(SyncEngine::errorMessage(std::make_exception_ptr(RelayError::http(4040))),
+              QStringLiteral("同步服务器暂时不可用（4040）"));
+    EXPECT_EQ(SyncEngine::errorMessage(std::make_exception_ptr(RelayError::forbidden())),
+              QStringLiteral("同步密钥与服务器记录不符，请重新加入同步圈"));
+    EXPECT_EQ(SyncEngine::errorMessage(std::make_exception_ptr(SyncFailure(QStringLiteral("x")))), QStringLiteral("x"));
+    const struct
+    {
+        RelayError error;
+        bool transient;
+    } cases[] = {
+        {RelayError::http(499), false},
+        {RelayError::http(500), true},
+        {RelayError::forbidden(), false},
+        {RelayError::badResponse(), false},
+        {RelayError::network(QNetworkReply::TimeoutError, {}), true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SyncEngine::isTransientFailure(std::make_exception_ptr(c.error)), c.transient);
+    EXPECT_EQ(SyncEngine::entityDisplayName(QStringLiteral("planEntries")), QStringLiteral("还款计划"));
+    EXPECT_EQ(SyncEngine::entityDisplayName(QStringLiteral("plans")), QStringLiteral("还款计划"));
+    EXPECT_EQ(SyncEngine::entityDisplayName(QStringLiteral("Devices")), QStringLiteral("设置与其他"));
+    EXPECT_EQ(SyncEngine::entityDisplayName(QStringLiteral("secrets")), QStringLiteral("设置与其他"));
+}
+
+TEST_F(SyncEngineTest, ANewDeviceIsAdmittedThroughTheLinkChannel)
+{
+    auto a = device(QStringLiteral("书房电脑"));
+    const auto pair = AssetCrypto::x25519KeyPair();
+    LinkRequest request{randomBytes(16), pair.publicKey, QStringLiteral("新电脑"),
+                        QDateTime::fromMSecsSinceEpoch(a->clock, Qt::UTC)};
+    auto send = [&](const LinkRequest &r) {
+        SyncEngine::LinkSend out;
+        QCoro::waitFor([](SyncEngine *e, LinkRequest r, SyncEngine::LinkSend *o) -> QCoro::Task<void> {
+            *o = co_await e->admitDevice(r);
+        }(a->engine.get(), r, &out));
+        return out;
+    };
+    EXPECT_EQ(send(request).message, QStringLiteral("这台设备还没有开启同步"));
+    ASSERT_TRUE(finished(a->engine->enable()));
+    a->source.note(QStringLiteral("n1"), QStringLiteral("旧电脑上的笔记"));
+    a->sync();
+
+    // Too old, from the future, or with a key that yields no secret: refused before any request.
+    const int before = proxy->requestCount();
+    LinkRequest old = request;
+    old.issuedAt = old.issuedAt->addSecs(-421);
+    EXPECT_EQ(send(old).result, SyncEngine::LinkSendResult::expired);
+    LinkRequest future = request;
+    future.issuedAt = future.issuedAt->addSecs(61);
+    EXPECT_EQ(send(future).result, SyncEngine::LinkSendResult::expired);
+    LinkRequest zero = request;
+    zero.peerKey = QByteArray(32, 0);
+    EXPECT_EQ(send(zero).message, QStringLiteral("二维码里的公钥无效"));
+    EXPECT_EQ(proxy->requestCount(), before);
+
+    const QUrl base(QStringLiteral("http://127.0.0.1:%1/").arg(server->port()));
+    const QString channel = LinkPairing::channelName(request.channel);
+    EXPECT_FALSE(*finish(LinkPairing::fetchAnswer(channel, base, &session)).value);
+    LinkRequest edge = request;
+    edge.issuedAt = edge.issuedAt->addSecs(-420);
+    EXPECT_EQ(send(edge).result, SyncEngine::LinkSendResult::sent);
+    EXPECT_EQ(send(request).result, SyncEngine::LinkSendResult::used);
+
+    const auto answer = finish(LinkPairing::fetchAnswer(channel, base, &session)).value;
+    ASSERT_TRUE(answer && *answer);
+    ASSERT_EQ((*answer)->size(), 93);
+    EXPECT_FALSE(LinkPairing::openAnswer((*answer)->left(92), pair.privateKey, request.channel));
+    EXPECT_FALSE(LinkPairing::openAnswer(**answer + "x", pair.privateKey, request.channel));
+    EXPECT_FALSE(LinkPairing::openAnswer(**answer, AssetCrypto::x25519KeyPair().privateKey, request.channel));
+    const auto secret = LinkPairing::openAnswer(**answer, pair.privateKey, request.channel);
+    ASSERT_TRUE(secret);
+    EXPECT_EQ(*secret, a->engine->keys()->secret);
+
+    auto b = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(finished(b->engine->join(*SyncKeys::fromSecret(*secret), false)));
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("旧电脑上的笔记"));
+}
+
+TEST_F(SyncEngineTest, InstalledKeysKeepTheBookkeeping)
+{
+    auto [a, b] = pair();
+    b->source.note(QStringLiteral("n1"), QStringLiteral("一"));
+    b->engine->captureLocalChanges();
+    const int pending = b->engine->pendingCount();
+    int changes = 0;
+    b->engine->onKeysChanged = [&] { ++changes; };
+    b->engine->installKeys(a->engine->keys());
+    EXPECT_EQ(changes, 0);
+    b->engine->installKeys(std::nullopt);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(b->engine->isEnabled());
+    EXPECT_EQ(b->secrets->load().status, SyncSecretStore::Status::missing);
+    EXPECT_EQ(*b->state->outboxCount(), pending);
+    QCoro::waitFor(b->engine->pullWithKeys(std::nullopt));
+}
+
+TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
+{
+    // Two devices over their own record stores, with the record source in place of the memory one.
+    struct StoreDevice
+    {
+        StoreDevice(Device &d) : store(DataStore::inMemory()), source(*store, d.state.get(), d.dir.filePath(QStringLiteral("images"))) {}
+        std::unique_ptr<DataStore> store;
+        RecordSyncSource source;
+    };
+    auto make = [&](Device &d, StoreDevice &s) {
+        SyncEngine::Config config;
+        config.source = &s.source;
+        config.state = d.state.get();
+        config.secrets = d.secrets;
+        config.device = SyncEngine::deviceId(d.defaults, d.state.get());
+        config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
+        config.session = &session;
+        return std::make_unique<SyncEngine>(config);
+    };
+    Device da(QStringLiteral("甲"), proxy->port(), &session), db(QStringLiteral("乙"), proxy->port(), &session);
+    StoreDevice sa(da), sb(db);
+    auto a = make(da, sa);
+    auto b = make(db, sb);
+
+    auto person = std::make_shared<Person>(Person::RebuildTag{});
+    person->setId(1);
+    person->setName(QStringLiteral("妈妈"));
+    person->setHeightCm(158.5);
+    sa.store->context().insert(person);
+    sa.store->save();
+    ASSERT_TRUE(finished(a->enable()));
+    ASSERT_TRUE(finished(b->join(*a->keys(), true)));
+    EXPECT_EQ(b->lastError(), QString());
+    const auto people = sb.store->context().fetch<Person>();
+    ASSERT_EQ(people.size(), 1);
+    EXPECT_EQ(people.first()->name(), QStringLiteral("妈妈"));
+    EXPECT_EQ(people.first()->heightCm(), 158.5);
+    EXPECT_EQ(people.first()->uid(), person->uid());
+
+    people.first()->setName(QStringLiteral("老妈"));
+    sb.store->save();
+    QCoro::waitFor(b->syncNow());
+    QCoro::waitFor(a->syncNow());
+    EXPECT_EQ(person->name(), QStringLiteral("老妈"));
+    // Both devices know each other through their roster records.
+    EXPECT_EQ(a->peers().size(), 1);
+}
