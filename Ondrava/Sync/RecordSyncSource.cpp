@@ -1,6 +1,13 @@
 #include "RecordSyncSource.h"
 
+#include "AssetRecord.h"
+#include "Conversation.h"
 #include "DataStore.h"
+#include "FamilyRecords.h"
+#include "MessageRecord.h"
+#include "ProfileEntry.h"
+#include "UserCard.h"
+#include "SyncValue.h"
 #include "Document.h"
 #include "Meal.h"
 #include "ExpenseRecord.h"
@@ -34,6 +41,19 @@ namespace {
 
 using K = SyncFieldKind;
 const QString devicesEntity = QStringLiteral("devices");
+// Entities whose records only the shadow holds on this device for now (model keys, the
+// family secret): exported as the shadow has them, so they are neither changed nor deleted.
+const QStringList mirroredEntities = {QStringLiteral("secrets"), QStringLiteral("providerKeys")};
+
+const QHash<QString, QString> &cardEntityByType()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("document"), QStringLiteral("documents")}, {QStringLiteral("reminder"), QStringLiteral("reminders")},
+        {QStringLiteral("person"), QStringLiteral("people")},      {QStringLiteral("expense"), QStringLiteral("expenses")},
+        {QStringLiteral("plan"), QStringLiteral("plans")},         {QStringLiteral("account"), QStringLiteral("assets")},
+    };
+    return table;
+}
 
 QString tr(const char *text)
 {
@@ -219,6 +239,56 @@ const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
              r.setField(QStringLiteral("data"), QStringLiteral("{}"));
              stamp(r, {"createdAt"});
          }},
+        {QStringLiteral("assetVault"), &AssetVaultRecord::staticSchema(),
+         {f("key", K::text), f("sealed", K::text), f("updatedAt", K::time)},
+         [](PersistentRecord &r) { stamp(r, {"updatedAt"}); }, true},
+        {QStringLiteral("assets"), &AssetRecord::staticSchema(),
+         {f("kind", K::text), f("title", K::text), f("serviceId", K::optionalText), f("tags", K::text),
+          f("notes", K::text), f("favorite", K::flag), f("quota", K::optionalText), f("ext", K::text),
+          f("createdAt", K::time), f("updatedAt", K::time)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("kind"), QStringLiteral("other"));
+             r.setField(QStringLiteral("tags"), QStringLiteral("[]"));
+             r.setField(QStringLiteral("ext"), QStringLiteral("{}"));
+             stamp(r, {"createdAt", "updatedAt"});
+         }},
+        {QStringLiteral("assetFields"), &AssetFieldRecord::staticSchema(),
+         {ref("assetUid", "assetId", "assets", SyncPlaceholder::zero), f("label", K::text), f("value", K::text),
+          f("type", K::text), f("sort", K::integer), f("meta", K::text)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("type"), QStringLiteral("text"));
+             r.setField(QStringLiteral("meta"), QStringLiteral("{}"));
+         }},
+        {QStringLiteral("assetRelations"), &AssetRelationRecord::staticSchema(),
+         {ref("fromUid", "fromId", "assets", SyncPlaceholder::zero), ref("toUid", "toId", "assets", SyncPlaceholder::zero),
+          f("type", K::text), f("note", K::text)},
+         [](PersistentRecord &r) { r.setField(QStringLiteral("type"), QStringLiteral("other")); }},
+        {QStringLiteral("cards"), &UserCard::staticSchema(), {f("key", K::text), f("position", K::integer)}, {}, true},
+        {QStringLiteral("profile"), &ProfileEntry::staticSchema(),
+         {f("key", K::text), f("value", K::text), f("updatedAt", K::time)},
+         [](PersistentRecord &r) { stamp(r, {"updatedAt"}); }, true},
+        {QStringLiteral("conversations"), &Conversation::staticSchema(),
+         {f("title", K::text), f("createdAt", K::time), f("updatedAt", K::time)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("title"), QCoreApplication::translate("RecordSyncSource", "新对话"));
+             stamp(r, {"createdAt", "updatedAt"});
+         }},
+        {QStringLiteral("messages"), &MessageRecord::staticSchema(),
+         {ref("conversationUid", "conversationId", "conversations", SyncPlaceholder::zero), f("role", K::text),
+          f("content", K::text), f("imagePath", K::image), f("toolCallsJson", "toolCallsJSON", K::optionalText),
+          f("toolCallId", K::optionalText), f("toolName", K::optionalText), f("toolArgs", K::optionalText),
+          f("toolTitle", K::optionalText), f("toolStatus", K::optionalText), f("error", K::optionalText),
+          f("createdAt", K::time), f("cardJson", "cardJSON", K::card), f("extraImages", K::imageList)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("role"), QStringLiteral("user"));
+             stamp(r, {"createdAt"});
+         }},
+        {QStringLiteral("family"), &FamilyMeta::staticSchema(), {f("name", K::text)}},
+        {QStringLiteral("members"), &FamilyMember::staticSchema(),
+         {f("personUid", K::optionalText), f("name", K::text), f("joinedAt", K::time)},
+         [](PersistentRecord &r) { stamp(r, {"joinedAt"}); }},
+        {QStringLiteral("familyDevices"), &FamilyDevice::staticSchema(),
+         {f("memberUid", K::text), f("device", K::text), f("name", K::text), f("platform", K::text), f("pk", K::text)}},
     };
     return tables;
 }
@@ -270,7 +340,7 @@ std::optional<qint64> RecordSyncSource::parseDayText(const SyncValue &value)
 bool RecordSyncSource::hasReferences(const SyncEntityDescriptor &table)
 {
     for (const auto &field : table.fields)
-        if (field.kind == K::reference)
+        if (field.kind == K::reference || field.kind == K::card)
             return true;
     return false;
 }
@@ -279,24 +349,28 @@ bool RecordSyncSource::refreshUidCaches()
 {
     m_uids.clear();
     bool allRead = true;
+    QStringList targets = cardEntityByType().values();
     for (const auto &table : descriptors())
-        for (const auto &field : table.fields) {
-            if (field.kind != K::reference || m_uids.contains(field.target))
-                continue;
-            const auto *target = descriptor(field.target);
-            bool ok = false;
-            const auto records = m_store.context().fetchRecords(*target->schema, {}, &ok);
-            if (!ok) {
-                allRead = false;
-                continue;
-            }
-            auto &map = m_uids[field.target];
-            for (const auto &record : records) {
-                const qint64 id = record->field(QStringLiteral("id")).toLongLong();
-                if (!map.contains(id))
-                    map.insert(id, record->field(QStringLiteral("uid")).toString());
-            }
+        for (const auto &field : table.fields)
+            if (field.kind == K::reference)
+                targets << field.target;
+    for (const auto &name : std::as_const(targets)) {
+        if (m_uids.contains(name))
+            continue;
+        const auto *target = descriptor(name);
+        bool ok = false;
+        const auto records = m_store.context().fetchRecords(*target->schema, {}, &ok);
+        if (!ok) {
+            allRead = false;
+            continue;
         }
+        auto &map = m_uids[name];
+        for (const auto &record : records) {
+            const qint64 id = record->field(QStringLiteral("id")).toLongLong();
+            if (!map.contains(id))
+                map.insert(id, record->field(QStringLiteral("uid")).toString());
+        }
+    }
     return allRead;
 }
 
@@ -350,6 +424,11 @@ SyncFields RecordSyncSource::encodeFields(const SyncEntityDescriptor &table, con
                     items << SyncValue::string(*reference);
             }
             value = SyncValue::array(items);
+            break;
+        }
+        case K::card: {
+            const auto text = exportCard(empty ? std::nullopt : std::optional<QString>(v.toString()));
+            value = text ? SyncValue::string(*text) : SyncValue::null();
             break;
         }
         case K::reference: {
@@ -446,6 +525,12 @@ void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, Persisten
             write = entries;
             break;
         }
+        case K::card: {
+            const auto text = importCard(value.kind() == SyncValue::Kind::string ? std::optional<QString>(value.text())
+                                                                                  : std::nullopt);
+            write = text ? QVariant(*text) : cleared;
+            break;
+        }
         case K::reference: {
             std::optional<qint64> target;
             const bool named = value.kind() == SyncValue::Kind::string && !value.text().isEmpty();
@@ -477,10 +562,13 @@ void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, Persisten
 
 QStringList RecordSyncSource::entities() const
 {
+    static const QSet<QString> family = {QStringLiteral("family"), QStringLiteral("members"),
+                                         QStringLiteral("familyDevices")};
     QStringList out;
     for (const auto &table : descriptors())
-        out << table.entity;
-    out << devicesEntity;
+        if (!family.contains(table.entity))
+            out << table.entity;
+    out << mirroredEntities << devicesEntity;
     return out;
 }
 
@@ -537,6 +625,9 @@ SyncLocalSnapshot RecordSyncSource::limitedSnapshot(const std::optional<QSet<QSt
         }
         out.complete.insert(table.entity);
     }
+    for (const auto &entity : mirroredEntities)
+        if (!entities || entities->contains(entity))
+            mirrorShadow(entity, out);
     if ((!entities || entities->contains(devicesEntity)) && m_state) {
         if (const auto roster = m_state->roster()) {
             auto &map = out.records[devicesEntity];
@@ -633,16 +724,40 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
     const auto *table = descriptor(entity);
     if (!table)
         return;
+    if (mirroredEntities.contains(entity))
+        return; // imported by their own step, never written as records
     auto record = findByUid(*table, uid);
+    const auto keyValue = fields.value(QStringLiteral("key"));
+    const std::optional<QString> key =
+        table->keyed && keyValue.kind() == SyncValue::Kind::string ? std::optional<QString>(keyValue.text()) : std::nullopt;
+    if (!record && key) {
+        bool ok = false;
+        FetchDescriptor query;
+        query.predicate = QueryField(table->schema->fields.at(table->schema->fieldIndex(QStringLiteral("key")))) == *key;
+        query.limit = 1;
+        const auto found = m_store.context().fetchRecords(*table->schema, query, &ok);
+        if (!ok)
+            unreadable();
+        if (!found.isEmpty())
+            record = found.first();
+    }
     if (!record) {
         record = table->schema->make();
         if (table->initialise)
             table->initialise(*record);
+        if (table->keyed)
+            record->setField(QStringLiteral("key"), key.value_or(uid));
+        if (table->schema->fieldIndex(QStringLiteral("id")) >= 0)
+            record->setField(QStringLiteral("id"), nextRecordNumber(table->schema->typeName));
         record->setField(QStringLiteral("uid"), uid);
-        record->setField(QStringLiteral("id"), nextRecordNumber(table->schema->typeName));
         m_store.context().insert(record);
     }
-    decodeFields(*table, *record, uid, fields);
+    // A keyed record found by its key takes the circle's uid for it.
+    record->setField(QStringLiteral("uid"), uid);
+    SyncFields rest = fields;
+    if (table->keyed)
+        rest.remove(QStringLiteral("key")); // the key of an existing record never changes
+    decodeFields(*table, *record, uid, rest);
 }
 
 std::optional<QByteArray> RecordSyncSource::imageData(const QString &name)
@@ -818,4 +933,65 @@ void RecordSyncSource::resolvePendingRefs()
     }
     if (changed)
         save();
+}
+
+void RecordSyncSource::mirrorShadow(const QString &entity, SyncLocalSnapshot &out)
+{
+    if (!m_state)
+        return;
+    const SyncSnapshot *shadow = m_state->shadowMap();
+    if (!shadow)
+        return; // not read: left incomplete
+    out.records[entity] = shadow->value(entity);
+    out.complete.insert(entity);
+}
+
+std::optional<QString> RecordSyncSource::exportCard(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    auto json = SyncJson::parse(text->toUtf8());
+    if (!json || !json->is_object())
+        return text;
+    const auto type = json->find("type");
+    if (type == json->end() || !type->is_string())
+        return text;
+    const QString entity = cardEntityByType().value(SyncJson::text(type->get<std::string>()));
+    if (entity.isEmpty())
+        return text;
+    const auto id = json->find("id");
+    if (id != json->end() && id->is_number()) {
+        const qint64 n = id->is_number_float() ? qint64(id->get<double>()) : id->get<qint64>();
+        const auto &map = m_uids.value(entity);
+        if (map.contains(n) && !map.value(n).isEmpty())
+            (*json)["uid"] = SyncJson::utf8(map.value(n));
+    }
+    (*json)["id"] = nullptr;
+    return QString::fromUtf8(SyncJson::dump(*json));
+}
+
+std::optional<QString> RecordSyncSource::importCard(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    auto json = SyncJson::parse(text->toUtf8());
+    if (!json || !json->is_object())
+        return text;
+    const auto type = json->find("type");
+    if (type == json->end() || !type->is_string())
+        return text;
+    const QString entity = cardEntityByType().value(SyncJson::text(type->get<std::string>()));
+    if (entity.isEmpty())
+        return text;
+    const auto uid = json->find("uid");
+    std::optional<qint64> local;
+    if (uid != json->end() && uid->is_string()) {
+        if (const auto record = findByUid(*descriptor(entity), SyncJson::text(uid->get<std::string>())))
+            local = record->field(QStringLiteral("id")).toLongLong();
+    }
+    if (local)
+        (*json)["id"] = *local;
+    else
+        (*json)["id"] = nullptr;
+    return QString::fromUtf8(SyncJson::dump(*json));
 }

@@ -22,6 +22,8 @@ enum class SyncFieldKind {
     reference,
     // A picture file name travelling as "sha256:<hex>"; a list of them.
     image, imageList,
+    // A chat card's JSON, its record number travelling as the record's uid.
+    card,
 };
 
 // What a reference holds while its target has not arrived.
@@ -43,6 +45,8 @@ struct SyncEntityDescriptor
     QList<SyncFieldDescriptor> fields;
     // The values a record made by a remote insert starts with, before its fields are written.
     std::function<void(PersistentRecord &)> initialise = {};
+    // Keyed models (one record per "key"): found by uid, then by key.
+    bool keyed = false;
 };
 
 // The application's records as the sync engines see them: per entity one descriptor table
@@ -106,7 +110,11 @@ private:
     std::optional<QString> localImage(const QString &hash);
     SyncValue imageField(const QString &entity, const QString &uid, const QString &name);
     bool resolveExtraImages();
-    QHash<QString, QString> m_nameHashes; // files whose bytes another file's row already names
+    QHash<QString, QString> m_nameHashes;
+    std::optional<QString> exportCard(const std::optional<QString> &text);
+    std::optional<QString> importCard(const std::optional<QString> &text);
+    // Records of the entities only the shadow knows here: what the shadow holds, unchanged.
+    void mirrorShadow(const QString &entity, SyncLocalSnapshot &out); // files whose bytes another file's row already names
     QHash<QString, QHash<qint64, QString>> m_uids;
     void save();
 

@@ -5,6 +5,8 @@
 #include "Document.h"
 #include "GoalStep.h"
 #include "Meal.h"
+#include "MessageRecord.h"
+#include "ProfileEntry.h"
 #include "SyncKeys.h"
 #include "Memory.h"
 #include "Person.h"
@@ -48,6 +50,8 @@ SyncValue sample(SyncFieldKind kind, int salt)
         return SyncValue::string(QStringLiteral("sha256:") + QString(64, u'a'));
     case SyncFieldKind::imageList:
         return SyncValue::array({SyncValue::string(QStringLiteral("sha256:") + QString(64, u'b'))});
+    case SyncFieldKind::card:
+        return SyncValue::string(QStringLiteral(R"({"id":5,"type":"note"})"));
     }
     return {};
 }
@@ -277,4 +281,58 @@ TEST_F(RecordSyncSourceTest, PicturesTravelByContent)
     // After an erase the rows are gone with the files, so the pictures are fetched again.
     EXPECT_TRUE(a.eraseAll());
     EXPECT_FALSE(state->blobName(sha256Hex(bytes)).value);
+}
+
+TEST_F(RecordSyncSourceTest, CardsNameTheirRecordByUidAndKeyedRecordsMatchByKey)
+{
+    ASSERT_TRUE(storeA) << error.toStdString();
+    const QString docUid = newUid(), message = newUid();
+    a.apply(SyncChange::upsert(QStringLiteral("documents"), docUid, {{QStringLiteral("name"), SyncValue::string(QStringLiteral("身份证"))}}, true));
+    const qint64 docId = storeA->context().fetch<Document>().first()->id();
+    a.apply(SyncChange::upsert(QStringLiteral("messages"), message, {}, true));
+    auto msg = storeA->context().fetch<MessageRecord>().first();
+    msg->setCardJSON(QStringLiteral(R"({"id":%1,"title":"a/b","type":"document"})").arg(docId));
+    storeA->save();
+    const SyncValue sent = a.fields(QStringLiteral("messages"), message)->value(QStringLiteral("cardJson"));
+    EXPECT_EQ(sent.text(), QStringLiteral(R"({"id":null,"title":"a/b","type":"document","uid":"%1"})").arg(docUid));
+
+    // On the other device the document has another number; the card gets that one.
+    storeB->context().insert(std::make_shared<Document>(Document::RebuildTag{}));
+    storeB->save();
+    b.apply(SyncChange::upsert(QStringLiteral("documents"), docUid, {}, true));
+    b.apply(SyncChange::upsert(QStringLiteral("messages"), message, {{QStringLiteral("cardJson"), sent}}, true));
+    const auto docsB = storeB->context().fetch<Document>();
+    qint64 localId = 0;
+    for (const auto &d : docsB)
+        if (d->uid() == docUid)
+            localId = d->id();
+    ASSERT_NE(localId, 0);
+    EXPECT_EQ(*storeB->context().fetch<MessageRecord>().first()->cardJSON(),
+              QStringLiteral(R"({"id":%1,"title":"a/b","type":"document","uid":"%2"})").arg(localId).arg(docUid));
+    EXPECT_EQ(b.fields(QStringLiteral("messages"), message)->value(QStringLiteral("cardJson")), sent);
+
+    // Unknown types, damaged and deeply nested texts pass through unchanged.
+    for (const QString &text : {QStringLiteral(R"({"id":7,"type":"note"})"), QStringLiteral("{not json"),
+                                QStringLiteral("[1,2]"), QString(200, u'[') + QString(200, u']')}) {
+        b.apply(SyncChange::upsert(QStringLiteral("messages"), message, {{QStringLiteral("cardJson"), SyncValue::string(text)}}, false));
+        EXPECT_EQ(b.fields(QStringLiteral("messages"), message)->value(QStringLiteral("cardJson")).text(), text);
+    }
+    b.apply(SyncChange::upsert(QStringLiteral("messages"), message, {{QStringLiteral("cardJson"), SyncValue::null()}}, false));
+    EXPECT_TRUE(b.fields(QStringLiteral("messages"), message)->value(QStringLiteral("cardJson")).isNull());
+
+    // A profile entry with the same key under another uid takes the circle's uid, no second entry.
+    auto entry = std::make_shared<ProfileEntry>(ProfileEntry::RebuildTag{});
+    entry->setKey(QStringLiteral("nickname"));
+    entry->setUid(QStringLiteral("local-uid"));
+    entry->setValue(QStringLiteral("小王"));
+    storeB->context().insert(entry);
+    storeB->save();
+    b.apply(SyncChange::upsert(QStringLiteral("profile"), QStringLiteral("circle-uid"),
+                               {{QStringLiteral("key"), SyncValue::string(QStringLiteral("nickname"))},
+                                {QStringLiteral("value"), SyncValue::string(QStringLiteral("老王"))}},
+                               true));
+    const auto entries = storeB->context().fetch<ProfileEntry>();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first()->uid(), QStringLiteral("circle-uid"));
+    EXPECT_EQ(entries.first()->value(), QStringLiteral("老王"));
 }
