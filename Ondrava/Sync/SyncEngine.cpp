@@ -16,7 +16,9 @@
 #include <QPointer>
 #include <QSysInfo>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +104,10 @@ SyncEngine::SyncEngine(Config config, QObject *parent)
     m_debounce.setSingleShot(true);
     connect(&m_debounce, &QTimer::timeout, this, [this] { syncNow(); });
 
-    loadKeys();
+    if (m_config.secrets && m_config.secrets->blocks())
+        m_keysPending = true; // read off the GUI thread before the first pass
+    else
+        loadKeys();
     m_isEnabled = m_keys.has_value();
     if (const auto seconds = readSeconds(m_config.state->meta(QStringLiteral("lastSync")).value))
         m_lastSync = QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000), Qt::UTC);
@@ -166,7 +171,43 @@ bool SyncEngine::loadKeys()
         setKeys(std::nullopt);
         return true;
     }
-    const auto loaded = m_config.secrets->load();
+    return applyLoaded(m_config.secrets->load());
+}
+
+QCoro::Task<bool> SyncEngine::ensureKeys()
+{
+    if (!m_keysPending && !m_keyringUnavailable)
+        co_return true;
+    if (!m_config.secrets || !m_config.secrets->blocks()) {
+        const bool loaded = loadKeys();
+        co_return loaded;
+    }
+    std::shared_ptr<SyncSecretStore> secrets = m_config.secrets;
+    QPointer<SyncEngine> self(this);
+    // Named, not a temporary: the future must outlive the suspension.
+    QFuture<SyncSecretStore::Loaded> reading = QtConcurrent::run([secrets] { return secrets->load(); });
+    const SyncSecretStore::Loaded loaded = co_await reading;
+    if (!self)
+        co_return false;
+    const bool applied = applyLoaded(loaded);
+    co_return applied;
+}
+
+QCoro::Task<bool> SyncEngine::saveSecret(std::optional<QByteArray> secret)
+{
+    if (!m_config.secrets)
+        co_return false;
+    if (!m_config.secrets->blocks())
+        co_return m_config.secrets->save(secret);
+    std::shared_ptr<SyncSecretStore> secrets = m_config.secrets;
+    QFuture<bool> saving = QtConcurrent::run([secrets, secret] { return secrets->save(secret); });
+    const bool saved = co_await saving;
+    co_return saved;
+}
+
+bool SyncEngine::applyLoaded(const SyncSecretStore::Loaded &loaded)
+{
+    m_keysPending = false;
     m_keyringUnavailable = loaded.status == SyncSecretStore::Status::unavailable;
     if (m_keyringUnavailable)
         return false;
@@ -673,14 +714,19 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
 
 QCoro::Task<void> SyncEngine::syncNow()
 {
-    if (m_keyringUnavailable) {
+    if (m_keyringUnavailable || m_keysPending) {
         // A keyring that was locked may be open now; nothing is enabled while it is not.
-        if (!loadKeys()) {
+        QPointer<SyncEngine> self(this);
+        const bool loaded = co_await ensureKeys();
+        if (!self)
+            co_return;
+        if (!loaded) {
             setLastError(keyringUnavailableText());
             co_return;
         }
         setEnabled(m_keys.has_value());
-        setLastError(QString());
+        if (m_lastError == keyringUnavailableText())
+            setLastError(QString());
     }
     if (!m_keys)
         co_return;
@@ -763,8 +809,6 @@ void SyncEngine::resetLocal()
 {
     m_debounce.stop();
     setKeys(std::nullopt);
-    if (m_config.secrets)
-        m_config.secrets->save(std::nullopt);
     m_config.state->wipe(false);
     setEnabled(false);
     setLastSync({});
@@ -790,7 +834,14 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
 {
     Q_UNUSED(leavePrevious);
     // A secret only locked away is never replaced by a new one.
-    if (!m_config.secrets || !loadKeys()) {
+    bool readable = false;
+    if (m_config.secrets && m_config.secrets->blocks()) {
+        m_keysPending = true;
+        readable = co_await ensureKeys();
+    } else if (m_config.secrets) {
+        readable = loadKeys();
+    }
+    if (!readable) {
         setLastError(keyringUnavailableText());
         co_return false;
     }
@@ -801,7 +852,12 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
             keys = SyncKeys::fromSecret(randomBytes(32));
     }
     co_await m_lock.acquire();
-    if (!m_config.secrets->save(keys->secret)) {
+    bool saved = false;
+    if (m_config.secrets->blocks())
+        saved = co_await saveSecret(keys->secret);
+    else
+        saved = m_config.secrets->save(keys->secret);
+    if (!saved) {
         m_lock.release();
         m_keyringUnavailable = true;
         setLastError(keyringUnavailableText());
@@ -845,6 +901,10 @@ QCoro::Task<void> SyncEngine::turnOff(bool sendLast)
             // A last update is best effort; turning off goes ahead.
         }
     }
+    if (m_config.secrets && m_config.secrets->blocks())
+        co_await saveSecret(std::nullopt);
+    else if (m_config.secrets)
+        m_config.secrets->save(std::nullopt);
     resetLocal();
     m_lock.release();
 }

@@ -110,6 +110,8 @@ public:
     QList<SyncPeer> peers() const { return m_peers; }
     SyncDeviceInfo selfInfo() const { return m_selfInfo; }
     bool keyringUnavailable() const { return m_keyringUnavailable; }
+    // Reads the secret now when it was left for later (a keyring that may block).
+    QCoro::Task<void> loadKeysLater() { co_await ensureKeys(); }
     std::optional<SyncKeys> keys() const { return m_keys; }
     QString device() const { return m_device; }
     CircleKind kind() const { return m_config.kind; }
@@ -200,8 +202,12 @@ private:
     QCoro::Task<void> runPass();
     QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);
     QCoro::Task<void> pushOutbox(RelayClient &relay, SyncKeys keys);
-    // Sets the keys from the secret store; false when the keyring refused.
+    // Sets the keys from the secret store; false when the keyring refused. A keyring that
+    // may wait on the desktop is read off the GUI thread, before the first use.
     bool loadKeys();
+    QCoro::Task<bool> ensureKeys();
+    QCoro::Task<bool> saveSecret(std::optional<QByteArray> secret);
+    bool applyLoaded(const SyncSecretStore::Loaded &loaded);
     void setKeys(std::optional<SyncKeys> keys);
     void resetLocal();
     void adoptCircle(const SyncKeys &keys);
@@ -235,6 +241,7 @@ private:
     QList<SyncPeer> m_peers;
     SyncDeviceInfo m_selfInfo;
     bool m_keyringUnavailable = false;
+    bool m_keysPending = false;
     bool m_applying = false;
     bool m_rerun = false;
     bool m_downloadingImages = false;

@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QThread>
+
+#include <atomic>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -587,4 +590,45 @@ TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
     QCoro::waitFor(a->syncNow());
     for (int i = before; i < proxy->requestCount(); ++i)
         EXPECT_FALSE(proxy->requests().at(i).contains("/blobs/")) << proxy->requests().at(i).constData();
+}
+
+TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
+{
+    // A keyring that may wait on the desktop: it notes the threads that ask it.
+    class SlowKeyring : public InMemorySecretStore
+    {
+    public:
+        bool blocks() const override { return true; }
+        Read read(const QString &service, const QString &account) override
+        {
+            onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
+            return InMemorySecretStore::read(service, account);
+        }
+        bool store(const QString &service, const QString &account, const QString &secret) override
+        {
+            onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
+            return InMemorySecretStore::store(service, account, secret);
+        }
+        std::atomic<bool> onGuiThread = false;
+    };
+    auto keyring = std::make_shared<SlowKeyring>();
+    Device d(QStringLiteral("书房电脑"), proxy->port(), &session);
+    SyncEngine::Config config;
+    config.source = &d.source;
+    config.state = d.state.get();
+    config.secrets = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key"));
+    config.device = QStringLiteral("0000000a");
+    config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
+    config.session = &session;
+    {
+        SyncEngine engine(config);
+        EXPECT_FALSE(engine.isEnabled());
+        ASSERT_TRUE(finished(engine.enable()));
+        EXPECT_TRUE(engine.isEnabled());
+    }
+    SyncEngine again(config);
+    QCoro::waitFor(again.syncNow());
+    EXPECT_TRUE(again.isEnabled());
+    EXPECT_EQ(again.lastError(), QString());
+    EXPECT_FALSE(keyring->onGuiThread);
 }
