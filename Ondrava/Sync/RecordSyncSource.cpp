@@ -1,6 +1,15 @@
 #include "RecordSyncSource.h"
 
+#include "AssetRecord.h"
+#include "Conversation.h"
 #include "DataStore.h"
+#include "FamilyRecords.h"
+#include "MessageRecord.h"
+#include "ProfileEntry.h"
+#include "UserCard.h"
+#include "SyncValue.h"
+#include "Document.h"
+#include "Meal.h"
 #include "ExpenseRecord.h"
 #include "HealthRecord.h"
 #include "Memory.h"
@@ -23,6 +32,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QUuid>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -30,6 +41,19 @@ namespace {
 
 using K = SyncFieldKind;
 const QString devicesEntity = QStringLiteral("devices");
+// Entities whose records only the shadow holds on this device for now (model keys, the
+// family secret): exported as the shadow has them, so they are neither changed nor deleted.
+const QStringList mirroredEntities = {QStringLiteral("secrets"), QStringLiteral("providerKeys")};
+
+const QHash<QString, QString> &cardEntityByType()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("document"), QStringLiteral("documents")}, {QStringLiteral("reminder"), QStringLiteral("reminders")},
+        {QStringLiteral("person"), QStringLiteral("people")},      {QStringLiteral("expense"), QStringLiteral("expenses")},
+        {QStringLiteral("plan"), QStringLiteral("plans")},         {QStringLiteral("account"), QStringLiteral("assets")},
+    };
+    return table;
+}
 
 QString tr(const char *text)
 {
@@ -55,6 +79,28 @@ SyncFieldDescriptor ref(const char *name, const char *modelField, const char *ta
 {
     return {QString::fromLatin1(name), QString::fromLatin1(modelField), SyncFieldKind::reference,
             QString::fromLatin1(target), placeholder};
+}
+
+// "sha256:" and 64 lower-case hex digits: anything else never names a file or a blob.
+std::optional<QString> imageHash(const QString &reference)
+{
+    static const QRegularExpression pattern(QStringLiteral("^sha256:([0-9a-f]{64})$"));
+    const auto match = pattern.match(reference);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+qint64 today()
+{
+    return QDate(1970, 1, 1).daysTo(QDate::currentDate());
+}
+
+void stamp(PersistentRecord &r, std::initializer_list<const char *> times)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const char *name : times)
+        r.setField(QString::fromLatin1(name), now);
 }
 
 std::optional<double> readDouble(const SyncValue &value)
@@ -102,27 +148,75 @@ const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
           f("note", K::text), f("createdAt", K::time), f("gender", K::text), f("bloodType", K::text),
           f("allergies", K::text), f("address", K::text), f("lunarBirthday", K::flag), f("realName", K::text),
           f("city", K::text), f("occupation", K::text), f("heightCm", K::optionalNumber), f("medications", K::text),
-          f("conditions", K::text), f("eyesight", K::text)}},
+          f("conditions", K::text), f("eyesight", K::text)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("scope"), QStringLiteral("personal"));
+             stamp(r, {"createdAt"});
+         }},
+        {QStringLiteral("documents"), &Document::staticSchema(),
+         {f("type", K::text), f("name", K::text), f("number", K::text), f("holder", K::text),
+          f("issuedAt", K::optionalDay), f("expiry", K::optionalDay), f("note", K::text), f("imagePath", K::image),
+          f("createdAt", K::time), f("updatedAt", K::time), f("extraImages", K::imageList),
+          ref("personUid", "personId", "people", SyncPlaceholder::minusOne)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("type"), QStringLiteral("other"));
+             stamp(r, {"createdAt", "updatedAt"});
+         }},
         {QStringLiteral("memories"), &Memory::staticSchema(),
          {f("content", K::text), f("category", K::text), f("importance", K::integer), f("source", K::text),
-          f("createdAt", K::time), f("updatedAt", K::time)}},
+          f("createdAt", K::time), f("updatedAt", K::time)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("category"), QStringLiteral("fact"));
+             r.setField(QStringLiteral("importance"), qint64(3));
+             r.setField(QStringLiteral("source"), QStringLiteral("chat"));
+             stamp(r, {"createdAt", "updatedAt"});
+         }},
         {QStringLiteral("reminders"), &Reminder::staticSchema(),
          {f("title", K::text), f("note", K::text), f("date", K::day), f("repeat", "repeatRule", K::text),
-          f("done", K::flag), f("createdAt", K::time), f("time", K::optionalInteger)}},
+          f("done", K::flag), f("createdAt", K::time), f("time", K::optionalInteger)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("date"), today());
+             r.setField(QStringLiteral("repeatRule"), QStringLiteral("NONE"));
+             stamp(r, {"createdAt"});
+         }},
         {QStringLiteral("expenses"), &ExpenseRecord::staticSchema(),
          {f("amount", K::number), f("category", K::text), f("note", K::text), f("date", K::day),
-          f("createdAt", K::time)}},
+          f("createdAt", K::time)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("category"), QStringLiteral("其他"));
+             r.setField(QStringLiteral("date"), today());
+             stamp(r, {"createdAt"});
+         }},
         {QStringLiteral("moods"), &MoodRecord::staticSchema(),
-         {f("score", K::integer), f("note", K::text), f("date", K::day), f("createdAt", K::time)}},
+         {f("score", K::integer), f("note", K::text), f("date", K::day), f("createdAt", K::time)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("score"), qint64(3));
+             r.setField(QStringLiteral("date"), today());
+             stamp(r, {"createdAt"});
+         }},
         {QStringLiteral("health"), &HealthRecord::staticSchema(),
          {f("kind", K::text), f("value", K::number), f("value2", K::optionalNumber), f("unit", K::text),
-          f("note", K::text), f("at", K::time)}},
+          f("note", K::text), f("at", K::time)},
+         [](PersistentRecord &r) { stamp(r, {"at"}); }},
+        {QStringLiteral("meals"), &Meal::staticSchema(),
+         {f("description", "desc", K::text), f("calories", K::integer), f("mealType", K::text),
+          f("imagePath", K::image), f("date", K::day), f("at", K::time)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("mealType"), QStringLiteral("snack"));
+             r.setField(QStringLiteral("date"), today());
+             stamp(r, {"at"});
+         }},
         {QStringLiteral("notes"), &Note::staticSchema(),
          {f("title", K::text), f("content", K::text), f("tags", K::text), f("pinned", K::flag),
-          f("createdAt", K::time), f("updatedAt", K::time)}},
+          f("createdAt", K::time), f("updatedAt", K::time)},
+         [](PersistentRecord &r) { stamp(r, {"createdAt", "updatedAt"}); }},
         {QStringLiteral("goals"), &Goal::staticSchema(),
          {f("title", K::text), f("why", K::text), f("status", K::text), f("targetDate", K::optionalDay),
-          f("createdAt", K::time)}},
+          f("createdAt", K::time)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("status"), QStringLiteral("active"));
+             stamp(r, {"createdAt"});
+         }},
         {QStringLiteral("goalSteps"), &GoalStep::staticSchema(),
          {ref("goalUid", "goalId", "goals", SyncPlaceholder::zero), f("position", K::integer), f("title", K::text),
           f("detail", K::text), f("dueDate", K::optionalDay), f("done", K::flag)}},
@@ -130,11 +224,71 @@ const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
          {f("kind", K::text), f("title", K::text), f("params", K::text), f("status", K::text),
           f("remindTime", K::optionalInteger), f("logExpense", K::flag),
           ref("personUid", "personId", "people", SyncPlaceholder::none), f("note", K::text), f("createdAt", K::time),
-          f("updatedAt", K::time)}},
+          f("updatedAt", K::time)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("params"), QStringLiteral("{}"));
+             r.setField(QStringLiteral("status"), QStringLiteral("active"));
+             stamp(r, {"createdAt", "updatedAt"});
+         }},
         {QStringLiteral("planEntries"), &PlanEntryRecord::staticSchema(),
          {ref("planUid", "planId", "plans", SyncPlaceholder::zero), f("type", K::text),
           f("period", K::optionalInteger), f("date", K::day), f("amount", K::optionalInteger), f("data", K::text),
-          f("createdAt", K::time)}},
+          f("createdAt", K::time)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("date"), today());
+             r.setField(QStringLiteral("data"), QStringLiteral("{}"));
+             stamp(r, {"createdAt"});
+         }},
+        {QStringLiteral("assetVault"), &AssetVaultRecord::staticSchema(),
+         {f("key", K::text), f("sealed", K::text), f("updatedAt", K::time)},
+         [](PersistentRecord &r) { stamp(r, {"updatedAt"}); }, true},
+        {QStringLiteral("assets"), &AssetRecord::staticSchema(),
+         {f("kind", K::text), f("title", K::text), f("serviceId", K::optionalText), f("tags", K::text),
+          f("notes", K::text), f("favorite", K::flag), f("quota", K::optionalText), f("ext", K::text),
+          f("createdAt", K::time), f("updatedAt", K::time)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("kind"), QStringLiteral("other"));
+             r.setField(QStringLiteral("tags"), QStringLiteral("[]"));
+             r.setField(QStringLiteral("ext"), QStringLiteral("{}"));
+             stamp(r, {"createdAt", "updatedAt"});
+         }},
+        {QStringLiteral("assetFields"), &AssetFieldRecord::staticSchema(),
+         {ref("assetUid", "assetId", "assets", SyncPlaceholder::zero), f("label", K::text), f("value", K::text),
+          f("type", K::text), f("sort", K::integer), f("meta", K::text)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("type"), QStringLiteral("text"));
+             r.setField(QStringLiteral("meta"), QStringLiteral("{}"));
+         }},
+        {QStringLiteral("assetRelations"), &AssetRelationRecord::staticSchema(),
+         {ref("fromUid", "fromId", "assets", SyncPlaceholder::zero), ref("toUid", "toId", "assets", SyncPlaceholder::zero),
+          f("type", K::text), f("note", K::text)},
+         [](PersistentRecord &r) { r.setField(QStringLiteral("type"), QStringLiteral("other")); }},
+        {QStringLiteral("cards"), &UserCard::staticSchema(), {f("key", K::text), f("position", K::integer)}, {}, true},
+        {QStringLiteral("profile"), &ProfileEntry::staticSchema(),
+         {f("key", K::text), f("value", K::text), f("updatedAt", K::time)},
+         [](PersistentRecord &r) { stamp(r, {"updatedAt"}); }, true},
+        {QStringLiteral("conversations"), &Conversation::staticSchema(),
+         {f("title", K::text), f("createdAt", K::time), f("updatedAt", K::time)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("title"), QCoreApplication::translate("RecordSyncSource", "新对话"));
+             stamp(r, {"createdAt", "updatedAt"});
+         }},
+        {QStringLiteral("messages"), &MessageRecord::staticSchema(),
+         {ref("conversationUid", "conversationId", "conversations", SyncPlaceholder::zero), f("role", K::text),
+          f("content", K::text), f("imagePath", K::image), f("toolCallsJson", "toolCallsJSON", K::optionalText),
+          f("toolCallId", K::optionalText), f("toolName", K::optionalText), f("toolArgs", K::optionalText),
+          f("toolTitle", K::optionalText), f("toolStatus", K::optionalText), f("error", K::optionalText),
+          f("createdAt", K::time), f("cardJson", "cardJSON", K::card), f("extraImages", K::imageList)},
+         [](PersistentRecord &r) {
+             r.setField(QStringLiteral("role"), QStringLiteral("user"));
+             stamp(r, {"createdAt"});
+         }},
+        {QStringLiteral("family"), &FamilyMeta::staticSchema(), {f("name", K::text)}},
+        {QStringLiteral("members"), &FamilyMember::staticSchema(),
+         {f("personUid", K::optionalText), f("name", K::text), f("joinedAt", K::time)},
+         [](PersistentRecord &r) { stamp(r, {"joinedAt"}); }},
+        {QStringLiteral("familyDevices"), &FamilyDevice::staticSchema(),
+         {f("memberUid", K::text), f("device", K::text), f("name", K::text), f("platform", K::text), f("pk", K::text)}},
     };
     return tables;
 }
@@ -186,7 +340,7 @@ std::optional<qint64> RecordSyncSource::parseDayText(const SyncValue &value)
 bool RecordSyncSource::hasReferences(const SyncEntityDescriptor &table)
 {
     for (const auto &field : table.fields)
-        if (field.kind == K::reference)
+        if (field.kind == K::reference || field.kind == K::card)
             return true;
     return false;
 }
@@ -195,24 +349,28 @@ bool RecordSyncSource::refreshUidCaches()
 {
     m_uids.clear();
     bool allRead = true;
+    QStringList targets = cardEntityByType().values();
     for (const auto &table : descriptors())
-        for (const auto &field : table.fields) {
-            if (field.kind != K::reference || m_uids.contains(field.target))
-                continue;
-            const auto *target = descriptor(field.target);
-            bool ok = false;
-            const auto records = m_store.context().fetchRecords(*target->schema, {}, &ok);
-            if (!ok) {
-                allRead = false;
-                continue;
-            }
-            auto &map = m_uids[field.target];
-            for (const auto &record : records) {
-                const qint64 id = record->field(QStringLiteral("id")).toLongLong();
-                if (!map.contains(id))
-                    map.insert(id, record->field(QStringLiteral("uid")).toString());
-            }
+        for (const auto &field : table.fields)
+            if (field.kind == K::reference)
+                targets << field.target;
+    for (const auto &name : std::as_const(targets)) {
+        if (m_uids.contains(name))
+            continue;
+        const auto *target = descriptor(name);
+        bool ok = false;
+        const auto records = m_store.context().fetchRecords(*target->schema, {}, &ok);
+        if (!ok) {
+            allRead = false;
+            continue;
         }
+        auto &map = m_uids[name];
+        for (const auto &record : records) {
+            const qint64 id = record->field(QStringLiteral("id")).toLongLong();
+            if (!map.contains(id))
+                map.insert(id, record->field(QStringLiteral("uid")).toString());
+        }
+    }
     return allRead;
 }
 
@@ -254,6 +412,25 @@ SyncFields RecordSyncSource::encodeFields(const SyncEntityDescriptor &table, con
         case K::optionalDay:
             value = dayText(empty ? std::nullopt : std::optional<qint64>(v.toLongLong()));
             break;
+        case K::image:
+            value = imageField(table.entity, record.field(QStringLiteral("uid")).toString(), empty ? QString() : v.toString());
+            break;
+        case K::imageList: {
+            QList<SyncValue> items;
+            for (const auto &entry : v.toStringList()) {
+                if (entry.startsWith(QLatin1String("sha256:")))
+                    items << SyncValue::string(entry); // still waiting for its file
+                else if (const auto reference = imageReference(entry))
+                    items << SyncValue::string(*reference);
+            }
+            value = SyncValue::array(items);
+            break;
+        }
+        case K::card: {
+            const auto text = exportCard(empty ? std::nullopt : std::optional<QString>(v.toString()));
+            value = text ? SyncValue::string(*text) : SyncValue::null();
+            break;
+        }
         case K::reference: {
             const qint64 id = empty ? 0 : v.toLongLong();
             const auto &map = m_uids.value(field.target);
@@ -322,6 +499,38 @@ void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, Persisten
         case K::optionalDay:
             write = parseDayText(value) ? QVariant::fromValue(*parseDayText(value)) : cleared;
             break;
+        case K::image: {
+            const auto hash = value.kind() == SyncValue::Kind::string ? imageHash(value.text()) : std::nullopt;
+            const auto local = hash ? localImage(*hash) : std::nullopt;
+            if (m_state) {
+                const bool ok = hash && !local ? m_state->setPendingRef(table.entity, uid, field.name, value.text())
+                                               : m_state->clearPendingRef(table.entity, uid, field.name);
+                if (!ok)
+                    throw SyncFailure(tr("同步记录写入失败"));
+            }
+            write = local ? QVariant(*local) : cleared;
+            break;
+        }
+        case K::imageList: {
+            if (value.kind() != SyncValue::Kind::array)
+                break;
+            QStringList entries;
+            for (const auto &item : value.items()) {
+                const auto hash = item.kind() == SyncValue::Kind::string ? imageHash(item.text()) : std::nullopt;
+                if (!hash)
+                    continue;
+                const auto local = localImage(*hash);
+                entries << (local ? *local : item.text());
+            }
+            write = entries;
+            break;
+        }
+        case K::card: {
+            const auto text = importCard(value.kind() == SyncValue::Kind::string ? std::optional<QString>(value.text())
+                                                                                  : std::nullopt);
+            write = text ? QVariant(*text) : cleared;
+            break;
+        }
         case K::reference: {
             std::optional<qint64> target;
             const bool named = value.kind() == SyncValue::Kind::string && !value.text().isEmpty();
@@ -353,10 +562,13 @@ void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, Persisten
 
 QStringList RecordSyncSource::entities() const
 {
+    static const QSet<QString> family = {QStringLiteral("family"), QStringLiteral("members"),
+                                         QStringLiteral("familyDevices")};
     QStringList out;
     for (const auto &table : descriptors())
-        out << table.entity;
-    out << devicesEntity;
+        if (!family.contains(table.entity))
+            out << table.entity;
+    out << mirroredEntities << devicesEntity;
     return out;
 }
 
@@ -413,6 +625,9 @@ SyncLocalSnapshot RecordSyncSource::limitedSnapshot(const std::optional<QSet<QSt
         }
         out.complete.insert(table.entity);
     }
+    for (const auto &entity : mirroredEntities)
+        if (!entities || entities->contains(entity))
+            mirrorShadow(entity, out);
     if ((!entities || entities->contains(devicesEntity)) && m_state) {
         if (const auto roster = m_state->roster()) {
             auto &map = out.records[devicesEntity];
@@ -479,7 +694,7 @@ void RecordSyncSource::applyDelete(const QString &entity, const QString &uid)
     // A deleted holder waits for nothing any more.
     if (m_state)
         for (const auto &field : table->fields)
-            if (field.kind == K::reference && !m_state->clearPendingRef(entity, uid, field.name))
+            if ((field.kind == K::reference || field.kind == K::image) && !m_state->clearPendingRef(entity, uid, field.name))
                 throw SyncFailure(tr("同步记录写入失败"));
 }
 
@@ -509,14 +724,40 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
     const auto *table = descriptor(entity);
     if (!table)
         return;
+    if (mirroredEntities.contains(entity))
+        return; // imported by their own step, never written as records
     auto record = findByUid(*table, uid);
+    const auto keyValue = fields.value(QStringLiteral("key"));
+    const std::optional<QString> key =
+        table->keyed && keyValue.kind() == SyncValue::Kind::string ? std::optional<QString>(keyValue.text()) : std::nullopt;
+    if (!record && key) {
+        bool ok = false;
+        FetchDescriptor query;
+        query.predicate = QueryField(table->schema->fields.at(table->schema->fieldIndex(QStringLiteral("key")))) == *key;
+        query.limit = 1;
+        const auto found = m_store.context().fetchRecords(*table->schema, query, &ok);
+        if (!ok)
+            unreadable();
+        if (!found.isEmpty())
+            record = found.first();
+    }
     if (!record) {
         record = table->schema->make();
+        if (table->initialise)
+            table->initialise(*record);
+        if (table->keyed)
+            record->setField(QStringLiteral("key"), key.value_or(uid));
+        if (table->schema->fieldIndex(QStringLiteral("id")) >= 0)
+            record->setField(QStringLiteral("id"), nextRecordNumber(table->schema->typeName));
         record->setField(QStringLiteral("uid"), uid);
-        record->setField(QStringLiteral("id"), nextRecordNumber(table->schema->typeName));
         m_store.context().insert(record);
     }
-    decodeFields(*table, *record, uid, fields);
+    // A keyed record found by its key takes the circle's uid for it.
+    record->setField(QStringLiteral("uid"), uid);
+    SyncFields rest = fields;
+    if (table->keyed)
+        rest.remove(QStringLiteral("key")); // the key of an existing record never changes
+    decodeFields(*table, *record, uid, rest);
 }
 
 std::optional<QByteArray> RecordSyncSource::imageData(const QString &name)
@@ -534,7 +775,7 @@ std::optional<QString> RecordSyncSource::storeImage(const QByteArray &bytes)
 {
     if (!QDir().mkpath(m_imageDir))
         return std::nullopt;
-    const QString name = sha256Hex(bytes) + QStringLiteral(".jpg");
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg");
     QSaveFile file(m_imageDir + u'/' + name);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return std::nullopt;
@@ -546,28 +787,139 @@ bool RecordSyncSource::eraseAll()
     if (!m_store.deleteAllRecords())
         return false;
     QDir images(m_imageDir);
-    return !images.exists() || images.removeRecursively();
+    const bool removed = !images.exists() || images.removeRecursively();
+    // Rows of files that are gone would count as pictures this device has: forget them, so
+    // the pictures come back from the relay.
+    if (m_state)
+        m_state->run(QStringLiteral("DELETE FROM blob"));
+    m_nameHashes.clear();
+    return removed;
+}
+
+std::optional<QString> RecordSyncSource::localImage(const QString &hash)
+{
+    if (!m_state)
+        return std::nullopt;
+    const auto name = m_state->blobName(hash);
+    if (!name.ok || !name.value)
+        return std::nullopt;
+    if (!imageData(*name.value))
+        return std::nullopt;
+    return *name.value;
+}
+
+std::optional<QString> RecordSyncSource::imageReference(const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    if (m_nameHashes.contains(name))
+        return QStringLiteral("sha256:") + m_nameHashes.value(name);
+    if (m_state) {
+        const auto known = m_state->blobHash(name);
+        if (known.ok && known.value)
+            return QStringLiteral("sha256:") + *known.value;
+    }
+    const auto bytes = imageData(name);
+    if (!bytes)
+        return std::nullopt;
+    const QString hash = sha256Hex(*bytes);
+    // Another file with the same bytes keeps its row and its upload: rewriting the row for
+    // each name in turn would upload the same blob on every pass.
+    if (localImage(hash))
+        m_nameHashes.insert(name, hash);
+    else if (m_state)
+        m_state->setBlob(hash, name, false);
+    return QStringLiteral("sha256:") + hash;
+}
+
+SyncValue RecordSyncSource::imageField(const QString &entity, const QString &uid, const QString &name)
+{
+    if (name.isEmpty()) {
+        if (!m_state)
+            return SyncValue::null();
+        const auto waiting = m_state->pendingTarget(entity, uid, QStringLiteral("imagePath"));
+        if (!waiting.ok)
+            unreadable();
+        return waiting.value ? SyncValue::string(*waiting.value) : SyncValue::null();
+    }
+    const auto reference = imageReference(name);
+    return reference ? SyncValue::string(*reference) : SyncValue::null();
+}
+
+bool RecordSyncSource::resolveExtraImages()
+{
+    bool changed = false;
+    for (const auto &table : descriptors())
+        for (const auto &field : table.fields) {
+            if (field.kind != K::imageList)
+                continue;
+            bool ok = false;
+            const auto records = m_store.context().fetchRecords(*table.schema, {}, &ok);
+            for (const auto &record : records) {
+                const QStringList entries = record->field(field.modelField).toStringList();
+                QStringList updated = entries;
+                for (auto &entry : updated)
+                    if (const auto hash = imageHash(entry))
+                        if (const auto local = localImage(*hash))
+                            entry = *local;
+                if (updated != entries) {
+                    record->setField(field.modelField, updated);
+                    changed = true;
+                }
+            }
+        }
+    return changed;
+}
+
+QSet<QString> RecordSyncSource::imageNames()
+{
+    QSet<QString> out;
+    for (const auto &table : descriptors())
+        for (const auto &field : table.fields) {
+            if (field.kind != K::imageList)
+                continue;
+            bool ok = false;
+            for (const auto &record : m_store.context().fetchRecords(*table.schema, {}, &ok))
+                for (const auto &entry : record->field(field.modelField).toStringList())
+                    if (const auto hash = imageHash(entry))
+                        out.insert(*hash);
+        }
+    return out;
 }
 
 void RecordSyncSource::resolvePendingRefs()
 {
     if (!m_state)
         return;
+    bool changed = resolveExtraImages();
     const auto rows = m_state->pendingRefs();
-    if (!rows)
+    if (!rows) {
+        if (changed)
+            save();
         return;
-    bool changed = false;
+    }
     for (const auto &row : *rows) {
         const auto *holderTable = descriptor(row.entity);
         if (!holderTable)
             continue;
         const SyncFieldDescriptor *field = nullptr;
         for (const auto &candidate : holderTable->fields)
-            if (candidate.kind == K::reference && candidate.name == row.field)
+            if ((candidate.kind == K::reference || candidate.kind == K::image) && candidate.name == row.field)
                 field = &candidate;
         if (!field)
             continue;
         try {
+            if (field->kind == K::image) {
+                const auto hash = imageHash(row.target);
+                const auto local = hash ? localImage(*hash) : std::nullopt;
+                if (!local)
+                    continue;
+                if (const auto holder = findByUid(*holderTable, row.uid))
+                    holder->setField(field->modelField, *local);
+                if (m_state->clearPendingRef(row.entity, row.uid, row.field))
+                    changed = true;
+                continue;
+            }
             const auto holder = findByUid(*holderTable, row.uid);
             const auto target = holder ? findByUid(*descriptor(field->target), row.target) : nullptr;
             if (!holder || !target)
@@ -581,4 +933,65 @@ void RecordSyncSource::resolvePendingRefs()
     }
     if (changed)
         save();
+}
+
+void RecordSyncSource::mirrorShadow(const QString &entity, SyncLocalSnapshot &out)
+{
+    if (!m_state)
+        return;
+    const SyncSnapshot *shadow = m_state->shadowMap();
+    if (!shadow)
+        return; // not read: left incomplete
+    out.records[entity] = shadow->value(entity);
+    out.complete.insert(entity);
+}
+
+std::optional<QString> RecordSyncSource::exportCard(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    auto json = SyncJson::parse(text->toUtf8());
+    if (!json || !json->is_object())
+        return text;
+    const auto type = json->find("type");
+    if (type == json->end() || !type->is_string())
+        return text;
+    const QString entity = cardEntityByType().value(SyncJson::text(type->get<std::string>()));
+    if (entity.isEmpty())
+        return text;
+    const auto id = json->find("id");
+    if (id != json->end() && id->is_number()) {
+        const qint64 n = id->is_number_float() ? qint64(id->get<double>()) : id->get<qint64>();
+        const auto &map = m_uids.value(entity);
+        if (map.contains(n) && !map.value(n).isEmpty())
+            (*json)["uid"] = SyncJson::utf8(map.value(n));
+    }
+    (*json)["id"] = nullptr;
+    return QString::fromUtf8(SyncJson::dump(*json));
+}
+
+std::optional<QString> RecordSyncSource::importCard(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    auto json = SyncJson::parse(text->toUtf8());
+    if (!json || !json->is_object())
+        return text;
+    const auto type = json->find("type");
+    if (type == json->end() || !type->is_string())
+        return text;
+    const QString entity = cardEntityByType().value(SyncJson::text(type->get<std::string>()));
+    if (entity.isEmpty())
+        return text;
+    const auto uid = json->find("uid");
+    std::optional<qint64> local;
+    if (uid != json->end() && uid->is_string()) {
+        if (const auto record = findByUid(*descriptor(entity), SyncJson::text(uid->get<std::string>())))
+            local = record->field(QStringLiteral("id")).toLongLong();
+    }
+    if (local)
+        (*json)["id"] = *local;
+    else
+        (*json)["id"] = nullptr;
+    return QString::fromUtf8(SyncJson::dump(*json));
 }

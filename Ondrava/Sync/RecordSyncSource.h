@@ -3,9 +3,11 @@
 #include "RecordSyncBase.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class DataStore;
@@ -18,6 +20,10 @@ enum class SyncFieldKind {
     text, optionalText, integer, optionalInteger, number, optionalNumber, flag, time, day, optionalDay,
     // The record number of another record, travelling as that record's uid.
     reference,
+    // A picture file name travelling as "sha256:<hex>"; a list of them.
+    image, imageList,
+    // A chat card's JSON, its record number travelling as the record's uid.
+    card,
 };
 
 // What a reference holds while its target has not arrived.
@@ -37,6 +43,10 @@ struct SyncEntityDescriptor
     QString entity;
     const ModelSchema *schema;
     QList<SyncFieldDescriptor> fields;
+    // The values a record made by a remote insert starts with, before its fields are written.
+    std::function<void(PersistentRecord &)> initialise = {};
+    // Keyed models (one record per "key"): found by uid, then by key.
+    bool keyed = false;
 };
 
 // The application's records as the sync engines see them: per entity one descriptor table
@@ -71,7 +81,7 @@ public:
     std::optional<QByteArray> imageData(const QString &name) override;
     std::optional<QString> storeImage(const QByteArray &bytes) override;
     bool eraseAll() override;
-    QSet<QString> imageNames() override { return {}; }
+    QSet<QString> imageNames() override;
     void clearApiKeys() override {}
     void exportSecrets() override {}
     void setKeyExportHeld(bool held) override { m_keyExportHeld = held; }
@@ -94,6 +104,17 @@ private:
     // (then references cannot be written and their holders are not exported).
     bool refreshUidCaches();
     static bool hasReferences(const SyncEntityDescriptor &table);
+    // The reference of a local picture; none when the file cannot be read and no row names it.
+    std::optional<QString> imageReference(const QString &name);
+    // The local file of a hash, when one can be read.
+    std::optional<QString> localImage(const QString &hash);
+    SyncValue imageField(const QString &entity, const QString &uid, const QString &name);
+    bool resolveExtraImages();
+    QHash<QString, QString> m_nameHashes;
+    std::optional<QString> exportCard(const std::optional<QString> &text);
+    std::optional<QString> importCard(const std::optional<QString> &text);
+    // Records of the entities only the shadow knows here: what the shadow holds, unchanged.
+    void mirrorShadow(const QString &entity, SyncLocalSnapshot &out); // files whose bytes another file's row already names
     QHash<QString, QHash<qint64, QString>> m_uids;
     void save();
 

@@ -16,7 +16,9 @@
 #include <QPointer>
 #include <QSysInfo>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,39 @@ const QString joinCheckKey = QStringLiteral("roster.joinCheck");
 constexpr int kListLimit = 100;
 constexpr int kDownloadGroup = 8;
 constexpr int kProgressFrom = 20;
+constexpr int kUploadGroup = 4;
+constexpr int kImageGroup = 6;
+constexpr int kImageProgressFrom = 3;
+// A blob the relay refused as too large: never sent again until the bookkeeping is reset.
+constexpr char kRejected[] = "2";
+
+void collectHashes(const SyncValue &value, QSet<QString> &out)
+{
+    if (value.kind() == SyncValue::Kind::string && value.text().startsWith(QLatin1String("sha256:")))
+        out.insert(value.text().mid(7));
+    else if (value.kind() == SyncValue::Kind::array)
+        for (const auto &item : value.items())
+            collectHashes(item, out);
+}
+
+bool isHash(const QString &text)
+{
+    if (text.size() != 64)
+        return false;
+    for (const QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+QCoro::Task<void> catchVoid(QCoro::Task<void> task, std::exception_ptr *error)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
 
 QString shortestSeconds(qint64 ms)
 {
@@ -69,7 +104,10 @@ SyncEngine::SyncEngine(Config config, QObject *parent)
     m_debounce.setSingleShot(true);
     connect(&m_debounce, &QTimer::timeout, this, [this] { syncNow(); });
 
-    loadKeys();
+    if (m_config.secrets && m_config.secrets->blocks())
+        m_keysPending = true; // read off the GUI thread before the first pass
+    else
+        loadKeys();
     m_isEnabled = m_keys.has_value();
     if (const auto seconds = readSeconds(m_config.state->meta(QStringLiteral("lastSync")).value))
         m_lastSync = QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000), Qt::UTC);
@@ -133,7 +171,43 @@ bool SyncEngine::loadKeys()
         setKeys(std::nullopt);
         return true;
     }
-    const auto loaded = m_config.secrets->load();
+    return applyLoaded(m_config.secrets->load());
+}
+
+QCoro::Task<bool> SyncEngine::ensureKeys()
+{
+    if (!m_keysPending && !m_keyringUnavailable)
+        co_return true;
+    if (!m_config.secrets || !m_config.secrets->blocks()) {
+        const bool loaded = loadKeys();
+        co_return loaded;
+    }
+    std::shared_ptr<SyncSecretStore> secrets = m_config.secrets;
+    QPointer<SyncEngine> self(this);
+    // Named, not a temporary: the future must outlive the suspension.
+    QFuture<SyncSecretStore::Loaded> reading = QtConcurrent::run([secrets] { return secrets->load(); });
+    const SyncSecretStore::Loaded loaded = co_await reading;
+    if (!self)
+        co_return false;
+    const bool applied = applyLoaded(loaded);
+    co_return applied;
+}
+
+QCoro::Task<bool> SyncEngine::saveSecret(std::optional<QByteArray> secret)
+{
+    if (!m_config.secrets)
+        co_return false;
+    if (!m_config.secrets->blocks())
+        co_return m_config.secrets->save(secret);
+    std::shared_ptr<SyncSecretStore> secrets = m_config.secrets;
+    QFuture<bool> saving = QtConcurrent::run([secrets, secret] { return secrets->save(secret); });
+    const bool saved = co_await saving;
+    co_return saved;
+}
+
+bool SyncEngine::applyLoaded(const SyncSecretStore::Loaded &loaded)
+{
+    m_keysPending = false;
     m_keyringUnavailable = loaded.status == SyncSecretStore::Status::unavailable;
     if (m_keyringUnavailable)
         return false;
@@ -269,7 +343,175 @@ QList<SyncOp> SyncEngine::captureLocalChanges()
 QCoro::Task<void> SyncEngine::push(SyncKeys keys)
 {
     auto relay = relayFor(keys);
+    co_await uploadPendingBlobs(*relay, keys);
     co_await pushOutbox(*relay, keys);
+}
+
+// ---- pictures ------------------------------------------------------------------------
+
+QCoro::Task<void> SyncEngine::uploadPendingBlobs(RelayClient &relay, SyncKeys keys)
+{
+    SyncState &state = *m_config.state;
+    const auto rows = state.unuploadedBlobs();
+    if (!rows)
+        throw SyncFailure(tr("同步记录读取失败"));
+    if (rows->isEmpty())
+        co_return;
+    QSet<QString> referenced;
+    if (const auto *shadow = state.shadowMap())
+        for (const auto &records : *shadow)
+            for (const auto &fields : records)
+                for (const auto &value : fields)
+                    collectHashes(value, referenced);
+    QList<QPair<QString, QString>> kept;
+    for (const auto &row : *rows)
+        if (referenced.contains(row.first) && isHash(row.first))
+            kept << row;
+    for (qsizetype start = 0; start < kept.size(); start += kUploadGroup) {
+        struct Item
+        {
+            QString hash, name;
+            QByteArray body;
+        };
+        std::vector<Item> items;
+        for (qsizetype i = start; i < qMin(kept.size(), start + kUploadGroup); ++i) {
+            const auto bytes = m_config.source->imageData(kept.at(i).second);
+            if (!bytes)
+                continue;
+            items.push_back({kept.at(i).first, kept.at(i).second, sealEnvelope(*bytes, keys.encKey)});
+        }
+        std::vector<std::exception_ptr> errors(items.size());
+        std::vector<QCoro::Task<void>> tasks;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            tasks.push_back(catchVoid(relay.uploadBlob(items[i].hash, items[i].body), &errors[i]));
+        for (auto &task : tasks)
+            co_await std::move(task);
+        std::vector<bool> tooLarge(items.size(), false);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!errors[i])
+                continue;
+            try {
+                std::rethrow_exception(errors[i]);
+            } catch (const RelayError &error) {
+                if (error.kind() == RelayError::Kind::http && error.status() == 413) {
+                    tooLarge[i] = true;
+                    continue;
+                }
+                throw;
+            }
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (tooLarge[i])
+                state.run(QStringLiteral("UPDATE blob SET uploaded = ? WHERE hash = ?"),
+                          {QString::fromLatin1(kRejected), items[i].hash});
+            else
+                state.setBlob(items[i].hash, items[i].name, true);
+        }
+    }
+}
+
+QStringList SyncEngine::missingImageHashes()
+{
+    SyncState &state = *m_config.state;
+    QSet<QString> wanted = m_config.source->imageNames();
+    for (const auto &ref : state.pendingRefs().value_or(QList<SyncPendingRef>{}))
+        if (ref.field == QLatin1String("imagePath") && ref.target.startsWith(QLatin1String("sha256:")))
+            wanted.insert(ref.target.mid(7));
+    QStringList missing;
+    for (const auto &hash : std::as_const(wanted)) {
+        if (!isHash(hash))
+            continue; // never a path, never a request
+        const auto name = state.blobName(hash);
+        // A row whose file cannot be read (erased, damaged) counts as missing.
+        if (name.ok && name.value && m_config.source->imageData(*name.value))
+            continue;
+        missing << hash;
+    }
+    std::sort(missing.begin(), missing.end());
+    return missing;
+}
+
+QCoro::Task<void> SyncEngine::downloadMissingImages(SyncKeys keys)
+{
+    const QStringList missing = missingImageHashes();
+    const auto resolve = [this] {
+        m_applying = true;
+        m_config.source->resolvePendingRefs();
+        m_applying = false;
+    };
+    if (missing.isEmpty()) {
+        resolve();
+        co_return;
+    }
+    auto relay = relayFor(keys);
+    const auto total = missing.size();
+    qsizetype done = 0;
+    const auto showProgress = [&] {
+        if (total >= kImageProgressFrom)
+            setProgress(tr("正在下载图片 %1/%2").arg(done).arg(total));
+    };
+    showProgress();
+    QPointer<SyncEngine> self(this);
+    for (qsizetype start = 0; start < total; start += kImageGroup) {
+        const qsizetype n = qMin<qsizetype>(kImageGroup, total - start);
+        std::vector<QByteArray> results(static_cast<std::size_t>(n));
+        std::vector<std::exception_ptr> errors(static_cast<std::size_t>(n));
+        std::vector<QCoro::Task<void>> tasks;
+        for (qsizetype i = 0; i < n; ++i)
+            tasks.push_back(catchInto(relay->downloadBlob(missing.at(start + i)), &results[std::size_t(i)],
+                                      &errors[std::size_t(i)]));
+        for (auto &task : tasks)
+            co_await std::move(task);
+        if (!self)
+            co_return;
+        done += n;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (errors[std::size_t(i)])
+                continue;
+            const QString hash = missing.at(start + i);
+            QByteArray plain;
+            try {
+                plain = openEnvelope(results[std::size_t(i)], keys.encKey);
+            } catch (const SyncCryptoFailure &) {
+                continue;
+            }
+            if (sha256Hex(plain) != hash)
+                continue;
+            const auto name = m_config.source->storeImage(plain);
+            if (!name)
+                continue; // a full disk or a folder in the way: tried again next time
+            m_config.state->setBlob(hash, *name, true);
+        }
+        if (start + kImageGroup < total)
+            showProgress();
+    }
+    resolve();
+}
+
+QCoro::Task<void> SyncEngine::downloadImagesIfIdle(SyncKeys keys)
+{
+    if (m_downloadingImages)
+        co_return;
+    m_downloadingImages = true;
+    emit downloadingImagesChanged();
+    QPointer<SyncEngine> self(this);
+    try {
+        co_await downloadMissingImages(keys);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    m_downloadingImages = false;
+    emit downloadingImagesChanged();
+    setProgress(QString());
+}
+
+QString SyncEngine::imageStatusText()
+{
+    const auto rows = m_config.state->query(QStringLiteral("SELECT COUNT(*) FROM blob WHERE uploaded = ?"),
+                                            {QString::fromLatin1(kRejected)});
+    const qint64 count = rows && !rows->isEmpty() ? rows->first().value(0).toLongLong() : 0;
+    return count > 0 ? tr("%1 张图片太大，没有同步").arg(count) : QString();
 }
 
 QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys)
@@ -472,14 +714,19 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
 
 QCoro::Task<void> SyncEngine::syncNow()
 {
-    if (m_keyringUnavailable) {
+    if (m_keyringUnavailable || m_keysPending) {
         // A keyring that was locked may be open now; nothing is enabled while it is not.
-        if (!loadKeys()) {
+        QPointer<SyncEngine> self(this);
+        const bool loaded = co_await ensureKeys();
+        if (!self)
+            co_return;
+        if (!loaded) {
             setLastError(keyringUnavailableText());
             co_return;
         }
         setEnabled(m_keys.has_value());
-        setLastError(QString());
+        if (m_lastError == keyringUnavailableText())
+            setLastError(QString());
     }
     if (!m_keys)
         co_return;
@@ -506,6 +753,8 @@ QCoro::Task<void> SyncEngine::syncNow()
     setProgress(QString());
     recountPending();
     refreshState();
+    if (m_keys && m_config.kind == CircleKind::personal)
+        co_await downloadImagesIfIdle(*m_keys);
 }
 
 QCoro::Task<void> SyncEngine::runPass()
@@ -517,6 +766,7 @@ QCoro::Task<void> SyncEngine::runPass()
         captureLocalChanges();
         co_await push(keys);
         co_await pull(keys, false);
+        co_await downloadMissingImages(keys);
         co_return;
     }
     SyncState &state = *m_config.state;
@@ -559,8 +809,6 @@ void SyncEngine::resetLocal()
 {
     m_debounce.stop();
     setKeys(std::nullopt);
-    if (m_config.secrets)
-        m_config.secrets->save(std::nullopt);
     m_config.state->wipe(false);
     setEnabled(false);
     setLastSync({});
@@ -586,7 +834,14 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
 {
     Q_UNUSED(leavePrevious);
     // A secret only locked away is never replaced by a new one.
-    if (!m_config.secrets || !loadKeys()) {
+    bool readable = false;
+    if (m_config.secrets && m_config.secrets->blocks()) {
+        m_keysPending = true;
+        readable = co_await ensureKeys();
+    } else if (m_config.secrets) {
+        readable = loadKeys();
+    }
+    if (!readable) {
         setLastError(keyringUnavailableText());
         co_return false;
     }
@@ -597,7 +852,12 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
             keys = SyncKeys::fromSecret(randomBytes(32));
     }
     co_await m_lock.acquire();
-    if (!m_config.secrets->save(keys->secret)) {
+    bool saved = false;
+    if (m_config.secrets->blocks())
+        saved = co_await saveSecret(keys->secret);
+    else
+        saved = m_config.secrets->save(keys->secret);
+    if (!saved) {
         m_lock.release();
         m_keyringUnavailable = true;
         setLastError(keyringUnavailableText());
@@ -641,6 +901,10 @@ QCoro::Task<void> SyncEngine::turnOff(bool sendLast)
             // A last update is best effort; turning off goes ahead.
         }
     }
+    if (m_config.secrets && m_config.secrets->blocks())
+        co_await saveSecret(std::nullopt);
+    else if (m_config.secrets)
+        m_config.secrets->save(std::nullopt);
     resetLocal();
     m_lock.release();
 }
@@ -948,5 +1212,8 @@ SyncEngine::Diagnostics SyncEngine::diagnostics()
             missing.insert(ref.target);
     out.missingImages = missing.size();
     out.unreadableOutbox = unreadable;
+    const auto large = state.query(QStringLiteral("SELECT COUNT(*) FROM blob WHERE uploaded = ?"),
+                                   {QString::fromLatin1(kRejected)});
+    out.tooLargeImages = large && !large->isEmpty() ? large->first().value(0).toLongLong() : 0;
     return out;
 }

@@ -54,6 +54,7 @@ class SyncEngine : public QObject
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
     Q_PROPERTY(QString progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString removedBy READ removedBy NOTIFY rosterStateChanged)
+    Q_PROPERTY(bool downloadingImages READ downloadingImages NOTIFY downloadingImagesChanged)
 
 public:
     struct Config
@@ -86,6 +87,7 @@ public:
         qint64 waitingRefs = 0;
         qint64 missingImages = 0;
         qint64 unreadableOutbox = 0;
+        qint64 tooLargeImages = 0;
         friend bool operator==(const Diagnostics &, const Diagnostics &) = default;
     };
 
@@ -104,9 +106,12 @@ public:
     int pendingCount() const { return m_pendingCount; }
     QString progress() const { return m_progress; }
     QString removedBy() const { return m_removedBy; }
+    bool downloadingImages() const { return m_downloadingImages; }
     QList<SyncPeer> peers() const { return m_peers; }
     SyncDeviceInfo selfInfo() const { return m_selfInfo; }
     bool keyringUnavailable() const { return m_keyringUnavailable; }
+    // Reads the secret now when it was left for later (a keyring that may block).
+    QCoro::Task<void> loadKeysLater() { co_await ensureKeys(); }
     std::optional<SyncKeys> keys() const { return m_keys; }
     QString device() const { return m_device; }
     CircleKind kind() const { return m_config.kind; }
@@ -164,6 +169,14 @@ public:
     // Applies one batch's ops; throws SyncFailure when the bookkeeping failed.
     QSet<QString> applyBatchOps(const QList<SyncOp> &ops, const QString &batchDevice);
     QCoro::Task<void> announce(RelayClient &relay, SyncKeys keys);
+    // Pictures: uploads what the shadow refers to and the relay lacks (a blob the relay
+    // refuses as too large is set aside and counted), downloads what records wait for.
+    QCoro::Task<void> uploadPendingBlobs(RelayClient &relay, SyncKeys keys);
+    QCoro::Task<void> downloadMissingImages(SyncKeys keys);
+    QCoro::Task<void> downloadImagesIfIdle(SyncKeys keys);
+    QStringList missingImageHashes();
+    // "N 张图片太大，没有同步", empty when none.
+    QString imageStatusText();
     void refreshState();
     void refreshOwnRosterEntry();
     void acknowledgeRemoval();
@@ -183,13 +196,18 @@ signals:
     void progressChanged();
     void rosterStateChanged();
     void peersChanged();
+    void downloadingImagesChanged();
 
 private:
     QCoro::Task<void> runPass();
     QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);
     QCoro::Task<void> pushOutbox(RelayClient &relay, SyncKeys keys);
-    // Sets the keys from the secret store; false when the keyring refused.
+    // Sets the keys from the secret store; false when the keyring refused. A keyring that
+    // may wait on the desktop is read off the GUI thread, before the first use.
     bool loadKeys();
+    QCoro::Task<bool> ensureKeys();
+    QCoro::Task<bool> saveSecret(std::optional<QByteArray> secret);
+    bool applyLoaded(const SyncSecretStore::Loaded &loaded);
     void setKeys(std::optional<SyncKeys> keys);
     void resetLocal();
     void adoptCircle(const SyncKeys &keys);
@@ -223,8 +241,10 @@ private:
     QList<SyncPeer> m_peers;
     SyncDeviceInfo m_selfInfo;
     bool m_keyringUnavailable = false;
+    bool m_keysPending = false;
     bool m_applying = false;
     bool m_rerun = false;
+    bool m_downloadingImages = false;
     qint64 m_unreadableOutbox = 0;
     CancelToken m_watch;
 };

@@ -150,6 +150,11 @@ SyncSecretStore::Loaded KeychainSyncSecret::load()
     return {Status::found, *bytes};
 }
 
+bool KeychainSyncSecret::blocks() const
+{
+    return m_keyring && m_keyring->blocks();
+}
+
 bool KeychainSyncSecret::save(const std::optional<QByteArray> &secret)
 {
     if (!m_keyring)

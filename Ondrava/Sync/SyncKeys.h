@@ -58,6 +58,8 @@ public:
     virtual Loaded load() = 0;
     // Replaces the stored secret; none deletes it. False when the store refused.
     virtual bool save(const std::optional<QByteArray> &secret) = 0;
+    // True when a call may wait on the desktop: then it is made off the GUI thread.
+    virtual bool blocks() const { return false; }
 };
 
 // A keyring item of service "ai.ondrava.sync" (".debug" in debug builds) holding the secret
@@ -68,6 +70,7 @@ public:
     KeychainSyncSecret(std::shared_ptr<SecretStore> keyring, QString account);
     Loaded load() override;
     bool save(const std::optional<QByteArray> &secret) override;
+    bool blocks() const override;
     QString account() const { return m_account; }
     static QString service();
 

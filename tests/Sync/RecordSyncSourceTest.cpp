@@ -2,7 +2,12 @@
 
 #include "DataStore.h"
 #include "InMemorySecretStore.h"
+#include "Document.h"
 #include "GoalStep.h"
+#include "Meal.h"
+#include "MessageRecord.h"
+#include "ProfileEntry.h"
+#include "SyncKeys.h"
 #include "Memory.h"
 #include "Person.h"
 #include "SyncDevice.h"
@@ -10,6 +15,9 @@
 #include "SyncState.h"
 #include "TestEnvironment.h"
 #include "Uid.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -38,6 +46,12 @@ SyncValue sample(SyncFieldKind kind, int salt)
         return RecordSyncSource::dayText(19723 + salt);
     case SyncFieldKind::reference:
         return SyncValue::string(QStringLiteral("not-arrived-%1").arg(salt));
+    case SyncFieldKind::image:
+        return SyncValue::string(QStringLiteral("sha256:") + QString(64, u'a'));
+    case SyncFieldKind::imageList:
+        return SyncValue::array({SyncValue::string(QStringLiteral("sha256:") + QString(64, u'b'))});
+    case SyncFieldKind::card:
+        return SyncValue::string(QStringLiteral(R"({"id":5,"type":"note"})"));
     }
     return {};
 }
@@ -207,4 +221,118 @@ TEST_F(RecordSyncSourceTest, ReferencesWaitForTheirTargetAndLinkLater)
     EXPECT_FALSE(snap.complete.contains(QStringLiteral("goalSteps")));
     EXPECT_FALSE(snap.complete.contains(QStringLiteral("goals")));
     EXPECT_TRUE(snap.complete.contains(QStringLiteral("notes")));
+}
+
+TEST_F(RecordSyncSourceTest, PicturesTravelByContent)
+{
+    ASSERT_TRUE(storeA) << error.toStdString();
+    const QString dir = a.imageDir();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QByteArray bytes("jpeg bytes of a passport photo");
+    const QString reference = QStringLiteral("sha256:") + sha256Hex(bytes);
+    for (const char *name : {"A.jpg", "B.jpg"}) {
+        QFile file(dir + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QString doc = newUid(), meal = newUid();
+    a.apply(SyncChange::upsert(QStringLiteral("documents"), doc,
+                               {{QStringLiteral("name"), SyncValue::string(QStringLiteral("护照"))}}, true));
+    auto docs = storeA->context().fetch<Document>();
+    ASSERT_EQ(docs.size(), 1);
+    docs.first()->setImagePath(QStringLiteral("A.jpg"));
+    docs.first()->setExtraImages({QStringLiteral("B.jpg"), QStringLiteral("missing.jpg")});
+    storeA->save();
+    auto exported = *a.fields(QStringLiteral("documents"), doc);
+    EXPECT_EQ(exported.value(QStringLiteral("imagePath")), SyncValue::string(reference));
+    EXPECT_EQ(exported.value(QStringLiteral("extraImages")), SyncValue::array({SyncValue::string(reference)}));
+    // Two files with the same bytes share one row, which keeps its name and its upload.
+    EXPECT_EQ(*state->blobName(sha256Hex(bytes)).value, QStringLiteral("A.jpg"));
+    ASSERT_TRUE(state->setBlob(sha256Hex(bytes), QStringLiteral("A.jpg"), true));
+    a.fields(QStringLiteral("documents"), doc);
+    EXPECT_TRUE(state->unuploadedBlobs()->isEmpty());
+
+    // Arriving elsewhere before its file: empty with a waiting row, filled once the file is stored.
+    QTemporaryDir other;
+    auto receiverState = SyncState::open(QString(), keyring);
+    RecordSyncSource receiver(*storeB, receiverState.get(), other.path());
+    receiver.apply(SyncChange::upsert(QStringLiteral("meals"), meal,
+                                      {{QStringLiteral("imagePath"), SyncValue::string(reference)}}, true));
+    auto meals = storeB->context().fetch<Meal>();
+    ASSERT_EQ(meals.size(), 1);
+    EXPECT_FALSE(meals.first()->imagePath());
+    EXPECT_EQ(receiver.fields(QStringLiteral("meals"), meal)->value(QStringLiteral("imagePath")),
+              SyncValue::string(reference));
+    const auto stored = receiver.storeImage(bytes);
+    ASSERT_TRUE(stored);
+    receiver.state()->setBlob(sha256Hex(bytes), *stored, true);
+    receiver.resolvePendingRefs();
+    EXPECT_EQ(meals.first()->imagePath(), stored);
+    EXPECT_TRUE(receiver.state()->pendingRefs()->isEmpty());
+
+    // References that are not 64 lower-case hex digits never wait and never name a file.
+    for (const QString &bad : {QStringLiteral("sha256:../../etc/passwd"), QStringLiteral("sha256:") + QString(64, u'A'),
+                               QStringLiteral("photo.jpg")}) {
+        receiver.apply(SyncChange::upsert(QStringLiteral("meals"), meal, {{QStringLiteral("imagePath"), SyncValue::string(bad)}}, false));
+        EXPECT_FALSE(meals.first()->imagePath()) << bad.toStdString();
+        EXPECT_TRUE(receiver.state()->pendingRefs()->isEmpty());
+    }
+
+    // After an erase the rows are gone with the files, so the pictures are fetched again.
+    EXPECT_TRUE(a.eraseAll());
+    EXPECT_FALSE(state->blobName(sha256Hex(bytes)).value);
+}
+
+TEST_F(RecordSyncSourceTest, CardsNameTheirRecordByUidAndKeyedRecordsMatchByKey)
+{
+    ASSERT_TRUE(storeA) << error.toStdString();
+    const QString docUid = newUid(), message = newUid();
+    a.apply(SyncChange::upsert(QStringLiteral("documents"), docUid, {{QStringLiteral("name"), SyncValue::string(QStringLiteral("身份证"))}}, true));
+    const qint64 docId = storeA->context().fetch<Document>().first()->id();
+    a.apply(SyncChange::upsert(QStringLiteral("messages"), message, {}, true));
+    auto msg = storeA->context().fetch<MessageRecord>().first();
+    msg->setCardJSON(QStringLiteral(R"({"id":%1,"title":"a/b","type":"document"})").arg(docId));
+    storeA->save();
+    const SyncValue sent = a.fields(QStringLiteral("messages"), message)->value(QStringLiteral("cardJson"));
+    EXPECT_EQ(sent.text(), QStringLiteral(R"({"id":null,"title":"a/b","type":"document","uid":"%1"})").arg(docUid));
+
+    // On the other device the document has another number; the card gets that one.
+    storeB->context().insert(std::make_shared<Document>(Document::RebuildTag{}));
+    storeB->save();
+    b.apply(SyncChange::upsert(QStringLiteral("documents"), docUid, {}, true));
+    b.apply(SyncChange::upsert(QStringLiteral("messages"), message, {{QStringLiteral("cardJson"), sent}}, true));
+    const auto docsB = storeB->context().fetch<Document>();
+    qint64 localId = 0;
+    for (const auto &d : docsB)
+        if (d->uid() == docUid)
+            localId = d->id();
+    ASSERT_NE(localId, 0);
+    EXPECT_EQ(*storeB->context().fetch<MessageRecord>().first()->cardJSON(),
+              QStringLiteral(R"({"id":%1,"title":"a/b","type":"document","uid":"%2"})").arg(localId).arg(docUid));
+    EXPECT_EQ(b.fields(QStringLiteral("messages"), message)->value(QStringLiteral("cardJson")), sent);
+
+    // Unknown types, damaged and deeply nested texts pass through unchanged.
+    for (const QString &text : {QStringLiteral(R"({"id":7,"type":"note"})"), QStringLiteral("{not json"),
+                                QStringLiteral("[1,2]"), QString(200, u'[') + QString(200, u']')}) {
+        b.apply(SyncChange::upsert(QStringLiteral("messages"), message, {{QStringLiteral("cardJson"), SyncValue::string(text)}}, false));
+        EXPECT_EQ(b.fields(QStringLiteral("messages"), message)->value(QStringLiteral("cardJson")).text(), text);
+    }
+    b.apply(SyncChange::upsert(QStringLiteral("messages"), message, {{QStringLiteral("cardJson"), SyncValue::null()}}, false));
+    EXPECT_TRUE(b.fields(QStringLiteral("messages"), message)->value(QStringLiteral("cardJson")).isNull());
+
+    // A profile entry with the same key under another uid takes the circle's uid, no second entry.
+    auto entry = std::make_shared<ProfileEntry>(ProfileEntry::RebuildTag{});
+    entry->setKey(QStringLiteral("nickname"));
+    entry->setUid(QStringLiteral("local-uid"));
+    entry->setValue(QStringLiteral("小王"));
+    storeB->context().insert(entry);
+    storeB->save();
+    b.apply(SyncChange::upsert(QStringLiteral("profile"), QStringLiteral("circle-uid"),
+                               {{QStringLiteral("key"), SyncValue::string(QStringLiteral("nickname"))},
+                                {QStringLiteral("value"), SyncValue::string(QStringLiteral("老王"))}},
+                               true));
+    const auto entries = storeB->context().fetch<ProfileEntry>();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first()->uid(), QStringLiteral("circle-uid"));
+    EXPECT_EQ(entries.first()->value(), QStringLiteral("老王"));
 }

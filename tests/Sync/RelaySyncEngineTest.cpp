@@ -4,6 +4,7 @@
 #include "AppDefaults.h"
 #include "AssetCrypto.h"
 #include "DataStore.h"
+#include "Document.h"
 #include "Person.h"
 #include "RecordSyncSource.h"
 #include "LinkPairing.h"
@@ -14,7 +15,12 @@
 #include "SyncState.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
+#include <QThread>
+
+#include <atomic>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -547,4 +553,82 @@ TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
     EXPECT_EQ(person->name(), QStringLiteral("老妈"));
     // Both devices know each other through their roster records.
     EXPECT_EQ(a->peers().size(), 1);
+
+    // A picture travels as a sealed blob and lands in the other device's own file.
+    const QByteArray photo("the bytes of a passport photo");
+    QDir().mkpath(sa.source.imageDir());
+    QFile file(sa.source.imageDir() + QStringLiteral("/p.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(photo);
+    file.close();
+    auto doc = std::make_shared<Document>(Document::RebuildTag{});
+    doc->setId(1);
+    doc->setName(QStringLiteral("护照"));
+    doc->setImagePath(QStringLiteral("p.jpg"));
+    sa.store->context().insert(doc);
+    sa.store->save();
+    QCoro::waitFor(a->syncNow());
+    QCoro::waitFor(b->syncNow());
+    const auto docs = sb.store->context().fetch<Document>();
+    ASSERT_EQ(docs.size(), 1);
+    ASSERT_TRUE(docs.first()->imagePath());
+    EXPECT_EQ(sb.source.imageData(*docs.first()->imagePath()), photo);
+
+    // A picture the relay refuses as too large is counted and not sent again.
+    QFile big(sa.source.imageDir() + QStringLiteral("/big.jpg"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(1000, 'x'));
+    big.close();
+    doc->setExtraImages({QStringLiteral("big.jpg")});
+    sa.store->save();
+    proxy->script({Fault::answer(413)});
+    QCoro::waitFor(a->syncNow());
+    EXPECT_EQ(a->lastError(), QString());
+    EXPECT_EQ(a->diagnostics().tooLargeImages, 1);
+    EXPECT_EQ(a->imageStatusText(), QStringLiteral("1 张图片太大，没有同步"));
+    const int before = proxy->requestCount();
+    QCoro::waitFor(a->syncNow());
+    for (int i = before; i < proxy->requestCount(); ++i)
+        EXPECT_FALSE(proxy->requests().at(i).contains("/blobs/")) << proxy->requests().at(i).constData();
+}
+
+TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
+{
+    // A keyring that may wait on the desktop: it notes the threads that ask it.
+    class SlowKeyring : public InMemorySecretStore
+    {
+    public:
+        bool blocks() const override { return true; }
+        Read read(const QString &service, const QString &account) override
+        {
+            onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
+            return InMemorySecretStore::read(service, account);
+        }
+        bool store(const QString &service, const QString &account, const QString &secret) override
+        {
+            onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
+            return InMemorySecretStore::store(service, account, secret);
+        }
+        std::atomic<bool> onGuiThread = false;
+    };
+    auto keyring = std::make_shared<SlowKeyring>();
+    Device d(QStringLiteral("书房电脑"), proxy->port(), &session);
+    SyncEngine::Config config;
+    config.source = &d.source;
+    config.state = d.state.get();
+    config.secrets = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key"));
+    config.device = QStringLiteral("0000000a");
+    config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
+    config.session = &session;
+    {
+        SyncEngine engine(config);
+        EXPECT_FALSE(engine.isEnabled());
+        ASSERT_TRUE(finished(engine.enable()));
+        EXPECT_TRUE(engine.isEnabled());
+    }
+    SyncEngine again(config);
+    QCoro::waitFor(again.syncNow());
+    EXPECT_TRUE(again.isEnabled());
+    EXPECT_EQ(again.lastError(), QString());
+    EXPECT_FALSE(keyring->onGuiThread);
 }

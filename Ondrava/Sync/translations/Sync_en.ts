@@ -180,6 +180,14 @@
         <translation>The sync data could not be sealed or opened</translation>
     </message>
     <message>
+        <source>正在下载图片 %1/%2</source>
+        <translation>Downloading pictures %1/%2</translation>
+    </message>
+    <message>
+        <source>%1 张图片太大，没有同步</source>
+        <translation>%1 pictures are too large and were not synced</translation>
+    </message>
+    <message>
         <source>同步失败</source>
         <translation>Sync failed</translation>
     </message>
