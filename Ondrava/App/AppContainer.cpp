@@ -29,6 +29,15 @@
 #include "OwnerAuthenticator.h"
 #include "ReminderScheduler.h"
 #include "AppLanguage.h"
+#include "AddressBook.h"
+#include "CalendarEventsTool.h"
+#include "CalendarReader.h"
+#include "CalendarStore.h"
+#include "Connectors.h"
+#include "DataSources.h"
+#include "FolderAccess.h"
+#include "SourceContext.h"
+#include "TaskLists.h"
 #include "SystemPower.h"
 #include "OpenAIClient.h"
 #include "PersistentStore.h"
@@ -119,6 +128,12 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     Environment environment;
     environment.secrets = std::make_shared<LibSecretStore>();
     environment.notifier = std::make_shared<FreedesktopNotifier>();
+    environment.addressBook = std::make_shared<VcardAddressBook>([] { return ContactsConnector::folderIn(appDefaults()); });
+    environment.taskLists = std::make_shared<VdirTaskLists>([] { return RemindersConnector::folderIn(appDefaults()); });
+    environment.calendars = std::make_shared<VdirCalendarStore>(
+        [] { return CalendarReader::folderIn(appDefaults()); },
+        [] { return appDefaults().string(QString::fromLatin1(kCalendarOwnAddressKey)); });
+    environment.folderChooser = std::make_shared<DialogFolderChooser>();
     environment.idleInhibitor = std::make_shared<LogindIdleInhibitor>();
     environment.speechRecognizer = createSystemSpeechRecognizer();
     environment.hotkeys = createX11HotkeyRegistrar();
@@ -190,9 +205,21 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         co_return config;
     });
 
-    // No calendar source or bound person exists yet: the context has neither.
+    m_sources = std::make_unique<DataSources>(*m_store, appDefaults());
+    m_calendarReader =
+        std::make_unique<CalendarReader>(environment.calendars, environment.folderChooser, appDefaults());
+    m_connectors = std::make_unique<Connectors>(environment.addressBook, environment.taskLists, appDefaults(),
+                                                environment.folderChooser);
+
+    // No bound person exists yet: the context has none. The calendar block: 3 days, 12 lines,
+    // while calendar reading is on.
     m_context = std::make_unique<ContextLoader>(
-        *m_store, *m_settings, [] { return std::optional<qint64>(); }, [](const Day &) { return QStringList(); });
+        *m_store, *m_settings, [] { return std::optional<qint64>(); },
+        [sources = m_sources.get(), reader = m_calendarReader.get()](const Day &day) {
+            if (!sources->calendarRead())
+                return QStringList();
+            return SourceContext::calendarSummary(reader->events(day, 3), 12);
+        });
 
     // Sync keeps no pending person links yet, so a changed link has nothing to discard.
     m_plans = std::make_shared<PlanRepository>(*m_store, [](const QString &) {});
@@ -230,9 +257,12 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
              *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); }, recordsChanged,
              [] { return Day::fromLocal(QDateTime::currentDateTime()); }))
         tools.push_back(std::move(tool));
-    // No contacts connector yet: messages and calls resolve numbers and stored people only.
-    for (FnTool &tool : nativeTools(*m_store, nullptr))
+    for (FnTool &tool : nativeTools(*m_store, m_connectors->contacts()))
         tools.push_back(std::move(tool));
+    tools.push_back(calendarEventsTool([sources = m_sources.get()] { return sources->calendarRead(); },
+                                       m_calendarReader.get()));
+    for (const FnTool &tool : m_connectors->tools())
+        tools.push_back(tool);
     tools.push_back(webSearchTool([searchBackends]() -> std::optional<WebSearcher> {
         const auto provider = AppSettings::searchProvider();
         if (!provider)
@@ -379,6 +409,9 @@ QCoro::Task<void> AppContainer::start()
     // Names in step before anything reads them; the sync step, once there is one, goes
     // between this and a second refresh.
     SelfIdentity::refresh(*m_store, *m_settings);
+    // Folders may have been granted, moved or removed while the application was away.
+    m_connectors->refreshStatus();
+    m_calendarReader->refreshStatus();
     co_await m_scheduler->reschedule(QDateTime::currentDateTime());
     if (!guard)
         co_return;
@@ -404,9 +437,9 @@ QCoro::Task<void> AppContainer::periodicRefresh()
 
 bool AppContainer::toolEnabled(const QString &name) const
 {
-    if (name == QLatin1String("web_search") && !AppSettings::searchProvider())
-        return false;
-    return true;
+    if (name == QLatin1String("web_search"))
+        return AppSettings::searchProvider().has_value();
+    return !m_connectors || m_connectors->isToolEnabled(name);
 }
 
 Policy AppContainer::toolPolicy(const QString &name) const

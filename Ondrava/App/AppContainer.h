@@ -42,6 +42,13 @@ class SearchBackends;
 class SpeechRecognizer;
 class IdleInhibitor;
 class ToolRegistry;
+class AddressBook;
+class TaskLists;
+class CalendarStore;
+class FolderChooser;
+class DataSources;
+class CalendarReader;
+class Connectors;
 class PlanRepository;
 enum class Policy;
 
@@ -72,6 +79,12 @@ public:
         std::shared_ptr<AccessibilityBus> accessibility;
         // Who confirms the owner for the vault's quick unlock; none asks the process's shared one.
         std::shared_ptr<OwnerAuthenticator> ownerAuthenticator;
+        // The user's address books, task lists and calendars, and the folder chooser that asks
+        // for their folders; none reads nothing and asks nobody.
+        std::shared_ptr<AddressBook> addressBook;
+        std::shared_ptr<TaskLists> taskLists;
+        std::shared_ptr<CalendarStore> calendars;
+        std::shared_ptr<FolderChooser> folderChooser;
     };
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
@@ -95,6 +108,10 @@ public:
     SearchAutoProbe &searchAutoProbe() const { return *m_searchAutoProbe; }
     OpenAIClient &vision() const { return *m_vision; }
     ContextLoader &context() const { return *m_context; }
+    // This device's data-source switches, the calendar reader and the connectors.
+    DataSources &sources() const { return *m_sources; }
+    CalendarReader &calendarReader() const { return *m_calendarReader; }
+    Connectors &connectors() const { return *m_connectors; }
     ToolRegistry &registry() const { return *m_registry; }
     PlanRepository &plans() const { return *m_plans; }
     std::shared_ptr<PlanRepository> sharedPlans() const { return m_plans; }
@@ -127,7 +144,8 @@ public:
     AssetRepository &assets();
     MarkdownModel &markdown() const { return *m_markdown; }
 
-    // A tool the agent may see: web search only while a search service is configured.
+    // A tool the agent may see: web search only while a search service is configured, a
+    // connector's tool only while the connector works.
     bool toolEnabled(const QString &name) const;
     // The user's policy for a registered tool; unknown tools are denied and a plan is
     // never proposed without asking.
@@ -154,6 +172,9 @@ private:
     std::shared_ptr<OpenAIClient> m_llm;
     std::unique_ptr<SearchAutoProbe> m_searchAutoProbe;
     std::shared_ptr<OpenAIClient> m_vision;
+    std::unique_ptr<DataSources> m_sources;
+    std::unique_ptr<CalendarReader> m_calendarReader;
+    std::unique_ptr<Connectors> m_connectors;
     std::unique_ptr<ContextLoader> m_context;
     std::shared_ptr<PlanRepository> m_plans;
     std::unique_ptr<ToolRegistry> m_registry;

@@ -51,6 +51,7 @@
 #include "MenuBarPanelController.h"
 #include "AppDefaults.h"
 #include "CalendarReader.h"
+#include "ContactsConnector.h"
 #include "UpdateAlert.h"
 #include "UsagePing.h"
 #include "FloatingPanel.h"
@@ -447,8 +448,9 @@ void OndravaMacApp::buildToolPanels()
 
 void OndravaMacApp::buildDeskServices(QVariantMap &properties)
 {
-    m_permissionProbe = createDesktopPermissionProbe([] { return CalendarReader::folderIn(appDefaults()); }, {}, m_container->accessibility(),
-                                                     m_container->desktopNotifier());
+    m_permissionProbe = createDesktopPermissionProbe(
+        [] { return CalendarReader::folderIn(appDefaults()); }, [] { return ContactsConnector::folderIn(appDefaults()); },
+        m_container->accessibility(), m_container->desktopNotifier());
     m_permissions = new MacPermissionsMonitor(m_permissionProbe.get(), this);
     m_permissionsWindow = new MacPermissionsWindow(m_engine.get(), m_permissions);
     MacPermissionsWindow::setShared(m_permissionsWindow);

@@ -1,0 +1,73 @@
+#include "AppContainer.h"
+
+#include "CalendarReader.h"
+#include "Connectors.h"
+#include "ContextLoader.h"
+#include "DataSources.h"
+#include "DataStore.h"
+#include "TestCalendarStore.h"
+#include "TestEnvironment.h"
+#include "TestTaskLists.h"
+#include "Tool.h"
+
+namespace {
+
+class ConnectorsWiringTest : public OndravaTest
+{
+protected:
+    std::unique_ptr<AppContainer> make()
+    {
+        AppContainer::Environment environment;
+        environment.addressBook = book;
+        environment.taskLists = lists;
+        environment.calendars = calendars;
+        environment.folderChooser = std::make_shared<TestFolderChooser>();
+        QString error;
+        return AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+    }
+    std::shared_ptr<TestAddressBook> book = std::make_shared<TestAddressBook>();
+    std::shared_ptr<TestTaskLists> lists = std::make_shared<TestTaskLists>();
+    std::shared_ptr<TestCalendarStore> calendars = std::make_shared<TestCalendarStore>();
+};
+
+} // namespace
+
+TEST_F(ConnectorsWiringTest, CalendarAndConnectorToolsFollowTheDeviceToolsAndTheirSwitches)
+{
+    auto container = make();
+    ASSERT_TRUE(container);
+    QStringList names;
+    for (const auto &tool : container->registry().all())
+        names << tool.name;
+    const qsizetype calendar = names.indexOf(QStringLiteral("get_calendar_events"));
+    ASSERT_GT(calendar, 0);
+    EXPECT_EQ(names.value(calendar - 1), QStringLiteral("open_url"));
+    EXPECT_EQ(names.mid(calendar, 6), (QStringList{"get_calendar_events", "search_contacts", "list_apple_reminders",
+                                                   "add_apple_reminder", "complete_apple_reminder", "web_search"}));
+
+    EXPECT_FALSE(container->toolEnabled(QStringLiteral("search_contacts")));
+    EXPECT_TRUE(container->toolEnabled(QStringLiteral("get_calendar_events")));
+    container->connectors().contacts()->setSwitchOn(true);
+    EXPECT_TRUE(container->toolEnabled(QStringLiteral("search_contacts")));
+    book->access = 2;
+    container->connectors().refreshStatus();
+    EXPECT_FALSE(container->toolEnabled(QStringLiteral("search_contacts")));
+}
+
+TEST_F(ConnectorsWiringTest, TheChatContextReadsThreeDaysOfTwelveLinesWhileCalendarReadingIsOn)
+{
+    const Day today = Day::fromLocal(QDateTime::currentDateTime());
+    for (int i = 0; i < 20; ++i)
+        calendars->entries << CalendarEntry{QStringLiteral("会%1").arg(i), today.localDate(8 * 60 + i),
+                                            today.localDate(9 * 60), false, {}, false};
+    auto container = make();
+    ASSERT_TRUE(container);
+    EXPECT_TRUE(container->context().snapshot(today).schedule.isEmpty());
+    EXPECT_FALSE(calendars->asked.first.isValid());
+
+    container->sources().setCalendarRead(true);
+    const QStringList lines = container->context().snapshot(today).schedule;
+    EXPECT_EQ(calendars->asked, std::make_pair(today.localDate(0), today.adding(3).localDate(0)));
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines.last(), QStringLiteral("还有 8 条日程，用 get_calendar_events 查看"));
+}
