@@ -20,13 +20,15 @@ QString CalendarEvent::kindRaw(Kind kind)
         return QStringLiteral("birthday");
     case Kind::document:
         return QStringLiteral("document");
+    case Kind::event:
+        return QStringLiteral("event");
     }
     return {};
 }
 
 std::optional<CalendarEvent::Kind> CalendarEvent::kindFromRaw(const QString &raw)
 {
-    for (const Kind kind : {Kind::reminder, Kind::birthday, Kind::document}) {
+    for (const Kind kind : {Kind::reminder, Kind::birthday, Kind::document, Kind::event}) {
         if (kindRaw(kind) == raw)
             return kind;
     }
@@ -178,4 +180,27 @@ CalendarDayItems eventsByDay(const Day &from, const Day &to, const QList<std::sh
             addDocument(items, from, to, *document, owners);
     }
     return items;
+}
+
+void addCalendarEvents(CalendarDayItems &items, const Day &from, const Day &to, QList<SourceContext::Event> events)
+{
+    SourceContext::sortEvents(events);
+    for (qsizetype n = 0; n < events.size(); ++n) {
+        const SourceContext::Event &event = events.at(n);
+        const Day first = Day::fromLocal(event.start);
+        // A timed event that ends at midnight does not reach into the next day.
+        Day last = event.allDay ? event.lastDay.value_or(first)
+                                : Day::fromLocal(event.end > event.start ? event.end.addMSecs(-1) : event.start);
+        if (last < first)
+            last = first;
+        QString detail = event.allDay ? localizedText(u"全天"_qs)
+                                      : event.start.toString(u"HH:mm"_qs) + QChar(0x2013) + event.end.toString(u"HH:mm"_qs);
+        if (!event.location.trimmed().isEmpty())
+            detail += u" · "_qs + event.location.trimmed();
+        const QString title = event.title.trimmed().isEmpty() ? localizedText(u"（无标题）"_qs) : event.title;
+        for (Day day = std::max(first, from); day <= std::min(last, to); day = day.adding(1)) {
+            items[day].append({u"e"_qs + QString::number(n) + u'-' + day.description(), CalendarEvent::Kind::event, title,
+                               detail, 0});
+        }
+    }
 }

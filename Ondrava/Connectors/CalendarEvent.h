@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Day.h"
+#include "SourceContext.h"
 
 #include <QHash>
 #include <QList>
@@ -13,11 +14,11 @@ class Document;
 class Person;
 class Reminder;
 
-// One of the user's own dated items on a day of the month calendar: a reminder, a birthday or
-// a document's expiry.
+// One of the user's own dated items on a day of the month calendar: a reminder, a birthday, a
+// document's expiry, or an event of the user's calendars.
 struct CalendarEvent
 {
-    enum class Kind { reminder, birthday, document };
+    enum class Kind { reminder, birthday, document, event };
 
     QString id;
     Kind kind = Kind::reminder;
@@ -43,3 +44,7 @@ PeopleById peopleById(const QList<std::shared_ptr<Person>> &people);
 CalendarDayItems eventsByDay(const Day &from, const Day &to, const QList<std::shared_ptr<Reminder>> &reminders,
                              const QList<std::shared_ptr<Person>> &people,
                              const QList<std::shared_ptr<Document>> &documents, const PeopleById &owners);
+// Adds the events of the user's calendars to the days they cover from `from` to `to`, after the
+// items of each day; they refer to no record.
+void addCalendarEvents(CalendarDayItems &items, const Day &from, const Day &to,
+                       QList<SourceContext::Event> events);

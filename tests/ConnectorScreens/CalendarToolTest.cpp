@@ -71,6 +71,10 @@ protected:
         hooks.macNavigation = [this] { return withNavigation ? mac.get() : nullptr; };
         hooks.showMainWindow = [this] { ++windowShown; };
         hooks.refreshHolidays = [this] { ++refreshes; };
+        hooks.events = [this](const Day &day, int days) {
+            asks << qMakePair(day, days);
+            return events;
+        };
         services = std::make_unique<CalendarServices>(std::move(hooks));
     }
 
@@ -126,6 +130,8 @@ protected:
     std::unique_ptr<CalendarServices> services;
     QStringList asked;
     QList<IntentCards::Intent> intents;
+    QList<SourceContext::Event> events;
+    QList<QPair<Day, int>> asks;
     int windowShown = 0;
     int refreshes = 0;
 };
@@ -323,6 +329,22 @@ TEST_F(CalendarToolTest, ItemsOpenTheirRecordAndTheButtonAsksTheAssistant)
     EXPECT_EQ(asked.size(), 1);
     model->openItem(0);
     EXPECT_EQ(intents.size(), 1);
+}
+
+TEST_F(CalendarToolTest, CalendarEventsShowBesideTheRecordsAndOpenNothing)
+{
+    addReminder(u"交房租"_qs, today);
+    events = {{u"周会"_qs, today.localDate(9 * 60), today.localDate(10 * 60), false, {}, {}}};
+    const auto model = makeModel();
+    ASSERT_FALSE(asks.isEmpty());
+    EXPECT_EQ(asks.last(), qMakePair(Day{2024, 12, 30}, 70)); // the whole grid of January 2025
+    EXPECT_EQ(cell(*model, today).dots, (QStringList{u"event"_qs, u"reminder"_qs}));
+    ASSERT_EQ(model->selectedItems().size(), 2);
+    EXPECT_EQ(model->selectedItems().at(1).title, u"周会"_qs);
+    QSignalSpy handovers(model.get(), &CalendarToolModel::handingOver);
+    model->openItem(1);
+    EXPECT_EQ(handovers.size(), 0);
+    EXPECT_EQ(windowShown, 0);
 }
 
 // The view as the main window shows it (no close action) and as the floating panel does.

@@ -148,7 +148,23 @@ TEST_F(CalendarDayItemsTest, ADayListsRemindersThenBirthdaysThenExpiries)
         kinds << item.kind;
     EXPECT_EQ(kinds, (QList<Kind>{Kind::reminder, Kind::birthday, Kind::document}));
     EXPECT_EQ(CalendarEvent::kindFromRaw(u"birthday"_qs), Kind::birthday);
-    EXPECT_FALSE(CalendarEvent::kindFromRaw(u"event"_qs));
+    EXPECT_FALSE(CalendarEvent::kindFromRaw(u"meeting"_qs));
+}
+
+TEST_F(CalendarDayItemsTest, CalendarEventsJoinTheDaysTheyCover)
+{
+    const auto local = [](const Day &day, int hour, int minute) { return day.localDate(hour * 60 + minute); };
+    SourceContext::Event meeting{u"周会"_qs, local({2025, 3, 3}, 9, 30), local({2025, 3, 3}, 10, 0), false, {}, u"三楼"_qs};
+    SourceContext::Event trip{u""_qs, local({2025, 2, 27}, 0, 0), local({2025, 3, 3}, 0, 0), true, Day{2025, 3, 2}, {}};
+    // Ends at midnight: only its own day.
+    SourceContext::Event late{u"夜班"_qs, local({2025, 3, 4}, 22, 0), local({2025, 3, 5}, 0, 0), false, {}, {}};
+    CalendarDayItems items = eventsByDay({2025, 3, 1}, {2025, 3, 31}, {}, {}, {}, {});
+    addCalendarEvents(items, {2025, 3, 1}, {2025, 3, 31}, {meeting, trip, late});
+    EXPECT_EQ(describe(items), (QStringList{u"2025-03-01 e0-2025-03-01 （无标题） | 全天"_qs,
+                                            u"2025-03-02 e0-2025-03-02 （无标题） | 全天"_qs,
+                                            u"2025-03-03 e1-2025-03-03 周会 | 09:30–10:00 · 三楼"_qs,
+                                            u"2025-03-04 e2-2025-03-04 夜班 | 22:00–00:00"_qs}));
+    EXPECT_EQ(items.value({2025, 3, 3}).first().kind, Kind::event);
 }
 
 TEST_F(CalendarDayItemsTest, LabelsInBothLanguages)

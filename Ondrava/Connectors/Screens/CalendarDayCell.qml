@@ -22,6 +22,7 @@ HoverCellStyle {
     property bool showLunar: true
     property color pink
     property color amber
+    property color blue
     signal tapped(string date)
 
     cornerRadius: 12
@@ -83,7 +84,8 @@ HoverCellStyle {
                     width: 5
                     height: 5
                     radius: 2.5
-                    color: modelData === "birthday" ? cell.pink : modelData === "document" ? cell.amber : Theme.accent
+                    color: modelData === "birthday" ? cell.pink : modelData === "document" ? cell.amber
+                         : modelData === "event" ? cell.blue : Theme.accent
                 }
             }
         }

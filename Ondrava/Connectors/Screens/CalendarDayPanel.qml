@@ -94,7 +94,8 @@ Rectangle {
                         height: 7
                         radius: 3.5
                         color: row.modelData.kind === "birthday" ? panel.pink
-                             : row.modelData.kind === "document" ? panel.amber : Theme.accent
+                             : row.modelData.kind === "document" ? panel.amber
+                             : row.modelData.kind === "event" ? panel.blue : Theme.accent
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

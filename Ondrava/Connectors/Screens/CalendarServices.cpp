@@ -35,3 +35,8 @@ void CalendarServices::refreshHolidays() const
     if (m_hooks.refreshHolidays)
         m_hooks.refreshHolidays();
 }
+
+QList<SourceContext::Event> CalendarServices::events(const Day &day, int days) const
+{
+    return m_hooks.events ? m_hooks.events(day, days) : QList<SourceContext::Event>();
+}

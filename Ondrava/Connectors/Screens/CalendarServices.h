@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Day.h"
+#include "SourceContext.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -38,6 +39,9 @@ public:
         std::function<void()> showMainWindow;
         // Runs the weekly holiday table refresh without waiting for it.
         std::function<void()> refreshHolidays;
+        // The events of the user's calendars from `day` for `days` days, while calendar reading
+        // is switched on; none shows no events.
+        std::function<QList<SourceContext::Event>(const Day &day, int days)> events;
     };
 
     explicit CalendarServices(Hooks hooks, QObject *parent = nullptr);
@@ -51,6 +55,7 @@ public:
     MacNavigation *macNavigation() const;
     void showMainWindow() const;
     void refreshHolidays() const;
+    QList<SourceContext::Event> events(const Day &day, int days) const;
 
 private:
     Hooks m_hooks;

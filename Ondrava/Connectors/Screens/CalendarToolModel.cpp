@@ -270,6 +270,8 @@ void CalendarToolModel::rebuild()
         m_items = eventsByDay(days.first(), days.last(), store.all<Reminder>(), people, store.all<Document>(),
                               peopleById(people));
     }
+    if (m_services)
+        addCalendarEvents(m_items, days.first(), days.last(), m_services->events(days.first(), int(days.size())));
 
     QList<CalendarCell> cells;
     cells.reserve(days.size());
@@ -399,6 +401,9 @@ void CalendarToolModel::openItem(int index)
     if (index < 0 || index >= m_selectedItems.size())
         return;
     const CalendarEvent item = m_selectedItems.at(index);
+    // A calendar's event has no record of its own to open here.
+    if (item.kind == CalendarEvent::Kind::event)
+        return;
     emit handingOver();
     if (!m_services)
         return;
@@ -420,6 +425,8 @@ void CalendarToolModel::openItem(int index)
                 navigator->openInChat(QStringLiteral("reminder"), reminder->id(), reminder->title(), {}, {},
                                       u"日历"_qs);
         }
+        break;
+    case CalendarEvent::Kind::event:
         break;
     }
 }

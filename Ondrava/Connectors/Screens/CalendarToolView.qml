@@ -23,9 +23,6 @@ Item {
     readonly property color pink: Theme.dark ? "#FF375F" : "#FF2D55"
     readonly property color blue: Theme.dark ? "#0A84FF" : "#007AFF"
     readonly property color amber: Theme.warning
-    function kindColor(kind) {
-        return kind === "birthday" ? root.pink : kind === "document" ? root.amber : Theme.accent
-    }
 
     implicitWidth: 1000
     implicitHeight: 700
@@ -229,6 +226,7 @@ Item {
                                 showLunar: calendar.showLunar
                                 pink: root.pink
                                 amber: root.amber
+                                blue: root.blue
                                 onTapped: (date) => calendar.selectDay(date)
                             }
                         }

@@ -72,6 +72,14 @@
         <translation>Reminder</translation>
     </message>
     <message>
+        <source>全天</source>
+        <translation>All day</translation>
+    </message>
+    <message>
+        <source>（无标题）</source>
+        <translation>(No title)</translation>
+    </message>
+    <message>
         <source>农历%lld月%lld日</source>
         <translation>Lunar %lld/%lld</translation>
     </message>
