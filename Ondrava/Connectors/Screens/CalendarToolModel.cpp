@@ -125,8 +125,10 @@ void CalendarToolModel::setServices(CalendarServices *services)
         if (DataStore *store = services->store()) {
             m_connections << connect(store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
                 for (const char *model : {"Reminder", "Person", "Document"}) {
-                    if (models.contains(QString::fromLatin1(model)))
+                    if (models.contains(QString::fromLatin1(model))) {
+                        reload();
                         return rebuild();
+                    }
                 }
             });
         }
@@ -134,6 +136,7 @@ void CalendarToolModel::setServices(CalendarServices *services)
             m_connections << connect(holidays, &HolidayStore::indexChanged, this, &CalendarToolModel::rebuild);
         services->refreshHolidays();
     }
+    reload();
     emit servicesChanged();
     emit switchesChanged();
     rebuild();
@@ -251,6 +254,14 @@ void CalendarToolModel::setShowUS(bool value)
     storeSwitch(ShowUSKey, value);
 }
 
+void CalendarToolModel::reload()
+{
+    DataStore *store = m_services ? m_services->store() : nullptr;
+    m_reminders = store ? store->all<Reminder>() : QList<std::shared_ptr<Reminder>>();
+    m_people = store ? store->all<Person>() : QList<std::shared_ptr<Person>>();
+    m_documents = store ? store->all<Document>() : QList<std::shared_ptr<Document>>();
+}
+
 void CalendarToolModel::rebuild()
 {
     const QList<Day> days = gridDays(m_year, m_month, GridRows);
@@ -259,17 +270,12 @@ void CalendarToolModel::rebuild()
     const Holidays::CNIndex &index =
         m_services && m_services->holidays() ? m_services->holidays()->index() : noHolidays;
 
-    m_items.clear();
-    if (m_services && m_services->store()) {
-        DataStore &store = *m_services->store();
-        auto people = store.all<Person>();
-        if (const auto self = m_services->selfPersonId()) {
-            people.erase(std::remove_if(people.begin(), people.end(), [&](const auto &p) { return p->id() == *self; }),
-                         people.end());
-        }
-        m_items = eventsByDay(days.first(), days.last(), store.all<Reminder>(), people, store.all<Document>(),
-                              peopleById(people));
+    QList<std::shared_ptr<Person>> people = m_people;
+    if (const auto self = m_services ? m_services->selfPersonId() : std::nullopt) {
+        people.erase(std::remove_if(people.begin(), people.end(), [&](const auto &p) { return p->id() == *self; }),
+                     people.end());
     }
+    m_items = eventsByDay(days.first(), days.last(), m_reminders, people, m_documents, peopleById(people));
     if (m_services)
         addCalendarEvents(m_items, days.first(), days.last(), m_services->events(days.first(), int(days.size())));
 

@@ -149,6 +149,8 @@ signals:
     void handingOver();
 
 private:
+    // Reads the records again; month steps and switches reuse what was read.
+    void reload();
     void select(const Day &day, bool followMonth);
     void storeSwitch(const char *key, bool value);
 
@@ -160,6 +162,9 @@ private:
     bool m_showLunar = true;
     bool m_showCN = true;
     bool m_showUS = true;
+    QList<std::shared_ptr<Reminder>> m_reminders;
+    QList<std::shared_ptr<Person>> m_people;
+    QList<std::shared_ptr<Document>> m_documents;
     CalendarGridModel m_grid;
     CalendarDayItems m_items;
     QList<CalendarEvent> m_selectedItems;
