@@ -106,9 +106,26 @@ quint16 RelayServer::port() const
     return m_listener ? m_listener->serverPort() : 0;
 }
 
+void RelayServer::serveHolidays(QHttpServerResponder &responder)
+{
+    QFile file(m_options.holidaysFile);
+    // The application refuses a larger table anyway.
+    constexpr qint64 maxBytes = 1 << 20;
+    if (m_options.holidaysFile.isEmpty() || file.size() > maxBytes || !file.open(QIODevice::ReadOnly)) {
+        if (m_options.log)
+            qInfo("GET /holidays.json -> 404");
+        return replyText(responder, 404, "not found");
+    }
+    if (m_options.log)
+        qInfo("GET /holidays.json -> 200");
+    reply(responder, 200, file.read(maxBytes), "application/json");
+}
+
 void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder &responder)
 {
     const QString rawPath = request.url().path(QUrl::FullyEncoded);
+    if (rawPath == QLatin1String("/holidays.json") && request.method() == QHttpServerRequest::Method::Get)
+        return serveHolidays(responder);
     QStringList segments = rawPath.split(u'/');
     for (auto &segment : segments)
         segment = QUrl::fromPercentEncoding(segment.toLatin1());

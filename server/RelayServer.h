@@ -31,6 +31,8 @@ public:
         QString tlsCertificate;        // PEM files; both or neither
         QString tlsKey;
         bool log = false;
+        // Served as "/holidays.json", read again at each request; none: that path is not found.
+        QString holidaysFile;
     };
 
     explicit RelayServer(Options options, QObject *parent = nullptr);
@@ -44,6 +46,7 @@ public:
 private:
     void handle(const QHttpServerRequest &request, QHttpServerResponder &responder);
     void handleLink(const QHttpServerRequest &request, QHttpServerResponder &responder, const QString &channel);
+    void serveHolidays(QHttpServerResponder &responder);
     qint64 bodyLimit(const QByteArray &method, const QByteArray &path) const;
 
     Options m_options;

@@ -31,7 +31,9 @@ int main(int argc, char **argv)
     const QCommandLineOption key(QStringLiteral("tls-key"), QStringLiteral("PEM private key for HTTPS."),
                                  QStringLiteral("file"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Log no requests."));
-    parser.addOptions({address, port, database, maxBatch, maxBlob, maxList, cert, key, quiet});
+    const QCommandLineOption holidays(QStringLiteral("holidays-file"),
+                                      QStringLiteral("Holiday table served as /holidays.json."), QStringLiteral("file"));
+    parser.addOptions({address, port, database, maxBatch, maxBlob, maxList, cert, key, quiet, holidays});
     parser.process(app);
 
     RelayServer::Options options;
@@ -52,6 +54,7 @@ int main(int argc, char **argv)
     options.tlsCertificate = parser.value(cert);
     options.tlsKey = parser.value(key);
     options.log = !parser.isSet(quiet);
+    options.holidaysFile = parser.value(holidays);
     if (!ok || options.maxBatchBytes <= 0 || options.maxBlobBytes <= 0) {
         qCritical("invalid address, port or limit");
         return 2;

@@ -25,6 +25,7 @@
 #include "ModelList.h"
 #include "NativeTools.h"
 #include "CenterNotices.h"
+#include "HolidayStore.h"
 #include "Notifier.h"
 #include "OwnerAuthenticator.h"
 #include "ReminderScheduler.h"
@@ -331,6 +332,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         }
         return notices;
     };
+    HolidayEnvironment holidays;
+    holidays.cacheFile = inMemory ? QString() : dataDir.filePath(QStringLiteral("holidays.json"));
+    holidays.defaults = &appDefaults();
+    holidays.http = UpdateHTTP::live();
+    m_holidays = std::make_unique<HolidayStore>(std::move(holidays));
     // Every writer of records runs one scheduler pass.
     m_recordsChanged = [scheduler = m_scheduler.get()] { scheduler->reschedule(QDateTime::currentDateTime()); };
     // After a suspend: what fell due is shown first, then a pass plans from the new now.
@@ -406,6 +412,8 @@ QCoro::Task<void> AppContainer::start()
     if (!guard)
         co_return;
     m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
+    // At most once a week, and only with a holiday service configured.
+    m_holidays->refresh();
     // Names in step before anything reads them; the sync step, once there is one, goes
     // between this and a second refresh.
     SelfIdentity::refresh(*m_store, *m_settings);

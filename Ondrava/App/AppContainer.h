@@ -28,6 +28,7 @@ class CenterNotices;
 class NotificationCenter;
 class Notifier;
 class ReminderScheduler;
+class HolidayStore;
 class SystemPower;
 class OpenAIClient;
 class ReplyKeepAlive;
@@ -120,6 +121,8 @@ public:
     NotificationCenter &notifications() const { return *m_notifications; }
     Notifier &notifier() const { return *m_notifier; }
     ReminderScheduler &scheduler() const { return *m_scheduler; }
+    // China's holiday arrangements for the calendar and the tray, refreshed weekly.
+    HolidayStore &holidays() const { return *m_holidays; }
     ProactiveService &proactive() const { return *m_proactive; }
     Assistants &assistants() const { return *m_assistants; }
     // Held by the chat while a reply streams.
@@ -184,6 +187,7 @@ private:
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<CenterNotices> m_centerNotices;
     std::unique_ptr<ReminderScheduler> m_scheduler;
+    std::unique_ptr<HolidayStore> m_holidays;
     std::unique_ptr<SystemPower> m_power;
     std::unique_ptr<ProactiveService> m_proactive;
     std::unique_ptr<Assistants> m_assistants;

@@ -1,6 +1,10 @@
 #include "MainWindowShell.h"
 
 #include "AppContainer.h"
+#include "AppDefaults.h"
+#include "CalendarServices.h"
+#include "HolidayStore.h"
+#include "MacAppDelegate.h"
 #include "AppLanguage.h"
 #include "AppRouter.h"
 #include "AppSettings.h"
@@ -114,6 +118,15 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
             container->recordsChanged();
     };
     m_planServices = new PlanScreenServices(std::move(planHooks), this);
+    CalendarServices::Hooks calendarHooks;
+    calendarHooks.store = &store;
+    calendarHooks.holidays = &container.holidays();
+    calendarHooks.defaults = &appDefaults();
+    calendarHooks.navigator = [navigator = QPointer<Navigator>(m_navigator)] { return navigator.data(); };
+    calendarHooks.macNavigation = [mac = QPointer<MacNavigation>(m_mac)] { return mac.data(); };
+    calendarHooks.showMainWindow = [] { showMainWindow(); };
+    calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
+    m_calendarServices = new CalendarServices(std::move(calendarHooks), this);
 
     for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
         connect(&settings, signal, m_home, &HomeScreenModel::refresh);
@@ -155,6 +168,7 @@ QVariantMap MainWindowShell::windowProperties() const
             {QStringLiteral("inboxModel"), QVariant::fromValue<QObject *>(m_inbox)},
             {QStringLiteral("meModel"), QVariant::fromValue<QObject *>(m_me)},
             {QStringLiteral("planServices"), QVariant::fromValue<QObject *>(m_planServices)},
+            {QStringLiteral("calendarServices"), QVariant::fromValue<QObject *>(m_calendarServices)},
             {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)}};
 }
 

@@ -14,6 +14,7 @@ class ExploreScreenModel;
 class GoalsScreenModel;
 class InboxScreenModel;
 class PlanScreenServices;
+class CalendarServices;
 class MeScreenModel;
 class RecordScreens;
 class HomeScreenModel;
@@ -34,6 +35,7 @@ public:
     ~MainWindowShell() override;
 
     Navigator &navigator() const { return *m_navigator; }
+    CalendarServices *calendarServices() const { return m_calendarServices; }
     MacNavigation &mac() const { return *m_mac; }
     SidebarModel &sidebar() const { return *m_sidebar; }
     RootLayout &layout() const { return *m_layout; }
@@ -70,5 +72,6 @@ private:
     InboxScreenModel *m_inbox = nullptr;
     MeScreenModel *m_me = nullptr;
     PlanScreenServices *m_planServices = nullptr;
+    CalendarServices *m_calendarServices = nullptr;
     RecordScreens *m_records = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "ModelServices.h"
 
 #include "AppContainer.h"
+#include "CalendarServices.h"
 #include "AppLanguage.h"
 #include "AppLinks.h"
 #include "AppSettings.h"
@@ -258,7 +259,7 @@ OndravaMacApp::~OndravaMacApp()
     HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
     HotkeyFeature::setAction(QStringLiteral("globalSearch"), {});
     // The tools' panels outlive this object; their views hold the container's models.
-    for (const QString &id : {QStringLiteral("calculator"), QStringLiteral("markdown")}) {
+    for (const QString &id : {QStringLiteral("calculator"), QStringLiteral("markdown"), QStringLiteral("calendar")}) {
         HotkeyFeature::setAction(id, {});
         ToolPanelController::setEscapeHandler(id, {});
         if (ToolPanelController *panel = ToolPanelController::byId(id)) {
@@ -429,6 +430,14 @@ void OndravaMacApp::buildToolPanels()
                            }});
         HotkeyFeature::setAction(QStringLiteral("calculator"), [panel] { panel->toggle(); });
     }
+    // The calendar's floating panel shows the screen with a close action.
+    CalendarServices *calendar = m_shell->calendarServices();
+    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calendar")); panel && calendar) {
+        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Connectors/CalendarToolView.qml")), [calendar] {
+                               return QVariantMap{{QStringLiteral("services"), QVariant::fromValue<QObject *>(calendar)}};
+                           }});
+        HotkeyFeature::setAction(QStringLiteral("calendar"), [panel] { panel->toggle(); });
+    }
     MarkdownModel *markdown = &m_container->markdown();
     if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("markdown"))) {
         panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/MarkdownToolView.qml")), [markdown] {
@@ -470,6 +479,7 @@ void OndravaMacApp::buildDeskServices(QVariantMap &properties)
     MenuBarPanelEnvironment env;
     env.store = &m_container->store();
     env.navigator = &m_shell->navigator();
+    env.holidays = &m_container->holidays();
     DataStore *store = &m_container->store();
     env.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
     env.showMainWindow = [] { showMainWindow(); };

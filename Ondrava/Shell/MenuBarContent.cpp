@@ -1,6 +1,8 @@
 #include "MenuBarContent.h"
 
 #include "AppLanguage.h"
+#include "CalendarLabels.h"
+#include "HolidayStore.h"
 #include "DataStore.h"
 #include "HomeScreenModel.h"
 #include "KitText.h"
@@ -13,6 +15,8 @@ MenuBarContent::MenuBarContent(DataStore *store, Navigator *navigator, MenuBarEn
 {
     if (m_store)
         connect(m_store, &DataStore::didSave, this, &MenuBarContent::refresh);
+    if (m_env.holidays)
+        connect(m_env.holidays, &HolidayStore::indexChanged, this, &MenuBarContent::refresh);
 }
 
 QString MenuBarContent::todayText() const
@@ -22,10 +26,23 @@ QString MenuBarContent::todayText() const
 
 QString MenuBarContent::lunarText() const
 {
-    const auto lunar = solarToLunar(m_today);
-    if (!lunar || lunar->month < 1 || lunar->month > 12)
+    return lunarLine(m_today);
+}
+
+QString MenuBarContent::holidayKind() const
+{
+    const auto entry = m_env.holidays ? m_env.holidays->index().entry(m_today) : std::nullopt;
+    return !entry ? QString() : entry->isOff() ? QStringLiteral("off") : QStringLiteral("work");
+}
+
+QString MenuBarContent::holidayText() const
+{
+    const auto entry = m_env.holidays ? m_env.holidays->index().entry(m_today) : std::nullopt;
+    if (!entry)
         return {};
-    return LunarCalendar::dateText(*lunar);
+    if (!entry->isOff())
+        return localizedText(u"调休上班"_qs);
+    return localizedText(u"%@放假"_qs).replace(u"%@"_qs, entry->name);
 }
 
 std::optional<QString> MenuBarContent::briefingContent() const

@@ -22,8 +22,11 @@ struct MenuBarTool
     std::function<void()> action;
 };
 
+class HolidayStore;
+
 struct MenuBarEnvironment
 {
+    HolidayStore *holidays = nullptr;
     std::function<std::optional<qint64>()> selfPersonId;
     std::function<QList<Upcoming>(const Day &)> planRows;
     std::function<QList<MenuBarTool>()> tools;
@@ -41,6 +44,9 @@ class MenuBarContent : public QObject
     Q_OBJECT
     Q_PROPERTY(QString todayText READ todayText CONSTANT)
     Q_PROPERTY(QString lunarText READ lunarText CONSTANT)
+    // Today in China's holiday table: "off" with "春节放假", "work" with "调休上班", or empty.
+    Q_PROPERTY(QString holidayKind READ holidayKind NOTIFY changed)
+    Q_PROPERTY(QString holidayText READ holidayText NOTIFY changed)
     Q_PROPERTY(bool hasBriefing READ hasBriefing NOTIFY changed)
     Q_PROPERTY(QString briefingHeadline READ briefingHeadline NOTIFY changed)
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
@@ -51,6 +57,8 @@ public:
 
     QString todayText() const;
     QString lunarText() const;
+    QString holidayKind() const;
+    QString holidayText() const;
     bool hasBriefing() const;
     QString briefingHeadline() const;
     QVariantList items() const;

@@ -147,10 +147,22 @@ FocusScope {
             }
             Text {
                 x: todayText.implicitWidth + 8
+                width: parent.width - x - holidayLabel.implicitWidth - 8
                 anchors.baseline: todayText.baseline
                 text: root.content.lunarText
                 font: Theme.caption
                 color: Theme.inkSecondary
+                elide: Text.ElideRight
+            }
+            Text {
+                id: holidayLabel
+                objectName: "menubar-holiday"
+                anchors.right: parent.right
+                anchors.baseline: todayText.baseline
+                text: root.content.holidayText
+                font: Theme.small
+                // Green for a day off, amber for a make-up working day.
+                color: root.content.holidayKind === "work" ? Theme.warning : "#34C759"
             }
         }
 

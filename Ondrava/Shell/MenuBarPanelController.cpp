@@ -44,6 +44,7 @@ MenuBarContent *MenuBarPanelController::content()
         return m_content;
     MenuBarEnvironment env;
     env.selfPersonId = m_env.selfPersonId;
+    env.holidays = m_env.holidays;
     env.planRows = m_env.planRows;
     env.tools = &MenuBarPanelController::tools;
     env.showMainWindow = m_env.showMainWindow;

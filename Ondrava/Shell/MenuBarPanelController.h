@@ -9,10 +9,14 @@
 class QQmlEngine;
 #include <QQuickWindow>
 
+class HolidayStore;
+
 struct MenuBarPanelEnvironment
 {
     DataStore *store = nullptr;
     Navigator *navigator = nullptr;
+    // Today's China holiday status; none leaves the today line without it.
+    HolidayStore *holidays = nullptr;
     std::function<std::optional<qint64>()> selfPersonId;
     std::function<QList<Upcoming>(const Day &)> planRows;
     std::function<void()> showMainWindow;

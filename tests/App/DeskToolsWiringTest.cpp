@@ -2,6 +2,7 @@
 #include "Appearance.h"
 #include "CalculatorModel.h"
 #include "DataStore.h"
+#include "HotkeyFeature.h"
 #include "MacAppDelegate.h"
 #include "MacNavigation.h"
 #include "MainWindowShell.h"
@@ -100,6 +101,48 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         EXPECT_TRUE(markdownPanel->isVisible());
         markdownPanel->close(false);
         calculator.askAssistant();
+        EXPECT_TRUE(app.shell().navigator().chatPresented());
+        window->close();
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// The calendar is the sidebar's 日历 and the panel of the "calendar" hotkey; asking about a day
+// from the panel hides it and starts a chat in the main window.
+TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
+{
+    WarningCollector warnings;
+    {
+        QString error;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container);
+        OndravaMacApp app(std::move(container), nullptr);
+        QQuickWindow *window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+
+        app.shell().mac().openItem(QStringLiteral("calendar"));
+        QQuickItem *view = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findNamed(window->contentItem(), "calendar-view")); }, 2000));
+        EXPECT_FALSE(findNamed(view, "tool-close")->isVisible());
+        EXPECT_EQ(app.shell().mac().selectionRaw(), QStringLiteral("calendar"));
+
+        const auto feature = HotkeyFeature::byId(QStringLiteral("calendar"));
+        ASSERT_TRUE(feature && feature->action());
+        ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calendar"));
+        ASSERT_TRUE(panel);
+        feature->action()();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
+        QQuickItem *floating = panel->panel()->view();
+        ASSERT_TRUE(floating);
+        EXPECT_EQ(floating->objectName(), QStringLiteral("calendar-view"));
+        EXPECT_TRUE(findNamed(floating, "tool-close")->isVisible());
+
+        app.shell().navigator().setChatPresented(false);
+        QMetaObject::invokeMethod(floating->property("model").value<QObject *>(), "askAssistant");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000));
         EXPECT_TRUE(app.shell().navigator().chatPresented());
         window->close();
     }

@@ -6,6 +6,7 @@
 #include "MacPermissions.h"
 #include "MacPermissionsWindow.h"
 #include "MacSettingsModel.h"
+#include "HolidayStore.h"
 #include "MenuBarContent.h"
 #include "MenuBarPanelController.h"
 #include "MenuBarToggle.h"
@@ -19,6 +20,7 @@
 #include "JSON.h"
 #include "Records.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlComponent>
@@ -702,4 +704,48 @@ TEST(PresenterAddresses, NothingOpensWhenNoApplicationTakesTheAddress)
               QStringLiteral("已打开邮件应用并填好内容，等待用户发送。"));
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_EQ(opener->opened[0].scheme(), QStringLiteral("mailto"));
+}
+
+TEST_F(MenuBarDashboardTest, TodayLineShowsTheLunarDateAndChinaHolidayStatus)
+{
+    const QString table = env.path(QStringLiteral("tray-holidays.json"));
+    QFile file(table);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"version":1,"updated":"t","cn":{"2024":{"doc":"","source":"","holidays":[
+        {"name":"春节","start":"2024-02-10","end":"2024-02-17"}],"workdays":["2024-02-04"]}}})");
+    file.close();
+    HolidayEnvironment holidayEnvironment;
+    holidayEnvironment.resourceFile = table;
+    HolidayStore holidays(std::move(holidayEnvironment));
+
+    const struct
+    {
+        Day day;
+        const char *lunar;
+        const char *holiday;
+        const char *kind;
+    } cases[] = {
+        {{2024, 2, 4}, "农历腊月廿五 · 立春", "调休上班", "work"},
+        {{2024, 2, 10}, "农历正月初一", "春节放假", "off"},
+        {{2024, 3, 1}, "农历正月廿一", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.day.description().toStdString());
+        MenuBarEnvironment env;
+        env.holidays = &holidays;
+        MenuBarContent content(nullptr, nullptr, env, c.day);
+        EXPECT_EQ(content.lunarText(), QString::fromUtf8(c.lunar));
+        EXPECT_EQ(content.holidayText(), QString::fromUtf8(c.holiday));
+        EXPECT_EQ(content.holidayKind(), QString::fromUtf8(c.kind));
+        if (c.day == Day{2024, 2, 10}) {
+            WarningCollector warnings;
+            View view(QStringLiteral("MenuBarDashboard"), {{"content", QVariant::fromValue<QObject *>(&content)}},
+                      QSize(340, 600));
+            ASSERT_TRUE(view.item()) << view.errors.toStdString();
+            QQuickItem *label = view.item()->findChild<QQuickItem *>(QStringLiteral("menubar-holiday"));
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->property("text").toString(), QStringLiteral("春节放假"));
+            EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+        }
+    }
 }

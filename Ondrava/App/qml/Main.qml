@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Ondrava.Kit
 import Ondrava.Chat
+import Ondrava.Connectors
 import Ondrava.ModelScreens
 import Ondrava.Plans
 import Ondrava.Shell
@@ -30,6 +31,8 @@ ApplicationWindow {
     // The services of the repayment plan pages; absent where the window is loaded without them.
     property QtObject planServices: null
     property QtObject markdownModel: null
+    // The month calendar's services; absent where the window is loaded without them.
+    property CalendarServices calendarServices: null
     required property QtObject navigator
     required property QtObject macNavigation
     required property QtObject sidebarModel
@@ -159,6 +162,8 @@ ApplicationWindow {
                     screens["calculator"] = calculatorScreen
                 if (main.planServices)
                     screens["repayments"] = repaymentsScreen
+                if (main.calendarServices)
+                    screens["calendar"] = calendarScreen
                 if (main.vaultScreens)
                     screens["assets"] = assetsRoot
                 return Object.assign(screens, main.recordRoots)
@@ -229,6 +234,10 @@ ApplicationWindow {
     Component {
         id: planEditorRoute
         PlanEditorScreen { services: main.planServices }
+    }
+    Component {
+        id: calendarScreen
+        CalendarToolView { services: main.calendarServices }
     }
     Component {
         id: markdownScreen

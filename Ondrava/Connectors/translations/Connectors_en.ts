@@ -71,5 +71,93 @@
         <source>提醒事项</source>
         <translation>Reminder</translation>
     </message>
+    <message>
+        <source>全天</source>
+        <translation>All day</translation>
+    </message>
+    <message>
+        <source>（无标题）</source>
+        <translation>(No title)</translation>
+    </message>
+    <message>
+        <source>农历%lld月%lld日</source>
+        <translation>Lunar %lld/%lld</translation>
+    </message>
+    <message>
+        <source>农历闰%lld月%lld日</source>
+        <translation>Lunar leap %lld/%lld</translation>
+    </message>
+    <message>
+        <source>%@（补休）</source>
+        <translation>%@ (observed)</translation>
+    </message>
+    <message>
+        <source>元旦</source>
+        <translation>New Year's Day</translation>
+    </message>
+    <message>
+        <source>六月节</source>
+        <translation>Juneteenth</translation>
+    </message>
+    <message>
+        <source>独立日</source>
+        <translation>Independence Day</translation>
+    </message>
+    <message>
+        <source>退伍军人节</source>
+        <translation>Veterans Day</translation>
+    </message>
+    <message>
+        <source>圣诞节</source>
+        <translation>Christmas Day</translation>
+    </message>
+    <message>
+        <source>马丁·路德·金纪念日</source>
+        <translation>Martin Luther King Jr. Day</translation>
+    </message>
+    <message>
+        <source>总统日</source>
+        <translation>Presidents' Day</translation>
+    </message>
+    <message>
+        <source>阵亡将士纪念日</source>
+        <translation>Memorial Day</translation>
+    </message>
+    <message>
+        <source>劳动节</source>
+        <translation>Labor Day</translation>
+    </message>
+    <message>
+        <source>哥伦布日</source>
+        <translation>Columbus Day</translation>
+    </message>
+    <message>
+        <source>感恩节</source>
+        <translation>Thanksgiving Day</translation>
+    </message>
+    <message>
+        <source>每月</source>
+        <translation>Monthly</translation>
+    </message>
+    <message>
+        <source>每年</source>
+        <translation>Yearly</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Reminder</translation>
+    </message>
+    <message>
+        <source>%@的生日</source>
+        <translation>%@'s birthday</translation>
+    </message>
+    <message>
+        <source>%@到期</source>
+        <translation>%@ expires</translation>
+    </message>
+    <message>
+        <source>%lld 岁 · </source>
+        <translation>turns %lld · </translation>
+    </message>
 </context>
 </TS>

@@ -23,6 +23,14 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>调休上班</source>
+        <translation>Make-up working day</translation>
+    </message>
+    <message>
+        <source>%@放假</source>
+        <translation>%@ holiday</translation>
+    </message>
+    <message>
         <source>今天有 %1 件事值得留意。</source>
         <translation>%1 things worth your attention today.</translation>
     </message>

@@ -1,0 +1,347 @@
+#include "HolidayStore.h"
+
+#include "AppDefaults.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QMutex>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Holidays {
+
+namespace {
+
+using json = nlohmann::json;
+
+// A member that must be there with the given type; throws otherwise.
+const json &member(const json &object, const char *key)
+{
+    return object.at(key);
+}
+
+QString stringMember(const json &object, const char *key)
+{
+    const json &value = member(object, key);
+    if (!value.is_string())
+        throw std::runtime_error(key);
+    return QString::fromStdString(value.get<std::string>());
+}
+
+const json &typedMember(const json &object, const char *key, json::value_t type)
+{
+    const json &value = member(object, key);
+    if (value.type() != type)
+        throw std::runtime_error(key);
+    return value;
+}
+
+std::optional<qint64> yearOfKey(const QString &key)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!pattern.match(key).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 year = key.toLongLong(&ok);
+    // Years far from any published arrangement come only from a damaged or hostile file.
+    if (!ok || year < 1900 || year > 2200)
+        return std::nullopt;
+    return year;
+}
+
+// The longest arrangement on record is eight days; a range over a year is a damaged file.
+constexpr qint64 MaxRangeDays = 366;
+
+} // namespace
+
+std::optional<Table> decode(const QByteArray &bytes)
+{
+    if (bytes.size() > MaxFileBytes)
+        return std::nullopt;
+    try {
+        const json root = json::parse(bytes.constBegin(), bytes.constEnd());
+        if (!root.is_object())
+            return std::nullopt;
+        Table table;
+        const json &version = member(root, "version");
+        if (!version.is_number_integer()
+            || (version.is_number_unsigned() && version.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
+            return std::nullopt;
+        table.version = version.get<std::int64_t>();
+        table.updated = stringMember(root, "updated");
+        const json &cn = typedMember(root, "cn", json::value_t::object);
+        for (const auto &[key, entry] : cn.items()) {
+            if (!entry.is_object())
+                return std::nullopt;
+            Year year;
+            year.doc = stringMember(entry, "doc");
+            year.source = stringMember(entry, "source");
+            for (const json &range : typedMember(entry, "holidays", json::value_t::array)) {
+                if (!range.is_object())
+                    return std::nullopt;
+                year.holidays.append({stringMember(range, "name"), stringMember(range, "start"), stringMember(range, "end")});
+            }
+            for (const json &day : typedMember(entry, "workdays", json::value_t::array)) {
+                if (!day.is_string())
+                    return std::nullopt;
+                year.workdays.append(QString::fromStdString(day.get<std::string>()));
+            }
+            table.cn[QString::fromStdString(key)] = std::move(year);
+        }
+        return table;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Day> parseDay(const QString &text)
+{
+    QList<qint64> numbers;
+    for (const QString &piece : text.split(u'-', Qt::SkipEmptyParts)) {
+        if (piece.size() > 12 || !std::all_of(piece.begin(), piece.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            continue;
+        numbers.append(piece.toLongLong());
+    }
+    if (numbers.size() != 3 || numbers[1] > 12 || numbers[2] > 31)
+        return std::nullopt;
+    return Day::make(numbers[0], int(numbers[1]), int(numbers[2]));
+}
+
+CNIndex CNIndex::build(const Table &table)
+{
+    QList<QPair<qint64, const Year *>> entries;
+    for (const auto &[key, year] : table.cn) {
+        if (const auto number = yearOfKey(key))
+            entries.append({*number, &year});
+    }
+    // Ascending, so that a day named by two years' entries always ends up the same way.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    CNIndex index;
+    for (const auto &[number, year] : entries) {
+        index.years.insert(number);
+        index.sources.insert(number, {year->doc, year->source});
+        for (const Range &range : year->holidays) {
+            const auto start = parseDay(range.start);
+            const auto end = parseDay(range.end);
+            if (!start || !end || *end < *start || end->dayNumber() - start->dayNumber() > MaxRangeDays)
+                continue;
+            for (Day day = *start; day <= *end; day = day.adding(1))
+                index.days.insert(day, {CNDay::Kind::off, range.name});
+        }
+        for (const QString &text : year->workdays) {
+            const auto day = parseDay(text);
+            if (!day)
+                continue;
+            QString name;
+            qint64 best = 0;
+            bool first = true;
+            for (const Range &range : year->holidays) {
+                const auto start = parseDay(range.start);
+                const qint64 distance = start ? std::llabs(start->dayNumber() - day->dayNumber()) : 999;
+                if (first || distance < best) {
+                    name = range.name;
+                    best = distance;
+                    first = false;
+                }
+            }
+            index.days.insert(*day, {CNDay::Kind::work, name});
+        }
+    }
+    return index;
+}
+
+std::optional<CNDay> CNIndex::entry(const Day &day) const
+{
+    const auto found = days.constFind(day);
+    if (found == days.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+namespace {
+
+int isoWeekday(const Day &day)
+{
+    return day.weekdayIndex() + 1;
+}
+
+} // namespace
+
+Day nthWeekday(int n, int weekday, int month, qint64 year)
+{
+    const Day first{year, month, 1};
+    return first.adding((weekday - isoWeekday(first) + 7) % 7 + 7 * (n - 1));
+}
+
+Day lastWeekday(int weekday, int month, qint64 year)
+{
+    const Day first{year, month, 1};
+    const Day last{year, month, first.daysInMonth()};
+    return last.adding(-((isoWeekday(last) - weekday + 7) % 7));
+}
+
+QList<QPair<Day, QString>> usFederal(qint64 year)
+{
+    if (year < Day::minYear + 1 || year > Day::maxYear - 1)
+        return {};
+    struct Fixed
+    {
+        int month;
+        int day;
+        const char *name;
+    };
+    static const Fixed fixed[] = {{1, 1, "元旦"}, {6, 19, "六月节"}, {7, 4, "独立日"}, {11, 11, "退伍军人节"}, {12, 25, "圣诞节"}};
+    const QString observed = QStringLiteral("（补休）");
+
+    QList<QPair<Day, QString>> list;
+    for (const Fixed &holiday : fixed) {
+        const Day day{year, holiday.month, holiday.day};
+        const QString name = QString::fromUtf8(holiday.name);
+        list.append({day, name});
+        if (isoWeekday(day) == 6)
+            list.append({day.adding(-1), name + observed});
+        else if (isoWeekday(day) == 7)
+            list.append({day.adding(1), name + observed});
+    }
+    list.append({nthWeekday(3, 1, 1, year), QStringLiteral("马丁·路德·金纪念日")});
+    list.append({nthWeekday(3, 1, 2, year), QStringLiteral("总统日")});
+    list.append({lastWeekday(1, 5, year), QStringLiteral("阵亡将士纪念日")});
+    list.append({nthWeekday(1, 1, 9, year), QStringLiteral("劳动节")});
+    list.append({nthWeekday(2, 1, 10, year), QStringLiteral("哥伦布日")});
+    list.append({nthWeekday(4, 4, 11, year), QStringLiteral("感恩节")});
+    if (isoWeekday(Day{year + 1, 1, 1}) == 6)
+        list.append({Day{year, 12, 31}, QStringLiteral("元旦") + observed});
+
+    list.erase(std::remove_if(list.begin(), list.end(), [year](const auto &entry) { return entry.first.year != year; }),
+               list.end());
+    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return list;
+}
+
+QStringList usNames(qint64 year, int month, int day)
+{
+    QStringList names;
+    const Day wanted{year, month, day};
+    for (const auto &[date, name] : usFederal(year)) {
+        if (date == wanted)
+            names.append(name);
+    }
+    return names;
+}
+
+} // namespace Holidays
+
+namespace {
+
+std::optional<Holidays::Table> readTable(const QString &path)
+{
+    QFile file(path);
+    if (file.size() > Holidays::MaxFileBytes || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return Holidays::decode(file.read(Holidays::MaxFileBytes + 1));
+}
+
+// The shipped table is read once per process.
+std::optional<Holidays::Table> resourceTable(const QString &path)
+{
+    static QMutex mutex;
+    static QHash<QString, std::optional<Holidays::Table>> tables;
+    QMutexLocker lock(&mutex);
+    const auto found = tables.constFind(path);
+    if (found != tables.constEnd())
+        return *found;
+    auto table = readTable(path);
+    tables.insert(path, table);
+    return table;
+}
+
+} // namespace
+
+HolidayStore::HolidayStore(HolidayEnvironment environment, QObject *parent)
+    : QObject(parent), m_env(std::move(environment))
+{
+    if (!m_env.now)
+        m_env.now = [] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; };
+    const auto cached = m_env.cacheFile.isEmpty() ? std::nullopt : readTable(m_env.cacheFile);
+    const auto shipped = resourceTable(m_env.resourceFile);
+    if (cached && shipped)
+        use(cached->version > shipped->version ? cached : shipped);
+    else
+        use(cached ? cached : shipped);
+}
+
+void HolidayStore::use(std::optional<Holidays::Table> table)
+{
+    m_table = std::move(table);
+    m_index = m_table ? Holidays::CNIndex::build(*m_table) : Holidays::CNIndex{};
+    emit indexChanged();
+}
+
+QUrl HolidayStore::endpoint() const
+{
+    if (!m_env.defaults)
+        return {};
+    const QUrl url = serviceEndpoint(*m_env.defaults, BaseKey, QStringLiteral("/holidays.json"));
+    if (url.isEmpty())
+        return {};
+    // Plain http only to this machine: anything on the way could rewrite the table.
+    if (url.scheme() == QLatin1String("http")) {
+        const QHostAddress address(url.host());
+        if (url.host() != QLatin1String("localhost") && !address.isLoopback())
+            return {};
+    }
+    return url;
+}
+
+QCoro::Task<void> HolidayStore::refresh()
+{
+    if (!m_env.defaults || !m_env.http.send)
+        co_return;
+    const QUrl url = endpoint();
+    if (url.isEmpty())
+        co_return;
+    const double now = m_env.now();
+    double last = m_env.defaults->value(QString::fromLatin1(LastCheckKey)).toDouble();
+    // A check stamped in the future (a clock once set wrong) would stop every later one.
+    if (!std::isfinite(last) || last > now)
+        last = 0;
+    if (now - last <= RefreshInterval)
+        co_return;
+    m_env.defaults->setValue(QString::fromLatin1(LastCheckKey), now);
+
+    QPointer<HolidayStore> self(this);
+    UpdateHTTP::Request request;
+    request.url = url;
+    const auto response = co_await m_env.http.send(request);
+    if (!self || !response || response->status != 200)
+        co_return;
+    const auto table = Holidays::decode(response->body);
+    if (!table)
+        co_return;
+    apply(*table, response->body);
+}
+
+void HolidayStore::apply(const Holidays::Table &table, const QByteArray &bytes)
+{
+    if (m_table && !(table.version > m_table->version || table == *m_table))
+        return;
+    if (!m_env.cacheFile.isEmpty()) {
+        QDir().mkpath(QFileInfo(m_env.cacheFile).absolutePath());
+        QSaveFile file(m_env.cacheFile);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+            file.commit();
+        else
+            file.cancelWriting();
+    }
+    use(table);
+}

@@ -1,0 +1,42 @@
+#include "CalendarServices.h"
+
+#include <QDateTime>
+
+CalendarServices::CalendarServices(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
+
+Day CalendarServices::today() const
+{
+    return m_hooks.today ? m_hooks.today() : Day::fromLocal(QDateTime::currentDateTime());
+}
+
+std::optional<qint64> CalendarServices::selfPersonId() const
+{
+    return m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
+}
+
+Navigator *CalendarServices::navigator() const
+{
+    return m_hooks.navigator ? m_hooks.navigator() : nullptr;
+}
+
+MacNavigation *CalendarServices::macNavigation() const
+{
+    return m_hooks.macNavigation ? m_hooks.macNavigation() : nullptr;
+}
+
+void CalendarServices::showMainWindow() const
+{
+    if (m_hooks.showMainWindow)
+        m_hooks.showMainWindow();
+}
+
+void CalendarServices::refreshHolidays() const
+{
+    if (m_hooks.refreshHolidays)
+        m_hooks.refreshHolidays();
+}
+
+QList<SourceContext::Event> CalendarServices::events(const Day &day, int days) const
+{
+    return m_hooks.events ? m_hooks.events(day, days) : QList<SourceContext::Event>();
+}

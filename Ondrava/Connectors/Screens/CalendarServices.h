@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Day.h"
+#include "SourceContext.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+class AppDefaults;
+class DataStore;
+class HolidayStore;
+class MacNavigation;
+class Navigator;
+
+// What the month calendar reaches: the record store, the holiday table, the stored switches,
+// the user's day and own person record, and the window's navigation. The application fills it
+// from the container; tests hand in their own day, store and recorders.
+class CalendarServices : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+
+public:
+    struct Hooks
+    {
+        DataStore *store = nullptr;
+        HolidayStore *holidays = nullptr;
+        AppDefaults *defaults = nullptr;
+        std::function<Day()> today;
+        // The person record that stands for the user, whose birthday the calendar leaves out.
+        std::function<std::optional<qint64>()> selfPersonId;
+        // The window's navigation; null while the main window is not built.
+        std::function<Navigator *()> navigator;
+        std::function<MacNavigation *()> macNavigation;
+        std::function<void()> showMainWindow;
+        // Runs the weekly holiday table refresh without waiting for it.
+        std::function<void()> refreshHolidays;
+        // The events of the user's calendars from `day` for `days` days, while calendar reading
+        // is switched on; none shows no events.
+        std::function<QList<SourceContext::Event>(const Day &day, int days)> events;
+    };
+
+    explicit CalendarServices(Hooks hooks, QObject *parent = nullptr);
+
+    DataStore *store() const { return m_hooks.store; }
+    HolidayStore *holidays() const { return m_hooks.holidays; }
+    AppDefaults *defaults() const { return m_hooks.defaults; }
+    Day today() const;
+    std::optional<qint64> selfPersonId() const;
+    Navigator *navigator() const;
+    MacNavigation *macNavigation() const;
+    void showMainWindow() const;
+    void refreshHolidays() const;
+    QList<SourceContext::Event> events(const Day &day, int days) const;
+
+private:
+    Hooks m_hooks;
+};

@@ -1,0 +1,449 @@
+#include "CalendarToolModel.h"
+
+#include "AppDefaults.h"
+#include "AppLanguage.h"
+#include "CalendarLabels.h"
+#include "CalendarServices.h"
+#include "DataStore.h"
+#include "Document.h"
+#include "MacNavigation.h"
+#include "Navigator.h"
+#include "Person.h"
+#include "Reminder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char *const ShowLunarKey = "calendar.showLunar";
+const char *const ShowCNKey = "calendar.showCN";
+const char *const ShowUSKey = "calendar.showUS";
+
+int isoWeekday(const Day &day)
+{
+    return day.weekdayIndex() + 1;
+}
+
+bool english()
+{
+    return currentLanguage() == u"en";
+}
+
+QString upToFirstComma(const QString &name)
+{
+    const int at = name.indexOf(u'、');
+    return at < 0 ? name : name.left(at);
+}
+
+} // namespace
+
+int CalendarGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_cells.size());
+}
+
+QVariant CalendarGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_cells.size())
+        return {};
+    const CalendarCell &cell = m_cells.at(index.row());
+    switch (role) {
+    case DateRole:
+        return cell.day.description();
+    case NumberRole:
+        return cell.day.day;
+    case InMonthRole:
+        return cell.inMonth;
+    case TodayRole:
+        return cell.isToday;
+    case SelectedRole:
+        return cell.selected;
+    case OffRole:
+        return cell.isOff;
+    case RestRole:
+        return cell.isRestDay;
+    case LabelRole:
+        return cell.label;
+    case LabelToneRole:
+        return cell.labelTone;
+    case BadgeRole:
+        return cell.badge;
+    case HolidayRole:
+        return cell.holiday;
+    case DotsRole:
+        return cell.dots;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> CalendarGridModel::roleNames() const
+{
+    return {{DateRole, "date"},         {NumberRole, "number"}, {InMonthRole, "inMonth"},   {TodayRole, "isToday"},
+            {SelectedRole, "selected"}, {OffRole, "isOff"},     {RestRole, "isRestDay"},    {LabelRole, "label"},
+            {LabelToneRole, "labelTone"}, {BadgeRole, "badge"}, {HolidayRole, "holiday"},   {DotsRole, "dots"}};
+}
+
+void CalendarGridModel::setCells(QList<CalendarCell> cells)
+{
+    if (cells.size() != m_cells.size()) {
+        beginResetModel();
+        m_cells = std::move(cells);
+        endResetModel();
+        return;
+    }
+    m_cells = std::move(cells);
+    if (!m_cells.isEmpty())
+        emit dataChanged(index(0), index(int(m_cells.size()) - 1));
+}
+
+CalendarToolModel::CalendarToolModel(QObject *parent) : QObject(parent) {}
+
+CalendarToolModel::CalendarToolModel(CalendarServices *services, QObject *parent) : QObject(parent)
+{
+    setServices(services);
+}
+
+void CalendarToolModel::setServices(CalendarServices *services)
+{
+    if (m_services == services)
+        return;
+    for (const auto &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_services = services;
+    if (services) {
+        if (AppDefaults *defaults = services->defaults()) {
+            m_showLunar = defaults->boolean(QString::fromLatin1(ShowLunarKey), true);
+            m_showCN = defaults->boolean(QString::fromLatin1(ShowCNKey), true);
+            m_showUS = defaults->boolean(QString::fromLatin1(ShowUSKey), true);
+        }
+        const Day today = services->today();
+        m_year = today.year;
+        m_month = today.month;
+        m_selected = today;
+        if (DataStore *store = services->store()) {
+            m_connections << connect(store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+                for (const char *model : {"Reminder", "Person", "Document"}) {
+                    if (models.contains(QString::fromLatin1(model))) {
+                        reload();
+                        return rebuild();
+                    }
+                }
+            });
+        }
+        if (HolidayStore *holidays = services->holidays())
+            m_connections << connect(holidays, &HolidayStore::indexChanged, this, &CalendarToolModel::rebuild);
+        services->refreshHolidays();
+    }
+    reload();
+    emit servicesChanged();
+    emit switchesChanged();
+    rebuild();
+}
+
+QString CalendarToolModel::monthTitle() const
+{
+    return ::monthTitle(m_year, m_month);
+}
+
+QStringList CalendarToolModel::weekdays() const
+{
+    return weekdaySymbols();
+}
+
+QList<Day> CalendarToolModel::gridDays(qint64 year, int month, int rows)
+{
+    const Day first{year, month, 1};
+    const Day start = first.adding(-(isoWeekday(first) - 1));
+    const int count = (rows < 7 ? 6 : rows) * 7;
+    QList<Day> days;
+    days.reserve(count);
+    for (int i = 0; i < count; ++i)
+        days.append(start.adding(i));
+    return days;
+}
+
+int CalendarToolModel::weekRows(double height)
+{
+    if (!std::isfinite(height) || height <= 0)
+        return 6;
+    const double fit = std::floor((height + RowSpacing) / (RowHeight + RowSpacing));
+    if (fit <= 5)
+        return 6;
+    return int(std::min(fit, double(GridRows)));
+}
+
+QString CalendarToolModel::cellLabel(const Day &day, const std::optional<Holidays::CNDay> &entry,
+                                     const QStringList &usNames, const Holidays::CNIndex &index, bool showLunar)
+{
+    if (entry && entry->isOff()) {
+        const auto before = index.entry(day.adding(-1));
+        if (!(before && before->isOff() && before->name == entry->name))
+            return upToFirstComma(entry->name);
+    }
+    if (showLunar) {
+        const auto lunar = solarToLunar(day);
+        if (!english()) {
+            if (const auto term = solarTermName(day.year, day.month, day.day))
+                return *term;
+            if (!lunar)
+                return {};
+            return lunar->day == 1 ? lunarMonthName(lunar->month, lunar->leap) : lunarDayName(lunar->day);
+        }
+        if (!lunar)
+            return {};
+        if (lunar->day == 1)
+            return localizedText(u"农历%lld月"_qs, QStringLiteral("en")).replace(u"%lld"_qs, QString::number(lunar->month));
+        return QString::number(lunar->day);
+    }
+    return usNames.isEmpty() ? QString() : holidayDisplayName(usNames.first());
+}
+
+QString CalendarToolModel::askPrompt(const Day &day, const QList<CalendarEvent> &items,
+                                     const std::optional<LunarDate> &lunar)
+{
+    const bool en = english();
+    QStringList titles;
+    for (const CalendarEvent &item : items)
+        titles.append(item.title);
+    const QString joined = titles.join(en ? u", "_qs : u"、"_qs);
+    QString date;
+    if (!en) {
+        date = day.longText(QStringLiteral("zh")) + u"（农历"_qs
+               + (lunar ? lunarMonthName(lunar->month, lunar->leap) + lunarDayName(lunar->day) : QString()) + u"）"_qs;
+    } else {
+        date = day.longText(QStringLiteral("en")) + u" ("_qs
+               + (lunar ? lunarDateText(lunar->month, lunar->day, lunar->leap) : QString()) + u")"_qs;
+    }
+    const QString request = joined.isEmpty()
+                                ? localizedText(u"这天我有什么需要注意的吗？"_qs)
+                                : localizedText(u"我有这些事：%@。帮我看看这天怎么安排。"_qs).replace(u"%@"_qs, joined);
+    return date + request;
+}
+
+void CalendarToolModel::storeSwitch(const char *key, bool value)
+{
+    if (m_services && m_services->defaults())
+        m_services->defaults()->setValue(QString::fromLatin1(key), value);
+    emit switchesChanged();
+    rebuild();
+}
+
+void CalendarToolModel::setShowLunar(bool value)
+{
+    if (m_showLunar == value)
+        return;
+    m_showLunar = value;
+    storeSwitch(ShowLunarKey, value);
+}
+
+void CalendarToolModel::setShowCN(bool value)
+{
+    if (m_showCN == value)
+        return;
+    m_showCN = value;
+    storeSwitch(ShowCNKey, value);
+}
+
+void CalendarToolModel::setShowUS(bool value)
+{
+    if (m_showUS == value)
+        return;
+    m_showUS = value;
+    storeSwitch(ShowUSKey, value);
+}
+
+void CalendarToolModel::reload()
+{
+    DataStore *store = m_services ? m_services->store() : nullptr;
+    m_reminders = store ? store->all<Reminder>() : QList<std::shared_ptr<Reminder>>();
+    m_people = store ? store->all<Person>() : QList<std::shared_ptr<Person>>();
+    m_documents = store ? store->all<Document>() : QList<std::shared_ptr<Document>>();
+}
+
+void CalendarToolModel::rebuild()
+{
+    const QList<Day> days = gridDays(m_year, m_month, GridRows);
+    const Day today = m_services ? m_services->today() : Day::fromLocal(QDateTime::currentDateTime());
+    static const Holidays::CNIndex noHolidays;
+    const Holidays::CNIndex &index =
+        m_services && m_services->holidays() ? m_services->holidays()->index() : noHolidays;
+
+    QList<std::shared_ptr<Person>> people = m_people;
+    if (const auto self = m_services ? m_services->selfPersonId() : std::nullopt) {
+        people.erase(std::remove_if(people.begin(), people.end(), [&](const auto &p) { return p->id() == *self; }),
+                     people.end());
+    }
+    m_items = eventsByDay(days.first(), days.last(), m_reminders, people, m_documents, peopleById(people));
+    if (m_services)
+        addCalendarEvents(m_items, days.first(), days.last(), m_services->events(days.first(), int(days.size())));
+
+    QList<CalendarCell> cells;
+    cells.reserve(days.size());
+    for (const Day &day : days) {
+        CalendarCell cell;
+        cell.day = day;
+        cell.inMonth = day.month == m_month;
+        cell.isToday = day == today;
+        cell.selected = day == m_selected;
+        const auto entry = m_showCN ? index.entry(day) : std::nullopt;
+        const QStringList usNames = m_showUS ? Holidays::usNames(day.year, day.month, day.day) : QStringList();
+        const int weekday = isoWeekday(day);
+        cell.isOff = entry && entry->isOff();
+        cell.isRestDay = (weekday >= 6 || cell.isOff) && !(entry && !entry->isOff());
+        cell.label = cellLabel(day, entry, usNames, index, m_showLunar);
+        if (cell.isOff)
+            cell.labelTone = QStringLiteral("accent");
+        else if (m_showLunar && !english() && solarTermName(day.year, day.month, day.day))
+            cell.labelTone = QStringLiteral("term");
+        else
+            cell.labelTone = QStringLiteral("tertiary");
+        if (entry) {
+            cell.badge = entry->isOff() ? QStringLiteral("off") : QStringLiteral("work");
+            cell.holiday = entry->name;
+        }
+        for (const CalendarEvent &item : m_items.value(day)) {
+            const QString raw = CalendarEvent::kindRaw(item.kind);
+            if (!cell.dots.contains(raw))
+                cell.dots.append(raw);
+        }
+        cell.dots.sort();
+        cells.append(std::move(cell));
+    }
+    m_grid.setCells(std::move(cells));
+
+    // The day panel.
+    m_selectedItems = m_items.value(m_selected);
+    m_chinaKind.clear();
+    m_chinaText.clear();
+    if (m_showCN) {
+        if (const auto entry = index.entry(m_selected)) {
+            m_chinaKind = entry->isOff() ? QStringLiteral("off") : QStringLiteral("work");
+            m_chinaText = localizedText(entry->isOff() ? u"中国 · %@放假"_qs : u"中国 · %@调休上班"_qs)
+                              .replace(u"%@"_qs, entry->name);
+        } else if (!index.years.contains(m_selected.year)) {
+            m_chinaKind = QStringLiteral("unpublished");
+            m_chinaText = localizedText(u"%@ 年的放假安排还没发布"_qs).replace(u"%@"_qs, QString::number(m_selected.year));
+        }
+    }
+    m_usTags.clear();
+    if (m_showUS) {
+        for (const QString &name : Holidays::usNames(m_selected.year, m_selected.month, m_selected.day))
+            m_usTags.append(localizedText(u"美国 · %@"_qs).replace(u"%@"_qs, holidayDisplayName(name)));
+    }
+    emit contentChanged();
+}
+
+QString CalendarToolModel::selectedTitle() const
+{
+    return m_selected.shortText(currentLanguage());
+}
+
+QString CalendarToolModel::selectedLunar() const
+{
+    return lunarLine(m_selected);
+}
+
+QVariantList CalendarToolModel::itemRows() const
+{
+    QVariantList rows;
+    for (const CalendarEvent &item : m_selectedItems) {
+        rows.append(QVariantMap{{QStringLiteral("id"), item.id},
+                                {QStringLiteral("kind"), CalendarEvent::kindRaw(item.kind)},
+                                {QStringLiteral("title"), item.title},
+                                {QStringLiteral("detail"), item.detail}});
+    }
+    return rows;
+}
+
+void CalendarToolModel::select(const Day &day, bool followMonth)
+{
+    m_selected = day;
+    if (followMonth) {
+        m_year = day.year;
+        m_month = day.month;
+    }
+    rebuild();
+}
+
+void CalendarToolModel::stepMonth(int n)
+{
+    const qint64 index = m_year * 12 + (m_month - 1) + n;
+    const qint64 year = index >= 0 ? index / 12 : (index - 11) / 12;
+    select(Day{year, int(index - year * 12) + 1, 1}, true);
+}
+
+void CalendarToolModel::goToToday()
+{
+    select(m_services ? m_services->today() : Day::fromLocal(QDateTime::currentDateTime()), true);
+}
+
+void CalendarToolModel::moveSelection(int n)
+{
+    const Day day = m_selected.adding(n);
+    select(day, day.year != m_year || day.month != m_month);
+}
+
+void CalendarToolModel::selectDay(const QString &date)
+{
+    for (const CalendarCell &cell : m_grid.cells()) {
+        if (cell.day.description() == date)
+            return select(cell.day, !cell.inMonth);
+    }
+}
+
+void CalendarToolModel::setGridHeight(double height)
+{
+    const int weeks = weekRows(height);
+    if (weeks == m_weeks)
+        return;
+    m_weeks = weeks;
+    emit weeksChanged();
+}
+
+void CalendarToolModel::openItem(int index)
+{
+    if (index < 0 || index >= m_selectedItems.size())
+        return;
+    const CalendarEvent item = m_selectedItems.at(index);
+    // A calendar's event has no record of its own to open here.
+    if (item.kind == CalendarEvent::Kind::event)
+        return;
+    emit handingOver();
+    if (!m_services)
+        return;
+    Navigator *navigator = m_services->navigator();
+    MacNavigation *mac = m_services->macNavigation();
+    if (!navigator || !mac)
+        return;
+    m_services->showMainWindow();
+    switch (item.kind) {
+    case CalendarEvent::Kind::birthday:
+        mac->open(SidebarItem::people, Route{Route::Case::person, item.refId, {}});
+        break;
+    case CalendarEvent::Kind::document:
+        mac->open(SidebarItem::vault, Route{Route::Case::doc, item.refId, {}});
+        break;
+    case CalendarEvent::Kind::reminder:
+        if (DataStore *store = m_services->store()) {
+            if (const auto reminder = store->reminder(item.refId))
+                navigator->openInChat(QStringLiteral("reminder"), reminder->id(), reminder->title(), {}, {},
+                                      u"日历"_qs);
+        }
+        break;
+    case CalendarEvent::Kind::event:
+        break;
+    }
+}
+
+void CalendarToolModel::askAssistant()
+{
+    const QString prompt = askPrompt(m_selected, m_selectedItems, solarToLunar(m_selected));
+    emit handingOver();
+    if (!m_services)
+        return;
+    m_services->showMainWindow();
+    if (Navigator *navigator = m_services->navigator())
+        navigator->openChat(prompt);
+}
