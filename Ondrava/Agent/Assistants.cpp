@@ -110,7 +110,11 @@ QCoro::Task<Assistants::MealEstimate> Assistants::estimateMeal(QString text, std
         throw unreadable(kMealFailure);
     MealEstimate meal;
     meal.description = argString(*object, QStringLiteral("description")).value_or(text);
-    meal.calories = argInt(*object, QStringLiteral("calories")).value_or(0);
+    const auto calories = argInt(*object, QStringLiteral("calories"));
+    // Calories that are there but no whole number of kilocalories (1e20, "很多") are no estimate.
+    if (!calories && object->count(QStringLiteral("calories")) && !object->at(QStringLiteral("calories")).isNull())
+        throw unreadable(kMealFailure);
+    meal.calories = calories.value_or(0);
     meal.advice = argString(*object, QStringLiteral("advice")).value_or(QString());
     co_return meal;
 }

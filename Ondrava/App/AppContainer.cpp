@@ -212,10 +212,12 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_connectors = std::make_unique<Connectors>(environment.addressBook, environment.taskLists, appDefaults(),
                                                 environment.folderChooser);
 
-    // No bound person exists yet: the context has none. The calendar block: 3 days, 12 lines,
-    // while calendar reading is on.
+    // The calendar block: 3 days, 12 lines, while calendar reading is on.
     m_context = std::make_unique<ContextLoader>(
-        *m_store, *m_settings, [] { return std::optional<qint64>(); },
+        *m_store, *m_settings,
+        [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
+            return self ? self->selfPersonId() : std::nullopt;
+        },
         [sources = m_sources.get(), reader = m_calendarReader.get()](const Day &day) {
             if (!sources->calendarRead())
                 return QStringList();
@@ -247,6 +249,10 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     dataServices.monthlyBudget = [settings] { return settings->monthlyBudget(); };
     dataServices.setMonthlyBudget = [settings](double value) { settings->setMonthlyBudget(value); };
     dataServices.imageFolder = [] { return LocalImage::directory(); };
+    auto selfPerson = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
+        return self ? self->selfPersonId() : std::nullopt;
+    };
+    dataServices.selfPersonId = selfPerson;
     dataServices.deletePlan = [plans](qint64 planId) {
         if (!plans->remove(planId))
             throw ToolError(PlanRepository::saveFailedText());
@@ -317,7 +323,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier);
     m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
     m_centerNotices = std::make_unique<CenterNotices>(*m_notifier);
-    m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, dataServices.selfPersonId);
+    m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, selfPerson);
     // The active plans' due notices, after the user's snoozes, join every pass.
     m_scheduler->planNotices = [plans = m_plans.get()](const Day &today) {
         std::vector<std::pair<Plan, std::vector<PlanEntry>>> active;
@@ -459,6 +465,24 @@ Policy AppContainer::toolPolicy(const QString &name) const
     if (name == QLatin1String("propose_plan") && policy == Policy::Auto)
         return Policy::Ask;
     return policy;
+}
+
+FamilyBindingHost &AppContainer::familyBinding() const
+{
+    return *m_familyBinding;
+}
+
+std::optional<qint64> AppContainer::selfPersonId() const
+{
+    const QString key = QStringLiteral("family.selfPersonUid");
+    if (!m_store || !appDefaults().contains(key))
+        return std::nullopt;
+    const QString uid = appDefaults().string(key);
+    if (uid.isEmpty())
+        return std::nullopt;
+    if (const auto person = m_store->first<Person>(Person::q(Person::f_uid) == uid))
+        return person->id();
+    return std::nullopt;
 }
 
 void AppContainer::recordsChanged()

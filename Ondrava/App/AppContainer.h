@@ -21,6 +21,7 @@ class ChatService;
 class ContextLoader;
 class DataStore;
 class ModelList;
+class FamilyBindingHost;
 class NoFamilyBinding;
 class SelfBinding;
 class SyncState;
@@ -138,6 +139,10 @@ public:
     SyncState &syncState() const { return *m_syncState; }
     SyncState &familyState() const { return *m_familyState; }
     SelfBinding &selfBinding() const { return *m_selfBinding; }
+    FamilyBindingHost &familyBinding() const;
+    // The person record bound as the user ("family.selfPersonUid" of the user defaults), when
+    // that record exists.
+    std::optional<qint64> selfPersonId() const;
     // The desk tools' models: every view of a tool shows its one model.
     CalculatorModel &calculator() const { return *m_calculator; }
     // The process's one vault, the draft a chat message left for the asset editor, and the

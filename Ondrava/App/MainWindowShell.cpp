@@ -17,6 +17,7 @@
 #include "GoalsScreenModel.h"
 #include "InboxScreenModel.h"
 #include "MeScreenModel.h"
+#include "OpenAIClient.h"
 #include "HomeScreenModel.h"
 #include "LLMError.h"
 #include "MacNavigation.h"
@@ -29,10 +30,94 @@
 #include "ProactiveService.h"
 #include "RecordScreens.h"
 #include "RootLayout.h"
+#include "SelfBinding.h"
+#include "SelfIdentity.h"
 #include "Toaster.h"
 
 #include <QDesktopServices>
 #include <QPointer>
+
+namespace {
+
+using Kind = SelfBindHooks::Kind;
+
+Kind hookKind(SelfBindKind kind)
+{
+    switch (kind) {
+    case SelfBindKind::alreadySelf:
+        return Kind::alreadySelf;
+    case SelfBindKind::claimFamilyRecord:
+        return Kind::claim;
+    case SelfBindKind::mergeIntoOwnRecord:
+        return Kind::merge;
+    case SelfBindKind::claimedByOther:
+        return Kind::claimedByOther;
+    case SelfBindKind::personMissing:
+        return Kind::missing;
+    case SelfBindKind::mergeIntoUser:
+        break;
+    }
+    return Kind::plain;
+}
+
+SelfBindState bindingState(const SelfBindHooks::State &state)
+{
+    switch (state.kind) {
+    case Kind::alreadySelf:
+        return {SelfBindKind::alreadySelf, {}};
+    case Kind::claim:
+        return {SelfBindKind::claimFamilyRecord, {}};
+    case Kind::merge:
+        return {SelfBindKind::mergeIntoOwnRecord, {}};
+    case Kind::claimedByOther:
+        return {SelfBindKind::claimedByOther, state.memberName};
+    case Kind::missing:
+        return {SelfBindKind::personMissing, {}};
+    case Kind::plain:
+        break;
+    }
+    return {SelfBindKind::mergeIntoUser, {}};
+}
+
+// Binds, then loads the user's names afresh; the text to show when it did not work.
+QCoro::Task<std::optional<QString>> bindAsUser(SelfBinding *binding, DataStore *store, AppSettings *settings,
+                                               QString uid)
+{
+    try {
+        // No sync engine lists the user's devices yet, so none is known to be too old.
+        auto run = binding->bind(uid, [] { return std::optional<SyncPeer>(); });
+        co_await run;
+    } catch (const SelfBindOldDevice &old) {
+        co_return old.message();
+    } catch (const FamilyError &error) {
+        co_return QCoreApplication::translate("MainWindowShell", "没有成功：%1").arg(error.message());
+    } catch (const std::exception &error) {
+        co_return QCoreApplication::translate("MainWindowShell", "没有成功：%1").arg(QString::fromUtf8(error.what()));
+    }
+    SelfIdentity::refresh(*store, *settings);
+    co_return std::nullopt;
+}
+
+SelfBindHooks selfBindHooks(AppContainer &container)
+{
+    SelfBinding *binding = &container.selfBinding();
+    DataStore *store = &container.store();
+    AppSettings *settings = &container.settings();
+    SelfBindHooks hooks;
+    hooks.state = [binding](const Person &person) {
+        const SelfBindState state = binding->state(person);
+        return SelfBindHooks::State{hookKind(state.kind), state.memberName};
+    };
+    hooks.needsOldDeviceCheck = [binding](const SelfBindHooks::State &state) {
+        return binding->needsOldDeviceCheck(bindingState(state));
+    };
+    hooks.outdatedDevices = [] { return QStringList(); };
+    hooks.oldDeviceWarning = [] { return std::optional<QString>(); };
+    hooks.bind = [binding, store, settings](QString uid) { return bindAsUser(binding, store, settings, uid); };
+    return hooks;
+}
+
+} // namespace
 
 MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, QObject *parent)
     : QObject(parent), m_container(container), m_chat(chat)
@@ -43,6 +128,9 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     NavigatorEnvironment environment;
     environment.chat = chat;
     environment.store = &store;
+    AppContainer *graph = &container;
+    auto selfPerson = [graph] { return graph->selfPersonId(); };
+    environment.selfPersonId = selfPerson;
     PlanRepository *plans = &container.plans();
     environment.planIntent = [plans](qint64 id, const Day &today, const QString &from) -> std::optional<IntentCards::Intent> {
         const auto item = plans->item(id, today);
@@ -61,6 +149,7 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
 
     HomeEnvironment home;
     home.userName = [&settings] { return settings.userName(); };
+    home.selfPersonId = selfPerson;
     home.monthlyBudget = [&settings] { return settings.monthlyBudget(); };
     home.hasApiKey = [&settings] { return settings.hasApiKey(); };
     home.aiConsent = [&settings] { return settings.aiConsent(); };
@@ -97,6 +186,21 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     AppContainer *app = &container;
     records.recordsChanged = [app] { app->recordsChanged(); };
     records.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    records.selfPersonId = selfPerson;
+    records.selfBinding = selfBindHooks(container);
+    FamilyBindingHost *family = &container.familyBinding();
+    records.familyLocal = [family](const QString &key) { return family->local(key); };
+    records.setFamilyLocal = [family](const QString &key, const QString &value) { family->setLocal(key, value); };
+    records.scanPicks = [] { return AppSettings::scanCandidates(); };
+    QNetworkAccessManager *session = &container.session();
+    records.scanClient = [session](const ScanRoute::Pick &pick) -> std::shared_ptr<LLMClient> {
+        const std::optional<QString> model = pick.model.isEmpty() ? std::nullopt : std::optional<QString>(pick.model);
+        return std::make_shared<OpenAIClient>(session, OpenAIClient::fixedConfig(AppSettings::llmConfig(pick.id, model)));
+    };
+    records.markNoImages = [&settings](const ScanRoute::Pick &pick) {
+        settings.updateCaps(pick.id, pick.model, false, std::nullopt, QDateTime::currentDateTime());
+    };
+    records.setAiConsent = [&settings](bool value) { settings.setAiConsent(value); };
     records.assistants = &container.assistants();
     records.context = &container.context();
     records.hasApiKey = [&settings] { return settings.hasApiKey(); };
@@ -108,11 +212,14 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     };
     m_records = new RecordScreens(std::move(records), this);
     // Family, sync, data sources and connectors fill the me tab's hooks once they exist.
-    m_me = new MeScreenModel(&store, &settings, m_navigator, {}, this);
+    MeEnvironment me;
+    me.selfPersonId = selfPerson;
+    m_me = new MeScreenModel(&store, &settings, m_navigator, std::move(me), this);
     PlanScreenServices::Hooks planHooks;
     planHooks.store = &store;
     planHooks.plans = plans;
     planHooks.navigator = m_navigator;
+    planHooks.selfPersonId = selfPerson;
     planHooks.recordsChanged = [container = QPointer<AppContainer>(&container)] {
         if (container)
             container->recordsChanged();

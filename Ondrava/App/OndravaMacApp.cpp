@@ -124,6 +124,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     chat.plans = m_container->sharedPlans();
     AppContainer *graph = m_container.get();
     chat.rescheduleReminders = [graph] { graph->recordsChanged(); };
+    chat.selfPersonId = [graph] { return graph->selfPersonId(); };
     chat.settings = &settings;
     chat.aiConsent = [&settings] { return settings.aiConsent(); };
     chat.setAiConsent = [&settings](bool value) { settings.setAiConsent(value); };

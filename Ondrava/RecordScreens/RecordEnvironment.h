@@ -2,8 +2,14 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+#include "ScanRoute.h"
+
+#include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppSettings;
@@ -11,7 +17,32 @@ class Assistants;
 class ContextLoader;
 class Day;
 class DataStore;
+class LLMClient;
 class Navigator;
+class Person;
+
+// Binding a person record as the user. The container fills it over the sync role's self
+// binding; left empty, the person screen offers no "本人".
+struct SelfBindHooks
+{
+    enum class Kind { alreadySelf, plain, claim, merge, claimedByOther, missing };
+    struct State
+    {
+        Kind kind = Kind::plain;
+        // Who claimed the record, for claimedByOther.
+        QString memberName;
+    };
+    std::function<State(const Person &)> state;
+    // Whether binding in this state puts something into the family (old devices matter then).
+    std::function<bool(const State &)> needsOldDeviceCheck;
+    // Names of the user's own devices too old for the family; empty without a sync engine.
+    std::function<QStringList()> outdatedDevices;
+    // The warning about the first of them; none when there is none.
+    std::function<std::optional<QString>()> oldDeviceWarning;
+    // Binds the saved person and refreshes the user's identity; the failure text to show, none
+    // on success.
+    std::function<QCoro::Task<std::optional<QString>>(QString personUid)> bind;
+};
 
 // What the record screens reach of the application. The container fills it; tests put their
 // own store, clock and recorders in. A hook left empty hides what it would lead to.
@@ -34,6 +65,21 @@ struct RecordEnvironment
     std::function<void(const QString &)> toast;
     // The month line of the repayment plans; none while there is no plan.
     std::function<std::optional<QString>(const Day &)> repaymentsLine;
+    // Binding a person as the user; see SelfBindHooks.
+    SelfBindHooks selfBinding;
+    // The family's local values ("family." + key) and the family engine's reload; a device in no
+    // family keeps them all the same.
+    std::function<std::optional<QString>(const QString &)> familyLocal;
+    std::function<void(const QString &, const QString &)> setFamilyLocal;
+    std::function<void()> familyChanged;
+    // Reading document photos: the image-capable services in the order to try, a client for one,
+    // marking one that answered it cannot read images, and storing the user's consent.
+    std::function<QList<ScanRoute::Pick>()> scanPicks;
+    std::function<std::shared_ptr<LLMClient>(const ScanRoute::Pick &)> scanClient;
+    std::function<void(const ScanRoute::Pick &)> markNoImages;
+    std::function<void(bool)> setAiConsent;
+    // Drops a document's waiting owner link from the sync bookkeeping when its owner changes.
+    std::function<void(const QString &documentUid)> dropPendingOwnerLink;
     // The clock; screens read it when shown and when they save, never only once at creation.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };

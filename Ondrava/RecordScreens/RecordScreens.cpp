@@ -1,5 +1,7 @@
 #include "RecordScreens.h"
 
+#include "DietScreenModel.h"
+#include "DocumentScreenModel.h"
 #include "FinanceScreenModel.h"
 #include "GoalDetailScreenModel.h"
 #include "HealthScreenModel.h"
@@ -8,6 +10,7 @@
 #include "NoteEditScreenModel.h"
 #include "NotesScreenModel.h"
 #include "PeopleScreenModel.h"
+#include "PersonScreenModel.h"
 #include "RemindersScreenModel.h"
 #include "VaultScreenModel.h"
 
@@ -60,9 +63,24 @@ QObject *RecordScreens::health()
     return handOver(new HealthScreenModel(m_env));
 }
 
+QObject *RecordScreens::diet()
+{
+    return handOver(new DietScreenModel(m_env));
+}
+
 QObject *RecordScreens::people()
 {
     return handOver(new PeopleScreenModel(m_env));
+}
+
+QObject *RecordScreens::person(qint64 id, bool family)
+{
+    return handOver(new PersonScreenModel(m_env, id, family));
+}
+
+QObject *RecordScreens::document(qint64 id, qint64 ownerId)
+{
+    return handOver(new DocumentScreenModel(m_env, id, ownerId));
 }
 
 QObject *RecordScreens::newGoal()

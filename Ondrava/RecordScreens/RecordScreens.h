@@ -25,7 +25,12 @@ public:
     Q_INVOKABLE QObject *vault();
     Q_INVOKABLE QObject *reminders();
     Q_INVOKABLE QObject *health();
+    Q_INVOKABLE QObject *diet();
     Q_INVOKABLE QObject *people();
+    // 0 opens the form of a new person; `family` puts a new person into the family.
+    Q_INVOKABLE QObject *person(qint64 id, bool family = false);
+    // A document (0: a new one); `ownerId` presets the owner of a new one.
+    Q_INVOKABLE QObject *document(qint64 id, qint64 ownerId = 0);
     Q_INVOKABLE QObject *newGoal();
     Q_INVOKABLE QObject *goal(qint64 id);
 

@@ -101,8 +101,8 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         // Entries lead only to screens the window has.
         EXPECT_EQ(nav.availableRoutes(), (QStringList{"model", "modelProvider", "repayments", "plan", "planNew", "planEdit",
                                                       "assets", "assetDetail", "assetEdit", "assetSecurity", "assetSettings",
-                                                      "note", "goal", "vault", "people", "reminders", "finance", "mood",
-                                                      "health", "notes"}));
+                                                      "note", "goal", "person", "familyNewPerson", "doc", "docFor", "vault",
+                                                      "people", "reminders", "finance", "mood", "health", "diet", "notes"}));
 
         // Quit sits in the file menu on the desktop's key.
         auto *quit = window->findChild<QObject *>(QStringLiteral("command-quit"));

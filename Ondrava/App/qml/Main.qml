@@ -49,7 +49,7 @@ ApplicationWindow {
     // The record screens that are sidebar entries and routes of the same name.
     readonly property var recordRoots: recordScreens
         ? ({"vault": vaultScreen, "people": peopleScreen, "reminders": remindersScreen, "finance": financeScreen,
-            "mood": moodScreen, "health": healthScreen, "notes": notesScreen})
+            "mood": moodScreen, "health": healthScreen, "diet": dietScreen, "notes": notesScreen})
         : ({})
 
     title: qsTr("岚朵")
@@ -186,6 +186,10 @@ ApplicationWindow {
                 if (main.recordScreens) {
                     screens["note"] = noteRoute
                     screens["goal"] = goalRoute
+                    screens["person"] = personRoute
+                    screens["familyNewPerson"] = familyNewPersonRoute
+                    screens["doc"] = documentRoute
+                    screens["docFor"] = documentForRoute
                 }
                 return Object.assign(screens, main.recordRoots)
             }
@@ -269,6 +273,10 @@ ApplicationWindow {
         PeopleScreen { model: main.recordScreens.people() }
     }
     Component {
+        id: dietScreen
+        DietScreen { model: main.recordScreens.diet() }
+    }
+    Component {
         id: notesScreen
         NotesScreen { model: main.recordScreens.notes() }
     }
@@ -281,6 +289,31 @@ ApplicationWindow {
         NoteEditScreen {
             property var route: null
             model: main.recordScreens.note(route ? route.number : 0)
+        }
+    }
+    Component {
+        id: personRoute
+        PersonScreen {
+            property var route: null
+            model: main.recordScreens.person(route ? route.number : 0, false)
+        }
+    }
+    Component {
+        id: familyNewPersonRoute
+        PersonScreen { model: main.recordScreens.person(0, true) }
+    }
+    Component {
+        id: documentRoute
+        DocumentScreen {
+            property var route: null
+            model: main.recordScreens.document(route ? route.number : 0, 0)
+        }
+    }
+    Component {
+        id: documentForRoute
+        DocumentScreen {
+            property var route: null
+            model: main.recordScreens.document(0, route ? route.number : 0)
         }
     }
     // One list of the screens this window has: every entry that leads to a route consults it.

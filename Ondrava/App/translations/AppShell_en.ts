@@ -220,4 +220,11 @@
         <translation>No update server is set, so updates cannot be checked.</translation>
     </message>
 </context>
+<context>
+    <name>MainWindowShell</name>
+    <message>
+        <source>没有成功：%1</source>
+        <translation>That did not work: %1</translation>
+    </message>
+</context>
 </TS>

@@ -573,6 +573,154 @@
         <source>其他</source>
         <translation>Other</translation>
     </message>
+    <message>
+        <source>这条记录已经不在了</source>
+        <translation>This record no longer exists</translation>
+    </message>
+    <message>
+        <source>添加亲友</source>
+        <translation>Add a person</translation>
+    </message>
+    <message>
+        <source>新的亲友</source>
+        <translation>New person</translation>
+    </message>
+    <message>
+        <source>把「%1」认领为你本人？</source>
+        <translation>Claim “%1” as yourself?</translation>
+    </message>
+    <message>
+        <source>把『%1』设为你本人？</source>
+        <translation>Set “%1” as yourself?</translation>
+    </message>
+    <message>
+        <source>家人会看到这是你。</source>
+        <translation>Your family will see that this is you.</translation>
+    </message>
+    <message>
+        <source>他的证件会归到「我」名下，资料补进你的档案和个人信息。家里每个人的设备上都会把这两条合成一条。</source>
+        <translation>Their documents move under “Me” and their details fill in your profile. Every family member's device merges the two records into one.</translation>
+    </message>
+    <message>
+        <source>他的证件会归到「我」名下，资料补进个人信息，这条亲友记录会合并掉。</source>
+        <translation>Their documents move under “Me”, their details fill in your profile, and this record is merged away.</translation>
+    </message>
+    <message>
+        <source>删除 %1？删除后，家里每个人的设备上都会删除%1和他的证件。</source>
+        <translation>Delete %1? %1 and their documents will be deleted on every family member's device.</translation>
+    </message>
+    <message>
+        <source>删除 %1？TA 名下的 %2 份证件和照片也会一并删除。</source>
+        <translation>Delete %1? Their %2 documents and photos will be deleted too.</translation>
+    </message>
+    <message>
+        <source>删除 %1？</source>
+        <translation>Delete %1?</translation>
+    </message>
+    <message>
+        <source>已保存</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>暂无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>帮我给%1（我的%2）想想生日祝福和礼物。已知信息：%3</source>
+        <translation>Help me think of birthday wishes and gifts for %1 (my %2). What I know: %3</translation>
+    </message>
+    <message>
+        <source>帮我给%1想想生日祝福和礼物。已知信息：%2</source>
+        <translation>Help me think of birthday wishes and gifts for %1. What I know: %2</translation>
+    </message>
+    <message>
+        <source>没有成功：%1</source>
+        <translation>That didn't work: %1</translation>
+    </message>
+    <message>
+        <source>已设为本人</source>
+        <translation>Set as yourself</translation>
+    </message>
+    <message>
+        <source>自动识别号码与有效期，照片仅保存在本机</source>
+        <translation>Numbers and validity are read automatically; photos stay on this computer</translation>
+    </message>
+    <message>
+        <source>照片仅保存在本机</source>
+        <translation>Photos stay on this computer</translation>
+    </message>
+    <message>
+        <source>添加档案</source>
+        <translation>Add a document</translation>
+    </message>
+    <message>
+        <source>我的</source>
+        <translation>Mine</translation>
+    </message>
+    <message>
+        <source>留空则用个人档案里的真实姓名</source>
+        <translation>Leave empty to use the legal name in your profile</translation>
+    </message>
+    <message>
+        <source> · 出境类证件会提前 180 天开始提醒</source>
+        <translation> · travel documents are reminded 180 days ahead</translation>
+    </message>
+    <message>
+        <source> · 会在到期前 30、7、1 天提醒</source>
+        <translation> · reminders 30, 7 and 1 days before expiry</translation>
+    </message>
+    <message>
+        <source>请填写证件名称</source>
+        <translation>Please enter the document's name</translation>
+    </message>
+    <message>
+        <source>我%1%2的</source>
+        <translation>my %1 %2's </translation>
+    </message>
+    <message>
+        <source>家人</source>
+        <translation>family member</translation>
+    </message>
+    <message>
+        <source>%1%2（%3）到期日是 %4，%5。请告诉我怎么续办、需要准备什么材料、去哪里办，并帮我安排提醒。</source>
+        <translation>%1%2 (%3) expires on %4, %5. Please tell me how to renew it, what to prepare and where to go, and set up reminders for me.</translation>
+    </message>
+    <message>
+        <source>图片读取失败</source>
+        <translation>The picture could not be read</translation>
+    </message>
+    <message>
+        <source>已识别，请核对</source>
+        <translation>Recognised, please check</translation>
+    </message>
+    <message>
+        <source>已识别，请核对后保存</source>
+        <translation>Recognised, please check and save</translation>
+    </message>
+    <message>
+        <source>估算失败：%1</source>
+        <translation>Estimate failed: %1</translation>
+    </message>
+    <message>
+        <source>热量超出合理范围</source>
+        <translation>the calories are out of range</translation>
+    </message>
+    <message>
+        <source>还可摄入 · 目标 %1</source>
+        <translation>Left · target %1</translation>
+    </message>
+    <message>
+        <source>%1，我来估算热量。</source>
+        <translation>%1 and I'll estimate the calories.</translation>
+    </message>
+    <message>
+        <source>选一张照片</source>
+        <translation>Choose a photo</translation>
+    </message>
+    <message>
+        <source>看看我今天和最近几天的饮食，结合我的健康档案给点建议，顺便推荐一下下一餐吃什么。</source>
+        <translation>Look at what I ate today and in the last few days, give me advice based on my health profile, and suggest what to eat next.</translation>
+    </message>
 </context>
 <context>
     <name>PeopleScreen</name>
@@ -696,6 +844,389 @@
     <message>
         <source>还没有证件</source>
         <translation>No documents yet</translation>
+    </message>
+</context>
+<context>
+    <name>FormChoice</name>
+    <message>
+        <source>不填</source>
+        <translation>Not set</translation>
+    </message>
+    <message>
+        <source>男</source>
+        <translation>Male</translation>
+    </message>
+    <message>
+        <source>女</source>
+        <translation>Female</translation>
+    </message>
+</context>
+<context>
+    <name>RelationChoice</name>
+    <message>
+        <source>他是你的</source>
+        <translation>They are your</translation>
+    </message>
+    <message>
+        <source>本人</source>
+        <translation>Me</translation>
+    </message>
+    <message>
+        <source>这是%1的档案</source>
+        <translation>This is %1's record</translation>
+    </message>
+</context>
+<context>
+    <name>BirthdayEditor</name>
+    <message>
+        <source>生日（农历）</source>
+        <translation>Birthday (lunar)</translation>
+    </message>
+    <message>
+        <source>出生年份（农历年，可不填）</source>
+        <translation>Birth year (lunar year, optional)</translation>
+    </message>
+    <message>
+        <source>如 1966，用于显示年龄</source>
+        <translation>e.g. 1966, to show the age</translation>
+    </message>
+    <message>
+        <source>生日</source>
+        <translation>Birthday</translation>
+    </message>
+    <message>
+        <source>选择日期</source>
+        <translation>Choose a date</translation>
+    </message>
+    <message>
+        <source>已记录出生年份 %1，选好生日后会一并更新并按时提醒</source>
+        <translation>Birth year %1 is recorded; pick the birthday and it is updated and reminded on time</translation>
+    </message>
+    <message>
+        <source>记录出生年份（用于提醒时显示年龄）</source>
+        <translation>Record the birth year (to show the age in reminders)</translation>
+    </message>
+    <message>
+        <source>农历生日</source>
+        <translation>Lunar birthday</translation>
+    </message>
+    <message>
+        <source>每年按农历这一天提醒</source>
+        <translation>Reminded on this lunar day every year</translation>
+    </message>
+</context>
+<context>
+    <name>DocCardsRow</name>
+    <message>
+        <source>添加证件</source>
+        <translation>Add a document</translation>
+    </message>
+</context>
+<context>
+    <name>PersonScreen</name>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>想想礼物</source>
+        <translation>Gift ideas</translation>
+    </message>
+    <message>
+        <source>证件</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>基本信息</source>
+        <translation>Basics</translation>
+    </message>
+    <message>
+        <source>昵称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>平时怎么叫 TA，如：小满、妈妈</source>
+        <translation>What you call them, e.g. Xiaoman, Mum</translation>
+    </message>
+    <message>
+        <source>真实姓名（可不填）</source>
+        <translation>Legal name (optional)</translation>
+    </message>
+    <message>
+        <source>填写后用于证件、表单速填</source>
+        <translation>Used for documents and quick form filling</translation>
+    </message>
+    <message>
+        <source>性别</source>
+        <translation>Sex</translation>
+    </message>
+    <message>
+        <source>按农历过生日的长辈可以打开</source>
+        <translation>Turn on for elders who celebrate by the lunar calendar</translation>
+    </message>
+    <message>
+        <source>电话</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>用于帮你拟短信、拨号</source>
+        <translation>For drafting messages and calling</translation>
+    </message>
+    <message>
+        <source>常住城市</source>
+        <translation>City</translation>
+    </message>
+    <message>
+        <source>住址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>寄礼物、填表时用</source>
+        <translation>For sending gifts and filling forms</translation>
+    </message>
+    <message>
+        <source>职业</source>
+        <translation>Occupation</translation>
+    </message>
+    <message>
+        <source>健康</source>
+        <translation>Health</translation>
+    </message>
+    <message>
+        <source>身高</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>血型</source>
+        <translation>Blood type</translation>
+    </message>
+    <message>
+        <source>过敏</source>
+        <translation>Allergies</translation>
+    </message>
+    <message>
+        <source>青霉素、花生…</source>
+        <translation>Penicillin, peanuts…</translation>
+    </message>
+    <message>
+        <source>长期用药</source>
+        <translation>Regular medication</translation>
+    </message>
+    <message>
+        <source>药名与剂量</source>
+        <translation>Name and dose</translation>
+    </message>
+    <message>
+        <source>慢性病/既往史</source>
+        <translation>Chronic conditions / history</translation>
+    </message>
+    <message>
+        <source>视力/眼镜度数</source>
+        <translation>Eyesight / glasses</translation>
+    </message>
+    <message>
+        <source>如 左 -3.5 右 -3.0</source>
+        <translation>e.g. left -3.5 right -3.0</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>喜欢的东西、送过的礼物…</source>
+        <translation>Things they like, gifts given…</translation>
+    </message>
+    <message>
+        <source>这是%1本人的档案，只有他自己能移回或删除。</source>
+        <translation>This is %1's own record; only they can move it back or delete it.</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>「%1」版本较旧，需要先升级</source>
+        <translation>“%1” is outdated and needs an update first</translation>
+    </message>
+    <message>
+        <source>设为本人</source>
+        <translation>Set as me</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentScreen</name>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>问问怎么续办</source>
+        <translation>Ask how to renew</translation>
+    </message>
+    <message>
+        <source>正在识别…</source>
+        <translation>Recognising…</translation>
+    </message>
+    <message>
+        <source>照片将发送给模型识别</source>
+        <translation>The photos will be sent to the model for recognition</translation>
+    </message>
+    <message>
+        <source>同意并识别</source>
+        <translation>Agree and recognise</translation>
+    </message>
+    <message>
+        <source>无法自动识别，请手动填写</source>
+        <translation>Could not recognise it automatically; please fill it in</translation>
+    </message>
+    <message>
+        <source>归属</source>
+        <translation>Owner</translation>
+    </message>
+    <message>
+        <source>证件类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>证件名称</source>
+        <translation>Document name</translation>
+    </message>
+    <message>
+        <source>如：居住证、学生证、会员卡</source>
+        <translation>e.g. residence permit, student card, membership card</translation>
+    </message>
+    <message>
+        <source>号码</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>持有人</source>
+        <translation>Holder</translation>
+    </message>
+    <message>
+        <source>签发日期</source>
+        <translation>Issued on</translation>
+    </message>
+    <message>
+        <source>选择日期</source>
+        <translation>Choose a date</translation>
+    </message>
+    <message>
+        <source>到期日期</source>
+        <translation>Expires on</translation>
+    </message>
+    <message>
+        <source>长期有效可不填</source>
+        <translation>Leave empty when it never expires</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>签发机关、准驾车型、保单号…</source>
+        <translation>Issuing authority, licence classes, policy number…</translation>
+    </message>
+    <message>
+        <source>删除这份档案</source>
+        <translation>Delete this document</translation>
+    </message>
+    <message>
+        <source>删除这份档案？相关的到期提醒也会一并取消。</source>
+        <translation>Delete this document? Its expiry reminders are cancelled too.</translation>
+    </message>
+</context>
+<context>
+    <name>DietScreen</name>
+    <message>
+        <source>饮食</source>
+        <translation>Diet</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>今天 kcal</source>
+        <translation>Today kcal</translation>
+    </message>
+    <message>
+        <source>记一餐</source>
+        <translation>Log a meal</translation>
+    </message>
+    <message>
+        <source>饮食建议</source>
+        <translation>Diet advice</translation>
+    </message>
+    <message>
+        <source>今天</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>近 7 天</source>
+        <translation>Last 7 days</translation>
+    </message>
+</context>
+<context>
+    <name>AddMealSheet</name>
+    <message>
+        <source>记一餐</source>
+        <translation>Log a meal</translation>
+    </message>
+    <message>
+        <source>选择照片</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>吃了什么，如：牛肉面一碗 + 卤蛋</source>
+        <translation>What you ate, e.g. a bowl of beef noodles + an egg</translation>
+    </message>
+    <message>
+        <source>热量 kcal</source>
+        <translation>Calories kcal</translation>
+    </message>
+    <message>
+        <source>估算中…</source>
+        <translation>Estimating…</translation>
+    </message>
+    <message>
+        <source>AI 估算</source>
+        <translation>AI estimate</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>CalorieTargetSheet</name>
+    <message>
+        <source>每日热量目标</source>
+        <translation>Daily calorie target</translation>
+    </message>
+    <message>
+        <source>留空按身高、体重和年龄自动估算</source>
+        <translation>Leave empty to estimate from height, weight and age</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>恢复自动</source>
+        <translation>Back to automatic</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,81 @@
+#include "DocumentDraft.h"
+
+#include "DocTypes.h"
+
+namespace {
+
+std::optional<DocumentDraft> &draftSlot()
+{
+    static std::optional<DocumentDraft> slot;
+    return slot;
+}
+
+DocumentHandOver::Recognition &recognitionSlot()
+{
+    static DocumentHandOver::Recognition slot;
+    return slot;
+}
+
+template<typename T>
+std::optional<T> preferring(const std::optional<T> &first, const std::optional<T> &second)
+{
+    return first ? first : second;
+}
+
+} // namespace
+
+DocumentDraft DocumentDraft::merging(const DocumentDraft &recognised, const std::optional<QString> &typeAtStart,
+                                     const std::optional<qint64> &ownerAtStart) const
+{
+    DocumentDraft out = *this;
+    if (out.number.isEmpty())
+        out.number = recognised.number;
+    if (out.holder.isEmpty())
+        out.holder = recognised.holder;
+    if (out.note.isEmpty())
+        out.note = recognised.note;
+    if (!out.issued)
+        out.issued = recognised.issued;
+    if (!out.expiry)
+        out.expiry = recognised.expiry;
+    if (recognised.type && DocTypes::byKey().contains(*recognised.type) && type == typeAtStart)
+        out.type = recognised.type;
+    if (recognised.ownerId && ownerId == ownerAtStart)
+        out.ownerId = recognised.ownerId;
+    return out;
+}
+
+Assistants::Scan mergeScanFields(const Assistants::Scan &current, const Assistants::Scan &scanned, bool firstPhoto)
+{
+    const Assistants::Scan &winner = firstPhoto ? scanned : current;
+    const Assistants::Scan &other = firstPhoto ? current : scanned;
+    Assistants::Scan out;
+    out.type = preferring(winner.type, other.type);
+    out.name = preferring(winner.name, other.name);
+    out.number = preferring(winner.number, other.number);
+    out.holder = preferring(winner.holder, other.holder);
+    out.note = preferring(winner.note, other.note);
+    out.issuedAt = preferring(winner.issuedAt, other.issuedAt);
+    out.expiry = preferring(winner.expiry, other.expiry);
+    return out;
+}
+
+namespace DocumentHandOver {
+
+void put(DocumentDraft draft, Recognition recognition)
+{
+    draftSlot() = std::move(draft);
+    recognitionSlot() = std::move(recognition);
+}
+
+std::optional<DocumentDraft> takeDraft()
+{
+    return std::exchange(draftSlot(), std::nullopt);
+}
+
+Recognition takeRecognition()
+{
+    return std::exchange(recognitionSlot(), nullptr);
+}
+
+} // namespace DocumentHandOver

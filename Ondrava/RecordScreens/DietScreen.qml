@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls
+import Ondrava.Kit
+
+// Today's kilocalories against the target, today's meals and the week before.
+DetailScreen {
+    id: screen
+
+    required property var model   // DietScreenModel
+
+    title: qsTr("饮食")
+    scrollId: "diet-list"
+    actions: Component {
+        IconButton {
+            objectName: "diet-add"
+            icon: "plus"
+            label: qsTr("记录")
+            tint: Theme.ink
+            size: 19
+            onClicked: screen.model.adding = true
+        }
+    }
+    Component.onCompleted: model.appear()
+
+    Column {
+        width: parent.width
+        spacing: 12
+
+        Block {
+            x: 20
+            width: parent.width - 40
+            Row {
+                width: parent.width
+                spacing: 10
+                Metric {
+                    objectName: "diet-total"
+                    width: (parent.width - 10) / 2
+                    value: screen.model.totalText
+                    label: qsTr("今天 kcal")
+                }
+                Metric {
+                    objectName: "diet-remaining"
+                    width: (parent.width - 10) / 2
+                    value: screen.model.remainingText
+                    label: screen.model.remainingLabel
+                    TapHandler { onTapped: screen.model.editingTarget = true }
+                }
+            }
+            ThinProgress {
+                objectName: "diet-progress"
+                width: parent.width
+                fraction: screen.model.fraction
+                barColor: screen.model.over ? Theme.warning : Theme.accent
+            }
+        }
+        Row {
+            x: 20
+            spacing: 10
+            PillButton {
+                objectName: "diet-add-meal"
+                text: qsTr("记一餐")
+                onClicked: screen.model.adding = true
+            }
+            PillButton {
+                objectName: "diet-advice"
+                text: qsTr("饮食建议")
+                primary: false
+                onClicked: screen.model.askAdvice()
+            }
+        }
+        SectionTitle { width: parent.width; text: qsTr("今天") }
+        EmptyState {
+            width: parent.width
+            visible: screen.model.todayMeals.length === 0
+            text: screen.model.emptyText
+        }
+        Repeater {
+            model: screen.model.todayMeals
+            delegate: Column {
+                id: mealRow
+                required property var modelData
+                required property int index
+                width: parent ? parent.width : 0
+                Hairline { visible: mealRow.index > 0; width: parent.width; inset: 20 }
+                ListRow {
+                    objectName: "meal-row-" + mealRow.modelData.id
+                    width: parent.width
+                    title: mealRow.modelData.title
+                    subtitle: mealRow.modelData.subtitle
+                    trailing: mealRow.modelData.trailing
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: mealMenu.popup()
+                    }
+                    Menu {
+                        id: mealMenu
+                        MenuItem {
+                            text: qsTr("删除")
+                            onTriggered: screen.model.deleteMeal(mealRow.modelData.id)
+                        }
+                    }
+                }
+            }
+        }
+        SectionTitle { visible: screen.model.recentDays.length > 0; width: parent.width; text: qsTr("近 7 天") }
+        Repeater {
+            model: screen.model.recentDays
+            delegate: ListRow {
+                required property var modelData
+                width: parent ? parent.width : 0
+                title: modelData.title
+                subtitle: modelData.subtitle
+                trailing: modelData.trailing
+            }
+        }
+    }
+
+    ClosableSheet {
+        objectName: "add-meal-sheet"
+        isPresented: screen.model.adding
+        sheetWidth: 480
+        onDismissRequested: screen.model.adding = false
+        content: screen.model.adding ? addSheet : null
+        Component {
+            id: addSheet
+            AddMealSheet { model: screen.model.addSheet }
+        }
+    }
+    ClosableSheet {
+        objectName: "calorie-target-sheet"
+        isPresented: screen.model.editingTarget
+        sheetWidth: 420
+        onDismissRequested: screen.model.editingTarget = false
+        content: screen.model.editingTarget ? targetSheet : null
+        Component {
+            id: targetSheet
+            CalorieTargetSheet { model: screen.model.targetSheet }
+        }
+    }
+}

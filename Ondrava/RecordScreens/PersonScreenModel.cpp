@@ -1,0 +1,595 @@
+#include "PersonScreenModel.h"
+
+#include "AppLanguage.h"
+#include "BriefingSignals.h"
+#include "DataStore.h"
+#include "DataToolsSupport.h"
+#include "DocCard.h"
+#include "Document.h"
+#include "LocalImage.h"
+#include "Navigator.h"
+#include "Person.h"
+#include "PersonRef.h"
+#include "RecordNumbers.h"
+#include "Region.h"
+#include "Uid.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QVariantMap>
+
+#include <QCoroTask>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+QString levelName(DocLevel level)
+{
+    switch (level) {
+    case DocLevel::soon:
+        return QStringLiteral("soon");
+    case DocLevel::urgent:
+        return QStringLiteral("urgent");
+    case DocLevel::expired:
+        return QStringLiteral("expired");
+    case DocLevel::ok:
+        return QStringLiteral("ok");
+    case DocLevel::none:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+QVariant optionalInt(const std::optional<int> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+std::optional<int> intFrom(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+// The height as typed: a positive finite number of the whole text, C locale; none otherwise.
+std::optional<double> heightFrom(const QString &typed)
+{
+    bool ok = false;
+    const double value = typed.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+PersonScreenModel::PersonScreenModel(RecordEnvironment environment, qint64 id, bool family, QObject *parent)
+    : RecordScreenModel(std::move(environment), parent), m_id(id), m_family(family)
+{
+    m_birthday.knowYear = true;
+    watch({Person::staticSchema().typeName, Document::staticSchema().typeName});
+    reload();
+}
+
+PersonScreenModel::~PersonScreenModel()
+{
+    *m_alive = false;
+}
+
+std::shared_ptr<Person> PersonScreenModel::stored() const
+{
+    if (m_id == 0 || !m_env.store)
+        return nullptr;
+    return m_env.store->person(m_id);
+}
+
+void PersonScreenModel::reload()
+{
+    m_person = stored();
+    m_docCards.clear();
+    m_docCount = 0;
+    if (m_env.store && m_id != 0) {
+        const auto documents = m_env.store->all<Document>();
+        for (const auto &document : documents)
+            if (document->personId() == m_id)
+                ++m_docCount;
+        const QString language = currentLanguage();
+        for (const DocCard &card : DocCard::cards(docOwner(), documents, selfPersonId(), today())) {
+            m_docCards.append(QVariantMap{
+                {QStringLiteral("id"), card.id},
+                {QStringLiteral("title"), card.title.left(200)},
+                {QStringLiteral("tail"), card.tail.value_or(QString())},
+                {QStringLiteral("status"), card.status},
+                {QStringLiteral("level"), levelName(card.level)},
+                {QStringLiteral("type"), card.type},
+            });
+        }
+    }
+    emit recordChanged();
+    emit edited();
+}
+
+void PersonScreenModel::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    const auto person = stored();
+    if (!person) {
+        if (m_id != 0) {
+            toast(recordText("这条记录已经不在了"));
+            close();
+        }
+        return;
+    }
+    m_name = person->name();
+    m_realName = person->realName();
+    m_relation = person->relation();
+    m_phone = person->phone();
+    m_note = person->note();
+    m_gender = person->gender();
+    m_bloodType = person->bloodType();
+    m_allergies = person->allergies();
+    m_address = person->address();
+    m_city = person->city();
+    m_occupation = person->occupation();
+    m_medications = person->medications();
+    m_conditions = person->conditions();
+    m_eyesight = person->eyesight();
+    m_height = person->heightCm() ? plainNumberText(*person->heightCm()) : QString();
+    m_birthday = BirthdayDraft::from(person->birthMonth(), person->birthDay(), person->birthYear(),
+                                     person->lunarBirthday());
+    emit edited();
+    emit birthdayChanged();
+}
+
+void PersonScreenModel::setName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    emit edited();
+}
+
+void PersonScreenModel::setRelation(const QString &relation)
+{
+    if (relation == m_relation)
+        return;
+    m_relation = relation;
+    emit edited();
+}
+
+void PersonScreenModel::setBirthday(const BirthdayDraft &draft)
+{
+    if (draft == m_birthday)
+        return;
+    m_birthday = draft;
+    emit birthdayChanged();
+}
+
+void PersonScreenModel::setLunar(bool lunar)
+{
+    BirthdayDraft draft = m_birthday;
+    draft.setLunar(lunar);
+    setBirthday(draft);
+}
+
+QVariant PersonScreenModel::birthDate() const
+{
+    if (!m_birthday.date)
+        return QVariant();
+    return QVariantMap{{QStringLiteral("year"), qint64(m_birthday.date->year)},
+                       {QStringLiteral("month"), m_birthday.date->month},
+                       {QStringLiteral("day"), m_birthday.date->day}};
+}
+
+void PersonScreenModel::setBirthDate(const QVariant &date)
+{
+    BirthdayDraft draft = m_birthday;
+    const QVariantMap map = date.toMap();
+    if (map.isEmpty()) {
+        draft.date.reset();
+    } else {
+        const auto year = intFrom(map.value(QStringLiteral("year")));
+        const auto month = intFrom(map.value(QStringLiteral("month")));
+        const auto day = intFrom(map.value(QStringLiteral("day")));
+        if (!year || !month || !day)
+            return;
+        draft.date = Day::make(*year, *month, *day);
+    }
+    setBirthday(draft);
+}
+
+void PersonScreenModel::setKnowYear(bool know)
+{
+    BirthdayDraft draft = m_birthday;
+    draft.knowYear = know;
+    setBirthday(draft);
+}
+
+QVariant PersonScreenModel::lunarMonth() const
+{
+    return optionalInt(m_birthday.lunarMonth);
+}
+
+void PersonScreenModel::setLunarMonth(const QVariant &month)
+{
+    BirthdayDraft draft = m_birthday;
+    draft.lunarMonth = intFrom(month);
+    setBirthday(draft);
+}
+
+QVariant PersonScreenModel::lunarDay() const
+{
+    return optionalInt(m_birthday.lunarDay);
+}
+
+void PersonScreenModel::setLunarDay(const QVariant &day)
+{
+    BirthdayDraft draft = m_birthday;
+    draft.lunarDay = intFrom(day);
+    setBirthday(draft);
+}
+
+void PersonScreenModel::setLunarYear(const QString &year)
+{
+    BirthdayDraft draft = m_birthday;
+    draft.lunarYear = year;
+    setBirthday(draft);
+}
+
+QVariant PersonScreenModel::yearOnly() const
+{
+    return optionalInt(m_birthday.yearOnly);
+}
+
+bool PersonScreenModel::showLunarSwitch() const
+{
+    return Region::current() == Region::cn || m_birthday.lunar;
+}
+
+QString PersonScreenModel::title() const
+{
+    if (m_id == 0)
+        return recordText("添加亲友");
+    return personLabel(m_name, m_realName, currentLanguage());
+}
+
+QString PersonScreenModel::headerTitle() const
+{
+    const QString label = personLabel(m_name, m_realName, currentLanguage());
+    return label.isEmpty() ? recordText("新的亲友") : label;
+}
+
+QString PersonScreenModel::headerSubtitle() const
+{
+    if (m_relation == m_name)
+        return QString();
+    return localizedRelation(m_relation, currentLanguage());
+}
+
+bool PersonScreenModel::ownRecord() const
+{
+    const auto self = selfPersonId();
+    return m_id != 0 && self && *self == m_id;
+}
+
+QVariantList PersonScreenModel::relationOptions() const
+{
+    const QString language = currentLanguage();
+    QVariantList out;
+    out.append(QVariantMap{{QStringLiteral("value"), QString()},
+                           {QStringLiteral("label"), relationChoiceLabel(QString(), language)},
+                           {QStringLiteral("key"), QStringLiteral("none")}});
+    const QStringList &categories = relationCategories();
+    for (int i = 0; i < categories.size(); ++i)
+        out.append(QVariantMap{{QStringLiteral("value"), categories.at(i)},
+                               {QStringLiteral("label"), relationChoiceLabel(categories.at(i), language)},
+                               {QStringLiteral("key"), QString::number(i)}});
+    return out;
+}
+
+QVariant PersonScreenModel::relationCategoryNow() const
+{
+    if (selfOffered() && m_bindSelf)
+        return QVariant();
+    return relationCategory(m_relation);
+}
+
+void PersonScreenModel::chooseRelation(const QString &option)
+{
+    if (relationCategory(m_relation) != option)
+        setRelation(option);
+    if (selfOffered())
+        setBindSelf(false);
+}
+
+bool PersonScreenModel::selfOffered() const
+{
+    return bool(m_env.selfBinding.bind) && bool(m_env.selfBinding.state);
+}
+
+void PersonScreenModel::setBindSelf(bool picked)
+{
+    if (picked == m_bindSelf)
+        return;
+    m_bindSelf = picked;
+    emit edited();
+}
+
+void PersonScreenModel::toggleSelf()
+{
+    if (!selfOffered() || ownRecord() || !claimant().isEmpty())
+        return;
+    setBindSelf(!m_bindSelf);
+}
+
+QString PersonScreenModel::claimant() const
+{
+    if (m_id == 0 || !m_person || !m_env.selfBinding.state)
+        return QString();
+    const auto state = m_env.selfBinding.state(*m_person);
+    if (state.kind != SelfBindHooks::Kind::claimedByOther)
+        return QString();
+    return selfLabel(state.memberName, currentLanguage());
+}
+
+SelfBindHooks::State PersonScreenModel::bindState() const
+{
+    if (const auto person = stored(); person && m_env.selfBinding.state)
+        return m_env.selfBinding.state(*person);
+    // A person not stored yet: nothing of it is in a family whose engine runs.
+    return {SelfBindHooks::Kind::plain, {}};
+}
+
+void PersonScreenModel::setConfirmSelf(bool open)
+{
+    if (open == m_confirmSelf)
+        return;
+    m_confirmSelf = open;
+    emit bindingChanged();
+}
+
+QString PersonScreenModel::bindTitle() const
+{
+    QString label = personLabel(m_name, m_realName, currentLanguage());
+    if (label.isEmpty())
+        label = m_name;
+    if (bindState().kind == SelfBindHooks::Kind::claim)
+        return recordText("把「%1」认领为你本人？").arg(label);
+    return recordText("把『%1』设为你本人？").arg(label);
+}
+
+QString PersonScreenModel::bindExplanation() const
+{
+    switch (bindState().kind) {
+    case SelfBindHooks::Kind::claim:
+        return recordText("家人会看到这是你。");
+    case SelfBindHooks::Kind::merge:
+        return recordText("他的证件会归到「我」名下，资料补进你的档案和个人信息。家里每个人的设备上都会把这两条合成一条。");
+    default:
+        return recordText("他的证件会归到「我」名下，资料补进个人信息，这条亲友记录会合并掉。");
+    }
+}
+
+QStringList PersonScreenModel::oldDevices() const
+{
+    const auto state = bindState();
+    if (!m_env.selfBinding.needsOldDeviceCheck || !m_env.selfBinding.needsOldDeviceCheck(state)
+        || !m_env.selfBinding.outdatedDevices)
+        return {};
+    return m_env.selfBinding.outdatedDevices();
+}
+
+bool PersonScreenModel::showDelete() const
+{
+    return m_id != 0 && claimant().isEmpty();
+}
+
+QString PersonScreenModel::deleteTitle() const
+{
+    if (m_person && m_person->scope() == QLatin1String("family"))
+        return recordText("删除 %1？删除后，家里每个人的设备上都会删除%1和他的证件。").arg(m_name);
+    if (m_docCount > 0)
+        return recordText("删除 %1？TA 名下的 %2 份证件和照片也会一并删除。").arg(m_name).arg(m_docCount);
+    return recordText("删除 %1？").arg(m_name);
+}
+
+void PersonScreenModel::saveTapped()
+{
+    if (!canSave())
+        return;
+    if (m_bindSelf && selfOffered()) {
+        setConfirmSelf(true);
+        return;
+    }
+    if (!save(false))
+        return;
+    toast(recordText("已保存"));
+    close();
+}
+
+std::optional<QString> PersonScreenModel::save(bool bindSelf)
+{
+    if (!m_env.store)
+        return std::nullopt;
+    auto person = stored();
+    const bool created = !person;
+    if (created) {
+        const QDateTime at = now();
+        person = std::make_shared<Person>(nextRecordNumber<Person>(), m_name, QString(), std::nullopt, std::nullopt,
+                                          std::nullopt, QString(), QString(), at, QString(), QString(), QString(),
+                                          QString(), false, QString());
+        person->setUid(newUid(quint64(at.toMSecsSinceEpoch())));
+        person->setScope(m_family ? QStringLiteral("family") : QStringLiteral("personal"));
+        m_env.store->context().insert(person);
+    }
+    person->setName(m_name);
+    person->setRealName(m_realName.trimmed());
+    if (!bindSelf)
+        person->setRelation(m_relation);
+    person->setPhone(m_phone);
+    person->setNote(m_note);
+    person->setGender(m_gender);
+    person->setBloodType(m_bloodType);
+    person->setAllergies(m_allergies);
+    person->setAddress(m_address);
+    person->setCity(m_city.trimmed());
+    person->setOccupation(m_occupation.trimmed());
+    person->setMedications(m_medications.trimmed());
+    person->setConditions(m_conditions.trimmed());
+    person->setEyesight(m_eyesight.trimmed());
+    person->setHeightCm(heightFrom(m_height));
+    const BirthdayDraft::Parts parts = m_birthday.parts();
+    person->setLunarBirthday(parts.month ? m_birthday.lunar : false);
+    person->setBirthMonth(parts.month);
+    person->setBirthDay(parts.day);
+    person->setBirthYear(parts.year);
+    if (!RecordScreenModel::save()) {
+        // The form stays; the new record is taken back so a second try does not store it twice.
+        if (created)
+            m_env.store->context().remove(person);
+        return std::nullopt;
+    }
+    if (created && m_family) {
+        if (m_env.familyLocal && m_env.setFamilyLocal)
+            markPeopleSeen(m_env.familyLocal, m_env.setFamilyLocal, {person->uid()});
+        if (m_env.familyChanged)
+            m_env.familyChanged();
+    } else {
+        recordsChanged();
+    }
+    return person->uid();
+}
+
+void PersonScreenModel::remove()
+{
+    if (!m_env.store || m_id == 0)
+        return;
+    const auto person = stored();
+    QStringList images;
+    for (const auto &document : m_env.store->all<Document>(Document::q(Document::f_personId) == m_id)) {
+        images << document->imageNames();
+        m_env.store->context().remove(document);
+    }
+    if (person)
+        m_env.store->context().remove(person);
+    if (!RecordScreenModel::save())
+        return;
+    // Only after the deletion is stored, and only the files no other record still names.
+    DataToolsSupport::removeUnusedImages(*m_env.store, LocalImage::directory(), images);
+    recordsChanged();
+    close();
+}
+
+QString PersonScreenModel::giftPrompt(const QString &name, const QString &relation, const QString &note)
+{
+    const QString info = note.isEmpty() ? recordText("暂无") : note;
+    if (!relation.isEmpty())
+        return recordText("帮我给%1（我的%2）想想生日祝福和礼物。已知信息：%3").arg(name, relation, info);
+    return recordText("帮我给%1想想生日祝福和礼物。已知信息：%2").arg(name, info);
+}
+
+void PersonScreenModel::giftIdeas()
+{
+    if (m_env.navigator)
+        m_env.navigator->openChat(giftPrompt(m_name, m_relation, m_note));
+}
+
+void PersonScreenModel::confirmBind()
+{
+    setConfirmSelf(false);
+    if (m_binding || !selfOffered())
+        return;
+    const auto state = bindState();
+    if (m_env.selfBinding.needsOldDeviceCheck && m_env.selfBinding.needsOldDeviceCheck(state)
+        && m_env.selfBinding.oldDeviceWarning) {
+        if (const auto warning = m_env.selfBinding.oldDeviceWarning()) {
+            toast(*warning);
+            return;
+        }
+    }
+    m_binding = true;
+    emit bindingChanged();
+    emit edited();
+    const auto uid = save(true);
+    if (!uid) {
+        m_binding = false;
+        emit bindingChanged();
+        emit edited();
+        return;
+    }
+    runBinding(*uid);
+}
+
+QCoro::Task<void> PersonScreenModel::runBinding(QString uid)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto bind = m_env.selfBinding.bind;
+    std::optional<QString> failure;
+    try {
+        failure = co_await bind(uid);
+    } catch (const std::exception &error) {
+        failure = recordText("没有成功：%1").arg(QString::fromUtf8(error.what()));
+    }
+    if (!*alive)
+        co_return;
+    m_binding = false;
+    emit bindingChanged();
+    emit edited();
+    if (failure) {
+        toast(*failure);
+        co_return;
+    }
+    if (m_env.familyChanged)
+        m_env.familyChanged();
+    toast(recordText("已设为本人"));
+    close();
+}
+
+void PersonScreenModel::openDocument(qint64 id)
+{
+    if (m_env.navigator)
+        m_env.navigator->go(Route::numbered(Route::Case::doc, id));
+}
+
+void PersonScreenModel::addDocument()
+{
+    if (!m_env.navigator)
+        return;
+    const qint64 owner = docOwner();
+    m_env.navigator->go(owner == 0 ? Route::numbered(Route::Case::doc, 0) : Route::numbered(Route::Case::docFor, owner));
+}
+
+void PersonScreenModel::close()
+{
+    emit closeRequested();
+    if (m_env.navigator)
+        m_env.navigator->back();
+}
+
+void markPeopleSeen(const std::function<std::optional<QString>(const QString &)> &get,
+                    const std::function<void(const QString &, const QString &)> &set, const QStringList &uids)
+{
+    std::set<QString> seen;
+    if (const auto stored = get(QStringLiteral("seenPeople"))) {
+        const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
+        bool texts = document.isArray();
+        for (const QJsonValue &value : document.array())
+            texts = texts && value.isString();
+        if (texts)
+            for (const QJsonValue &value : document.array())
+                seen.insert(value.toString());
+    }
+    for (const QString &uid : uids)
+        seen.insert(uid);
+    QJsonArray array;
+    for (const QString &uid : seen)
+        array.append(uid);
+    set(QStringLiteral("seenPeople"), QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+}
