@@ -57,6 +57,7 @@
 #include "UsagePing.h"
 #include "FloatingPanel.h"
 #include "GlobalSearchModel.h"
+#include "QuickAskController.h"
 #include "MacNavigation.h"
 #include "Navigator.h"
 #include "Records.h"
@@ -118,32 +119,8 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     connect(&settings, &AppSettings::activeProviderChanged, this, &OndravaMacApp::statusChanged);
     connect(&m_container->store(), &DataStore::didSave, this, &OndravaMacApp::statusChanged);
 
-    ChatEnvironment chat;
-    chat.runner = &m_container->runner();
-    chat.store = &m_container->store();
-    chat.plans = m_container->sharedPlans();
+    ChatEnvironment chat = chatEnvironment();
     AppContainer *graph = m_container.get();
-    chat.rescheduleReminders = [graph] { graph->recordsChanged(); };
-    chat.selfPersonId = [graph] { return graph->selfPersonId(); };
-    chat.settings = &settings;
-    chat.aiConsent = [&settings] { return settings.aiConsent(); };
-    chat.setAiConsent = [&settings](bool value) { settings.setAiConsent(value); };
-    chat.toast = [](const QString &text) { Toaster::shared()->show(text); };
-    // The vault's secret detector keeps passwords out of what reaches the model; a secret
-    // the user saves instead waits as a draft for a new asset in the editor.
-    chat.containsSecret = [](const QString &text) { return !SecretScrubber::scan(text).isEmpty(); };
-    chat.maskSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
-    chat.saveSecretDraft = [this](const QString &text) {
-        const auto hits = SecretScrubber::scan(text);
-        if (hits.isEmpty())
-            return;
-        m_container->assetDraft().set(AssetDraft::fromMessage(text, hits.first()));
-        if (m_shell)
-            m_shell->navigator().goTo(QStringLiteral("assetEdit"), 0);
-    };
-    ChatService *service = &m_container->chat();
-    chat.afterTurn = [service](qint64 conversation) { service->afterTurn(conversation); };
-    chat.keepAlive = m_container->replyKeepAlive();
     // The chat view model's speaker is the one speaker: its read-aloud buttons and these hooks.
     chat.autoSpeak = [&settings] { return settings.autoSpeak(); };
     chat.speak = [this](const QString &text) {
@@ -154,7 +131,6 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
         if (m_chatViewModel)
             m_chatViewModel->speaker()->stop();
     };
-    chat.chatLog = [](const QString &line) { ChatLogRing::shared().add(line); };
     chat.logOpen = [](std::optional<qint64> conversation, const QList<StoredMessage> &messages,
                       const QHash<qint64, chatcard::ChatCard> &cards) {
         QHash<qint64, QString> types;
@@ -244,6 +220,9 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
         });
         connect(m_bus, &InstanceBus::filesOpened, this, &OndravaMacApp::openFiles);
         connect(m_bus, &InstanceBus::voiceRequested, this, &OndravaMacApp::askByVoice);
+        connect(m_bus, &InstanceBus::quickAskRequested, this, [](const QString &text, const QString &appName) {
+            QuickAskController::present(text, appName.isEmpty() ? std::nullopt : std::optional<QString>(appName));
+        });
         m_bus->setAskHandler([this](const QString &text, InstanceBus::AskReply reply) { handleAsk(text, reply); });
     }
 
@@ -253,12 +232,49 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     m_delegate->applicationDidFinishLaunching();
 }
 
+ChatEnvironment OndravaMacApp::chatEnvironment()
+{
+    // Every chat model of the program runs with the same consent, secret checks and services.
+    AppSettings &settings = m_container->settings();
+    AppContainer *graph = m_container.get();
+    ChatEnvironment chat;
+    chat.runner = &m_container->runner();
+    chat.store = &m_container->store();
+    chat.plans = m_container->sharedPlans();
+    chat.rescheduleReminders = [graph] { graph->recordsChanged(); };
+    chat.selfPersonId = [graph] { return graph->selfPersonId(); };
+    chat.settings = &settings;
+    chat.aiConsent = [&settings] { return settings.aiConsent(); };
+    chat.setAiConsent = [&settings](bool value) { settings.setAiConsent(value); };
+    chat.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    // The vault's secret detector keeps passwords out of what reaches the model; a secret
+    // the user saves instead waits as a draft for a new asset in the editor.
+    chat.containsSecret = [](const QString &text) { return !SecretScrubber::scan(text).isEmpty(); };
+    chat.maskSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
+    chat.saveSecretDraft = [this](const QString &text) {
+        const auto hits = SecretScrubber::scan(text);
+        if (hits.isEmpty())
+            return;
+        m_container->assetDraft().set(AssetDraft::fromMessage(text, hits.first()));
+        if (m_shell)
+            m_shell->navigator().goTo(QStringLiteral("assetEdit"), 0);
+    };
+    ChatService *service = &m_container->chat();
+    chat.afterTurn = [service](qint64 conversation) { service->afterTurn(conversation); };
+    chat.keepAlive = m_container->replyKeepAlive();
+    chat.chatLog = [](const QString &line) { ChatLogRing::shared().add(line); };
+    return chat;
+}
+
 OndravaMacApp::~OndravaMacApp()
 {
     if (m_tray)
         m_tray->hide();
     HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
     HotkeyFeature::setAction(QStringLiteral("globalSearch"), {});
+    HotkeyFeature::setAction(QStringLiteral("quickAsk"), {});
+    // Its chat model holds the container's runner and store.
+    delete m_quickAsk;
     // The tools' panels outlive this object; their views hold the container's models.
     for (const QString &id : {QStringLiteral("calculator"), QStringLiteral("markdown"), QStringLiteral("calendar")}) {
         HotkeyFeature::setAction(id, {});
@@ -398,6 +414,31 @@ void OndravaMacApp::buildFloatingPanels()
                            return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(m_globalSearch)}};
                        }});
     HotkeyFeature::setAction(QStringLiteral("globalSearch"), [panel] { panel->toggle(); });
+
+    QuickAskEnvironment quick;
+    quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatEnvironment(), parent); };
+    quick.trusted = [this] {
+        return m_permissionProbe && m_permissionProbe->granted(MacPermission::accessibility);
+    };
+    quick.language = [] { return currentLanguage(); };
+    quick.showMainWindow = [] { showMainWindow(); };
+    quick.continueInMain = [this](std::optional<qint64> conversation) {
+        if (conversation)
+            m_chatViewModel->open(*conversation);
+        else
+            m_chatViewModel->newConversation();
+        m_shell->navigator().setChatPath({});
+        m_shell->navigator().setChatPresented(true);
+    };
+    quick.openModelSettings = [this] { emit settingsRequested(); };
+    quick.openPermissions = [] { showMacPermissionsWindow(); };
+    quick.navigate = [this](const QString &route, const QVariant &id) {
+        m_shell->navigator().goTo(route, id.toLongLong());
+    };
+    quick.activation = m_windowActivation.get();
+    m_quickAsk = new QuickAskController(std::move(quick), this);
+    QuickAskController::setShared(m_quickAsk);
+    HotkeyFeature::setAction(QStringLiteral("quickAsk"), [this] { m_quickAsk->toggle(); });
 }
 
 void OndravaMacApp::openSearchHit(const SearchHit &hit)

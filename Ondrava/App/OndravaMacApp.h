@@ -23,6 +23,8 @@ class PermissionProbe;
 class QMenu;
 class QQmlApplicationEngine;
 class GlobalSearchModel;
+class QuickAskController;
+struct ChatEnvironment;
 class WindowActivation;
 struct SearchHit;
 class QSystemTrayIcon;
@@ -93,6 +95,8 @@ private:
     void fillTrayMenu();
     void onApplicationStateChanged(Qt::ApplicationState state);
     void handleAsk(const QString &text, std::function<void(const QString &)> reply);
+    // What every chat model of the program runs with (the main chat adds its read-aloud hooks).
+    ChatEnvironment chatEnvironment();
 
     MacAppDelegate *m_delegate = nullptr;
     std::unique_ptr<AppContainer> m_container;
@@ -106,6 +110,7 @@ private:
     MenuBarPanelController *m_menuBar = nullptr;
     std::unique_ptr<WindowActivation> m_windowActivation;
     GlobalSearchModel *m_globalSearch = nullptr;
+    QuickAskController *m_quickAsk = nullptr;
     MacRefreshTimer *m_refresh = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QMenu> m_trayMenu;

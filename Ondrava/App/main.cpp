@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMessageBox>
@@ -33,10 +34,12 @@ QString usageText()
     return QCoreApplication::translate("Ask",
                                        "用法：ondrava [链接或文件…]\n"
                                        "      ondrava ask 问题…\n"
+                                       "      ondrava quick-ask [文字…]\n"
                                        "      ondrava --gallery\n"
                                        "      ondrava --help\n"
                                        "\n"
                                        "  ask 问题…   把问题交给岚朵（没有运行时先启动它），打印回答\n"
+                                       "  quick-ask   打开随手问，带上这段文字（不写时读标准输入）\n"
                                        "  --gallery   显示界面组件\n"
                                        "  --help      显示这段说明\n");
 }
@@ -98,6 +101,51 @@ int runAsk(int argc, char **argv)
     return 0;
 }
 
+// "ondrava quick-ask [TEXT]": quick ask opens in the running application with the text as its
+// selection; without TEXT the text comes from standard input, so a desktop shortcut can pipe it.
+int runQuickAsk(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    describe(app);
+    installInterfaceTranslators();
+    QTextStream err(stderr);
+    const QStringList words = app.arguments().mid(2);
+    if (words.size() == 1 && isHelp(argv[2])) {
+        QTextStream(stdout) << usageText();
+        return 0;
+    }
+    QString text;
+    if (!words.isEmpty()) {
+        text = words.join(u' ');
+    } else {
+        QFile input;
+        if (input.open(stdin, QIODevice::ReadOnly))
+            text = QString::fromUtf8(input.read(InstanceBus::QuickAskLimitBytes));
+    }
+    text = InstanceBus::quickAskText(text);
+    if (text.isEmpty()) {
+        err << QCoreApplication::translate("Ask", "没有可发送的文字") << '\n';
+        return 2;
+    }
+    if (!InstanceBus::busAnswers(std::chrono::seconds(4))) {
+        err << QCoreApplication::translate("Ask", "没有可用的会话总线，无法把问题交给岚朵。") << '\n';
+        err.flush();
+        std::_Exit(1);
+    }
+    InstanceBus bus;
+    if (!bus.isRunning()) {
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}) || !bus.waitUntilRunning(20000)) {
+            err << QCoreApplication::translate("Ask", "岚朵没有启动，请先打开岚朵再试。") << '\n';
+            return 1;
+        }
+    }
+    if (const auto error = bus.sendQuickAsk(text, QString())) {
+        err << *error << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,6 +156,8 @@ int main(int argc, char **argv)
     InstanceBus::useLoginSessionBus();
     if (argc >= 2 && qstrcmp(argv[1], "ask") == 0)
         return runAsk(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], "quick-ask") == 0)
+        return runQuickAsk(argc, argv);
     if (argc >= 2 && isHelp(argv[1]))
         return runHelp(argc, argv);
 

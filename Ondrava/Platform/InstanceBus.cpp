@@ -1,5 +1,6 @@
 #include "InstanceBus.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -31,6 +32,17 @@ public slots:
     void OpenUrls(const QStringList &urls) { emit m_owner->urlsOpened(urls); }
     void OpenFiles(const QStringList &paths) { emit m_owner->filesOpened(paths); }
     void AskByVoice() { emit m_owner->voiceRequested(); }
+
+    void QuickAsk(const QString &text, const QString &appName)
+    {
+        const QString taken = InstanceBus::quickAskText(text);
+        if (taken.isEmpty()) {
+            sendErrorReply(QStringLiteral("org.ondrava.Ondrava.Error.EmptyText"),
+                           QCoreApplication::translate("InstanceBus", "没有可发送的文字"));
+            return;
+        }
+        emit m_owner->quickAskRequested(taken, appName.left(256));
+    }
 
     QString Ask(const QString &text)
     {
@@ -206,6 +218,32 @@ std::optional<QString> InstanceBus::sendAsk(const QString &text, int timeoutMs) 
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     return reply.arguments().constFirst().toString();
+}
+
+std::optional<QString> InstanceBus::sendQuickAsk(const QString &text, const QString &appName) const
+{
+    auto reply = clientConnection().call(call(m_service, QStringLiteral("QuickAsk"), {quickAskText(text), appName}),
+                                         QDBus::BlockWithGui, HandOverTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return reply.errorMessage().isEmpty() ? QCoreApplication::translate("InstanceBus", "岚朵没有响应")
+                                          : reply.errorMessage();
+}
+
+QString InstanceBus::quickAskText(const QString &text)
+{
+    QString taken = text;
+    if (taken.size() * 3 > QuickAskLimitBytes) {
+        QByteArray utf8 = text.toUtf8();
+        if (utf8.size() > QuickAskLimitBytes) {
+            utf8.truncate(QuickAskLimitBytes);
+            // A character cut in two decodes as a replacement mark: drop it.
+            taken = QString::fromUtf8(utf8);
+            if (taken.endsWith(QChar::ReplacementCharacter))
+                taken.chop(1);
+        }
+    }
+    return taken.trimmed();
 }
 
 void InstanceBus::setAskHandler(std::function<void(const QString &, AskReply)> handler)

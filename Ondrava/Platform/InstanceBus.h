@@ -59,6 +59,14 @@ public:
     // Waits for the running instance's reply text (empty optional: no instance, or it failed).
     std::optional<QString> sendAsk(const QString &text, int timeoutMs) const;
 
+    // Opens quick ask in the running instance with a selection; the error text of the instance
+    // (blank text, no instance) when it refused or could not be reached.
+    std::optional<QString> sendQuickAsk(const QString &text, const QString &appName) const;
+    // The most text a quick-ask request carries; the rest is cut off.
+    static constexpr qsizetype QuickAskLimitBytes = 1 << 20;
+    // Trimmed, at most the limit; empty when nothing is left to send.
+    static QString quickAskText(const QString &text);
+
     // Set by the application; called on the main thread for every ask that arrives.
     void setAskHandler(std::function<void(const QString &text, AskReply reply)> handler);
 
@@ -67,6 +75,8 @@ signals:
     void urlsOpened(const QStringList &urls);
     void filesOpened(const QStringList &paths);
     void voiceRequested();
+    // Quick ask with text from outside (blank text never arrives); the name may be empty.
+    void quickAskRequested(const QString &text, const QString &appName);
 
 private:
     friend class InstanceBusObject;

@@ -35,6 +35,8 @@ Column {
         }
     }
     Hairline { inset: 20 }
+    HotkeySettingsRow {}
+    Hairline { inset: 20 }
     AssistSettingsRows {
         model: root.assist
         monitor: root.monitor

@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls
+import Ondrava.Kit
+import Ondrava.Chat
+
+// The quick-ask conversation: the chat's own rows over the panel's chat model, older messages
+// a page at a time, and the reply still arriving at the end. It keeps to the bottom while
+// the user does.
+ListView {
+    id: list
+    objectName: "quickask-messages"
+
+    property var vm: null
+    property var controller: null
+    property string language: "zh"
+    property bool follow: true
+
+    readonly property var rows: vm ? vm.messages : null
+
+    clip: true
+    spacing: 12
+    leftMargin: 22; rightMargin: 22; topMargin: 14; bottomMargin: 14
+    model: rows
+    ScrollBar.vertical: ScrollBar {}
+
+    function scrollToEnd() { Qt.callLater(list.positionViewAtEnd) }
+
+    Component.onCompleted: scrollToEnd()
+    onCountChanged: {
+        if (rows && rows.lastRole === "user")
+            follow = true
+        if (follow)
+            scrollToEnd()
+    }
+    onContentHeightChanged: if (follow) scrollToEnd()
+    onMovementEnded: follow = contentY + height >= contentHeight - 40 - bottomMargin
+    Connections {
+        target: list.vm
+        function onConversationIdChanged() { list.follow = true; if (list.rows) list.rows.resetPaging() }
+        function onThinkingChanged() { if (list.vm.thinking && list.follow) list.scrollToEnd() }
+        function onActivityChanged() { if (list.follow) list.scrollToEnd() }
+    }
+
+    header: Item {
+        width: list.width - list.leftMargin - list.rightMargin
+        height: list.rows && list.rows.hidden > 0 ? earlier.height + 12 : 0
+        Text {
+            id: earlier
+            objectName: "quickask-earlier"
+            visible: list.rows && list.rows.hidden > 0
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            topPadding: 6; bottomPadding: 6
+            text: qsTr("显示更早的消息（还有 %1 条）").arg(list.rows ? list.rows.hidden : 0)
+            font: Theme.caption; color: Theme.accent
+            TapHandler {
+                onTapped: {
+                    const anchor = list.rows.showEarlier()
+                    if (anchor !== null && anchor !== undefined)
+                        Qt.callLater(() => list.positionViewAtIndex(list.rows.rowOf(anchor), ListView.Beginning))
+                }
+            }
+        }
+    }
+
+    delegate: Loader {
+        id: row
+        required property var messageId
+        required property string role
+        required property string content
+        required property var imageNames
+        required property var errorText
+        required property var toolStatus
+        required property string toolTitle
+        required property var card
+        required property bool hasCard
+        width: list.width - list.leftMargin - list.rightMargin
+        sourceComponent: role === "user" ? userRow
+                       : (role === "tool" || role === "card") && hasCard ? cardRow
+                       : role === "tool" ? toolRow
+                       : role === "event" ? eventRow
+                       : role === "intent" ? intentRow
+                       : role === "card" ? emptyRow
+                       : assistantRow
+
+        Component {
+            id: userRow
+            QuickAskUserBubble { content: row.content; imageNames: row.imageNames; controller: list.controller }
+        }
+        Component {
+            id: assistantRow
+            AssistantBlock {
+                content: row.content
+                errorText: row.errorText
+                onRetry: list.vm.retry()
+                onSpeak: if (list.vm.speaker) list.vm.speaker.speak(row.content)
+            }
+        }
+        Component {
+            id: toolRow
+            ToolLine {
+                title: row.toolTitle; status: row.toolStatus; busy: list.vm.busy
+                onResolve: approved => list.vm.decideApproval(row.messageId, approved)
+            }
+        }
+        Component {
+            id: cardRow
+            // No suggestion chips in the panel; actions and approvals act on its own chat model.
+            ChatCardView {
+                card: row.card
+                busy: list.vm.busy
+                rowId: row.messageId
+                language: list.language
+                showSuggestions: false
+                docSecrets: list.vm.docSecrets ?? null
+                onAction: a => list.vm.performCardAction(row.messageId, a)
+                onNavigate: (route, id) => list.controller.navigate(route, id)
+            }
+        }
+        Component { id: eventRow; CardEventLine { line: row.content; language: list.language } }
+        Component { id: intentRow; IntentLine { line: row.content; language: list.language; rowId: row.messageId } }
+        Component { id: emptyRow; Item { height: 0 } }
+    }
+
+    footer: Item {
+        width: list.width - list.leftMargin - list.rightMargin
+        height: live.visible ? live.height + 12 : 0
+        onHeightChanged: if (list.follow) list.scrollToEnd()
+        Item {
+            id: live
+            objectName: "quickask-streaming"
+            y: 12
+            visible: !!list.vm && (list.vm.streaming.length > 0 || list.vm.thinking)
+            width: parent.width
+            height: list.vm && list.vm.streaming.length > 0 ? streamingText.height : dots.height
+            AssistantBlock {
+                id: streamingText
+                visible: !!list.vm && list.vm.streaming.length > 0
+                width: parent.width
+                streaming: true
+                content: list.vm ? list.vm.streaming : ""
+            }
+            ThinkingDots {
+                id: dots
+                visible: !!list.vm && list.vm.streaming.length === 0
+                label: list.vm ? list.vm.activity : null
+            }
+        }
+    }
+}
