@@ -16,6 +16,9 @@ class OwnerAuthenticator;
 class AppSettings;
 class CalculatorModel;
 class MarkdownModel;
+class ClipboardAccess;
+class ClipboardStore;
+class FormatterModel;
 class Assistants;
 class ChatService;
 class ContextLoader;
@@ -72,6 +75,8 @@ public:
         std::shared_ptr<AccessibilityBus> accessibility;
         // Who confirms the owner for the vault's quick unlock; none asks the process's shared one.
         std::shared_ptr<OwnerAuthenticator> ownerAuthenticator;
+        // The clipboard the history watches; none keeps no history.
+        std::shared_ptr<ClipboardAccess> clipboard;
     };
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
@@ -126,6 +131,8 @@ public:
     AssetDraftSlot &assetDraft() const { return *m_assetDraft; }
     AssetRepository &assets();
     MarkdownModel &markdown() const { return *m_markdown; }
+    ClipboardStore &clipboardHistory() const { return *m_clipboardHistory; }
+    FormatterModel &formatter() const { return *m_formatter; }
 
     // A tool the agent may see: web search only while a search service is configured.
     bool toolEnabled(const QString &name) const;
@@ -180,5 +187,8 @@ private:
     std::unique_ptr<AssetDraftSlot> m_assetDraft;
     std::unique_ptr<AssetRepository> m_assets;
     std::unique_ptr<MarkdownModel> m_markdown;
+    std::shared_ptr<ClipboardAccess> m_clipboard;
+    std::unique_ptr<ClipboardStore> m_clipboardHistory;
+    std::unique_ptr<FormatterModel> m_formatter;
     std::function<void()> m_recordsChanged = [] {};
 };

@@ -30,6 +30,8 @@ ApplicationWindow {
     // The services of the repayment plan pages; absent where the window is loaded without them.
     property QtObject planServices: null
     property QtObject markdownModel: null
+    property QtObject clipboardStore: null
+    property QtObject formatterModel: null
     required property QtObject navigator
     required property QtObject macNavigation
     required property QtObject sidebarModel
@@ -157,6 +159,10 @@ ApplicationWindow {
                     screens["markdown"] = markdownScreen
                 if (main.calculatorModel)
                     screens["calculator"] = calculatorScreen
+                if (main.clipboardStore)
+                    screens["clipboard"] = clipboardScreen
+                if (main.formatterModel)
+                    screens["formatter"] = formatterScreen
                 if (main.planServices)
                     screens["repayments"] = repaymentsScreen
                 if (main.vaultScreens)
@@ -233,6 +239,14 @@ ApplicationWindow {
     Component {
         id: markdownScreen
         MarkdownToolView { model: main.markdownModel }
+    }
+    Component {
+        id: clipboardScreen
+        ClipboardView { store: main.clipboardStore }
+    }
+    Component {
+        id: formatterScreen
+        FormatterView { model: main.formatterModel }
     }
     // The record screens; each page gets a view model of its own.
     Component {
