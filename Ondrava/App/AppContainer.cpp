@@ -13,6 +13,9 @@
 #include "AddressOpener.h"
 #include "CalculatorModel.h"
 #include "MarkdownModel.h"
+#include "ClipboardAccess.h"
+#include "ClipboardStore.h"
+#include "FormatterModel.h"
 #include "Appearance.h"
 #include "ChatService.h"
 #include "ContextLoader.h"
@@ -139,6 +142,7 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     environment.speechRecognizer = createSystemSpeechRecognizer();
     environment.hotkeys = createX11HotkeyRegistrar();
     environment.accessibility = std::make_shared<DBusAccessibilityBus>();
+    environment.clipboard = std::make_shared<QtClipboardAccess>();
     return make([detail](QString *openError) { return DataStore::openDefault(openError, detail); }, error,
                 environment);
 }
@@ -363,6 +367,10 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_hotkeys = environment.hotkeys;
     m_accessibility = environment.accessibility ? environment.accessibility : std::make_shared<NullAccessibilityBus>();
     m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
+    m_clipboard = environment.clipboard ? environment.clipboard : std::make_shared<NullClipboardAccess>();
+    m_clipboardHistory = std::make_unique<ClipboardStore>(
+        m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
+    m_formatter = std::make_unique<FormatterModel>();
 
     m_store->seedDefaultCards(m_settings->onboarded());
 

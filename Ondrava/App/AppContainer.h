@@ -16,6 +16,9 @@ class OwnerAuthenticator;
 class AppSettings;
 class CalculatorModel;
 class MarkdownModel;
+class ClipboardAccess;
+class ClipboardStore;
+class FormatterModel;
 class Assistants;
 class ChatService;
 class ContextLoader;
@@ -87,6 +90,8 @@ public:
         std::shared_ptr<TaskLists> taskLists;
         std::shared_ptr<CalendarStore> calendars;
         std::shared_ptr<FolderChooser> folderChooser;
+        // The clipboard the history watches; none keeps no history.
+        std::shared_ptr<ClipboardAccess> clipboard;
     };
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
@@ -151,6 +156,8 @@ public:
     AssetDraftSlot &assetDraft() const { return *m_assetDraft; }
     AssetRepository &assets();
     MarkdownModel &markdown() const { return *m_markdown; }
+    ClipboardStore &clipboardHistory() const { return *m_clipboardHistory; }
+    FormatterModel &formatter() const { return *m_formatter; }
 
     // A tool the agent may see: web search only while a search service is configured, a
     // connector's tool only while the connector works.
@@ -210,5 +217,8 @@ private:
     std::unique_ptr<AssetDraftSlot> m_assetDraft;
     std::unique_ptr<AssetRepository> m_assets;
     std::unique_ptr<MarkdownModel> m_markdown;
+    std::shared_ptr<ClipboardAccess> m_clipboard;
+    std::unique_ptr<ClipboardStore> m_clipboardHistory;
+    std::unique_ptr<FormatterModel> m_formatter;
     std::function<void()> m_recordsChanged = [] {};
 };

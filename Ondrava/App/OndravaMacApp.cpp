@@ -2,6 +2,8 @@
 
 #include "CalculatorModel.h"
 #include "MarkdownModel.h"
+#include "ClipboardStore.h"
+#include "FormatterModel.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
 #include "AssetDraft.h"
@@ -199,6 +201,11 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     m_container->markdown().showMainWindow = [] { showMainWindow(); };
     properties.insert(QStringLiteral("calculatorModel"), QVariant::fromValue<QObject *>(&m_container->calculator()));
     properties.insert(QStringLiteral("markdownModel"), QVariant::fromValue<QObject *>(&m_container->markdown()));
+    m_container->clipboardHistory().showMainWindow = [] { showMainWindow(); };
+    m_container->formatter().showMainWindow = [] { showMainWindow(); };
+    properties.insert(QStringLiteral("clipboardStore"),
+                      QVariant::fromValue<QObject *>(&m_container->clipboardHistory()));
+    properties.insert(QStringLiteral("formatterModel"), QVariant::fromValue<QObject *>(&m_container->formatter()));
     m_engine->setInitialProperties(properties);
     m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
     if (!m_engine->rootObjects().isEmpty())
@@ -230,6 +237,8 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
 
     m_refresh->start(RefreshInterval, [this]() -> QCoro::Task<void> { co_await m_container->periodicRefresh(); });
     m_delegate->applicationDidFinishLaunching();
+    // The clipboard history records from launch, panel or not.
+    m_container->clipboardHistory().start();
 }
 
 ChatEnvironment OndravaMacApp::chatEnvironment()
@@ -276,7 +285,8 @@ OndravaMacApp::~OndravaMacApp()
     // Its chat model holds the container's runner and store.
     delete m_quickAsk;
     // The tools' panels outlive this object; their views hold the container's models.
-    for (const QString &id : {QStringLiteral("calculator"), QStringLiteral("markdown"), QStringLiteral("calendar")}) {
+    for (const QString &id : {QStringLiteral("calculator"), QStringLiteral("markdown"), QStringLiteral("calendar"),
+                              QStringLiteral("clipboard"), QStringLiteral("formatter")}) {
         HotkeyFeature::setAction(id, {});
         ToolPanelController::setEscapeHandler(id, {});
         if (ToolPanelController *panel = ToolPanelController::byId(id)) {
@@ -464,6 +474,20 @@ void OndravaMacApp::openSearchHit(const SearchHit &hit)
 
 void OndravaMacApp::buildToolPanels()
 {
+    ClipboardStore *clipboard = &m_container->clipboardHistory();
+    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("clipboard"))) {
+        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/ClipboardView.qml")), [clipboard] {
+                               return QVariantMap{{QStringLiteral("store"), QVariant::fromValue<QObject *>(clipboard)}};
+                           }});
+        HotkeyFeature::setAction(QStringLiteral("clipboard"), [panel] { panel->toggle(); });
+    }
+    FormatterModel *formatter = &m_container->formatter();
+    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("formatter"))) {
+        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/FormatterView.qml")), [formatter] {
+                               return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(formatter)}};
+                           }});
+        HotkeyFeature::setAction(QStringLiteral("formatter"), [panel] { panel->toggle(); });
+    }
     // The desk tools' hotkeys open their views over the same models the sidebar screens show.
     CalculatorModel *calculator = &m_container->calculator();
     if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calculator"))) {

@@ -106,6 +106,13 @@ const QHash<QString, QString> &symbolTable()
         {u"speaker.wave.2"_qs, u"audio-volume-high"_qs},
         {u"speaker.wave.2.fill"_qs, u"audio-volume-high"_qs},
         {u"text.alignleft"_qs, u"format-justify-left"_qs},
+        // desk tools
+        {u"curlybraces"_qs, u"code-context"_qs},
+        {u"link"_qs, u"globe"_qs},
+        {u"doc"_qs, u"document-new"_qs},
+        {u"return"_qs, u"go-next"_qs},
+        {u"command"_qs, u"pin"_qs},
+        {u"arrow.right.and.line.vertical.and.arrow.left"_qs, u"view-split-left-right"_qs},
         {u"text.cursor"_qs, u"edit-select-text"_qs},
         {u"rectangle.split.2x1"_qs, u"view-split-left-right"_qs},
         {u"square.grid.3x3"_qs, u"view-grid"_qs},

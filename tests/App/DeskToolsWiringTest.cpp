@@ -6,6 +6,8 @@
 #include "MacAppDelegate.h"
 #include "MacNavigation.h"
 #include "MainWindowShell.h"
+#include "MenuBarPanelController.h"
+#include "ClipboardStore.h"
 #include "Navigator.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
@@ -144,6 +146,59 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         QMetaObject::invokeMethod(floating->property("model").value<QObject *>(), "askAssistant");
         EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000));
         EXPECT_TRUE(app.shell().navigator().chatPresented());
+        window->close();
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// The clipboard history and the formatter: sidebar screens and hotkey panels over the
+// container's one store and model, and their hotkeys give the tray its desk-tool rows.
+TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
+{
+    WarningCollector warnings;
+    {
+        QString error;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container);
+        OndravaMacApp app(std::move(container), nullptr);
+        QQuickWindow *window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        EXPECT_TRUE(app.container().clipboardHistory().isPolling());
+
+        QStringList offered;
+        for (int row = 0; row < app.shell().sidebar().rowCount(); ++row)
+            offered << app.shell().sidebar().data(app.shell().sidebar().index(row), SidebarModel::RawRole).toString();
+        EXPECT_TRUE(offered.contains(QStringLiteral("clipboard")));
+        EXPECT_TRUE(offered.contains(QStringLiteral("formatter")));
+
+        app.shell().mac().openItem(QStringLiteral("formatter"));
+        QQuickItem *status = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (status = findNamed(window->contentItem(), "formatter-ok")); }, 2000));
+        EXPECT_EQ(status->property("text").toString(), QStringLiteral("合法的 JSON · 1 行"));
+        app.shell().mac().openItem(QStringLiteral("clipboard"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findNamed(window->contentItem(), "clipboard-search"); }, 2000));
+
+        for (const char *id : {"clipboard", "formatter"}) {
+            ToolPanelController *panel = ToolPanelController::byId(QString::fromLatin1(id));
+            ASSERT_TRUE(panel);
+            panel->show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000)) << id;
+            QQuickItem *floating = panel->panel()->view();
+            ASSERT_TRUE(floating);
+            EXPECT_EQ(floating->objectName(), QString::fromLatin1(id) + QStringLiteral("-view"));
+            EXPECT_TRUE(findNamed(floating, "tool-close")->isVisible());
+            QMetaObject::invokeMethod(floating, "closeRequested");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000)) << id;
+        }
+
+        QStringList rows;
+        for (const MenuBarTool &tool : MenuBarPanelController::tools())
+            rows << tool.id;
+        EXPECT_TRUE(rows.contains(QStringLiteral("clipboard")));
+        EXPECT_TRUE(rows.contains(QStringLiteral("formatter")));
         window->close();
     }
     QStringList found = warnings.warnings();

@@ -33,6 +33,8 @@ ApplicationWindow {
     property QtObject markdownModel: null
     // The month calendar's services; absent where the window is loaded without them.
     property CalendarServices calendarServices: null
+    property QtObject clipboardStore: null
+    property QtObject formatterModel: null
     required property QtObject navigator
     required property QtObject macNavigation
     required property QtObject sidebarModel
@@ -160,6 +162,10 @@ ApplicationWindow {
                     screens["markdown"] = markdownScreen
                 if (main.calculatorModel)
                     screens["calculator"] = calculatorScreen
+                if (main.clipboardStore)
+                    screens["clipboard"] = clipboardScreen
+                if (main.formatterModel)
+                    screens["formatter"] = formatterScreen
                 if (main.planServices)
                     screens["repayments"] = repaymentsScreen
                 if (main.calendarServices)
@@ -246,6 +252,14 @@ ApplicationWindow {
     Component {
         id: markdownScreen
         MarkdownToolView { model: main.markdownModel }
+    }
+    Component {
+        id: clipboardScreen
+        ClipboardView { store: main.clipboardStore }
+    }
+    Component {
+        id: formatterScreen
+        FormatterView { model: main.formatterModel }
     }
     // The record screens; each page gets a view model of its own.
     Component {

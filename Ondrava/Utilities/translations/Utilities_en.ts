@@ -4,6 +4,174 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>内容是空的</source>
+        <translation>The content is empty</translation>
+    </message>
+    <message>
+        <source>结构不对</source>
+        <translation>The structure is wrong</translation>
+    </message>
+    <message>
+        <source>JSON 格式有误</source>
+        <translation>Invalid JSON</translation>
+    </message>
+    <message>
+        <source>YAML 格式有误</source>
+        <translation>Invalid YAML</translation>
+    </message>
+    <message>
+        <source>无法识别为 JSON 或 YAML</source>
+        <translation>Not recognisable as JSON or YAML</translation>
+    </message>
+    <message>
+        <source>第 %1 行</source>
+        <translation>Line %1</translation>
+    </message>
+    <message>
+        <source>第 %1 列</source>
+        <translation>, column %1</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>字符串没有结束的引号</source>
+        <translation>A string is missing its closing quote</translation>
+    </message>
+    <message>
+        <source>这里应当是带双引号的键：检查是不是多了逗号，或键没加引号</source>
+        <translation>A key in double quotes belongs here: check for an extra comma or an unquoted key</translation>
+    </message>
+    <message>
+        <source>键后面缺少冒号或值</source>
+        <translation>A colon or a value is missing after the key</translation>
+    </message>
+    <message>
+        <source>true / false / null 拼写不对</source>
+        <translation>true / false / null is misspelt</translation>
+    </message>
+    <message>
+        <source>数字不能以 0 开头</source>
+        <translation>Numbers cannot start with 0</translation>
+    </message>
+    <message>
+        <source>对象格式不对：检查逗号、冒号和键的引号</source>
+        <translation>Malformed object: check the commas, colons and quotes of keys</translation>
+    </message>
+    <message>
+        <source>数组格式不对：检查逗号和括号</source>
+        <translation>Malformed array: check the commas and brackets</translation>
+    </message>
+    <message>
+        <source>内容提前结束：括号或引号没有闭合</source>
+        <translation>The content ends early: a bracket or quote is not closed</translation>
+    </message>
+    <message>
+        <source>这里有无法识别的字符</source>
+        <translation>Unrecognised character here</translation>
+    </message>
+    <message>
+        <source>结尾多了内容</source>
+        <translation>Extra content at the end</translation>
+    </message>
+    <message>
+        <source>数字格式不对</source>
+        <translation>Malformed number</translation>
+    </message>
+    <message>
+        <source>字符串里的转义不对</source>
+        <translation>Invalid escape in a string</translation>
+    </message>
+    <message>
+        <source>检查这附近的逗号、括号和引号</source>
+        <translation>Check the commas, brackets and quotes around here</translation>
+    </message>
+    <message>
+        <source>括号没有闭合，或者缺少逗号</source>
+        <translation>A bracket is not closed, or a comma is missing</translation>
+    </message>
+    <message>
+        <source>这里不能出现冒号：检查缩进，或给值加引号</source>
+        <translation>No colon allowed here: check the indentation or quote the value</translation>
+    </message>
+    <message>
+        <source>缺少冒号</source>
+        <translation>Missing colon</translation>
+    </message>
+    <message>
+        <source>有无法识别的字符（YAML 不能用 Tab 缩进）</source>
+        <translation>Unrecognised character (YAML cannot be indented with tabs)</translation>
+    </message>
+    <message>
+        <source>缩进不对齐</source>
+        <translation>The indentation does not line up</translation>
+    </message>
+    <message>
+        <source>内容提前结束：引号或括号没有闭合</source>
+        <translation>The content ends early: a quote or bracket is not closed</translation>
+    </message>
+    <message>
+        <source>引用了不存在的锚点或标签</source>
+        <translation>Refers to an anchor or tag that does not exist</translation>
+    </message>
+    <message>
+        <source>有重复的键</source>
+        <translation>Duplicate key</translation>
+    </message>
+    <message>
+        <source>结构不对（%1）</source>
+        <translation>The structure is wrong (%1)</translation>
+    </message>
+    <message>
+        <source>无法输出 YAML</source>
+        <translation>Cannot write YAML</translation>
+    </message>
+    <message>
+        <source>美化</source>
+        <translation>Pretty</translation>
+    </message>
+    <message>
+        <source>压缩</source>
+        <translation>Minify</translation>
+    </message>
+    <message>
+        <source>帮我看看这段 %1 是什么意思、有没有问题：
+```
+%2
+```</source>
+        <translation>What does this %1 mean, and is anything wrong with it?
+```
+%2
+```</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>已复制，按 Ctrl+V 粘贴</source>
+        <translation>Copied, press Ctrl+V to paste</translation>
+    </message>
+    <message>
+        <source>已暂停记录</source>
+        <translation>Recording paused</translation>
+    </message>
+    <message>
+        <source>没有找到「%1」</source>
+        <translation>Nothing found for “%1”</translation>
+    </message>
+    <message>
+        <source>复制点东西试试。记录只保存在这台电脑，7 天后自动删除。</source>
+        <translation>Copy something to try it. The history stays on this computer and is deleted after 7 days.</translation>
+    </message>
+    <message>
+        <source>看看这段内容：
+%1</source>
+        <translation>Have a look at this:
+%1</translation>
+    </message>
+    <message>
         <source>算式不完整</source>
         <translation>Incomplete expression</translation>
     </message>
@@ -235,6 +403,131 @@ Error: %1</translation>
     <message>
         <source>预览</source>
         <translation>Preview</translation>
+    </message>
+</context>
+<context>
+    <name>FormatterModeSelector</name>
+    <message>
+        <source>美化</source>
+        <translation>Pretty</translation>
+    </message>
+    <message>
+        <source>压缩</source>
+        <translation>Minify</translation>
+    </message>
+    <message>
+        <source>已选中</source>
+        <translation>Selected</translation>
+    </message>
+    <message>
+        <source>未选中</source>
+        <translation>Not selected</translation>
+    </message>
+</context>
+<context>
+    <name>FormatterView</name>
+    <message>
+        <source>JSON / YAML 格式化</source>
+        <translation>JSON / YAML Formatter</translation>
+    </message>
+    <message>
+        <source>缩进 2</source>
+        <translation>Indent 2</translation>
+    </message>
+    <message>
+        <source>缩进 4</source>
+        <translation>Indent 4</translation>
+    </message>
+    <message>
+        <source>缩进</source>
+        <translation>Indentation</translation>
+    </message>
+    <message>
+        <source>%1不用缩进</source>
+        <translation>%1 uses no indentation</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>复制结果</source>
+        <translation>Copy result</translation>
+    </message>
+    <message>
+        <source>用结果替换输入</source>
+        <translation>Replace input with result</translation>
+    </message>
+    <message>
+        <source>让岚朵解释</source>
+        <translation>Ask Ondrava to explain</translation>
+    </message>
+    <message>
+        <source>输入（%1）</source>
+        <translation>Input (%1)</translation>
+    </message>
+    <message>
+        <source>结果 · %1</source>
+        <translation>Result · %1</translation>
+    </message>
+    <message>
+        <source>粘贴 JSON 或 YAML，按上面选中的方式实时出结果（Ctrl+1–Ctrl+4 切换）。内容只在这台电脑上处理。</source>
+        <translation>Paste JSON or YAML for a live result in the mode chosen above (Ctrl+1–Ctrl+4 switch). The content is processed on this computer only.</translation>
+    </message>
+    <message>
+        <source>请稍候…</source>
+        <translation>Please wait…</translation>
+    </message>
+    <message>
+        <source>合法的 %1 · %2 行</source>
+        <translation>Valid %1 · %2 lines</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardView</name>
+    <message>
+        <source>剪贴板历史</source>
+        <translation>Clipboard History</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>搜索复制过的内容</source>
+        <translation>Search what you copied</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>置顶</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>取消置顶</source>
+        <translation>Unpin</translation>
+    </message>
+    <message>
+        <source>发给岚朵</source>
+        <translation>Send to Ondrava</translation>
+    </message>
+    <message>
+        <source>不记录此 App</source>
+        <translation>Don't record this app</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>只保存在这台电脑 · 不同步 · 跳过密码</source>
+        <translation>Kept on this computer only · not synced · passwords skipped</translation>
     </message>
 </context>
 </TS>
