@@ -1,0 +1,17 @@
+#include "FilingScreenServices.h"
+
+FilingScreenServices::FilingScreenServices(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks))
+{
+}
+
+void FilingScreenServices::recordsChanged() const
+{
+    if (m_hooks.recordsChanged)
+        m_hooks.recordsChanged();
+}
+
+void FilingScreenServices::toast(const QString &text) const
+{
+    if (m_hooks.toast)
+        m_hooks.toast(text);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class DataStore;
+
+// What the filing screens reach: the store, the hook every writer calls afterwards (a reminder
+// pass) and the toaster. The application fills it from the container; tests hand in recorders.
+class FilingScreenServices : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+
+public:
+    struct Hooks
+    {
+        DataStore *store = nullptr;
+        std::function<void()> recordsChanged;
+        std::function<void(const QString &)> toast;
+    };
+
+    explicit FilingScreenServices(Hooks hooks, QObject *parent = nullptr);
+
+    DataStore *store() const { return m_hooks.store; }
+    void recordsChanged() const;
+    void toast(const QString &text) const;
+
+private:
+    Hooks m_hooks;
+};

@@ -1,0 +1,127 @@
+#include "StatementImportSheetModel.h"
+
+#include "DataStore.h"
+#include "FilingScreenServices.h"
+#include "StatementPreviewModel.h"
+
+#include <QCoreApplication>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcorofuture.h>
+
+namespace {
+
+QString sheetText(const char *text)
+{
+    return QCoreApplication::translate("StatementImportSheet", text);
+}
+
+} // namespace
+
+StatementImportSheetModel::StatementImportSheetModel(FilingScreenServices *services, QString file, QByteArray data,
+                                                     QObject *parent)
+    : QObject(parent), m_services(services), m_file(std::move(file)), m_data(std::move(data))
+{
+    // Refused before anything is read, with a message that names the limit.
+    m_tooLarge = m_data.size() > StatementFile::maxFileSize;
+}
+
+StatementImportSheetModel::~StatementImportSheetModel() = default;
+
+QString StatementImportSheetModel::face() const
+{
+    if (m_tooLarge)
+        return QStringLiteral("message");
+    if (!m_outcome)
+        return QStringLiteral("reading");
+    switch (m_outcome->kind) {
+    case StatementFile::Outcome::Case::statement:
+        return QStringLiteral("preview");
+    case StatementFile::Outcome::Case::needsPassword:
+    case StatementFile::Outcome::Case::wrongPassword:
+        return QStringLiteral("password");
+    default:
+        return QStringLiteral("message");
+    }
+}
+
+QString StatementImportSheetModel::message() const
+{
+    if (m_tooLarge)
+        return sheetText("文件太大：账单文件不能超过 64 MB");
+    if (!m_outcome)
+        return QString();
+    if (m_outcome->kind == StatementFile::Outcome::Case::notStatement)
+        return sheetText("没认出账单格式：需要有日期和金额两列");
+    if (m_outcome->kind == StatementFile::Outcome::Case::unsupported)
+        return sheetText("暂不支持这种文件：请选择支付宝、微信或银行导出的 CSV、XLSX 或 ZIP");
+    return QString();
+}
+
+void StatementImportSheetModel::setPassword(const QString &password)
+{
+    if (m_password == password)
+        return;
+    m_password = password;
+    emit changed();
+}
+
+bool StatementImportSheetModel::wrongPassword() const
+{
+    return m_outcome && m_outcome->kind == StatementFile::Outcome::Case::wrongPassword;
+}
+
+QString StatementImportSheetModel::unlockText() const
+{
+    return m_checking ? sheetText("正在解压…") : sheetText("解压");
+}
+
+void StatementImportSheetModel::load()
+{
+    if (m_outcome || m_loading || m_tooLarge)
+        return;
+    m_loading = true;
+    read(std::nullopt);
+}
+
+void StatementImportSheetModel::unlock()
+{
+    if (!canUnlock() || m_tooLarge)
+        return;
+    m_checking = true;
+    emit changed();
+    read(m_password);
+}
+
+void StatementImportSheetModel::dismiss()
+{
+    emit dismissRequested();
+}
+
+QCoro::Task<> StatementImportSheetModel::read(std::optional<QString> password)
+{
+    ++m_reads;
+    // The store is read here, on the GUI thread; the bytes are read on a worker.
+    const QList<ExistingExpense> existing =
+        m_services && m_services->store() ? StatementFile::existingEntries(*m_services->store()) : QList<ExistingExpense>{};
+    QPointer<StatementImportSheetModel> self(this);
+    // Made before the co_await: g++ 12 mishandles lambda captures inside a co_await expression.
+    QFuture<StatementFile::Outcome> work = QtConcurrent::run(
+        [data = m_data, file = m_file, password, existing] { return StatementFile::read(data, file, password, existing); });
+    const StatementFile::Outcome outcome = co_await work;
+    if (!self)
+        co_return;
+    m_checking = false;
+    m_loading = false;
+    setOutcome(outcome);
+}
+
+void StatementImportSheetModel::setOutcome(const StatementFile::Outcome &outcome)
+{
+    m_outcome = outcome;
+    if (outcome.kind == StatementFile::Outcome::Case::statement && !m_preview) {
+        m_preview = new StatementPreviewModel(m_services, m_file, outcome.statement, this);
+        connect(m_preview, &StatementPreviewModel::dismissRequested, this, &StatementImportSheetModel::dismissRequested);
+    }
+    emit changed();
+}

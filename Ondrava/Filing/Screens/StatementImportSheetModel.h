@@ -1,0 +1,75 @@
+#pragma once
+
+#include "StatementFile.h"
+#include "StatementPreviewModel.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcorotask.h>
+
+#include <optional>
+
+class FilingScreenServices;
+
+
+// Reads one statement file off the GUI thread and shows what came of it: reading, the
+// password prompt, a message, or the preview. The password lives only here, for one read.
+class StatementImportSheetModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the filing flow or the data sources screen")
+    // "reading", "password", "message" or "preview"
+    Q_PROPERTY(QString face READ face NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
+    Q_PROPERTY(bool checking READ checking NOTIFY changed)
+    Q_PROPERTY(bool wrongPassword READ wrongPassword NOTIFY changed)
+    Q_PROPERTY(bool canUnlock READ canUnlock NOTIFY changed)
+    Q_PROPERTY(QString unlockText READ unlockText NOTIFY changed)
+    Q_PROPERTY(StatementPreviewModel *preview READ preview NOTIFY changed)
+
+public:
+    StatementImportSheetModel(FilingScreenServices *services, QString file, QByteArray data, QObject *parent = nullptr);
+    ~StatementImportSheetModel() override;
+
+    QString face() const;
+    QString message() const;
+    QString password() const { return m_password; }
+    void setPassword(const QString &password);
+    bool checking() const { return m_checking; }
+    bool wrongPassword() const;
+    bool canUnlock() const { return !m_password.isEmpty() && !m_checking; }
+    QString unlockText() const;
+    StatementPreviewModel *preview() const { return m_preview; }
+    std::optional<StatementFile::Outcome> outcome() const { return m_outcome; }
+    // How many reads were started (the first one and the unlocks).
+    int reads() const { return m_reads; }
+
+    // The first read; does nothing once there is an outcome or while it runs.
+    Q_INVOKABLE void load();
+    Q_INVOKABLE void unlock();
+    Q_INVOKABLE void dismiss();
+
+signals:
+    void changed();
+    void dismissRequested();
+
+private:
+    QCoro::Task<> read(std::optional<QString> password);
+    void setOutcome(const StatementFile::Outcome &outcome);
+
+    QPointer<FilingScreenServices> m_services;
+    QString m_file;
+    QByteArray m_data;
+    std::optional<StatementFile::Outcome> m_outcome;
+    QString m_password;
+    bool m_checking = false;
+    bool m_loading = false;
+    bool m_tooLarge = false;
+    int m_reads = 0;
+    StatementPreviewModel *m_preview = nullptr;
+};

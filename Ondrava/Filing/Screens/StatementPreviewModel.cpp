@@ -1,0 +1,220 @@
+#include "StatementPreviewModel.h"
+
+#include "DataStore.h"
+#include "ExpenseRecord.h"
+#include "FilingScreenServices.h"
+#include "Money.h"
+#include "RecordNumbers.h"
+#include "ShellDates.h"
+#include "Uid.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace {
+
+QString previewText(const char *text)
+{
+    return QCoreApplication::translate("StatementPreview", text);
+}
+
+const QStringList &categoryValues()
+{
+    static const QStringList values = {"餐饮", "交通", "购物", "居住", "娱乐", "医疗", "教育", "人情", "旅行", "其他", "还款", "收入"};
+    return values;
+}
+
+QString categoryTitle(const QString &category)
+{
+    // The stored word stays Chinese; only its display follows the interface language.
+    return QCoreApplication::translate("StatementPreview", category.toUtf8().constData());
+}
+
+} // namespace
+
+StatementPreviewModel::StatementPreviewModel(FilingScreenServices *services, QString file, StatementImport data,
+                                             QObject *parent)
+    : QAbstractListModel(parent), m_services(services), m_file(std::move(file)), m_data(std::move(data))
+{
+}
+
+int StatementPreviewModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_data.rows.size());
+}
+
+QVariant StatementPreviewModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_data.rows.size())
+        return {};
+    const StatementRow &row = m_data.rows.at(index.row());
+    switch (role) {
+    case TitleRole:
+        return row.note.isEmpty() ? categoryTitle(row.category) : row.note;
+    case DayTextRole:
+        return ShellDates::monthDayText(row.day);
+    case CategoryRole:
+        return row.category;
+    case IncludeRole:
+        return row.include;
+    case SkipTextRole:
+        return row.skipReason ? categoryTitle(*row.skipReason) : QString();
+    case AmountTextRole:
+        return (row.amount < 0 ? QStringLiteral("+¥") : QStringLiteral("-¥")) + moneyText(std::fabs(row.amount));
+    case IncomeRole:
+        return row.amount < 0;
+    case LastRole:
+        return index.row() == m_data.rows.size() - 1;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> StatementPreviewModel::roleNames() const
+{
+    return {{TitleRole, "title"},           {DayTextRole, "dayText"},       {CategoryRole, "category"},
+            {IncludeRole, "include"},       {SkipTextRole, "skipText"},     {AmountTextRole, "amountText"},
+            {IncomeRole, "income"},         {LastRole, "last"}};
+}
+
+QString StatementPreviewModel::title() const
+{
+    if (m_data.source == StatementImport::Source::generic)
+        return previewText("导入账单");
+    return previewText("导入%1账单").arg(categoryTitle(StatementImport::rawValue(m_data.source)));
+}
+
+int StatementPreviewModel::includedCount() const
+{
+    return int(std::count_if(m_data.rows.begin(), m_data.rows.end(), [](const StatementRow &r) { return r.include; }));
+}
+
+qint64 StatementPreviewModel::spendingFen() const
+{
+    qint64 total = 0;
+    for (const StatementRow &row : m_data.rows) {
+        if (row.include && row.amount > 0)
+            total += fenOfYuan(row.amount).value_or(0);
+    }
+    return total;
+}
+
+qint64 StatementPreviewModel::incomeFen() const
+{
+    qint64 total = 0;
+    for (const StatementRow &row : m_data.rows) {
+        if (row.include && row.amount < 0)
+            total -= fenOfYuan(row.amount).value_or(0);
+    }
+    return total;
+}
+
+QString StatementPreviewModel::summary() const
+{
+    QString text = previewText("%1 · 共 %2 笔，将导入 %3 笔：支出 ¥%4")
+                       .arg(m_file)
+                       .arg(m_data.rows.size())
+                       .arg(includedCount())
+                       .arg(moneyTextOfFen(spendingFen()));
+    if (const qint64 income = incomeFen(); income > 0)
+        text += previewText("，收入 ¥%1").arg(moneyTextOfFen(income));
+    return text;
+}
+
+QString StatementPreviewModel::importText() const
+{
+    return previewText("导入 %1 笔").arg(includedCount());
+}
+
+QStringList StatementPreviewModel::categories() const
+{
+    return categoryValues();
+}
+
+QStringList StatementPreviewModel::categoryTitles() const
+{
+    QStringList titles;
+    for (const QString &category : categoryValues())
+        titles << categoryTitle(category);
+    return titles;
+}
+
+void StatementPreviewModel::setInclude(int row, bool include)
+{
+    if (row < 0 || row >= m_data.rows.size() || m_data.rows[row].include == include)
+        return;
+    m_data.rows[row].include = include;
+    emit dataChanged(index(row), index(row), {IncludeRole});
+    emit totalsChanged();
+}
+
+void StatementPreviewModel::setCategory(int row, const QString &category)
+{
+    if (row < 0 || row >= m_data.rows.size() || !categoryValues().contains(category)
+        || m_data.rows[row].category == category)
+        return;
+    m_data.rows[row].category = category;
+    emit dataChanged(index(row), index(row), {CategoryRole, TitleRole});
+}
+
+bool StatementPreviewModel::importIncluded()
+{
+    if (!m_services || !m_services->store() || includedCount() == 0)
+        return false;
+    DataStore &store = *m_services->store();
+    ModelContext &context = store.context();
+    QList<std::shared_ptr<ExpenseRecord>> made;
+    context.holdSaves();
+    for (const StatementRow &row : std::as_const(m_data.rows)) {
+        if (!row.include)
+            continue;
+        const QDateTime now = QDateTime::currentDateTime();
+        auto record = std::make_shared<ExpenseRecord>(nextRecordNumber<ExpenseRecord>(), row.amount, row.category,
+                                                      row.note, row.day, now);
+        record->setUid(newUid(quint64(now.toMSecsSinceEpoch())));
+        context.insert(record);
+        made << record;
+    }
+    const bool saved = store.save();
+    if (!saved) {
+        // Nothing half-imported stays behind to be saved later with other changes.
+        for (const auto &record : std::as_const(made))
+            context.remove(record);
+    }
+    context.releaseSaves();
+    if (!saved) {
+        m_services->toast(QCoreApplication::translate("StatementPreview", "保存失败：数据暂时无法写入，请稍后再试"));
+        return false;
+    }
+    m_services->recordsChanged();
+    m_services->toast(previewText("已导入 %1 笔记账").arg(made.size()));
+    emit dismissRequested();
+    return true;
+}
+
+void StatementPreviewModel::cancel()
+{
+    emit dismissRequested();
+}
+
+QString StatementPreviewModel::moneyText(double yuan)
+{
+    if (!std::isfinite(yuan))
+        return QStringLiteral("0");
+    if (yuan == std::floor(yuan) && std::fabs(yuan) < 9.2e18)
+        return QString::number(qint64(yuan));
+    return QString::asprintf("%.2f", yuan);
+}
+
+QString StatementPreviewModel::moneyTextOfFen(qint64 fen)
+{
+    const qint64 whole = fen / 100;
+    const qint64 cents = fen % 100;
+    if (cents == 0)
+        return QString::number(whole);
+    return QStringLiteral("%1%2.%3")
+        .arg(fen < 0 && whole == 0 ? QStringLiteral("-") : QString())
+        .arg(whole)
+        .arg(std::abs(cents), 2, 10, QLatin1Char('0'));
+}

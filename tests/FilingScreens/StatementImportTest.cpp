@@ -1,0 +1,266 @@
+#include "AppLanguage.h"
+#include "DataStore.h"
+#include "Eventually.h"
+#include "ExpenseRecord.h"
+#include "FilingScreenServices.h"
+#include "QmlTestHelpers.h"
+#include "StatementImportSheetModel.h"
+#include "StatementPreviewModel.h"
+#include "TestEnvironment.h"
+
+#include <QQmlProperty>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+namespace {
+
+Day day(int y, int m, int d)
+{
+    return *Day::make(y, m, d);
+}
+
+StatementRow row(int id, double amount, const QString &note, std::optional<QString> skip = std::nullopt,
+                 const QString &category = QStringLiteral("餐饮"))
+{
+    return StatementRow{id, day(2024, 1, 15 + id), amount, amount < 0 ? QStringLiteral("收入") : category, note,
+                        !skip.has_value(), skip};
+}
+
+// An encrypted statement archive, made with libzip.
+QByteArray lockedStatement(const QByteArray &csv, const char *password)
+{
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath("s.zip").toUtf8();
+    int error = 0;
+    zip_t *zip = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_source_t *source = zip_source_buffer(zip, csv.constData(), zip_uint64_t(csv.size()), 0);
+    const zip_int64_t index = zip_file_add(zip, "账单.csv", source, 0);
+    zip_file_set_encryption(zip, zip_uint64_t(index), ZIP_EM_AES_256, password);
+    zip_close(zip);
+    QFile file(QString::fromUtf8(path));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+const QByteArray kCsv = QByteArrayLiteral("交易时间,交易对方,金额\n2024-01-15,美团,30\n2024-01-16,公司,-12.5\n");
+
+} // namespace
+
+class StatementImportTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        OndravaTest::SetUp();
+        chinese = std::make_unique<LanguageOverride>(QStringLiteral("zh"));
+        store = DataStore::inMemory();
+        FilingScreenServices::Hooks hooks;
+        hooks.store = store.get();
+        hooks.recordsChanged = [this] { ++changes; };
+        hooks.toast = [this](const QString &text) { toasts << text; };
+        services = std::make_unique<FilingScreenServices>(std::move(hooks));
+    }
+    void TearDown() override
+    {
+        services.reset();
+        store.reset();
+        chinese.reset();
+        OndravaTest::TearDown();
+    }
+
+    std::unique_ptr<LanguageOverride> chinese;
+    std::unique_ptr<DataStore> store;
+    std::unique_ptr<FilingScreenServices> services;
+    int changes = 0;
+    QStringList toasts;
+};
+
+TEST_F(StatementImportTest, PreviewTitlesTotalsAndRows)
+{
+    StatementImport data{StatementImport::Source::wechat,
+                         {row(0, 30, "美团 · 午餐"), row(1, -12.5, "工资"), row(2, 8, "", "退款"), row(3, 0.1, "a"),
+                          row(4, 0.2, "b")}};
+    StatementPreviewModel preview(services.get(), "账单.csv", data);
+    EXPECT_EQ(preview.title(), "导入微信支付账单");
+    // 0.1 + 0.2 adds up in fen, not in binary fractions.
+    EXPECT_EQ(preview.summary(), "账单.csv · 共 5 笔，将导入 4 笔：支出 ¥30.30，收入 ¥12.50");
+    EXPECT_EQ(preview.importText(), "导入 4 笔");
+    auto at = [&](int r, int role) { return preview.data(preview.index(r), role); };
+    EXPECT_EQ(at(0, StatementPreviewModel::AmountTextRole), "-¥30");
+    EXPECT_EQ(at(1, StatementPreviewModel::AmountTextRole), "+¥12.50");
+    EXPECT_EQ(at(2, StatementPreviewModel::TitleRole), "餐饮"); // an empty note shows the category
+    EXPECT_EQ(at(2, StatementPreviewModel::SkipTextRole), "退款");
+    EXPECT_FALSE(at(3, StatementPreviewModel::LastRole).toBool());
+    EXPECT_TRUE(at(4, StatementPreviewModel::LastRole).toBool());
+
+    for (int r : {0, 1, 3, 4})
+        preview.setInclude(r, false);
+    EXPECT_EQ(preview.summary(), "账单.csv · 共 5 笔，将导入 0 笔：支出 ¥0");
+    EXPECT_EQ(preview.importText(), "导入 0 笔");
+    EXPECT_FALSE(preview.importIncluded());
+    preview.setInclude(2, true);
+    EXPECT_EQ(preview.summary(), "账单.csv · 共 5 笔，将导入 1 笔：支出 ¥8");
+
+    EXPECT_EQ(StatementPreviewModel(services.get(), "x", {StatementImport::Source::generic, {row(0, 1, "a")}}).title(),
+              "导入账单");
+    EXPECT_EQ(StatementPreviewModel::moneyText(30), "30");
+    EXPECT_EQ(StatementPreviewModel::moneyText(30.5), "30.50");
+    EXPECT_EQ(StatementPreviewModel::moneyTextOfFen(-5), "-0.05");
+}
+
+TEST_F(StatementImportTest, ImportWritesTheIncludedRowsWithTheUsersChoices)
+{
+    StatementImport data{StatementImport::Source::alipay,
+                         {row(0, 30, "美团"), row(1, -12.5, "工资"), row(2, 8, "退货", "退款"), row(3, 5, "地铁")}};
+    StatementPreviewModel preview(services.get(), "账单.csv", data);
+    int dismissed = 0;
+    QObject::connect(&preview, &StatementPreviewModel::dismissRequested, [&] { ++dismissed; });
+    preview.setCategory(0, "人情");
+    preview.setCategory(1, "不是类别");
+    preview.setInclude(3, false);
+    preview.setInclude(2, true);
+    ASSERT_TRUE(preview.importIncluded());
+
+    auto records = store->all<ExpenseRecord>();
+    std::sort(records.begin(), records.end(), [](const auto &a, const auto &b) { return a->id() < b->id(); });
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[0]->category(), "人情");
+    EXPECT_EQ(records[1]->amount(), -12.5);
+    EXPECT_EQ(records[1]->category(), "收入");
+    EXPECT_EQ(records[2]->note(), "退货");
+    EXPECT_EQ(records[2]->day(), day(2024, 1, 17));
+    EXPECT_EQ(records[1]->id(), records[0]->id() + 1);
+    EXPECT_NE(records[0]->uid(), records[1]->uid());
+    EXPECT_EQ(toasts, QStringList{"已导入 3 笔记账"});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(StatementImportTest, AFailedSaveTakesTheRowsBackAndKeepsThePreview)
+{
+    // A record already holds the number the counter gives next, so the save fails.
+    store->context().insert(std::make_shared<ExpenseRecord>(1, 3.0, "餐饮", "旧", day(2024, 1, 1), QDateTime::currentDateTime()));
+    ASSERT_TRUE(store->save());
+    StatementPreviewModel preview(services.get(), "账单.csv",
+                                  {StatementImport::Source::generic, {row(0, 30, "美团"), row(1, 5, "地铁")}});
+    int dismissed = 0;
+    QObject::connect(&preview, &StatementPreviewModel::dismissRequested, [&] { ++dismissed; });
+    preview.setCategory(1, "交通");
+    EXPECT_FALSE(preview.importIncluded());
+    EXPECT_EQ(toasts, QStringList{"保存失败：数据暂时无法写入，请稍后再试"});
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(dismissed, 0);
+    EXPECT_EQ(preview.statement().rows.at(1).category, "交通");
+    EXPECT_EQ(store->all<ExpenseRecord>().size(), 1);
+    EXPECT_FALSE(store->context().hasChanges());
+}
+
+TEST_F(StatementImportTest, SheetAsksForThePasswordAndReadsOnce)
+{
+    StatementImportSheetModel sheet(services.get(), "账单.zip", lockedStatement(kCsv, "123456"));
+    EXPECT_EQ(sheet.face(), "reading");
+    sheet.load();
+    sheet.load();
+    ASSERT_EVENTUALLY(sheet.face() == "password");
+    EXPECT_EQ(sheet.reads(), 1);
+    EXPECT_FALSE(sheet.wrongPassword());
+    EXPECT_FALSE(sheet.canUnlock());
+    sheet.unlock();
+    EXPECT_EQ(sheet.reads(), 1);
+
+    sheet.setPassword("654321");
+    sheet.unlock();
+    sheet.unlock();
+    EXPECT_TRUE(sheet.checking());
+    EXPECT_EQ(sheet.unlockText(), "正在解压…");
+    ASSERT_EVENTUALLY(!sheet.checking());
+    EXPECT_EQ(sheet.reads(), 2);
+    EXPECT_TRUE(sheet.wrongPassword());
+    EXPECT_EQ(sheet.password(), "654321");
+    EXPECT_EQ(sheet.unlockText(), "解压");
+
+    sheet.setPassword("123456");
+    sheet.unlock();
+    ASSERT_EVENTUALLY(sheet.face() == "preview");
+    ASSERT_TRUE(sheet.preview());
+    EXPECT_EQ(sheet.preview()->rowCount(), 2);
+    sheet.load();
+    EXPECT_EQ(sheet.reads(), 3);
+}
+
+TEST_F(StatementImportTest, SheetMessages)
+{
+    const struct
+    {
+        QByteArray data;
+        QString file;
+        QString message;
+    } cases[] = {
+        {"a,b\n1,2\n", "a.csv", "没认出账单格式：需要有日期和金额两列"},
+        {"%PDF-1.4", "a.pdf", "暂不支持这种文件：请选择支付宝、微信或银行导出的 CSV、XLSX 或 ZIP"},
+        {QByteArray(StatementFile::maxFileSize + 1, ' '), "a.csv", "文件太大：账单文件不能超过 64 MB"},
+    };
+    for (const auto &c : cases) {
+        StatementImportSheetModel sheet(services.get(), c.file, c.data);
+        sheet.load();
+        ASSERT_EVENTUALLY(sheet.face() != "reading");
+        EXPECT_EQ(sheet.face(), "message");
+        EXPECT_EQ(sheet.message(), c.message);
+    }
+}
+
+TEST_F(StatementImportTest, ViewsLoadWithoutWarnings)
+{
+    WarningCollector warnings;
+    {
+        StatementImportSheetModel sheet(services.get(), "账单.zip", lockedStatement(kCsv, "pw"));
+        OffscreenScene s("import QtQuick\nimport Ondrava.Filing\nItem {\n id: scene\n required property QtObject sheetModel\n"
+                         " StatementImportSheet { objectName: \"sheet\"; model: scene.sheetModel }\n}\n",
+                         QUrl("qrc:/filing-test/Scene.qml"), {{"sheetModel", QVariant::fromValue<QObject *>(&sheet)}},
+                         QSize(900, 800));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        ASSERT_EVENTUALLY(sheet.face() == "password");
+        s.settle();
+        QQuickItem *field = s.find("statement-password");
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(field->isVisible());
+        QQuickItem *unlock = s.find("statement-unlock");
+        ASSERT_TRUE(unlock);
+        EXPECT_FALSE(unlock->isEnabled());
+        field->setProperty("text", "pw");
+        EXPECT_EQ(sheet.password(), "pw");
+        EXPECT_TRUE(unlock->isEnabled());
+        QMetaObject::invokeMethod(unlock, "press");
+        ASSERT_EVENTUALLY(sheet.face() == "preview");
+        s.settle(100);
+        QQuickItem *preview = s.find("statement-preview");
+        ASSERT_TRUE(preview);
+        EXPECT_TRUE(preview->isVisible());
+        QQuickItem *include = s.find("statement-include-0");
+        ASSERT_TRUE(include);
+        QMetaObject::invokeMethod(include, "toggle");
+        QMetaObject::invokeMethod(include, "toggled");
+        EXPECT_EQ(sheet.preview()->includedCount(), 1);
+        QQuickItem *import = s.find("statement-import");
+        ASSERT_TRUE(import);
+        QMetaObject::invokeMethod(import, "press");
+        EXPECT_EQ(store->all<ExpenseRecord>().size(), 1);
+        s.settle();
+    }
+    {
+        StatementImportSheetModel sheet(services.get(), "a.csv", "a,b\n");
+        OffscreenScene s("import QtQuick\nimport Ondrava.Filing\nItem {\n id: scene\n required property QtObject sheetModel\n"
+                         " StatementImportSheet { model: scene.sheetModel }\n}\n",
+                         QUrl("qrc:/filing-test/Scene2.qml"), {{"sheetModel", QVariant::fromValue<QObject *>(&sheet)}},
+                         QSize(900, 800));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        ASSERT_EVENTUALLY(sheet.face() == "message");
+        s.settle();
+        QQuickItem *message = s.find("statement-message");
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(message->isVisible());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
