@@ -10,6 +10,8 @@ Column {
     property string content
     property var errorText: null
     property bool streaming: false
+    // The list the reply scrolls in: a long reply builds only what is near its visible part.
+    property Item viewport: null
     signal retry()
     signal speak()
 
@@ -45,6 +47,7 @@ Column {
         width: parent.width
         text: root.content
         color: Theme.ink
+        viewport: root.viewport
         TapHandler {
             acceptedButtons: Qt.RightButton
             enabled: !root.streaming

@@ -307,6 +307,7 @@ Item {
                         AssistantBlock {
                             content: row.content
                             errorText: row.errorText
+                            viewport: list
                             onRetry: root.vm.retry()
                             onSpeak: if (root.vm.speaker) root.vm.speaker.speak(row.content)
                         }
@@ -352,6 +353,7 @@ Item {
                             width: parent.width
                             streaming: true
                             content: root.vm.streaming
+                            viewport: list
                         }
                         ThinkingDots {
                             id: dots

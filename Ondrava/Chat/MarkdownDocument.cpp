@@ -57,6 +57,24 @@ struct Flattener
 {
     QList<MarkdownDocument::Row> rows;
     bool hasPrevious = false; // rows of earlier blocks come before these
+    // The rich text of the texts the last layout of these blocks styled: a growing block
+    // keeps its earlier slices, so only its last slice is styled again.
+    const MarkdownDocument::Styled *before = nullptr;
+    MarkdownDocument::Styled *styled = nullptr;
+
+    QString html(const QString &text)
+    {
+        if (!styled)
+            return MarkdownCache::inlineHtml(text);
+        QString out;
+        if (auto it = before ? before->constFind(text) : MarkdownDocument::Styled::const_iterator();
+            before && it != before->cend())
+            out = *it;
+        else
+            out = MarkdownCache::inlineHtml(text);
+        styled->insert(text, out);
+        return out;
+    }
 
     void blocks(const std::vector<MDBlock> &list, int indent, int quote, int spacing)
     {
@@ -81,7 +99,7 @@ struct Flattener
     {
         const QStringList parts = slices(text);
         for (qsizetype i = 0; i < parts.size(); ++i) {
-            row.html = MarkdownCache::inlineHtml(parts[i]);
+            row.html = html(parts[i]);
             row.part = partOf(i, parts.size());
             push(row, i == 0 ? spacing : 0);
             if (row.kind == u"item") {
@@ -154,7 +172,7 @@ struct Flattener
         case MDBlock::Kind::table: {
             row.kind = QStringLiteral("table");
             for (const QString &cell : block.table.header)
-                row.header << MarkdownCache::inlineHtml(cell);
+                row.header << html(cell);
             for (MDAlign a : block.table.align)
                 row.align << int(a);
             const qsizetype perPart = std::max<qsizetype>(1, kTableSliceCells / std::max<qsizetype>(1, row.header.size()));
@@ -163,10 +181,10 @@ struct Flattener
                 row.rows.clear();
                 const qsizetype end = std::min<qsizetype>(qsizetype(block.table.rows.size()), (part + 1) * perPart);
                 for (qsizetype r = part * perPart; r < end; ++r) {
-                    QStringList html;
+                    QStringList cells;
                     for (const QString &cell : block.table.rows[size_t(r)])
-                        html << MarkdownCache::inlineHtml(cell);
-                    row.rows << QVariant(html);
+                        cells << html(cell);
+                    row.rows << QVariant(cells);
                 }
                 row.part = partOf(part, count);
                 push(row, part == 0 ? spacing : 0);
@@ -216,11 +234,14 @@ QList<MarkdownDocument::Row> MarkdownDocument::layout(const std::vector<MDBlock>
     return f.rows;
 }
 
-MarkdownDocument::Layout MarkdownDocument::layoutFrom(const QString &text, qsizetype from, qsizetype firstRow, size_t blocksBefore)
+MarkdownDocument::Layout MarkdownDocument::layoutFrom(const QString &text, qsizetype from, qsizetype firstRow, size_t blocksBefore,
+                                                     const Styled *styledBefore)
 {
     Layout out;
     Flattener f;
     f.hasPrevious = firstRow > 0;
+    f.before = styledBefore;
+    f.styled = &out.styled;
     for (MarkdownParser::TopBlock &top : MarkdownParser::parseTop(text, from)) {
         out.tops.push_back({top.offset, firstRow + f.rows.size()});
         f.add(top.block, 0, 0, blocksBefore + out.tops.size() == 1 ? -1 : 8);
@@ -247,13 +268,13 @@ Recent &recent()
     return last;
 }
 
-QFuture<MarkdownDocument::Layout> layOutInPool(const QString &text)
+QFuture<MarkdownDocument::Layout> layOutInPool(const QString &text, const MarkdownDocument::Styled &styled)
 {
     auto promise = std::make_shared<QPromise<MarkdownDocument::Layout>>();
     QFuture<MarkdownDocument::Layout> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, text] {
-        promise->addResult(MarkdownDocument::layoutFrom(text));
+    QThreadPool::globalInstance()->start([promise, text, styled] {
+        promise->addResult(MarkdownDocument::layoutFrom(text, 0, 0, 0, &styled));
         promise->finish();
     });
     return future;
@@ -287,6 +308,7 @@ void MarkdownDocument::update()
     if (keep == 0) {
         if (text.size() >= kRememberFrom && recent().text == text) {
             const Layout layout = recent().layout;
+            m_styled.clear();
             m_laidOut = text;
             m_tops = layout.tops;
             applyRows(layout.rows, 0);
@@ -299,13 +321,14 @@ void MarkdownDocument::update()
     }
     const qsizetype from = keep > 0 ? m_tops[keep].offset : 0;
     const qsizetype firstRow = keep > 0 ? m_tops[keep].firstRow : 0;
-    Layout tail = layoutFrom(text, from, firstRow, keep);
+    Layout tail = layoutFrom(text, from, firstRow, keep, &m_styled);
+    m_styled = std::move(tail.styled);
     m_tops.resize(keep);
     m_tops.insert(m_tops.end(), tail.tops.begin(), tail.tops.end());
     m_laidOut = text;
     applyRows(tail.rows, firstRow);
     if (text.size() >= kRememberFrom)
-        recent() = {text, {m_rows, m_tops}};
+        recent() = {text, {m_rows, m_tops, {}}};
 }
 
 void MarkdownDocument::layOutElsewhere()
@@ -318,7 +341,7 @@ void MarkdownDocument::layOutElsewhere()
         if (generation == m_generation)
             land(watcher->result(), text);
     });
-    watcher->setFuture(layOutInPool(m_jobText));
+    watcher->setFuture(layOutInPool(m_jobText, m_styled));
 }
 
 void MarkdownDocument::land(const Layout &layout, const QString &text)
@@ -326,8 +349,9 @@ void MarkdownDocument::land(const Layout &layout, const QString &text)
     m_jobText.clear();
     m_laidOut = text;
     m_tops = layout.tops;
+    m_styled = layout.styled;
     applyRows(layout.rows, 0);
-    recent() = {text, layout};
+    recent() = {text, {layout.rows, layout.tops, {}}};
     if (m_text != m_laidOut)
         update();
 }

@@ -61,13 +61,18 @@ public:
         qsizetype offset;   // where the block begins in the text
         qsizetype firstRow; // its first row
     };
+    // Block texts and their rich text.
+    using Styled = QHash<QString, QString>;
     struct Layout
     {
         QList<Row> rows;
         std::vector<Top> tops;
+        Styled styled; // what this layout styled, for the next layout of the same blocks
     };
-    // The rows of `text` from `from` (where block number `blocksBefore` begins) on.
-    static Layout layoutFrom(const QString &text, qsizetype from = 0, qsizetype firstRow = 0, size_t blocksBefore = 0);
+    // The rows of `text` from `from` (where block number `blocksBefore` begins) on; texts in
+    // `styledBefore` take the rich text found there instead of being styled again.
+    static Layout layoutFrom(const QString &text, qsizetype from = 0, qsizetype firstRow = 0, size_t blocksBefore = 0,
+                             const Styled *styledBefore = nullptr);
 
     // A whole text longer than this is laid out off the GUI thread.
     static constexpr qsizetype layoutElsewhereFrom = 64 * 1024;
@@ -88,6 +93,7 @@ private:
     qsizetype m_shown = 0; // rows the model has announced
     bool m_moreQueued = false;
     std::vector<Top> m_tops;
+    Styled m_styled; // of the blocks laid out last
     QString m_jobText; // being laid out elsewhere
     quint64 m_generation = 0;
 };

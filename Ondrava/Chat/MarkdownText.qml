@@ -5,10 +5,60 @@ import Ondrava.Chat
 
 // A reply drawn from Markdown. Rows come from MarkdownDocument, which only touches the
 // rows that changed while a reply streams in; a long block comes as several short rows.
+// Inside a scrolling list (`viewport`) only the rows near the visible part are built: a
+// reply of a megabyte has thousands of rows, and building them all froze the window and
+// held hundreds of megabytes. The others keep a guessed height, or the one they last had.
 Column {
     id: root
     property string text
     property color color: Theme.ink
+    // The Flickable the text scrolls in; none: every row is built.
+    property Item viewport: null
+
+    // The band of this column's own coordinates whose rows are built: the visible part and
+    // a margin either side, moved in steps so that a small scroll re-checks no row.
+    readonly property real margin: 1200
+    readonly property real step: 400
+    property real bandTop: -Infinity
+    property real bandBottom: Infinity
+
+    function placeBand() {
+        if (!viewport) {
+            bandTop = -Infinity
+            bandBottom = Infinity
+            return
+        }
+        const top = -root.mapToItem(viewport, 0, 0).y
+        const from = Math.floor((top - margin) / step) * step
+        const to = Math.ceil((top + viewport.height + margin) / step) * step
+        if (from !== bandTop)
+            bandTop = from
+        if (to !== bandBottom)
+            bandBottom = to
+    }
+    function queueBand() { Qt.callLater(root.placeBand) }
+
+    // A row that changed height wholly above the visible part of a reply the user reads
+    // would push the text on screen: the view moves with it. (A list moves by itself for
+    // an entry wholly above; only a reply partly in sight needs it.)
+    function rowResized(rowItem, delta) {
+        if (!viewport || delta === 0 || viewport.contentY === undefined)
+            return
+        const rowBottom = rowItem.mapToItem(viewport, 0, rowItem.height).y
+        const textBottom = root.mapToItem(viewport, 0, root.height).y
+        if (rowBottom - delta <= 0 && textBottom > 0)
+            viewport.contentY += delta
+    }
+
+    Connections {
+        target: root.viewport
+        function onContentYChanged() { root.queueBand() }
+        function onHeightChanged() { root.queueBand() }
+        function onContentHeightChanged() { root.queueBand() }
+    }
+    onViewportChanged: placeBand()
+    onHeightChanged: queueBand()
+    Component.onCompleted: placeBand()
 
     width: parent ? parent.width : implicitWidth
     spacing: 0
@@ -34,11 +84,38 @@ Column {
             required property int spacing
             required property int part
 
+            objectName: "markdown-row"
+            readonly property bool built: loader.status === Loader.Ready
             readonly property real leftInset: quote * 16 + indent * 20
             readonly property color ink: quote > 0 ? Theme.inkSecondary : root.color
 
+            // A row never built yet guesses its height from its text; once built it keeps
+            // the height it had.
+            property real builtHeight: -1
+            readonly property real guessedHeight: {
+                const lines = kind === "code" ? html.split("\n").length
+                            : kind === "table" ? rows.length + 1
+                            : kind === "rule" ? 0
+                            : Math.max(1, Math.ceil(html.length * 9 / Math.max(120, width - leftInset)))
+                return kind === "rule" ? 9 : kind === "table" ? lines * 34 : kind === "code" ? lines * 17 + 24 : lines * 22
+            }
+            // Set once per turn of the loop: a row built here changes its height, and so
+            // whether it is near, only on a later turn.
+            property bool near: false
+            Binding on near {
+                value: row.y <= root.bandBottom && row.y + row.height >= root.bandTop
+                delayed: true
+            }
+            property real shownHeight: -1
+
             width: root.width
-            height: loader.height + spacing
+            height: (loader.status === Loader.Ready ? loader.height : builtHeight >= 0 ? builtHeight : guessedHeight) + spacing
+            onHeightChanged: {
+                // The first height is the row arriving, not a row changing.
+                const delta = shownHeight < 0 ? 0 : height - shownHeight
+                shownHeight = height
+                root.rowResized(row, delta)
+            }
 
             Repeater {
                 model: row.quote
@@ -57,6 +134,10 @@ Column {
                 x: row.leftInset
                 y: row.spacing
                 width: row.width - row.leftInset
+                active: row.near || root.viewport === null
+                asynchronous: root.viewport !== null
+                onLoaded: row.builtHeight = height
+                onHeightChanged: if (status === Loader.Ready) row.builtHeight = height
                 sourceComponent: row.kind === "code" ? codeBlock
                                : row.kind === "rule" ? ruleLine
                                : row.kind === "table" ? tableBlock

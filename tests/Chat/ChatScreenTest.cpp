@@ -17,6 +17,9 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -304,6 +307,52 @@ TEST_F(ChatScreenTest, FollowsTheNewestRowWhateverCameBefore)
     settle(200);
     EXPECT_FALSE(list->property("atYEnd").toBool());
     EXPECT_LE(list->property("contentY").toDouble(), before + 1.0);
+}
+
+// A reply of hundreds of paragraphs builds only the rows near the screen; scrolling to its
+// top builds those, and the rows left behind are let go again.
+TEST_F(ChatScreenTest, LongReplyBuildsOnlyTheRowsNearTheScreen)
+{
+    QStringList paragraphs;
+    for (int i = 0; i < 400; ++i)
+        paragraphs << QStringLiteral("第 %1 段：今天的安排已经记下了，明天上午九点提醒你去医院复查。").arg(i);
+    ChatMessageRow reply;
+    reply.role = QStringLiteral("assistant");
+    reply.content = paragraphs.join(QStringLiteral("\n\n"));
+    vm->append(reply);
+    QQuickItem *list = find(QStringLiteral("chat-list"));
+    ASSERT_TRUE(list);
+
+    auto rows = [&] {
+        QList<QQuickItem *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == u"markdown-row")
+                out << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(list);
+        std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        return out;
+    };
+    auto built = [](const QList<QQuickItem *> &all) {
+        return std::count_if(all.begin(), all.end(), [](QQuickItem *r) { return r->property("built").toBool(); });
+    };
+    ASSERT_TRUE(waitFor([&] { return rows().size() == 400 && list->property("atYEnd").toBool(); }, 10000))
+        << rows().size();
+    settle(100);
+    QList<QQuickItem *> all = rows();
+    EXPECT_GT(built(all), 0);
+    EXPECT_LT(built(all), 150);
+    EXPECT_TRUE(all.last()->property("built").toBool());
+    EXPECT_FALSE(all.first()->property("built").toBool());
+
+    list->setProperty("contentY", list->property("originY").toDouble());
+    ASSERT_TRUE(waitFor([&] { return rows().first()->property("built").toBool(); }));
+    settle(100);
+    all = rows();
+    EXPECT_FALSE(all.last()->property("built").toBool());
+    EXPECT_LT(built(all), 150);
 }
 
 namespace {

@@ -227,6 +227,18 @@ TEST(MarkdownDocument, LongTextsComeInSlices)
     QObject::connect(&doc, &QAbstractItemModel::dataChanged, [&](const QModelIndex &i) { firstChanged = i.row(); });
     doc.setText(line + QStringLiteral("尾"));
     EXPECT_EQ(firstChanged, 4);
+    // ...and styles only that slice again: the others take what the last layout styled.
+    QString varied;
+    for (int i = 0; i < 9000; ++i)
+        varied += QChar(0x4e00 + i % 997);
+    MarkdownDocument::Styled before = MarkdownDocument::layoutFrom(varied).styled;
+    ASSERT_EQ(before.size(), 5);
+    for (QString &html : before)
+        html = QStringLiteral("kept");
+    const auto grown = MarkdownDocument::layoutFrom(varied + QStringLiteral("尾"), 0, 0, 0, &before);
+    ASSERT_EQ(grown.rows.size(), 5);
+    EXPECT_EQ(grown.rows[3].html, QStringLiteral("kept"));
+    EXPECT_NE(grown.rows[4].html, QStringLiteral("kept"));
 
     MarkdownDocument item;
     item.setText(QStringLiteral("- ") + QStringLiteral("词 ").repeated(1500));
