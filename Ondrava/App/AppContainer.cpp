@@ -62,7 +62,13 @@
 #include "SelfIdentity.h"
 #include "ServiceKeys.h"
 #include "SpeechRecognizer.h"
+#include "RecordSyncSource.h"
+#include "RelayClient.h"
+#include "ScopedSyncSource.h"
+#include "SyncEngine.h"
+#include "SyncKeys.h"
 #include "SyncState.h"
+#include "LocalImage.h"
 #include "ToolShown.h"
 #include "WebSearchTool.h"
 
@@ -192,9 +198,10 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         if (!state->isOpen())
             qWarning("%s", qPrintable(state->errorString()));
     // No family engine yet: this device is in no family, so every self binding merges into the user.
-    const auto device = m_syncState->local(QStringLiteral("sync.device")).value.value_or(QString());
+    const QString device = SyncEngine::deviceId(appDefaults(), m_syncState.get());
     m_familyBinding = std::make_unique<NoFamilyBinding>(*m_store, m_familyState.get(), appDefaults(), device);
     m_selfBinding = std::make_unique<SelfBinding>(*m_familyBinding);
+    buildSyncEngines(inMemory);
 
     m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
         QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(AppSettings::storedActive());
@@ -407,6 +414,74 @@ AssetRepository &AppContainer::assets()
     return *m_assets;
 }
 
+void AppContainer::buildSyncEngines(bool inMemory)
+{
+    // One record source for both circles, each circle's view of it, then the engines.
+    m_recordSource = std::make_unique<RecordSyncSource>(*m_store, m_syncState.get(), LocalImage::directory());
+    const auto shadowOf = [](SyncState *state) {
+        return [state](const QString &entity, const QString &uid) { return state->shadow(entity, uid).value; };
+    };
+    ScopedSyncSource::Config family;
+    family.base = m_recordSource.get();
+    family.kind = CircleKind::family;
+    family.state = m_familyState.get();
+    family.shadow = shadowOf(m_familyState.get());
+    family.familyShadow = shadowOf(m_familyState.get());
+    family.store = m_store.get();
+    family.removeImages = [] {};
+    m_familyScope = std::make_unique<ScopedSyncSource>(family);
+    ScopedSyncSource::Config personal = family;
+    personal.kind = CircleKind::personal;
+    personal.state = m_syncState.get();
+    personal.shadow = shadowOf(m_syncState.get());
+    personal.removeImages = [] { LocalImage::removeAll(); };
+    m_personalScope = std::make_unique<ScopedSyncSource>(personal);
+
+    QString why;
+    const auto relayBase = RelayClient::configuredBase(&why);
+    const auto secret = [inMemory](const QString &account) -> std::shared_ptr<SyncSecretStore> {
+        if (inMemory)
+            return std::make_shared<MemorySyncSecret>();
+        return std::make_shared<KeychainSyncSecret>(secretStore(), account);
+    };
+    const auto config = [&](SyncDataSource *source, SyncState *state, const QString &account, CircleKind kind) {
+        SyncEngine::Config c;
+        c.source = source;
+        c.state = state;
+        c.secrets = secret(account);
+        c.pendingDeletion = secret(account + QStringLiteral(".deleting"));
+        c.device = SyncEngine::deviceId(appDefaults(), state);
+        c.relayBase = relayBase;
+        c.relayProblem = why;
+        c.session = m_session.get();
+        c.kind = kind;
+        c.defaults = &appDefaults();
+        return c;
+    };
+    m_familyEngine = std::make_unique<SyncEngine>(
+        config(m_familyScope.get(), m_familyState.get(), QStringLiteral("family"), CircleKind::family));
+    m_familyEngine->ignoresOwnBatches = true;
+    m_syncEngine = std::make_unique<SyncEngine>(
+        config(m_personalScope.get(), m_syncState.get(), QStringLiteral("sync_key"), CircleKind::personal));
+    m_syncEngine->setPartner(m_familyEngine.get());
+    m_familyEngine->setPartner(m_syncEngine.get());
+
+    // Records another device changed may carry reminders, birthdays, expiries or plan dues.
+    const auto remoteChanges = [this](const QSet<QString> &entities) {
+        static const QSet<QString> timed = {QStringLiteral("reminders"), QStringLiteral("people"),
+                                            QStringLiteral("documents"), QStringLiteral("goals"),
+                                            QStringLiteral("goalSteps"), QStringLiteral("plans"),
+                                            QStringLiteral("planEntries")};
+        if (m_scheduler && entities.intersects(timed))
+            m_scheduler->reschedule(QDateTime::currentDateTime());
+    };
+    m_syncEngine->onRemoteChanges = remoteChanges;
+    m_familyEngine->onRemoteChanges = remoteChanges;
+    SyncEngine *engine = m_syncEngine.get();
+    connect(m_store.get(), &DataStore::didSave, engine, [engine] { engine->onLocalChange(); });
+    engine->startPathMonitor();
+}
+
 AppContainer::~AppContainer()
 {
     if (current == this)
@@ -428,8 +503,14 @@ QCoro::Task<void> AppContainer::start()
     m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
     // At most once a week, and only with a holiday service configured.
     m_holidays->refresh();
-    // Names in step before anything reads them; the sync step, once there is one, goes
-    // between this and a second refresh.
+    // Names in step before anything reads them, and again after the sync step.
+    SelfIdentity::refresh(*m_store, *m_settings);
+    co_await m_syncEngine->retryPendingDeletion();
+    if (!guard)
+        co_return;
+    co_await m_syncEngine->syncNow();
+    if (!guard)
+        co_return;
     SelfIdentity::refresh(*m_store, *m_settings);
     // Folders may have been granted, moved or removed while the application was away.
     m_connectors->refreshStatus();
@@ -449,6 +530,9 @@ QCoro::Task<void> AppContainer::periodicRefresh()
 {
     SelfIdentity::refresh(*m_store, *m_settings);
     QPointer<AppContainer> self(this);
+    co_await m_syncEngine->syncNow();
+    if (!self)
+        co_return;
     co_await m_scheduler->reschedule(QDateTime::currentDateTime());
     if (!self)
         co_return;

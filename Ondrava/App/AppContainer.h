@@ -28,6 +28,9 @@ class FamilyBindingHost;
 class NoFamilyBinding;
 class SelfBinding;
 class SyncState;
+class RecordSyncSource;
+class ScopedSyncSource;
+class SyncEngine;
 class CenterNotices;
 class NotificationCenter;
 class Notifier;
@@ -148,6 +151,9 @@ public:
     // The person record bound as the user ("family.selfPersonUid" of the user defaults), when
     // that record exists.
     std::optional<qint64> selfPersonId() const;
+    // The engines of the two circles; the family one stays off until family sharing attaches.
+    SyncEngine &syncEngine() const { return *m_syncEngine; }
+    SyncEngine &familyEngine() const { return *m_familyEngine; }
     // The desk tools' models: every view of a tool shows its one model.
     CalculatorModel &calculator() const { return *m_calculator; }
     // The process's one vault, the draft a chat message left for the asset editor, and the
@@ -175,6 +181,7 @@ public:
     void recordsChanged();
 
 private:
+    void buildSyncEngines(bool inMemory);
     AppContainer() = default;
     bool build(const StoreOpener &openStore, QString *error, const Environment &environment);
 
@@ -212,6 +219,11 @@ private:
     std::unique_ptr<SyncState> m_familyState;
     std::unique_ptr<NoFamilyBinding> m_familyBinding;
     std::unique_ptr<SelfBinding> m_selfBinding;
+    std::unique_ptr<RecordSyncSource> m_recordSource;
+    std::unique_ptr<ScopedSyncSource> m_familyScope;
+    std::unique_ptr<ScopedSyncSource> m_personalScope;
+    std::unique_ptr<SyncEngine> m_familyEngine;
+    std::unique_ptr<SyncEngine> m_syncEngine;
     std::unique_ptr<CalculatorModel> m_calculator;
     std::unique_ptr<AssetVault> m_assetVault;
     std::unique_ptr<AssetDraftSlot> m_assetDraft;

@@ -18,6 +18,7 @@
 #include "InboxScreenModel.h"
 #include "MeScreenModel.h"
 #include "OpenAIClient.h"
+#include "SyncEngine.h"
 #include "HomeScreenModel.h"
 #include "LLMError.h"
 #include "MacNavigation.h"
@@ -211,9 +212,15 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         return repaymentsLine(store, today, currentLanguage());
     };
     m_records = new RecordScreens(std::move(records), this);
-    // Family, sync, data sources and connectors fill the me tab's hooks once they exist.
+    // Family, data sources and connectors fill the me tab's other hooks once they exist.
     MeEnvironment me;
     me.selfPersonId = selfPerson;
+    SyncEngine *syncEngine = &container.syncEngine();
+    me.syncRemovedBy = [syncEngine]() -> std::optional<QString> {
+        const QString by = syncEngine->removedBy();
+        return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
+    };
+    me.acknowledgeSyncRemoval = [syncEngine] { syncEngine->acknowledgeRemoval(); };
     m_me = new MeScreenModel(&store, &settings, m_navigator, std::move(me), this);
     PlanScreenServices::Hooks planHooks;
     planHooks.store = &store;

@@ -433,9 +433,9 @@ SyncFields RecordSyncSource::encodeFields(const SyncEntityDescriptor &table, con
         }
         case K::reference: {
             const qint64 id = empty ? 0 : v.toLongLong();
-            const auto &map = m_uids.value(field.target);
-            if (id != 0 && map.contains(id) && !map.value(id).isEmpty()) {
-                value = SyncValue::string(map.value(id));
+            const auto target = id != 0 ? uidOf(field.target, id) : std::nullopt;
+            if (target && !target->isEmpty()) {
+                value = SyncValue::string(*target);
             } else if (m_state) {
                 // A reference still waiting keeps sending the uid it waits for.
                 const QString holder = record.field(QStringLiteral("uid")).toString();
@@ -606,6 +606,12 @@ SyncLocalSnapshot RecordSyncSource::limitedSnapshot(const std::optional<QSet<QSt
 {
     SyncLocalSnapshot out;
     const bool cachesRead = refreshUidCaches();
+    m_cachesLoaded = cachesRead;
+    struct Unload
+    {
+        bool &flag;
+        ~Unload() { flag = false; }
+    } unload{m_cachesLoaded};
     for (const auto &table : descriptors()) {
         if (entities && !entities->contains(table.entity))
             continue;
@@ -670,8 +676,6 @@ std::optional<SyncFields> RecordSyncSource::fields(const QString &entity, const 
     const auto record = findByUid(*table, uid);
     if (!record)
         return std::nullopt;
-    if (hasReferences(*table) && !refreshUidCaches())
-        unreadable();
     return encodeFields(*table, *record);
 }
 
@@ -962,9 +966,9 @@ std::optional<QString> RecordSyncSource::exportCard(const std::optional<QString>
     const auto id = json->find("id");
     if (id != json->end() && id->is_number()) {
         const qint64 n = id->is_number_float() ? qint64(id->get<double>()) : id->get<qint64>();
-        const auto &map = m_uids.value(entity);
-        if (map.contains(n) && !map.value(n).isEmpty())
-            (*json)["uid"] = SyncJson::utf8(map.value(n));
+        const auto target = uidOf(entity, n);
+        if (target && !target->isEmpty())
+            (*json)["uid"] = SyncJson::utf8(*target);
     }
     (*json)["id"] = nullptr;
     return QString::fromUtf8(SyncJson::dump(*json));
@@ -994,4 +998,25 @@ std::optional<QString> RecordSyncSource::importCard(const std::optional<QString>
     else
         (*json)["id"] = nullptr;
     return QString::fromUtf8(SyncJson::dump(*json));
+}
+
+std::optional<QString> RecordSyncSource::uidOf(const QString &entity, qint64 id)
+{
+    if (m_cachesLoaded) {
+        const auto &map = m_uids.value(entity);
+        return map.contains(id) ? std::optional<QString>(map.value(id)) : std::nullopt;
+    }
+    const auto *table = descriptor(entity);
+    if (!table)
+        return std::nullopt;
+    bool ok = false;
+    FetchDescriptor query;
+    query.predicate = QueryField(table->schema->fields.at(table->schema->fieldIndex(QStringLiteral("id")))) == id;
+    query.limit = 1;
+    const auto found = m_store.context().fetchRecords(*table->schema, query, &ok);
+    if (!ok)
+        unreadable(); // never a null reference for a target that could not be read
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first()->field(QStringLiteral("uid")).toString();
 }

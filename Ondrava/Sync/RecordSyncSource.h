@@ -116,6 +116,10 @@ private:
     // Records of the entities only the shadow knows here: what the shadow holds, unchanged.
     void mirrorShadow(const QString &entity, SyncLocalSnapshot &out); // files whose bytes another file's row already names
     QHash<QString, QHash<qint64, QString>> m_uids;
+    // The caches serve a whole snapshot; a single record looks its targets up one by one, so
+    // applying a record costs the same in a small store and in a large one.
+    bool m_cachesLoaded = false;
+    std::optional<QString> uidOf(const QString &entity, qint64 id);
     void save();
 
     DataStore &m_store;

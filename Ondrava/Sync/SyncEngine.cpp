@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHostInfo>
 #include <QLocale>
+#include <QNetworkInformation>
 #include <QPointer>
 #include <QSysInfo>
 
@@ -1039,7 +1040,28 @@ void SyncEngine::onLocalChange()
 
 void SyncEngine::scheduleSync(int delayMs)
 {
+    if (!m_isEnabled && !m_keysPending)
+        return;
     m_debounce.start(qMax(0, delayMs));
+}
+
+void SyncEngine::startPathMonitor()
+{
+    if (m_pathMonitor)
+        return;
+    m_pathMonitor = true;
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        return;
+    QNetworkInformation *info = QNetworkInformation::instance();
+    connect(info, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability r) {
+        pathChanged(r == QNetworkInformation::Reachability::Online);
+    });
+}
+
+void SyncEngine::pathChanged(bool online)
+{
+    if (online)
+        scheduleSync(1000);
 }
 
 // ---- roster state --------------------------------------------------------------------

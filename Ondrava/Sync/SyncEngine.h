@@ -161,6 +161,10 @@ public:
     // The store saved: sync soon, unless the write was an engine's own.
     void onLocalChange();
     void scheduleSync(int delayMs);
+    // Syncs a second after the network comes back; nothing where the system reports no
+    // network state.
+    void startPathMonitor();
+    void pathChanged(bool online);
 
     // Throws SyncFailure when the store or the bookkeeping could not be read or written.
     QList<SyncOp> captureLocalChanges();
@@ -245,6 +249,7 @@ private:
     bool m_applying = false;
     bool m_rerun = false;
     bool m_downloadingImages = false;
+    bool m_pathMonitor = false;
     qint64 m_unreadableOutbox = 0;
     CancelToken m_watch;
 };

@@ -1,6 +1,11 @@
 // The capture of local changes over a large shadow, and the relay server against the same
 // inserts and selects made directly through Qt SQL.
+#include "DataStore.h"
+#include "Document.h"
 #include "InMemorySecretStore.h"
+#include "Person.h"
+#include "RecordSyncSource.h"
+#include "Uid.h"
 #include "RelayClient.h"
 #include "RelayServer.h"
 #include "SyncMerger.h"
@@ -238,8 +243,53 @@ void BM_DirectQtSql10000_InsertsAndSelects(benchmark::State &state)
     }
 }
 
+// Incoming upserts of people and documents (each document naming a person) into a store that
+// already holds `records` people: the cost per op must not grow with the store.
+void BM_ApplyUpserts(benchmark::State &state)
+{
+    const int records = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        QString error;
+        auto store = DataStore::open(dir.filePath(QStringLiteral("bench.store")), &error);
+        auto sync = SyncState::open(QString(), keyring());
+        for (int i = 0; i < records; ++i) {
+            auto person = std::make_shared<Person>(Person::RebuildTag{});
+            person->setId(i + 1);
+            person->setUid(newUid());
+            person->setName(QStringLiteral("亲友 %1").arg(i));
+            store->context().insert(person);
+        }
+        store->save();
+        RecordSyncSource source(*store, sync.get(), dir.filePath(QStringLiteral("images")));
+        QStringList people;
+        for (int i = 0; i < 1000; ++i)
+            people << newUid();
+        state.ResumeTiming();
+        for (int i = 0; i < 1000; ++i) {
+            source.apply(SyncChange::upsert(QStringLiteral("people"), people.at(i),
+                                            {{QStringLiteral("name"), SyncValue::string(QStringLiteral("新 %1").arg(i))}},
+                                            true));
+            const QString doc = newUid();
+            source.apply(SyncChange::upsert(QStringLiteral("documents"), doc,
+                                            {{QStringLiteral("name"), SyncValue::string(QStringLiteral("证件 %1").arg(i))},
+                                             {QStringLiteral("personUid"), SyncValue::string(people.at(i))}},
+                                            true));
+            // The engine reads every applied record back for its shadow.
+            benchmark::DoNotOptimize(source.fields(QStringLiteral("documents"), doc));
+        }
+        state.PauseTiming();
+        source.setState(nullptr);
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+
 } // namespace
 
+BENCHMARK(BM_ApplyUpserts)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShadowLoad50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Capture100ChangedOf50000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Relay10000Uploads_ListAndDownload)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,94 @@
+// Containers kept in step through the project's own relay on 127.0.0.1.
+#include "AppContainer.h"
+#include "AppDefaults.h"
+#include "DataStore.h"
+#include "MainWindowShell.h"
+#include "MeScreenModel.h"
+#include "Note.h"
+#include "OndravaMacApp.h"
+#include "RelayServer.h"
+#include "SyncEngine.h"
+#include "SyncState.h"
+#include "TestEnvironment.h"
+
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+
+namespace {
+
+class SyncWiringTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        OndravaTest::SetUp();
+        RelayServer::Options options;
+        options.port = 0;
+        options.database = dir.filePath(QStringLiteral("relay.sqlite"));
+        server = std::make_unique<RelayServer>(options);
+        QString why;
+        ASSERT_TRUE(server->start(&why)) << why.toStdString();
+        appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
+    }
+    void TearDown() override { appDefaults().remove(QStringLiteral("relay_base_url")); }
+
+    // Each container is a device of its own: a fresh device id, not the one of the last.
+    std::unique_ptr<OndravaMacApp> device()
+    {
+        appDefaults().remove(QStringLiteral("sync.device"));
+        QString error;
+        return std::make_unique<OndravaMacApp>(AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error),
+                                               nullptr);
+    }
+
+    static bool run(QCoro::Task<bool> task)
+    {
+        bool out = false;
+        QCoro::waitFor([](QCoro::Task<bool> t, bool *o) -> QCoro::Task<void> { *o = co_await std::move(t); }(std::move(task), &out));
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<RelayServer> server;
+};
+
+} // namespace
+
+TEST_F(SyncWiringTest, TwoDevicesKeepNotesInStepAndARemovedOneSaysSo)
+{
+    auto a = device();
+    auto b = device();
+    SyncEngine &engineA = a->container().syncEngine();
+    SyncEngine &engineB = b->container().syncEngine();
+    EXPECT_FALSE(engineA.isEnabled());
+    EXPECT_NE(engineA.device(), engineB.device());
+
+    auto note = std::make_shared<Note>(Note::RebuildTag{});
+    note->setId(1);
+    note->setTitle(QStringLiteral("周末买菜"));
+    a->container().store().context().insert(note);
+    ASSERT_TRUE(a->container().store().save());
+    ASSERT_TRUE(run(engineA.enable()));
+    EXPECT_EQ(engineA.lastError(), QString());
+    ASSERT_TRUE(run(engineB.join(*engineA.keys(), true)));
+    EXPECT_EQ(engineB.lastError(), QString());
+    auto notes = b->container().store().context().fetch<Note>();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.first()->title(), QStringLiteral("周末买菜"));
+
+    // An edit on the second device reaches the first through the refresh step.
+    notes.first()->setTitle(QStringLiteral("周末买菜和水果"));
+    ASSERT_TRUE(b->container().store().save());
+    QCoro::waitFor(b->container().periodicRefresh());
+    QCoro::waitFor(a->container().periodicRefresh());
+    EXPECT_EQ(note->title(), QStringLiteral("周末买菜和水果"));
+
+    // A device that another one removed tells the user on the me tab, until dismissed.
+    EXPECT_EQ(b->shell().me().syncNotice(), QString());
+    b->container().syncState().setLocal(QStringLiteral("roster.removedBy"), QStringLiteral("书房电脑"));
+    engineB.refreshState();
+    EXPECT_TRUE(b->shell().me().syncNotice().contains(QStringLiteral("书房电脑"))) << b->shell().me().syncNotice().toStdString();
+    b->shell().me().acknowledgeSyncRemoval();
+    EXPECT_EQ(b->shell().me().syncNotice(), QString());
+    EXPECT_FALSE(b->container().syncState().local(QStringLiteral("roster.removedBy")).value);
+}
