@@ -588,7 +588,10 @@ void RecordSyncSource::assignUids()
             continue; // the snapshot sees the failure and leaves the entity unread
         for (const auto &record : records)
             if (record->field(QStringLiteral("uid")).toString().isEmpty()) {
-                record->setField(QStringLiteral("uid"), newUid());
+                // A keyed record's uid follows from its key, the same on every device.
+                record->setField(QStringLiteral("uid"),
+                                 table.keyed ? stableUid(table.entity, record->field(QStringLiteral("key")).toString())
+                                             : newUid());
                 changed = true;
             }
     }

@@ -331,8 +331,14 @@ TEST_F(RecordSyncSourceTest, CardsNameTheirRecordByUidAndKeyedRecordsMatchByKey)
                                {{QStringLiteral("key"), SyncValue::string(QStringLiteral("nickname"))},
                                 {QStringLiteral("value"), SyncValue::string(QStringLiteral("老王"))}},
                                true));
-    const auto entries = storeB->context().fetch<ProfileEntry>();
+    auto entries = storeB->context().fetch<ProfileEntry>();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first()->uid(), QStringLiteral("circle-uid"));
     EXPECT_EQ(entries.first()->value(), QStringLiteral("老王"));
+
+    // A keyed record without a uid gets the one its key gives on every device.
+    entries.first()->setUid(QString());
+    storeB->save();
+    b.assignUids();
+    EXPECT_EQ(entries.first()->uid(), stableUid(QStringLiteral("profile"), QStringLiteral("nickname")));
 }
