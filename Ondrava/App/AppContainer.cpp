@@ -39,6 +39,9 @@
 #include "CalendarStore.h"
 #include "Connectors.h"
 #include "DataSources.h"
+#include "DeviceStores.h"
+#include "MacAlarms.h"
+#include "NativeTools.h"
 #include "FolderAccess.h"
 #include "SourceContext.h"
 #include "TaskLists.h"
@@ -275,7 +278,16 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
              *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); }, recordsChanged,
              [] { return Day::fromLocal(QDateTime::currentDateTime()); }))
         tools.push_back(std::move(tool));
-    for (FnTool &tool : nativeTools(*m_store, m_connectors->contacts()))
+    NativeToolEnvironment nativeEnvironment;
+    // The alarms are made with the notifier, after the tools; the hook looks them up then.
+    nativeEnvironment.setAlarm = [self = QPointer<AppContainer>(this)](QString label, QDateTime moment)
+        -> QCoro::Task<std::pair<QString, QString>> {
+        if (!self || !self->m_alarms)
+            throw ToolError(QStringLiteral("闹钟暂时不可用"));
+        auto setting = self->m_alarms->setMacAlarm(std::move(label), std::move(moment));
+        co_return co_await setting;
+    };
+    for (FnTool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeEnvironment)))
         tools.push_back(std::move(tool));
     tools.push_back(calendarEventsTool([sources = m_sources.get()] { return sources->calendarRead(); },
                                        m_calendarReader.get()));
@@ -334,6 +346,10 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier);
     m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
     m_centerNotices = std::make_unique<CenterNotices>(*m_notifier);
+    m_alarms = std::make_unique<MacAlarms>(*m_notifier, appDefaults());
+    // Alarms of the old list, which nothing delivered, move to the center once.
+    if (!inMemory)
+        m_alarms->adoptAlarmList(alarmListPath());
     m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, selfPerson);
     // The active plans' due notices, after the user's snoozes, join every pass.
     m_scheduler->planNotices = [plans = m_plans.get()](const Day &today) {

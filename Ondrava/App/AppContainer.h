@@ -57,6 +57,7 @@ class FolderChooser;
 class DataSources;
 class CalendarReader;
 class Connectors;
+class MacAlarms;
 class PlanRepository;
 enum class Policy;
 
@@ -122,6 +123,7 @@ public:
     DataSources &sources() const { return *m_sources; }
     CalendarReader &calendarReader() const { return *m_calendarReader; }
     Connectors &connectors() const { return *m_connectors; }
+    MacAlarms &alarms() const { return *m_alarms; }
     ToolRegistry &registry() const { return *m_registry; }
     PlanRepository &plans() const { return *m_plans; }
     std::shared_ptr<PlanRepository> sharedPlans() const { return m_plans; }
@@ -197,6 +199,7 @@ private:
     std::unique_ptr<DataSources> m_sources;
     std::unique_ptr<CalendarReader> m_calendarReader;
     std::unique_ptr<Connectors> m_connectors;
+    std::unique_ptr<MacAlarms> m_alarms;
     std::unique_ptr<ContextLoader> m_context;
     std::shared_ptr<PlanRepository> m_plans;
     std::unique_ptr<ToolRegistry> m_registry;

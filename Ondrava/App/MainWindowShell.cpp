@@ -26,6 +26,10 @@
 #include "PlanRecord.h"
 #include "PlanRepository.h"
 #include "PlanScreenServices.h"
+#include "CalendarReader.h"
+#include "ConnectorScreens.h"
+#include "Connectors.h"
+#include "DataSources.h"
 #include "PlanTotals.h"
 #include "Upcoming.h"
 #include "ProactiveService.h"
@@ -212,16 +216,32 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         return repaymentsLine(store, today, currentLanguage());
     };
     m_records = new RecordScreens(std::move(records), this);
-    // Family, data sources and connectors fill the me tab's other hooks once they exist.
-    MeEnvironment me;
-    me.selfPersonId = selfPerson;
+    // Family fills the me tab's other hooks once it exists.
+    MeEnvironment meEnvironment;
+    meEnvironment.selfPersonId = selfPerson;
     SyncEngine *syncEngine = &container.syncEngine();
-    me.syncRemovedBy = [syncEngine]() -> std::optional<QString> {
+    meEnvironment.syncRemovedBy = [syncEngine]() -> std::optional<QString> {
         const QString by = syncEngine->removedBy();
         return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
     };
-    me.acknowledgeSyncRemoval = [syncEngine] { syncEngine->acknowledgeRemoval(); };
-    m_me = new MeScreenModel(&store, &settings, m_navigator, std::move(me), this);
+    meEnvironment.acknowledgeSyncRemoval = [syncEngine] { syncEngine->acknowledgeRemoval(); };
+    DataSources *sources = &container.sources();
+    Connectors *connectors = &container.connectors();
+    meEnvironment.healthImport = [sources] { return sources->healthImport(); };
+    meEnvironment.calendarRead = [sources] { return sources->calendarRead(); };
+    meEnvironment.enabledConnectorNames = [connectors] {
+        QStringList names;
+        for (Connector *connector : connectors->availableConnectors())
+            if (connector->enabled())
+                names << connector->name();
+        return names;
+    };
+    m_me = new MeScreenModel(&store, &settings, m_navigator, std::move(meEnvironment), this);
+    for (Connector *connector : connectors->availableConnectors())
+        connect(connector, &Connector::stateChanged, m_me, &MeScreenModel::refresh);
+    connect(sources, &DataSources::calendarReadChanged, m_me, &MeScreenModel::refresh);
+    connect(sources, &DataSources::healthImportChanged, m_me, &MeScreenModel::refresh);
+    m_connectorScreens = new ConnectorScreens(connectors, sources, &container.calendarReader(), this);
     PlanScreenServices::Hooks planHooks;
     planHooks.store = &store;
     planHooks.plans = plans;
@@ -283,6 +303,7 @@ QVariantMap MainWindowShell::windowProperties() const
             {QStringLiteral("meModel"), QVariant::fromValue<QObject *>(m_me)},
             {QStringLiteral("planServices"), QVariant::fromValue<QObject *>(m_planServices)},
             {QStringLiteral("calendarServices"), QVariant::fromValue<QObject *>(m_calendarServices)},
+            {QStringLiteral("connectorScreens"), QVariant::fromValue<QObject *>(m_connectorScreens)},
             {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)}};
 }
 

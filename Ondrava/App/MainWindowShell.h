@@ -15,6 +15,7 @@ class GoalsScreenModel;
 class InboxScreenModel;
 class PlanScreenServices;
 class CalendarServices;
+class ConnectorScreens;
 class MeScreenModel;
 class RecordScreens;
 class HomeScreenModel;
@@ -73,5 +74,6 @@ private:
     MeScreenModel *m_me = nullptr;
     PlanScreenServices *m_planServices = nullptr;
     CalendarServices *m_calendarServices = nullptr;
+    ConnectorScreens *m_connectorScreens = nullptr;
     RecordScreens *m_records = nullptr;
 };

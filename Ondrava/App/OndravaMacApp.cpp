@@ -55,6 +55,7 @@
 #include "AppDefaults.h"
 #include "CalendarReader.h"
 #include "ContactsConnector.h"
+#include "MacAlarms.h"
 #include "UpdateAlert.h"
 #include "UsagePing.h"
 #include "FloatingPanel.h"
@@ -177,6 +178,8 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
         if (!prompt.isEmpty())
             navigator->openChat(prompt);
     };
+    // Whether notices can show, for alarms and the settings, is read once the window exists.
+    m_container->alarms().refreshNotificationPermission();
     MacCommands::Handlers handlers;
     handlers.openSettings = [this] { emit settingsRequested(); };
     handlers.quit = [] { QCoreApplication::quit(); };

@@ -32,6 +32,10 @@ void CalendarReader::refreshStatus()
 
 QCoro::Task<bool> CalendarReader::requestAccess()
 {
+    // Access already there is answered at once, as a system prompt decided before would be.
+    refreshStatus();
+    if (m_status == FolderAccess::granted)
+        co_return true;
     QPointer<CalendarReader> self(this);
     std::shared_ptr<FolderChooser> chooser = m_chooser;
     const QString preset = folder();

@@ -33,8 +33,8 @@ public:
     int status() const { return m_status; }
     // Reads the access again; observers hear of a change only.
     void refreshStatus();
-    // Asks for the calendar folder (preset to the setting) and stores the choice; true when
-    // the calendars can be read afterwards. Never fails.
+    // True at once when the calendars can be read; else asks for the calendar folder (preset
+    // to the setting) and stores the choice; true when they can be read afterwards.
     QCoro::Task<bool> requestAccess();
 
     // The events from 00:00 of `day` to 00:00 of the day `days` later, local time, without

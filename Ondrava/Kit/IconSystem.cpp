@@ -64,6 +64,7 @@ const QHash<QString, QString> &symbolTable()
         {u"checkmark.circle"_qs, u"checkmark"_qs},
         {u"checkmark.circle.fill"_qs, u"checkmark"_qs},
         {u"checkmark.square.fill"_qs, u"checkbox"_qs},
+        {u"checklist"_qs, u"checkbox"_qs},
         {u"chevron.left"_qs, u"go-previous"_qs},
         {u"chevron.right"_qs, u"go-next"_qs},
         {u"chevron.up.chevron.down"_qs, u"handle-sort"_qs},

@@ -99,21 +99,3 @@ QList<AlarmEntry> readAlarms(const QString &path)
     return out;
 }
 
-bool addAlarm(const QString &path, const AlarmEntry &alarm)
-{
-    QFile existing(path);
-    if (existing.exists() && !existing.open(QIODevice::ReadOnly))
-        return false; // never overwrite a list that could not be read
-    auto alarms = readAlarms(path);
-    alarms << alarm;
-    auto json = nlohmann::json::array();
-    for (const auto &entry : alarms) {
-        json.push_back({{"id", entry.id.toStdString()},
-                        {"moment", entry.moment.toMSecsSinceEpoch()},
-                        {"label", entry.label.toStdString()}});
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    const QByteArray bytes = QByteArray::fromStdString(json.dump(2));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}

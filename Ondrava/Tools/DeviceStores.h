@@ -29,8 +29,8 @@ struct CalendarWriteResult
 };
 CalendarWriteResult writeCalendarEvent(const QString &folder, const CalendarEventDraft &event);
 
-// The application's own alarm list ("alarms.json" in the data folder), read by the
-// notification center when it delivers.
+// The alarm list of earlier versions ("alarms.json" in the data folder), which nothing
+// delivered; read once so that its future alarms move to the notification center.
 struct AlarmEntry
 {
     QString id;
@@ -39,5 +39,3 @@ struct AlarmEntry
 };
 QString alarmListPath();
 QList<AlarmEntry> readAlarms(const QString &path);
-// Adds one alarm; false when the list could not be written (nothing changed then).
-bool addAlarm(const QString &path, const AlarmEntry &alarm);

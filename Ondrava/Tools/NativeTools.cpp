@@ -143,8 +143,6 @@ ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolEnvir
 {
     if (!environment.calendarFolder)
         environment.calendarFolder = calendarWriteFolder;
-    if (!environment.alarmsPath)
-        environment.alarmsPath = alarmListPath;
     if (!environment.presenter)
         environment.presenter = std::make_shared<SystemPresenter>(environment.opener);
     auto env = std::make_shared<NativeToolEnvironment>(std::move(environment));
@@ -217,18 +215,19 @@ ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolEnvir
             if (moment <= now)
                 throw ToolError(QStringLiteral("闹钟日期已经过去，请给出今天以后的日期"));
             const QString label = optionalArg(args, "label");
-            AlarmEntry alarm{QUuid::createUuid().toString(QUuid::WithoutBraces), moment, label};
-            if (!addAlarm(env->alarmsPath(), alarm))
-                throw ToolError(QStringLiteral("闹钟没有保存成功，请稍后再试"));
+            if (!env->setAlarm)
+                throw ToolError(QStringLiteral("闹钟暂时不可用"));
+            // Named, not a temporary of the co_await: GCC 12 destroys those twice on a throw.
+            auto setting = env->setAlarm(label, moment);
+            const auto [alarmId, answer] = co_await setting;
             ChatCard card;
             card.type = QStringLiteral("alarm");
             card.title = label.isEmpty() ? QStringLiteral("闹钟") : label;
             card.date = dayText(day);
             card.time = timeText(minute);
-            card.ref = alarm.id;
+            card.ref = alarmId;
             context.sink->card = card;
-            co_return QStringLiteral("闹钟已设置：%1月%2日 %3（到点会弹出通知并响铃）")
-                .arg(day.month).arg(day.day).arg(timeText(minute));
+            co_return answer;
         }));
 
     tools.push_back(makeTool(

@@ -54,7 +54,9 @@ struct NativeToolEnvironment
     std::shared_ptr<SystemPresenter> presenter;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     std::function<QString()> calendarFolder;
-    std::function<QString()> alarmsPath;
+    // Sets an alarm at the moment: (alarm id, answer for the model); throws ToolError. None:
+    // alarms cannot be set.
+    std::function<QCoro::Task<std::pair<QString, QString>>(QString label, QDateTime moment)> setAlarm;
 };
 
 // The eight device tools, in the order offered to the model.

@@ -42,7 +42,10 @@ protected:
         environment.opener = opener;
         environment.now = [this] { return now; };
         environment.calendarFolder = [this] { return env.path("calendar"); };
-        environment.alarmsPath = [this] { return env.path("alarms.json"); };
+        environment.setAlarm = [this](QString label, QDateTime moment) -> QCoro::Task<std::pair<QString, QString>> {
+            alarms.append({label, moment});
+            co_return std::make_pair(QStringLiteral("A%1").arg(alarms.size()), QStringLiteral("闹钟已设置：") + moment.toString(QStringLiteral("M月d日 HH:mm")));
+        };
         tools = nativeTools(*store, &contacts, environment);
     }
 
@@ -58,6 +61,7 @@ protected:
     ToolOutcome run(const QString &name, const JSONObject &args) { return runTool(findTool(tools, name), args); }
 
     qint64 lastId = 0;
+    QList<std::pair<QString, QDateTime>> alarms;
     std::unique_ptr<DataStore> store;
     std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
     FakeContacts contacts;
@@ -202,9 +206,9 @@ TEST_F(NativeToolsTest, AlarmsMoveForwardOnceAndRefuseThePast)
 {
     struct Case { JSONObject args; QString answer; QString date; };
     const Case cases[] = {
-        {{{"time", "9:30"}}, QStringLiteral("闹钟已设置：3月6日 09:30（到点会弹出通知并响铃）"), "2024-03-06"},
-        {{{"time", "10:30"}, {"label", "吃药"}}, QStringLiteral("闹钟已设置：3月5日 10:30（到点会弹出通知并响铃）"), "2024-03-05"},
-        {{{"time", "11:00"}, {"date", "2024-03-04"}}, QStringLiteral("闹钟已设置：3月5日 11:00（到点会弹出通知并响铃）"), "2024-03-05"},
+        {{{"time", "9:30"}}, QStringLiteral("闹钟已设置：3月6日 09:30"), "2024-03-06"},
+        {{{"time", "10:30"}, {"label", "吃药"}}, QStringLiteral("闹钟已设置：3月5日 10:30"), "2024-03-05"},
+        {{{"time", "11:00"}, {"date", "2024-03-04"}}, QStringLiteral("闹钟已设置：3月5日 11:00"), "2024-03-05"},
         // Moved one day forward it is still past: refused rather than set where it never rings.
         {{{"time", "08:00"}, {"date", "2024-03-04"}}, QStringLiteral("闹钟日期已经过去，请给出今天以后的日期"), {}},
         {{{"time", "08:00"}, {"date", "2020-01-01"}}, QStringLiteral("闹钟日期已经过去，请给出今天以后的日期"), {}},
@@ -218,14 +222,14 @@ TEST_F(NativeToolsTest, AlarmsMoveForwardOnceAndRefuseThePast)
         EXPECT_EQ(outcome.text, c.answer);
         if (!outcome.failed)
             ++written;
-        EXPECT_EQ(readAlarms(env.path("alarms.json")).size(), written);
+        EXPECT_EQ(alarms.size(), written);
         if (!c.date.isEmpty()) {
             ASSERT_TRUE(outcome.card);
             EXPECT_EQ(outcome.card->date, c.date);
-            EXPECT_EQ(outcome.card->ref, readAlarms(env.path("alarms.json")).back().id);
+            EXPECT_EQ(outcome.card->ref, QStringLiteral("A%1").arg(written));
         }
     }
-    EXPECT_EQ(readAlarms(env.path("alarms.json")).at(1).label, QStringLiteral("吃药"));
+    EXPECT_EQ(alarms.at(1).first, QStringLiteral("吃药"));
 }
 
 TEST_F(NativeToolsTest, CalendarEventsGoToTheFolder)

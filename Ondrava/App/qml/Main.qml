@@ -35,6 +35,8 @@ ApplicationWindow {
     property CalendarServices calendarServices: null
     property QtObject clipboardStore: null
     property QtObject formatterModel: null
+    // Makes the connectors and data-sources pages' view models; absent where the window is loaded without it.
+    property QtObject connectorScreens: null
     required property QtObject navigator
     required property QtObject macNavigation
     required property QtObject sidebarModel
@@ -197,6 +199,10 @@ ApplicationWindow {
                     screens["doc"] = documentRoute
                     screens["docFor"] = documentForRoute
                 }
+                if (main.connectorScreens) {
+                    screens["connectors"] = connectorsRoute
+                    screens["dataSources"] = dataSourcesRoute
+                }
                 return Object.assign(screens, main.recordRoots)
             }
             chatColumn: Component {
@@ -329,6 +335,14 @@ ApplicationWindow {
             property var route: null
             model: main.recordScreens.document(0, route ? route.number : 0)
         }
+    }
+    Component {
+        id: connectorsRoute
+        ConnectorsScreen { model: main.connectorScreens.connectorsScreen() }
+    }
+    Component {
+        id: dataSourcesRoute
+        DataSourcesScreen { model: main.connectorScreens.dataSourcesScreen() }
     }
     // One list of the screens this window has: every entry that leads to a route consults it.
     Binding {

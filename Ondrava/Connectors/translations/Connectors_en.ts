@@ -160,4 +160,131 @@
         <translation>turns %lld · </translation>
     </message>
 </context>
+<context>
+    <name>Ondrava</name>
+    <message>
+        <source>通讯录</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>提醒事项</source>
+        <translation>Reminders</translation>
+    </message>
+    <message>
+        <source>按姓名查电话、邮箱和生日，帮你打电话、发消息</source>
+        <translation>Look up numbers, mail addresses and birthdays by name, for calls and messages</translation>
+    </message>
+    <message>
+        <source>按姓名查找联系人的电话、邮箱、公司和生日</source>
+        <translation>Finds a contact's phone numbers, mail addresses, company and birthday by name</translation>
+    </message>
+    <message>
+        <source>只读取，不会修改或删除通讯录</source>
+        <translation>Reads only; never changes or deletes your contacts</translation>
+    </message>
+    <message>
+        <source>只在你提问用到时读取，不保存、不同步</source>
+        <translation>Read only when a question needs it; nothing is stored or synced</translation>
+    </message>
+    <message>
+        <source>找到的联系人信息会发给你选择的模型服务</source>
+        <translation>Contacts found are sent to the model service you chose</translation>
+    </message>
+    <message>
+        <source>查看、新建和完成任务列表里的提醒事项</source>
+        <translation>See, add and complete the items of your task lists</translation>
+    </message>
+    <message>
+        <source>读取你选的任务列表文件夹里未完成的提醒</source>
+        <translation>Reads the open items in the task-list folder you chose</translation>
+    </message>
+    <message>
+        <source>经你确认后新建提醒、把提醒标记为完成</source>
+        <translation>Adds items and marks them done once you confirm</translation>
+    </message>
+    <message>
+        <source>读到的提醒会发给你选择的模型服务</source>
+        <translation>Items read are sent to the model service you chose</translation>
+    </message>
+    <message>
+        <source>选择「%1」文件夹</source>
+        <translation>Choose the “%1” folder</translation>
+    </message>
+    <message>
+        <source>选择日历文件夹</source>
+        <translation>Choose the calendar folder</translation>
+    </message>
+    <message>
+        <source>手机</source>
+        <translation>mobile</translation>
+    </message>
+    <message>
+        <source>主要</source>
+        <translation>main</translation>
+    </message>
+    <message>
+        <source>住宅</source>
+        <translation>home</translation>
+    </message>
+    <message>
+        <source>工作</source>
+        <translation>work</translation>
+    </message>
+    <message>
+        <source>传真</source>
+        <translation>fax</translation>
+    </message>
+    <message>
+        <source>传呼</source>
+        <translation>pager</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>other</translation>
+    </message>
+    <message>
+        <source>岚朵闹钟</source>
+        <translation>Ondrava alarm</translation>
+    </message>
+    <message>
+        <source>%1 到了</source>
+        <translation>It is %1</translation>
+    </message>
+    <message>
+        <source>无法写入任务列表：%1</source>
+        <translation>Cannot write the task list: %1</translation>
+    </message>
+    <message>
+        <source>没有可以写入的提醒事项列表</source>
+        <translation>There is no task list to write to</translation>
+    </message>
+    <message>
+        <source>查通讯录</source>
+        <translation>Search contacts</translation>
+    </message>
+    <message>
+        <source>查通讯录：%@</source>
+        <translation>Search contacts: %@</translation>
+    </message>
+    <message>
+        <source>查看提醒事项</source>
+        <translation>View task lists</translation>
+    </message>
+    <message>
+        <source>新建提醒事项</source>
+        <translation>Add to task list</translation>
+    </message>
+    <message>
+        <source>新建提醒事项：</source>
+        <translation>Add to task list: </translation>
+    </message>
+    <message>
+        <source>完成提醒事项</source>
+        <translation>Complete task</translation>
+    </message>
+    <message>
+        <source>完成提醒事项：</source>
+        <translation>Complete task: </translation>
+    </message>
+</context>
 </TS>

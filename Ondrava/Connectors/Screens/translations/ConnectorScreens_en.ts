@@ -99,4 +99,140 @@
         <translation>Ask Ondrava to plan this day</translation>
     </message>
 </context>
+<context>
+    <name>Ondrava</name>
+    <message>
+        <source>在手机上开启后，健康汇总会同步到这台电脑</source>
+        <translation>Switch it on on your phone and health summaries sync to this computer</translation>
+    </message>
+    <message>
+        <source>已从手机同步 %1 天的健康汇总</source>
+        <translation>Health summaries of %1 days synced from your phone</translation>
+    </message>
+    <message>
+        <source>今天起 3 天的日程会提供给岚朵</source>
+        <translation>Ondrava gets the events of the next 3 days</translation>
+    </message>
+    <message>
+        <source>让岚朵知道你接下来的安排</source>
+        <translation>Let Ondrava know what is coming up</translation>
+    </message>
+    <message>
+        <source>读取你选的日历文件夹里的日程</source>
+        <translation>Reads the events in the calendar folder you chose</translation>
+    </message>
+    <message>
+        <source>只读取，不会修改日历</source>
+        <translation>Reads only; never changes your calendars</translation>
+    </message>
+    <message>
+        <source>只在对话需要时读取，不保存、不同步</source>
+        <translation>Read only when a conversation needs it; nothing is stored or synced</translation>
+    </message>
+    <message>
+        <source>日程的标题、时间和地点会发给你选择的模型服务</source>
+        <translation>Event titles, times and places are sent to the model service you chose</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectorsScreen</name>
+    <message>
+        <source>连接器</source>
+        <translation>Connectors</translation>
+    </message>
+    <message>
+        <source>把你已经在用的 App 和数据接给岚朵。打开后，岚朵会在需要时读取，帮你查信息、办事。每个都可以单独开关。</source>
+        <translation>Connect the apps and data you already use to Ondrava. Once on, Ondrava reads them when needed to look things up and get things done. Each can be switched on and off on its own.</translation>
+    </message>
+    <message>
+        <source>这台设备</source>
+        <translation>This device</translation>
+    </message>
+    <message>
+        <source>「%1」权限未开启</source>
+        <translation>No access to “%1”</translation>
+    </message>
+    <message>
+        <source>选择岚朵可以读取的文件夹：%1</source>
+        <translation>Choose a folder Ondrava may read: %1</translation>
+    </message>
+    <message>
+        <source>去开启</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>连接器的设置只保存在这台设备上，不会同步到你的其他设备。读到的内容只在对话需要时发给你选择的模型服务，岚朵的服务器不保存。</source>
+        <translation>Connector settings stay on this device and are not synced to your other devices. What is read goes to the model service you chose only when a conversation needs it; Ondrava's servers keep nothing.</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectorConsentSheet</name>
+    <message>
+        <source>连接「%1」</source>
+        <translation>Connect “%1”</translation>
+    </message>
+    <message>
+        <source>随时可以在 我的 → 分身 → 连接器 里关闭</source>
+        <translation>You can switch it off any time under Me → Assistant → Connectors</translation>
+    </message>
+    <message>
+        <source>收起隐私说明</source>
+        <translation>Hide the privacy notes</translation>
+    </message>
+    <message>
+        <source>阅读完整隐私政策</source>
+        <translation>Read the full privacy notes</translation>
+    </message>
+    <message>
+        <source>岚朵把你的记录保存在这台电脑的本地数据库里。连接器和数据来源只读取你选的文件夹：通讯录、任务列表和日历都在你自己的文件夹里，岚朵不另外保存、不同步其中的内容。只有在对话需要时，读到的内容（例如联系人的电话、提醒的标题、日程的标题、时间和地点）才会发给你在设置里选择的模型服务；不会发给其他地方。这些开关只保存在这台设备上，随时可以关闭，也可以在设置里换一个文件夹。</source>
+        <translation>Ondrava keeps your records in a local database on this computer. Connectors and data sources read only the folders you chose: your contacts, task lists and calendars stay in your own folders, and Ondrava neither keeps nor syncs a copy of them. Only when a conversation needs it is what was read (such as a contact's number, a reminder's title, an event's title, time and place) sent to the model service you chose in the settings, and nowhere else. These switches are kept on this device only; you can switch them off at any time or choose another folder in the settings.</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Continue</translation>
+    </message>
+</context>
+<context>
+    <name>DataSourcesScreen</name>
+    <message>
+        <source>数据来源</source>
+        <translation>Data sources</translation>
+    </message>
+    <message>
+        <source>打开后，岚朵会在本机读取这些数据，整理成简短的汇总，回答和提醒时就能结合你的作息与身体状况。都是只读，不会改动原来的数据。</source>
+        <translation>Once on, Ondrava reads this data on this computer and sums it up briefly, so answers and reminders can take your routine and health into account. All read only; the original data is never changed.</translation>
+    </message>
+    <message>
+        <source>健康</source>
+        <translation>Health</translation>
+    </message>
+    <message>
+        <source>Apple 健康</source>
+        <translation>Apple Health</translation>
+    </message>
+    <message>
+        <source>日历</source>
+        <translation>Calendar</translation>
+    </message>
+    <message>
+        <source>读取日历</source>
+        <translation>Read calendars</translation>
+    </message>
+    <message>
+        <source>日历权限未开启</source>
+        <translation>No access to calendars</translation>
+    </message>
+    <message>
+        <source>选择岚朵可以读取的日历文件夹：%1</source>
+        <translation>Choose a calendar folder Ondrava may read: %1</translation>
+    </message>
+    <message>
+        <source>去开启</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>数据只在这台设备上读取和汇总。对话时，健康数据只把汇总（例如“近 7 天日均步数”）发给你选择的模型服务，不发原始记录；日历则会把日程的标题、时间和地点发给模型服务。健康汇总保存在本机，开启多设备同步时加密同步到你的其他设备；日历不保存、不同步。随时可以关闭。</source>
+        <translation>Data is read and summed up on this device only. In conversations, only health summaries (such as “average daily steps over 7 days”) go to the model service you chose, never the raw records; calendar reading sends event titles, times and places to the model service. Health summaries are kept on this device and, with sync on, synced encrypted to your other devices; calendars are neither stored nor synced. You can switch this off at any time.</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+class CalendarReader;
+class DataSources;
+
+// The data-sources screen: health summaries from the phone, the calendar switch with its
+// consent and permission row, and the access read again whenever the application is back.
+class DataSourcesScreenModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by ConnectorScreens")
+    Q_PROPERTY(int days READ days NOTIFY changed)
+    Q_PROPERTY(QString healthSubtitle READ healthSubtitle NOTIFY changed)
+    Q_PROPERTY(bool calendarOn READ calendarOn NOTIFY changed)
+    Q_PROPERTY(QString calendarSubtitle READ calendarSubtitle NOTIFY changed)
+    Q_PROPERTY(bool calendarDenied READ calendarDenied NOTIFY changed)
+    Q_PROPERTY(bool showsPermissionRow READ showsPermissionRow NOTIFY changed)
+    Q_PROPERTY(bool consenting READ consenting NOTIFY changed)
+    Q_PROPERTY(QStringList calendarNotes READ calendarNotes CONSTANT)
+    Q_PROPERTY(QString folder READ folder NOTIFY changed)
+public:
+    DataSourcesScreenModel(DataSources *sources, CalendarReader *reader, QObject *parent = nullptr);
+
+    int days() const { return m_days; }
+    QString healthSubtitle() const;
+    bool calendarOn() const;
+    QString calendarSubtitle() const;
+    bool calendarDenied() const { return m_calendarDenied; }
+    bool showsPermissionRow() const;
+    bool consenting() const { return m_consenting; }
+    QStringList calendarNotes() const;
+    QString folder() const;
+
+    // When the screen is shown: counts the days of health summaries again.
+    Q_INVOKABLE void appear();
+    // Off at once; on asks for consent the first time, then for access.
+    Q_INVOKABLE void toggleCalendar(bool on);
+    // The consent sheet's answer.
+    Q_INVOKABLE void decide(bool accept);
+    // The permission row: asks for the calendar folder.
+    Q_INVOKABLE void openPermission();
+    // The application became active again.
+    Q_INVOKABLE void applicationActivated();
+
+signals:
+    void changed();
+
+private:
+    void requestAccess();
+
+    QPointer<DataSources> m_sources;
+    QPointer<CalendarReader> m_reader;
+    int m_days = 0;
+    bool m_calendarDenied = false;
+    bool m_consenting = false;
+};
