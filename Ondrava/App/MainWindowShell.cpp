@@ -2,6 +2,7 @@
 
 #include "AppContainer.h"
 #include "AppDefaults.h"
+#include "CalendarReader.h"
 #include "CalendarServices.h"
 #include "HolidayStore.h"
 #include "MacAppDelegate.h"
@@ -12,6 +13,7 @@
 #include "ContextLoader.h"
 #include "ChatLayoutLog.h"
 #include "ChatViewModel.h"
+#include "DataSources.h"
 #include "DataStore.h"
 #include "ExploreScreenModel.h"
 #include "GoalsScreenModel.h"
@@ -260,7 +262,16 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     calendarHooks.macNavigation = [mac = QPointer<MacNavigation>(m_mac)] { return mac.data(); };
     calendarHooks.showMainWindow = [] { showMainWindow(); };
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
+    calendarHooks.selfPersonId = selfPerson;
+    // The calendars' events show only while calendar reading is switched on.
+    DataSources *sources = &container.sources();
+    CalendarReader *reader = &container.calendarReader();
+    calendarHooks.events = [sources, reader](const Day &day, int days) {
+        return sources->calendarRead() ? reader->events(day, days) : QList<SourceContext::Event>();
+    };
     m_calendarServices = new CalendarServices(std::move(calendarHooks), this);
+    connect(sources, &DataSources::calendarReadChanged, m_calendarServices, &CalendarServices::eventsChanged);
+    connect(reader, &CalendarReader::statusChanged, m_calendarServices, &CalendarServices::eventsChanged);
 
     for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
         connect(&settings, signal, m_home, &HomeScreenModel::refresh);

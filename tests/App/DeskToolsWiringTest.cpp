@@ -1,4 +1,8 @@
 #include "AppContainer.h"
+#include "AppDefaults.h"
+#include "CalendarReader.h"
+#include "CalendarStore.h"
+#include "DataSources.h"
 #include "Appearance.h"
 #include "CalculatorModel.h"
 #include "DataStore.h"
@@ -15,6 +19,8 @@
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -118,7 +124,10 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
     WarningCollector warnings;
     {
         QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        AppContainer::Environment environment;
+        environment.calendars = std::make_shared<VdirCalendarStore>([] { return CalendarReader::folderIn(appDefaults()); },
+                                                                    [] { return QString(); });
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
         ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr);
         QQuickWindow *window = mainWindow();
@@ -130,6 +139,20 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findNamed(window->contentItem(), "calendar-view")); }, 2000));
         EXPECT_FALSE(findNamed(view, "tool-close")->isVisible());
         EXPECT_EQ(app.shell().mac().selectionRaw(), QStringLiteral("calendar"));
+
+        // An event of the user's calendars joins today once calendar reading is switched on.
+        const QString folder = CalendarReader::folderIn(appDefaults()) + QStringLiteral("/home");
+        QDir().mkpath(folder);
+        QFile ics(folder + QStringLiteral("/today.ics"));
+        ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
+        const QByteArray today = Day::fromLocal(QDateTime::currentDateTime()).description().remove(u'-').toLatin1();
+        ics.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART;VALUE=DATE:"
+                  + today + "\r\nSUMMARY:年会\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        ics.close();
+        app.container().calendarReader().refreshStatus();
+        app.container().sources().setCalendarRead(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findNamed(view, "cal-item-e0-" + Day::fromLocal(QDateTime::currentDateTime()).description()); }, 2000));
+        app.container().sources().setCalendarRead(false);
 
         const auto feature = HotkeyFeature::byId(QStringLiteral("calendar"));
         ASSERT_TRUE(feature && feature->action());

@@ -345,6 +345,10 @@ TEST_F(CalendarToolTest, CalendarEventsShowBesideTheRecordsAndOpenNothing)
     model->openItem(1);
     EXPECT_EQ(handovers.size(), 0);
     EXPECT_EQ(windowShown, 0);
+    // Reading switched off: the events go at once.
+    events.clear();
+    emit services->eventsChanged();
+    EXPECT_EQ(cell(*model, today).dots, QStringList{u"reminder"_qs});
 }
 
 // The view as the main window shows it (no close action) and as the floating panel does.

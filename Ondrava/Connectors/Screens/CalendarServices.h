@@ -57,6 +57,10 @@ public:
     void refreshHolidays() const;
     QList<SourceContext::Event> events(const Day &day, int days) const;
 
+signals:
+    // What `events` gives may have changed (reading switched, calendars readable or not).
+    void eventsChanged();
+
 private:
     Hooks m_hooks;
 };

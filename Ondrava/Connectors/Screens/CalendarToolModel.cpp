@@ -132,6 +132,7 @@ void CalendarToolModel::setServices(CalendarServices *services)
                 }
             });
         }
+        m_connections << connect(services, &CalendarServices::eventsChanged, this, &CalendarToolModel::rebuild);
         if (HolidayStore *holidays = services->holidays())
             m_connections << connect(holidays, &HolidayStore::indexChanged, this, &CalendarToolModel::rebuild);
         services->refreshHolidays();
