@@ -31,6 +31,8 @@
 #include "HolidayStore.h"
 #include "Notifier.h"
 #include "OwnerAuthenticator.h"
+#include "PlatformShims.h"
+#include "RecordCardActions.h"
 #include "ReminderScheduler.h"
 #include "AppLanguage.h"
 #include "AddressBook.h"
@@ -312,6 +314,17 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     });
     ToolRegistry *registry = m_registry.get();
     setShownToolLookup([registry](const QString &name) { return registry->byName(name); });
+
+    // The chat's card buttons act on the same records; no alarm service exists yet, so alarm
+    // buttons change only their cards.
+    RecordCardActions::Hooks cardHooks;
+    cardHooks.onChanged = recordsChanged;
+    cardHooks.selfId = selfPerson;
+    cardHooks.openAddress = [opener = std::make_shared<DesktopAddressOpener>()](const QUrl &url) {
+        return opener->open(url);
+    };
+    cardHooks.openCalendar = [](const QDateTime &) { return openCalendarApp(); };
+    m_cardActions = std::make_shared<RecordCardActions>(*m_store, std::move(cardHooks));
 
     AgentRunner::Config config;
     config.llm = m_llm;

@@ -24,6 +24,7 @@ class ChatService;
 class ContextLoader;
 class DataStore;
 class ModelList;
+class CardActions;
 class FamilyBindingHost;
 class NoFamilyBinding;
 class SelfBinding;
@@ -149,6 +150,8 @@ public:
     SyncState &syncState() const { return *m_syncState; }
     SyncState &familyState() const { return *m_familyState; }
     SelfBinding &selfBinding() const { return *m_selfBinding; }
+    // The chat's card buttons and card refresh, made after the tool registry.
+    const std::shared_ptr<CardActions> &cardActions() const { return m_cardActions; }
     FamilyBindingHost &familyBinding() const;
     // The person record bound as the user ("family.selfPersonUid" of the user defaults), when
     // that record exists.
@@ -227,6 +230,7 @@ private:
     std::unique_ptr<ScopedSyncSource> m_personalScope;
     std::unique_ptr<SyncEngine> m_familyEngine;
     std::unique_ptr<SyncEngine> m_syncEngine;
+    std::shared_ptr<CardActions> m_cardActions;
     std::unique_ptr<CalculatorModel> m_calculator;
     std::unique_ptr<AssetVault> m_assetVault;
     std::unique_ptr<AssetDraftSlot> m_assetDraft;

@@ -255,6 +255,7 @@ ChatEnvironment OndravaMacApp::chatEnvironment()
     chat.plans = m_container->sharedPlans();
     chat.rescheduleReminders = [graph] { graph->recordsChanged(); };
     chat.selfPersonId = [graph] { return graph->selfPersonId(); };
+    chat.cardActions = m_container->cardActions();
     chat.settings = &settings;
     chat.aiConsent = [&settings] { return settings.aiConsent(); };
     chat.setAiConsent = [&settings](bool value) { settings.setAiConsent(value); };

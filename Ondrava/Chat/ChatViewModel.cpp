@@ -70,8 +70,6 @@ ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
         connect(settings, &AppSettings::activeProviderChanged, this, &ChatViewModel::checkConsentTarget);
         connect(settings, &AppSettings::baseURLChanged, this, &ChatViewModel::checkConsentTarget);
     }
-    if (m_env.store && !m_env.cardActions)
-        m_env.cardActions = std::make_shared<StoreCardActions>(*m_env.store);
     if (m_env.store && !m_env.plans)
         m_env.plans = std::make_shared<PlanRepository>(*m_env.store, nullptr);
     if (!m_env.refreshCard && m_env.cardActions) {

@@ -3,6 +3,7 @@
 #include "CardActions.h"
 #include "ChatViewModel.h"
 #include "DataStore.h"
+#include "RecordCardActions.h"
 #include "RecordNumbers.h"
 
 #include <QJsonDocument>
@@ -26,6 +27,9 @@ protected:
         env.toast = [this](const QString &t) { toasts << t; };
         env.today = [this] { return today; };
         env.rescheduleReminders = [this] { ++reschedules; };
+        RecordCardActions::Hooks hooks;
+        hooks.now = [this] { return today.localDate(10 * 60); };
+        env.cardActions = std::make_shared<RecordCardActions>(store, std::move(hooks));
         vm = std::make_unique<ChatViewModel>(env);
     }
 
@@ -122,7 +126,7 @@ TEST_F(ChatCardActionsTest, ButtonsChangeTheRecordAndLeaveAnEventLine)
     EXPECT_EQ(store.reminder(id)->day(), (Day{2025, 3, 6}));
     EXPECT_EQ(storedCard(row.id).date, QStringLiteral("2025-03-06"));
     EXPECT_EQ(store.messages(conversation).last().content,
-              QStringLiteral("[卡片操作] 用户把提醒「交房租」（2025-03-05）推迟到 2025-03-06"));
+              QStringLiteral("[卡片操作] 用户把提醒「交房租」（2025-03-05 09:00）推迟到 2025-03-06 09:00"));
     EXPECT_EQ(vm->messages().size(), 2); // reloaded
 
     vm->performCardAction(vm->messages().first(), CardAction::complete);
@@ -142,7 +146,7 @@ TEST_F(ChatCardActionsTest, AFailingButtonStoresNothing)
     // The refreshed card shows the record as gone; a button on the stored card still fails cleanly.
     EXPECT_EQ(vm->cards().value(row.id).state, QStringLiteral("deleted"));
     vm->performCardAction(row.id, QStringLiteral("delete"));
-    ASSERT_EVENTUALLY_EQ(toasts, QStringList{recordGoneText()});
+    ASSERT_EVENTUALLY_EQ(toasts, QStringList{QStringLiteral("这条提醒已经不存在了")});
     EXPECT_EQ(store.messages(conversation).size(), 1);
     EXPECT_EQ(storedCard(row.id).state, QStringLiteral("active"));
     // Unknown action names and rows without a card do nothing.

@@ -3,6 +3,7 @@
 #include "ChatViewModel.h"
 #include "DataStore.h"
 #include "QmlTestHelpers.h"
+#include "RecordCardActions.h"
 #include "RecordNumbers.h"
 #include "TestEnvironment.h"
 
@@ -32,6 +33,7 @@ protected:
         env.toast = [this](const QString &t) { toasts << t; };
         settings = std::make_unique<AppSettings>();
         env.settings = settings.get();
+        env.cardActions = std::make_shared<RecordCardActions>(*store, RecordCardActions::Hooks{});
         vm = std::make_unique<ChatViewModel>(env);
         screen = vm.get();
     }
@@ -104,7 +106,7 @@ TEST_F(ChatCardWiringTest, ButtonsAndChipsOfACardWorkFromTheScreen)
     ASSERT_EVENTUALLY(store->reminder(id)->done());
     ASSERT_EVENTUALLY(find(QStringLiteral("chat-event-line")));
     EXPECT_EQ(find(QStringLiteral("chat-event-text"))->property("text").toString(),
-              QStringLiteral("你把提醒「交房租」（2025-03-05）标记为已完成"));
+              QStringLiteral("你把提醒「交房租」（2025-03-05 09:00）标记为已完成"));
 
     QQuickItem *chip = find(QStringLiteral("suggestion-明天再看"));
     ASSERT_TRUE(chip);
@@ -116,8 +118,14 @@ TEST_F(ChatCardWiringTest, ButtonsAndChipsOfACardWorkFromTheScreen)
 
 TEST_F(ChatCardWiringTest, AnEditChipOpensTheRecordsScreen)
 {
+    // A card stands for a stored record; one without its record shows as deleted, without chips.
+    const qint64 id = nextRecordNumber<Reminder>();
+    store->context().insert(std::make_shared<Reminder>(id, QStringLiteral("交房租"), QString(), Day{2025, 3, 5}.dayNumber(),
+                                                       QStringLiteral("NONE"), false, std::nullopt, QDateTime::currentDateTime()));
+    ASSERT_TRUE(store->save());
     chatcard::ChatCard card;
     card.type = QStringLiteral("reminder");
+    card.id = id;
     card.title = QStringLiteral("交房租");
     card.suggestions = {{QStringLiteral("改一下"), QStringLiteral("edit"), std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
     vm->sendIntent({QStringLiteral("交房租"), card, QStringLiteral("交房租")});
