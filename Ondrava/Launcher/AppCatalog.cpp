@@ -76,6 +76,12 @@ std::optional<InstalledApp> AppCatalog::app(const QString &id) const
     return std::nullopt;
 }
 
+QString AppCatalog::iconName(const QString &id) const
+{
+    QMutexLocker lock(&m_iconLock);
+    return m_icons.value(id);
+}
+
 void AppCatalog::startQuery()
 {
     if (std::exchange(m_started, true))
@@ -106,6 +112,10 @@ void AppCatalog::apply(const Scan &result)
     if (result.apps != m_apps) {
         m_apps = result.apps;
         emit appsChanged();
+    }
+    {
+        QMutexLocker lock(&m_iconLock);
+        m_icons = result.icons;
     }
     m_lastComplete = result.complete;
     m_lastScan = QDateTime::currentDateTimeUtc();
@@ -146,8 +156,11 @@ AppCatalog::Scan AppCatalog::scan(const QStringList &folders)
             if (seen.contains(id))
                 continue;
             seen.insert(id);
-            if (const auto entry = DesktopApplications::read(path, id))
+            if (const auto entry = DesktopApplications::read(path, id)) {
                 result.apps.append(appFrom(*entry));
+                if (!entry->icon.isEmpty())
+                    result.icons.insert(id, entry->icon);
+            }
         }
     }
     return result;

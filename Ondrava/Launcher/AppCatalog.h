@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QFutureWatcher>
+#include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -27,6 +29,8 @@ public:
         // False when a folder that exists could not be listed: what it holds is unknown, so
         // nothing may be taken as uninstalled because of this scan.
         bool complete = true;
+        // The Icon value of each application that names one.
+        QHash<QString, QString> icons;
     };
 
     // `folders` in order of precedence; the desktop's own when empty.
@@ -40,6 +44,8 @@ public:
     bool scanning() const { return m_scanning; }
     bool rescanRequested() const { return m_rescanRequested; }
     bool lastScanComplete() const { return m_lastComplete; }
+    // The entry's Icon value: a theme name or a file path; empty when it names none.
+    QString iconName(const QString &id) const;
 
     // The first scan and the folder watch; once.
     void startQuery();
@@ -66,6 +72,8 @@ private:
 
     QStringList m_folders;
     QList<InstalledApp> m_apps;
+    QHash<QString, QString> m_icons;
+    mutable QMutex m_iconLock;
     std::optional<QDateTime> m_lastScan;
     bool m_scanning = false;
     bool m_rescanRequested = false;

@@ -102,6 +102,9 @@ std::optional<DesktopApplicationEntry> read(const QString &path, const QString &
     }
     entry.program = QFileInfo(fromUtf8(g_app_info_get_executable(G_APP_INFO(info.get())))).fileName();
     entry.categories = fromUtf8(g_desktop_app_info_get_categories(info.get())).split(u';', Qt::SkipEmptyParts);
+    char *icon = g_key_file_get_string(keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ICON, nullptr);
+    entry.icon = fromUtf8(icon).trimmed();
+    g_free(icon);
     if (entry.name.isEmpty())
         entry.name = entry.plainName.isEmpty() ? QFileInfo(id).completeBaseName() : entry.plainName;
     return entry;

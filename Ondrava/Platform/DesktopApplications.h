@@ -17,6 +17,7 @@ struct DesktopApplicationEntry
     QStringList keywords;
     QString program;     // the file name of Exec's program
     QStringList categories;
+    QString icon;        // Icon: a theme name or a file path
 
     bool operator==(const DesktopApplicationEntry &) const = default;
 };
