@@ -1,6 +1,8 @@
 #include "AppContainer.h"
 
 #include "AccessibilityBus.h"
+#include "AppCatalog.h"
+#include "DesktopApplications.h"
 #include "AgentRunner.h"
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
@@ -400,6 +402,9 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     SpeechRecognizer::setShared(m_speechRecognizer);
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
+    m_appCatalog = std::make_unique<AppCatalog>(environment.applicationFolders);
+    m_applicationLauncher = environment.applicationLauncher ? environment.applicationLauncher
+                                                            : std::shared_ptr<ApplicationLauncher>(createApplicationLauncher());
     m_hotkeys = environment.hotkeys;
     m_accessibility = environment.accessibility ? environment.accessibility : std::make_shared<NullAccessibilityBus>();
     m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <QObject>
 #include <QString>
 
@@ -15,6 +17,8 @@ class AssetVault;
 class OwnerAuthenticator;
 class AppSettings;
 class CalculatorModel;
+class AppCatalog;
+class ApplicationLauncher;
 class MarkdownModel;
 class ClipboardAccess;
 class ClipboardStore;
@@ -97,6 +101,10 @@ public:
         std::shared_ptr<FolderChooser> folderChooser;
         // The clipboard the history watches; none keeps no history.
         std::shared_ptr<ClipboardAccess> clipboard;
+        // Starts installed applications; none starts them through GIO.
+        std::shared_ptr<ApplicationLauncher> applicationLauncher;
+        // The folders of desktop entries the catalogue lists; none: the XDG data folders.
+        QStringList applicationFolders;
     };
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
@@ -161,6 +169,10 @@ public:
     SyncEngine &familyEngine() const { return *m_familyEngine; }
     // The desk tools' models: every view of a tool shows its one model.
     CalculatorModel &calculator() const { return *m_calculator; }
+    // The installed applications (scanned from the first launcher showing or launch pass on) and
+    // what starts them: the launcher's, and any other role's that opens applications.
+    AppCatalog &appCatalog() const { return *m_appCatalog; }
+    ApplicationLauncher &applicationLauncher() const { return *m_applicationLauncher; }
     // The process's one vault, the draft a chat message left for the asset editor, and the
     // vault's gateway to the store.
     AssetVault &assetVault() const { return *m_assetVault; }
@@ -232,6 +244,8 @@ private:
     std::unique_ptr<SyncEngine> m_syncEngine;
     std::shared_ptr<CardActions> m_cardActions;
     std::unique_ptr<CalculatorModel> m_calculator;
+    std::unique_ptr<AppCatalog> m_appCatalog;
+    std::shared_ptr<ApplicationLauncher> m_applicationLauncher;
     std::unique_ptr<AssetVault> m_assetVault;
     std::unique_ptr<AssetDraftSlot> m_assetDraft;
     std::unique_ptr<AssetRepository> m_assets;

@@ -61,6 +61,12 @@
 #include "FloatingPanel.h"
 #include "GlobalSearchModel.h"
 #include "QuickAskController.h"
+#include "AppCatalog.h"
+#include "AppIconProvider.h"
+#include "LauncherFolders.h"
+#include "LauncherModel.h"
+#include "LauncherUsage.h"
+#include "MiniHUD.h"
 #include "MacNavigation.h"
 #include "Navigator.h"
 #include "Records.h"
@@ -286,6 +292,8 @@ OndravaMacApp::~OndravaMacApp()
     HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
     HotkeyFeature::setAction(QStringLiteral("globalSearch"), {});
     HotkeyFeature::setAction(QStringLiteral("quickAsk"), {});
+    HotkeyFeature::setAction(QStringLiteral("launcher"), {});
+    delete m_launcherPanel;
     // Its chat model holds the container's runner and store.
     delete m_quickAsk;
     // The tools' panels outlive this object; their views hold the container's models.
@@ -383,6 +391,7 @@ void OndravaMacApp::startAfterFirstFrame()
         if (std::exchange(m_launched, true))
             return;
         buildTray();
+        m_container->appCatalog().startQuery();
         // The launch pass over the hotkeys; only features whose code is here take a key.
         for (const HotkeyFeature &feature : HotkeyFeature::all())
             feature.apply();
@@ -453,6 +462,41 @@ void OndravaMacApp::buildFloatingPanels()
     m_quickAsk = new QuickAskController(std::move(quick), this);
     QuickAskController::setShared(m_quickAsk);
     HotkeyFeature::setAction(QStringLiteral("quickAsk"), [this] { m_quickAsk->toggle(); });
+
+    buildLauncher();
+}
+
+void OndravaMacApp::buildLauncher()
+{
+    AppCatalog *catalog = &m_container->appCatalog();
+    m_engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider(catalog));
+    LauncherEnvironment env;
+    env.catalog = catalog;
+    env.usage = &LauncherUsage::shared();
+    env.folders = &LauncherFolders::shared();
+    env.launcher = &m_container->applicationLauncher();
+    env.notify = [](const QString &text) { MiniHUD::show(text, QStringLiteral("exclamationmark.triangle.fill"), 3); };
+    m_launcherModel = new LauncherModel(std::move(env), this);
+    ToolPanelController::Spec spec;
+    spec.id = QStringLiteral("launcher");
+    spec.title = tr("应用启动器");
+    spec.closesOnDeactivate = true;
+    spec.size = [](const QRect &area) {
+        return QSize(std::min(area.width() - 80, 860), std::min(area.height() - 120, 640));
+    };
+    spec.verticalBias = 0.12;
+    m_launcherPanel = new ToolPanelController(std::move(spec), this);
+    m_launcherPanel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Launcher/LauncherView.qml")), [this] {
+                                     return QVariantMap{
+                                         {QStringLiteral("model"), QVariant::fromValue<QObject *>(m_launcherModel)}};
+                                 }});
+    // The started application takes the focus; nothing is handed back.
+    connect(m_launcherModel, &LauncherModel::launched, m_launcherPanel, [this] { m_launcherPanel->close(false); });
+    HotkeyFeature::setAction(QStringLiteral("launcher"), [this] {
+        if (!m_launcherPanel->isVisible())
+            m_launcherModel->prepare();
+        m_launcherPanel->toggle();
+    });
 }
 
 void OndravaMacApp::openSearchHit(const SearchHit &hit)

@@ -24,6 +24,8 @@ class QMenu;
 class QQmlApplicationEngine;
 class GlobalSearchModel;
 class QuickAskController;
+class LauncherModel;
+class ToolPanelController;
 struct ChatEnvironment;
 class WindowActivation;
 struct SearchHit;
@@ -55,6 +57,9 @@ public:
     // The tray dashboard's panel and the desktop permissions.
     MenuBarPanelController &menuBar() const { return *m_menuBar; }
     MacPermissionsMonitor &permissions() const { return *m_permissions; }
+    // The launcher's model and panel.
+    LauncherModel &launcher() const { return *m_launcherModel; }
+    ToolPanelController &launcherPanel() const { return *m_launcherPanel; }
 
     QString storeLocation() const;
     qint64 recordCount() const;
@@ -97,6 +102,8 @@ private:
     void handleAsk(const QString &text, std::function<void(const QString &)> reply);
     // What every chat model of the program runs with (the main chat adds its read-aloud hooks).
     ChatEnvironment chatEnvironment();
+    // The launcher's model, panel and hotkey over the container's catalogue.
+    void buildLauncher();
 
     MacAppDelegate *m_delegate = nullptr;
     std::unique_ptr<AppContainer> m_container;
@@ -111,6 +118,8 @@ private:
     std::unique_ptr<WindowActivation> m_windowActivation;
     GlobalSearchModel *m_globalSearch = nullptr;
     QuickAskController *m_quickAsk = nullptr;
+    LauncherModel *m_launcherModel = nullptr;
+    ToolPanelController *m_launcherPanel = nullptr;
     MacRefreshTimer *m_refresh = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QMenu> m_trayMenu;

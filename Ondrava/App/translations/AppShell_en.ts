@@ -81,6 +81,10 @@
 <context>
     <name>OndravaMacApp</name>
     <message>
+        <source>应用启动器</source>
+        <translation>Launcher</translation>
+    </message>
+    <message>
         <source>打开岚朵</source>
         <translation>Open Ondrava</translation>
     </message>
@@ -173,25 +177,33 @@
         <translation>Ondrava cannot start</translation>
     </message>
     <message>
+        <source>没有可发送的文字</source>
+        <translation>There is no text to send</translation>
+    </message>
+    <message>
         <source>ondrava ask 后面要写上问题。</source>
         <translation>Write the question after ondrava ask.</translation>
     </message>
     <message>
         <source>用法：ondrava [链接或文件…]
       ondrava ask 问题…
+      ondrava quick-ask [文字…]
       ondrava --gallery
       ondrava --help
 
   ask 问题…   把问题交给岚朵（没有运行时先启动它），打印回答
+  quick-ask   打开随手问，带上这段文字（不写时读标准输入）
   --gallery   显示界面组件
   --help      显示这段说明
 </source>
         <translation>Usage: ondrava [links or files…]
        ondrava ask QUESTION…
+       ondrava quick-ask [TEXT…]
        ondrava --gallery
        ondrava --help
 
   ask QUESTION…  hand the question to Ondrava (starting it when it is not running) and print the answer
+  quick-ask      open Quick Ask with this text (standard input when none is given)
   --gallery      show the interface components
   --help         show this text
 </translation>

@@ -34,4 +34,26 @@
         <translation>No microphone is available</translation>
     </message>
 </context>
+<context>
+    <name>DesktopApplications</name>
+    <message>
+        <source>这个应用的启动项无法使用</source>
+        <translation>This app’s desktop entry cannot be used</translation>
+    </message>
+    <message>
+        <source>应用没有启动</source>
+        <translation>The app did not start</translation>
+    </message>
+</context>
+<context>
+    <name>InstanceBus</name>
+    <message>
+        <source>没有可发送的文字</source>
+        <translation>There is no text to send</translation>
+    </message>
+    <message>
+        <source>岚朵没有响应</source>
+        <translation>Ondrava did not respond</translation>
+    </message>
+</context>
 </TS>

@@ -46,4 +46,104 @@
         <translation>Ondrava is still starting</translation>
     </message>
 </context>
+<context>
+    <name>QuickAskController</name>
+    <message>
+        <source>随手问</source>
+        <translation>Quick Ask</translation>
+    </message>
+</context>
+<context>
+    <name>QuickAskView</name>
+    <message>
+        <source>想对选中的内容做什么？直接回车就是「帮我看看」</source>
+        <translation>What should I do with the selection? Press Return for “take a look”</translation>
+    </message>
+    <message>
+        <source>问岚朵，或让它帮你办件事</source>
+        <translation>Ask Ondrava, or have it do something for you</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>发送（↩）</source>
+        <translation>Send (↩)</translation>
+    </message>
+    <message>
+        <source>先在设置里配置模型 API Key，就可以开始对话了</source>
+        <translation>Set up a model API key in Settings to start chatting</translation>
+    </message>
+    <message>
+        <source>正在读取选中的文字…</source>
+        <translation>Reading the selected text…</translation>
+    </message>
+    <message>
+        <source>来自「%1」的选中文字</source>
+        <translation>Selected in “%1”</translation>
+    </message>
+    <message>
+        <source>选中的文字</source>
+        <translation>Selected text</translation>
+    </message>
+    <message>
+        <source>不带这段文字</source>
+        <translation>Leave this text out</translation>
+    </message>
+    <message>
+        <source>开启辅助功能后，会自动带上你在其他 App 里选中的文字</source>
+        <translation>Turn on accessibility to bring along the text you select in other apps</translation>
+    </message>
+    <message>
+        <source>去开启</source>
+        <translation>Turn on</translation>
+    </message>
+    <message>
+        <source>不再提示</source>
+        <translation>Don’t show again</translation>
+    </message>
+    <message>
+        <source>在「%1」中 · 没有选中文字</source>
+        <translation>In “%1” · nothing selected</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>换行</source>
+        <translation>New line</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>新对话</source>
+        <translation>New chat</translation>
+    </message>
+    <message>
+        <source>在主窗口继续</source>
+        <translation>Continue in main window</translation>
+    </message>
+</context>
+<context>
+    <name>QuickAskMessages</name>
+    <message>
+        <source>显示更早的消息（还有 %1 条）</source>
+        <translation>Show earlier messages (%1 more)</translation>
+    </message>
+</context>
+<context>
+    <name>QuickAskUserBubble</name>
+    <message>
+        <source>来自「%1」的选中文字</source>
+        <translation>What I selected in “%1”</translation>
+    </message>
+    <message>
+        <source>我选中的内容</source>
+        <translation>What I selected</translation>
+    </message>
+</context>
 </TS>

@@ -1003,4 +1003,50 @@
         <translation>Tray</translation>
     </message>
 </context>
+<context>
+    <name>HotkeySettingsRow</name>
+    <message>
+        <source>快捷键</source>
+        <translation>Hotkeys</translation>
+    </message>
+    <message>
+        <source>应用启动器、全局搜索、日历、剪贴板等 %1 个功能</source>
+        <translation>Launcher, global search, calendar, clipboard and more: %1 features</translation>
+    </message>
+</context>
+<context>
+    <name>HotkeySettingsView</name>
+    <message>
+        <source>快捷键</source>
+        <translation>Hotkeys</translation>
+    </message>
+    <message>
+        <source>全部恢复默认</source>
+        <translation>Restore all defaults</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>快捷键只在岚朵运行时有效：关掉主窗口后岚朵仍在后台运行，退出后就不再响应。按下录制按钮后输入新的组合，按 ⌫ 清除，按 Esc 取消。</source>
+        <translation>Hotkeys work only while Ondrava runs: it keeps running in the background after you close the main window, and stops responding once you quit. Click a field and press the new combination; ⌫ clears it, Esc cancels.</translation>
+    </message>
+    <message>
+        <source>开启「登录时启动」，开机后快捷键就能用</source>
+        <translation>Turn on “Start at login” so hotkeys work right after you log in</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore default</translation>
+    </message>
+    <message>
+        <source>按下新组合…</source>
+        <translation>Press a combination…</translation>
+    </message>
+    <message>
+        <source>未设置</source>
+        <translation>Not set</translation>
+    </message>
+</context>
 </TS>

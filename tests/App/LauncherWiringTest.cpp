@@ -1,0 +1,71 @@
+#include "AppCatalog.h"
+#include "AppContainer.h"
+#include "DataStore.h"
+#include "DesktopApplications.h"
+#include "Eventually.h"
+#include "HotkeyFeature.h"
+#include "LauncherModel.h"
+#include "OndravaMacApp.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+#include "ToolPanel.h"
+#include "ToolPanelController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class RecordingLauncher : public ApplicationLauncher
+{
+public:
+    std::optional<QString> launch(const QString &desktopFile) override
+    {
+        launches << desktopFile;
+        return std::nullopt;
+    }
+    bool reveal(const QString &) override { return true; }
+    QStringList launches;
+};
+
+class LauncherWiringTest : public OndravaTest
+{
+};
+
+} // namespace
+
+TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchClosesIt)
+{
+    QTemporaryDir folder;
+    QFile entry(folder.filePath("wechat.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=微信\nExec=true\n");
+    entry.close();
+
+    auto launcher = std::make_shared<RecordingLauncher>();
+    AppContainer::Environment environment;
+    environment.applicationLauncher = launcher;
+    environment.applicationFolders = {folder.path()};
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+    ASSERT_TRUE(container);
+    WarningCollector warnings;
+    {
+        OndravaMacApp app(std::move(container), nullptr);
+        const auto action = HotkeyFeature::byId(QStringLiteral("launcher"))->action();
+        ASSERT_TRUE(action);
+        action();
+        ASSERT_EVENTUALLY(app.launcherPanel().isVisible());
+        ASSERT_EVENTUALLY(app.container().appCatalog().count() == 1);
+        app.launcher().setQuery(QStringLiteral("wx"));
+        ASSERT_EQ(app.launcher().items().size(), 1);
+        app.launcher().activate();
+        EXPECT_EQ(launcher->launches, QStringList{folder.filePath("wechat.desktop")});
+        EXPECT_FALSE(app.launcherPanel().isVisible());
+    }
+    EXPECT_FALSE(HotkeyFeature::byId(QStringLiteral("launcher"))->action());
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
