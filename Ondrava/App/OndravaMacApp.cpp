@@ -3,6 +3,7 @@
 #include "CalculatorModel.h"
 #include "MarkdownModel.h"
 #include "ClipboardStore.h"
+#include "CaptureExclusion.h"
 #include "FormatterModel.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
@@ -159,6 +160,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     vault.copySecret = [](const QString &text) { copyConcealed(text, 60); };
     vault.openAddress = [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); };
     vault.changed = [graph] { graph->recordsChanged(); };
+    vault.captureExclusion = createDesktopCaptureExclusion();
     m_vaultScreens = new VaultScreens(std::move(vault), this);
 
     auto *modelServices = new ModelServices(settings, &m_container->session(), &m_container->modelList(),

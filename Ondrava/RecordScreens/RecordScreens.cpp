@@ -12,6 +12,7 @@
 #include "PeopleScreenModel.h"
 #include "PersonScreenModel.h"
 #include "RemindersScreenModel.h"
+#include "VaultGateModel.h"
 #include "VaultScreenModel.h"
 
 #include <QQmlEngine>
@@ -51,6 +52,11 @@ QObject *RecordScreens::finance()
 QObject *RecordScreens::vault()
 {
     return handOver(new VaultScreenModel(m_env));
+}
+
+QObject *RecordScreens::gate()
+{
+    return handOver(new VaultGateModel(m_env.settings));
 }
 
 QObject *RecordScreens::reminders()

@@ -33,6 +33,8 @@ public:
     Q_INVOKABLE QObject *document(qint64 id, qint64 ownerId = 0);
     Q_INVOKABLE QObject *newGoal();
     Q_INVOKABLE QObject *goal(qint64 id);
+    // A records-lock gate for another role's screens (the digital assets).
+    Q_INVOKABLE QObject *gate();
 
 private:
     QObject *handOver(QObject *model) const;

@@ -11,6 +11,8 @@ Column {
     property var cardId: null
     readonly property AssetDetailModel model: root.screens && root.cardId !== null ? root.screens.detail(root.cardId, root) : null
     signal open(var id)
+    // The editor of this account, where a password is typed on this computer.
+    signal edit(var id)
 
     objectName: "account-card-section"
     topPadding: 8
@@ -26,8 +28,15 @@ Column {
     Row {
         spacing: 8
         Chip {
+            objectName: "account-fill-password"
+            visible: root.model !== null && !root.model.fields.hasSecret
+            selected: true
+            text: qsTr("填写密码")
+            onClicked: root.edit(root.cardId)
+        }
+        Chip {
             objectName: "account-open"
-            text: qsTr("打开")
+            text: qsTr("详情")
             onClicked: root.open(root.cardId)
         }
     }

@@ -1,5 +1,7 @@
 #include "SecretFieldList.h"
 
+#include "CaptureExclusion.h"
+
 #include "AssetRecord.h"
 #include "AssetSecrets.h"
 #include "AssetVault.h"
@@ -12,8 +14,18 @@ SecretFieldList::SecretFieldList(VaultServices services, VaultPrompt *prompt, QO
     : QAbstractListModel(parent), m_services(std::move(services)), m_prompt(prompt)
 {
     connect(m_services.vault, &AssetVault::lockedNow, this, &SecretFieldList::hideAll);
+    if (auto guard = m_services.captureExclusion) {
+        connect(this, &SecretFieldList::revealingChanged, this, [this, guard] { guard->setExcluded(revealing() > 0); });
+    }
     m_ticker.setInterval(1000);
     connect(&m_ticker, &QTimer::timeout, this, &SecretFieldList::tick);
+}
+
+SecretFieldList::~SecretFieldList()
+{
+    // A screen that leaves with secrets shown no longer asks for the exclusion.
+    if (m_services.captureExclusion && revealing() > 0)
+        m_services.captureExclusion->setExcluded(false);
 }
 
 void SecretFieldList::setFields(const QList<std::shared_ptr<AssetFieldRecord>> &records)
@@ -39,8 +51,15 @@ void SecretFieldList::setFields(const QList<std::shared_ptr<AssetFieldRecord>> &
     endResetModel();
     if (countDiffers)
         emit countChanged();
+    emit fieldsChanged();
     if (before != revealing())
         emit revealingChanged();
+}
+
+bool SecretFieldList::hasSecret() const
+{
+    return std::any_of(m_rows.begin(), m_rows.end(),
+                       [](const Row &row) { return AssetFieldTypes::isSecret(row.type) && !row.stored.isEmpty(); });
 }
 
 int SecretFieldList::rowOf(const QString &uid) const

@@ -21,17 +21,21 @@ class SecretFieldList : public QAbstractListModel
     QML_UNCREATABLE("made by the vault screens")
     Q_PROPERTY(int revealing READ revealing NOTIFY revealingChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    // Whether a field of a secret type holds a value (the account card offers "填写密码" otherwise).
+    Q_PROPERTY(bool hasSecret READ hasSecret NOTIFY fieldsChanged)
 
 public:
     enum Role { LabelRole = Qt::UserRole + 1, ValueRole, SealedRole, RevealedRole, TotpRole, CodeRole, SecondsRole, CanOpenRole, UrlRole };
 
     SecretFieldList(VaultServices services, VaultPrompt *prompt, QObject *parent = nullptr);
+    ~SecretFieldList() override;
 
     void setFields(const QList<std::shared_ptr<AssetFieldRecord>> &records);
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int revealing() const;
+    bool hasSecret() const;
 
     Q_INVOKABLE void reveal(int row);
     Q_INVOKABLE void hide(int row);
@@ -45,6 +49,7 @@ public:
 signals:
     void revealingChanged();
     void countChanged();
+    void fieldsChanged();
     // A sealed value was used: true for a copy, false for a reveal.
     void secretUsed(bool copied);
 

@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class CaptureExclusion;
 
 class AssetDraftSlot;
 class AssetRepository;
@@ -22,6 +25,8 @@ struct VaultServices
     std::function<void(const QString &)> openAddress;
     // Called after every write, like the other record writers.
     std::function<void()> changed;
+    // Told while secrets are shown in clear; none (and this desktop's guard) excludes nothing.
+    std::shared_ptr<CaptureExclusion> captureExclusion;
 
     void say(const QString &text) const
     {

@@ -3,6 +3,7 @@
 #include "AssetRecord.h"
 #include "AssetRepository.h"
 #include "AssetVault.h"
+#include "CaptureExclusion.h"
 #include "DataStore.h"
 #include "Eventually.h"
 #include "QmlTestHelpers.h"
@@ -13,9 +14,20 @@
 
 namespace {
 
+// Records what the screens ask of the capture guard.
+class RecordingCaptureGuard : public CaptureExclusion
+{
+public:
+    bool isAvailable() const override { return false; }
+    QString unavailableReason() const override { return {}; }
+    void setExcluded(bool excluded) override { requests << excluded; }
+    QList<bool> requests;
+};
+
 class VaultScreensTest : public OndravaTest
 {
 protected:
+    std::shared_ptr<RecordingCaptureGuard> guard = std::make_shared<RecordingCaptureGuard>();
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     AssetRepository assets{*store};
     AssetVault vault{120, {}};
@@ -34,6 +46,7 @@ protected:
         services.draft = &draft;
         services.toast = [this](const QString &t) { toasts << t; };
         services.copySecret = [this](const QString &t) { copied << t; };
+        services.captureExclusion = guard;
         screens = std::make_unique<VaultScreens>(std::move(services));
     }
 
@@ -104,12 +117,15 @@ TEST_F(VaultScreensTest, AUserSealsRevealsAndChangesTheMasterPassword)
     AssetDetailModel *detail = screens->detail(1, nullptr);
     SecretFieldList *fields = detail->fields();
     ASSERT_EQ(fields->rowCount(), 3);
+    EXPECT_TRUE(fields->hasSecret());
     fields->reveal(1);
     EXPECT_EQ(fields->data(fields->index(1), SecretFieldList::RevealedRole).toString(), QStringLiteral("Hunter2-Secret!"));
+    EXPECT_EQ(guard->requests, QList<bool>{true});
     // Locking hides what was on screen.
     AssetSettingsModel *settings = screens->settings(nullptr);
     settings->lockNow();
     EXPECT_EQ(fields->revealing(), 0);
+    EXPECT_EQ(guard->requests, (QList<bool>{true, false}));
     EXPECT_TRUE(toasts.contains(QStringLiteral("已锁定")));
 
     fields->copy(1);
@@ -143,6 +159,31 @@ TEST_F(VaultScreensTest, ASaveLeftLockedWritesNothingAndKeepsWhatWasTyped)
     ASSERT_TRUE(editor->prompt()->isPending());
     editor->prompt()->dismiss();
     EXPECT_TRUE(store->all<AssetRecord>().isEmpty());
+    EXPECT_EQ(editor->draftFields().at(1).plain, QStringLiteral("typed secret"));
+}
+
+// The vault locks again between the unlock and the parked save: sealing fails inside the
+// commit, so nothing reaches the store, the editor stays open and keeps the typed password.
+TEST_F(VaultScreensTest, ASealFailureInsideTheCommitTouchesNothing)
+{
+    VaultPrompt setup;
+    setup.park([] {});
+    answerPrompt(&setup, QStringLiteral("correct horse"), true);
+    AssetEditorModel *editor = screens->editor(0, nullptr);
+    int closed = 0;
+    QObject::connect(editor, &AssetEditorModel::closed, [&] { ++closed; });
+    editor->setProperty("title", QStringLiteral("GitHub"));
+    editor->setFieldValue(0, QStringLiteral("octo"));
+    editor->setFieldValue(1, QStringLiteral("typed secret"));
+    vault.lock();
+    editor->save();
+    ASSERT_TRUE(editor->prompt()->isPending());
+    editor->prompt()->resume();
+    EXPECT_EQ(editor->error(), QStringLiteral("主密码错误"));
+    EXPECT_EQ(closed, 0);
+    store->save();
+    EXPECT_TRUE(store->all<AssetRecord>().isEmpty());
+    EXPECT_TRUE(assets.fields(1).isEmpty());
     EXPECT_EQ(editor->draftFields().at(1).plain, QStringLiteral("typed secret"));
 }
 
@@ -260,6 +301,11 @@ TEST_F(VaultScreensTest, EveryViewLoadsWithoutWarnings)
                 s.settle(40);
                 const QString expected = name == QLatin1String("prompt") ? QStringLiteral("vault-unlock-sheet") : QStringLiteral("view");
                 ASSERT_TRUE(s.find(expected) || s.findObject(expected)) << name.toStdString();
+                // An account without a stored secret offers to enter its password on this computer.
+                if (name == QLatin1String("account card")) {
+                    ASSERT_TRUE(s.find(QStringLiteral("account-fill-password")));
+                    EXPECT_TRUE(s.find(QStringLiteral("account-fill-password"))->isVisible());
+                }
             }
             EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(QLatin1Char('\n')).toStdString();
         }

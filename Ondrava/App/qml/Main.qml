@@ -484,28 +484,69 @@ ApplicationWindow {
         AccountCardSection {
             screens: main.vaultScreens
             onOpen: id => main.navigator.goTo("assetDetail", id, "")
+            onEdit: id => main.navigator.goTo("assetEdit", id, "")
         }
     }
     Component {
         id: assetsRoot
-        AssetLibraryScreen { screens: main.vaultScreens; navigator: main.navigator; isColumnRoot: true }
+        // The library, detail and editor stay behind the records lock, as the documents do.
+        VaultGate {
+            id: libraryGate
+            property real trailingInset: 0
+            gate: main.recordScreens ? main.recordScreens.gate() : ({ locked: false, problem: "" })
+            onDismiss: main.navigator.goBack()
+            AssetLibraryScreen {
+                anchors.fill: parent
+                trailingInset: libraryGate.trailingInset
+                screens: main.vaultScreens; navigator: main.navigator; isColumnRoot: true
+            }
+        }
     }
     Component {
         id: assetsRoute
-        AssetLibraryScreen { property var route: null; screens: main.vaultScreens; navigator: main.navigator }
+        VaultGate {
+            id: libraryRouteGate
+            property var route: null
+            property real trailingInset: 0
+            gate: main.recordScreens ? main.recordScreens.gate() : ({ locked: false, problem: "" })
+            onDismiss: main.navigator.goBack()
+            AssetLibraryScreen {
+                anchors.fill: parent
+                trailingInset: libraryRouteGate.trailingInset
+                screens: main.vaultScreens; navigator: main.navigator
+            }
+        }
     }
     Component {
         id: assetDetailRoute
-        AssetDetailScreen {
+        VaultGate {
+            id: detailGate
             property var route: null
-            screens: main.vaultScreens; navigator: main.navigator; assetId: route ? route.number : 0
+            property real trailingInset: 0
+            gate: main.recordScreens ? main.recordScreens.gate() : ({ locked: false, problem: "" })
+            onDismiss: main.navigator.goBack()
+            AssetDetailScreen {
+                anchors.fill: parent
+                trailingInset: detailGate.trailingInset
+                screens: main.vaultScreens; navigator: main.navigator
+                assetId: detailGate.route ? detailGate.route.number : 0
+            }
         }
     }
     Component {
         id: assetEditRoute
-        AssetEditorScreen {
+        VaultGate {
+            id: editorGate
             property var route: null
-            screens: main.vaultScreens; navigator: main.navigator; assetId: route ? route.number : 0
+            property real trailingInset: 0
+            gate: main.recordScreens ? main.recordScreens.gate() : ({ locked: false, problem: "" })
+            onDismiss: main.navigator.goBack()
+            AssetEditorScreen {
+                anchors.fill: parent
+                trailingInset: editorGate.trailingInset
+                screens: main.vaultScreens; navigator: main.navigator
+                assetId: editorGate.route ? editorGate.route.number : 0
+            }
         }
     }
     Component {

@@ -545,4 +545,15 @@
         <translation>Don't link</translation>
     </message>
 </context>
+<context>
+    <name>AccountCardSection</name>
+    <message>
+        <source>填写密码</source>
+        <translation>Enter password</translation>
+    </message>
+    <message>
+        <source>详情</source>
+        <translation>Details</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,111 @@
+#include "AppContainer.h"
+#include "AppSettings.h"
+#include "DataStore.h"
+#include "MacAppDelegate.h"
+#include "MacNavigation.h"
+#include "MainWindowShell.h"
+#include "Navigator.h"
+#include "OndravaMacApp.h"
+#include "OwnerAuthenticator.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+#include "VaultGateModel.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QQuickItem *findVisible(QQuickItem *root, const QString &name)
+{
+    if (!root->isVisible())
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findVisible(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+int countVisible(QQuickItem *root, const QString &name)
+{
+    if (!root->isVisible())
+        return 0;
+    int count = root->objectName() == name ? 1 : 0;
+    for (QQuickItem *child : root->childItems())
+        count += countVisible(child, name);
+    return count;
+}
+
+class ScriptedOwner : public OwnerAuthenticator
+{
+public:
+    bool answer = false;
+    int asked = 0;
+    bool isAvailable() const override { return true; }
+    QString errorString() const override { return {}; }
+    void authenticateOwner(const QString &, QObject *context, Done done) override
+    {
+        ++asked;
+        QTimer::singleShot(0, context, [this, done] { done(answer); });
+    }
+};
+
+class AssetGateWiringTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        VaultGateModel::forgetOwnerVerified();
+        OwnerAuthenticator::setShared(owner);
+    }
+    void TearDown() override
+    {
+        OwnerAuthenticator::setShared(nullptr);
+        VaultGateModel::forgetOwnerVerified();
+    }
+    std::shared_ptr<ScriptedOwner> owner = std::make_shared<ScriptedOwner>();
+};
+
+} // namespace
+
+// With the records lock on, the digital assets' library, detail and editor stay hidden until the
+// owner has proved who they are, exactly as the documents vault does.
+TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
+{
+    WarningCollector warnings;
+    {
+        QString error;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container);
+        container->settings().setVaultLock(true);
+        OndravaMacApp app(std::move(container), nullptr);
+        QQuickWindow *window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+
+        app.shell().mac().openItem(QStringLiteral("assets"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findVisible(window->contentItem(), "vault-locked"); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return owner->asked == 1; }, 2000));
+        app.shell().navigator().go(Route::numbered(Route::Case::assetEdit, 0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return owner->asked == 2; }, 2000));
+        EXPECT_TRUE(findVisible(window->contentItem(), "vault-locked"));
+
+        // Once the owner answers, the gate in front opens.
+        const int locked = countVisible(window->contentItem(), "vault-locked");
+        owner->answer = true;
+        QQuickItem *button = findVisible(window->contentItem(), "vault-authenticate");
+        ASSERT_TRUE(button);
+        QMetaObject::invokeMethod(button, "clicked");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return countVisible(window->contentItem(), "vault-locked") < locked; }, 2000));
+        EXPECT_TRUE(VaultGateModel::ownerVerified());
+        window->close();
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
