@@ -55,6 +55,7 @@ class DataSources;
 class CalendarReader;
 class Connectors;
 class PlanRepository;
+class FilingCoordinator;
 enum class Policy;
 
 // Builds and owns every long-lived service of the application, in one place and in the
@@ -131,6 +132,8 @@ public:
     HolidayStore &holidays() const { return *m_holidays; }
     ProactiveService &proactive() const { return *m_proactive; }
     Assistants &assistants() const { return *m_assistants; }
+    // Files dropped on the window, opened with the program or taken from Downloads.
+    FilingCoordinator &filing() const { return *m_filing; }
     // Held by the chat while a reply streams.
     const std::shared_ptr<ReplyKeepAlive> &replyKeepAlive() const { return m_replyKeepAlive; }
     // The recogniser behind every voice input of the application.
@@ -192,6 +195,7 @@ private:
     std::unique_ptr<Connectors> m_connectors;
     std::unique_ptr<ContextLoader> m_context;
     std::shared_ptr<PlanRepository> m_plans;
+    std::unique_ptr<FilingCoordinator> m_filing;
     std::unique_ptr<ToolRegistry> m_registry;
     std::unique_ptr<AgentRunner> m_runner;
     std::unique_ptr<ChatService> m_chat;

@@ -25,6 +25,8 @@
 #include "PlanRecord.h"
 #include "PlanRepository.h"
 #include "PlanScreenServices.h"
+#include "FilingScreenServices.h"
+#include "FilingSheets.h"
 #include "PlanTotals.h"
 #include "Upcoming.h"
 #include "ProactiveService.h"
@@ -234,6 +236,14 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     calendarHooks.showMainWindow = [] { showMainWindow(); };
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
     m_calendarServices = new CalendarServices(std::move(calendarHooks), this);
+    FilingScreenServices::Hooks filingHooks;
+    filingHooks.store = &store;
+    filingHooks.recordsChanged = [container = QPointer<AppContainer>(&container)] {
+        if (container)
+            container->recordsChanged();
+    };
+    filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this), this);
 
     for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
         connect(&settings, signal, m_home, &HomeScreenModel::refresh);
@@ -276,6 +286,7 @@ QVariantMap MainWindowShell::windowProperties() const
             {QStringLiteral("meModel"), QVariant::fromValue<QObject *>(m_me)},
             {QStringLiteral("planServices"), QVariant::fromValue<QObject *>(m_planServices)},
             {QStringLiteral("calendarServices"), QVariant::fromValue<QObject *>(m_calendarServices)},
+            {QStringLiteral("filing"), QVariant::fromValue<QObject *>(m_filing)},
             {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)}};
 }
 

@@ -15,6 +15,7 @@ class GoalsScreenModel;
 class InboxScreenModel;
 class PlanScreenServices;
 class CalendarServices;
+class FilingSheets;
 class MeScreenModel;
 class RecordScreens;
 class HomeScreenModel;
@@ -73,5 +74,6 @@ private:
     MeScreenModel *m_me = nullptr;
     PlanScreenServices *m_planServices = nullptr;
     CalendarServices *m_calendarServices = nullptr;
+    FilingSheets *m_filing = nullptr;
     RecordScreens *m_records = nullptr;
 };
