@@ -62,6 +62,9 @@
 #include "ProactiveService.h"
 #include "Region.h"
 #include "ReplyKeepAlive.h"
+#include "FilingCoordinator.h"
+#include "MacAppDelegate.h"
+#include "Toaster.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
 #include "SecretStore.h"
@@ -387,6 +390,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_holidays = std::make_unique<HolidayStore>(std::move(holidays));
     // Every writer of records runs one scheduler pass.
     m_recordsChanged = [scheduler = m_scheduler.get()] { scheduler->reschedule(QDateTime::currentDateTime()); };
+    FilingCoordinator::Hooks filingHooks;
+    filingHooks.store = m_store.get();
+    filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    filingHooks.showMainWindow = [] { showMainWindow(); };
+    m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
     // After a suspend: what fell due is shown first, then a pass plans from the new now.
     m_power = std::make_unique<SystemPower>();
     QObject::connect(m_power.get(), &SystemPower::resumed, m_notifications.get(),

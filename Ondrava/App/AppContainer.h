@@ -64,6 +64,7 @@ class CalendarReader;
 class Connectors;
 class MacAlarms;
 class PlanRepository;
+class FilingCoordinator;
 enum class Policy;
 
 // Builds and owns every long-lived service of the application, in one place and in the
@@ -145,6 +146,8 @@ public:
     HolidayStore &holidays() const { return *m_holidays; }
     ProactiveService &proactive() const { return *m_proactive; }
     Assistants &assistants() const { return *m_assistants; }
+    // Files dropped on the window, opened with the program or taken from Downloads.
+    FilingCoordinator &filing() const { return *m_filing; }
     // Held by the chat while a reply streams.
     const std::shared_ptr<ReplyKeepAlive> &replyKeepAlive() const { return m_replyKeepAlive; }
     // The recogniser behind every voice input of the application.
@@ -217,6 +220,7 @@ private:
     std::unique_ptr<MacAlarms> m_alarms;
     std::unique_ptr<ContextLoader> m_context;
     std::shared_ptr<PlanRepository> m_plans;
+    std::unique_ptr<FilingCoordinator> m_filing;
     std::unique_ptr<ToolRegistry> m_registry;
     std::unique_ptr<AgentRunner> m_runner;
     std::unique_ptr<ChatService> m_chat;

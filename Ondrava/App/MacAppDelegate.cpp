@@ -43,12 +43,6 @@ void MacAppDelegate::applicationDidFinishLaunching()
     });
 }
 
-void MacAppDelegate::openFiles(const QStringList &paths)
-{
-    // Filing takes these once it exists; until then opened files are not taken.
-    Q_UNUSED(paths);
-}
-
 bool hasVisibleMainWindow()
 {
     // Floating panels are separate windows and never count.

@@ -18,9 +18,6 @@ public:
 
     // Runs once the application object has built its graph and windows.
     void applicationDidFinishLaunching();
-    // Files handed to the program (opened with it, or passed on its command line).
-    void openFiles(const QStringList &paths);
-
     // How long after launch the main window is opened when nothing is visible.
     static constexpr int ShowMainWindowDelayMs = 500;
 };

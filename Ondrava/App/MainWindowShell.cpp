@@ -32,6 +32,8 @@
 #include "ConnectorScreens.h"
 #include "Connectors.h"
 #include "DataSources.h"
+#include "FilingScreenServices.h"
+#include "FilingSheets.h"
 #include "PlanTotals.h"
 #include "Upcoming.h"
 #include "ProactiveService.h"
@@ -272,6 +274,14 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     m_calendarServices = new CalendarServices(std::move(calendarHooks), this);
     connect(sources, &DataSources::calendarReadChanged, m_calendarServices, &CalendarServices::eventsChanged);
     connect(reader, &CalendarReader::statusChanged, m_calendarServices, &CalendarServices::eventsChanged);
+    FilingScreenServices::Hooks filingHooks;
+    filingHooks.store = &store;
+    filingHooks.recordsChanged = [container = QPointer<AppContainer>(&container)] {
+        if (container)
+            container->recordsChanged();
+    };
+    filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this), this);
 
     for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
         connect(&settings, signal, m_home, &HomeScreenModel::refresh);
@@ -315,6 +325,7 @@ QVariantMap MainWindowShell::windowProperties() const
             {QStringLiteral("planServices"), QVariant::fromValue<QObject *>(m_planServices)},
             {QStringLiteral("calendarServices"), QVariant::fromValue<QObject *>(m_calendarServices)},
             {QStringLiteral("connectorScreens"), QVariant::fromValue<QObject *>(m_connectorScreens)},
+            {QStringLiteral("filing"), QVariant::fromValue<QObject *>(m_filing)},
             {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)}};
 }
 

@@ -16,6 +16,7 @@ class InboxScreenModel;
 class PlanScreenServices;
 class CalendarServices;
 class ConnectorScreens;
+class FilingSheets;
 class MeScreenModel;
 class RecordScreens;
 class HomeScreenModel;
@@ -75,5 +76,6 @@ private:
     PlanScreenServices *m_planServices = nullptr;
     CalendarServices *m_calendarServices = nullptr;
     ConnectorScreens *m_connectorScreens = nullptr;
+    FilingSheets *m_filing = nullptr;
     RecordScreens *m_records = nullptr;
 };

@@ -38,6 +38,7 @@
 #include "Toaster.h"
 #include "Appearance.h"
 #include "InstanceBus.h"
+#include "FilingCoordinator.h"
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
 #include "MacRefreshTimer.h"
@@ -366,7 +367,10 @@ void OndravaMacApp::routeURL(const QString &link)
 
 void OndravaMacApp::openFiles(const QStringList &paths)
 {
-    m_delegate->openFiles(paths);
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    m_container->filing().file(urls);
 }
 
 void OndravaMacApp::askByVoice()

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QProcess>
@@ -175,6 +176,8 @@ int main(int argc, char **argv)
             voice = true;
         else if (argument.startsWith(QLatin1String("ondrava:")))
             links << argument;
+        else if (argument.startsWith(QLatin1String("file:")))
+            files << QUrl(argument).toLocalFile(); // the desktop entry's %U hands files over as URIs
         else if (!argument.startsWith(u'-'))
             files << QFileInfo(argument).absoluteFilePath();
     }

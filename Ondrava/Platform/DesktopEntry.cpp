@@ -10,6 +10,10 @@ namespace DesktopEntry {
 namespace {
 
 const QString SchemeMime = QStringLiteral("x-scheme-handler/ondrava");
+// Files the program files when they are opened with it: statements, PDFs and pictures.
+const QString FileMimes = QStringLiteral(
+    "text/csv;application/zip;application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;application/pdf;"
+    "image/jpeg;image/png;image/heic;image/heif;image/tiff;image/webp;image/bmp;");
 
 QString entryText(const QString &executable, bool autostart)
 {
@@ -25,7 +29,7 @@ QString entryText(const QString &executable, bool autostart)
     if (autostart) {
         lines << QStringLiteral("Exec=%1").arg(exec) << QStringLiteral("X-GNOME-Autostart-enabled=true");
     } else {
-        lines << QStringLiteral("Exec=%1 %u").arg(exec) << QStringLiteral("MimeType=%1;").arg(SchemeMime)
+        lines << QStringLiteral("Exec=%1 %U").arg(exec) << QStringLiteral("MimeType=%1;%2").arg(SchemeMime, FileMimes)
               << QStringLiteral("StartupNotify=false") << QStringLiteral("Actions=ask-voice;") << QString()
               << QStringLiteral("[Desktop Action ask-voice]") << QStringLiteral("Name=问岚朵")
               << QStringLiteral("Name[en]=Ask Ondrava")

@@ -77,8 +77,9 @@ TEST(DesktopEntryTest, RegistersTheLinkSchemeKeepingTheUsersOtherHandlers)
     ASSERT_FALSE(DesktopEntry::installSchemeHandler(QStringLiteral("/opt/x/ondrava")).has_value());
 
     const QString entry = QString::fromUtf8(readAll(DesktopEntry::applicationsFolder() + QStringLiteral("/ondrava.desktop")));
-    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=/opt/x/ondrava %u\n")));
-    EXPECT_TRUE(entry.contains(QStringLiteral("MimeType=x-scheme-handler/ondrava;\n")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=/opt/x/ondrava %U\n")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("MimeType=x-scheme-handler/ondrava;text/csv;application/zip;")));
+    EXPECT_TRUE(entry.contains(QStringLiteral(";application/pdf;image/jpeg;image/png;")));
     // The launcher's menu offers asking by voice.
     EXPECT_TRUE(entry.contains(QStringLiteral("Actions=ask-voice;\n")));
     EXPECT_TRUE(entry.contains(QStringLiteral("\n[Desktop Action ask-voice]\nName=问岚朵\n")));

@@ -2,7 +2,9 @@
 #include "DataStore.h"
 #include "Eventually.h"
 #include "ExpenseRecord.h"
+#include "FilingCoordinator.h"
 #include "FilingScreenServices.h"
+#include "FilingSheets.h"
 #include "QmlTestHelpers.h"
 #include "StatementImportSheetModel.h"
 #include "StatementPreviewModel.h"
@@ -261,6 +263,56 @@ TEST_F(StatementImportTest, ViewsLoadWithoutWarnings)
         QQuickItem *message = s.find("statement-message");
         ASSERT_TRUE(message);
         EXPECT_TRUE(message->isVisible());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+TEST_F(StatementImportTest, DropTargetShowsTheHintThePillAndTheSheets)
+{
+    QTemporaryDir dir;
+    QFile csv(dir.filePath("支付宝账单.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write(kCsv);
+    csv.close();
+    FilingCoordinator::Hooks hooks;
+    hooks.store = store.get();
+    hooks.toast = [this](const QString &text) { toasts << text; };
+    FilingCoordinator coordinator(std::move(hooks));
+    FilingSheets filing(&coordinator, services.get());
+
+    WarningCollector warnings;
+    {
+        OffscreenScene s("import QtQuick\nimport Ondrava.Filing\nItem {\n id: scene\n required property QtObject filing\n"
+                         " FilingDropTarget { anchors.fill: parent; filing: scene.filing }\n}\n",
+                         QUrl("qrc:/filing-test/Drop.qml"), {{"filing", QVariant::fromValue<QObject *>(&filing)}},
+                         QSize(900, 800));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        QQuickItem *overlay = s.find("drop-overlay");
+        ASSERT_TRUE(overlay);
+        EXPECT_FALSE(overlay->isVisible());
+        filing.setDropTargeted(true);
+        EXPECT_TRUE(overlay->isVisible());
+        filing.setDropTargeted(false);
+
+        filing.fileUrls({QUrl::fromLocalFile(csv.fileName())});
+        ASSERT_EVENTUALLY(filing.statementSheet() != nullptr);
+        StatementImportSheetModel *sheet = filing.statementSheet();
+        EXPECT_EQ(sheet->face(), "preview");
+        EXPECT_EQ(sheet->reads(), 0);
+        s.settle(100);
+        QQuickItem *preview = s.find("statement-preview");
+        ASSERT_TRUE(preview);
+        EXPECT_TRUE(preview->isVisible());
+        EXPECT_EQ(s.find("statement-title")->property("text").toString(), "导入账单");
+
+        // A statement picked elsewhere replaces it; cancelling closes the sheet.
+        filing.openStatement("picked.csv", "a,b\n");
+        ASSERT_EVENTUALLY(filing.statementSheet() && filing.statementSheet()->face() == "message");
+        s.settle();
+        filing.statementSheet()->dismiss();
+        EXPECT_EQ(filing.statementSheet(), nullptr);
+        EXPECT_TRUE(coordinator.sheet().isEmpty());
+        s.settle();
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }

@@ -10,6 +10,7 @@ import Ondrava.Shell
 import Ondrava.Utilities
 import Ondrava.Vault
 import Ondrava.RecordScreens
+import Ondrava.Filing
 
 ApplicationWindow {
     id: main
@@ -50,6 +51,8 @@ ApplicationWindow {
     property VaultScreens vaultScreens: null
     // Makes the view model of each record screen; absent where the window is loaded without it.
     property QtObject recordScreens: null
+    // Filing's drop target and sheets; absent where the window is loaded without it.
+    property QtObject filing: null
     // The record screens that are sidebar entries and routes of the same name.
     readonly property var recordRoots: recordScreens
         ? ({"vault": vaultScreen, "people": peopleScreen, "reminders": remindersScreen, "finance": financeScreen,
@@ -571,6 +574,13 @@ ApplicationWindow {
         ProviderScreen {
             services: main.modelServices
         }
+    }
+
+    // Files dropped anywhere on the window are filed.
+    FilingDropTarget {
+        anchors.fill: parent
+        z: 100
+        filing: main.filing
     }
 
     Connections {

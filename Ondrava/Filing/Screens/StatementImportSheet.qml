@@ -14,6 +14,8 @@ ClosableSheet {
     isPresented: !!model
     sheetWidth: face === "preview" ? 640 : 440
     onOpened: if (model) model.load()
+    // A new file while the sheet is up: the popup stays open, so it reads here.
+    onModelChanged: if (model && opened) model.load()
     onDismissRequested: if (model) model.dismiss()
 
     content: Component {

@@ -26,6 +26,13 @@ StatementImportSheetModel::StatementImportSheetModel(FilingScreenServices *servi
     m_tooLarge = m_data.size() > StatementFile::maxFileSize;
 }
 
+StatementImportSheetModel::StatementImportSheetModel(FilingScreenServices *services, QString file,
+                                                     const StatementImport &statement, QObject *parent)
+    : QObject(parent), m_services(services), m_file(std::move(file))
+{
+    setOutcome(StatementFile::Outcome::of(statement));
+}
+
 StatementImportSheetModel::~StatementImportSheetModel() = default;
 
 QString StatementImportSheetModel::face() const

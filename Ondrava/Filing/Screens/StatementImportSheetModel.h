@@ -34,6 +34,9 @@ class StatementImportSheetModel : public QObject
 
 public:
     StatementImportSheetModel(FilingScreenServices *services, QString file, QByteArray data, QObject *parent = nullptr);
+    // A statement already read: the sheet shows its preview and reads nothing.
+    StatementImportSheetModel(FilingScreenServices *services, QString file, const StatementImport &statement,
+                              QObject *parent = nullptr);
     ~StatementImportSheetModel() override;
 
     QString face() const;

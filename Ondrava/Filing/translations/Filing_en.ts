@@ -1,0 +1,23 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>FilingCoordinator</name>
+    <message>
+        <source>支持证件或保单照片、PDF，以及账单 CSV、XLSX、ZIP</source>
+        <translation>Supported: photos of documents or policies, PDFs, and statements as CSV, XLSX or ZIP</translation>
+    </message>
+    <message>
+        <source>文件太大：账单文件不能超过 64 MB</source>
+        <translation>File too large: a statement file can be at most 64 MB</translation>
+    </message>
+    <message>
+        <source>暂不支持这种文件</source>
+        <translation>This file is not supported yet</translation>
+    </message>
+    <message>
+        <source>没认出账单格式：需要有日期和金额两列</source>
+        <translation>Statement format not recognised: it needs a date and an amount column</translation>
+    </message>
+</context>
+</TS>

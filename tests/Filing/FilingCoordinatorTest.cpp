@@ -1,0 +1,125 @@
+#include "DataStore.h"
+#include "Eventually.h"
+#include "FilingCoordinator.h"
+#include "TestEnvironment.h"
+#include "ZipFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <qcorotask.h>
+
+#include <sys/stat.h>
+
+using namespace ZipFixtures;
+
+TEST(FileKindTest, GuessesFromTheName)
+{
+    const struct
+    {
+        QString name;
+        std::optional<FileKind> kind;
+    } cases[] = {
+        {"微信支付账单(2024).csv", FileKind::statement}, {"bank.csv", std::nullopt}, {"行程单.csv", std::nullopt},
+        {"Hotel-Booking.PDF", FileKind::itinerary},        {"护照扫描.jpg", FileKind::document},
+        {"12306订单", FileKind::itinerary},                 {"policy-行程单.pdf", FileKind::itinerary},
+        {"Alipay_Statement.ZIP", FileKind::statement},     {"photo.png", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileKinds::guess(c.name), c.kind) << c.name.toStdString();
+    EXPECT_EQ(FileKinds::fromContent("XLSX", ""), FileKind::statement);
+    EXPECT_EQ(FileKinds::fromContent("docx", ""), FileKind::unsupported);
+}
+
+TEST(FileKindTest, ReadsOnlyRegularFiles)
+{
+    QTemporaryDir dir;
+    const QString regular = dir.filePath("a.csv");
+    QFile file(regular);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("12345");
+    file.close();
+    const QString fifo = dir.filePath("fifo.csv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile::link(fifo, dir.filePath("link.csv"));
+    QFile::link(regular, dir.filePath("good-link.csv"));
+    QDir(dir.path()).mkdir("folder.csv");
+
+    EXPECT_EQ(FilingCoordinator::readRegularFile(regular, 100), QByteArray("12345"));
+    EXPECT_EQ(FilingCoordinator::readRegularFile(dir.filePath("good-link.csv"), 100), QByteArray("12345"));
+    EXPECT_FALSE(FilingCoordinator::readRegularFile(regular, 4));
+    for (const char *name : {"fifo.csv", "link.csv", "folder.csv", "missing.csv"})
+        EXPECT_FALSE(FilingCoordinator::readRegularFile(dir.filePath(name), 100)) << name;
+    EXPECT_FALSE(FilingCoordinator::readRegularFile("/dev/zero", 100));
+}
+
+class FilingCoordinatorTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        OndravaTest::SetUp();
+        store = DataStore::inMemory();
+        FilingCoordinator::Hooks hooks;
+        hooks.store = store.get();
+        hooks.toast = [this](const QString &text) { toasts << text; };
+        hooks.showMainWindow = [this] { ++shown; };
+        hooks.openDocument = [this](const QUrl &url, std::optional<QString>) { documents << url.fileName(); };
+        coordinator = std::make_unique<FilingCoordinator>(std::move(hooks));
+        QObject::connect(coordinator.get(), &FilingCoordinator::sheetChanged, [this] {
+            if (coordinator->currentSheet())
+                sheets << coordinator->currentSheet()->kind + ":" + coordinator->currentSheet()->file;
+        });
+    }
+
+    QUrl write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return QUrl::fromLocalFile(file.fileName());
+    }
+
+    void fileAndWait(const QList<QUrl> &urls)
+    {
+        coordinator->file(urls);
+        bool done = false;
+        auto task = [&]() -> QCoro::Task<> {
+            co_await coordinator->idle();
+            done = true;
+        }();
+        ASSERT_EVENTUALLY(done);
+        EXPECT_TRUE(coordinator->working().isEmpty());
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<DataStore> store;
+    std::unique_ptr<FilingCoordinator> coordinator;
+    QStringList toasts;
+    QStringList sheets;
+    QStringList documents;
+    int shown = 0;
+};
+
+TEST_F(FilingCoordinatorTest, FilesStatementsInTurnAndHintsAtWhatItTakes)
+{
+    const QByteArray csv = "交易时间,金额\n2024-01-15,30\n";
+    const QByteArray locked = makeZip({{"账单.csv", csv, true, Cipher::aes256, "pw"}});
+    coordinator->file({write("a.docx", "x"), QUrl("https://example.com/a.csv")});
+    EXPECT_EQ(toasts, QStringList{"支持证件或保单照片、PDF，以及账单 CSV、XLSX、ZIP"});
+    EXPECT_EQ(shown, 0);
+    toasts.clear();
+
+    fileAndWait({write("a.docx", "x"), write("一.CSV", csv), write("二.txt.zip", locked), write("空.csv", "a,b\n"),
+                 write("坏.xlsx", "not a workbook"), write("证件.JPG", "jpeg")});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(sheets, (QStringList{"statement:一.CSV", "locked:二.txt.zip"}));
+    EXPECT_EQ(coordinator->currentSheet()->data, locked);
+    EXPECT_EQ(toasts, (QStringList{"没认出账单格式：需要有日期和金额两列", "暂不支持这种文件"}));
+    EXPECT_EQ(documents, QStringList{"证件.JPG"});
+    coordinator->clearSheet();
+    EXPECT_TRUE(coordinator->sheet().isEmpty());
+}
