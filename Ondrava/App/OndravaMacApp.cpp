@@ -44,6 +44,7 @@
 #include "MacRefreshTimer.h"
 #include "MarkdownPlainText.h"
 #include "MainWindowShell.h"
+#include "MemoryTrim.h"
 #include "DesktopEntry.h"
 #include "HotkeyFeature.h"
 #include "InboxItem.h"
@@ -401,6 +402,8 @@ void OndravaMacApp::startAfterFirstFrame()
         // The launch pass over the hotkeys; only features whose code is here take a key.
         for (const HotkeyFeature &feature : HotkeyFeature::all())
             feature.apply();
+        // What start-up freed (QML compilation, the first layout) goes back once it settles.
+        QTimer::singleShot(TrimAfterLaunchMs, this, &MemoryTrim::releaseFreeMemory);
     };
     if (QQuickWindow *window = mainWindow())
         connect(window, &QQuickWindow::frameSwapped, this, start,
@@ -640,8 +643,14 @@ void OndravaMacApp::fillTrayMenu()
 
 void OndravaMacApp::onApplicationStateChanged(Qt::ApplicationState state)
 {
-    if (state != Qt::ApplicationActive)
+    if (state != Qt::ApplicationActive) {
+        // Left alone: what the last replies freed goes back to the system.
+        QTimer::singleShot(TrimWhenIdleMs, this, [] {
+            if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+                MemoryTrim::releaseFreeMemory();
+        });
         return;
+    }
     m_container->start();
     if (!m_didStartUpdates) {
         m_didStartUpdates = true;

@@ -127,6 +127,8 @@ private:
     InstanceBus *m_bus = nullptr;
     bool m_launched = false;
     static constexpr int LaunchFallbackMs = 1500;
+    static constexpr int TrimAfterLaunchMs = 2000;
+    static constexpr int TrimWhenIdleMs = 3000;
     AskResponder m_askResponder;
     bool m_didStartUpdates = false;
 };

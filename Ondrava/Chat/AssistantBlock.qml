@@ -12,6 +12,8 @@ Column {
     property bool streaming: false
     // The list the reply scrolls in: a long reply builds only what is near its visible part.
     property Item viewport: null
+    // The reply already laid out (a streaming reply); else `content` is.
+    property MarkdownDocument document: null
     signal retry()
     signal speak()
 
@@ -48,6 +50,7 @@ Column {
         text: root.content
         color: Theme.ink
         viewport: root.viewport
+        document: root.document
         TapHandler {
             acceptedButtons: Qt.RightButton
             enabled: !root.streaming

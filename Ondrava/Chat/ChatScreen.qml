@@ -6,7 +6,8 @@ import Ondrava.Chat
 // The conversation screen of one chat view model: header, model-key prompt, the paged
 // message list (or the welcome page) and the composer. It acts only through the view model.
 //
-// The view model gives: messages (ChatMessageModel), streaming, thinking, activity, busy,
+// The view model gives: messages (ChatMessageModel), streaming, hasStreaming, streamingDocument
+// (the streamed text laid out: MarkdownDocument), thinking, activity, busy,
 // draftImages, draftText, voiceRequest, pendingSecret, pendingConsent, conversationId,
 // conversationTitle, speaker, hasApiKey, assistantName, avatar, visionSupported,
 // consentService ({ name, host }); and send, stop, retry, decideApproval, performCardAction,
@@ -25,7 +26,7 @@ Item {
     objectName: "chat-screen"
 
     readonly property var messages: vm.messages
-    readonly property bool empty: messages.total === 0 && vm.streaming.length === 0 && !vm.thinking
+    readonly property bool empty: messages.total === 0 && !vm.hasStreaming && !vm.thinking
 
     SpeechInput {
         id: speech
@@ -343,21 +344,21 @@ Item {
                     Item {
                         id: live
                         y: 14
-                        visible: root.vm.streaming.length > 0 || root.vm.thinking
+                        visible: root.vm.hasStreaming || root.vm.thinking
                         width: parent.width
-                        height: root.vm.streaming.length > 0 ? streamingText.height : dots.height
+                        height: root.vm.hasStreaming ? streamingText.height : dots.height
                         AssistantBlock {
                             id: streamingText
                             objectName: "chat-streaming"
-                            visible: root.vm.streaming.length > 0
+                            visible: root.vm.hasStreaming
                             width: parent.width
                             streaming: true
-                            content: root.vm.streaming
+                            document: root.vm.streamingDocument
                             viewport: list
                         }
                         ThinkingDots {
                             id: dots
-                            visible: root.vm.streaming.length === 0
+                            visible: !root.vm.hasStreaming
                             label: root.vm.activity ? root.vm.activity
                                  : root.messages.lastRole === "user" && root.messages.lastHasImage ? qsTr("正在看图，可能需要一分钟") : null
                         }

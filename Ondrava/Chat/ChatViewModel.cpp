@@ -115,6 +115,7 @@ void ChatViewModel::setStreaming(const QString &text)
     if (text == m_streaming)
         return;
     m_streaming = text;
+    m_streamingDocument.setText(text);
     emit streamingChanged();
 }
 

@@ -7,6 +7,7 @@
 #include "ConversationHistory.h"
 #include "DocumentSecretState.h"
 #include "IntentCards.h"
+#include "MarkdownDocument.h"
 #include "PlanRepository.h"
 #include "ReplyKeepAlive.h"
 #include "TurnRecords.h"
@@ -72,6 +73,11 @@ class ChatViewModel : public QObject
     Q_OBJECT
     Q_PROPERTY(ChatMessageModel *messages READ messageModel CONSTANT)
     Q_PROPERTY(QString streaming READ streaming NOTIFY streamingChanged)
+    // Whether a reply streams, for the screen's many checks: reading a long streamed text in
+    // QML copies it into the script engine, and each copy brought on a garbage collection.
+    Q_PROPERTY(bool hasStreaming READ hasStreaming NOTIFY streamingChanged)
+    // The streamed text laid out, handed to the screen as one object for the same reason.
+    Q_PROPERTY(MarkdownDocument *streamingDocument READ streamingDocument CONSTANT)
     Q_PROPERTY(bool thinking READ thinking NOTIFY thinkingChanged)
     Q_PROPERTY(QVariant activity READ activityValue NOTIFY activityChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -106,6 +112,8 @@ public:
     ConversationHistory *history() { return m_history; }
     DocumentSecretSource *docSecrets() { return m_docSecrets; }
     QString streaming() const { return m_streaming; }
+    bool hasStreaming() const { return !m_streaming.isEmpty(); }
+    MarkdownDocument *streamingDocument() { return &m_streamingDocument; }
     bool thinking() const { return m_thinking; }
     QString activity() const { return m_activity.value_or(QString()); }
     QVariant activityValue() const { return m_activity && !m_activity->isEmpty() ? QVariant(*m_activity) : QVariant(); }
@@ -239,6 +247,7 @@ private:
     // What the running send carried, given back to the composer when it could not be stored.
     std::optional<Parked> m_sending;
     QString m_streaming;
+    MarkdownDocument m_streamingDocument;
     bool m_thinking = false;
     std::optional<QString> m_activity;
     bool m_busy = false;

@@ -14,27 +14,50 @@ Column {
     property color color: Theme.ink
     // The Flickable the text scrolls in; none: every row is built.
     property Item viewport: null
+    // A document laid out elsewhere to show instead of `text`: a long text passed along
+    // bindings is copied into the script engine each time, and each copy brought on a
+    // garbage collection.
+    property MarkdownDocument document: null
+    readonly property MarkdownDocument shown: document ?? ownDocument
 
     // The band of this column's own coordinates whose rows are built: the visible part and
-    // a margin either side, moved in steps so that a small scroll re-checks no row.
+    // a margin either side. Rows lie in order, so the band's rows are found by a binary
+    // search and only the rows entering or leaving it are touched.
     readonly property real margin: 1200
-    readonly property real step: 400
-    property real bandTop: -Infinity
-    property real bandBottom: Infinity
+    property int builtFrom: 0
+    property int builtTo: 0
 
     function placeBand() {
-        if (!viewport) {
-            bandTop = -Infinity
-            bandBottom = Infinity
+        if (!viewport)
             return
+        root.forceLayout()
+        const top = -root.mapToItem(viewport, 0, 0).y - margin
+        const bottom = top + viewport.height + 2 * margin
+        const count = rowRepeater.count
+        let from = 0
+        let to = count
+        while (from < to) {
+            const mid = (from + to) >> 1
+            const item = rowRepeater.itemAt(mid)
+            if (item && item.y + item.height < top)
+                from = mid + 1
+            else
+                to = mid
         }
-        const top = -root.mapToItem(viewport, 0, 0).y
-        const from = Math.floor((top - margin) / step) * step
-        const to = Math.ceil((top + viewport.height + margin) / step) * step
-        if (from !== bandTop)
-            bandTop = from
-        if (to !== bandBottom)
-            bandBottom = to
+        to = from
+        while (to < count && rowRepeater.itemAt(to) && rowRepeater.itemAt(to).y <= bottom)
+            ++to
+        for (let i = builtFrom; i < Math.min(builtTo, count); ++i) {
+            if (i < from || i >= to) {
+                const item = rowRepeater.itemAt(i)
+                if (item)
+                    item.near = false
+            }
+        }
+        for (let i = from; i < to; ++i)
+            rowRepeater.itemAt(i).near = true
+        builtFrom = from
+        builtTo = to
     }
     function queueBand() { Qt.callLater(root.placeBand) }
 
@@ -56,17 +79,19 @@ Column {
         function onHeightChanged() { root.queueBand() }
         function onContentHeightChanged() { root.queueBand() }
     }
-    onViewportChanged: placeBand()
+    onViewportChanged: queueBand()
     onHeightChanged: queueBand()
-    Component.onCompleted: placeBand()
+    Component.onCompleted: queueBand()
 
     width: parent ? parent.width : implicitWidth
     spacing: 0
 
-    MarkdownDocument { id: doc; text: root.text }
+    MarkdownDocument { id: ownDocument; text: root.document ? "" : root.text }
 
     Repeater {
-        model: doc
+        id: rowRepeater
+        model: root.shown
+        onItemAdded: root.queueBand()
         delegate: Item {
             id: row
             required property string kind
@@ -99,13 +124,9 @@ Column {
                             : Math.max(1, Math.ceil(html.length * 9 / Math.max(120, width - leftInset)))
                 return kind === "rule" ? 9 : kind === "table" ? lines * 34 : kind === "code" ? lines * 17 + 24 : lines * 22
             }
-            // Set once per turn of the loop: a row built here changes its height, and so
-            // whether it is near, only on a later turn.
+            // Set by the band; a row built here changes its height, and so the band, only on
+            // a later turn.
             property bool near: false
-            Binding on near {
-                value: row.y <= root.bandBottom && row.y + row.height >= root.bandTop
-                delayed: true
-            }
             property real shownHeight: -1
 
             width: root.width

@@ -48,7 +48,7 @@ void SSEAccumulator::grow(qsizetype bytes)
         throw LLMError(LLMError::Kind::server, QStringLiteral("reply too large"));
 }
 
-QList<StreamEvent> SSEAccumulator::feed(QByteArrayView rawLine)
+SSEAccumulator::Events SSEAccumulator::feed(QByteArrayView rawLine)
 {
     if (rawLine.size() > m_limits.maxLineBytes)
         throw LLMError(LLMError::Kind::server, QStringLiteral("stream line too long"));
@@ -66,7 +66,7 @@ QList<StreamEvent> SSEAccumulator::feed(QByteArrayView rawLine)
     }
 
     // Nearly every line takes the single pass; the rest get the full parse.
-    std::optional<StreamChunk> chunk = scanStreamChunk(payload);
+    std::optional<StreamChunk> chunk = scanStreamChunk(payload, &m_envelope);
     if (!chunk)
         chunk = parseStreamChunk(payload);
 
@@ -74,7 +74,7 @@ QList<StreamEvent> SSEAccumulator::feed(QByteArrayView rawLine)
         m_finish = chunk->finishReason;
     if (!chunk->hasDelta)
         return {};
-    QList<StreamEvent> events;
+    Events events;
     if (!chunk->reasoning.isEmpty()) {
         grow(chunk->reasoningBytes);
         m_reasoning.append(chunk->reasoning);

@@ -2,9 +2,11 @@
 
 #include "LLMError.h"
 #include "LLMTypes.h"
+#include "StreamChunk.h"
 
 #include <QByteArrayView>
 #include <QList>
+#include <QVarLengthArray>
 
 #include <map>
 #include <optional>
@@ -34,9 +36,12 @@ public:
     SSEAccumulator() = default;
     explicit SSEAccumulator(const Limits &limits) : m_limits(limits) {}
 
+    // A line gives at most a reasoning and a text event: kept inline, with no allocation per line.
+    using Events = QVarLengthArray<StreamEvent, 2>;
+
     // One line of the reply; gives its text and reasoning events. Throws LLMError.
-    QList<StreamEvent> feed(QByteArrayView line);
-    QList<StreamEvent> feed(const QString &line) { return feed(QByteArrayView(line.toUtf8())); }
+    Events feed(QByteArrayView line);
+    Events feed(const QString &line) { return feed(QByteArrayView(line.toUtf8())); }
     // The done event with everything that arrived.
     StreamEvent finish() const;
 
@@ -71,6 +76,7 @@ private:
     void grow(qsizetype bytes);
 
     Limits m_limits;
+    StreamEnvelope m_envelope; // around the deltas of this stream
     Pieces m_text;
     Pieces m_reasoning;
     std::map<qint64, Partial> m_calls;

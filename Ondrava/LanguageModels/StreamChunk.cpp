@@ -108,7 +108,41 @@ void appendUtf8(std::string &out, unsigned codePoint)
 class Scanner
 {
 public:
-    explicit Scanner(QByteArrayView bytes) : m_p(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+    explicit Scanner(QByteArrayView bytes)
+        : m_begin(bytes.data()), m_p(bytes.data()), m_end(bytes.data() + bytes.size())
+    {
+    }
+
+    // The delta alone, when the bytes around it are those of the envelope.
+    std::optional<StreamChunk> fitted(const StreamEnvelope &envelope)
+    {
+        const qsizetype head = envelope.head.size();
+        if (head == 0 || m_end - m_begin < head || std::memcmp(m_begin, envelope.head.constData(), size_t(head)) != 0)
+            return std::nullopt;
+        m_p = m_begin + head;
+        if (!peek('{'))
+            return std::nullopt;
+        StreamChunk chunk;
+        chunk.hasDelta = true;
+        if (!delta(chunk))
+            return std::nullopt;
+        const qsizetype tail = envelope.tail.size();
+        if (m_end - m_p != tail || std::memcmp(m_p, envelope.tail.constData(), size_t(tail)) != 0)
+            return std::nullopt;
+        return chunk;
+    }
+
+    // The whole payload; where its delta is an object in the first choice with no finish
+    // reason around it, the bytes around the delta become the envelope.
+    std::optional<StreamChunk> run(StreamEnvelope *envelope)
+    {
+        std::optional<StreamChunk> chunk = run();
+        if (envelope && chunk && m_deltaEnd && !chunk->finishReason) {
+            envelope->head = QByteArray(m_begin, m_deltaBegin - m_begin);
+            envelope->tail = QByteArray(m_deltaEnd, m_end - m_deltaEnd);
+        }
+        return chunk;
+    }
 
     std::optional<StreamChunk> run()
     {
@@ -483,7 +517,14 @@ private:
                 if (!peek('{'))
                     return skip(4);
                 chunk.hasDelta = true;
-                return delta(chunk);
+                const char *begin = m_p;
+                if (!delta(chunk))
+                    return false;
+                if (!sawFinish) {
+                    m_deltaBegin = begin;
+                    m_deltaEnd = m_p;
+                }
+                return true;
             }
             return skip(4);
         });
@@ -599,16 +640,23 @@ private:
         });
     }
 
+    const char *m_begin;
     const char *m_p;
     const char *m_end;
+    const char *m_deltaBegin = nullptr; // the first choice's delta object, with no finish reason before it
+    const char *m_deltaEnd = nullptr;
     std::string m_buffer;
 };
 
 } // namespace
 
-std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload)
+std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload, StreamEnvelope *envelope)
 {
-    return Scanner(payload).run();
+    if (envelope) {
+        if (auto chunk = Scanner(payload).fitted(*envelope))
+            return chunk;
+    }
+    return Scanner(payload).run(envelope);
 }
 
 StreamChunk parseStreamChunk(QByteArrayView payload)

@@ -37,10 +37,21 @@ struct StreamChunk
     bool operator==(const StreamChunk &) const = default;
 };
 
+// What surrounds the delta in the payloads of one stream: a service repeats the same id,
+// model and choice members around every delta. A payload whose bytes before and after its
+// delta equal those of one already read is read as that one was, and only its delta is read.
+struct StreamEnvelope
+{
+    QByteArray head; // up to and with `"delta":`
+    QByteArray tail; // after the delta object, to the end
+};
+
 // The payload read by a single pass over its bytes, for the shapes services send in
 // practice. None when the payload is anything else (an error object, invalid JSON, a
 // repeated member, an index that is not a plain integer, …): parseStreamChunk reads those.
-std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload);
+// With an envelope, a payload it fits is read by its delta alone, and a payload read whole
+// leaves its own envelope there.
+std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload, StreamEnvelope *envelope = nullptr);
 
 // The payload read through a full JSON parse. Throws LLMError for an error object.
 StreamChunk parseStreamChunk(QByteArrayView payload);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatMessageModel.h"
+#include "MarkdownDocument.h"
 #include "StoredMessage.h"
 #include "Voice.h"
 
@@ -13,6 +14,8 @@ class BenchChatModel : public QObject
     Q_OBJECT
     Q_PROPERTY(ChatMessageModel *messages READ messages CONSTANT)
     Q_PROPERTY(QString streaming MEMBER streaming NOTIFY streamingChanged)
+    Q_PROPERTY(bool hasStreaming READ hasStreaming NOTIFY streamingChanged)
+    Q_PROPERTY(MarkdownDocument *streamingDocument READ streamingDocument CONSTANT)
     Q_PROPERTY(bool thinking MEMBER thinking NOTIFY changed)
     Q_PROPERTY(QVariant activity MEMBER activity NOTIFY changed)
     Q_PROPERTY(bool busy MEMBER busy NOTIFY changed)
@@ -34,6 +37,8 @@ class BenchChatModel : public QObject
 public:
     ChatMessageModel *messages() { return &m_messages; }
     Speaker *speaker() { return &m_speaker; }
+    bool hasStreaming() const { return !streaming.isEmpty(); }
+    MarkdownDocument *streamingDocument() { return &m_streamingDocument; }
 
     Q_INVOKABLE void send(const QString &) {}
     Q_INVOKABLE void stop() {}
@@ -50,6 +55,7 @@ public:
     void setStreaming(const QString &text)
     {
         streaming = text;
+        m_streamingDocument.setText(text);
         emit streamingChanged();
     }
 
@@ -77,5 +83,6 @@ signals:
 
 private:
     ChatMessageModel m_messages;
+    MarkdownDocument m_streamingDocument;
     Speaker m_speaker;
 };

@@ -4,6 +4,7 @@
 #include "ConversationHistory.h"
 #include "DataStore.h"
 #include "DocumentSecretState.h"
+#include "MarkdownDocument.h"
 #include "OwnerAuthenticator.h"
 #include "StoredMessage.h"
 #include "Voice.h"
@@ -34,6 +35,8 @@ class TestChatViewModel : public QObject
     Q_OBJECT
     Q_PROPERTY(ChatMessageModel *messages READ messages CONSTANT)
     Q_PROPERTY(QString streaming MEMBER streaming NOTIFY changed)
+    Q_PROPERTY(bool hasStreaming READ hasStreaming NOTIFY changed)
+    Q_PROPERTY(MarkdownDocument *streamingDocument READ streamingDocument CONSTANT)
     Q_PROPERTY(bool thinking MEMBER thinking NOTIFY thinkingChanged)
     Q_PROPERTY(QVariant activity MEMBER activity NOTIFY changed)
     Q_PROPERTY(bool busy MEMBER busy NOTIFY changed)
@@ -55,6 +58,8 @@ class TestChatViewModel : public QObject
     Q_PROPERTY(DocumentSecretSource *docSecrets READ docSecrets CONSTANT)
 
 public:
+    bool hasStreaming() const { return !streaming.isEmpty(); }
+    MarkdownDocument *streamingDocument() { return &m_streamingDocument; }
     explicit TestChatViewModel(QUrl endpoint, QObject *parent = nullptr);
 
     ChatMessageModel *messages() { return &m_messages; }
@@ -80,6 +85,7 @@ public:
 
     int maxImages = kMaxMessageImages;
     QString streaming;
+    MarkdownDocument m_streamingDocument;
     bool thinking = false;
     QVariant activity;
     bool busy = false;

@@ -37,6 +37,18 @@ QByteArray chunk(const QByteArray &delta, const QByteArray &finish = "null")
            + delta + R"(,"finish_reason":)" + finish + "}]}";
 }
 
+// Read after a payload that left its envelope, every payload gives what it gives alone,
+// whether the bytes around its delta fit the envelope or not.
+void expectEnvelopeChangesNothing(const Case &c)
+{
+    SCOPED_TRACE(c.name);
+    StreamEnvelope envelope;
+    ASSERT_TRUE(scanStreamChunk(chunk(R"({"content":"前"})"), &envelope));
+    ASSERT_FALSE(envelope.head.isEmpty());
+    EXPECT_EQ(scanStreamChunk(c.payload, &envelope), scanStreamChunk(c.payload));
+    EXPECT_EQ(scanStreamChunk(c.payload, &envelope), scanStreamChunk(c.payload)); // and after it
+}
+
 } // namespace
 
 TEST(StreamChunk, CommonShapesAgreeWithTheFullParse)
@@ -70,8 +82,10 @@ TEST(StreamChunk, CommonShapesAgreeWithTheFullParse)
          true},
         {"spaced out", " {\n \"choices\" : [ { \"delta\" : { \"content\" : \"x\" } , \"finish_reason\" : null } ] \r\n} ", true},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         expectAgreement(c);
+        expectEnvelopeChangesNothing(c);
+    }
 
     const auto decoded = scanStreamChunk(chunk(R"({"content":"\u4f60\ud83d\ude00\n"})"));
     ASSERT_TRUE(decoded);
@@ -108,8 +122,10 @@ TEST(StreamChunk, UnusualOrBrokenPayloadsGoToTheFullParse)
         {"very deep", "{\"x\":" + QByteArray(100, '[') + QByteArray(100, ']') + ",\"choices\":[]}", false},
         {"empty", "", false},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         expectAgreement(c);
+        expectEnvelopeChangesNothing(c);
+    }
 
     // The full parse keeps the last of a repeated member, as before.
     EXPECT_EQ(parseStreamChunk(chunk(R"({"content":"first","content":"last"})")).content, QStringLiteral("last"));
