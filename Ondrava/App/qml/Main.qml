@@ -10,6 +10,7 @@ import Ondrava.Shell
 import Ondrava.Utilities
 import Ondrava.Vault
 import Ondrava.RecordScreens
+import Ondrava.Launcher
 
 ApplicationWindow {
     id: main
@@ -35,6 +36,8 @@ ApplicationWindow {
     property CalendarServices calendarServices: null
     property QtObject clipboardStore: null
     property QtObject formatterModel: null
+    // The global search of the 搜索… palette; without it the palette stays disabled.
+    property QtObject globalSearch: null
     required property QtObject navigator
     required property QtObject macNavigation
     required property QtObject sidebarModel
@@ -145,6 +148,16 @@ ApplicationWindow {
         objectName: "main-content"
         anchors.fill: parent
 
+        Component {
+            id: searchPaletteView
+            GlobalSearchView {
+                implicitWidth: 600
+                implicitHeight: 460
+                model: main.globalSearch
+                onCloseRequested: main.macNavigation.searching = false
+            }
+        }
+
         RootView {
             id: rootView
             objectName: "root-view"
@@ -155,6 +168,7 @@ ApplicationWindow {
             layout: main.rootLayout
             homeModel: main.homeModel
             goalsModel: main.goalsModel
+            searchPalette: main.globalSearch ? searchPaletteView : null
             // Root screens of the sidebar entries by raw value, and route screens by route name.
             rootScreens: {
                 const screens = {"inbox": inboxScreen, "explore": exploreScreen, "me": meScreen}
