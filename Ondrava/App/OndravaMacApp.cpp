@@ -192,6 +192,12 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     m_container->alarms().refreshNotificationPermission();
     MacCommands::Handlers handlers;
     handlers.openSettings = [this] { emit settingsRequested(); };
+    // 搜索… (Ctrl+K): the global search as a sheet of the main window, from an empty query.
+    handlers.search = [this] {
+        showMainWindow();
+        m_globalSearch->setQuery(QString());
+        m_shell->mac().setSearching(true);
+    };
     handlers.quit = [] { QCoreApplication::quit(); };
     m_shell->addCommands(handlers, m_commands);
     m_commands->setHandlers(handlers);
@@ -219,6 +225,14 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     properties.insert(QStringLiteral("clipboardStore"),
                       QVariant::fromValue<QObject *>(&m_container->clipboardHistory()));
     properties.insert(QStringLiteral("formatterModel"), QVariant::fromValue<QObject *>(&m_container->formatter()));
+    GlobalSearchEnvironment search;
+    search.store = &m_container->store();
+    search.open = [this](const SearchHit &hit) {
+        m_shell->mac().setSearching(false);
+        openSearchHit(hit);
+    };
+    m_globalSearch = new GlobalSearchModel(std::move(search), this);
+    properties.insert(QStringLiteral("globalSearch"), QVariant::fromValue<QObject *>(m_globalSearch));
     m_engine->setInitialProperties(properties);
     m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
     if (!m_engine->rootObjects().isEmpty())
@@ -437,10 +451,6 @@ void OndravaMacApp::buildFloatingPanels()
     m_windowActivation = createWindowActivation();
     ToolPanelController::setEnvironment({m_windowActivation.get(), hasVisibleMainWindow});
 
-    GlobalSearchEnvironment search;
-    search.store = &m_container->store();
-    search.open = [this](const SearchHit &hit) { openSearchHit(hit); };
-    m_globalSearch = new GlobalSearchModel(std::move(search), this);
     ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("search"));
     panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Launcher/GlobalSearchView.qml")), [this] {
                            return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(m_globalSearch)}};

@@ -5,6 +5,10 @@
 #include "Eventually.h"
 #include "HotkeyFeature.h"
 #include "LauncherModel.h"
+#include "MacCommands.h"
+#include "MacNavigation.h"
+#include "MainWindowShell.h"
+#include "MacAppDelegate.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
@@ -65,6 +69,50 @@ TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchCl
         EXPECT_FALSE(app.launcherPanel().isVisible());
     }
     EXPECT_FALSE(HotkeyFeature::byId(QStringLiteral("launcher"))->action());
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(LauncherWiringTest, SearchCommandOpensTheGlobalSearchSheetFromAnEmptyQuery)
+{
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    ASSERT_TRUE(container);
+    WarningCollector warnings;
+    {
+        OndravaMacApp app(std::move(container), nullptr);
+        ASSERT_TRUE(app.commands().canSearch());
+        app.commands().search();
+        ASSERT_TRUE(app.shell().mac().searching());
+        QQuickWindow *window = mainWindow();
+        ASSERT_TRUE(window);
+        ASSERT_EVENTUALLY(findItem(window->contentItem(), QStringLiteral("search-field")));
+        QQuickItem *field = findItem(window->contentItem(), QStringLiteral("search-field"));
+        field->setProperty("text", QStringLiteral("hz"));
+        QMetaObject::invokeMethod(field, "textEdited");
+        app.shell().mac().setSearching(false);
+        app.commands().search();
+        ASSERT_EVENTUALLY(findItem(window->contentItem(), QStringLiteral("search-field")));
+        EXPECT_TRUE(findItem(window->contentItem(), QStringLiteral("search-field"))->property("text").toString().isEmpty());
+    }
     QStringList found = warnings.warnings();
     found.removeAll(QStringLiteral("This plugin does not support raise()"));
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();

@@ -56,8 +56,8 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         ASSERT_NE(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
         EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("chat-column")), nullptr);
 
-        // Search waits for the search palette; the other commands act on the window.
-        EXPECT_FALSE(app.commands().canSearch());
+        // Every command acts on the window, search through its palette.
+        EXPECT_TRUE(app.commands().canSearch());
         EXPECT_TRUE(app.commands().canNewConversation());
         EXPECT_TRUE(app.commands().canExportChatLog());
         QSignalSpy menu(&app.commands(), &MacCommands::changed);

@@ -11,6 +11,7 @@ import Ondrava.Utilities
 import Ondrava.Vault
 import Ondrava.RecordScreens
 import Ondrava.Filing
+import Ondrava.Launcher
 
 ApplicationWindow {
     id: main
@@ -38,6 +39,8 @@ ApplicationWindow {
     property QtObject formatterModel: null
     // Makes the connectors and data-sources pages' view models; absent where the window is loaded without it.
     property QtObject connectorScreens: null
+    // The global search of the 搜索… palette; without it the palette stays disabled.
+    property QtObject globalSearch: null
     required property QtObject navigator
     required property QtObject macNavigation
     required property QtObject sidebarModel
@@ -150,6 +153,16 @@ ApplicationWindow {
         objectName: "main-content"
         anchors.fill: parent
 
+        Component {
+            id: searchPaletteView
+            GlobalSearchView {
+                implicitWidth: 600
+                implicitHeight: 460
+                model: main.globalSearch
+                onCloseRequested: main.macNavigation.searching = false
+            }
+        }
+
         RootView {
             id: rootView
             objectName: "root-view"
@@ -160,6 +173,7 @@ ApplicationWindow {
             layout: main.rootLayout
             homeModel: main.homeModel
             goalsModel: main.goalsModel
+            searchPalette: main.globalSearch ? searchPaletteView : null
             // Root screens of the sidebar entries by raw value, and route screens by route name.
             rootScreens: {
                 const screens = {"inbox": inboxScreen, "explore": exploreScreen, "me": meScreen}
