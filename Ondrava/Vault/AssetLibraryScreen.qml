@@ -71,6 +71,14 @@ DetailScreen {
             tappable: true
             onTap: root.open("assetSecurity", 0)
         }
+        ListRow {
+            objectName: "asset-graph"
+            width: parent.width - 40
+            title: qsTr("关系图谱")
+            chevron: true
+            tappable: true
+            onTap: root.open("assetGraph", 0)
+        }
         EmptyState {
             visible: root.model.total === 0
             width: parent.width - 40

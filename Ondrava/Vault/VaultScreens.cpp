@@ -1,5 +1,7 @@
 #include "VaultScreens.h"
 
+#include "AssetGraphModel.h"
+
 #include "AssetDetailModel.h"
 #include "AssetEditorModel.h"
 #include "AssetLibraryModel.h"
@@ -29,6 +31,11 @@ AssetEditorModel *VaultScreens::editor(qint64 assetId, QObject *owner)
 AssetSettingsModel *VaultScreens::settings(QObject *owner)
 {
     return new AssetSettingsModel(m_services, owner ? owner : this);
+}
+
+AssetGraphModel *VaultScreens::graph(QObject *owner)
+{
+    return new AssetGraphModel(m_services, owner ? owner : this);
 }
 
 SecurityCheckModel *VaultScreens::security(QObject *owner)

@@ -7,6 +7,7 @@
 
 #include "AssetDetailModel.h"
 #include "AssetEditorModel.h"
+#include "AssetGraphModel.h"
 #include "AssetLibraryModel.h"
 #include "AssetSettingsModel.h"
 #include "SecurityCheckModel.h"
@@ -27,6 +28,7 @@ public:
     Q_INVOKABLE AssetEditorModel *editor(qint64 assetId, QObject *owner);
     Q_INVOKABLE AssetSettingsModel *settings(QObject *owner);
     Q_INVOKABLE SecurityCheckModel *security(QObject *owner);
+    Q_INVOKABLE AssetGraphModel *graph(QObject *owner);
     Q_INVOKABLE VaultUnlockModel *unlockSheet(VaultPrompt *prompt, QObject *owner);
 
     const VaultServices &services() const { return m_services; }

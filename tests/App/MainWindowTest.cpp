@@ -100,8 +100,9 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(firstGo->property("text").toString(), go.first().toMap().value("title").toString());
         // Entries lead only to screens the window has.
         EXPECT_EQ(nav.availableRoutes(), (QStringList{"model", "modelProvider", "repayments", "plan", "planNew", "planEdit",
-                                                      "assets", "assetDetail", "assetEdit", "assetSecurity", "assetSettings",
-                                                      "note", "goal", "person", "familyNewPerson", "doc", "docFor", "connectors", "dataSources", "vault",
+                                                      "assets", "assetDetail", "assetEdit", "assetSecurity", "assetGraph",
+                                                      "assetSettings", "note", "goal", "person", "familyNewPerson", "doc",
+                                                      "docFor", "connectors", "dataSources", "vault",
                                                       "people", "reminders", "finance", "mood", "health", "diet", "notes"}));
 
         // Quit sits in the file menu on the desktop's key.

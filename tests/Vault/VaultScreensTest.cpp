@@ -1,5 +1,6 @@
 #include "AppLanguage.h"
 #include "AssetDraft.h"
+#include "AssetGraphModel.h"
 #include "AssetRecord.h"
 #include "AssetRepository.h"
 #include "AssetVault.h"
@@ -9,6 +10,8 @@
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 #include "VaultScreens.h"
+
+#include <QLineF>
 
 #include <gtest/gtest.h>
 
@@ -261,10 +264,72 @@ TEST_F(VaultScreensTest, QuotaSheetReadsFiguresStrictlyAndReportsTheSave)
     EXPECT_EQ(detail->relations().size(), 1);
 }
 
+TEST(AssetGraphLayout, PlacesNodesWithinTheAreaTheSameWayEachTime)
+{
+    using Pairs = QList<std::pair<qint64, qint64>>;
+    EXPECT_TRUE(AssetGraphModel::layout({}, {}).isEmpty());
+    EXPECT_EQ(AssetGraphModel::layout({7}, {}).value(7), QPointF(0.5, 0.45));
+    EXPECT_EQ(AssetGraphModel::layoutKey({3, 12, 7}, 4), QStringLiteral("12,3,7|4"));
+    EXPECT_EQ(AssetGraphModel::layoutKey({}, 0), QStringLiteral("|0"));
+
+    // A chain 1→2→3 and a loose pair 4, 5: linked nodes end closer than unlinked ones.
+    const QList<qint64> ids = {1, 2, 3, 4, 5};
+    const Pairs pairs = {{1, 2}, {2, 3}, {4, 5}, {9, 1}, {3, 3}};
+    const auto placed = AssetGraphModel::layout(ids, pairs);
+    ASSERT_EQ(placed.size(), 5);
+    EXPECT_EQ(placed, AssetGraphModel::layout(ids, pairs));
+    for (const QPointF &p : placed) {
+        EXPECT_GE(p.x(), 0.12);
+        EXPECT_LE(p.x(), 0.88);
+        EXPECT_GE(p.y(), 0.08);
+        EXPECT_LE(p.y(), 0.8);
+    }
+    const auto distance = [&](qint64 a, qint64 b) { return QLineF(placed.value(a), placed.value(b)).length(); };
+    EXPECT_LT(distance(1, 2), distance(1, 4));
+    EXPECT_LT(distance(4, 5), distance(4, 2));
+}
+
+TEST_F(VaultScreensTest, GraphFocusesDragsAndKeepsItsLayout)
+{
+    const auto mail = *assets.upsert(nullptr, QStringLiteral("Mail"), AssetKind::email, std::nullopt, {}, std::nullopt, std::nullopt, {});
+    const auto git = *assets.upsert(nullptr, QStringLiteral("Git"), AssetKind::developer, std::nullopt, {}, std::nullopt, std::nullopt, {});
+    const auto ci = *assets.upsert(nullptr, QStringLiteral("CI"), AssetKind::developer, std::nullopt, {}, std::nullopt, std::nullopt, {});
+    assets.upsert(nullptr, QStringLiteral("Alone"), AssetKind::other, std::nullopt, {}, std::nullopt, std::nullopt, {});
+    ASSERT_EQ(assets.addRelation(git, mail, AssetRelationType::recoveryEmail, {}), AssetRepository::Added::added);
+    ASSERT_EQ(assets.addRelation(ci, git, AssetRelationType::signInWith, {}), AssetRepository::Added::added);
+    AssetGraphModel *graph = screens->graph(nullptr);
+    ASSERT_EQ(graph->nodes().size(), 3); // the asset without relations is not drawn
+    EXPECT_EQ(graph->edges().size(), 2);
+
+    graph->toggleFocus(git);
+    EXPECT_EQ(graph->impactSet(), (QSet<qint64>{git, ci}));
+    EXPECT_EQ(graph->dependencySet(), QSet<qint64>{mail});
+    EXPECT_EQ(graph->focusCard().value("counts").toString(), QStringLiteral("依赖 1 个 · 失守影响 1 个"));
+    int bright = 0;
+    for (const QVariant &node : graph->nodes())
+        bright += node.toMap().value("bright").toBool();
+    EXPECT_EQ(bright, 3);
+    graph->toggleFocus(ci);
+    EXPECT_EQ(graph->focusCard().value("counts").toString(), QStringLiteral("依赖 1 个 · 失守影响 0 个"));
+    graph->toggleFocus(ci);
+    EXPECT_FALSE(graph->hasFocus());
+
+    // A dragged node stays where it was put, clamped, until the relations change.
+    graph->moveNode(mail, 5000, -40, 1000, 480);
+    EXPECT_EQ(graph->positions().value(mail), QPointF(0.94, 0.05));
+    graph->reload();
+    EXPECT_EQ(graph->positions().value(mail), QPointF(0.94, 0.05));
+    ASSERT_EQ(assets.addRelation(ci, mail, AssetRelationType::loginEmail, {}), AssetRepository::Added::added);
+    graph->reload();
+    EXPECT_NE(graph->positions().value(mail), QPointF(0.94, 0.05));
+}
+
 TEST_F(VaultScreensTest, EveryViewLoadsWithoutWarnings)
 {
     assets.upsert(nullptr, QStringLiteral("GitHub"), AssetKind::developer, QStringLiteral("github"), QStringLiteral("note"),
                   true, QStringList{"dev"}, {{QString(), AssetFieldType::url, QStringLiteral("https://github.com")}});
+    const auto mailbox = assets.upsert(nullptr, QStringLiteral("Mail"), AssetKind::email, std::nullopt, {}, std::nullopt, std::nullopt, {});
+    assets.addRelation(1, *mailbox, AssetRelationType::recoveryEmail, {});
     VaultPrompt prompt;
     const QList<QPair<QString, QByteArray>> views = {
         {QStringLiteral("library"), "AssetLibraryScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens }"},
@@ -273,6 +338,7 @@ TEST_F(VaultScreensTest, EveryViewLoadsWithoutWarnings)
         {QStringLiteral("new editor"), "AssetEditorScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens; assetId: 0 }"},
         {QStringLiteral("editor"), "AssetEditorScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens; assetId: 1 }"},
         {QStringLiteral("settings"), "AssetSettingsScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens }"},
+        {QStringLiteral("graph"), "AssetGraphScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens }"},
         {QStringLiteral("security"), "SecurityCheckScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens }"},
         {QStringLiteral("unlock"), "VaultUnlockSheet { objectName: \"view\"; width: 460; model: parent.screens.unlockSheet(parent.prompt, parent) }"},
         // Shown, since the prompt holds an action: the sheet carries the unlock sheet.

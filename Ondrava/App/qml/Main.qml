@@ -206,6 +206,7 @@ ApplicationWindow {
                     screens["assetDetail"] = assetDetailRoute
                     screens["assetEdit"] = assetEditRoute
                     screens["assetSecurity"] = assetSecurityRoute
+                    screens["assetGraph"] = assetGraphRoute
                     screens["assetSettings"] = assetSettingsRoute
                 }
                 if (main.recordScreens) {
@@ -565,6 +566,10 @@ ApplicationWindow {
                 assetId: editorGate.route ? editorGate.route.number : 0
             }
         }
+    }
+    Component {
+        id: assetGraphRoute
+        AssetGraphScreen { property var route: null; screens: main.vaultScreens; navigator: main.navigator }
     }
     Component {
         id: assetSecurityRoute

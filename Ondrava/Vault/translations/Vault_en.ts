@@ -4,6 +4,10 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>依赖 %1 个 · 失守影响 %2 个</source>
+        <translation>Depends on %1 · exposes %2 if lost</translation>
+    </message>
+    <message>
         <source>邮箱</source>
         <translation>Email</translation>
     </message>
@@ -395,6 +399,10 @@
 <context>
     <name>AssetLibraryScreen</name>
     <message>
+        <source>关系图谱</source>
+        <translation>Relation graph</translation>
+    </message>
+    <message>
         <source>数字资产</source>
         <translation>Digital assets</translation>
     </message>
@@ -550,6 +558,25 @@
     <message>
         <source>填写密码</source>
         <translation>Enter password</translation>
+    </message>
+    <message>
+        <source>详情</source>
+        <translation>Details</translation>
+    </message>
+</context>
+<context>
+    <name>AssetGraphScreen</name>
+    <message>
+        <source>关系图谱</source>
+        <translation>Relation graph</translation>
+    </message>
+    <message>
+        <source>箭头指向被依赖的账号，虚线是别名，点节点看影响范围</source>
+        <translation>Arrows point at the account depended on, dashed lines are aliases; tap a node to see its reach</translation>
+    </message>
+    <message>
+        <source>还没有关系，在账号详情里添加。</source>
+        <translation>No relations yet. Add them on an account's detail page.</translation>
     </message>
     <message>
         <source>详情</source>
