@@ -266,7 +266,6 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
     calendarHooks.selfPersonId = selfPerson;
     // The calendars' events show only while calendar reading is switched on.
-    DataSources *sources = &container.sources();
     CalendarReader *reader = &container.calendarReader();
     calendarHooks.events = [sources, reader](const Day &day, int days) {
         return sources->calendarRead() ? reader->events(day, days) : QList<SourceContext::Event>();
