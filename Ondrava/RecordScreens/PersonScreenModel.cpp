@@ -4,6 +4,7 @@
 #include "BriefingSignals.h"
 #include "DataStore.h"
 #include "DataToolsSupport.h"
+#include "DocLevel.h"
 #include "DocCard.h"
 #include "Document.h"
 #include "LocalImage.h"
@@ -24,23 +25,6 @@
 #include <set>
 
 namespace {
-
-QString levelName(DocLevel level)
-{
-    switch (level) {
-    case DocLevel::soon:
-        return QStringLiteral("soon");
-    case DocLevel::urgent:
-        return QStringLiteral("urgent");
-    case DocLevel::expired:
-        return QStringLiteral("expired");
-    case DocLevel::ok:
-        return QStringLiteral("ok");
-    case DocLevel::none:
-        break;
-    }
-    return QStringLiteral("none");
-}
 
 QVariant optionalInt(const std::optional<int> &value)
 {
@@ -105,7 +89,7 @@ void PersonScreenModel::reload()
                 {QStringLiteral("title"), card.title.left(200)},
                 {QStringLiteral("tail"), card.tail.value_or(QString())},
                 {QStringLiteral("status"), card.status},
-                {QStringLiteral("level"), levelName(card.level)},
+                {QStringLiteral("level"), docLevelName(card.level)},
                 {QStringLiteral("type"), card.type},
             });
         }

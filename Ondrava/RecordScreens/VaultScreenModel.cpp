@@ -3,33 +3,13 @@
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "DocCard.h"
+#include "DocLevel.h"
 #include "DocTypes.h"
 #include "Document.h"
 #include "Navigator.h"
 #include "Person.h"
 #include "ShellDates.h"
 #include "VaultSection.h"
-
-namespace {
-
-QString levelName(DocLevel level)
-{
-    switch (level) {
-    case DocLevel::soon:
-        return QStringLiteral("soon");
-    case DocLevel::urgent:
-        return QStringLiteral("urgent");
-    case DocLevel::expired:
-        return QStringLiteral("expired");
-    case DocLevel::ok:
-        return QStringLiteral("ok");
-    case DocLevel::none:
-        break;
-    }
-    return QStringLiteral("none");
-}
-
-} // namespace
 
 VaultScreenModel::VaultScreenModel(RecordEnvironment environment, QObject *parent)
     : RecordScreenModel(std::move(environment), parent), m_gate(m_env.settings)
@@ -86,7 +66,7 @@ void VaultScreenModel::reload()
                 {QStringLiteral("title"), card.title.left(200)},
                 {QStringLiteral("subtitle"), parts.join(QStringLiteral(" · "))},
                 {QStringLiteral("trailing"), card.status},
-                {QStringLiteral("level"), levelName(card.level)},
+                {QStringLiteral("level"), docLevelName(card.level)},
                 {QStringLiteral("type"), document->type()},
             });
         }

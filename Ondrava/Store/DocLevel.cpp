@@ -41,3 +41,20 @@ QString expiryCountdownText(qint64 days)
 {
     return expiryCountdownText(days, currentLanguage());
 }
+
+QString docLevelName(DocLevel level)
+{
+    switch (level) {
+    case DocLevel::soon:
+        return QStringLiteral("soon");
+    case DocLevel::urgent:
+        return QStringLiteral("urgent");
+    case DocLevel::expired:
+        return QStringLiteral("expired");
+    case DocLevel::ok:
+        return QStringLiteral("ok");
+    case DocLevel::none:
+        break;
+    }
+    return QStringLiteral("none");
+}

@@ -11,6 +11,9 @@
 // How close a document is to its expiry, in this order.
 enum class DocLevel { none, ok, soon, urgent, expired };
 
+// "none", "ok", "soon", "urgent" or "expired", as the views name the levels.
+QString docLevelName(DocLevel level);
+
 // Kinds whose renewal takes months: passport, visa, 港澳通行证, green card.
 const QStringList &longValidityKinds();
 bool isLongValidityKind(const QString &type);

@@ -7,6 +7,7 @@
 #include "ImageEncoding.h"
 #include "MiniHUD.h"
 #include "SelectionCapture.h"
+#include "TextCut.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTextBoundaryFinder>
 #include <QUrl>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -46,22 +46,6 @@ QString localText(const char *text)
 QString newUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-// The first `count` user-perceived characters; the text itself when it is not longer.
-QString leadingCharacters(const QString &text, int count)
-{
-    if (text.size() <= count)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype position = 0;
-    for (int seen = 0; seen < count; ++seen) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        position = next;
-    }
-    return text.left(position);
 }
 
 void makePrivateFolder(const QString &dir)

@@ -3,9 +3,9 @@
 #include "AppLanguage.h"
 #include "LauncherSearch.h"
 #include "Navigator.h"
+#include "TextCut.h"
 
 #include <QLocale>
-#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace {
@@ -13,21 +13,6 @@ namespace {
 QString localText(const char *text)
 {
     return localizedText(QString::fromUtf8(text));
-}
-
-QString leadingCharacters(const QString &text, int count)
-{
-    if (text.size() <= count)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype position = 0;
-    for (int seen = 0; seen < count; ++seen) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        position = next;
-    }
-    return text.left(position);
 }
 
 } // namespace

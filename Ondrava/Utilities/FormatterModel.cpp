@@ -2,12 +2,12 @@
 
 #include "AppLanguage.h"
 #include "Navigator.h"
+#include "TextCut.h"
 
 #include <QClipboard>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -24,22 +24,6 @@ bool isBlank(const QString &text)
             return false;
     }
     return true;
-}
-
-// The first `count` user-perceived characters.
-QString leadingCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    qsizetype position = 0;
-    while (seen < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        position = next;
-        ++seen;
-    }
-    return text.left(position);
 }
 
 } // namespace
