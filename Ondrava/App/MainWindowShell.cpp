@@ -32,8 +32,10 @@
 #include "ConnectorScreens.h"
 #include "Connectors.h"
 #include "DataSources.h"
+#include "FilingCoordinator.h"
 #include "FilingScreenServices.h"
 #include "FilingSheets.h"
+#include "StatementFile.h"
 #include "PlanTotals.h"
 #include "Upcoming.h"
 #include "ProactiveService.h"
@@ -44,6 +46,7 @@
 #include "Toaster.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -281,6 +284,14 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     };
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this), this);
+    // The data-sources page's bill row opens a picked file in the same statement sheet.
+    m_connectorScreens->setStatementImport([filing = QPointer<FilingSheets>(m_filing)](const QString &path) {
+        const std::optional<QByteArray> bytes = FilingCoordinator::readRegularFile(path, StatementFile::maxFileSize);
+        if (!bytes || !filing)
+            return false;
+        filing->openStatement(QFileInfo(path).fileName(), *bytes);
+        return true;
+    });
 
     for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
         connect(&settings, signal, m_home, &HomeScreenModel::refresh);

@@ -182,3 +182,39 @@ TEST_F(ConnectorScreensTest, DataSourcesScreenAsksConsentOnceAndFollowsTheCalend
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
+
+// The bill row shows only where a statement import exists; a picked local file goes to it, and
+// anything else is refused so the page can say the file could not be read.
+TEST_F(ConnectorScreensTest, BillRowHandsAPickedFileToTheStatementImport)
+{
+    WarningCollector warnings;
+    {
+        std::unique_ptr<QObject> bare(screens->dataSourcesScreen());
+        auto *without = qobject_cast<DataSourcesScreenModel *>(bare.get());
+        QQmlEngine::setObjectOwnership(without, QQmlEngine::CppOwnership);
+        Scene plain("DataSourcesScreen", without);
+        plain.settle();
+        EXPECT_FALSE(plain.shown(QStringLiteral("source-import-bill")));
+        EXPECT_FALSE(without->importBill(QUrl::fromLocalFile(env.path("bill.csv"))));
+
+        QStringList opened;
+        bool readable = true;
+        screens->setStatementImport([&](const QString &path) {
+            opened << path;
+            return readable;
+        });
+        std::unique_ptr<QObject> owned(screens->dataSourcesScreen());
+        auto *model = qobject_cast<DataSourcesScreenModel *>(owned.get());
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        Scene scene("DataSourcesScreen", model);
+        scene.settle();
+        EXPECT_TRUE(scene.shown(QStringLiteral("source-import-bill")));
+
+        EXPECT_TRUE(model->importBill(QUrl::fromLocalFile(env.path("bill.csv"))));
+        EXPECT_FALSE(model->importBill(QUrl(QStringLiteral("https://example.invalid/bill.csv"))));
+        readable = false;
+        EXPECT_FALSE(model->importBill(QUrl::fromLocalFile(env.path("gone.csv"))));
+        EXPECT_EQ(opened, (QStringList{env.path("bill.csv"), env.path("gone.csv")}));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}

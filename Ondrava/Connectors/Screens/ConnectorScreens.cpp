@@ -26,6 +26,7 @@ QObject *ConnectorScreens::connectorsScreen()
 QObject *ConnectorScreens::dataSourcesScreen()
 {
     auto *model = new DataSourcesScreenModel(m_sources, m_reader);
+    model->setStatementImport(m_statementImport);
     QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
     return model;
 }

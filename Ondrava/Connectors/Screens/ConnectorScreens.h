@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 class CalendarReader;
 class Connectors;
 class DataSources;
@@ -21,8 +23,13 @@ public:
     Q_INVOKABLE QObject *connectorsScreen();
     Q_INVOKABLE QObject *dataSourcesScreen();
 
+    // Opens a picked bill file in the statement import; false when it cannot be read. Without
+    // it the data-sources page shows no bill row.
+    void setStatementImport(std::function<bool(const QString &path)> open) { m_statementImport = std::move(open); }
+
 private:
     QPointer<Connectors> m_connectors;
     QPointer<DataSources> m_sources;
     QPointer<CalendarReader> m_reader;
+    std::function<bool(const QString &path)> m_statementImport;
 };

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Ondrava.Kit
 
 // This device's data sources: health summaries from the phone and calendar reading, with its
@@ -67,6 +68,29 @@ DetailScreen {
                 onTap: screen.model.openPermission()
             }
         }
+        SectionTitle { visible: screen.model.canImportBill; text: qsTr("账单") }
+        GlassGroup {
+            visible: screen.model.canImportBill
+            ListRow {
+                objectName: "source-import-bill"
+                width: parent.width
+                title: qsTr("导入支付宝 / 微信账单")
+                subtitle: qsTr("选择导出的 CSV、XLSX 或压缩包，预览后记进记账")
+                chevron: true
+                tappable: true
+                onTap: billPicker.active = true
+            }
+        }
+        Text {
+            visible: screen.model.canImportBill
+            x: 20
+            width: parent.width - 40
+            topPadding: 6
+            wrapMode: Text.Wrap
+            font: Theme.caption
+            color: Theme.inkTertiary
+            text: qsTr("支付宝：我的 → 账单 → 右上角“…” → 开具交易流水证明 → 用于个人对账。微信：我 → 服务 → 钱包 → 账单 → 常见问题 → 下载账单 → 用于个人对账。账单会发到你的邮箱，在邮件里分享给岚朵，或存到“文件”后在这里选择。")
+        }
         Text {
             x: 20
             width: parent.width - 40
@@ -91,6 +115,24 @@ DetailScreen {
                 notes: screen.model.calendarNotes
                 onDecide: accept => screen.model.decide(accept)
             }
+        }
+    }
+
+    Loader {
+        id: billPicker
+        active: false
+        sourceComponent: FileDialog {
+            title: qsTr("选择账单文件")
+            fileMode: FileDialog.OpenFile
+            nameFilters: [qsTr("账单") + " (*.csv *.zip *.xlsx *.txt)"]
+            Component.onCompleted: open()
+            onAccepted: {
+                const file = selectedFile
+                billPicker.active = false
+                if (!screen.model.importBill(file))
+                    Toaster.show(qsTr("文件读取失败"))
+            }
+            onRejected: billPicker.active = false
         }
     }
 }

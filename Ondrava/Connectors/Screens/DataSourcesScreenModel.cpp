@@ -132,3 +132,10 @@ void DataSourcesScreenModel::applicationActivated()
     m_calendarDenied = m_sources->calendarRead() && status != FolderAccess::granted && status != FolderAccess::notDetermined;
     emit changed();
 }
+
+bool DataSourcesScreenModel::importBill(const QUrl &file)
+{
+    if (!m_statementImport || !file.isLocalFile())
+        return false;
+    return m_statementImport(file.toLocalFile());
+}

@@ -3,7 +3,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 class CalendarReader;
 class DataSources;
@@ -24,6 +27,7 @@ class DataSourcesScreenModel : public QObject
     Q_PROPERTY(bool consenting READ consenting NOTIFY changed)
     Q_PROPERTY(QStringList calendarNotes READ calendarNotes CONSTANT)
     Q_PROPERTY(QString folder READ folder NOTIFY changed)
+    Q_PROPERTY(bool canImportBill READ canImportBill CONSTANT)
 public:
     DataSourcesScreenModel(DataSources *sources, CalendarReader *reader, QObject *parent = nullptr);
 
@@ -36,6 +40,8 @@ public:
     bool consenting() const { return m_consenting; }
     QStringList calendarNotes() const;
     QString folder() const;
+    bool canImportBill() const { return bool(m_statementImport); }
+    void setStatementImport(std::function<bool(const QString &path)> open) { m_statementImport = std::move(open); }
 
     // When the screen is shown: counts the days of health summaries again.
     Q_INVOKABLE void appear();
@@ -47,6 +53,9 @@ public:
     Q_INVOKABLE void openPermission();
     // The application became active again.
     Q_INVOKABLE void applicationActivated();
+    // The bill row's picked file goes to the statement import; false (the page says
+    // "文件读取失败") when it is no local file or cannot be read.
+    Q_INVOKABLE bool importBill(const QUrl &file);
 
 signals:
     void changed();
@@ -59,4 +68,5 @@ private:
     int m_days = 0;
     bool m_calendarDenied = false;
     bool m_consenting = false;
+    std::function<bool(const QString &path)> m_statementImport;
 };

@@ -195,6 +195,30 @@
 <context>
     <name>DataSourcesScreen</name>
     <message>
+        <source>账单</source>
+        <translation>Bills</translation>
+    </message>
+    <message>
+        <source>导入支付宝 / 微信账单</source>
+        <translation>Import an Alipay / WeChat bill</translation>
+    </message>
+    <message>
+        <source>选择导出的 CSV、XLSX 或压缩包，预览后记进记账</source>
+        <translation>Choose the exported CSV, XLSX or archive; preview it, then add it to your expenses</translation>
+    </message>
+    <message>
+        <source>支付宝：我的 → 账单 → 右上角“…” → 开具交易流水证明 → 用于个人对账。微信：我 → 服务 → 钱包 → 账单 → 常见问题 → 下载账单 → 用于个人对账。账单会发到你的邮箱，在邮件里分享给岚朵，或存到“文件”后在这里选择。</source>
+        <translation>Alipay: Me → Bills → “…” at the top right → Transaction statement → For personal reconciliation. WeChat: Me → Services → Wallet → Bills → FAQ → Download bills → For personal reconciliation. The bill arrives in your mailbox; share it with Ondrava from the mail, or save it to your files and choose it here.</translation>
+    </message>
+    <message>
+        <source>选择账单文件</source>
+        <translation>Choose a bill file</translation>
+    </message>
+    <message>
+        <source>文件读取失败</source>
+        <translation>The file could not be read</translation>
+    </message>
+    <message>
         <source>数据来源</source>
         <translation>Data sources</translation>
     </message>

@@ -1,0 +1,63 @@
+#include "AppContainer.h"
+#include "DataStore.h"
+#include "MacAppDelegate.h"
+#include "OndravaMacApp.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+class BillImportWiringTest : public OndravaTest
+{
+};
+
+} // namespace
+
+// A bill picked on the data-sources page opens the window's statement sheet, the same one a
+// dropped file opens; an unreadable pick opens nothing.
+TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
+{
+    WarningCollector warnings;
+    {
+        QString error;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container);
+        OndravaMacApp app(std::move(container), nullptr);
+        QQuickWindow *window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+
+        QObject *screens = window->property("connectorScreens").value<QObject *>();
+        QObject *filing = window->property("filing").value<QObject *>();
+        ASSERT_TRUE(screens && filing);
+        QObject *page = nullptr;
+        QMetaObject::invokeMethod(screens, "dataSourcesScreen", Q_RETURN_ARG(QObject *, page));
+        ASSERT_TRUE(page);
+        std::unique_ptr<QObject> owned(page);
+        EXPECT_TRUE(page->property("canImportBill").toBool());
+
+        bool read = true;
+        QMetaObject::invokeMethod(page, "importBill", Q_RETURN_ARG(bool, read),
+                                  Q_ARG(QUrl, QUrl::fromLocalFile(env.path("missing.csv"))));
+        EXPECT_FALSE(read);
+        EXPECT_EQ(filing->property("statementSheet").value<QObject *>(), nullptr);
+
+        QFile bill(env.path("bill.csv"));
+        ASSERT_TRUE(bill.open(QIODevice::WriteOnly));
+        bill.write("交易时间,交易对方,商品,收/支,金额(元)\n2026-12-01 12:00:00,食堂,午饭,支出,¥23.50\n");
+        bill.close();
+        QMetaObject::invokeMethod(page, "importBill", Q_RETURN_ARG(bool, read),
+                                  Q_ARG(QUrl, QUrl::fromLocalFile(bill.fileName())));
+        EXPECT_TRUE(read);
+        EXPECT_NE(filing->property("statementSheet").value<QObject *>(), nullptr);
+        window->close();
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
