@@ -329,6 +329,21 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         return opener->open(url);
     };
     cardHooks.openCalendar = [](const QDateTime &) { return openCalendarApp(); };
+    // The alarm card's switch sets and cancels the same alarms as the tool; they are made later,
+    // with the notifier, so each call looks them up.
+    cardHooks.setAlarm = [self = QPointer<AppContainer>(this)](QDateTime at, QString label) -> QCoro::Task<QString> {
+        if (!self || !self->m_alarms)
+            throw ToolError(QStringLiteral("闹钟暂时不可用"));
+        auto setting = self->m_alarms->setMacAlarm(std::move(label), std::move(at));
+        co_return (co_await setting).first;
+    };
+    cardHooks.cancelAlarm = [self = QPointer<AppContainer>(this)](const QString &id) {
+        if (self && self->m_alarms)
+            self->m_alarms->cancelMacAlarm(id);
+    };
+    cardHooks.alarmPending = [self = QPointer<AppContainer>(this)](const QString &id) {
+        return self && self->m_alarms && self->m_alarms->isMacAlarmActive(id);
+    };
     m_cardActions = std::make_shared<RecordCardActions>(*m_store, std::move(cardHooks));
 
     AgentRunner::Config config;

@@ -1,0 +1,73 @@
+#include "AppContainer.h"
+#include "CardActions.h"
+#include "ChatCard.h"
+#include "DataStore.h"
+#include "DesktopNotifier.h"
+#include "MacAlarms.h"
+#include "NotificationCenter.h"
+#include "TestEnvironment.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+
+namespace {
+
+// Shows every notice at once.
+class ShowingDesktop : public DesktopNotifier
+{
+public:
+    bool show(const Notice &notice, Done done) override
+    {
+        if (notice.shown)
+            notice.shown(++lastId);
+        if (done)
+            done(std::nullopt);
+        return true;
+    }
+    bool isRunning() override { return true; }
+    void setEvents(Events) override {}
+    quint32 lastId = 0;
+};
+
+class AlarmCardWiringTest : public OndravaTest
+{
+};
+
+chatcard::ChatCard alarmCard()
+{
+    chatcard::ChatCard card;
+    card.type = QStringLiteral("alarm");
+    card.title = QStringLiteral("起床");
+    card.time = QDateTime::currentDateTime().addSecs(3 * 3600).toString(QStringLiteral("HH:mm"));
+    card.state = QStringLiteral("off");
+    return card;
+}
+
+} // namespace
+
+// The alarm card's switch sets and cancels the container's alarms, and a card whose alarm
+// is gone reads as off.
+TEST_F(AlarmCardWiringTest, TheSwitchSetsAndCancelsTheAlarm)
+{
+    AppContainer::Environment environment;
+    environment.notifier = std::make_shared<ShowingDesktop>();
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+    ASSERT_TRUE(container);
+    CardActions &actions = *container->cardActions();
+
+    const CardActionOutcome on = QCoro::waitFor(actions.run(alarmCard(), chatcard::CardAction::turnOn));
+    ASSERT_TRUE(std::holds_alternative<chatcard::ChatCard>(on)) << std::get<QString>(on).toStdString();
+    const chatcard::ChatCard set = std::get<chatcard::ChatCard>(on);
+    ASSERT_TRUE(set.ref);
+    EXPECT_EQ(set.state, QStringLiteral("active"));
+    EXPECT_TRUE(container->alarms().isMacAlarmActive(*set.ref));
+    EXPECT_EQ(actions.perform(set).state, QStringLiteral("active"));
+
+    const CardActionOutcome off = QCoro::waitFor(actions.run(set, chatcard::CardAction::turnOff));
+    ASSERT_TRUE(std::holds_alternative<chatcard::ChatCard>(off));
+    EXPECT_EQ(std::get<chatcard::ChatCard>(off).state, QStringLiteral("off"));
+    EXPECT_FALSE(container->alarms().isMacAlarmActive(*set.ref));
+    // The stored card still says active: shown again, it follows the alarm.
+    EXPECT_EQ(actions.perform(set).state, QStringLiteral("off"));
+}
