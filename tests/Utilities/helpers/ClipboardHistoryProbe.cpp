@@ -1,0 +1,38 @@
+// Runs the clipboard history over the desktop's clipboard in a process of its own; prints
+// READY once recording and, on its standard input closing, what it kept, one "kind|text" per line.
+#include "ClipboardAccess.h"
+#include "ClipboardStore.h"
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    QtClipboardAccess clipboard;
+    ClipboardStore store(&clipboard, QString::fromUtf8(argv[1]));
+    store.start();
+    std::fputs("READY\n", stdout);
+    std::fflush(stdout);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[64];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) > 0)
+            return;
+        for (const ClipItem &item : store.items()) {
+            const char *kind = item.kind == ClipItem::Kind::link    ? "link"
+                               : item.kind == ClipItem::Kind::image ? "image"
+                               : item.kind == ClipItem::Kind::files ? "files"
+                                                                    : "text";
+            std::fprintf(stdout, "%s|%s\n", kind, item.text.toUtf8().constData());
+        }
+        std::fflush(stdout);
+        app.quit();
+    });
+    return app.exec();
+}

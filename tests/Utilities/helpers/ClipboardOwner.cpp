@@ -1,0 +1,36 @@
+// Another application on the real display: puts a text on the clipboard and keeps owning it
+// until it is killed. "secret" and "concealed" mark the copy the way password managers do,
+// "files" offers the text as a file list and "image" offers a small picture instead.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QString mode = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
+    auto *data = new QMimeData;
+    const QString text = QString::fromUtf8(argc > 2 ? argv[2] : "");
+    if (mode == QLatin1String("files")) {
+        data->setUrls({QUrl::fromLocalFile(text)});
+    } else if (mode == QLatin1String("image")) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        data->setImageData(image);
+    } else {
+        data->setText(text);
+    }
+    if (mode == QLatin1String("secret"))
+        data->setData(QStringLiteral("x-kde-passwordManagerHint"), "secret");
+    if (mode == QLatin1String("concealed"))
+        data->setData(QStringLiteral("org.nspasteboard.ConcealedType"), "");
+    QGuiApplication::clipboard()->setMimeData(data);
+    QCoreApplication::processEvents();
+    std::fputs("READY\n", stdout);
+    std::fflush(stdout);
+    return app.exec();
+}
