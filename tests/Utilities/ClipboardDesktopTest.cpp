@@ -1,4 +1,5 @@
-// The clipboard history against the real X display (Xvfb under `make test`): copies made by
+// The clipboard history against a real X display of the test's own (its own Xvfb, so no other
+// test's windows take the focus or the clipboard meanwhile): copies made by
 // another process are kept with their kind (text, link, file list, picture); copies marked as
 // secret or concealed are not.
 #include "TestEnvironment.h"
@@ -14,10 +15,41 @@
 
 namespace {
 
+// A private X server for the test's processes; unusable when Xvfb cannot start.
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(10000))
+            number += m_server.readAllStandardOutput();
+        if (number.trimmed().toInt() > 0 || number.trimmed() == "0")
+            m_name = u':' + QString::fromLatin1(number.trimmed());
+    }
+    ~PrivateDisplay()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(3000);
+    }
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+QString displayName;
+
 QProcessEnvironment desktopEnvironment()
 {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), displayName);
     return environment;
 }
 
@@ -53,14 +85,21 @@ private:
 
 class ClipboardDesktopTest : public OndravaTest
 {
+protected:
+    void SetUp() override
+    {
+        if (!display.name().isEmpty())
+            displayName = display.name();
+    }
+    PrivateDisplay display;
 };
 
 } // namespace
 
 TEST_F(ClipboardDesktopTest, KeepsAnotherApplicationsCopiesButNotMarkedSecrets)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "no X display";
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb cannot start here";
 
     QProcess probe;
     probe.setProcessEnvironment(desktopEnvironment());
@@ -95,4 +134,36 @@ TEST_F(ClipboardDesktopTest, KeepsAnotherApplicationsCopiesButNotMarkedSecrets)
     EXPECT_EQ(kept.filter(QRegularExpression(QStringLiteral("^image\\|"))).size(), 1) << seen;
     EXPECT_TRUE(kept.filter(QStringLiteral("hunter2")).isEmpty()) << seen;
     EXPECT_TRUE(kept.filter(QStringLiteral("concealed")).isEmpty()) << seen;
+}
+
+// Putting an entry back pastes it with the keyboard into the window in front.
+TEST_F(ClipboardDesktopTest, PasteTypesTheEntryIntoTheWindowInFront)
+{
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb cannot start here";
+
+    QProcess probe;
+    probe.setProcessEnvironment(desktopEnvironment());
+    probe.start(QStringLiteral(CLIPBOARD_PROBE), {env.path(QStringLiteral("clipboard"))});
+    QByteArray output;
+    ASSERT_TRUE(waitForReady(probe, output));
+
+    QProcess target;
+    target.setProcessEnvironment(desktopEnvironment());
+    target.start(QStringLiteral(PASTE_TARGET), {QStringLiteral("type")});
+    QByteArray typed;
+    while (!typed.contains("READY") && target.waitForReadyRead(10000))
+        typed += target.readAllStandardOutput();
+    ASSERT_TRUE(typed.contains("READY"));
+
+    probe.write("paste 粘贴 pasted\n");
+    ASSERT_TRUE(probe.waitForBytesWritten(3000));
+    while (!typed.contains("TEXT:粘贴 pasted") && target.waitForReadyRead(5000))
+        typed += target.readAllStandardOutput();
+    EXPECT_TRUE(QString::fromUtf8(typed).contains(QStringLiteral("TEXT:粘贴 pasted"))) << typed.toStdString();
+
+    target.kill();
+    target.waitForFinished(3000);
+    probe.closeWriteChannel();
+    probe.waitForFinished(10000);
 }

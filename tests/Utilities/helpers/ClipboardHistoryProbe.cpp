@@ -1,5 +1,6 @@
 // Runs the clipboard history over the desktop's clipboard in a process of its own; prints
-// READY once recording and, on its standard input closing, what it kept, one "kind|text" per line.
+// READY once recording; a line "paste TEXT" on its standard input puts TEXT back and pastes it
+// into the window in front; when the input closes it prints what it kept, one "kind|text" per line.
 #include "ClipboardAccess.h"
 #include "ClipboardStore.h"
 
@@ -21,9 +22,17 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buffer[64];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) > 0)
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count > 0) {
+            const QString line = QString::fromUtf8(buffer, count).trimmed();
+            if (line.startsWith(QLatin1String("paste "))) {
+                ClipItem item;
+                item.text = line.mid(6);
+                store.paste(item, false);
+            }
             return;
+        }
         for (const ClipItem &item : store.items()) {
             const char *kind = item.kind == ClipItem::Kind::link    ? "link"
                                : item.kind == ClipItem::Kind::image ? "image"
