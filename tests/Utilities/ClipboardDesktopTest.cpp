@@ -91,6 +91,13 @@ protected:
         if (!display.name().isEmpty())
             displayName = display.name();
     }
+    // The history recording in a process of its own, over the private display.
+    bool startHistory(QProcess &probe, QByteArray &output)
+    {
+        probe.setProcessEnvironment(desktopEnvironment());
+        probe.start(QStringLiteral(CLIPBOARD_PROBE), {env.path(QStringLiteral("clipboard"))});
+        return waitForReady(probe, output);
+    }
     PrivateDisplay display;
 };
 
@@ -102,10 +109,8 @@ TEST_F(ClipboardDesktopTest, KeepsAnotherApplicationsCopiesButNotMarkedSecrets)
         GTEST_SKIP() << "Xvfb cannot start here";
 
     QProcess probe;
-    probe.setProcessEnvironment(desktopEnvironment());
-    probe.start(QStringLiteral(CLIPBOARD_PROBE), {env.path(QStringLiteral("clipboard"))});
     QByteArray output;
-    ASSERT_TRUE(waitForReady(probe, output));
+    ASSERT_TRUE(startHistory(probe, output));
 
     // Each copy stays on the clipboard for a few of the history's half-second polls.
     const QString file = env.path(QStringLiteral("报告.pdf"));
@@ -143,10 +148,8 @@ TEST_F(ClipboardDesktopTest, PasteTypesTheEntryIntoTheWindowInFront)
         GTEST_SKIP() << "Xvfb cannot start here";
 
     QProcess probe;
-    probe.setProcessEnvironment(desktopEnvironment());
-    probe.start(QStringLiteral(CLIPBOARD_PROBE), {env.path(QStringLiteral("clipboard"))});
     QByteArray output;
-    ASSERT_TRUE(waitForReady(probe, output));
+    ASSERT_TRUE(startHistory(probe, output));
 
     QProcess target;
     target.setProcessEnvironment(desktopEnvironment());
