@@ -286,13 +286,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
              [] { return Day::fromLocal(QDateTime::currentDateTime()); }))
         tools.push_back(std::move(tool));
     NativeToolEnvironment nativeEnvironment;
-    // The alarms are made with the notifier, after the tools; the hook looks them up then.
-    nativeEnvironment.setAlarm = [self = QPointer<AppContainer>(this)](QString label, QDateTime moment)
-        -> QCoro::Task<std::pair<QString, QString>> {
-        if (!self || !self->m_alarms)
-            throw ToolError(QStringLiteral("闹钟暂时不可用"));
-        auto setting = self->m_alarms->setMacAlarm(std::move(label), std::move(moment));
-        co_return co_await setting;
+    nativeEnvironment.setAlarm = [this](QString label, QDateTime moment) {
+        return setAlarm(std::move(label), std::move(moment));
     };
     for (FnTool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeEnvironment)))
         tools.push_back(std::move(tool));
@@ -320,8 +315,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     ToolRegistry *registry = m_registry.get();
     setShownToolLookup([registry](const QString &name) { return registry->byName(name); });
 
-    // The chat's card buttons act on the same records; no alarm service exists yet, so alarm
-    // buttons change only their cards.
+    // The chat's card buttons act on the same records and alarms as the tools.
     RecordCardActions::Hooks cardHooks;
     cardHooks.onChanged = recordsChanged;
     cardHooks.selfId = selfPerson;
@@ -329,12 +323,10 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         return opener->open(url);
     };
     cardHooks.openCalendar = [](const QDateTime &) { return openCalendarApp(); };
-    // The alarm card's switch sets and cancels the same alarms as the tool; they are made later,
-    // with the notifier, so each call looks them up.
     cardHooks.setAlarm = [self = QPointer<AppContainer>(this)](QDateTime at, QString label) -> QCoro::Task<QString> {
-        if (!self || !self->m_alarms)
+        if (!self)
             throw ToolError(QStringLiteral("闹钟暂时不可用"));
-        auto setting = self->m_alarms->setMacAlarm(std::move(label), std::move(at));
+        auto setting = self->setAlarm(std::move(label), std::move(at));
         co_return (co_await setting).first;
     };
     cardHooks.cancelAlarm = [self = QPointer<AppContainer>(this)](const QString &id) {
@@ -581,6 +573,15 @@ QCoro::Task<void> AppContainer::start()
     co_await m_proactive->refreshBrief(true);
     if (self)
         co_await self->m_proactive->refreshCare(false);
+}
+
+QCoro::Task<std::pair<QString, QString>> AppContainer::setAlarm(QString label, QDateTime moment)
+{
+    // The alarms are made with the notifier, after the tools, so every call looks them up.
+    if (!m_alarms)
+        throw ToolError(QStringLiteral("闹钟暂时不可用"));
+    auto setting = m_alarms->setMacAlarm(std::move(label), std::move(moment));
+    co_return co_await setting;
 }
 
 QCoro::Task<void> AppContainer::periodicRefresh()

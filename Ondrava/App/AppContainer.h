@@ -196,6 +196,8 @@ public:
     QCoro::Task<void> start();
     // Runs on the refresh timer.
     QCoro::Task<void> periodicRefresh();
+    /// Sets an alarm for the tool and the alarm card alike; returns the alarm's id and its text.
+    QCoro::Task<std::pair<QString, QString>> setAlarm(QString label, QDateTime moment);
 
     // Called by every writer of records after it wrote.
     void recordsChanged();
