@@ -62,6 +62,7 @@
 #include "ProactiveService.h"
 #include "Region.h"
 #include "ReplyKeepAlive.h"
+#include "DownloadsWatcher.h"
 #include "FilingCoordinator.h"
 #include "MacAppDelegate.h"
 #include "Toaster.h"
@@ -85,6 +86,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QStandardPaths>
 #include <QEvent>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -402,6 +404,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
     filingHooks.showMainWindow = [] { showMainWindow(); };
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
+    m_downloads = std::make_unique<DownloadsWatcher>(
+        appDefaults(), m_notifier.get(), m_filing.get(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     // After a suspend: what fell due is shown first, then a pass plans from the new now.
     m_power = std::make_unique<SystemPower>();
     QObject::connect(m_power.get(), &SystemPower::resumed, m_notifications.get(),

@@ -64,6 +64,7 @@ class CalendarReader;
 class Connectors;
 class MacAlarms;
 class PlanRepository;
+class DownloadsWatcher;
 class FilingCoordinator;
 enum class Policy;
 
@@ -148,6 +149,7 @@ public:
     Assistants &assistants() const { return *m_assistants; }
     // Files dropped on the window, opened with the program or taken from Downloads.
     FilingCoordinator &filing() const { return *m_filing; }
+    DownloadsWatcher &downloads() const { return *m_downloads; }
     // Held by the chat while a reply streams.
     const std::shared_ptr<ReplyKeepAlive> &replyKeepAlive() const { return m_replyKeepAlive; }
     // The recogniser behind every voice input of the application.
@@ -223,6 +225,7 @@ private:
     std::unique_ptr<ContextLoader> m_context;
     std::shared_ptr<PlanRepository> m_plans;
     std::unique_ptr<FilingCoordinator> m_filing;
+    std::unique_ptr<DownloadsWatcher> m_downloads;
     std::unique_ptr<ToolRegistry> m_registry;
     std::unique_ptr<AgentRunner> m_runner;
     std::unique_ptr<ChatService> m_chat;

@@ -29,6 +29,7 @@
 #include "AppLanguage.h"
 #include "AppLinks.h"
 #include "AppSettings.h"
+#include "DownloadsWatcher.h"
 #include "DataStore.h"
 #include "AskOndravaIntent.h"
 #include "ChatLayoutLog.h"
@@ -174,6 +175,12 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     // opens that item (now read), one with a bare prompt starts a chat.
     Navigator *navigator = &m_shell->navigator();
     DataStore *inboxStore = &m_container->store();
+    // Every answer to a Downloads suggestion brings the window up, a dismissal too.
+    m_container->notifier().onFiling = [downloads = &m_container->downloads()](const QString &path,
+                                                                               const QString &action) {
+        showMainWindow();
+        downloads->respond(path, action);
+    };
     m_container->notifier().onOpen = [navigator, inboxStore](const QString &prompt, std::optional<qint64> inboxId) {
         showMainWindow();
         if (inboxId) {
@@ -266,6 +273,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     m_delegate->applicationDidFinishLaunching();
     // The clipboard history records from launch, panel or not.
     m_container->clipboardHistory().start();
+    m_container->downloads().start();
 }
 
 ChatEnvironment OndravaMacApp::chatEnvironment()
@@ -607,6 +615,7 @@ void OndravaMacApp::buildDeskServices(QVariantMap &properties)
     properties.insert(QStringLiteral("macSettings"), QVariant::fromValue<QObject *>(desktop));
     properties.insert(QStringLiteral("assistSettings"), QVariant::fromValue<QObject *>(assist));
     properties.insert(QStringLiteral("permissionsMonitor"), QVariant::fromValue<QObject *>(m_permissions));
+    properties.insert(QStringLiteral("downloadsWatcher"), QVariant::fromValue<QObject *>(&m_container->downloads()));
     properties.insert(QStringLiteral("appSettings"), QVariant::fromValue<QObject *>(&m_container->settings()));
 
     MenuBarPanelEnvironment env;

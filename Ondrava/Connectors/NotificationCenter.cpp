@@ -128,7 +128,7 @@ bool NotificationCenter::persist() const
 void NotificationCenter::deliverNow(const NotificationRequest &request)
 {
     QPointer<NotificationCenter> self(this);
-    DesktopNotifier::Notice notice{request.title, request.body, request.thread, request.sound, {}};
+    DesktopNotifier::Notice notice{request.title, request.body, request.thread, request.sound, {}, request.actions};
     notice.shown = [self, request](quint32 id) {
         if (!self)
             return;

@@ -25,6 +25,8 @@ struct NotificationRequest
     std::optional<QDateTime> at = std::nullopt; // none: deliver now
     QString thread = QStringLiteral("ondrava");
     QString sound;                // a freedesktop sound name; empty for the default
+    // Buttons besides the notice itself, (action id, title); only for notices delivered at once.
+    QList<std::pair<QString, QString>> actions;
 
     bool operator==(const NotificationRequest &) const = default;
 };

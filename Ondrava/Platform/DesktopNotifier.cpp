@@ -66,7 +66,9 @@ bool FreedesktopNotifier::show(const Notice &notice, Done done)
     if (!notice.sound.isEmpty())
         hints.insert(QStringLiteral("sound-name"), notice.sound);
     // "default" is the notice itself: clicking it reports that action.
-    const QStringList actions = {QStringLiteral("default"), QString()};
+    QStringList actions = {QStringLiteral("default"), QString()};
+    for (const auto &[id, title] : notice.actions)
+        actions << id << title;
     call << QStringLiteral("Ondrava") << quint32(0) << QString() << notice.title << notice.body << actions << hints
          << qint32(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerTimeoutMs));

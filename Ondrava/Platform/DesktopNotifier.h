@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,6 +22,8 @@ public:
         QString sound;
         // Told the service's id of the shown notice, on the caller's thread.
         std::function<void(quint32 id)> shown;
+        // Buttons besides the notice itself: (action id, title).
+        QList<std::pair<QString, QString>> actions;
     };
     // What the user did with a shown notice: an action ("default" for the notice itself), or
     // a close with the service's reason (2 = dismissed by the user).

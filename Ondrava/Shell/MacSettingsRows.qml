@@ -11,6 +11,7 @@ Column {
     required property QtObject monitor      // MacPermissionsMonitor
     // Until the full settings screens exist, the appearance is chosen here.
     property QtObject settings: null        // AppSettings
+    property QtObject downloads: null       // DownloadsWatcher
 
     width: parent ? parent.width : implicitWidth
 
@@ -37,6 +38,13 @@ Column {
     Hairline { inset: 20 }
     HotkeySettingsRow {}
     Hairline { inset: 20 }
+    Loader {
+        width: parent.width
+        active: root.downloads !== null
+        visible: active
+        sourceComponent: DownloadsFilingRow { watcher: root.downloads }
+    }
+    Hairline { inset: 20; visible: root.downloads !== null }
     AssistSettingsRows {
         model: root.assist
         monitor: root.monitor

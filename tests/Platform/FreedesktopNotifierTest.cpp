@@ -72,12 +72,14 @@ TEST(FreedesktopNotifier, ShowsThroughTheServiceAndHearsOnlyItsOwner)
     std::optional<quint32> shownId;
     bool answered = false;
     DesktopNotifier::Notice notice{QStringLiteral("起床"), QStringLiteral("7:00"), QString(),
-                                   QStringLiteral("alarm-clock-elapsed"), [&](quint32 id) { shownId = id; }};
+                                   QStringLiteral("alarm-clock-elapsed"), [&](quint32 id) { shownId = id; },
+                                   {{QStringLiteral("filing.file"), QStringLiteral("存起来")}}};
     ASSERT_TRUE(notifier.show(notice, [&](const std::optional<QString> &failure) { answered = !failure; }));
     ASSERT_EVENTUALLY(answered);
     EXPECT_EQ(shownId, 41u);
     EXPECT_EQ(server.lastHints.value(QStringLiteral("sound-name")).toString(), u"alarm-clock-elapsed");
     EXPECT_TRUE(server.lastActions.contains(QStringLiteral("default")));
+    EXPECT_EQ(server.lastActions.mid(2), (QStringList{QStringLiteral("filing.file"), QStringLiteral("存起来")}));
 
     // A forged signal from another client is dropped; the owner's arrive.
     QDBusConnection forger = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("forger"));

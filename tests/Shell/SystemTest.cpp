@@ -477,6 +477,52 @@ TEST_F(AppearanceChoice, TheDesktopPageStoresTheChosenAppearance)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// The Downloads switch asks once before it first turns on.
+TEST_F(AppearanceChoice, TheDownloadsSwitchExplainsBeforeItFirstTurnsOn)
+{
+    CountingProbe probe;
+    MacPermissionsMonitor monitor(&probe);
+    MacAssistSettingsModel assist({[] { return false; }, {}});
+    MacSettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
+    QQmlEngine fakeEngine;
+    QQmlComponent fake(&fakeEngine);
+    fake.setData("import QtQml\nQtObject { property bool enabled: false; property bool accessRequested: false;"
+                 " function requestAccess() { accessRequested = true; enabled = true } }",
+                 {});
+    std::unique_ptr<QObject> watcher(fake.create());
+    ASSERT_TRUE(watcher) << fake.errorString().toStdString();
+    WarningCollector warnings;
+    View view(QStringLiteral("MacSettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
+                                                  {"assist", QVariant::fromValue<QObject *>(&assist)},
+                                                  {"monitor", QVariant::fromValue<QObject *>(&monitor)},
+                                                  {"downloads", QVariant::fromValue<QObject *>(watcher.get())}});
+    ASSERT_TRUE(view.item()) << view.errors.toStdString();
+    ASSERT_EVENTUALLY(view.find(QStringLiteral("downloads-filing")) != nullptr);
+    auto *row = view.find(QStringLiteral("downloads-filing"));
+    auto *toggle = row->findChild<QQuickItem *>(QStringLiteral("toggle-switch"));
+    ASSERT_TRUE(toggle);
+
+    // First switch-on: only the explanation; the switch stays off.
+    click(&view.window, toggle);
+    EXPECT_TRUE(row->property("explain").toBool());
+    EXPECT_FALSE(watcher->property("enabled").toBool());
+    EXPECT_FALSE(toggle->property("checked").toBool());
+    const auto continueButton = visibleNamed(&view.window, QStringLiteral("downloads-filing-continue"));
+    ASSERT_EQ(continueButton.size(), 1);
+    click(&view.window, continueButton[0]);
+    ASSERT_EVENTUALLY(watcher->property("enabled").toBool());
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    ASSERT_EVENTUALLY(!row->property("explain").toBool());
+
+    // Afterwards the switch acts at once.
+    click(&view.window, toggle);
+    EXPECT_FALSE(watcher->property("enabled").toBool());
+    click(&view.window, toggle);
+    EXPECT_TRUE(watcher->property("enabled").toBool());
+    EXPECT_FALSE(row->property("explain").toBool());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 // The key grab itself, on a real X display: the test runs again in a child on the xcb platform.
 TEST(X11Hotkeys, GrabOnTheRootWindowRunsItsActionUntilReleased)
 {

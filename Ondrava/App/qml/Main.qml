@@ -26,6 +26,7 @@ ApplicationWindow {
     // The desktop page of the settings; absent where the window is loaded without it.
     property QtObject macSettings: null
     property QtObject assistSettings: null
+    property QtObject downloadsWatcher: null
     property QtObject permissionsMonitor: null
     property QtObject appSettings: null
     // The desk tools' models; a tool without one has no screen in this window.
@@ -471,6 +472,7 @@ ApplicationWindow {
                             assist: main.assistSettings
                             monitor: main.permissionsMonitor
                             settings: main.appSettings
+                            downloads: main.downloadsWatcher
                         }
                     }
                 }

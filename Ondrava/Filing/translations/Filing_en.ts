@@ -20,4 +20,31 @@
         <translation>Statement format not recognised: it needs a date and an amount column</translation>
     </message>
 </context>
+<context>
+    <name>DownloadsWatcher</name>
+    <message>
+        <source>账单，可以导入记账</source>
+        <translation>a statement, which can be imported into your expenses</translation>
+    </message>
+    <message>
+        <source>行程单，可以加进日程和提醒</source>
+        <translation>an itinerary, which can go into your calendar and reminders</translation>
+    </message>
+    <message>
+        <source>证件或保单，可以存进档案库</source>
+        <translation>an ID document or policy, which can go into your documents</translation>
+    </message>
+    <message>
+        <source>要帮你存起来吗？</source>
+        <translation>Shall I file it for you?</translation>
+    </message>
+    <message>
+        <source>「%1」看起来是%2。</source>
+        <translation>“%1” looks like %2.</translation>
+    </message>
+    <message>
+        <source>存起来</source>
+        <translation>File it</translation>
+    </message>
+</context>
 </TS>

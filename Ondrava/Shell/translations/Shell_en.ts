@@ -1049,4 +1049,31 @@
         <translation>Not set</translation>
     </message>
 </context>
+<context>
+    <name>DownloadsFilingRow</name>
+    <message>
+        <source>下载目录归档</source>
+        <translation>Filing from Downloads</translation>
+    </message>
+    <message>
+        <source>新下载的票据、行程单、保单或账单，会问你要不要存进岚朵（只看文件名，不读其他文件）</source>
+        <translation>New receipts, itineraries, policies or statements you download are offered for filing (only file names are looked at, no other files are read)</translation>
+    </message>
+    <message>
+        <source>允许岚朵查看下载文件夹？</source>
+        <translation>Let 岚朵 watch the Downloads folder?</translation>
+    </message>
+    <message>
+        <source>开启后，岚朵会留意下载文件夹里新出现的文件名；像票据、行程单、保单或账单的文件会发通知问你要不要存。你点「存起来」之前不会读取文件内容，也不会上传。接下来系统可能会询问是否允许访问「下载」文件夹。</source>
+        <translation>Once on, 岚朵 notices the names of new files in the Downloads folder; files that look like receipts, itineraries, policies or statements bring a notification asking whether to file them. Nothing is read or uploaded before you choose “File it”. The system may ask next whether to allow access to the Downloads folder.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Continue</translation>
+    </message>
+</context>
 </TS>
