@@ -1,8 +1,10 @@
+#include "CloudServer.h"
 #include "RelayServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 int main(int argc, char **argv)
@@ -33,7 +35,18 @@ int main(int argc, char **argv)
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Log no requests."));
     const QCommandLineOption holidays(QStringLiteral("holidays-file"),
                                       QStringLiteral("Holiday table served as /holidays.json."), QStringLiteral("file"));
-    parser.addOptions({address, port, database, maxBatch, maxBlob, maxList, cert, key, quiet, holidays});
+    const QCommandLineOption mailFolder(QStringLiteral("mail-folder"),
+                             QStringLiteral("Folder the account's e-mails are written to while no --sendmail is "
+                                            "given (next to the database)."),
+                             QStringLiteral("folder"));
+    const QCommandLineOption sendmail(QStringLiteral("sendmail"),
+                           QStringLiteral("Command that sends an e-mail read from its input to the address appended "
+                                          "to it, e.g. \"/usr/sbin/sendmail -i\"."),
+                           QStringLiteral("command"));
+    const QCommandLineOption mailFrom(QStringLiteral("mail-from"), QStringLiteral("Sender of the account's e-mails."),
+                           QStringLiteral("address"), QStringLiteral("Ondrava <no-reply@localhost>"));
+    parser.addOptions({address, port, database, maxBatch, maxBlob, maxList, cert, key, quiet, holidays, mailFolder,
+                       sendmail, mailFrom});
     parser.process(app);
 
     RelayServer::Options options;
@@ -60,9 +73,24 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    CloudServer::Options cloudOptions;
+    cloudOptions.database = options.database;
+    cloudOptions.log = options.log;
+    cloudOptions.mail.sendmail = parser.value(sendmail);
+    cloudOptions.mail.from = parser.value(mailFrom);
+    cloudOptions.mail.folder = parser.value(mailFolder);
+    if (cloudOptions.mail.folder.isEmpty()) {
+        const bool postgres = options.database.startsWith(QLatin1String("postgres"));
+        cloudOptions.mail.folder = postgres ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                + QStringLiteral("/ondrava-server/mail")
+                                            : QFileInfo(options.database).absolutePath() + QStringLiteral("/mail");
+    }
+
     RelayServer server(options);
+    CloudServer cloud(cloudOptions);
+    server.setCloud(&cloud);
     QString error;
-    if (!server.start(&error)) {
+    if (!cloud.start(&error) || !server.start(&error)) {
         qCritical("ondrava-server: %s", qPrintable(error));
         return 1;
     }
