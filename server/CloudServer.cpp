@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <openssl/rand.h>
 
@@ -113,6 +114,20 @@ QByteArray methodName(QHttpServerRequest::Method method)
     }
 }
 
+// Behind a reverse proxy on this machine every peer is the proxy: the client is the last
+// address it appended. A direct peer's own header is not believed.
+QString clientAddress(const QHttpServerRequest &request)
+{
+    const QHostAddress peer = request.remoteAddress();
+    const QByteArray forwarded = request.value("X-Forwarded-For");
+    if (peer.isLoopback() && !forwarded.isEmpty()) {
+        const QHostAddress client(QString::fromLatin1(forwarded.split(',').last().trimmed()));
+        if (!client.isNull())
+            return client.toString();
+    }
+    return peer.toString();
+}
+
 } // namespace
 
 struct CloudServer::Call
@@ -156,6 +171,7 @@ bool CloudServer::start(QString *error)
     if (!m_store->open(error))
         return false;
     m_mail = new CloudMail(m_options.mail, this);
+    m_verifier = new IdTokenVerifier(m_options.providers, m_options.clock, this);
     return true;
 }
 
@@ -166,7 +182,8 @@ qint64 CloudServer::now() const
 
 bool CloudServer::owns(const QByteArray &path)
 {
-    return path == "/v1/account" || path.startsWith("/v1/account/") || path.startsWith("/v1/account?");
+    return path == "/v1/account" || path.startsWith("/v1/account/") || path.startsWith("/v1/account?")
+        || path.startsWith("/v1/oauth/");
 }
 
 qint64 CloudServer::bodyLimit(const QByteArray &method, const QByteArray &path) const
@@ -203,6 +220,8 @@ void CloudServer::handle(const QHttpServerRequest &request, QHttpServerResponder
     for (auto &segment : segments)
         segment = QUrl::fromPercentEncoding(segment.toLatin1());
     call.segments = segments.mid(2);
+    if (call.segments == QStringList{QStringLiteral("oauth"), QStringLiteral("apple"), QStringLiteral("callback")})
+        return appleCallback(call);
     if (!request.body().isEmpty() || call.method == "POST" || call.method == "PUT") {
         call.body = json::parse(request.body().constData(), request.body().constData() + request.body().size(),
                                 nullptr, false);
@@ -250,6 +269,8 @@ void CloudServer::route(Call &call)
             return logout(call);
         if (name == QLatin1String("links"))
             return createLink(call);
+        if (name == QLatin1String("oauth"))
+            return oauth(call);
     }
     if (s.size() == 2 && name == QLatin1String("bundle") && m == "PUT")
         return putBundle(call);
@@ -334,7 +355,7 @@ void CloudServer::sendCode(Call &call)
     const QList<CloudStore::Limit> limits = {
         {CloudStore::eventKey("send", address), codeGapMs, 1},
         {CloudStore::eventKey("sends", address), 60 * 60 * 1000, codesPerHour},
-        {CloudStore::eventKey("from", call.request->remoteAddress().toString()), 60 * 60 * 1000,
+        {CloudStore::eventKey("from", clientAddress(*call.request)), 60 * 60 * 1000,
          codesPerHourFromOneAddress},
     };
     switch (m_store->storeCode(address, *purpose, code, codeLifetimeMs, limits)) {
@@ -756,4 +777,135 @@ void CloudServer::linkById(Call &call, const QString &id)
         }
     }
     call.fail(405, "method_not_allowed");
+}
+
+void CloudServer::oauth(Call &call)
+{
+    const auto provider = textField(call.body, "provider", 20);
+    const auto idToken = textOrNull(call.body, "idToken", IdTokenVerifier::maxTokenBytes);
+    const auto state = textOrNull(call.body, "state", 512);
+    const auto nonce = textField(call.body, "nonce", 512);
+    const auto authCode = textOrNull(call.body, "authCode", 4096);
+    const auto device = textOrNull(call.body, "device", 200);
+    if (!provider || !idToken || !state || !nonce || !authCode || !device || !m_verifier->knows(*provider))
+        return call.fail(400, "bad_request");
+    QString token = *idToken;
+    if (token.isEmpty()) {
+        // Apple posted its token to the callback under this state.
+        if (*provider != QLatin1String("apple") || state->isEmpty())
+            return call.fail(400, "bad_request");
+        QString error;
+        switch (m_store->takeOAuthState(*state, &token, &error)) {
+        case R::ok:
+            break;
+        case R::notFound:
+            return call.fail(401, "bad_token");
+        default:
+            return storageFailed(call);
+        }
+        if (error == QLatin1String("user_cancelled_authorize"))
+            return call.fail(400, "oauth_cancelled");
+        if (!error.isEmpty() || token.isEmpty())
+            return call.fail(401, "bad_token");
+    }
+    auto responder = call.responder;
+    auto socket = call.socket;
+    const QByteArray method = call.method;
+    const QStringList segments = call.segments;
+    const bool log = call.log;
+    const QString name = *provider;
+    const QString deviceId = *device;
+    QPointer<CloudServer> self(this);
+    m_verifier->verify(name, token, *nonce, [=](std::optional<IdTokenVerifier::Claims> claims) {
+        Call later{nullptr, responder, socket, method, segments, {}, {}, log};
+        if (!self)
+            return;
+        if (!claims)
+            return later.fail(401, "bad_token");
+        self->signInWith(later, name, *claims, deviceId);
+    });
+}
+
+void CloudServer::signInWith(Call &call, const QString &provider, const IdTokenVerifier::Claims &claims,
+                             const QString &device)
+{
+    CloudStore::Account account;
+    switch (m_store->identityAccount(provider, claims.subject, &account)) {
+    case R::ok:
+        return answerSession(call, account.id, device, false);
+    case R::notFound:
+        break;
+    default:
+        return storageFailed(call);
+    }
+    const QString email = normalEmail(claims.email);
+    if (!email.isEmpty()) {
+        switch (m_store->accountByEmail(email, &account)) {
+        case R::ok:
+            // A password account is signed in to with its password, never taken over.
+            if (account.hasPassword())
+                return call.fail(409, "email_in_use");
+            if (m_store->addIdentity(provider, claims.subject, account.id) == R::failed)
+                return storageFailed(call);
+            return answerSession(call, account.id, device, false);
+        case R::notFound:
+            break;
+        default:
+            return storageFailed(call);
+        }
+    }
+    account = {};
+    // No address the provider vouches for: one of the reserved domain, stable per identity.
+    account.email = !email.isEmpty()
+        ? email
+        : provider + u'.'
+            + QString::fromLatin1(CloudStore::sha256Hex((provider + u'\n' + claims.subject).toUtf8()).left(24)) + u'@'
+            + QLatin1String(syntheticDomain);
+    switch (m_store->createAccount(&account)) {
+    case R::ok:
+        break;
+    case R::conflict:
+        return call.fail(409, "email_in_use");
+    default:
+        return storageFailed(call);
+    }
+    if (m_store->addIdentity(provider, claims.subject, account.id) != R::ok)
+        return storageFailed(call);
+    answerSession(call, account.id, device, true);
+}
+
+// Apple's form post: the token is kept under its state for the app's exchange, and the
+// browser is sent on to the app.
+void CloudServer::appleCallback(Call &call)
+{
+    if (call.method != "POST")
+        return call.fail(405, "method_not_allowed");
+    QByteArray form = call.request->body();
+    form.replace('+', ' ');
+    const QUrlQuery fields(QString::fromUtf8(form));
+    const auto field = [&](const char *name) {
+        return fields.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+    };
+    static const QRegularExpression statePattern(QStringLiteral("^[A-Za-z0-9._~-]{1,512}$"));
+    const QString state = field("state");
+    const QString idToken = field("id_token");
+    const QString error = field("error");
+    if (!statePattern.match(state).hasMatch() || idToken.size() > IdTokenVerifier::maxTokenBytes || error.size() > 100
+        || (idToken.isEmpty() && error.isEmpty()))
+        return call.fail(400, "bad_request");
+    switch (m_store->putOAuthState(state, idToken, error, oauthStateLifetimeMs)) {
+    case R::ok:
+    case R::conflict: // the first post stands
+        break;
+    default:
+        return storageFailed(call);
+    }
+    const QByteArray location = "ondrava://oauth?state=" + QUrl::toPercentEncoding(state);
+    if (call.log)
+        qInfo("POST /v1/oauth/apple/callback -> 303");
+    if (call.socket)
+        call.responder->write(QByteArrayLiteral("Signed in. You can return to Ondrava.\n"),
+                              {{"Location", location}, {"Content-Type", "text/plain; charset=utf-8"},
+                               {"Cache-Control", "no-store"}},
+                              QHttpServerResponder::StatusCode::SeeOther);
 }

@@ -2,6 +2,7 @@
 
 #include "CloudMail.h"
 #include "CloudStore.h"
+#include "IdTokenVerifier.h"
 
 #include <QObject>
 #include <QString>
@@ -26,6 +27,8 @@ public:
     {
         QString database;             // the relay's: file path (SQLite) or postgresql:// URL
         CloudMail::Options mail;
+        // Apple and Google sign-in: a provider is offered only when it is configured here.
+        QList<IdTokenVerifier::Provider> providers;
         bool log = false;
         // Wall clock (ms since 1970) of codes, sessions, links, limits and usage days.
         std::function<qint64()> clock;
@@ -42,7 +45,8 @@ public:
     static constexpr qint64 linkLifetimeMs = 10 * 60 * 1000;
     static constexpr int openLinksPerAccount = 5;
     static constexpr int maxBundleBytes = 8 * 1024;
-    static constexpr int maxRequestBytes = 16 * 1024;
+    static constexpr int maxRequestBytes = 32 * 1024;
+    static constexpr qint64 oauthStateLifetimeMs = 10 * 60 * 1000;
 
     explicit CloudServer(Options options, QObject *parent = nullptr);
     ~CloudServer() override;
@@ -78,6 +82,9 @@ private:
     void createLink(Call &call);
     void listLinks(Call &call);
     void linkById(Call &call, const QString &id);
+    void oauth(Call &call);
+    void signInWith(Call &call, const QString &provider, const IdTokenVerifier::Claims &claims, const QString &device);
+    void appleCallback(Call &call);
 
     bool authenticate(Call &call);
     void answerSession(Call &call, const QString &account, const QString &device, bool created);
@@ -88,4 +95,5 @@ private:
     Options m_options;
     std::unique_ptr<CloudStore> m_store;
     CloudMail *m_mail = nullptr;
+    IdTokenVerifier *m_verifier = nullptr;
 };

@@ -47,6 +47,28 @@ int main(int argc, char **argv)
                            QStringLiteral("address"), QStringLiteral("Ondrava <no-reply@localhost>"));
     parser.addOptions({address, port, database, maxBatch, maxBlob, maxList, cert, key, quiet, holidays, mailFolder,
                        sendmail, mailFrom});
+    // Sign-in with a provider is offered once its client identifiers, key address and issuers are given.
+    struct ProviderOptions
+    {
+        QString name;
+        QCommandLineOption clients, keys, issuers;
+    };
+    const auto providerOptions = [](const QString &name) {
+        return ProviderOptions{name,
+                               QCommandLineOption(name + QStringLiteral("-client-id"),
+                                                  QStringLiteral("Client identifiers of %1 sign-in (comma-separated).").arg(name),
+                                                  QStringLiteral("ids")),
+                               QCommandLineOption(name + QStringLiteral("-keys-url"),
+                                                  QStringLiteral("Address of %1's ID-token keys (JWK set).").arg(name),
+                                                  QStringLiteral("url")),
+                               QCommandLineOption(name + QStringLiteral("-issuer"),
+                                                  QStringLiteral("Issuers of %1's ID tokens (comma-separated).").arg(name),
+                                                  QStringLiteral("issuers"))};
+    };
+    const QList<ProviderOptions> providers = {providerOptions(QStringLiteral("apple")),
+                                              providerOptions(QStringLiteral("google"))};
+    for (const auto &provider : providers)
+        parser.addOptions({provider.clients, provider.keys, provider.issuers});
     parser.process(app);
 
     RelayServer::Options options;
@@ -84,6 +106,23 @@ int main(int argc, char **argv)
         cloudOptions.mail.folder = postgres ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                 + QStringLiteral("/ondrava-server/mail")
                                             : QFileInfo(options.database).absolutePath() + QStringLiteral("/mail");
+    }
+
+    for (const auto &provider : providers) {
+        IdTokenVerifier::Provider verified;
+        verified.name = provider.name;
+        verified.audiences = parser.value(provider.clients).split(u',', Qt::SkipEmptyParts);
+        verified.keysUrl = QUrl(parser.value(provider.keys));
+        verified.issuers = parser.value(provider.issuers).split(u',', Qt::SkipEmptyParts);
+        if (verified.audiences.isEmpty() && !parser.isSet(provider.keys) && !parser.isSet(provider.issuers))
+            continue;
+        if (verified.audiences.isEmpty() || !verified.keysUrl.isValid() || verified.keysUrl.scheme().isEmpty()
+            || verified.issuers.isEmpty()) {
+            qCritical("%s sign-in needs --%s-client-id, --%s-keys-url and --%s-issuer", qPrintable(provider.name),
+                      qPrintable(provider.name), qPrintable(provider.name), qPrintable(provider.name));
+            return 2;
+        }
+        cloudOptions.providers << verified;
     }
 
     RelayServer server(options);
