@@ -172,6 +172,7 @@ bool CloudServer::start(QString *error)
         return false;
     m_mail = new CloudMail(m_options.mail, this);
     m_verifier = new IdTokenVerifier(m_options.providers, m_options.clock, this);
+    m_ai = new AiProxy(m_options.ai, this);
     return true;
 }
 
@@ -183,13 +184,13 @@ qint64 CloudServer::now() const
 bool CloudServer::owns(const QByteArray &path)
 {
     return path == "/v1/account" || path.startsWith("/v1/account/") || path.startsWith("/v1/account?")
-        || path.startsWith("/v1/oauth/");
+        || path.startsWith("/v1/oauth/") || path.startsWith("/v1/ai/");
 }
 
 qint64 CloudServer::bodyLimit(const QByteArray &method, const QByteArray &path) const
 {
-    Q_UNUSED(method);
-    Q_UNUSED(path);
+    if (method == "POST" && (path == "/v1/ai/chat/completions" || path.startsWith("/v1/ai/chat/completions?")))
+        return m_options.ai.maxRequestBytes;
     return maxRequestBytes;
 }
 
@@ -239,6 +240,15 @@ void CloudServer::route(Call &call)
     const QByteArray &m = call.method;
     const QString head = s.value(0);
     const QString name = s.value(1);
+    if (head == QLatin1String("ai")) {
+        if (s.size() == 2 && name == QLatin1String("usage") && m == "GET")
+            return aiUsage(call);
+        if (s.size() == 2 && name == QLatin1String("models") && m == "GET")
+            return aiForward(call, QStringLiteral("/models"));
+        if (s.size() == 3 && name == QLatin1String("chat") && s.at(2) == QLatin1String("completions") && m == "POST")
+            return aiForward(call, QStringLiteral("/chat/completions"));
+        return call.fail(404, "not_found");
+    }
     if (head != QLatin1String("account"))
         return call.fail(404, "not_found");
     if (s.size() == 1) {
@@ -908,4 +918,50 @@ void CloudServer::appleCallback(Call &call)
                               {{"Location", location}, {"Content-Type", "text/plain; charset=utf-8"},
                                {"Cache-Control", "no-store"}},
                               QHttpServerResponder::StatusCode::SeeOther);
+}
+
+QString CloudServer::today() const
+{
+    return QDateTime::fromMSecsSinceEpoch(now(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void CloudServer::aiUsage(Call &call)
+{
+    if (!authenticate(call))
+        return;
+    CloudStore::Usage usage;
+    if (m_store->usage(call.session.account, today(), &usage) != R::ok)
+        return storageFailed(call);
+    call.reply(200, json{{"requests", usage.requests}, {"tokens", usage.tokens},
+                         {"requestLimit", m_options.ai.dailyRequests}, {"tokenLimit", m_options.ai.dailyTokens}});
+}
+
+// Nothing of the request or the answer is kept or logged: only its count and its tokens.
+void CloudServer::aiForward(Call &call, const QString &path)
+{
+    if (!authenticate(call))
+        return;
+    if (!m_ai->isAvailable())
+        return call.fail(503, "ai_unavailable");
+    const QString account = call.session.account;
+    const QString day = today();
+    if (call.method == "POST") {
+        switch (m_store->startRequest(account, day, m_options.ai.dailyRequests, m_options.ai.dailyTokens)) {
+        case R::ok:
+            break;
+        case R::limited:
+            return call.fail(429, "rate_limited");
+        default:
+            return storageFailed(call);
+        }
+    }
+    if (call.log)
+        qInfo("%s /v1/ai%s -> forwarded", call.method.constData(), qPrintable(path));
+    QPointer<CloudServer> self(this);
+    const bool counted = call.method == "POST";
+    m_ai->forward(call.method, path, call.request->body(), call.socket, call.responder,
+                  [self, account, day, counted](qint64 tokens) {
+                      if (self && counted && tokens > 0 && self->m_store->addTokens(account, day, tokens) != R::ok)
+                          qWarning("cloud storage failed: %s", qPrintable(self->m_store->errorString()));
+                  });
 }

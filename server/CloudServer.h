@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AiProxy.h"
 #include "CloudMail.h"
 #include "CloudStore.h"
 #include "IdTokenVerifier.h"
@@ -16,7 +17,8 @@ class QHttpServerRequest;
 class QHttpServerResponder;
 
 // The cloud account service beside the relay, on the same listener and database: e-mail
-// codes, password and code sign-in, sessions, the account bundle, device link requests.
+// codes, password, code and provider sign-in, sessions, the account bundle, device link
+// requests and the cloud model service.
 // Passwords never arrive (only the authKey derived from them on the device); what is kept of
 // a proof, token or code is its SHA-256.
 class CloudServer : public QObject
@@ -29,6 +31,8 @@ public:
         CloudMail::Options mail;
         // Apple and Google sign-in: a provider is offered only when it is configured here.
         QList<IdTokenVerifier::Provider> providers;
+        // The cloud model service ("/v1/ai/…"), for signed-in accounts within daily limits.
+        AiProxy::Options ai;
         bool log = false;
         // Wall clock (ms since 1970) of codes, sessions, links, limits and usage days.
         std::function<qint64()> clock;
@@ -85,6 +89,9 @@ private:
     void oauth(Call &call);
     void signInWith(Call &call, const QString &provider, const IdTokenVerifier::Claims &claims, const QString &device);
     void appleCallback(Call &call);
+    void aiUsage(Call &call);
+    void aiForward(Call &call, const QString &path);
+    QString today() const;
 
     bool authenticate(Call &call);
     void answerSession(Call &call, const QString &account, const QString &device, bool created);
@@ -96,4 +103,5 @@ private:
     std::unique_ptr<CloudStore> m_store;
     CloudMail *m_mail = nullptr;
     IdTokenVerifier *m_verifier = nullptr;
+    AiProxy *m_ai = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -65,6 +66,18 @@ int main(int argc, char **argv)
                                                   QStringLiteral("Issuers of %1's ID tokens (comma-separated).").arg(name),
                                                   QStringLiteral("issuers"))};
     };
+    const QCommandLineOption aiUpstream(QStringLiteral("ai-upstream"),
+                                        QStringLiteral("OpenAI-compatible service behind /v1/ai, e.g. https://host/v1."),
+                                        QStringLiteral("url"));
+    const QCommandLineOption aiKeyFile(QStringLiteral("ai-key-file"),
+                                       QStringLiteral("File holding the upstream's API key."), QStringLiteral("file"));
+    const QCommandLineOption aiRequests(QStringLiteral("ai-daily-requests"),
+                                        QStringLiteral("Model requests per account and day (500)."),
+                                        QStringLiteral("count"), QStringLiteral("500"));
+    const QCommandLineOption aiTokens(QStringLiteral("ai-daily-tokens"),
+                                      QStringLiteral("Model tokens per account and day (1000000)."),
+                                      QStringLiteral("count"), QStringLiteral("1000000"));
+    parser.addOptions({aiUpstream, aiKeyFile, aiRequests, aiTokens});
     const QList<ProviderOptions> providers = {providerOptions(QStringLiteral("apple")),
                                               providerOptions(QStringLiteral("google"))};
     for (const auto &provider : providers)
@@ -123,6 +136,24 @@ int main(int argc, char **argv)
             return 2;
         }
         cloudOptions.providers << verified;
+    }
+
+    cloudOptions.ai.upstream = QUrl(parser.value(aiUpstream));
+    cloudOptions.ai.dailyRequests = parser.value(aiRequests).toLongLong();
+    cloudOptions.ai.dailyTokens = parser.value(aiTokens).toLongLong();
+    if (parser.isSet(aiKeyFile)) {
+        // A file, not an argument: arguments are visible to every user of the machine.
+        QFile keyFile(parser.value(aiKeyFile));
+        if (!keyFile.open(QIODevice::ReadOnly)) {
+            qCritical("cannot read the model service key file");
+            return 2;
+        }
+        cloudOptions.ai.apiKey = keyFile.readAll().trimmed();
+    }
+    if (cloudOptions.ai.dailyRequests < 0 || cloudOptions.ai.dailyTokens < 0
+        || (parser.isSet(aiUpstream) && (!cloudOptions.ai.upstream.isValid() || cloudOptions.ai.upstream.scheme().isEmpty()))) {
+        qCritical("invalid model service upstream or limits");
+        return 2;
     }
 
     RelayServer server(options);
