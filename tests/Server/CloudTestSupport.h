@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -155,7 +156,9 @@ protected:
         return in.status == 200 ? QString::fromStdString(in.data["token"].get<std::string>()) : QString();
     }
 
-    qint64 clock = 1'800'000'000'000;
+    // Tests sharing one PostgreSQL database each start at an hour of their own, so the
+    // per-client limits of one never count another's requests.
+    qint64 clock = 1'800'000'000'000 + qint64(QRandomGenerator::global()->bounded(1'000'000)) * 4 * 60 * 60 * 1000;
     QTemporaryDir dir;
     RelayServer::Options relayOptions;
     CloudServer::Options cloudOptions;
