@@ -50,6 +50,7 @@ CloudStore::CloudStore(const QString &url)
 
 CloudStore::~CloudStore()
 {
+    m_queries.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isValid())
@@ -132,16 +133,25 @@ bool CloudStore::open(QString *error)
 
 std::optional<QSqlQuery> CloudStore::run(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        m_error = q.lastError().text();
-        return std::nullopt;
+    // Prepared once per connection: on PostgreSQL a fresh statement costs two more round trips.
+    auto it = m_queries.find(sql);
+    if (it == m_queries.end()) {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            m_error = q.lastError().text();
+            return std::nullopt;
+        }
+        it = m_queries.insert(sql, q);
     }
-    for (const auto &value : binds)
-        q.addBindValue(value);
+    QSqlQuery &q = *it;
+    q.finish();
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds.at(i));
     if (!q.exec()) {
         m_error = q.lastError().text();
+        // A statement the server dropped (a lost connection) is prepared again next time.
+        m_queries.erase(it);
         return std::nullopt;
     }
     return q;
@@ -197,9 +207,15 @@ QString CloudStore::forUpdate() const
 
 CloudStore::Result CloudStore::readAccount(const QString &where, const QVariant &key, Account *out, bool lock)
 {
-    auto q = run(QStringLiteral("SELECT id, email, salt, ops, mem, auth_hash, bundle, bundle_rev FROM cloud_accounts "
-                                "WHERE %1 = ?%2")
-                     .arg(where, lock ? forUpdate() : QString()),
+    if (lock && m_postgres) {
+        if (!run(QStringLiteral("SELECT id FROM cloud_accounts WHERE %1 = ? FOR UPDATE").arg(where), {key}))
+            return Result::failed;
+    }
+    // The account and its identities in one query: one row per identity, or one without.
+    auto q = run(QStringLiteral("SELECT a.id, a.email, a.salt, a.ops, a.mem, a.auth_hash, a.bundle, a.bundle_rev, "
+                                "i.provider FROM cloud_accounts a LEFT JOIN cloud_identities i ON i.account = a.id "
+                                "WHERE a.%1 = ? ORDER BY i.provider")
+                     .arg(where),
                  {key});
     if (!q)
         return Result::failed;
@@ -215,13 +231,11 @@ CloudStore::Result CloudStore::readAccount(const QString &where, const QVariant 
     if (!q->value(6).isNull())
         account.bundle = q->value(6).toString();
     account.bundleRev = q->value(7).toLongLong();
-    auto identities = run(QStringLiteral("SELECT DISTINCT provider FROM cloud_identities WHERE account = ? ORDER BY "
-                                         "provider"),
-                          {account.id});
-    if (!identities)
-        return Result::failed;
-    while (identities->next())
-        account.providers << identities->value(0).toString();
+    do {
+        const QString provider = q->value(8).toString();
+        if (!provider.isEmpty() && !account.providers.contains(provider))
+            account.providers << provider;
+    } while (q->next());
     *out = account;
     return Result::ok;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -10,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QSqlQuery;
 
 // The cloud account's storage, in the relay's database (SQLite or PostgreSQL) through a
 // connection of its own. Secrets never reach it in the clear: password proofs, session
@@ -143,6 +144,7 @@ private:
     Result checkLimits(const QList<Limit> &limits);
     QString forUpdate() const;
 
+    QHash<QString, QSqlQuery> m_queries;
     QString m_url;
     QString m_connection;
     bool m_postgres = false;
