@@ -1,6 +1,7 @@
 #include "RelayServer.h"
 
 #include "BodyLimitServer.h"
+#include "CloudServer.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -52,6 +53,8 @@ RelayServer::~RelayServer() = default;
 
 qint64 RelayServer::bodyLimit(const QByteArray &method, const QByteArray &path) const
 {
+    if (m_cloud && CloudServer::owns(path))
+        return m_cloud->bodyLimit(method, path);
     if (method != "PUT")
         return 0;
     if (path.startsWith("/v1/link/"))
@@ -124,6 +127,8 @@ void RelayServer::serveHolidays(QHttpServerResponder &responder)
 void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder &responder)
 {
     const QString rawPath = request.url().path(QUrl::FullyEncoded);
+    if (m_cloud && CloudServer::owns(rawPath.toLatin1()))
+        return m_cloud->handle(request, std::move(responder));
     if (rawPath == QLatin1String("/holidays.json") && request.method() == QHttpServerRequest::Method::Get)
         return serveHolidays(responder);
     QStringList segments = rawPath.split(u'/');

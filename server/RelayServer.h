@@ -9,6 +9,7 @@
 #include <memory>
 
 class BodyLimitServer;
+class CloudServer;
 class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponder;
@@ -42,6 +43,8 @@ public:
     bool start(QString *error);
     quint16 port() const;
     RelayStore &store() { return *m_store; }
+    // The cloud account service on the same listener: its paths go to it. Set before start().
+    void setCloud(CloudServer *cloud) { m_cloud = cloud; }
 
 private:
     void handle(const QHttpServerRequest &request, QHttpServerResponder &responder);
@@ -53,4 +56,5 @@ private:
     std::unique_ptr<RelayStore> m_store;
     std::unique_ptr<QHttpServer> m_http;
     BodyLimitServer *m_listener = nullptr;
+    CloudServer *m_cloud = nullptr;
 };

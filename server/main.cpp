@@ -1,8 +1,11 @@
+#include "CloudServer.h"
 #include "RelayServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 int main(int argc, char **argv)
@@ -33,7 +36,52 @@ int main(int argc, char **argv)
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Log no requests."));
     const QCommandLineOption holidays(QStringLiteral("holidays-file"),
                                       QStringLiteral("Holiday table served as /holidays.json."), QStringLiteral("file"));
-    parser.addOptions({address, port, database, maxBatch, maxBlob, maxList, cert, key, quiet, holidays});
+    const QCommandLineOption mailFolder(QStringLiteral("mail-folder"),
+                             QStringLiteral("Folder the account's e-mails are written to while no --sendmail is "
+                                            "given (next to the database)."),
+                             QStringLiteral("folder"));
+    const QCommandLineOption sendmail(QStringLiteral("sendmail"),
+                           QStringLiteral("Command that sends an e-mail read from its input to the address appended "
+                                          "to it, e.g. \"/usr/sbin/sendmail -i\"."),
+                           QStringLiteral("command"));
+    const QCommandLineOption mailFrom(QStringLiteral("mail-from"), QStringLiteral("Sender of the account's e-mails."),
+                           QStringLiteral("address"), QStringLiteral("Ondrava <no-reply@localhost>"));
+    parser.addOptions({address, port, database, maxBatch, maxBlob, maxList, cert, key, quiet, holidays, mailFolder,
+                       sendmail, mailFrom});
+    // Sign-in with a provider is offered once its client identifiers, key address and issuers are given.
+    struct ProviderOptions
+    {
+        QString name;
+        QCommandLineOption clients, keys, issuers;
+    };
+    const auto providerOptions = [](const QString &name) {
+        return ProviderOptions{name,
+                               QCommandLineOption(name + QStringLiteral("-client-id"),
+                                                  QStringLiteral("Client identifiers of %1 sign-in (comma-separated).").arg(name),
+                                                  QStringLiteral("ids")),
+                               QCommandLineOption(name + QStringLiteral("-keys-url"),
+                                                  QStringLiteral("Address of %1's ID-token keys (JWK set).").arg(name),
+                                                  QStringLiteral("url")),
+                               QCommandLineOption(name + QStringLiteral("-issuer"),
+                                                  QStringLiteral("Issuers of %1's ID tokens (comma-separated).").arg(name),
+                                                  QStringLiteral("issuers"))};
+    };
+    const QCommandLineOption aiUpstream(QStringLiteral("ai-upstream"),
+                                        QStringLiteral("OpenAI-compatible service behind /v1/ai, e.g. https://host/v1."),
+                                        QStringLiteral("url"));
+    const QCommandLineOption aiKeyFile(QStringLiteral("ai-key-file"),
+                                       QStringLiteral("File holding the upstream's API key."), QStringLiteral("file"));
+    const QCommandLineOption aiRequests(QStringLiteral("ai-daily-requests"),
+                                        QStringLiteral("Model requests per account and day (500)."),
+                                        QStringLiteral("count"), QStringLiteral("500"));
+    const QCommandLineOption aiTokens(QStringLiteral("ai-daily-tokens"),
+                                      QStringLiteral("Model tokens per account and day (1000000)."),
+                                      QStringLiteral("count"), QStringLiteral("1000000"));
+    parser.addOptions({aiUpstream, aiKeyFile, aiRequests, aiTokens});
+    const QList<ProviderOptions> providers = {providerOptions(QStringLiteral("apple")),
+                                              providerOptions(QStringLiteral("google"))};
+    for (const auto &provider : providers)
+        parser.addOptions({provider.clients, provider.keys, provider.issuers});
     parser.process(app);
 
     RelayServer::Options options;
@@ -60,9 +108,59 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    CloudServer::Options cloudOptions;
+    cloudOptions.database = options.database;
+    cloudOptions.log = options.log;
+    cloudOptions.mail.sendmail = parser.value(sendmail);
+    cloudOptions.mail.from = parser.value(mailFrom);
+    cloudOptions.mail.folder = parser.value(mailFolder);
+    if (cloudOptions.mail.folder.isEmpty()) {
+        const bool postgres = options.database.startsWith(QLatin1String("postgres"));
+        cloudOptions.mail.folder = postgres ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                + QStringLiteral("/ondrava-server/mail")
+                                            : QFileInfo(options.database).absolutePath() + QStringLiteral("/mail");
+    }
+
+    for (const auto &provider : providers) {
+        IdTokenVerifier::Provider verified;
+        verified.name = provider.name;
+        verified.audiences = parser.value(provider.clients).split(u',', Qt::SkipEmptyParts);
+        verified.keysUrl = QUrl(parser.value(provider.keys));
+        verified.issuers = parser.value(provider.issuers).split(u',', Qt::SkipEmptyParts);
+        if (verified.audiences.isEmpty() && !parser.isSet(provider.keys) && !parser.isSet(provider.issuers))
+            continue;
+        if (verified.audiences.isEmpty() || !verified.keysUrl.isValid() || verified.keysUrl.scheme().isEmpty()
+            || verified.issuers.isEmpty()) {
+            qCritical("%s sign-in needs --%s-client-id, --%s-keys-url and --%s-issuer", qPrintable(provider.name),
+                      qPrintable(provider.name), qPrintable(provider.name), qPrintable(provider.name));
+            return 2;
+        }
+        cloudOptions.providers << verified;
+    }
+
+    cloudOptions.ai.upstream = QUrl(parser.value(aiUpstream));
+    cloudOptions.ai.dailyRequests = parser.value(aiRequests).toLongLong();
+    cloudOptions.ai.dailyTokens = parser.value(aiTokens).toLongLong();
+    if (parser.isSet(aiKeyFile)) {
+        // A file, not an argument: arguments are visible to every user of the machine.
+        QFile keyFile(parser.value(aiKeyFile));
+        if (!keyFile.open(QIODevice::ReadOnly)) {
+            qCritical("cannot read the model service key file");
+            return 2;
+        }
+        cloudOptions.ai.apiKey = keyFile.readAll().trimmed();
+    }
+    if (cloudOptions.ai.dailyRequests < 0 || cloudOptions.ai.dailyTokens < 0
+        || (parser.isSet(aiUpstream) && (!cloudOptions.ai.upstream.isValid() || cloudOptions.ai.upstream.scheme().isEmpty()))) {
+        qCritical("invalid model service upstream or limits");
+        return 2;
+    }
+
     RelayServer server(options);
+    CloudServer cloud(cloudOptions);
+    server.setCloud(&cloud);
     QString error;
-    if (!server.start(&error)) {
+    if (!cloud.start(&error) || !server.start(&error)) {
         qCritical("ondrava-server: %s", qPrintable(error));
         return 1;
     }

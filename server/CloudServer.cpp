@@ -1,0 +1,967 @@
+#include "CloudServer.h"
+
+#include <QDateTime>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <openssl/rand.h>
+
+#include <cstdlib>
+
+using json = nlohmann::json;
+using R = CloudStore::Result;
+
+namespace {
+
+const QRegularExpression linkIdPattern(QStringLiteral("^[0-9a-f]{32}$"));
+
+std::optional<QByteArray> fromBase64Url(const QString &text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || text.contains(u'=') || text.isEmpty())
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+QByteArray randomBytes(int count)
+{
+    QByteArray out(count, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), count) != 1)
+        std::abort();
+    return out;
+}
+
+// Six decimal digits, uniformly drawn.
+QString freshCode()
+{
+    for (;;) {
+        quint32 value = 0;
+        const QByteArray bytes = randomBytes(4);
+        memcpy(&value, bytes.constData(), 4);
+        if (value < 4294000000u)
+            return QStringLiteral("%1").arg(value % 1000000u, 6, 10, QLatin1Char('0'));
+    }
+}
+
+bool isCode(const QString &code)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{6}$"));
+    return pattern.match(code).hasMatch();
+}
+
+std::optional<QString> textField(const json &body, const char *key, int maxChars)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || !it->is_string())
+        return std::nullopt;
+    const QString value = QString::fromStdString(it->get<std::string>());
+    if (value.size() > maxChars)
+        return std::nullopt;
+    return value;
+}
+
+// A member that must be present as text or null: nullopt when it is neither, else the text
+// (a null QString for null).
+std::optional<QString> textOrNull(const json &body, const char *key, int maxChars)
+{
+    const auto it = body.find(key);
+    if (it != body.end() && it->is_null())
+        return QString();
+    return textField(body, key, maxChars);
+}
+
+std::optional<qint64> integerField(const json &body, const char *key)
+{
+    const auto it = body.find(key);
+    if (it == body.end())
+        return std::nullopt;
+    if (it->is_number_integer() && !it->is_number_unsigned())
+        return it->get<qint64>();
+    if (it->is_number_unsigned() && it->get<quint64>() <= quint64(std::numeric_limits<qint64>::max()))
+        return qint64(it->get<quint64>());
+    return std::nullopt;
+}
+
+// A base64url text of exactly `bytes` bytes.
+bool isKey(const std::optional<QString> &text, int bytes)
+{
+    if (!text)
+        return false;
+    const auto decoded = fromBase64Url(*text);
+    return decoded && decoded->size() == bytes;
+}
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    using M = QHttpServerRequest::Method;
+    switch (method) {
+    case M::Get:
+        return "GET";
+    case M::Post:
+        return "POST";
+    case M::Put:
+        return "PUT";
+    case M::Delete:
+        return "DELETE";
+    default:
+        return "OTHER";
+    }
+}
+
+// Behind a reverse proxy on this machine every peer is the proxy: the client is the last
+// address it appended. A direct peer's own header is not believed.
+QString clientAddress(const QHttpServerRequest &request)
+{
+    const QHostAddress peer = request.remoteAddress();
+    const QByteArray forwarded = request.value("X-Forwarded-For");
+    if (peer.isLoopback() && !forwarded.isEmpty()) {
+        const QHostAddress client(QString::fromLatin1(forwarded.split(',').last().trimmed()));
+        if (!client.isNull())
+            return client.toString();
+    }
+    return peer.toString();
+}
+
+} // namespace
+
+struct CloudServer::Call
+{
+    const QHttpServerRequest *request; // null once the handler has returned
+    std::shared_ptr<QHttpServerResponder> responder;
+    QPointer<QTcpSocket> socket;
+    QByteArray method;
+    QStringList segments; // after "/v1"
+    json body;
+    CloudStore::Session session;
+    bool log = false;
+
+    void reply(int status, const json &answer) const
+    {
+        if (log)
+            qInfo("%s /v1/%s -> %d", method.constData(), qPrintable(segments.join(u'/')), status);
+        if (!socket)
+            return;
+        responder->write(QByteArray::fromStdString(answer.dump()), "application/json",
+                         QHttpServerResponder::StatusCode(status));
+    }
+    void fail(int status, const char *code) const { reply(status, json{{"error", code}}); }
+    void ok() const { reply(200, json::object()); }
+};
+
+CloudServer::CloudServer(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+    if (!m_options.clock)
+        m_options.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+CloudServer::~CloudServer() = default;
+
+bool CloudServer::start(QString *error)
+{
+    m_store = std::make_unique<CloudStore>(m_options.database);
+    m_store->now = m_options.clock;
+    if (!m_store->open(error))
+        return false;
+    m_mail = new CloudMail(m_options.mail, this);
+    m_verifier = new IdTokenVerifier(m_options.providers, m_options.clock, this);
+    m_ai = new AiProxy(m_options.ai, this);
+    return true;
+}
+
+qint64 CloudServer::now() const
+{
+    return m_options.clock();
+}
+
+bool CloudServer::owns(const QByteArray &path)
+{
+    return path == "/v1/account" || path.startsWith("/v1/account/") || path.startsWith("/v1/account?")
+        || path.startsWith("/v1/oauth/") || path.startsWith("/v1/ai/");
+}
+
+qint64 CloudServer::bodyLimit(const QByteArray &method, const QByteArray &path) const
+{
+    if (method == "POST" && (path == "/v1/ai/chat/completions" || path.startsWith("/v1/ai/chat/completions?")))
+        return m_options.ai.maxRequestBytes;
+    return maxRequestBytes;
+}
+
+QString CloudServer::normalEmail(const QString &email)
+{
+    QString out = email.trimmed();
+    for (QChar &c : out) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    static const QRegularExpression pattern(
+        QStringLiteral("^[^\\s@<>()\\[\\]\\\\,;:\"\\x{0}-\\x{1f}\\x{7f}]{1,64}@([^\\s@<>()\\[\\]\\\\,;:\"\\x{0}-\\x{1f}\\x{7f}.]+\\.)+"
+                       "[^\\s@<>()\\[\\]\\\\,;:\"\\x{0}-\\x{1f}\\x{7f}.]+$"));
+    if (out.size() > 254 || !pattern.match(out).hasMatch())
+        return {};
+    if (out.endsWith(u'@' + QLatin1String(syntheticDomain)) || out.endsWith(u'.' + QLatin1String(syntheticDomain)))
+        return {};
+    return out;
+}
+
+void CloudServer::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    Call call{&request, std::make_shared<QHttpServerResponder>(std::move(responder)), nullptr, {}, {}, {}, {},
+              m_options.log};
+    call.socket = call.responder->socket();
+    call.method = methodName(request.method());
+    QStringList segments = request.url().path(QUrl::FullyEncoded).split(u'/');
+    for (auto &segment : segments)
+        segment = QUrl::fromPercentEncoding(segment.toLatin1());
+    call.segments = segments.mid(2);
+    if (call.segments == QStringList{QStringLiteral("oauth"), QStringLiteral("apple"), QStringLiteral("callback")})
+        return appleCallback(call);
+    if (!request.body().isEmpty() || call.method == "POST" || call.method == "PUT") {
+        call.body = json::parse(request.body().constData(), request.body().constData() + request.body().size(),
+                                nullptr, false);
+        if (!call.body.is_object())
+            return call.fail(400, "bad_request");
+    } else {
+        call.body = json::object();
+    }
+    route(call);
+}
+
+void CloudServer::route(Call &call)
+{
+    const QStringList &s = call.segments;
+    const QByteArray &m = call.method;
+    const QString head = s.value(0);
+    const QString name = s.value(1);
+    if (head == QLatin1String("ai")) {
+        if (s.size() == 2 && name == QLatin1String("usage") && m == "GET")
+            return aiUsage(call);
+        if (s.size() == 2 && name == QLatin1String("models") && m == "GET")
+            return aiForward(call, QStringLiteral("/models"));
+        if (s.size() == 3 && name == QLatin1String("chat") && s.at(2) == QLatin1String("completions") && m == "POST")
+            return aiForward(call, QStringLiteral("/chat/completions"));
+        return call.fail(404, "not_found");
+    }
+    if (head != QLatin1String("account"))
+        return call.fail(404, "not_found");
+    if (s.size() == 1) {
+        if (m == "GET")
+            return readAccount(call);
+        if (m == "DELETE")
+            return deleteAccount(call);
+        return call.fail(405, "method_not_allowed");
+    }
+    if (s.size() == 2 && m == "POST") {
+        if (name == QLatin1String("code"))
+            return sendCode(call);
+        if (name == QLatin1String("lookup"))
+            return lookup(call);
+        if (name == QLatin1String("prelogin"))
+            return prelogin(call);
+        if (name == QLatin1String("login"))
+            return login(call);
+        if (name == QLatin1String("login-code"))
+            return loginWithCode(call);
+        if (name == QLatin1String("register"))
+            return registerOrReset(call, false);
+        if (name == QLatin1String("reset"))
+            return registerOrReset(call, true);
+        if (name == QLatin1String("password"))
+            return changePassword(call);
+        if (name == QLatin1String("logout"))
+            return logout(call);
+        if (name == QLatin1String("links"))
+            return createLink(call);
+        if (name == QLatin1String("oauth"))
+            return oauth(call);
+    }
+    if (s.size() == 2 && name == QLatin1String("bundle") && m == "PUT")
+        return putBundle(call);
+    if (s.size() == 2 && name == QLatin1String("links") && m == "GET")
+        return listLinks(call);
+    if (s.size() == 3 && name == QLatin1String("devices") && s.at(2) == QLatin1String("revoke") && m == "POST")
+        return revokeDevice(call);
+    if (s.size() == 3 && name == QLatin1String("links"))
+        return linkById(call, s.at(2));
+    call.fail(404, "not_found");
+}
+
+void CloudServer::storageFailed(Call &call)
+{
+    qWarning("cloud storage failed: %s", qPrintable(m_store->errorString()));
+    call.fail(500, "server_error");
+}
+
+bool CloudServer::authenticate(Call &call)
+{
+    const QByteArray authorization = call.request->value("Authorization");
+    if (!authorization.startsWith("Bearer ") || authorization.size() <= 7) {
+        call.fail(401, "bad_token");
+        return false;
+    }
+    switch (m_store->session(CloudStore::sha256Hex(authorization.mid(7)), &call.session)) {
+    case R::ok:
+        return true;
+    case R::notFound:
+        call.fail(401, "bad_token");
+        return false;
+    default:
+        storageFailed(call);
+        return false;
+    }
+}
+
+json CloudServer::userJson(const CloudStore::Account &account) const
+{
+    json user{{"email", account.email.toStdString()}, {"bundleRev", account.bundleRev}};
+    if (account.bundle)
+        user["bundle"] = account.bundle->toStdString();
+    json methods = json::array();
+    if (account.hasPassword())
+        methods.push_back("password");
+    for (const auto &provider : account.providers)
+        methods.push_back(provider.toStdString());
+    user["methods"] = methods;
+    return user;
+}
+
+void CloudServer::answerSession(Call &call, const QString &account, const QString &device, bool created)
+{
+    CloudStore::Account stored;
+    QString token;
+    if (m_store->createSession(account, device, &token) != R::ok || m_store->accountById(account, &stored) != R::ok)
+        return storageFailed(call);
+    call.reply(200, json{{"token", token.toStdString()}, {"account", userJson(stored)}, {"created", created}});
+}
+
+void CloudServer::sendCode(Call &call)
+{
+    const auto email = textField(call.body, "email", 1000);
+    const auto purpose = textField(call.body, "purpose", 20);
+    if (!email || !purpose)
+        return call.fail(400, "bad_request");
+    const QString address = normalEmail(*email);
+    if (address.isEmpty())
+        return call.fail(400, "bad_email");
+    if (*purpose != QLatin1String("login") && *purpose != QLatin1String("register") && *purpose != QLatin1String("reset"))
+        return call.fail(400, "bad_request");
+    CloudStore::Account account;
+    const R found = m_store->accountByEmail(address, &account);
+    if (found == R::failed)
+        return storageFailed(call);
+    if (*purpose == QLatin1String("register") && found == R::ok)
+        return call.fail(409, "email_in_use");
+    if (*purpose != QLatin1String("register") && found != R::ok)
+        return call.fail(404, "bad_email");
+
+    const QString code = freshCode();
+    const QList<CloudStore::Limit> limits = {
+        {CloudStore::eventKey("send", address), codeGapMs, 1},
+        {CloudStore::eventKey("sends", address), 60 * 60 * 1000, codesPerHour},
+        {CloudStore::eventKey("from", clientAddress(*call.request)), 60 * 60 * 1000,
+         codesPerHourFromOneAddress},
+    };
+    switch (m_store->storeCode(address, *purpose, code, codeLifetimeMs, limits)) {
+    case R::ok:
+        break;
+    case R::limited:
+        return call.fail(429, "rate_limited");
+    default:
+        return storageFailed(call);
+    }
+    const QString subject = QStringLiteral("岚朵验证码 %1").arg(code);
+    const QString text = QStringLiteral("你的验证码是 %1，10 分钟内有效。如果不是你本人操作，请忽略这封邮件。\n\n"
+                                        "Your Ondrava code is %1. It is valid for 10 minutes.\n")
+                             .arg(code);
+    auto responder = call.responder;
+    auto socket = call.socket;
+    const QByteArray method = call.method;
+    const QStringList segments = call.segments;
+    const bool log = call.log;
+    const QString kind = *purpose;
+    QPointer<CloudServer> self(this);
+    m_mail->send(address, subject, text, [=](bool sent) {
+        // The request object is gone by now: answer through a fresh call record.
+        Call later{nullptr, responder, socket, method, segments, {}, {}, log};
+        if (sent)
+            return later.ok();
+        qWarning("cloud mail could not be handed over");
+        if (self) {
+            // Not the sender's fault: the next try may come at once.
+            self->m_store->dropCode(address, kind);
+            self->m_store->clearEvents(CloudStore::eventKey("send", address));
+        }
+        later.fail(503, "mail_unavailable");
+    });
+}
+
+void CloudServer::lookup(Call &call)
+{
+    const auto email = textField(call.body, "email", 1000);
+    if (!email)
+        return call.fail(400, "bad_request");
+    const QString address = normalEmail(*email);
+    if (address.isEmpty())
+        return call.fail(400, "bad_email");
+    CloudStore::Account account;
+    const R found = m_store->accountByEmail(address, &account);
+    if (found == R::failed)
+        return storageFailed(call);
+    call.reply(200, json{{"exists", found == R::ok}, {"password", found == R::ok && account.hasPassword()}});
+}
+
+void CloudServer::prelogin(Call &call)
+{
+    const auto email = textField(call.body, "email", 1000);
+    if (!email)
+        return call.fail(400, "bad_request");
+    const QString address = normalEmail(*email);
+    if (address.isEmpty())
+        return call.fail(400, "bad_email");
+    CloudStore::Account account;
+    const R found = m_store->accountByEmail(address, &account);
+    if (found == R::failed)
+        return storageFailed(call);
+    if (found != R::ok || !account.hasPassword())
+        return call.fail(401, "bad_credentials");
+    call.reply(200, json{{"salt", account.salt.toStdString()}, {"ops", account.ops}, {"mem", account.mem}});
+}
+
+void CloudServer::login(Call &call)
+{
+    const auto email = textField(call.body, "email", 1000);
+    const auto authKey = textField(call.body, "authKey", 100);
+    const auto device = textOrNull(call.body, "device", 200);
+    if (!email || !authKey || !device)
+        return call.fail(400, "bad_request");
+    const QString address = normalEmail(*email);
+    if (address.isEmpty())
+        return call.fail(400, "bad_email");
+    const QString limitKey = CloudStore::eventKey("login", address);
+    switch (m_store->countEvent({{limitKey, loginWindowMs, loginTries}})) {
+    case R::ok:
+        break;
+    case R::limited:
+        return call.fail(429, "rate_limited");
+    default:
+        return storageFailed(call);
+    }
+    CloudStore::Account account;
+    const R found = m_store->accountByEmail(address, &account);
+    if (found == R::failed)
+        return storageFailed(call);
+    if (found != R::ok || !account.hasPassword()
+        || !CloudStore::equalDigests(account.authHash, CloudStore::sha256Hex(authKey->toUtf8())))
+        return call.fail(401, "bad_credentials");
+    m_store->clearEvents(limitKey);
+    answerSession(call, account.id, *device, false);
+}
+
+void CloudServer::loginWithCode(Call &call)
+{
+    const auto email = textField(call.body, "email", 1000);
+    const auto code = textField(call.body, "code", 100);
+    const auto device = textOrNull(call.body, "device", 200);
+    if (!email || !code || !device)
+        return call.fail(400, "bad_request");
+    const QString address = normalEmail(*email);
+    if (address.isEmpty())
+        return call.fail(400, "bad_email");
+    if (!isCode(*code))
+        return call.fail(401, "bad_code");
+    switch (m_store->useCode(address, QStringLiteral("login"), *code, codeTries)) {
+    case R::ok:
+        break;
+    case R::denied:
+        return call.fail(401, "bad_code");
+    case R::limited:
+        return call.fail(429, "rate_limited");
+    default:
+        return storageFailed(call);
+    }
+    CloudStore::Account account;
+    const R found = m_store->accountByEmail(address, &account);
+    if (found == R::notFound)
+        return call.fail(401, "bad_code");
+    if (found != R::ok)
+        return storageFailed(call);
+    answerSession(call, account.id, *device, false);
+}
+
+namespace {
+
+// The password key's parameters as a device derives them: the same bounds the devices accept.
+bool isPasswordKey(const std::optional<QString> &salt, const std::optional<qint64> &ops,
+                   const std::optional<qint64> &mem, const std::optional<QString> &authKey)
+{
+    return isKey(salt, 16) && ops && *ops >= 3 && *ops <= 16 && mem && *mem >= 64ll * 1024 * 1024
+        && *mem <= 1024ll * 1024 * 1024 && isKey(authKey, 32);
+}
+
+} // namespace
+
+void CloudServer::registerOrReset(Call &call, bool reset)
+{
+    const auto email = textField(call.body, "email", 1000);
+    const auto code = textField(call.body, "code", 100);
+    const auto salt = textField(call.body, "salt", 100);
+    const auto ops = integerField(call.body, "ops");
+    const auto mem = integerField(call.body, "mem");
+    const auto authKey = textField(call.body, "authKey", 100);
+    const auto device = textOrNull(call.body, "device", 200);
+    if (!email || !code || !device || !isPasswordKey(salt, ops, mem, authKey))
+        return call.fail(400, "bad_request");
+    const QString address = normalEmail(*email);
+    if (address.isEmpty())
+        return call.fail(400, "bad_email");
+    CloudStore::Account account;
+    const R found = m_store->accountByEmail(address, &account);
+    if (found == R::failed)
+        return storageFailed(call);
+    if (!reset && found == R::ok)
+        return call.fail(409, "email_in_use");
+    if (!isCode(*code) || (reset && found != R::ok))
+        return call.fail(401, "bad_code");
+    switch (m_store->useCode(address, reset ? QStringLiteral("reset") : QStringLiteral("register"), *code, codeTries)) {
+    case R::ok:
+        break;
+    case R::denied:
+        return call.fail(401, "bad_code");
+    case R::limited:
+        return call.fail(429, "rate_limited");
+    default:
+        return storageFailed(call);
+    }
+    const QByteArray authHash = CloudStore::sha256Hex(authKey->toUtf8());
+    if (reset) {
+        // The old sealed bundle cannot be opened under the new password: it goes, and so does
+        // every session, so all devices sign in again and the resetting one publishes anew.
+        if (m_store->setPassword(account.id, *salt, *ops, *mem, authHash, std::nullopt) != R::ok
+            || m_store->endSessions(account.id, {}) != R::ok)
+            return storageFailed(call);
+        m_store->clearEvents(CloudStore::eventKey("login", address));
+        return answerSession(call, account.id, *device, false);
+    }
+    account = {};
+    account.email = address;
+    account.salt = *salt;
+    account.ops = *ops;
+    account.mem = *mem;
+    account.authHash = authHash;
+    switch (m_store->createAccount(&account)) {
+    case R::ok:
+        return answerSession(call, account.id, *device, true);
+    case R::conflict:
+        return call.fail(409, "email_in_use");
+    default:
+        return storageFailed(call);
+    }
+}
+
+void CloudServer::readAccount(Call &call)
+{
+    if (!authenticate(call))
+        return;
+    CloudStore::Account account;
+    switch (m_store->accountById(call.session.account, &account)) {
+    case R::ok:
+        return call.reply(200, userJson(account));
+    case R::notFound:
+        return call.fail(401, "bad_token");
+    default:
+        return storageFailed(call);
+    }
+}
+
+void CloudServer::changePassword(Call &call)
+{
+    if (!authenticate(call))
+        return;
+    const auto oldAuthKey = textField(call.body, "oldAuthKey", 100);
+    const auto salt = textField(call.body, "salt", 100);
+    const auto ops = integerField(call.body, "ops");
+    const auto mem = integerField(call.body, "mem");
+    const auto authKey = textField(call.body, "authKey", 100);
+    const auto bundle = textOrNull(call.body, "bundle", maxBundleBytes);
+    if (!oldAuthKey || !bundle || !isPasswordKey(salt, ops, mem, authKey))
+        return call.fail(400, "bad_request");
+    CloudStore::Account account;
+    const R found = m_store->accountById(call.session.account, &account);
+    if (found == R::notFound)
+        return call.fail(401, "bad_token");
+    if (found != R::ok)
+        return storageFailed(call);
+    const QString limitKey = CloudStore::eventKey("login", account.email);
+    switch (m_store->countEvent({{limitKey, loginWindowMs, loginTries}})) {
+    case R::ok:
+        break;
+    case R::limited:
+        return call.fail(429, "rate_limited");
+    default:
+        return storageFailed(call);
+    }
+    if (!account.hasPassword()
+        || !CloudStore::equalDigests(account.authHash, CloudStore::sha256Hex(oldAuthKey->toUtf8())))
+        return call.fail(401, "bad_credentials");
+    // No bundle sent: whatever was sealed under the old password cannot be opened any more.
+    const std::optional<QString> newBundle = bundle->isNull() ? std::nullopt : std::optional<QString>(*bundle);
+    if (m_store->setPassword(account.id, *salt, *ops, *mem, CloudStore::sha256Hex(authKey->toUtf8()), newBundle) != R::ok
+        || m_store->endSessions(account.id, {}) != R::ok)
+        return storageFailed(call);
+    m_store->clearEvents(limitKey);
+    QString token;
+    if (m_store->createSession(account.id, call.session.device, &token) != R::ok)
+        return storageFailed(call);
+    call.reply(200, json{{"token", token.toStdString()}});
+}
+
+void CloudServer::logout(Call &call)
+{
+    if (!authenticate(call))
+        return;
+    if (m_store->endSession(call.session.tokenHash) != R::ok)
+        return storageFailed(call);
+    call.ok();
+}
+
+void CloudServer::deleteAccount(Call &call)
+{
+    if (!authenticate(call))
+        return;
+    CloudStore::Account account;
+    const R found = m_store->accountById(call.session.account, &account);
+    if (found == R::notFound)
+        return call.fail(401, "bad_token");
+    if (found != R::ok)
+        return storageFailed(call);
+    if (account.hasPassword()) {
+        const auto authKey = textField(call.body, "authKey", 100);
+        if (!authKey)
+            return call.fail(401, "bad_credentials");
+        const QString limitKey = CloudStore::eventKey("login", account.email);
+        switch (m_store->countEvent({{limitKey, loginWindowMs, loginTries}})) {
+        case R::ok:
+            break;
+        case R::limited:
+            return call.fail(429, "rate_limited");
+        default:
+            return storageFailed(call);
+        }
+        if (!CloudStore::equalDigests(account.authHash, CloudStore::sha256Hex(authKey->toUtf8())))
+            return call.fail(401, "bad_credentials");
+    }
+    if (m_store->deleteAccount(account.id) != R::ok)
+        return storageFailed(call);
+    call.ok();
+}
+
+void CloudServer::revokeDevice(Call &call)
+{
+    if (!authenticate(call))
+        return;
+    const auto device = textField(call.body, "device", 200);
+    const auto before = integerField(call.body, "before");
+    if (!device || device->isEmpty() || !before)
+        return call.fail(400, "bad_request");
+    if (m_store->endDeviceSessions(call.session.account, *device, *before) != R::ok)
+        return storageFailed(call);
+    call.ok();
+}
+
+void CloudServer::putBundle(Call &call)
+{
+    if (!authenticate(call))
+        return;
+    const auto it = call.body.find("bundle");
+    const auto expectedRev = integerField(call.body, "expectedRev");
+    if (it == call.body.end() || !it->is_string() || !expectedRev)
+        return call.fail(400, "bad_request");
+    const QString bundle = QString::fromStdString(it->get<std::string>());
+    if (bundle.isEmpty())
+        return call.fail(400, "bad_request");
+    if (bundle.toUtf8().size() > maxBundleBytes)
+        return call.fail(413, "too_large");
+    qint64 rev = 0;
+    CloudStore::Account current;
+    switch (m_store->putBundle(call.session.account, bundle, *expectedRev, &rev, &current)) {
+    case R::ok:
+        return call.reply(200, json{{"bundleRev", rev}});
+    case R::conflict:
+        return call.reply(409, json{{"error", "conflict"}, {"account", userJson(current)}});
+    case R::notFound:
+        return call.fail(401, "bad_token");
+    default:
+        return storageFailed(call);
+    }
+}
+
+void CloudServer::createLink(Call &call)
+{
+    if (!authenticate(call))
+        return;
+    const auto epk = textField(call.body, "epk", 100);
+    const auto name = textField(call.body, "name", 200);
+    const auto platform = textField(call.body, "platform", 32);
+    if (!isKey(epk, 32) || !name || !platform)
+        return call.fail(400, "bad_request");
+    CloudStore::Link link;
+    link.id = QString::fromLatin1(randomBytes(16).toHex());
+    link.account = call.session.account;
+    link.epk = *epk;
+    link.name = *name;
+    link.platform = *platform;
+    link.expiresMs = now() + linkLifetimeMs;
+    switch (m_store->createLink(link, openLinksPerAccount)) {
+    case R::ok:
+        return call.reply(200, json{{"id", link.id.toStdString()}, {"expiresAt", link.expiresMs}});
+    case R::limited:
+        return call.fail(429, "rate_limited");
+    default:
+        return storageFailed(call);
+    }
+}
+
+void CloudServer::listLinks(Call &call)
+{
+    if (!authenticate(call))
+        return;
+    QList<CloudStore::Link> links;
+    if (m_store->openLinks(call.session.account, &links) != R::ok)
+        return storageFailed(call);
+    json requests = json::array();
+    for (const auto &link : links)
+        requests.push_back({{"id", link.id.toStdString()},
+                            {"epk", link.epk.toStdString()},
+                            {"name", link.name.toStdString()},
+                            {"platform", link.platform.toStdString()}});
+    call.reply(200, json{{"requests", requests}});
+}
+
+void CloudServer::linkById(Call &call, const QString &id)
+{
+    if (!authenticate(call))
+        return;
+    if (!linkIdPattern.match(id).hasMatch())
+        return call.fail(404, "not_found");
+    if (call.method == "GET") {
+        CloudStore::Link link;
+        switch (m_store->link(call.session.account, id, &link)) {
+        case R::ok:
+            return call.reply(200, link.sealed ? json{{"sealed", link.sealed->toStdString()}} : json::object());
+        case R::notFound:
+            return call.fail(404, "not_found");
+        default:
+            return storageFailed(call);
+        }
+    }
+    if (call.method == "PUT") {
+        const auto sealed = textField(call.body, "sealed", 1024);
+        if (!sealed || !fromBase64Url(*sealed))
+            return call.fail(400, "bad_request");
+        switch (m_store->answerLink(call.session.account, id, *sealed)) {
+        case R::ok:
+            return call.ok();
+        case R::conflict:
+            return call.fail(409, "conflict");
+        case R::notFound:
+            return call.fail(404, "not_found");
+        default:
+            return storageFailed(call);
+        }
+    }
+    if (call.method == "DELETE") {
+        switch (m_store->deleteLink(call.session.account, id)) {
+        case R::ok:
+            return call.ok();
+        case R::notFound:
+            return call.fail(404, "not_found");
+        default:
+            return storageFailed(call);
+        }
+    }
+    call.fail(405, "method_not_allowed");
+}
+
+void CloudServer::oauth(Call &call)
+{
+    const auto provider = textField(call.body, "provider", 20);
+    const auto idToken = textOrNull(call.body, "idToken", IdTokenVerifier::maxTokenBytes);
+    const auto state = textOrNull(call.body, "state", 512);
+    const auto nonce = textField(call.body, "nonce", 512);
+    const auto authCode = textOrNull(call.body, "authCode", 4096);
+    const auto device = textOrNull(call.body, "device", 200);
+    if (!provider || !idToken || !state || !nonce || !authCode || !device || !m_verifier->knows(*provider))
+        return call.fail(400, "bad_request");
+    QString token = *idToken;
+    if (token.isEmpty()) {
+        // Apple posted its token to the callback under this state.
+        if (*provider != QLatin1String("apple") || state->isEmpty())
+            return call.fail(400, "bad_request");
+        QString error;
+        switch (m_store->takeOAuthState(*state, &token, &error)) {
+        case R::ok:
+            break;
+        case R::notFound:
+            return call.fail(401, "bad_token");
+        default:
+            return storageFailed(call);
+        }
+        if (error == QLatin1String("user_cancelled_authorize"))
+            return call.fail(400, "oauth_cancelled");
+        if (!error.isEmpty() || token.isEmpty())
+            return call.fail(401, "bad_token");
+    }
+    auto responder = call.responder;
+    auto socket = call.socket;
+    const QByteArray method = call.method;
+    const QStringList segments = call.segments;
+    const bool log = call.log;
+    const QString name = *provider;
+    const QString deviceId = *device;
+    QPointer<CloudServer> self(this);
+    m_verifier->verify(name, token, *nonce, [=](std::optional<IdTokenVerifier::Claims> claims) {
+        Call later{nullptr, responder, socket, method, segments, {}, {}, log};
+        if (!self)
+            return;
+        if (!claims)
+            return later.fail(401, "bad_token");
+        self->signInWith(later, name, *claims, deviceId);
+    });
+}
+
+void CloudServer::signInWith(Call &call, const QString &provider, const IdTokenVerifier::Claims &claims,
+                             const QString &device)
+{
+    CloudStore::Account account;
+    switch (m_store->identityAccount(provider, claims.subject, &account)) {
+    case R::ok:
+        return answerSession(call, account.id, device, false);
+    case R::notFound:
+        break;
+    default:
+        return storageFailed(call);
+    }
+    const QString email = normalEmail(claims.email);
+    if (!email.isEmpty()) {
+        switch (m_store->accountByEmail(email, &account)) {
+        case R::ok:
+            // A password account is signed in to with its password, never taken over.
+            if (account.hasPassword())
+                return call.fail(409, "email_in_use");
+            if (m_store->addIdentity(provider, claims.subject, account.id) == R::failed)
+                return storageFailed(call);
+            return answerSession(call, account.id, device, false);
+        case R::notFound:
+            break;
+        default:
+            return storageFailed(call);
+        }
+    }
+    account = {};
+    // No address the provider vouches for: one of the reserved domain, stable per identity.
+    account.email = !email.isEmpty()
+        ? email
+        : provider + u'.'
+            + QString::fromLatin1(CloudStore::sha256Hex((provider + u'\n' + claims.subject).toUtf8()).left(24)) + u'@'
+            + QLatin1String(syntheticDomain);
+    switch (m_store->createAccount(&account)) {
+    case R::ok:
+        break;
+    case R::conflict:
+        return call.fail(409, "email_in_use");
+    default:
+        return storageFailed(call);
+    }
+    if (m_store->addIdentity(provider, claims.subject, account.id) != R::ok)
+        return storageFailed(call);
+    answerSession(call, account.id, device, true);
+}
+
+// Apple's form post: the token is kept under its state for the app's exchange, and the
+// browser is sent on to the app.
+void CloudServer::appleCallback(Call &call)
+{
+    if (call.method != "POST")
+        return call.fail(405, "method_not_allowed");
+    QByteArray form = call.request->body();
+    form.replace('+', ' ');
+    const QUrlQuery fields(QString::fromUtf8(form));
+    const auto field = [&](const char *name) {
+        return fields.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+    };
+    static const QRegularExpression statePattern(QStringLiteral("^[A-Za-z0-9._~-]{1,512}$"));
+    const QString state = field("state");
+    const QString idToken = field("id_token");
+    const QString error = field("error");
+    if (!statePattern.match(state).hasMatch() || idToken.size() > IdTokenVerifier::maxTokenBytes || error.size() > 100
+        || (idToken.isEmpty() && error.isEmpty()))
+        return call.fail(400, "bad_request");
+    switch (m_store->putOAuthState(state, idToken, error, oauthStateLifetimeMs)) {
+    case R::ok:
+    case R::conflict: // the first post stands
+        break;
+    default:
+        return storageFailed(call);
+    }
+    const QByteArray location = "ondrava://oauth?state=" + QUrl::toPercentEncoding(state);
+    if (call.log)
+        qInfo("POST /v1/oauth/apple/callback -> 303");
+    if (call.socket)
+        call.responder->write(QByteArrayLiteral("Signed in. You can return to Ondrava.\n"),
+                              {{"Location", location}, {"Content-Type", "text/plain; charset=utf-8"},
+                               {"Cache-Control", "no-store"}},
+                              QHttpServerResponder::StatusCode::SeeOther);
+}
+
+QString CloudServer::today() const
+{
+    return QDateTime::fromMSecsSinceEpoch(now(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void CloudServer::aiUsage(Call &call)
+{
+    if (!authenticate(call))
+        return;
+    CloudStore::Usage usage;
+    if (m_store->usage(call.session.account, today(), &usage) != R::ok)
+        return storageFailed(call);
+    call.reply(200, json{{"requests", usage.requests}, {"tokens", usage.tokens},
+                         {"requestLimit", m_options.ai.dailyRequests}, {"tokenLimit", m_options.ai.dailyTokens}});
+}
+
+// Nothing of the request or the answer is kept or logged: only its count and its tokens.
+void CloudServer::aiForward(Call &call, const QString &path)
+{
+    if (!authenticate(call))
+        return;
+    if (!m_ai->isAvailable())
+        return call.fail(503, "ai_unavailable");
+    const QString account = call.session.account;
+    const QString day = today();
+    if (call.method == "POST") {
+        switch (m_store->startRequest(account, day, m_options.ai.dailyRequests, m_options.ai.dailyTokens)) {
+        case R::ok:
+            break;
+        case R::limited:
+            return call.fail(429, "rate_limited");
+        default:
+            return storageFailed(call);
+        }
+    }
+    if (call.log)
+        qInfo("%s /v1/ai%s -> forwarded", call.method.constData(), qPrintable(path));
+    QPointer<CloudServer> self(this);
+    const bool counted = call.method == "POST";
+    m_ai->forward(call.method, path, call.request->body(), call.socket, call.responder,
+                  [self, account, day, counted](qint64 tokens) {
+                      if (self && counted && tokens > 0 && self->m_store->addTokens(account, day, tokens) != R::ok)
+                          qWarning("cloud storage failed: %s", qPrintable(self->m_store->errorString()));
+                  });
+}

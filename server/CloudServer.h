@@ -1,0 +1,107 @@
+#pragma once
+
+#include "AiProxy.h"
+#include "CloudMail.h"
+#include "CloudStore.h"
+#include "IdTokenVerifier.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+// The cloud account service beside the relay, on the same listener and database: e-mail
+// codes, password, code and provider sign-in, sessions, the account bundle, device link
+// requests and the cloud model service.
+// Passwords never arrive (only the authKey derived from them on the device); what is kept of
+// a proof, token or code is its SHA-256.
+class CloudServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString database;             // the relay's: file path (SQLite) or postgresql:// URL
+        CloudMail::Options mail;
+        // Apple and Google sign-in: a provider is offered only when it is configured here.
+        QList<IdTokenVerifier::Provider> providers;
+        // The cloud model service ("/v1/ai/…"), for signed-in accounts within daily limits.
+        AiProxy::Options ai;
+        bool log = false;
+        // Wall clock (ms since 1970) of codes, sessions, links, limits and usage days.
+        std::function<qint64()> clock;
+    };
+
+    // The rules of e-mail codes and sign-in attempts.
+    static constexpr qint64 codeLifetimeMs = 10 * 60 * 1000;
+    static constexpr int codeTries = 5;
+    static constexpr qint64 codeGapMs = 60 * 1000;
+    static constexpr int codesPerHour = 10;
+    static constexpr int codesPerHourFromOneAddress = 50;
+    static constexpr int loginTries = 20;
+    static constexpr qint64 loginWindowMs = 15 * 60 * 1000;
+    static constexpr qint64 linkLifetimeMs = 10 * 60 * 1000;
+    static constexpr int openLinksPerAccount = 5;
+    static constexpr int maxBundleBytes = 8 * 1024;
+    static constexpr int maxRequestBytes = 32 * 1024;
+    static constexpr qint64 oauthStateLifetimeMs = 10 * 60 * 1000;
+
+    explicit CloudServer(Options options, QObject *parent = nullptr);
+    ~CloudServer() override;
+
+    bool start(QString *error);
+    CloudStore &store() { return *m_store; }
+
+    // Whether a request path belongs to this service.
+    static bool owns(const QByteArray &path);
+    qint64 bodyLimit(const QByteArray &method, const QByteArray &path) const;
+    void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+
+    // The domain of the addresses made for accounts whose provider gave no usable address.
+    static constexpr char syntheticDomain[] = "accounts.ondrava.invalid";
+    // Trimmed and lower-cased; empty when it is no deliverable address.
+    static QString normalEmail(const QString &email);
+
+private:
+    struct Call;
+    void route(Call &call);
+    void sendCode(Call &call);
+    void lookup(Call &call);
+    void prelogin(Call &call);
+    void login(Call &call);
+    void loginWithCode(Call &call);
+    void registerOrReset(Call &call, bool reset);
+    void readAccount(Call &call);
+    void changePassword(Call &call);
+    void logout(Call &call);
+    void deleteAccount(Call &call);
+    void revokeDevice(Call &call);
+    void putBundle(Call &call);
+    void createLink(Call &call);
+    void listLinks(Call &call);
+    void linkById(Call &call, const QString &id);
+    void oauth(Call &call);
+    void signInWith(Call &call, const QString &provider, const IdTokenVerifier::Claims &claims, const QString &device);
+    void appleCallback(Call &call);
+    void aiUsage(Call &call);
+    void aiForward(Call &call, const QString &path);
+    QString today() const;
+
+    bool authenticate(Call &call);
+    void answerSession(Call &call, const QString &account, const QString &device, bool created);
+    nlohmann::json userJson(const CloudStore::Account &account) const;
+    void storageFailed(Call &call);
+    qint64 now() const;
+
+    Options m_options;
+    std::unique_ptr<CloudStore> m_store;
+    CloudMail *m_mail = nullptr;
+    IdTokenVerifier *m_verifier = nullptr;
+    AiProxy *m_ai = nullptr;
+};
