@@ -92,8 +92,9 @@ TEST(FillSourceTest, TitlesLabelsOwnersAndPreviews)
         EXPECT_EQ(item->fieldLabel, c.fieldLabel);
         EXPECT_EQ(item->owner, c.owner);
         EXPECT_EQ(item->masked, c.masked);
-        if (!c.label.isEmpty())
+        if (!c.label.isEmpty()) {
             EXPECT_EQ(item->label(u"zh"_s), c.label);
+        }
     }
 }
 
