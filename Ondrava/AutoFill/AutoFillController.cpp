@@ -241,7 +241,6 @@ void AutoFillController::show(bool numbersOnly)
     m_hiding = false;
     markAsPanelWindow(panel);
     m_fade->fadeIn(0);
-    panel->raise();
     panel->requestActivate();
     m_shownAt.start();
     emit focusRequested();
@@ -329,11 +328,8 @@ void AutoFillController::setWorking(bool working)
         return;
     m_working = working;
     // The desktop's authentication dialog must not sit under the panel.
-    if (m_panel) {
+    if (m_panel)
         m_panel->setFlag(Qt::WindowStaysOnTopHint, !working);
-        if (working)
-            m_panel->lower();
-    }
     emit workingChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionLog.h"
+#include "AssistPanel.h"
 #include "AutoFillItemModel.h"
 #include "FieldInserter.h"
 #include "FillItem.h"
@@ -14,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-class AssistPanel;
 class DataStore;
 class OwnerAuthenticator;
 class PanelFade;
