@@ -277,3 +277,78 @@ TEST(AutoFillLogTest, TextsInBothLanguages)
         EXPECT_EQ(result, c.result);
     }
 }
+
+namespace {
+
+// The visual tree, so list delegates (which have no object parent) are found too.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *item(AutoFillController &controller, const QString &name)
+{
+    return findItem(controller.panel()->contentItem(), name);
+}
+
+bool shown(AutoFillController &controller, const QString &name)
+{
+    QQuickItem *found = item(controller, name);
+    return found && found->isVisible();
+}
+
+} // namespace
+
+TEST_F(AutoFillControllerTest, ViewShowsNoticesRowsAndEmptyStates)
+{
+    trusted = false;
+    target.isSecure = true;
+    authenticator->available = false;
+    controller->show(true);
+    QTest::qWait(50);
+    EXPECT_TRUE(shown(*controller, u"autofill-trust-notice"_s));
+    EXPECT_TRUE(shown(*controller, u"autofill-secure-notice"_s));
+    EXPECT_TRUE(shown(*controller, u"autofill-owner-notice"_s));
+    EXPECT_TRUE(shown(*controller, u"autofill-show-all"_s));
+    EXPECT_TRUE(shown(*controller, u"autofill-target"_s));
+    EXPECT_TRUE(shown(*controller, u"autofill-item-doc:8:number"_s));
+    EXPECT_FALSE(item(*controller, u"autofill-item-profile:phone"_s));
+
+    // Typing into the search field drives the controller.
+    auto *search = item(*controller, u"autofill-search"_s);
+    ASSERT_NE(search, nullptr);
+    search->setProperty("text", u"zzzz"_s);
+    EXPECT_EQ(controller->query(), u"zzzz"_s);
+    QTest::qWait(30);
+    EXPECT_TRUE(shown(*controller, u"autofill-empty"_s));
+    EXPECT_EQ(item(*controller, u"autofill-empty-text"_s)->property("text").toString(), u"没有匹配的内容"_s);
+    EXPECT_FALSE(shown(*controller, u"autofill-placeholder"_s));
+
+    // "去开启" hides the panel and opens the permissions window.
+    QMetaObject::invokeMethod(controller.get(), "openPermissions");
+    EXPECT_EQ(permissionsOpened, 1);
+
+    trusted = true;
+    target = {};
+    authenticator->available = true;
+    source = FillSource{};
+    controller->show(false);
+    QTest::qWait(50);
+    EXPECT_FALSE(shown(*controller, u"autofill-trust-notice"_s));
+    EXPECT_FALSE(shown(*controller, u"autofill-secure-notice"_s));
+    EXPECT_FALSE(shown(*controller, u"autofill-owner-notice"_s));
+    EXPECT_FALSE(shown(*controller, u"autofill-target"_s));
+    EXPECT_FALSE(shown(*controller, u"autofill-show-all"_s));
+    EXPECT_TRUE(shown(*controller, u"autofill-placeholder"_s));
+    EXPECT_EQ(item(*controller, u"autofill-empty-text"_s)->property("text").toString(),
+              u"档案里还没有证件或联系方式。先在「档案库」「亲友」里添加。"_s);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
