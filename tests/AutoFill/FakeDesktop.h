@@ -3,6 +3,7 @@
 #include "DesktopAccess.h"
 
 #include <QGuiApplication>
+#include <QHash>
 
 #include <functional>
 
@@ -22,11 +23,16 @@ public:
     // The application went away: nothing answers any more.
     bool dead = false;
     int writes = 0;
+    // Further attributes: "AXTitle", "AXPlaceholderValue", …
+    QHash<QString, QString> texts;
+    std::shared_ptr<AccessibleElement> title;
 
     std::optional<QString> stringAttribute(const QString &name) const override
     {
         if (dead)
             return std::nullopt;
+        if (texts.contains(name))
+            return texts.value(name);
         if (name == QLatin1String("AXRole"))
             return role;
         if (name == QLatin1String("AXSubrole"))
@@ -36,7 +42,7 @@ public:
         return std::nullopt;
     }
     std::optional<QRect> frame() const override { return QRect(100, 200, 300, 24); }
-    std::shared_ptr<AccessibleElement> titleElement() const override { return {}; }
+    std::shared_ptr<AccessibleElement> titleElement() const override { return title; }
     std::optional<qint64> processId() const override { return dead ? std::nullopt : pid; }
     bool isTextWritable() const override { return writable && !dead; }
     bool replaceSelection(const QString &text) override
