@@ -65,9 +65,8 @@ std::optional<QByteArray> downscaledJPEG(const QByteArray &encoded, double maxSi
     return shrunkJPEG(readImageData(encoded), maxSide, quality);
 }
 
-void copyConcealed(const QString &text, double seconds)
+void writeConcealed(QClipboard *clipboard, const QString &text)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;
     watchClipboard();
@@ -75,24 +74,42 @@ void copyConcealed(const QString &text, double seconds)
     data->setText(text);
     // The Linux convention by which clipboard managers leave an entry unrecorded.
     data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    clipboard->setMimeData(data);
-    const quint64 generation = clipboardGeneration();
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+}
 
+quint64 clipboardChangeCount()
+{
+    watchClipboard();
+    return clipboardGeneration();
+}
+
+void clearClipboardLater(quint64 changeCount, double seconds)
+{
+    watchClipboard();
     // A wall-clock deadline, rechecked often, so the clear is not delayed by a suspend.
     const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + qint64(std::max(0.0, seconds) * 1000);
     auto *timer = new QTimer(qApp);
     timer->setInterval(int(std::clamp(seconds * 1000, 10.0, 1000.0)));
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, generation] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, changeCount] {
         if (QDateTime::currentMSecsSinceEpoch() < deadline)
             return;
         timer->stop();
         timer->deleteLater();
-        if (clipboardGeneration() == generation) {
+        if (clipboardGeneration() == changeCount) {
             if (QClipboard *board = QGuiApplication::clipboard())
                 board->clear();
         }
     });
     timer->start();
+}
+
+void copyConcealed(const QString &text, double seconds)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    writeConcealed(clipboard, text);
+    clearClipboardLater(clipboardChangeCount(), seconds);
 }
 
 QString applicationIdentifier()

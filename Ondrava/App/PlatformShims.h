@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QClipboard;
+
 // The keyboard a text field asks for; a hint the form fields keep.
 enum class KeyboardKind { standard, numberPad, decimalPad, phonePad };
 
@@ -22,6 +24,13 @@ std::optional<QByteArray> downscaledJPEG(const QByteArray &encoded, double maxSi
 // Copies a secret so clipboard managers do not record it, and clears the clipboard after
 // `seconds` unless something else was copied meanwhile.
 void copyConcealed(const QString &text, double seconds);
+// Replaces the clipboard (never the primary selection) with the text and the mark clipboard
+// managers honour; the building block of `copyConcealed`.
+void writeConcealed(QClipboard *clipboard, const QString &text);
+// Raised on every change of the clipboard, this program's and others'.
+quint64 clipboardChangeCount();
+// Empties the clipboard after `seconds` if its change count is still `changeCount`.
+void clearClipboardLater(quint64 changeCount, double seconds);
 
 // The application's identifier ("org.ondrava.Ondrava"), empty when none is set.
 QString applicationIdentifier();

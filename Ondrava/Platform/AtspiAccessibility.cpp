@@ -64,7 +64,8 @@ QString roleName(AtspiAccessible *accessible)
     case ATSPI_ROLE_ENTRY:
         return QStringLiteral("AXTextField");
     case ATSPI_ROLE_PASSWORD_TEXT:
-        return QStringLiteral("AXSecureTextField");
+        // A password box is a text field whose subrole says it is secure.
+        return QStringLiteral("AXTextField");
     case ATSPI_ROLE_TEXT:
         return hasState(accessible, ATSPI_STATE_MULTI_LINE) ? QStringLiteral("AXTextArea")
                                                             : QStringLiteral("AXTextField");
@@ -99,6 +100,17 @@ public:
         if (name == QLatin1String("AXRole")) {
             QString role = roleName(m_accessible);
             return role.isEmpty() ? std::nullopt : std::optional<QString>(role);
+        }
+        if (name == QLatin1String("AXSubrole")) {
+            GError *roleError = nullptr;
+            const AtspiRole role = atspi_accessible_get_role(m_accessible, &roleError);
+            if (roleError) {
+                g_error_free(roleError);
+                return std::nullopt;
+            }
+            if (role == ATSPI_ROLE_PASSWORD_TEXT)
+                return QStringLiteral("AXSecureTextField");
+            return std::nullopt;
         }
         if (name == QLatin1String("AXPlaceholderValue"))
             return objectAttribute("placeholder-text");
@@ -149,6 +161,78 @@ public:
             g_array_free(relations, TRUE);
         }
         return result;
+    }
+
+    std::optional<qint64> processId() const override
+    {
+        GError *error = nullptr;
+        const guint pid = atspi_accessible_get_process_id(m_accessible, &error);
+        if (error) {
+            g_error_free(error);
+            return std::nullopt;
+        }
+        return pid > 0 ? std::optional<qint64>(pid) : std::nullopt;
+    }
+
+    bool isTextWritable() const override
+    {
+        AtspiEditableText *editable = atspi_accessible_get_editable_text_iface(m_accessible);
+        if (!editable)
+            return false;
+        g_object_unref(editable);
+        return hasState(m_accessible, ATSPI_STATE_EDITABLE);
+    }
+
+    bool replaceSelection(const QString &text) override
+    {
+        AtspiEditableText *editable = atspi_accessible_get_editable_text_iface(m_accessible);
+        AtspiText *plain = atspi_accessible_get_text_iface(m_accessible);
+        GObjectRef holdEditable(editable);
+        GObjectRef holdPlain(plain);
+        if (!editable || !plain)
+            return false;
+        GError *error = nullptr;
+        gint caret = atspi_text_get_caret_offset(plain, &error);
+        if (error) {
+            g_error_free(error);
+            return false;
+        }
+        if (AtspiRange *range = atspi_text_get_selection(plain, 0, nullptr)) {
+            const gint start = range->start_offset;
+            const gint end = range->end_offset;
+            g_free(range);
+            if (end > start) {
+                if (!atspi_editable_text_delete_text(editable, start, end, &error) || error) {
+                    if (error)
+                        g_error_free(error);
+                    return false;
+                }
+                caret = start;
+            }
+        }
+        const QByteArray utf8 = text.toUtf8();
+        const gboolean done = atspi_editable_text_insert_text(editable, std::max(caret, 0), utf8.constData(),
+                                                              gint(utf8.size()), &error);
+        if (error) {
+            g_error_free(error);
+            return false;
+        }
+        return done;
+    }
+
+    bool setContents(const QString &text) override
+    {
+        AtspiEditableText *editable = atspi_accessible_get_editable_text_iface(m_accessible);
+        if (!editable)
+            return false;
+        GObjectRef hold(editable);
+        GError *error = nullptr;
+        const gboolean done = atspi_editable_text_set_text_contents(editable, text.toUtf8().constData(), &error);
+        if (error) {
+            g_error_free(error);
+            return false;
+        }
+        return done;
     }
 
 private:
@@ -244,6 +328,40 @@ AtspiAccessible *findFocused(AtspiAccessible *node, int depth, int &visited)
     return nullptr;
 }
 
+// One registration for focus events; the GLib main context (Qt's event loop here) delivers them.
+struct FocusWatch
+{
+    AccessibilityInterface::FocusHandler handler;
+    AtspiEventListener *listener = nullptr;
+
+    ~FocusWatch()
+    {
+        if (!listener)
+            return;
+        atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
+        g_object_unref(listener);
+    }
+
+    static void received(AtspiEvent *event, void *data)
+    {
+        auto *watch = static_cast<FocusWatch *>(data);
+        if (!event)
+            return;
+        if (!event->source || event->detail1 != 1) {
+            g_boxed_free(atspi_event_get_type(), event);
+            return;
+        }
+        GError *error = nullptr;
+        const qint64 pid = qint64(atspi_accessible_get_process_id(event->source, &error));
+        if (error)
+            g_error_free(error);
+        auto element = std::make_shared<AtspiElement>(static_cast<AtspiAccessible *>(g_object_ref(event->source)));
+        g_boxed_free(atspi_event_get_type(), event);
+        if (!error && pid > 0 && pid != qint64(QCoreApplication::applicationPid()))
+            watch->handler(element, pid);
+    }
+};
+
 bool accessibilityBusEnabled()
 {
     if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
@@ -290,6 +408,25 @@ bool AtspiAccessibility::isAvailable() const
 QString AtspiAccessibility::errorString() const
 {
     return m_error;
+}
+
+DesktopSubscription AtspiAccessibility::watchFocus(FocusHandler handler)
+{
+    if (!m_available || !handler)
+        return {};
+    auto watch = std::make_shared<FocusWatch>();
+    watch->handler = std::move(handler);
+    watch->listener = atspi_event_listener_new(&FocusWatch::received, watch.get(), nullptr);
+    GError *error = nullptr;
+    if (!watch->listener || !atspi_event_listener_register(watch->listener, "object:state-changed:focused", &error)) {
+        if (error)
+            g_error_free(error);
+        if (watch->listener)
+            g_object_unref(watch->listener);
+        watch->listener = nullptr;
+        return {};
+    }
+    return watch;
 }
 
 std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(qint64 pid)

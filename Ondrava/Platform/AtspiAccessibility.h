@@ -12,6 +12,7 @@ public:
     bool isAvailable() const override;
     QString errorString() const override;
     std::shared_ptr<AccessibleElement> focusedElement(qint64 pid) override;
+    DesktopSubscription watchFocus(FocusHandler handler) override;
 
 private:
     bool m_available = false;

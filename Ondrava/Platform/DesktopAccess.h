@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,7 +32,19 @@ public:
     virtual std::optional<QRect> frame() const = 0;
     // The element that labels this one, if the application says so.
     virtual std::shared_ptr<AccessibleElement> titleElement() const = 0;
+
+    // The process the element belongs to; none when the application does not answer.
+    virtual std::optional<qint64> processId() const { return std::nullopt; }
+    // Whether its text can be written: an editable text element in its editable state.
+    virtual bool isTextWritable() const { return false; }
+    // Deletes the selected text, if any, and inserts `text` at the caret.
+    virtual bool replaceSelection(const QString &text) { Q_UNUSED(text); return false; }
+    // Replaces the whole text.
+    virtual bool setContents(const QString &text) { Q_UNUSED(text); return false; }
 };
+
+// Keeps a subscription alive; dropping it ends the subscription.
+using DesktopSubscription = std::shared_ptr<void>;
 
 class AccessibilityInterface
 {
@@ -41,6 +54,11 @@ public:
     virtual QString errorString() const = 0;
     // The element with keyboard focus in the application of the given process.
     virtual std::shared_ptr<AccessibleElement> focusedElement(qint64 pid) = 0;
+
+    using FocusHandler = std::function<void(const std::shared_ptr<AccessibleElement> &element, qint64 pid)>;
+    // Calls `handler` on the GUI thread with each element that gains the keyboard focus in
+    // any other application, until the subscription is dropped; none where nothing can watch.
+    virtual DesktopSubscription watchFocus(FocusHandler handler) { Q_UNUSED(handler); return {}; }
 };
 
 class SyntheticInputInterface
@@ -56,6 +74,11 @@ public:
     virtual bool sendKeyChord(const QString &chord) = 0;
     // Types the text into the focused window, whatever characters it holds.
     virtual bool typeText(const QString &text) = 0;
+    // Asks for the window to become the active one (`_NET_ACTIVE_WINDOW`).
+    virtual bool activateWindow(quint64 window) { Q_UNUSED(window); return false; }
+    // Calls `changed` on the GUI thread each time another window becomes the active one,
+    // until the subscription is dropped; none where nothing can watch.
+    virtual DesktopSubscription watchFrontmost(std::function<void()> changed) { Q_UNUSED(changed); return {}; }
 };
 
 // The backends of this desktop: AT-SPI and X11 when they answer, else null ones.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 
 extern "C" {
 #include <xdo.h>
@@ -19,6 +20,30 @@ struct X11SyntheticInput::Private
     Display *display = nullptr;
     xdo_t *xdo = nullptr;
     QString error;
+    // Watchers of the active window; the root's property changes are read on the GUI thread.
+    std::unique_ptr<QSocketNotifier> notifier;
+    QList<std::weak_ptr<std::function<void()>>> watchers;
+
+    void readEvents()
+    {
+        const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        bool changed = false;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == PropertyNotify && event.xproperty.atom == active)
+                changed = true;
+        }
+        if (!changed)
+            return;
+        // A watcher may drop its subscription from inside its call.
+        const auto current = watchers;
+        for (const auto &weak : current) {
+            if (const auto watcher = weak.lock())
+                (*watcher)();
+        }
+        watchers.removeIf([](const auto &weak) { return weak.expired(); });
+    }
 
     std::optional<unsigned long> cardinalProperty(Window window, const char *name) const
     {
@@ -262,6 +287,44 @@ bool X11SyntheticInput::typeText(const QString &text)
         XSync(display, False);
     }
     return true;
+}
+
+bool X11SyntheticInput::activateWindow(quint64 window)
+{
+    if (!d->display || window == 0)
+        return false;
+    const Window root = DefaultRootWindow(d->display);
+    if (d->cardinalProperty(root, "_NET_ACTIVE_WINDOW")) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = Window(window);
+        event.xclient.message_type = XInternAtom(d->display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        // Source 2 (a pager): window managers honour it without a user timestamp.
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d->display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        // No window manager keeps an active window: the input focus is all there is.
+        XSetInputFocus(d->display, Window(window), RevertToParent, CurrentTime);
+    }
+    XFlush(d->display);
+    return true;
+}
+
+DesktopSubscription X11SyntheticInput::watchFrontmost(std::function<void()> changed)
+{
+    if (!d->display || !changed)
+        return {};
+    if (!d->notifier) {
+        XSelectInput(d->display, DefaultRootWindow(d->display), PropertyChangeMask);
+        XFlush(d->display);
+        d->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->display), QSocketNotifier::Read);
+        QObject::connect(d->notifier.get(), &QSocketNotifier::activated, d->notifier.get(), [this] { d->readEvents(); });
+    }
+    auto watcher = std::make_shared<std::function<void()>>(std::move(changed));
+    d->watchers.append(watcher);
+    return watcher;
 }
 
 std::unique_ptr<SyntheticInputInterface> createDesktopSyntheticInput()

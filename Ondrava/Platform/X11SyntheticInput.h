@@ -17,6 +17,8 @@ public:
     bool modifiersHeld() override;
     bool sendKeyChord(const QString &chord) override;
     bool typeText(const QString &text) override;
+    bool activateWindow(quint64 window) override;
+    DesktopSubscription watchFrontmost(std::function<void()> changed) override;
 
 private:
     struct Private;

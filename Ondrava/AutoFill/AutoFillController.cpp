@@ -1,0 +1,401 @@
+#include "AutoFillController.h"
+
+#include "AssistPanel.h"
+#include "DataStore.h"
+#include "Document.h"
+#include "FloatingPanel.h"
+#include "OwnerAuthenticator.h"
+#include "PanelFade.h"
+#include "PanelWindowHints.h"
+#include "Person.h"
+#include "PersonRef.h"
+#include "ProfileEntry.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+
+namespace {
+
+QPointer<AutoFillController> &sharedController()
+{
+    static QPointer<AutoFillController> controller;
+    return controller;
+}
+
+QCoro::Task<void> sleepMs(int ms)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(std::max(0, ms));
+    co_await timer;
+}
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("AutoFillController", source);
+}
+
+} // namespace
+
+AutoFillController::AutoFillController(AutoFillEnvironment environment, QObject *parent)
+    : QObject(parent), m_env(std::move(environment)), m_visible(new AutoFillItemModel(this))
+{
+    m_trusted = m_env.trusted && m_env.trusted();
+}
+
+AutoFillController::~AutoFillController()
+{
+    delete m_panel.data();
+}
+
+AutoFillController *AutoFillController::shared()
+{
+    return sharedController();
+}
+
+void AutoFillController::setShared(AutoFillController *controller)
+{
+    sharedController() = controller;
+}
+
+FillSource AutoFillController::loadSources(DataStore &store, std::optional<qint64> selfPersonId)
+{
+    FillSource source;
+    for (const auto &document : store.all<Document>()) {
+        // A document of no person or of the user's own record is the user's.
+        std::optional<qint64> owner = document->personId();
+        if (owner && selfPersonId && *owner == *selfPersonId)
+            owner.reset();
+        source.docs.append({document->id(), document->type(), document->name(), document->number(),
+                            document->holder(), owner});
+    }
+    auto people = store.all<Person>();
+    std::stable_sort(people.begin(), people.end(),
+                     [](const auto &a, const auto &b) { return a->createdAt() < b->createdAt(); });
+    for (const auto &person : peopleExcludingSelf(people, selfPersonId)) {
+        source.people.append({person->id(), person->name(), person->relation(), person->phone(), person->address(),
+                              person->realName()});
+    }
+    for (const auto &entry : store.all<ProfileEntry>())
+        source.profile.insert(entry->key(), entry->value());
+    return source;
+}
+
+std::pair<QString, QString> AutoFillController::logTexts(const FillItem &item, FieldInserter::Outcome outcome,
+                                                         const std::optional<QString> &appName,
+                                                         const QString &language)
+{
+    const bool en = language == QLatin1String("en");
+    QString title = en ? QStringLiteral("AutoFill: ") + item.label(language) + QStringLiteral(" (") + item.masked
+                             + QStringLiteral(")")
+                       : QStringLiteral("表单速填：") + item.title + QStringLiteral("的") + item.fieldLabel
+                             + QStringLiteral("（") + item.masked + QStringLiteral("）");
+    if (appName && !appName->isEmpty())
+        title += QStringLiteral(" → ") + *appName;
+    QString result;
+    switch (outcome) {
+    case FieldInserter::Outcome::inserted:
+    case FieldInserter::Outcome::typed:
+        result = en ? QStringLiteral("Filled in") : QStringLiteral("已填入");
+        break;
+    case FieldInserter::Outcome::pasted:
+        result = en ? QStringLiteral("Pasted") : QStringLiteral("已粘贴");
+        break;
+    case FieldInserter::Outcome::copied:
+        result = en ? QStringLiteral("Copied, ready to paste") : QStringLiteral("已复制，待粘贴");
+        break;
+    }
+    return {title, result};
+}
+
+void AutoFillController::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    emit queryChanged();
+    refreshVisible();
+    selectFirstVisible();
+}
+
+void AutoFillController::setSelection(const QString &id)
+{
+    const std::optional<QString> next = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    if (next == m_selection)
+        return;
+    m_selection = next;
+    emit selectionChanged();
+}
+
+void AutoFillController::setNumbersOnly(bool on)
+{
+    if (on == m_numbersOnly)
+        return;
+    m_numbersOnly = on;
+    emit numbersOnlyChanged();
+    refreshVisible();
+}
+
+void AutoFillController::showAll()
+{
+    setNumbersOnly(false);
+    selectFirstVisible();
+}
+
+QString AutoFillController::ownerCheckError() const
+{
+    const OwnerAuthenticator &authenticator = OwnerAuthenticator::shared();
+    return authenticator.isAvailable() ? QString() : authenticator.errorString();
+}
+
+QList<FillItem> AutoFillController::visibleItems() const
+{
+    QList<FillItem> kept;
+    if (m_numbersOnly) {
+        for (const FillItem &item : m_items) {
+            if (item.field == FillItem::Field::number)
+                kept << item;
+        }
+    } else {
+        kept = m_items;
+    }
+    return FillItem::matching(kept, m_query);
+}
+
+void AutoFillController::refreshVisible()
+{
+    m_visible->setItems(visibleItems(), m_language);
+}
+
+void AutoFillController::selectFirstVisible()
+{
+    const auto &shown = m_visible->items();
+    setSelection(shown.isEmpty() ? QString() : shown.first().id);
+}
+
+void AutoFillController::moveSelection(int step)
+{
+    const auto &shown = m_visible->items();
+    const int n = int(shown.size());
+    if (n == 0)
+        return;
+    const int found = m_selection ? m_visible->indexOf(*m_selection) : -1;
+    const int at = std::max(found, 0);
+    const int next = step > 0 ? std::clamp(at + 1, 0, n - 1) : std::max(std::min(at, n) - 1, 0);
+    setSelection(shown.at(next).id);
+}
+
+bool AutoFillController::isShown() const
+{
+    return m_panel && m_panel->isVisible() && !m_hiding;
+}
+
+void AutoFillController::toggle()
+{
+    if (isShown())
+        hide();
+    else
+        show(false);
+}
+
+void AutoFillController::show(bool numbersOnly)
+{
+    const auto source = m_env.loadSources ? m_env.loadSources() : std::nullopt;
+    if (!source)
+        return;
+    m_target = m_env.captureTarget ? m_env.captureTarget() : FieldInserter::Target{};
+    emit targetChanged();
+    const bool trusted = m_env.trusted && m_env.trusted();
+    if (trusted != m_trusted) {
+        m_trusted = trusted;
+    }
+    emit trustedChanged();
+    m_source = *source;
+    m_language = m_env.language ? m_env.language() : QStringLiteral("zh");
+    m_items = FillSource::items(m_source.docs, m_source.people, m_source.profile, m_language);
+    emit itemsChanged();
+    if (numbersOnly != m_numbersOnly) {
+        m_numbersOnly = numbersOnly;
+        emit numbersOnlyChanged();
+    }
+    if (!m_query.isEmpty()) {
+        m_query.clear();
+        emit queryChanged();
+    }
+    refreshVisible();
+    selectFirstVisible();
+
+    AssistPanel *panel = m_panel ? m_panel.data() : makePanel();
+    QScreen *screen = m_env.screen ? m_env.screen() : nullptr;
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    panel->setGeometry(area.x() + area.width() / 2 - Width / 2, area.y() + qRound(area.height() * 0.2), Width,
+                       Height);
+    // An opening during the fade-out keeps the panel: the fade-in drops the fade's end step.
+    m_hiding = false;
+    markAsPanelWindow(panel);
+    m_fade->fadeIn(0);
+    panel->requestActivate();
+    m_shownAt.start();
+    emit focusRequested();
+}
+
+void AutoFillController::hide()
+{
+    if (!m_panel || !m_panel->isVisible() || m_hiding)
+        return;
+    m_hiding = true;
+    QPointer<AutoFillController> self = this;
+    m_fade->fadeOut(FadeOutMs, [self] {
+        if (self)
+            self->m_hiding = false;
+    });
+}
+
+AssistPanel *AutoFillController::makePanel()
+{
+    auto *panel = new AssistPanel(text("表单速填"), QStringLiteral("autofill-panel"));
+    QPointer<AutoFillController> self = this;
+    panel->onCancel = [self] {
+        if (self)
+            self->hide();
+    };
+    panel->setColor(Qt::transparent);
+    panel->installEventFilter(this);
+    m_fade = new PanelFade(panel);
+    connect(panel, &QWindow::activeChanged, this, [this] {
+        if (m_panel && !m_panel->isActive())
+            panelDidResignKey();
+    });
+    QQuickItem *view = createPanelView(QUrl(QStringLiteral("qrc:/Ondrava/AutoFill/AutoFillView.qml")),
+                                       {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(this)}}, panel);
+    panel->setView(view);
+    m_panel = panel;
+    return panel;
+}
+
+bool AutoFillController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_panel || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        fill();
+        return true;
+    case Qt::Key_Escape:
+        hide();
+        return true;
+    case Qt::Key_Down:
+        moveSelection(1);
+        return true;
+    case Qt::Key_Up:
+        moveSelection(-1);
+        return true;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+void AutoFillController::panelDidResignKey()
+{
+    if (!m_panel || !m_panel->isVisible() || m_hiding || m_working)
+        return;
+    // The target taking the focus back right after the panel opened.
+    if (m_shownAt.isValid() && m_shownAt.elapsed() < RefocusGraceMs) {
+        m_panel->requestActivate();
+        return;
+    }
+    hide();
+}
+
+void AutoFillController::openPermissions()
+{
+    hide();
+    if (m_env.openPermissions)
+        m_env.openPermissions();
+}
+
+void AutoFillController::setWorking(bool working)
+{
+    if (working == m_working)
+        return;
+    m_working = working;
+    // The desktop's authentication dialog must not sit under the panel.
+    if (m_panel)
+        m_panel->setFlag(Qt::WindowStaysOnTopHint, !working);
+    emit workingChanged();
+}
+
+void AutoFillController::fill(const QString &id)
+{
+    if (m_working)
+        return;
+    const QString wanted = id.isEmpty() ? m_selection.value_or(QString()) : id;
+    if (wanted.isEmpty())
+        return;
+    const auto found = std::find_if(m_items.cbegin(), m_items.cend(), [&](const FillItem &i) { return i.id == wanted; });
+    if (found == m_items.cend())
+        return;
+    if (m_target.isSecure) {
+        if (m_env.hud)
+            m_env.hud(text("这是密码框，岚朵不会往里填"), QStringLiteral("lock.fill"), 2.2);
+        return;
+    }
+    const FillItem item = *found;
+    setWorking(true);
+    QPointer<AutoFillController> self = this;
+    OwnerAuthenticator::shared().authenticateOwner(text("填入%1").arg(item.label(m_language)), this,
+                                                   [self, item](bool authenticated) {
+                                                       if (self)
+                                                           self->ownerAnswered(item, authenticated);
+                                                   });
+}
+
+void AutoFillController::ownerAnswered(const FillItem &item, bool authenticated)
+{
+    if (!authenticated) {
+        setWorking(false);
+        if (m_panel && m_panel->isVisible())
+            m_panel->requestActivate();
+        return;
+    }
+    const auto value = FillItem::text(item.id, m_source);
+    if (!value || value->isEmpty()) {
+        setWorking(false);
+        return;
+    }
+    performFill(item, *value);
+}
+
+QCoro::Task<void> AutoFillController::performFill(FillItem item, QString value)
+{
+    QPointer<AutoFillController> self = this;
+    hide();
+    co_await sleepMs(m_env.deliveryPauseMs);
+    if (!self)
+        co_return;
+    const FieldInserter::Target target = m_target;
+    const FieldInserter::Outcome outcome = co_await m_env.deliver(value, target);
+    if (!self)
+        co_return;
+    if (m_env.log) {
+        const auto [title, result] = logTexts(item, outcome, target.appName, m_language);
+        m_env.log(ActionLog{QStringLiteral("autofill"), title, QString(), result, QStringLiteral("auto"), 0});
+    }
+    if (m_env.hud) {
+        if (outcome == FieldInserter::Outcome::copied)
+            m_env.hud(text("已复制%1，按 Ctrl+V 粘贴（60 秒后自动清除）").arg(item.fieldLabel),
+                      QStringLiteral("doc.on.clipboard.fill"), 4);
+        else
+            m_env.hud(text("已填入 %1 · %2").arg(item.title, item.masked), QStringLiteral("checkmark.circle.fill"),
+                      2.2);
+    }
+    setWorking(false);
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "ActionLog.h"
+#include "AssistPanel.h"
+#include "AutoFillItemModel.h"
+#include "FieldInserter.h"
+#include "FillItem.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class DataStore;
+class OwnerAuthenticator;
+class PanelFade;
+class QScreen;
+
+// What the application hands the fill panel.
+struct AutoFillEnvironment
+{
+    // The records to offer; none when the application has no store yet (nothing opens then).
+    std::function<std::optional<FillSource>()> loadSources;
+    std::function<QString()> language;
+    // Whether other applications' interface trees can be read and written.
+    std::function<bool()> trusted;
+    std::function<FieldInserter::Target()> captureTarget = [] { return FieldInserter::currentTarget(); };
+    std::function<QCoro::Task<FieldInserter::Outcome>(QString, FieldInserter::Target)> deliver =
+        [](QString text, FieldInserter::Target target) { return FieldInserter::deliver(std::move(text), target); };
+    // The action log; false when it could not be written.
+    std::function<void(const ActionLog &)> log;
+    std::function<void()> openPermissions;
+    std::function<QScreen *()> screen;
+    // The heads-up message: text, symbol, seconds.
+    std::function<void(const QString &, const QString &, double)> hud;
+    // Pause between hiding the panel and delivering, so the target has the keyboard again.
+    int deliveryPauseMs = 150;
+};
+
+// The fill panel "表单速填" over the application the user types in: lists masked candidates,
+// asks the owner to authenticate, then puts the full value into the field that had the focus.
+class AutoFillController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(QString selection READ selection WRITE setSelection NOTIFY selectionChanged)
+    Q_PROPERTY(QString targetApp READ targetApp NOTIFY targetChanged)
+    Q_PROPERTY(bool targetIsSecure READ targetIsSecure NOTIFY targetChanged)
+    Q_PROPERTY(bool trusted READ trusted NOTIFY trustedChanged)
+    Q_PROPERTY(bool working READ working NOTIFY workingChanged)
+    Q_PROPERTY(bool numbersOnly READ numbersOnly WRITE setNumbersOnly NOTIFY numbersOnlyChanged)
+    Q_PROPERTY(bool hasItems READ hasItems NOTIFY itemsChanged)
+    Q_PROPERTY(QObject *visibleModel READ visibleModel CONSTANT)
+    Q_PROPERTY(QString ownerCheckError READ ownerCheckError NOTIFY trustedChanged)
+
+public:
+    static constexpr int Width = 560;
+    static constexpr int Height = 480;
+    static constexpr int FadeOutMs = 100;
+    static constexpr qint64 RefocusGraceMs = 500;
+
+    explicit AutoFillController(AutoFillEnvironment environment, QObject *parent = nullptr);
+    ~AutoFillController() override;
+
+    // The application's controller; none before the application built it.
+    static AutoFillController *shared();
+    static void setShared(AutoFillController *controller);
+
+    // Documents, people other than the user, and the profile, from the store.
+    static FillSource loadSources(DataStore &store, std::optional<qint64> selfPersonId);
+    // The action log's title and result for a fill.
+    static std::pair<QString, QString> logTexts(const FillItem &item, FieldInserter::Outcome outcome,
+                                                const std::optional<QString> &appName, const QString &language);
+
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    QString selection() const { return m_selection.value_or(QString()); }
+    void setSelection(const QString &id);
+    QString targetApp() const { return m_target.appName.value_or(QString()); }
+    bool targetIsSecure() const { return m_target.isSecure; }
+    bool trusted() const { return m_trusted; }
+    bool working() const { return m_working; }
+    bool numbersOnly() const { return m_numbersOnly; }
+    void setNumbersOnly(bool on);
+    bool hasItems() const { return !m_items.isEmpty(); }
+    QObject *visibleModel() const { return m_visible; }
+    QString ownerCheckError() const;
+
+    const QList<FillItem> &items() const { return m_items; }
+    QList<FillItem> visibleItems() const;
+    const FieldInserter::Target &target() const { return m_target; }
+    AssistPanel *panel() const { return m_panel; }
+    bool isShown() const;
+
+    // The hotkey: hides a shown panel, else opens it with every candidate.
+    Q_INVOKABLE void toggle();
+    Q_INVOKABLE void show(bool numbersOnly);
+    Q_INVOKABLE void hide();
+    // Fills the candidate with that id, or the selected one for an empty id.
+    Q_INVOKABLE void fill(const QString &id = QString());
+    Q_INVOKABLE void showAll();
+    Q_INVOKABLE void openPermissions();
+    // Down (+1) or up (-1) the visible list, stopping at its ends.
+    Q_INVOKABLE void moveSelection(int step);
+
+signals:
+    void queryChanged();
+    void selectionChanged();
+    void targetChanged();
+    void trustedChanged();
+    void workingChanged();
+    void numbersOnlyChanged();
+    void itemsChanged();
+    // The view puts the keyboard into its search field.
+    void focusRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    AssistPanel *makePanel();
+    void refreshVisible();
+    void selectFirstVisible();
+    void setWorking(bool working);
+    void panelDidResignKey();
+    void ownerAnswered(const FillItem &item, bool authenticated);
+    QCoro::Task<void> performFill(FillItem item, QString text);
+
+    AutoFillEnvironment m_env;
+    QString m_query;
+    QList<FillItem> m_items;
+    std::optional<QString> m_selection;
+    FieldInserter::Target m_target;
+    bool m_trusted = false;
+    bool m_working = false;
+    bool m_numbersOnly = false;
+    FillSource m_source;
+    QString m_language;
+    AutoFillItemModel *m_visible = nullptr;
+    QPointer<AssistPanel> m_panel;
+    PanelFade *m_fade = nullptr;
+    QElapsedTimer m_shownAt;
+    bool m_hiding = false;
+};

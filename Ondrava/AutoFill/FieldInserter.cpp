@@ -1,0 +1,214 @@
+#include "FieldInserter.h"
+
+#include "PlatformShims.h"
+#include "SelectionCapture.h"
+#include "TextCut.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+
+QCoro::Task<void> sleepMs(int ms)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(std::max(0, ms));
+    co_await timer;
+}
+
+std::optional<QString> attribute(const std::shared_ptr<AccessibleElement> &element, const char *name)
+{
+    return SelectionCapture::stringAttribute(element, QString::fromLatin1(name));
+}
+
+bool isSecure(const std::shared_ptr<AccessibleElement> &element)
+{
+    return attribute(element, "AXSubrole") == QStringLiteral("AXSecureTextField");
+}
+
+bool targetInFront(const FieldInserter::Target &target)
+{
+    const auto front = SelectionCapture::frontmostApp();
+    return front && target.pid && front->pid == *target.pid;
+}
+
+// The accessibility bus stands for the permission to read and write other applications.
+bool trusted()
+{
+    return SelectionCapture::accessibility().isAvailable();
+}
+
+} // namespace
+
+FieldInserter::Target FieldInserter::currentTarget()
+{
+    Target target;
+    const auto front = SelectionCapture::frontmostApp();
+    if (front) {
+        target.pid = front->pid;
+        target.appName = front->name;
+        target.app = front;
+    }
+    if (!front || !trusted())
+        return target;
+    auto element = SelectionCapture::accessibility().focusedElement(front->pid);
+    if (!element)
+        return target;
+    const auto pid = element->processId();
+    if (!pid || *pid != front->pid)
+        return target;
+    target.element = element;
+    target.isSecure = isSecure(element);
+    return target;
+}
+
+bool FieldInserter::isMultiLine(const std::shared_ptr<AccessibleElement> &element)
+{
+    return attribute(element, "AXRole") == QStringLiteral("AXTextArea");
+}
+
+QString FieldInserter::preparedText(const QString &text, bool multiLine)
+{
+    QString out;
+    out.reserve(std::min<qsizetype>(text.size(), MaxCharacters * 2));
+    const QChar lineBreak = multiLine ? QChar(u'\n') : QChar(u' ');
+    for (qsizetype i = 0; i < text.size() && out.size() < MaxCharacters * 4; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            out += lineBreak;
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            out += lineBreak;
+        } else if (c == u'\t') {
+            out += u' ';
+        } else if (c.category() != QChar::Other_Control) {
+            out += c;
+        }
+    }
+    return leadingCharacters(out, MaxCharacters);
+}
+
+bool FieldInserter::insert(const QString &rawText, const std::shared_ptr<AccessibleElement> &element)
+{
+    if (!element)
+        return false;
+    const auto role = attribute(element, "AXRole");
+    if (!role || !SelectionCapture::textRoles().contains(*role))
+        return false;
+    if (isSecure(element))
+        return false;
+    const QString text = preparedText(rawText, *role == QLatin1String("AXTextArea"));
+    if (text.isEmpty())
+        return false;
+    const QString before = attribute(element, "AXValue").value_or(QString());
+    const bool writable = element->isTextWritable();
+    if (writable && element->replaceSelection(text)) {
+        const auto after = attribute(element, "AXValue");
+        if (after && *after != before && after->contains(text))
+            return true;
+    }
+    // A field that already holds text is never overwritten as a whole.
+    if (!before.isEmpty() || !writable || !element->setContents(text))
+        return false;
+    const auto after = attribute(element, "AXValue");
+    return after && *after == text;
+}
+
+bool FieldInserter::typingTookEffect(const QString &text, const std::optional<QString> &before,
+                                     const std::optional<QString> &after)
+{
+    if (!after)
+        return true;
+    if (after->contains(text))
+        return true;
+    return *after != before.value_or(QString());
+}
+
+void FieldInserter::writeConcealed(const QString &text, QClipboard *clipboard)
+{
+    ::writeConcealed(clipboard, text);
+}
+
+void FieldInserter::clearLater(QClipboard *clipboard, quint64 changeCount, double seconds)
+{
+    if (clipboard)
+        clearClipboardLater(changeCount, seconds);
+}
+
+QCoro::Task<void> FieldInserter::pasteWithCommandV(QString text, std::optional<FrontApplication> app)
+{
+    return pasteWithCommandV(std::move(text), std::move(app), Timing{});
+}
+
+QCoro::Task<void> FieldInserter::pasteWithCommandV(QString text, std::optional<FrontApplication> app, Timing timing)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        co_return;
+    const auto snapshot = SelectionCapture::snapshotPasteboard(clipboard);
+    SelectionCapture::holdClipboardHistory(timing.historyHoldSeconds);
+    writeConcealed(text, clipboard);
+    const bool terminal = app && SelectionCapture::isTerminal(*app);
+    SelectionCapture::input().sendKeyChord(terminal ? QStringLiteral("ctrl+shift+v") : QStringLiteral("ctrl+v"));
+    co_await sleepMs(timing.restorePauseMs);
+    SelectionCapture::restorePasteboard(QGuiApplication::clipboard(), snapshot);
+}
+
+QCoro::Task<FieldInserter::Outcome> FieldInserter::deliver(QString text, Target target)
+{
+    return deliver(std::move(text), std::move(target), Timing{});
+}
+
+QCoro::Task<FieldInserter::Outcome> FieldInserter::deliver(QString rawText, Target target, Timing timing)
+{
+    const QString text = preparedText(rawText, isMultiLine(target.element));
+    if (trusted() && target.pid) {
+        // 1. The target back in front: this program's panel had the keyboard.
+        if (target.app && target.app->window != 0 && !targetInFront(target))
+            SelectionCapture::input().activateWindow(target.app->window);
+        co_await sleepMs(timing.activationPauseMs);
+        for (int look = 0; look < timing.frontLooks; ++look) {
+            if (!targetInFront(target))
+                co_await sleepMs(timing.frontLookMs);
+        }
+        // 2. Through the accessibility interface.
+        std::optional<QString> before;
+        if (target.element) {
+            if (insert(text, target.element))
+                co_return Outcome::inserted;
+            before = attribute(target.element, "AXValue");
+        }
+        // 3. Keys reach whatever is in front, so only the target may be in front.
+        if (targetInFront(target)) {
+            co_await SelectionCapture::waitForModifierRelease(timing.modifierSeconds);
+            // The wait gave the user time to switch windows: look again right before typing.
+            if (targetInFront(target)) {
+                co_await SelectionCapture::typeText(text);
+                if (!target.element || !before)
+                    co_return Outcome::typed;
+                auto after = attribute(target.element, "AXValue");
+                for (int check = 0; check < timing.typingChecks; ++check) {
+                    if (after && !after->contains(text) && *after == *before) {
+                        co_await sleepMs(timing.typingCheckMs);
+                        after = attribute(target.element, "AXValue");
+                    }
+                }
+                if (typingTookEffect(text, before, after))
+                    co_return Outcome::typed;
+                if (targetInFront(target)) {
+                    co_await pasteWithCommandV(text, target.app, timing);
+                    co_return Outcome::pasted;
+                }
+            }
+        }
+    }
+    // 7. Copy only.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    writeConcealed(text, clipboard);
+    clearLater(clipboard, clipboardChangeCount(), timing.clearSeconds);
+    co_return Outcome::copied;
+}

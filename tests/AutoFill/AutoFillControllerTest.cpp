@@ -1,0 +1,354 @@
+#include "AssistPanel.h"
+#include "AutoFillController.h"
+#include "Eventually.h"
+#include "FakeDesktop.h"
+#include "OwnerAuthenticator.h"
+#include "QmlTestHelpers.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using Outcome = FieldInserter::Outcome;
+
+namespace {
+
+class StandInAuthenticator : public OwnerAuthenticator
+{
+public:
+    bool available = true;
+    bool answer = true;
+    int asked = 0;
+    QString reason;
+
+    bool isAvailable() const override { return available; }
+    QString errorString() const override { return available ? QString() : u"没有身份验证代理"_s; }
+    void authenticateOwner(const QString &why, QObject *context, Done done) override
+    {
+        ++asked;
+        reason = why;
+        QTimer::singleShot(10, context, [this, done] { done(answer); });
+    }
+};
+
+FillSource snapshot()
+{
+    FillSource source;
+    source.docs = {{7, u"passport"_s, u"护照"_s, u"E12345678"_s, u"张丽"_s, 2},
+                   {8, u"id_card"_s, u"身份证"_s, u"110101199001011234"_s, u""_s, std::nullopt}};
+    source.people = {{2, u"张丽"_s, u"妈妈"_s, u"13800001111"_s, u""_s, u""_s}};
+    source.profile = {{u"phone"_s, u"13912345678"_s}};
+    return source;
+}
+
+void press(QWindow *window, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+class AutoFillControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OwnerAuthenticator::setShared(authenticator);
+        AutoFillEnvironment env;
+        env.loadSources = [this] { return source; };
+        env.language = [] { return u"zh"_s; };
+        env.trusted = [this] { return trusted; };
+        env.captureTarget = [this] { return target; };
+        env.deliver = [this](QString text, FieldInserter::Target to) -> QCoro::Task<Outcome> {
+            delivered << text;
+            deliveredTo = to;
+            co_return outcome;
+        };
+        env.log = [this](const ActionLog &entry) { logs << entry; };
+        env.hud = [this](const QString &text, const QString &symbol, double seconds) {
+            huds << text + u'|' + symbol + u'|' + QString::number(seconds);
+        };
+        env.openPermissions = [this] { ++permissionsOpened; };
+        env.screen = [] { return QGuiApplication::primaryScreen(); };
+        env.deliveryPauseMs = 5;
+        controller = std::make_unique<AutoFillController>(std::move(env));
+        target.pid = 4242;
+        target.appName = u"Gedit"_s;
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        OwnerAuthenticator::setShared(nullptr);
+    }
+
+    QStringList visibleIds() const
+    {
+        QStringList ids;
+        for (const FillItem &item : controller->visibleItems())
+            ids << item.id;
+        return ids;
+    }
+
+    WarningCollector warnings;
+    std::shared_ptr<StandInAuthenticator> authenticator = std::make_shared<StandInAuthenticator>();
+    std::optional<FillSource> source = snapshot();
+    bool trusted = true;
+    FieldInserter::Target target;
+    Outcome outcome = Outcome::inserted;
+    QStringList delivered;
+    FieldInserter::Target deliveredTo;
+    QList<ActionLog> logs;
+    QStringList huds;
+    int permissionsOpened = 0;
+    std::unique_ptr<AutoFillController> controller;
+};
+
+} // namespace
+
+TEST_F(AutoFillControllerTest, OpensCentredWithTheFirstCandidateSelected)
+{
+    controller->show(false);
+    AssistPanel *panel = controller->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->objectName(), u"autofill-panel"_s);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(panel->geometry(), QRect(area.x() + area.width() / 2 - 280, area.y() + qRound(area.height() * 0.2), 560, 480));
+    EXPECT_EQ(controller->selection(), u"doc:8:number"_s);
+    EXPECT_EQ(controller->targetApp(), u"Gedit"_s);
+    EXPECT_EQ(controller->visibleItems().size(), controller->items().size());
+
+    // The field button's opening lists document numbers only; "show all" lists everything.
+    controller->show(true);
+    EXPECT_EQ(visibleIds(), (QStringList{u"doc:8:number"_s, u"doc:7:number"_s}));
+    controller->showAll();
+    EXPECT_FALSE(controller->numbersOnly());
+    EXPECT_GT(controller->visibleItems().size(), 2);
+    EXPECT_EQ(controller->selection(), u"doc:8:number"_s);
+
+    // Typing selects the first match; a query that matches nothing leaves no selection.
+    controller->setQuery(u"妈妈 手机"_s);
+    EXPECT_EQ(controller->selection(), u"person:2:phone"_s);
+    controller->setQuery(u"zzzz"_s);
+    EXPECT_TRUE(controller->selection().isEmpty());
+
+    // Without a store nothing opens.
+    controller->hide();
+    ASSERT_EVENTUALLY(!panel->isVisible());
+    source.reset();
+    controller->show(false);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+TEST_F(AutoFillControllerTest, ArrowsStopAtTheEndsAndEscapeHides)
+{
+    controller->show(true);
+    QWindow *panel = controller->panel();
+    press(panel, Qt::Key_Up);
+    EXPECT_EQ(controller->selection(), u"doc:8:number"_s);
+    press(panel, Qt::Key_Down);
+    EXPECT_EQ(controller->selection(), u"doc:7:number"_s);
+    press(panel, Qt::Key_Down);
+    EXPECT_EQ(controller->selection(), u"doc:7:number"_s);
+    // A selection outside the list counts as the first entry.
+    controller->setSelection(u"profile:phone"_s);
+    press(panel, Qt::Key_Down);
+    EXPECT_EQ(controller->selection(), u"doc:7:number"_s);
+
+    press(panel, Qt::Key_Escape);
+    EXPECT_FALSE(controller->isShown());
+    // A second hide during the fade does nothing; the fade ends hidden.
+    controller->hide();
+    ASSERT_EVENTUALLY(!panel->isVisible());
+
+    // No candidates: no selection, the keys change nothing.
+    source = FillSource{};
+    controller->show(false);
+    EXPECT_TRUE(controller->selection().isEmpty());
+    press(panel, Qt::Key_Down);
+    press(panel, Qt::Key_Return);
+    EXPECT_TRUE(controller->selection().isEmpty());
+    EXPECT_EQ(authenticator->asked, 0);
+}
+
+TEST_F(AutoFillControllerTest, AnOpeningDuringTheFadeOutStaysOpen)
+{
+    controller->show(false);
+    QWindow *panel = controller->panel();
+    controller->hide();
+    controller->show(false);
+    QTest::qWait(300);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(controller->isShown());
+    // The hotkey toggles.
+    controller->toggle();
+    ASSERT_EVENTUALLY(!panel->isVisible());
+    controller->toggle();
+    EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(AutoFillControllerTest, FillsAfterTheOwnerCheckAndLogsMaskedTexts)
+{
+    controller->show(false);
+    controller->setSelection(u"doc:7:number"_s);
+    controller->fill();
+    controller->fill(); // a second Return while the first fill runs
+    EXPECT_TRUE(controller->working());
+    ASSERT_EVENTUALLY(!controller->working());
+    EXPECT_EQ(authenticator->asked, 1);
+    EXPECT_EQ(authenticator->reason, u"填入妈妈的护照的护照号码"_s);
+    EXPECT_EQ(delivered, QStringList{u"E12345678"_s});
+    EXPECT_EQ(deliveredTo.pid, 4242);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs[0].tool, u"autofill"_s);
+    EXPECT_EQ(logs[0].status, u"auto"_s);
+    EXPECT_EQ(logs[0].title, u"表单速填：妈妈的护照的护照号码（尾号 5678） → Gedit"_s);
+    EXPECT_EQ(logs[0].result, u"已填入"_s);
+    EXPECT_FALSE(logs[0].title.contains(u"E12345678"_s));
+    EXPECT_EQ(huds, QStringList{u"已填入 妈妈的护照 · 尾号 5678|checkmark.circle.fill|2.2"_s});
+    ASSERT_EVENTUALLY(!controller->panel()->isVisible());
+
+    // Copied: the message says how to paste.
+    huds.clear();
+    outcome = Outcome::copied;
+    controller->show(false);
+    controller->fill(u"profile:phone"_s);
+    ASSERT_EVENTUALLY(!controller->working());
+    EXPECT_EQ(huds, QStringList{u"已复制手机号，按 Ctrl+V 粘贴（60 秒后自动清除）|doc.on.clipboard.fill|4"_s});
+    EXPECT_EQ(logs.last().result, u"已复制，待粘贴"_s);
+}
+
+TEST_F(AutoFillControllerTest, RefusalsFillNothing)
+{
+    {
+        SCOPED_TRACE("owner refuses: the panel stays");
+        authenticator->answer = false;
+        controller->show(false);
+        controller->fill();
+        ASSERT_EVENTUALLY(!controller->working());
+        EXPECT_TRUE(delivered.isEmpty());
+        EXPECT_TRUE(huds.isEmpty());
+        EXPECT_TRUE(controller->panel()->isVisible());
+    }
+    {
+        SCOPED_TRACE("a password box: refused before any owner check");
+        authenticator->answer = true;
+        authenticator->asked = 0;
+        target.isSecure = true;
+        controller->show(false);
+        EXPECT_TRUE(controller->targetIsSecure());
+        controller->fill();
+        EXPECT_EQ(authenticator->asked, 0);
+        EXPECT_EQ(huds, QStringList{u"这是密码框，岚朵不会往里填|lock.fill|2.2"_s});
+        EXPECT_FALSE(controller->working());
+    }
+    {
+        SCOPED_TRACE("an unknown id does nothing");
+        target.isSecure = false;
+        controller->show(false);
+        controller->fill(u"doc:7:numbr"_s);
+        EXPECT_FALSE(controller->working());
+        EXPECT_EQ(authenticator->asked, 0);
+    }
+}
+
+TEST(AutoFillLogTest, TextsInBothLanguages)
+{
+    FillItem item{u"profile:phone"_s, u"Me"_s, u"Phone"_s, u"Me"_s, u"ending 5678"_s, FillItem::Field::phone, {}};
+    const struct
+    {
+        Outcome outcome;
+        std::optional<QString> app;
+        QString language, title, result;
+    } cases[] = {
+        {Outcome::typed, std::nullopt, u"en"_s, u"AutoFill: My phone (ending 5678)"_s, u"Filled in"_s},
+        {Outcome::pasted, u"Firefox"_s, u"en"_s, u"AutoFill: My phone (ending 5678) → Firefox"_s, u"Pasted"_s},
+        {Outcome::copied, std::nullopt, u"en"_s, u"AutoFill: My phone (ending 5678)"_s, u"Copied, ready to paste"_s},
+        {Outcome::inserted, u"Firefox"_s, u"zh-Hans"_s, u"表单速填：Me的Phone（ending 5678） → Firefox"_s, u"已填入"_s},
+    };
+    for (const auto &c : cases) {
+        const auto [title, result] = AutoFillController::logTexts(item, c.outcome, c.app, c.language);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+namespace {
+
+// The visual tree, so list delegates (which have no object parent) are found too.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *item(AutoFillController &controller, const QString &name)
+{
+    return findItem(controller.panel()->contentItem(), name);
+}
+
+bool shown(AutoFillController &controller, const QString &name)
+{
+    QQuickItem *found = item(controller, name);
+    return found && found->isVisible();
+}
+
+} // namespace
+
+TEST_F(AutoFillControllerTest, ViewShowsNoticesRowsAndEmptyStates)
+{
+    trusted = false;
+    target.isSecure = true;
+    authenticator->available = false;
+    controller->show(true);
+    QTest::qWait(50);
+    EXPECT_TRUE(shown(*controller, u"autofill-trust-notice"_s));
+    EXPECT_TRUE(shown(*controller, u"autofill-secure-notice"_s));
+    EXPECT_TRUE(shown(*controller, u"autofill-owner-notice"_s));
+    EXPECT_TRUE(shown(*controller, u"autofill-show-all"_s));
+    EXPECT_TRUE(shown(*controller, u"autofill-target"_s));
+    EXPECT_TRUE(shown(*controller, u"autofill-item-doc:8:number"_s));
+    EXPECT_FALSE(item(*controller, u"autofill-item-profile:phone"_s));
+
+    // Typing into the search field drives the controller.
+    auto *search = item(*controller, u"autofill-search"_s);
+    ASSERT_NE(search, nullptr);
+    search->setProperty("text", u"zzzz"_s);
+    EXPECT_EQ(controller->query(), u"zzzz"_s);
+    QTest::qWait(30);
+    EXPECT_TRUE(shown(*controller, u"autofill-empty"_s));
+    EXPECT_EQ(item(*controller, u"autofill-empty-text"_s)->property("text").toString(), u"没有匹配的内容"_s);
+    EXPECT_FALSE(shown(*controller, u"autofill-placeholder"_s));
+
+    // "去开启" hides the panel and opens the permissions window.
+    QMetaObject::invokeMethod(controller.get(), "openPermissions");
+    EXPECT_EQ(permissionsOpened, 1);
+
+    trusted = true;
+    target = {};
+    authenticator->available = true;
+    source = FillSource{};
+    controller->show(false);
+    QTest::qWait(50);
+    EXPECT_FALSE(shown(*controller, u"autofill-trust-notice"_s));
+    EXPECT_FALSE(shown(*controller, u"autofill-secure-notice"_s));
+    EXPECT_FALSE(shown(*controller, u"autofill-owner-notice"_s));
+    EXPECT_FALSE(shown(*controller, u"autofill-target"_s));
+    EXPECT_FALSE(shown(*controller, u"autofill-show-all"_s));
+    EXPECT_TRUE(shown(*controller, u"autofill-placeholder"_s));
+    EXPECT_EQ(item(*controller, u"autofill-empty-text"_s)->property("text").toString(),
+              u"档案里还没有证件或联系方式。先在「档案库」「亲友」里添加。"_s);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
