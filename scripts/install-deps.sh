@@ -34,6 +34,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus dbus-x11
   # the Argon2 reference library checks libsodium against the published Argon2id vector
   libargon2-dev
+  # backup files are checked against an independent reader and writer and the reference argon2 command
+  python3-cryptography python3-nacl argon2
   # the interface is Chinese first: without a CJK font its texts draw as boxes
   fonts-noto-cjk
 )

@@ -227,32 +227,76 @@ QByteArray sealBytes(const SecureBytes &key, const QByteArray &nonce, const QByt
     return sealRaw(key, nonce, bytes(plain), int(plain.size()), label);
 }
 
-SecureBytes openBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box, const QByteArray &label)
+// Opens `box` into `out`, which holds at least the ciphertext's size plus one block; the
+// plaintext's size.
+static qsizetype openInto(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box,
+                          const QByteArray &label, unsigned char *out)
 {
-    if (box.size() < tagSize)
-        throw WrongPassword();
     if (key.size() != std::size_t(keySize) || nonce.size() != nonceSize)
         throw CryptoError("bad key or nonce size");
     const qsizetype cipherSize = box.size() - tagSize;
     QByteArray tag = box.right(tagSize);
     CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    // One spare block: OpenSSL may write up to a block more than it reports.
-    SecureBytes plain{std::size_t(cipherSize) + 16};
     int len = 0;
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
         || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), bytes(nonce)) != 1
         || EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(label), int(label.size())) != 1
-        || EVP_DecryptUpdate(ctx.get(), plain.data(), &len, bytes(box), int(cipherSize)) != 1)
+        || EVP_DecryptUpdate(ctx.get(), out, &len, bytes(box), int(cipherSize)) != 1)
         throw CryptoError("AES-GCM opening failed");
     int total = len;
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1
-        || EVP_DecryptFinal_ex(ctx.get(), plain.data() + total, &len) != 1)
+        || EVP_DecryptFinal_ex(ctx.get(), out + total, &len) != 1)
         throw CryptoError("authentication failed");
-    total += len;
+    return total + len;
+}
+
+SecureBytes openBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box, const QByteArray &label)
+{
+    if (box.size() < tagSize)
+        throw WrongPassword();
+    // One spare block: OpenSSL may write up to a block more than it reports.
+    SecureBytes plain{std::size_t(box.size() - tagSize) + 16};
+    const qsizetype total = openInto(key, nonce, box, label, plain.data());
     SecureBytes out{std::size_t(total)};
     if (total > 0)
         std::memcpy(out.data(), plain.data(), std::size_t(total));
+    return out;
+}
+
+QByteArray openPlainBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box,
+                          const QByteArray &label)
+{
+    if (box.size() < tagSize)
+        throw CryptoError("box shorter than its tag");
+    QByteArray plain(box.size() - tagSize + 16, Qt::Uninitialized);
+    plain.resize(openInto(key, nonce, box, label, reinterpret_cast<unsigned char *>(plain.data())));
+    return plain;
+}
+
+Sha256Stream::Sha256Stream() : m_context(EVP_MD_CTX_new())
+{
+    if (!m_context || EVP_DigestInit_ex(static_cast<EVP_MD_CTX *>(m_context), EVP_sha256(), nullptr) != 1)
+        throw CryptoError("SHA-256 failed");
+}
+
+Sha256Stream::~Sha256Stream()
+{
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX *>(m_context));
+}
+
+void Sha256Stream::add(const char *data, qsizetype size)
+{
+    if (size > 0 && EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(m_context), data, std::size_t(size)) != 1)
+        throw CryptoError("SHA-256 failed");
+}
+
+QByteArray Sha256Stream::finish()
+{
+    QByteArray out(32, Qt::Uninitialized);
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX *>(m_context), bytes(out), &size) != 1)
+        throw CryptoError("SHA-256 failed");
     return out;
 }
 

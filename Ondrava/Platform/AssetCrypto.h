@@ -54,6 +54,24 @@ QString base64(const QByteArray &bytes);
 std::optional<QByteArray> fromBase64(const QString &text);
 
 QByteArray sha256(const QByteArray &data);
+
+// SHA-256 over data that arrives in pieces (a file streamed through).
+class Sha256Stream
+{
+public:
+    Sha256Stream();
+    ~Sha256Stream();
+    Sha256Stream(const Sha256Stream &) = delete;
+    Sha256Stream &operator=(const Sha256Stream &) = delete;
+
+    void add(const char *data, qsizetype size);
+    void add(const QByteArray &data) { add(data.constData(), data.size()); }
+    // The 32-byte digest; the stream is spent afterwards.
+    QByteArray finish();
+
+private:
+    void *m_context;
+};
 QByteArray hmacSha256(const QByteArray &key, const QByteArray &data);
 QByteArray hmacSha1(const QByteArray &key, const QByteArray &data);
 // RFC 5869; at most 255 × 32 bytes of output, else CryptoError.
@@ -64,9 +82,13 @@ QByteArray hkdfSha256(const QByteArray &ikm, const QByteArray &salt, const QByte
 std::optional<SecureBytes> deriveVaultKey(const QString &password, const QByteArray &salt, qint64 ops, qint64 mem);
 
 // AES-256-GCM: ciphertext followed by the 16-byte tag (the nonce is not included).
+// `label` is the associated data.
 QByteArray sealBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &plain, const QByteArray &label);
 // Throws WrongPassword for a box shorter than the tag, CryptoError when the tag does not match.
 SecureBytes openBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box, const QByteArray &label);
+// The same into ordinary memory, for bulk content that is not key material.
+QByteArray openPlainBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box,
+                          const QByteArray &label);
 
 // The envelope text of a wrapped vault key; fresh salt and nonce unless given.
 QString wrapVaultKey(const QString &keyId, const SecureBytes &vaultKey, const QString &password,

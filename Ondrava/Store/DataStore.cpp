@@ -32,10 +32,20 @@ void raiseCounters(DataStore &store)
     (raiseCounter<Models>(store), ...);
 }
 
-template<typename... Models>
-void deleteAllOf(DataStore &store)
+template<typename Model>
+bool deleteEvery(ModelContext &context)
 {
-    (store.deleteAll<Models>(), ...);
+    bool ok = true;
+    for (const auto &record : context.fetch<Model>({}, &ok))
+        context.remove(record);
+    return ok;
+}
+
+// False when a fetch failed: that model's records stay.
+template<typename... Models>
+bool deleteAllOf(DataStore &store)
+{
+    return (deleteEvery<Models>(store.context()) & ...);
 }
 
 } // namespace
@@ -149,11 +159,21 @@ bool DataStore::logAction(const ActionLog &action)
 
 bool DataStore::deleteAllRecords()
 {
-    deleteAllOf<Conversation, MessageRecord, Memory, Document, Person, Reminder, InboxItem, ExpenseRecord, MoodRecord,
+    removeAllRecords();
+    return save();
+}
+
+bool DataStore::removeAllRecords()
+{
+    return deleteAllOf<Conversation, MessageRecord, Memory, Document, Person, Reminder, InboxItem, ExpenseRecord, MoodRecord,
                 HealthRecord, Meal, Note, Goal, GoalStep, UserCard, ProfileEntry, ActionLogRecord, BriefingRecord,
                 FamilyMeta, FamilyMember, FamilyDevice, PlanRecord, PlanEntryRecord, AssetRecord, AssetFieldRecord,
                 AssetRelationRecord, AssetVaultRecord>(*this);
-    return save();
+}
+
+bool DataStore::discardChanges()
+{
+    return context().rollback();
 }
 
 // Conversations

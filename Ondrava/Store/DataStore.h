@@ -86,6 +86,13 @@ public:
     bool logAction(const ActionLog &action);
     // Deletes every record of every model and saves; the counters stay.
     bool deleteAllRecords();
+    // Deletes every record of every model from the main context without saving, so that a
+    // replacement can go into the same save. False when a model could not be read (its records
+    // stay).
+    bool removeAllRecords();
+    // Takes back every unsaved change (a replacement whose save failed): the context holds
+    // what the file holds again. False when a changed record could not be read back.
+    bool discardChanges();
 
     // Conversations are written only through their core, which announces every change.
     ConversationCore &conversations() { return *m_conversations; }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <functional>
+
+class DataStore;
+
+// What the data screen reaches beyond the backup itself: the store and images folder, the
+// personal sync circle, the chat, the reminder pass and the toaster. The application fills it
+// from the container; tests hand in their own.
+class BackupServices : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+
+public:
+    struct Hooks
+    {
+        DataStore *store = nullptr;
+        QString imagesFolder;
+        // Key derivation cost of exports; the program's files use 3 and 64 MiB.
+        qint64 ops = 3;
+        qint64 mem = 67108864;
+        QString appVersion;
+        // The personal sync circle is on.
+        std::function<bool()> syncEnabled;
+        // Leaves the circle after a last upload; the records stay.
+        std::function<QCoro::Task<void>()> leaveSync;
+        // This device's name in the circle ("" when there is none).
+        std::function<QString()> deviceName;
+        // Starts a reminder pass without waiting for it.
+        std::function<void()> reschedule;
+        // The chat shows a new conversation (after a wipe).
+        std::function<void()> newConversation;
+        std::function<void(const QString &)> toast;
+    };
+
+    explicit BackupServices(Hooks hooks, QObject *parent = nullptr);
+
+    const Hooks &hooks() const { return m_hooks; }
+    DataStore &store() const { return *m_hooks.store; }
+    bool syncEnabled() const { return m_hooks.syncEnabled && m_hooks.syncEnabled(); }
+    void toast(const QString &text) const;
+
+signals:
+    // The circle was turned on or off.
+    void syncChanged();
+
+private:
+    Hooks m_hooks;
+};

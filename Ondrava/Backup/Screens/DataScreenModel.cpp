@@ -1,0 +1,574 @@
+#include "DataScreenModel.h"
+
+#include "BackupServices.h"
+#include "DataStore.h"
+#include "OwnerAuthenticator.h"
+
+#include <QCoroFuture>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+template<typename T>
+struct Outcome
+{
+    std::optional<T> value;
+    QString error;
+};
+
+// Runs `work` on a worker thread; a failure comes back as its message.
+template<typename F>
+auto onWorker(F work) -> QFuture<Outcome<decltype(work())>>
+{
+    using T = decltype(work());
+    return QtConcurrent::run([work = std::move(work)]() mutable -> Outcome<T> {
+        try {
+            return {work(), {}};
+        } catch (const EncryptedBackup::Failure &failure) {
+            return {std::nullopt, failure.message()};
+        } catch (const BackupError &error) {
+            return {std::nullopt, error.message()};
+        } catch (const std::exception &error) {
+            return {std::nullopt, QString::fromUtf8(error.what())};
+        }
+    });
+}
+
+std::unique_ptr<QTemporaryDir> privateFolder()
+{
+    // QTemporaryDir makes its folder 0700.
+    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ondrava-backup-XXXXXX"));
+    return dir->isValid() ? std::move(dir) : nullptr;
+}
+
+void ownerOnly(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+DataScreenModel::DataScreenModel(BackupServices *services, QObject *parent) : QObject(parent), m_services(services)
+{
+    if (services)
+        connect(services, &BackupServices::syncChanged, this, &DataScreenModel::syncOnChanged);
+}
+
+DataScreenModel::~DataScreenModel() = default;
+
+bool DataScreenModel::syncOn() const
+{
+    return m_services && m_services->syncEnabled();
+}
+
+QString DataScreenModel::headerText() const
+{
+    const QString device = tr("电脑");
+    if (syncOn())
+        return tr("数据保存在这台%1上，并在你的设备之间加密同步。备份文件整份加密，含图片和数字资产，iPhone、Mac、"
+                  "Android 可以互相导入；不含 API Key。")
+            .arg(device);
+    return tr("所有数据只保存在这台%1上。备份文件整份加密，含图片和数字资产，iPhone、Mac、Android 可以互相导入；"
+              "不含 API Key。")
+        .arg(device);
+}
+
+QString DataScreenModel::exportName(const QDate &day)
+{
+    return QStringLiteral("velmor-backup-%1.%2")
+        .arg(QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day()),
+             QLatin1String(EncryptedBackup::extension));
+}
+
+QString DataScreenModel::exportFileName() const
+{
+    return m_exportFile.isEmpty() ? QString() : QFileInfo(m_exportFile).fileName();
+}
+
+QUrl DataScreenModel::exportTarget() const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QUrl::fromLocalFile(QDir(folder).filePath(exportName(QDate::currentDate())));
+}
+
+void DataScreenModel::setWorking(const QString &text)
+{
+    if (m_working == text)
+        return;
+    m_working = text;
+    emit workingChanged();
+}
+
+bool DataScreenModel::beginFlow(const QString &working)
+{
+    if (m_busy || !m_services)
+        return false;
+    m_busy = true;
+    ++m_generation;
+    emit busyChanged();
+    setWorking(working);
+    return true;
+}
+
+void DataScreenModel::endFlow()
+{
+    ++m_generation; // progress still on its way is dropped
+    setWorking(QString());
+    m_busy = false;
+    emit busyChanged();
+}
+
+void DataScreenModel::reportProgress(int generation, const QString &text)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, text] {
+            if (generation == m_generation && m_busy)
+                setWorking(text);
+        },
+        Qt::QueuedConnection);
+}
+
+void DataScreenModel::toast(const QString &text) const
+{
+    if (m_services)
+        m_services->toast(text);
+}
+
+// Export
+
+void DataScreenModel::requestExport()
+{
+    if (m_busy)
+        return;
+    OwnerAuthenticator &owner = OwnerAuthenticator::shared();
+    owner.authenticateOwner(tr("导出备份"), this, [this](bool authenticated) {
+        if (authenticated && !m_busy) {
+            m_exportSheetOpen = true;
+            emit exportSheetOpenChanged();
+        }
+    });
+}
+
+void DataScreenModel::closeExportSheet()
+{
+    if (!m_exportSheetOpen)
+        return;
+    m_exportSheetOpen = false;
+    emit exportSheetOpenChanged();
+}
+
+void DataScreenModel::startExport(bool includeFiles, const QString &password)
+{
+    closeExportSheet();
+    if (beginFlow(tr("正在加密打包…")))
+        runExport(includeFiles, password);
+}
+
+QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password)
+{
+    discardExport();
+    EncryptedBackup::Snapshot snapshot;
+    try {
+        snapshot = EncryptedBackup::snapshot(m_services->store(), includeFiles, m_services->hooks().imagesFolder);
+    } catch (const BackupError &error) {
+        endFlow();
+        toast(tr("导出失败：%1").arg(error.message()));
+        co_return;
+    }
+    auto dir = privateFolder();
+    if (!dir) {
+        endFlow();
+        toast(tr("导出失败：%1").arg(tr("无法创建临时文件夹")));
+        co_return;
+    }
+    const QString file = dir->filePath(exportName(QDate::currentDate()));
+    const auto &hooks = m_services->hooks();
+    const QString device = hooks.deviceName ? hooks.deviceName() : QString();
+    const QString app = hooks.appVersion;
+    const qint64 ops = hooks.ops;
+    const qint64 mem = hooks.mem;
+    const int generation = m_generation;
+    QPointer<DataScreenModel> self(this);
+    auto future = onWorker([=, this, snapshot = std::move(snapshot)]() mutable {
+        return EncryptedBackup::exportPackage(
+            std::move(snapshot), file, password, device, QStringLiteral("linux"), app, ops, mem,
+            [this, generation](qint64 done, qint64 total) {
+                reportProgress(generation, tr("正在加密打包… %1/%2 个文件").arg(done).arg(total));
+            });
+    });
+    const auto outcome = co_await future;
+    if (!self)
+        co_return;
+    endFlow();
+    if (!outcome.value) {
+        toast(tr("导出失败：%1").arg(outcome.error));
+        co_return;
+    }
+    m_exportDir = std::move(dir);
+    m_exportFile = file;
+    m_exportSkipped = outcome.value->skipped;
+    emit exportReadyChanged();
+}
+
+void DataScreenModel::saveExport(const QUrl &target)
+{
+    if (m_exportFile.isEmpty())
+        return;
+    const QString path = target.isLocalFile() ? target.toLocalFile() : target.toString();
+    QFile in(m_exportFile);
+    QSaveFile out(path);
+    QString error;
+    if (!in.open(QIODevice::ReadOnly))
+        error = in.errorString();
+    else if (!out.open(QIODevice::WriteOnly))
+        error = out.errorString();
+    while (error.isEmpty()) {
+        const QByteArray piece = in.read(1 << 20);
+        if (piece.isEmpty()) {
+            if (in.error() != QFileDevice::NoError)
+                error = in.errorString();
+            break;
+        }
+        if (out.write(piece) != piece.size())
+            error = out.errorString();
+    }
+    if (error.isEmpty() && !out.commit())
+        error = out.errorString();
+    if (!error.isEmpty())
+        toast(tr("导出失败：%1").arg(error));
+    else if (!m_exportSkipped.isEmpty())
+        toast(tr("已导出；这些图片读取失败，没有放进备份：%1").arg(m_exportSkipped.join(QStringLiteral("、"))));
+    else
+        toast(tr("已导出"));
+    discardExport();
+}
+
+void DataScreenModel::discardExport()
+{
+    if (m_exportFile.isEmpty() && !m_exportDir)
+        return;
+    m_exportFile.clear();
+    m_exportSkipped.clear();
+    m_exportDir.reset(); // removes the package
+    emit exportReadyChanged();
+}
+
+// Import
+
+void DataScreenModel::dropImport()
+{
+    m_importDir.reset(); // removes the copy and any staging folder
+    m_importFile.clear();
+    m_password.clear();
+}
+
+void DataScreenModel::pickFile(const QUrl &file)
+{
+    if (m_busy || !m_services)
+        return;
+    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    if (EncryptedBackup::isBackup(path)) {
+        dropImport();
+        auto dir = privateFolder();
+        const QString suffix = QFileInfo(path).suffix();
+        const QString copy = dir ? dir->filePath(QStringLiteral("import-%1%2").arg(
+                                       QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                       suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix))
+                                 : QString();
+        if (!dir || !QFile::copy(path, copy)) {
+            toast(tr("读取文件失败"));
+            return;
+        }
+        ownerOnly(copy);
+        m_importDir = std::move(dir);
+        m_importFile = copy;
+        m_passwordSheetOpen = true;
+        m_unlockError.clear();
+        emit passwordSheetChanged();
+        return;
+    }
+    // Anything else may be a plain backup document; a large file is none and is not read.
+    QFile in(path);
+    if (in.size() > maxPlainFileBytes) {
+        toast(tr("这不是岚朵的备份文件"));
+        return;
+    }
+    if (!in.open(QIODevice::ReadOnly)) {
+        toast(tr("读取文件失败"));
+        return;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        toast(tr("读取文件失败"));
+        return;
+    }
+    m_pending = bytes;
+    emit restoreChoiceOpenChanged();
+}
+
+void DataScreenModel::unlock(const QString &password)
+{
+    if (m_unlocking || m_importFile.isEmpty() || password.isEmpty())
+        return;
+    m_unlocking = true;
+    m_unlockError.clear();
+    emit passwordSheetChanged();
+    runUnlock(password);
+}
+
+QCoro::Task<void> DataScreenModel::runUnlock(QString password)
+{
+    QPointer<DataScreenModel> self(this);
+    const QString file = m_importFile;
+    auto future = onWorker([file, password] { return EncryptedBackup::readManifest(file, password); });
+    const auto outcome = co_await future;
+    if (!self)
+        co_return;
+    m_unlocking = false;
+    if (!m_passwordSheetOpen || file != m_importFile) {
+        emit passwordSheetChanged(); // the sheet was closed meanwhile
+        co_return;
+    }
+    if (!outcome.value) {
+        m_unlockError = outcome.error;
+        emit passwordSheetChanged();
+        co_return;
+    }
+    m_passwordSheetOpen = false;
+    emit passwordSheetChanged();
+    m_password = password;
+    m_manifest = *outcome.value;
+    emit previewChanged();
+}
+
+void DataScreenModel::closePasswordSheet()
+{
+    if (!m_passwordSheetOpen)
+        return;
+    m_passwordSheetOpen = false;
+    m_unlockError.clear();
+    dropImport();
+    emit passwordSheetChanged();
+}
+
+QString DataScreenModel::previewLine() const
+{
+    if (!m_manifest)
+        return {};
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(m_manifest->exportedAt).toLocalTime();
+    const QString device = m_manifest->device.isEmpty() ? QStringLiteral("—") : m_manifest->device;
+    return tr("%1 从「%2」导出（岚朵 %3）").arg(QLocale().toString(at, QLocale::ShortFormat), device, m_manifest->app);
+}
+
+QVariantList DataScreenModel::rowsOf(const EncryptedBackup::Manifest &manifest)
+{
+    const std::pair<const char *, const char *> keys[] = {
+        {"documents", QT_TR_NOOP("证件")},   {"people", QT_TR_NOOP("亲友")},     {"memories", QT_TR_NOOP("记忆")},
+        {"messages", QT_TR_NOOP("对话消息")}, {"notes", QT_TR_NOOP("笔记")},      {"reminders", QT_TR_NOOP("提醒")},
+        {"expenses", QT_TR_NOOP("记账")},    {"health", QT_TR_NOOP("健康记录")}, {"plans", QT_TR_NOOP("还款计划")},
+        {"assets", QT_TR_NOOP("数字资产")},
+    };
+    QVariantList rows;
+    auto add = [&](const char *label, qint64 count) {
+        if (count > 0)
+            rows << QVariantMap{{QStringLiteral("label"), tr(label)},
+                                {QStringLiteral("count"), tr("%1 条").arg(count)}};
+    };
+    for (const auto &[key, label] : keys)
+        add(label, manifest.counts.value(QLatin1String(key)));
+    add(QT_TR_NOOP("图片和文件"), manifest.files.size());
+    return rows;
+}
+
+QVariantList DataScreenModel::previewRows() const
+{
+    return m_manifest ? rowsOf(*m_manifest) : QVariantList();
+}
+
+void DataScreenModel::closePreview()
+{
+    if (!m_manifest)
+        return;
+    m_manifest.reset();
+    dropImport();
+    emit previewChanged();
+}
+
+void DataScreenModel::restoreEncrypted(bool onlyThisDevice)
+{
+    if (!m_manifest || !beginFlow(tr("正在解密…")))
+        return;
+    m_manifest.reset();
+    emit previewChanged();
+    runEncryptedRestore(onlyThisDevice);
+}
+
+QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
+{
+    QPointer<DataScreenModel> self(this);
+    const QString file = m_importFile;
+    const QString password = m_password;
+    m_password.clear();
+    const QString staging =
+        m_importDir->filePath(QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const int generation = m_generation;
+    auto future = onWorker([=, this] {
+        return EncryptedBackup::open(file, password, staging, [this, generation](qint64 done, qint64 total) {
+            reportProgress(generation, tr("正在恢复… %1/%2 个文件").arg(done).arg(total));
+        });
+    });
+    const auto opened = co_await future;
+    if (!self)
+        co_return;
+    if (!opened.value) {
+        dropImport();
+        endFlow();
+        toast(tr("恢复失败：%1").arg(opened.error));
+        co_return;
+    }
+    if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
+        co_await m_services->hooks().leaveSync();
+        if (!self)
+            co_return;
+    }
+    QString failure;
+    BackupData restored;
+    try {
+        restored = EncryptedBackup::restore(m_services->store(), opened.value->manifest, opened.value->data, staging,
+                                            m_services->hooks().imagesFolder);
+    } catch (const EncryptedBackup::Failure &f) {
+        failure = f.message();
+    } catch (const BackupError &e) {
+        failure = e.message();
+    }
+    dropImport();
+    endFlow();
+    if (!failure.isEmpty()) {
+        toast(tr("恢复失败：%1").arg(failure));
+        co_return;
+    }
+    toast(tr("已恢复 %1 份档案、%2 条记忆、%3 个文件")
+              .arg(restored.array("documents").size())
+              .arg(restored.array("memories").size())
+              .arg(opened.value->manifest.files.size()));
+    if (opened.value->manifest.hasAssets)
+        toast(tr("数字资产需要用原来的主密码解锁"));
+    afterReplacement();
+}
+
+void DataScreenModel::afterReplacement()
+{
+    if (m_services && m_services->hooks().reschedule)
+        m_services->hooks().reschedule();
+}
+
+void DataScreenModel::cancelPending()
+{
+    if (!m_pending)
+        return;
+    m_pending.reset();
+    emit restoreChoiceOpenChanged();
+}
+
+void DataScreenModel::restorePending(bool onlyThisDevice)
+{
+    if (!m_pending)
+        return;
+    const QByteArray bytes = *m_pending;
+    m_pending.reset();
+    emit restoreChoiceOpenChanged();
+    bool recognised = false;
+    try {
+        recognised = BackupData::decode(bytes).recognised;
+    } catch (const BackupError &) {
+    }
+    if (!recognised) {
+        toast(tr("恢复失败：%1").arg(BackupText::formatError()));
+        return;
+    }
+    if (beginFlow(QString()))
+        runPlainRestore(bytes, onlyThisDevice);
+}
+
+QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyThisDevice)
+{
+    QPointer<DataScreenModel> self(this);
+    if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
+        co_await m_services->hooks().leaveSync();
+        if (!self)
+            co_return;
+    }
+    try {
+        const BackupData restored = BackupData::restore(bytes, m_services->store());
+        endFlow();
+        toast(tr("已恢复 %1 份档案、%2 条记忆")
+                  .arg(restored.array("documents").size())
+                  .arg(restored.array("memories").size()));
+        afterReplacement();
+    } catch (const BackupError &error) {
+        endFlow();
+        toast(tr("恢复失败：%1").arg(error.message()));
+    }
+}
+
+// Wipe
+
+void DataScreenModel::setConfirmWipe(bool on)
+{
+    if (m_confirmWipe == on)
+        return;
+    m_confirmWipe = on;
+    emit confirmWipeChanged();
+}
+
+void DataScreenModel::setConfirmWipeEverywhere(bool on)
+{
+    if (m_confirmWipeEverywhere == on)
+        return;
+    m_confirmWipeEverywhere = on;
+    emit confirmWipeChanged();
+}
+
+void DataScreenModel::wipe(bool onlyThisDevice)
+{
+    setConfirmWipe(false);
+    setConfirmWipeEverywhere(false);
+    if (beginFlow(QString()))
+        runWipe(onlyThisDevice);
+}
+
+QCoro::Task<void> DataScreenModel::runWipe(bool onlyThisDevice)
+{
+    QPointer<DataScreenModel> self(this);
+    if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
+        co_await m_services->hooks().leaveSync();
+        if (!self)
+            co_return;
+    }
+    DataStore &store = m_services->store();
+    if (!store.deleteAllRecords()) {
+        store.discardChanges();
+        store.save(); // nothing is pending any more
+        endFlow();
+        toast(tr("清除失败：%1").arg(tr("记录没能删除，数据保持原样")));
+        co_return;
+    }
+    const QString images = m_services->hooks().imagesFolder;
+    if (!images.isEmpty())
+        QDir(images).removeRecursively();
+    if (m_services->hooks().newConversation)
+        m_services->hooks().newConversation();
+    store.seedDefaultCards(false);
+    afterReplacement();
+    endFlow();
+    toast(onlyThisDevice ? tr("已清除这台设备，并已退出同步") : tr("已清除"));
+}

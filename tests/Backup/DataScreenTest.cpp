@@ -1,0 +1,399 @@
+#include "BackupServices.h"
+#include "AppLanguage.h"
+#include "DataScreenModel.h"
+#include "EncryptedBackup.h"
+#include "ExportBackupSheetModel.h"
+
+#include "DataStore.h"
+#include "Eventually.h"
+#include "OwnerAuthenticator.h"
+#include "QmlTestHelpers.h"
+#include "Records.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StandInOwner : public OwnerAuthenticator
+{
+public:
+    bool answer = true;
+    int asked = 0;
+    bool isAvailable() const override { return true; }
+    QString errorString() const override { return {}; }
+    void authenticateOwner(const QString &, QObject *context, Done done) override
+    {
+        ++asked;
+        QTimer::singleShot(0, context, [this, done] { done(answer); });
+    }
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class DataScreenTest : public OndravaTest
+{
+protected:
+    LanguageOverride chinese{QStringLiteral("zh")};
+    QTemporaryDir work;
+    QString images = work.filePath(QStringLiteral("images"));
+    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    std::shared_ptr<StandInOwner> owner = std::make_shared<StandInOwner>();
+    bool syncOn = false;
+    int leftSync = 0;
+    int rescheduled = 0;
+    int newConversations = 0;
+    QStringList toasts;
+    std::unique_ptr<BackupServices> services;
+    std::unique_ptr<DataScreenModel> model;
+
+    void SetUp() override
+    {
+        QDir().mkpath(images);
+        OwnerAuthenticator::setShared(owner);
+        BackupServices::Hooks hooks;
+        hooks.store = store.get();
+        hooks.imagesFolder = images;
+        hooks.ops = 1;
+        hooks.mem = 8192;
+        hooks.appVersion = QStringLiteral("2.0");
+        hooks.syncEnabled = [this] { return syncOn; };
+        hooks.leaveSync = [this]() -> QCoro::Task<void> {
+            ++leftSync;
+            syncOn = false;
+            co_return;
+        };
+        hooks.deviceName = [] { return QStringLiteral("书房电脑"); };
+        hooks.reschedule = [this] { ++rescheduled; };
+        hooks.newConversation = [this] { ++newConversations; };
+        hooks.toast = [this](const QString &text) { toasts << text; };
+        services = std::make_unique<BackupServices>(std::move(hooks));
+        model = std::make_unique<DataScreenModel>(services.get());
+    }
+    void TearDown() override { OwnerAuthenticator::setShared(nullptr); }
+
+    void addDocument(qint64 id, const std::optional<QString> &image = {})
+    {
+        store->context().insert(std::make_shared<Document>(
+            id, QStringLiteral("id"), QStringLiteral("证件"), QStringLiteral("1"), QStringLiteral("我"), std::nullopt,
+            std::nullopt, QString(), image, QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc(),
+            std::nullopt));
+        ASSERT_TRUE(store->save());
+    }
+
+    // Exports through the model and saves the package at `target`.
+    void exportTo(const QString &target, const QString &password)
+    {
+        model->requestExport();
+        ASSERT_EVENTUALLY(model->exportSheetOpen());
+        model->startExport(true, password);
+        EXPECT_FALSE(model->exportSheetOpen());
+        ASSERT_EVENTUALLY(model->exportReady());
+        EXPECT_FALSE(model->busy());
+        model->saveExport(QUrl::fromLocalFile(target));
+    }
+};
+
+} // namespace
+
+TEST_F(DataScreenTest, AnExportedBackupRestoresWithItsImages)
+{
+    writeFile(images + QStringLiteral("/a.jpg"), "photo");
+    addDocument(1, QStringLiteral("a.jpg"));
+    store->context().insert(std::make_shared<Memory>(1, QStringLiteral("喜欢茶"), QStringLiteral("c"), 1,
+                                                     QStringLiteral("s"), QDateTime::currentDateTimeUtc(),
+                                                     QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(store->save());
+    const QString target = work.filePath(QStringLiteral("saved.velmor"));
+    exportTo(target, QStringLiteral("12345678"));
+    EXPECT_EQ(toasts.last(), QStringLiteral("已导出"));
+    EXPECT_FALSE(model->exportReady());
+    ASSERT_TRUE(EncryptedBackup::isBackup(target));
+
+    // Everything changes, then the backup comes back.
+    store->deleteAllRecords();
+    QFile::remove(images + QStringLiteral("/a.jpg"));
+    model->pickFile(QUrl::fromLocalFile(target));
+    ASSERT_TRUE(model->passwordSheetOpen());
+    model->unlock(QStringLiteral("wrong password"));
+    EXPECT_TRUE(model->unlocking());
+    ASSERT_EVENTUALLY(!model->unlocking());
+    EXPECT_EQ(model->unlockError(), QStringLiteral("密码不对"));
+    EXPECT_TRUE(model->passwordSheetOpen());
+
+    model->unlock(QStringLiteral("12345678"));
+    ASSERT_EVENTUALLY(model->previewOpen());
+    EXPECT_FALSE(model->passwordSheetOpen());
+    EXPECT_TRUE(model->previewLine().contains(QStringLiteral("从「书房电脑」导出（岚朵 2.0）")));
+    QStringList labels;
+    for (const QVariant &row : model->previewRows())
+        labels << row.toMap().value(QStringLiteral("label")).toString() + row.toMap().value(QStringLiteral("count")).toString();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("证件1 条"), QStringLiteral("记忆1 条"), QStringLiteral("图片和文件1 条")}));
+
+    model->restoreEncrypted(false);
+    EXPECT_TRUE(model->busy());
+    EXPECT_EQ(model->working(), QStringLiteral("正在解密…"));
+    ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_EQ(model->working(), QString());
+    EXPECT_EQ(toasts.last(), QStringLiteral("已恢复 1 份档案、1 条记忆、1 个文件"));
+    EXPECT_TRUE(store->document(1));
+    EXPECT_TRUE(QFile::exists(images + QStringLiteral("/a.jpg")));
+    EXPECT_EQ(rescheduled, 1);
+    EXPECT_EQ(leftSync, 0);
+}
+
+TEST_F(DataScreenTest, TheExportNeedsTheOwnerAndOneFlowRunsAtATime)
+{
+    owner->answer = false;
+    model->requestExport();
+    QTest::qWait(20);
+    EXPECT_FALSE(model->exportSheetOpen());
+    EXPECT_EQ(owner->asked, 1);
+
+    owner->answer = true;
+    model->requestExport();
+    ASSERT_EVENTUALLY(model->exportSheetOpen());
+    model->startExport(false, QStringLiteral("12345678"));
+    EXPECT_TRUE(model->busy());
+    EXPECT_EQ(model->working(), QStringLiteral("正在加密打包…"));
+    // A second flow is refused while the first runs.
+    model->wipe(false);
+    addDocument(9);
+    ASSERT_EVENTUALLY(model->exportReady());
+    EXPECT_TRUE(store->document(9));
+    const QString package = model->exportFileName();
+    EXPECT_EQ(package, DataScreenModel::exportName(QDate::currentDate()));
+    model->discardExport();
+    EXPECT_FALSE(model->exportReady());
+    EXPECT_TRUE(toasts.isEmpty());
+
+    // A save that cannot be written says so.
+    model->requestExport();
+    ASSERT_EVENTUALLY(model->exportSheetOpen());
+    model->startExport(false, QStringLiteral("12345678"));
+    ASSERT_EVENTUALLY(model->exportReady());
+    model->saveExport(QUrl::fromLocalFile(work.filePath(QStringLiteral("no/such/folder/x.velmor"))));
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts.last().startsWith(QStringLiteral("导出失败：")));
+}
+
+TEST_F(DataScreenTest, PlainFilesRestoreOnlyWhenTheyAreBackups)
+{
+    addDocument(1);
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QString toast;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"empty", {}, QStringLiteral("恢复失败：文件格式不正确"), false},
+        {"eight bytes", "VELMORB!", QStringLiteral("恢复失败：文件格式不正确"), false},
+        {"a package manifest", R"({"name":"x","version":"1.0.0"})", QStringLiteral("恢复失败：文件格式不正确"), false},
+        {"an empty object", "{}", QStringLiteral("恢复失败：文件格式不正确"), false},
+        {"a backup document",
+         R"({"version":1,"documents":[],"memories":[{"id":3,"content":"m","category":"c","importance":1,"source":"s","createdAt":0,"updatedAt":0}]})",
+         QStringLiteral("已恢复 0 份档案、1 条记忆"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = work.filePath(QStringLiteral("plain.json"));
+        writeFile(path, c.bytes);
+        model->pickFile(QUrl::fromLocalFile(path));
+        ASSERT_TRUE(model->restoreChoiceOpen());
+        model->restorePending(false);
+        EXPECT_FALSE(model->restoreChoiceOpen());
+        ASSERT_EVENTUALLY(!model->busy());
+        EXPECT_EQ(toasts.last(), c.toast);
+        EXPECT_EQ(bool(store->document(1)), !c.restored);
+        EXPECT_EQ(bool(store->memory(3)), c.restored);
+    }
+    // A file larger than any backup document is refused unread.
+    const QString big = work.filePath(QStringLiteral("big.mp4"));
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(DataScreenModel::maxPlainFileBytes + 1));
+    f.close();
+    model->pickFile(QUrl::fromLocalFile(big));
+    EXPECT_FALSE(model->restoreChoiceOpen());
+    EXPECT_EQ(toasts.last(), QStringLiteral("这不是岚朵的备份文件"));
+}
+
+TEST_F(DataScreenTest, RestoringOnlyHereLeavesTheCircleFirst)
+{
+    syncOn = true;
+    const QByteArray doc = R"({"version":1,"memories":[]})";
+    const QString path = work.filePath(QStringLiteral("plain.json"));
+    writeFile(path, doc);
+    model->pickFile(QUrl::fromLocalFile(path));
+    model->restorePending(true);
+    ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_EQ(leftSync, 1);
+    EXPECT_FALSE(model->syncOn());
+
+    syncOn = true;
+    model->pickFile(QUrl::fromLocalFile(path));
+    model->restorePending(false);
+    ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_EQ(leftSync, 1);
+}
+
+TEST_F(DataScreenTest, ClosingTheSheetsRemovesThePrivateCopies)
+{
+    const QString package = work.filePath(QStringLiteral("p.velmor"));
+    exportTo(package, QStringLiteral("12345678"));
+    const QStringList before = QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs);
+    model->pickFile(QUrl::fromLocalFile(package));
+    ASSERT_TRUE(model->passwordSheetOpen());
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs).size(), before.size() + 1);
+    model->closePasswordSheet();
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs), before);
+
+    model->pickFile(QUrl::fromLocalFile(package));
+    model->unlock(QStringLiteral("12345678"));
+    ASSERT_EVENTUALLY(model->previewOpen());
+    model->closePreview();
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs), before);
+    EXPECT_EQ(store->context().count<Document>(), 0);
+}
+
+TEST_F(DataScreenTest, TheWipeEmptiesTheStoreAndSaysHow)
+{
+    addDocument(1);
+    writeFile(images + QStringLiteral("/a.jpg"), "photo");
+    model->wipe(false);
+    ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_EQ(toasts.last(), QStringLiteral("已清除"));
+    EXPECT_FALSE(store->document(1));
+    EXPECT_EQ(store->context().count<UserCard>(), 4);
+    EXPECT_FALSE(QFile::exists(images + QStringLiteral("/a.jpg")));
+    EXPECT_EQ(newConversations, 1);
+    EXPECT_EQ(rescheduled, 1);
+
+    syncOn = true;
+    model->wipe(true);
+    ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_EQ(leftSync, 1);
+    EXPECT_EQ(toasts.last(), QStringLiteral("已清除这台设备，并已退出同步"));
+}
+
+TEST_F(DataScreenTest, TheExportSheetChecksThePasswords)
+{
+    ExportBackupSheetModel sheet;
+    sheet.setServices(services.get());
+    struct Case
+    {
+        QString password;
+        QString confirm;
+        QString problem;
+        bool shown;
+    };
+    const Case cases[] = {
+        {QString(), QString(), QStringLiteral("密码至少 8 位"), false},
+        {QStringLiteral("1234567"), QStringLiteral("1234567"), QStringLiteral("密码至少 8 位"), true},
+        {QStringLiteral("12345678"), QString(), QStringLiteral("两次输入的密码不一样"), true},
+        {QStringLiteral("12345678"), QStringLiteral("12345678"), QString(), false},
+        {QStringLiteral("八个汉字八个汉字"), QStringLiteral("八个汉字八个汉字"), QString(), false},
+        {QStringLiteral("👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽"), QStringLiteral("👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽"), QStringLiteral("密码至少 8 位"), true},
+        {QStringLiteral(" 1234567 "), QStringLiteral(" 1234567 "), QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        sheet.setPassword(c.password);
+        sheet.setConfirm(c.confirm);
+        EXPECT_EQ(sheet.problem(), c.problem);
+        EXPECT_EQ(sheet.showProblem(), c.shown);
+        EXPECT_EQ(sheet.canExport(), c.problem.isEmpty());
+    }
+    writeFile(images + QStringLiteral("/a.jpg"), QByteArray(2048, 'a'));
+    addDocument(1, QStringLiteral("a.jpg"));
+    sheet.estimateSize();
+    EXPECT_TRUE(sheet.sizeText().endsWith(QStringLiteral("，1 个文件"))) << sheet.sizeText().toStdString();
+}
+
+TEST_F(DataScreenTest, ThePreviewShowsOnlyCountsAboveZero)
+{
+    EncryptedBackup::Manifest m;
+    m.counts = {{QStringLiteral("people"), 2}, {QStringLiteral("assets"), 0}};
+    QStringList labels;
+    for (const QVariant &row : DataScreenModel::rowsOf(m))
+        labels << row.toMap().value(QStringLiteral("label")).toString();
+    EXPECT_EQ(labels, QStringList{QStringLiteral("亲友")});
+    m.files = {EncryptedBackup::FileEntry{}};
+    EXPECT_EQ(DataScreenModel::rowsOf(m).size(), 2);
+}
+
+// Every view offscreen, light and dark, with its sheets open, and no QML warning.
+TEST_F(DataScreenTest, TheScreenAndItsSheetsLoadCleanly)
+{
+    const QByteArray qml = "import QtQuick\nimport Ondrava.Kit\nimport Ondrava.Backup\nItem {\n"
+                           "required property DataScreenModel model\n"
+                           "property bool dark: false\n"
+                           "Component.onCompleted: Theme.dark = dark\n"
+                           "DataScreen { objectName: \"view\"; anchors.fill: parent; model: parent.model }\n}\n";
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent probe(&engine);
+        probe.setData(qml, QUrl(QStringLiteral("qrc:/backup-test/Probe.qml")));
+        ASSERT_FALSE(probe.isError()) << probe.errorString().toStdString();
+    }
+    const QString package = work.filePath(QStringLiteral("p.velmor"));
+    exportTo(package, QStringLiteral("12345678"));
+    for (const bool dark : {false, true}) {
+        for (const bool sync : {false, true}) {
+            SCOPED_TRACE(std::string(dark ? "dark" : "light") + (sync ? " sync" : ""));
+            syncOn = sync;
+            emit services->syncChanged();
+            WarningCollector warnings;
+            {
+                OffscreenScene s(qml, QUrl(QStringLiteral("qrc:/backup-test/Scene.qml")),
+                                 {{QStringLiteral("model"), QVariant::fromValue(model.get())},
+                                  {QStringLiteral("dark"), dark}},
+                                 QSize(720, 900));
+                ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+                ASSERT_TRUE(s.find(QStringLiteral("backup-export")));
+                model->requestExport();
+                ASSERT_EVENTUALLY(model->exportSheetOpen());
+                s.settle(40);
+                EXPECT_TRUE(s.find(QStringLiteral("backup-export-go")));
+                model->closeExportSheet();
+                model->pickFile(QUrl::fromLocalFile(package));
+                s.settle(40);
+                EXPECT_TRUE(s.find(QStringLiteral("backup-unlock")));
+                model->unlock(QStringLiteral("12345678"));
+                ASSERT_EVENTUALLY(model->previewOpen());
+                s.settle(40);
+                EXPECT_TRUE(s.find(sync ? QStringLiteral("backup-restore-here") : QStringLiteral("backup-restore")));
+                model->closePreview();
+                model->setConfirmWipe(true);
+                s.settle(40);
+                EXPECT_TRUE(s.find(QStringLiteral("choice-cancel")));
+                model->setConfirmWipe(false);
+                model->setConfirmWipeEverywhere(true);
+                s.settle(40);
+                model->setConfirmWipeEverywhere(false);
+                writeFile(work.filePath(QStringLiteral("x.json")), "{}");
+                model->pickFile(QUrl::fromLocalFile(work.filePath(QStringLiteral("x.json"))));
+                s.settle(40);
+                model->cancelPending();
+                s.settle(40);
+            }
+            EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+        }
+    }
+}
