@@ -123,9 +123,11 @@ void renderNode(const UINode &node, int depth, const std::optional<QString> &que
         const QString id = ids.id(node.path);
         UINode shown = node;
         shown.children.clear();
-        if (hidden && hidden(node))
-            shown.subrole = QStringLiteral("AXSecureTextField");
-        const QString text = QString(qsizetype(std::min(depth, 8)) * 2, u' ') + line(shown, id, mask);
+        UINode written = shown;
+        // A field filled from the user's records reads like a password field: bullets only.
+        if (hidden && hidden(node) && written.value && !written.value->isEmpty())
+            written.value = QStringLiteral("••••");
+        const QString text = QString(qsizetype(std::min(depth, 8)) * 2, u' ') + line(written, id, mask);
         const qsizetype length = graphemes(text);
         if (result.lines.size() < maxLines && used + length <= maxChars) {
             result.lines << text;
