@@ -162,7 +162,7 @@ QCoro::Task<void> ComputerUseSession::pause(std::chrono::milliseconds duration)
 QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::run()
 {
     if (m_ran)
-        co_return m_phase;
+        co_return Phase(m_phase);
     m_ran = true;
     currentSession() = this;
     m_startedAt = QDateTime::currentDateTimeUtc();
@@ -193,7 +193,7 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::run()
     writeAudit(QStringLiteral("computer.session"), localizedFormat(QStringLiteral("代办结束：%@"), {m_plan.goal}),
                QStringLiteral("{}"), m_phase.rawName() + QStringLiteral("：") + m_phase.message.text,
                m_phase.kind == Phase::Kind::completed ? QStringLiteral("approved") : QStringLiteral("failed"));
-    co_return m_phase;
+    co_return Phase(m_phase);
 }
 
 QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::runLoop()
@@ -236,7 +236,7 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::runLoop()
 
     while (true) {
         if (!m_phase.isRunning() || m_cancel.isCancelled())
-            co_return m_phase;
+            co_return Phase(m_phase);
         if (m_steps >= maxSteps)
             co_return stepLimit();
         bool hasImage = false;
@@ -249,18 +249,18 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::runLoop()
             auto request = client->complete(messages, toolSpecs(), m_cancel);
             reply = co_await std::move(request);
         } catch (const CancelledError &) {
-            co_return m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : m_phase;
+            co_return m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : Phase(m_phase);
         } catch (const LLMError &error) {
             if (m_cancel.isCancelled() || !m_phase.isRunning())
-                co_return m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : m_phase;
+                co_return m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : Phase(m_phase);
             co_return Phase::failed(MessagePair{error.localizedMessage(QStringLiteral("zh")), error.errorDescription()});
         } catch (const std::exception &error) {
             if (m_cancel.isCancelled() || !m_phase.isRunning())
-                co_return m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : m_phase;
+                co_return m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : Phase(m_phase);
             co_return Phase::failed(localizedPair(QStringLiteral("模型出错：%@"), {QString::fromUtf8(error.what())}));
         }
         if (!m_phase.isRunning())
-            co_return m_phase;
+            co_return Phase(m_phase);
 
         const QList<ToolCall> calls = reply.toolCalls.value_or(QList<ToolCall>());
         messages.append(ChatMessage::assistant(reply.text(), calls.isEmpty() ? std::nullopt : std::optional(calls)));
@@ -273,7 +273,7 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::runLoop()
         std::optional<QString> pendingImage;
         for (const ToolCall &call : calls) {
             if (!m_phase.isRunning() || m_cancel.isCancelled())
-                co_return m_phase;
+                co_return Phase(m_phase);
             if (m_steps >= maxSteps)
                 co_return stepLimit();
             ++m_steps;

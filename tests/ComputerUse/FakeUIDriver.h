@@ -30,24 +30,24 @@ public:
 
     bool isTrusted() const override { return true; }
     bool canCaptureScreen() const override { return capture; }
-    QCoro::Task<QList<CUApp>> listAppsAndWindows() override { co_return running; }
+    QCoro::Task<QList<CUApp>> listAppsAndWindows() override { co_return QList<CUApp>(running); }
     QCoro::Task<std::optional<UINode>> readWindow(qint64 pid) override
     {
         calls << QStringLiteral("read");
         co_return pid == app.pid ? window : std::nullopt;
     }
-    QCoro::Task<std::optional<UIElementHit>> element(QPointF) override { co_return hit; }
+    QCoro::Task<std::optional<UIElementHit>> element(QPointF) override { co_return std::optional<UIElementHit>(hit); }
     QCoro::Task<CUApp> openApp(QString name) override
     {
         calls << QStringLiteral("openApp:") + name;
         if (name.trimmed().compare(app.name, Qt::CaseInsensitive) != 0)
             throw UIDriverError(QStringLiteral("没有找到叫「") + name.trimmed() + QStringLiteral("」的 App"));
-        co_return app;
+        co_return CUApp(app);
     }
     QCoro::Task<CUApp> openURL(QUrl url) override
     {
         calls << QStringLiteral("openURL:") + url.toString();
-        co_return app;
+        co_return CUApp(app);
     }
     QCoro::Task<bool> activate(qint64, double) override { co_return true; }
     std::optional<CUApp> frontmostApp() override { return front; }
@@ -80,7 +80,7 @@ public:
     QCoro::Task<std::optional<QImage>> screenshot(qint64, double, QList<QRectF> mask) override
     {
         masks << mask;
-        co_return image;
+        co_return std::optional<QImage>(image);
     }
     struct Watch : UIWatch
     {
