@@ -1,0 +1,113 @@
+#include "ElementIds.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+UINode node(const QString &role, QList<int> path, const QString &title = {}, std::optional<QRectF> frame = QRectF(0, 0, 10, 10))
+{
+    UINode n;
+    n.role = role;
+    n.path = std::move(path);
+    if (!title.isEmpty())
+        n.title = title;
+    n.frame = frame;
+    return n;
+}
+
+QString upper(const QString &text)
+{
+    return text.toUpper();
+}
+
+} // namespace
+
+TEST(ElementIdsTest, IdsStayWithTheirPathsAndLookUpLoosely)
+{
+    ElementIds ids;
+    EXPECT_EQ(ids.id({0}), "e1");
+    EXPECT_EQ(ids.id({0, 2}), "e2");
+    EXPECT_EQ(ids.id({0}), "e1");
+    EXPECT_EQ(ids.path(" E2 "), QList<int>({0, 2}));
+    EXPECT_FALSE(ids.path("e9"));
+}
+
+TEST(ElementIdsTest, LinesShowNameValueMarkersAndCentre)
+{
+    UINode field = node("AXTextField", {1}, "姓名", QRectF(600, 340, 81.4, 24.4));
+    field.value = "张三\n李四";
+    field.placeholder = "请输入";
+    field.focused = true;
+    EXPECT_EQ(UITreeListing::line(field, "e3", {}), "e3 TextField \"姓名\" = \"张三 李四\" 提示\"请输入\" [焦点] @640,352");
+
+    UINode secure = node("AXTextField", {2}, "密码");
+    secure.subrole = "AXSecureTextField";
+    secure.value = "hunter2";
+    EXPECT_EQ(UITreeListing::line(secure, "e4", {}), "e4 SecureField \"密码\" = \"••••\" @5,5");
+    secure.value = "";
+    EXPECT_EQ(UITreeListing::line(secure, "e4", {}), "e4 SecureField \"密码\" @5,5");
+
+    UINode box = node("AXCheckBox", {3}, "同意");
+    box.value = "2";
+    box.enabled = false;
+    EXPECT_EQ(UITreeListing::line(box, "e5", {}), "e5 CheckBox \"同意\" [未选] [不可用] @5,5");
+
+    UINode button = node("AXButton", {4}, {}, std::nullopt);
+    button.value = "确定";
+    EXPECT_EQ(UITreeListing::line(button, "e6", {}), "e6 Button");
+    EXPECT_TRUE(UITreeListing::matches(button, QString("确定")));
+
+    UINode same = node("AXTextField", {5}, {}, std::nullopt);
+    same.placeholder = "搜索";
+    EXPECT_EQ(UITreeListing::line(same, "e7", {}), "e7 TextField \"搜索\"");
+
+    const QString eighty(80, u'字');
+    EXPECT_EQ(UITreeListing::line(node("AXStaticText", {6}, eighty, std::nullopt), "e8", {}), "e8 StaticText \"" + eighty + "\"");
+    EXPECT_EQ(UITreeListing::line(node("AXStaticText", {6}, eighty + "多", std::nullopt), "e8", {}),
+              "e8 StaticText \"" + eighty + "…\"");
+    EXPECT_EQ(UITreeListing::line(node("AXStaticText", {6}, "abc", std::nullopt), "e8", upper), "e8 StaticText \"ABC\"");
+}
+
+TEST(ElementIdsTest, RenderSkipsUnnamedGroupsFiltersByQueryAndKeepsIdsOverBudget)
+{
+    UINode root = node("AXWindow", {}, "表单", QRectF(0, 0, 0, 0)); // the window passes even without size
+    UINode group = node("AXGroup", {0});
+    UINode named = node("AXGroup", {1}, "联系方式");
+    UINode hidden = node("AXButton", {2}, "看不见", QRectF(0, 0, 0, 10));
+    UINode emptyText = node("AXStaticText", {3}, {}, std::nullopt);
+    emptyText.value = "";
+    group.children = {node("AXButton", {0, 0}, "确定"), node("AXTextField", {0, 1}, "电话")};
+    named.children = {node("AXTextField", {1, 0}, "邮箱")};
+    root.children = {group, named, hidden, emptyText};
+    // Deep nesting stops indenting after eight levels.
+    UINode deep = node("AXButton", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "深处");
+    for (int level = 9; level >= 1; --level) {
+        UINode wrapper = node("AXGroup", deep.path.mid(0, level), QStringLiteral("层%1").arg(level));
+        wrapper.children = {deep};
+        deep = wrapper;
+    }
+    root.children << deep;
+
+    ElementIds ids;
+    auto full = UITreeListing::render(root, std::nullopt, ids, 220, 12000, {});
+    ASSERT_GE(full.lines.size(), 6);
+    EXPECT_EQ(full.lines[0], "e1 Window \"表单\"");
+    EXPECT_EQ(full.lines[1], "  e2 Button \"确定\" @5,5");
+    EXPECT_EQ(full.lines[3], "  e4 Group \"联系方式\"");
+    EXPECT_EQ(full.lines[4], "    e5 TextField \"邮箱\" @5,5");
+    EXPECT_TRUE(full.lines.last().startsWith(QString(16, u' ') + "e"));
+    EXPECT_FALSE(full.lines.join('\n').contains("看不见"));
+    EXPECT_EQ(full.omitted, 0);
+
+    auto queried = UITreeListing::render(root, QString("邮箱"), ids, 220, 12000, {});
+    EXPECT_EQ(queried.lines, QStringList({"e5 TextField \"邮箱\" @5,5"}));
+
+    // Over the line budget the rest is counted, but still numbered for later reads.
+    ElementIds fresh;
+    auto cut = UITreeListing::render(root, std::nullopt, fresh, 2, 12000, {});
+    EXPECT_EQ(cut.lines.size(), 2);
+    EXPECT_GT(cut.omitted, 0);
+    EXPECT_EQ(fresh.path("e5"), QList<int>({1, 0}));
+    auto later = UITreeListing::render(root, QString("邮箱"), fresh, 220, 12000, {});
+    EXPECT_EQ(later.lines, QStringList({"e5 TextField \"邮箱\" @5,5"}));
+}
