@@ -497,8 +497,17 @@ void AppContainer::buildSyncEngines(bool inMemory)
             return std::make_shared<MemorySyncSecret>();
         return std::make_shared<KeychainSyncSecret>(secretStore(), account);
     };
+    // One device key for both circles, kept in the family vault.
+    std::shared_ptr<FamilyVault> vault;
+    if (inMemory)
+        vault = std::make_shared<MemoryFamilyVault>();
+    else
+        vault = std::make_shared<KeychainFamilyVault>(secretStore());
+    const auto deviceKeys = std::make_shared<DeviceKeys>(vault);
     const auto config = [&](SyncDataSource *source, SyncState *state, const QString &account, CircleKind kind) {
         SyncEngine::Config c;
+        c.vault = vault;
+        c.deviceKeys = deviceKeys;
         c.source = source;
         c.state = state;
         c.secrets = secret(account);

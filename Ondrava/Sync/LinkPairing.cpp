@@ -1,8 +1,9 @@
 #include "LinkPairing.h"
 
 #include "AssetCrypto.h"
+#include "CryptoLabels.h"
 #include "RelayClient.h"
-#include "SealedBox.h"
+#include "SealedKeyBox.h"
 #include "SyncKeys.h"
 
 #include <QNetworkAccessManager>
@@ -11,11 +12,13 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <QUrlQuery>
+
+#include <cmath>
 #include <memory>
 
 namespace {
 
-constexpr char kVersion = 0x01;
 constexpr qint64 kMaxAnswerBody = 1024;
 
 QUrl linkAddress(const QUrl &base, const QString &channelHex)
@@ -53,13 +56,95 @@ QCoro::Task<Reply> request(QNetworkAccessManager *session, QUrl url, std::option
     co_return Reply{status.toInt(), reply->read(kMaxAnswerBody + 1)};
 }
 
+bool isLowerHex(const QString &text)
+{
+    for (const QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+// strtod-style reading without leading blanks; none for text that is not wholly a finite number.
+std::optional<double> readSeconds(const QString &text)
+{
+    if (text.isEmpty() || text.at(0).isSpace())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
+
+std::optional<LinkRequest> LinkRequest::parse(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() > 4096)
+        return std::nullopt;
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("ondrava") || url.host() != QLatin1String("link"))
+        return std::nullopt;
+    // The host compares as written: QUrl folds it, so look at the text too.
+    if (!trimmed.startsWith(QLatin1String("ondrava://link")))
+        return std::nullopt;
+    const QUrlQuery query(url);
+    auto first = [&](const QString &name) -> std::optional<QString> {
+        for (const auto &item : query.queryItems(QUrl::FullyDecoded))
+            if (item.first == name)
+                return item.second;
+        return std::nullopt;
+    };
+    if (first(QStringLiteral("v")) != QStringLiteral("1"))
+        return std::nullopt;
+    const QString c = first(QStringLiteral("c")).value_or(QString());
+    if (c.size() != 32 || !isLowerHex(c))
+        return std::nullopt;
+    const auto channel = QByteArray::fromHex(c.toLatin1());
+    const auto p = first(QStringLiteral("p"));
+    if (!p)
+        return std::nullopt;
+    const auto key = SealedKeyBox::fromText(*p);
+    if (!key || key->size() != 32)
+        return std::nullopt;
+    LinkRequest out;
+    out.channel = channel;
+    out.peerKey = *key;
+    // Shown to the owner as it is: no control characters, at most 40 characters.
+    QString name;
+    for (const QChar ch : first(QStringLiteral("n")).value_or(QString()))
+        if (ch.category() != QChar::Other_Control && ch.category() != QChar::Other_Format)
+            name += ch;
+    out.deviceName = name.left(40);
+    if (const auto t = first(QStringLiteral("t"))) {
+        if (const auto seconds = readSeconds(*t)) {
+            const double ms = *seconds * 1000.0;
+            // Beyond what a date holds is no time at all.
+            if (std::abs(ms) < 8.64e15)
+                out.issuedAt = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(ms)), Qt::UTC);
+        }
+    }
+    return out;
+}
+
+LinkOffer LinkOffer::make(const QString &deviceName, const QDateTime &now)
+{
+    const auto pair = AssetCrypto::x25519KeyPair();
+    return LinkOffer{pair.privateKey, pair.publicKey, AssetCrypto::randomBytes(16), deviceName, now};
+}
 
 namespace LinkPairing {
 
-QByteArray deriveKey(const QByteArray &shared, const QByteArray &channel)
+QByteArray deriveKey(const QByteArray &shared, const QByteArray &salt, const QByteArray &label)
 {
-    return AssetCrypto::hkdfSha256(shared, channel, QByteArrayLiteral("ondrava/link"), 32);
+    return SealedKeyBox::deriveKey(shared, salt, label);
+}
+
+QByteArray openSealedKey(const QByteArray &box, const QByteArray &privateKey, const QByteArray &salt,
+                         const QByteArray &label)
+{
+    return SealedKeyBox::open(box, privateKey, salt, label);
 }
 
 bool isExpired(const std::optional<QDateTime> &issuedAt, const QDateTime &now)
@@ -72,28 +157,16 @@ bool isExpired(const std::optional<QDateTime> &issuedAt, const QDateTime &now)
 
 QByteArray sealAnswer(const QByteArray &secret, const LinkRequest &request)
 {
-    const auto ephemeral = AssetCrypto::x25519KeyPair();
-    const auto shared = AssetCrypto::x25519(ephemeral.privateKey, request.peerKey);
-    if (!shared)
-        throw BadKey();
-    const auto box = SealedBox::seal(deriveKey(*shared, request.channel), secret);
-    if (!box)
-        throw BadKey();
-    // The box is 0x01, nonce, ciphertext, tag; the answer puts the ephemeral key after the version.
-    return QByteArray(1, kVersion) + ephemeral.publicKey + box->mid(1);
+    return SealedKeyBox::seal(secret, request.peerKey, request.channel, QByteArray(CryptoLabels::link));
 }
 
 std::optional<QByteArray> openAnswer(const QByteArray &answer, const QByteArray &privateKey, const QByteArray &channel)
 {
-    if (answer.size() != answerSize || answer.at(0) != kVersion)
+    try {
+        return SealedKeyBox::open(answer, privateKey, channel, QByteArray(CryptoLabels::link));
+    } catch (const SealedKeyBox::Failure &) {
         return std::nullopt;
-    const auto shared = AssetCrypto::x25519(privateKey, answer.mid(1, 32));
-    if (!shared)
-        return std::nullopt;
-    const auto secret = SealedBox::open(deriveKey(*shared, channel), QByteArray(1, kVersion) + answer.mid(33));
-    if (!secret || secret->size() != 32)
-        return std::nullopt;
-    return secret;
+    }
 }
 
 QString channelName(const QByteArray &channel)
@@ -101,9 +174,9 @@ QString channelName(const QByteArray &channel)
     return AssetCrypto::hexString(channel);
 }
 
-QCoro::Task<void> postAnswer(QString channelHex, QByteArray answer, QUrl base, QNetworkAccessManager *session)
+QCoro::Task<void> send(QString channelHex, QByteArray body, QUrl base, QNetworkAccessManager *session)
 {
-    const Reply reply = co_await request(session, linkAddress(base, channelHex), answer);
+    const Reply reply = co_await request(session, linkAddress(base, channelHex), body);
     if (reply.status < 200 || reply.status > 299)
         throw RelayError::http(reply.status);
 }

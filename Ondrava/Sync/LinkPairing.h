@@ -8,47 +8,70 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
-#include <stdexcept>
 
 class QNetworkAccessManager;
 
-// What a new device shows as its QR code: the link channel (also the HKDF salt), its X25519
-// public key, its name and when it made the request.
+// What a new device shows as its QR code ("ondrava://link?v=1&c=…&p=…&n=…&t=…"): the link
+// channel (also the HKDF salt), its one-time X25519 public key, its name and when it made it.
 struct LinkRequest
 {
-    QByteArray channel;
-    QByteArray peerKey;
-    QString deviceName;
+    QByteArray channel; // 16 bytes
+    QByteArray peerKey; // 32 bytes
+    QString deviceName; // empty when none was given
     std::optional<QDateTime> issuedAt;
+
+    // None for anything but a well-formed device link of version 1.
+    static std::optional<LinkRequest> parse(const QString &text);
 };
 
-// Handing a circle secret to a new device through the relay's link channel: sealed under a
-// key only the holder of the request's private key can derive.
+// A device waiting for a sealed secret: its one-time key and channel.
+struct LinkOffer
+{
+    QByteArray privateKey;
+    QByteArray publicKey;
+    QByteArray channel;
+    QString deviceName;
+    QDateTime createdAt;
+
+    static LinkOffer make(const QString &deviceName, const QDateTime &now);
+};
+
+// The outcome of storing a sealed answer on the relay; `message` is shown for `failed`.
+struct LinkSendResult
+{
+    enum Kind { failed, sent, expired, used };
+    Kind kind = failed;
+    QString message;
+
+    static LinkSendResult failure(QString message) { return {failed, std::move(message)}; }
+    friend bool operator==(const LinkSendResult &, const LinkSendResult &) = default;
+};
+
+// Handing a circle secret to a new device through the relay's link channel, sealed in a key
+// box only the holder of the link's private key opens.
 namespace LinkPairing {
 
-// An unusable public key (wrong size, or an all-zero shared secret).
-struct BadKey : std::runtime_error
-{
-    BadKey() : std::runtime_error("bad link key") {}
-};
-
-inline constexpr int answerSize = 93;
 inline constexpr qint64 maxAgeSeconds = 420;
-// A request from further ahead than this is taken for a wrong clock, not a fresh request.
+// A link from further ahead than this is taken for a wrong clock, not a fresh link.
 inline constexpr qint64 maxFutureSeconds = 60;
 
-// HKDF-SHA256 of the shared secret, salt the channel, info "ondrava/link", 32 bytes.
-QByteArray deriveKey(const QByteArray &shared, const QByteArray &channel);
+// The box key: HKDF-SHA256 over the shared secret with this salt and label. Throws
+// SealedKeyBox::Failure(badKey) for an all-zero shared secret.
+QByteArray deriveKey(const QByteArray &shared, const QByteArray &salt, const QByteArray &label);
+// The secret of a sealed key box; throws SealedKeyBox::Failure.
+QByteArray openSealedKey(const QByteArray &box, const QByteArray &privateKey, const QByteArray &salt,
+                         const QByteArray &label);
+
 bool isExpired(const std::optional<QDateTime> &issuedAt, const QDateTime &now);
-// 0x01, the ephemeral public key, nonce, sealed secret, tag: 93 bytes. Throws BadKey.
+// The answer to a device link: the secret sealed to its key, salt the channel, the link
+// label. Throws SealedKeyBox::Failure(badKey) for an unusable key.
 QByteArray sealAnswer(const QByteArray &secret, const LinkRequest &request);
-// The circle secret of an answer to a request made with `privateKey`; none unless the
-// answer is exactly 93 bytes of version 1 that opens to 32 bytes.
+// The circle secret of an answer to an offer made with `privateKey`, or none.
 std::optional<QByteArray> openAnswer(const QByteArray &answer, const QByteArray &privateKey, const QByteArray &channel);
 
 QString channelName(const QByteArray &channel);
-// PUT without authorisation; throws RelayError (409: already answered).
-QCoro::Task<void> postAnswer(QString channelHex, QByteArray answer, QUrl base, QNetworkAccessManager *session);
+// PUT at "v1/link/<channel>" without authorisation; throws RelayError (409: already answered).
+QCoro::Task<void> send(QString channelHex, QByteArray body, QUrl base, QNetworkAccessManager *session);
 // The answer once there is one; none while the relay answers 404.
 QCoro::Task<std::optional<QByteArray>> fetchAnswer(QString channelHex, QUrl base, QNetworkAccessManager *session);
 

@@ -2,6 +2,8 @@
 
 #include "AppDefaults.h"
 #include "AssetCrypto.h"
+#include "DeviceIdentity.h"
+#include "SealedKeyBox.h"
 #include "SyncDataSource.h"
 #include "SyncDevice.h"
 #include "SyncState.h"
@@ -140,21 +142,10 @@ SyncDeviceInfo SyncEngine::systemDeviceInfo()
 {
     static const SyncDeviceInfo info = [] {
         SyncDeviceInfo out;
-        QDBusInterface hostname(QStringLiteral("org.freedesktop.hostname1"), QStringLiteral("/org/freedesktop/hostname1"),
-                                QStringLiteral("org.freedesktop.hostname1"), QDBusConnection::systemBus());
-        if (hostname.isValid()) {
-            hostname.setTimeout(500);
-            out.name = hostname.property("PrettyHostname").toString().trimmed();
-        }
-        if (out.name.isEmpty())
-            out.name = QHostInfo::localHostName();
-        QFile product(QStringLiteral("/sys/class/dmi/id/product_name"));
-        if (product.open(QIODevice::ReadOnly))
-            out.model = QString::fromUtf8(product.read(256)).trimmed();
-        if (out.model.isEmpty())
-            out.model = QStringLiteral("Linux PC");
+        out.model = DeviceIdentity::modelName();
+        out.name = DeviceIdentity::computerName();
         out.platform = QStringLiteral("linux");
-        out.app = QCoreApplication::applicationVersion();
+        out.app = DeviceIdentity::appVersion();
         return out;
     }();
     return info;
@@ -958,31 +949,35 @@ QCoro::Task<void> SyncEngine::retryPendingDeletion()
 
 // ---- joining by link ----------------------------------------------------------------
 
-QCoro::Task<SyncEngine::LinkSend> SyncEngine::admitDevice(LinkRequest request)
+QCoro::Task<LinkSendResult> SyncEngine::admitDevice(LinkRequest request)
 {
     if (!m_keys)
-        co_return LinkSend{LinkSendResult::failed, tr("这台设备还没有开启同步")};
+        co_return LinkSendResult::failure(tr("这台设备还没有开启同步"));
+    if (!isSettled())
+        co_return LinkSendResult::failure(tr("同步密钥正在更新，请稍后再试"));
     if (!m_config.relayBase)
-        co_return LinkSend{LinkSendResult::failed, m_config.relayProblem};
+        co_return LinkSendResult::failure(m_config.relayProblem);
     const QByteArray secret = m_keys->secret;
     if (LinkPairing::isExpired(request.issuedAt, QDateTime::fromMSecsSinceEpoch(now(), Qt::UTC)))
-        co_return LinkSend{LinkSendResult::expired, {}};
+        co_return LinkSendResult{LinkSendResult::expired, {}};
     QByteArray answer;
     try {
         answer = LinkPairing::sealAnswer(secret, request);
-    } catch (const LinkPairing::BadKey &) {
-        co_return LinkSend{LinkSendResult::failed, tr("二维码里的公钥无效")};
+    } catch (const SealedKeyBox::Failure &) {
+        co_return LinkSendResult::failure(tr("二维码里的公钥无效"));
     }
     try {
-        co_await LinkPairing::postAnswer(LinkPairing::channelName(request.channel), answer, *m_config.relayBase,
-                                         m_config.session);
+        co_await LinkPairing::send(LinkPairing::channelName(request.channel), answer, *m_config.relayBase,
+                                   m_config.session);
     } catch (const RelayError &error) {
         if (error.kind() == RelayError::Kind::http && error.status() == 409)
-            co_return LinkSend{LinkSendResult::used, {}};
-        co_return LinkSend{LinkSendResult::failed, errorMessage(std::current_exception())};
+            co_return LinkSendResult{LinkSendResult::used, {}};
+        co_return LinkSendResult::failure(errorMessage(std::current_exception()));
+    } catch (...) {
+        co_return LinkSendResult::failure(errorMessage(std::current_exception()));
     }
     watchForNewDevice(60000, 3000);
-    co_return LinkSend{LinkSendResult::sent, {}};
+    co_return LinkSendResult{LinkSendResult::sent, {}};
 }
 
 QCoro::Task<void> SyncEngine::watchForNewDevice(int withinMs, int everyMs)
@@ -1108,10 +1103,107 @@ void SyncEngine::refreshOwnRosterEntry()
     entry.platform = info.platform;
     entry.app = info.app;
     entry.pk = existing.value ? existing.value->pk : QString();
+    // A key that could not be read or stored is not published; the stored one stays.
+    if (m_config.deviceKeys)
+        if (const auto pk = m_config.deviceKeys->publicKey())
+            entry.pk = *pk;
     entry.addedAt = existing.value && existing.value->addedAt > 0 ? existing.value->addedAt : now();
     entry.removedBy = existing.value ? existing.value->removedBy : QString();
     if (!existing.value || *existing.value != entry)
         state.setRoster(entry);
+}
+
+void SyncEngine::renameDevice(const QString &name)
+{
+    const QString trimmed = name.trimmed().left(40);
+    if (m_config.defaults)
+        m_config.defaults->setValue(QStringLiteral("sync.deviceName"), trimmed);
+    refreshState();
+    emit peersChanged();
+    scheduleSync(500);
+}
+
+namespace {
+
+QVariantMap infoRow(const SyncDeviceInfo &info)
+{
+    return {{QStringLiteral("name"), info.name},
+            {QStringLiteral("model"), info.model},
+            {QStringLiteral("platform"), info.platform},
+            {QStringLiteral("app"), info.app}};
+}
+
+QStringList readIdList(SyncState &state, const QString &key)
+{
+    const auto stored = state.local(key).value;
+    if (!stored || stored->isEmpty())
+        return {};
+    return stored->split(u',', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QString displayName(const SyncPeer &peer)
+{
+    if (!peer.info.name.isEmpty())
+        return peer.info.name;
+    return SyncEngine::tr("设备 %1").arg(peer.id.left(4).toUpper());
+}
+
+QVariantMap SyncEngine::selfDevice() const
+{
+    QVariantMap row = infoRow(m_selfInfo);
+    row.insert(QStringLiteral("id"), m_device);
+    return row;
+}
+
+QVariantList SyncEngine::peerDevices() const
+{
+    QSet<QString> outdated;
+    for (const auto &peer : unregisteredPeers())
+        outdated.insert(peer.id);
+    QVariantList rows;
+    for (const auto &peer : m_peers) {
+        QVariantMap row = infoRow(peer.info);
+        row.insert(QStringLiteral("id"), peer.id);
+        row.insert(QStringLiteral("seen"), peer.seen);
+        row.insert(QStringLiteral("registered"), peer.registered);
+        row.insert(QStringLiteral("displayName"), displayName(peer));
+        row.insert(QStringLiteral("outdated"), outdated.contains(peer.id));
+        rows << row;
+    }
+    return rows;
+}
+
+bool SyncEngine::isSettled() const
+{
+    return m_keys.has_value();
+}
+
+QStringList SyncEngine::pendingRemovals() const
+{
+    return readIdList(*m_config.state, QStringLiteral("roster.pendingRemovals"));
+}
+
+QVariantMap SyncEngine::removalErrorsMap() const
+{
+    QVariantMap out;
+    for (auto it = m_removalErrors.cbegin(); it != m_removalErrors.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+QList<SyncPeer> SyncEngine::unregisteredPeers() const
+{
+    QSet<QString> keyless;
+    for (const auto &entry : m_config.state->roster().value_or(QList<SyncDevice>{}))
+        if (!entry.removed && entry.pk.isEmpty())
+            keyless.insert(entry.device);
+    QList<SyncPeer> out;
+    for (const auto &peer : m_peers)
+        if (!peer.registered || keyless.contains(peer.id))
+            out << peer;
+    return out;
 }
 
 void SyncEngine::acknowledgeRemoval()

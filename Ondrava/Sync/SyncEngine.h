@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AsyncLock.h"
+#include "DeviceKeys.h"
+#include "FamilyVault.h"
 #include "LinkPairing.h"
 #include "CancelToken.h"
 #include "RelayClient.h"
@@ -15,6 +17,8 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <QCoro/QCoroTask>
 
@@ -55,6 +59,15 @@ class SyncEngine : public QObject
     Q_PROPERTY(QString progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString removedBy READ removedBy NOTIFY rosterStateChanged)
     Q_PROPERTY(bool downloadingImages READ downloadingImages NOTIFY downloadingImagesChanged)
+    // The device list: this device, then the other devices of the circle (rows with id, name,
+    // model, platform, app, seen, registered, displayName, outdated), latest seen first.
+    Q_PROPERTY(QVariantMap selfDevice READ selfDevice NOTIFY peersChanged)
+    Q_PROPERTY(QVariantList peerDevices READ peerDevices NOTIFY peersChanged)
+    // Removals under way, and the text of each one's last failed attempt.
+    Q_PROPERTY(QStringList pendingRemovals READ pendingRemovals NOTIFY rosterStateChanged)
+    Q_PROPERTY(QVariantMap removalErrors READ removalErrorsMap NOTIFY rosterStateChanged)
+    // False while a change of the circle key is not finished: no link is answered then.
+    Q_PROPERTY(bool isSettled READ isSettled NOTIFY rosterStateChanged)
 
 public:
     struct Config
@@ -77,6 +90,10 @@ public:
         RelayClient::Sleep sleep;
         // How this device describes itself; the system's description unless given.
         std::function<SyncDeviceInfo()> deviceInfo;
+        // This device's key; shared with the family circle.
+        std::shared_ptr<DeviceKeys> deviceKeys;
+        // Where the circles left behind are remembered.
+        std::shared_ptr<FamilyVault> vault;
     };
 
     struct Diagnostics
@@ -108,6 +125,16 @@ public:
     QString removedBy() const { return m_removedBy; }
     bool downloadingImages() const { return m_downloadingImages; }
     QList<SyncPeer> peers() const { return m_peers; }
+    QVariantMap selfDevice() const;
+    QVariantList peerDevices() const;
+    QStringList pendingRemovals() const;
+    QHash<QString, QString> removalErrors() const { return m_removalErrors; }
+    QVariantMap removalErrorsMap() const;
+    // Peers that cannot receive a new circle key: without a roster entry, or whose entry
+    // carries no public key. A key change leaves them out.
+    QList<SyncPeer> unregisteredPeers() const;
+    std::shared_ptr<DeviceKeys> deviceKeys() const { return m_config.deviceKeys; }
+    bool isSettled() const;
     SyncDeviceInfo selfInfo() const { return m_selfInfo; }
     bool keyringUnavailable() const { return m_keyringUnavailable; }
     // Reads the secret now when it was left for later (a keyring that may block).
@@ -145,15 +172,12 @@ public:
     QCoro::Task<void> retryPendingDeletion();
     bool hasPendingCircleDeletion() const;
 
-    enum class LinkSendResult { sent, expired, used, failed };
-    struct LinkSend
-    {
-        LinkSendResult result = LinkSendResult::failed;
-        QString message; // for `failed`
-    };
     // Hands this circle's secret to the new device of a scanned request, then syncs for up
     // to a minute until the new device shows up. Only after the user accepted the request.
-    QCoro::Task<LinkSend> admitDevice(LinkRequest request);
+    QCoro::Task<LinkSendResult> admitDevice(LinkRequest request);
+    // The device name others see: trimmed, at most 40 characters, kept in "sync.deviceName";
+    // empty goes back to the computer's name.
+    Q_INVOKABLE void renameDevice(const QString &name);
     // Replaces keys and stored secret, keeping the bookkeeping; none turns sync off here.
     void installKeys(std::optional<SyncKeys> keys);
     QCoro::Task<void> pullWithKeys(std::optional<SyncKeys> keys);
@@ -252,4 +276,8 @@ private:
     bool m_pathMonitor = false;
     qint64 m_unreadableOutbox = 0;
     CancelToken m_watch;
+    QHash<QString, QString> m_removalErrors;
 };
+
+// "设备 " and the first four characters of the id in upper case when the device has no name.
+QString displayName(const SyncPeer &peer);

@@ -282,12 +282,12 @@ TEST_F(RelayServerTest, LinkChannelIsWrittenOnceAndExpires)
     EXPECT_EQ(rawStatus("PUT", QStringLiteral("/v1/link/") + channel.toUpper(), {}), 400);
     EXPECT_EQ(rawStatus("PUT", QStringLiteral("/v1/link/") + channel.left(31), {}), 400);
     EXPECT_EQ(rawStatus("PUT", QStringLiteral("/v1/link/") + channel, {}), 400); // empty body
-    EXPECT_EQ(failureOf(LinkPairing::postAnswer(channel, QByteArray(2000, 1), base, &session)),
+    EXPECT_EQ(failureOf(LinkPairing::send(channel, QByteArray(2000, 1), base, &session)),
               RelayError::http(413));
 
     const QByteArray answer(93, 7);
-    EXPECT_FALSE(failureOf(LinkPairing::postAnswer(channel, answer, base, &session)));
-    EXPECT_EQ(failureOf(LinkPairing::postAnswer(channel, QByteArray(93, 8), base, &session)),
+    EXPECT_FALSE(failureOf(LinkPairing::send(channel, answer, base, &session)));
+    EXPECT_EQ(failureOf(LinkPairing::send(channel, QByteArray(93, 8), base, &session)),
               RelayError::http(409));
     EXPECT_EQ(*finish(LinkPairing::fetchAnswer(channel, base, &session)).value, answer);
 
@@ -295,5 +295,5 @@ TEST_F(RelayServerTest, LinkChannelIsWrittenOnceAndExpires)
     const qint64 later = QDateTime::currentMSecsSinceEpoch() + RelayStore::linkLifetimeMs + 1000;
     server->store().now = [later] { return later; };
     EXPECT_FALSE(*finish(LinkPairing::fetchAnswer(channel, base, &session)).value);
-    EXPECT_FALSE(failureOf(LinkPairing::postAnswer(channel, QByteArray(93, 9), base, &session)));
+    EXPECT_FALSE(failureOf(LinkPairing::send(channel, QByteArray(93, 9), base, &session)));
 }

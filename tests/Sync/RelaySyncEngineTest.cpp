@@ -442,8 +442,8 @@ TEST_F(SyncEngineTest, ANewDeviceIsAdmittedThroughTheLinkChannel)
     LinkRequest request{randomBytes(16), pair.publicKey, QStringLiteral("新电脑"),
                         QDateTime::fromMSecsSinceEpoch(a->clock, Qt::UTC)};
     auto send = [&](const LinkRequest &r) {
-        SyncEngine::LinkSend out;
-        QCoro::waitFor([](SyncEngine *e, LinkRequest r, SyncEngine::LinkSend *o) -> QCoro::Task<void> {
+        LinkSendResult out;
+        QCoro::waitFor([](SyncEngine *e, LinkRequest r, LinkSendResult *o) -> QCoro::Task<void> {
             *o = co_await e->admitDevice(r);
         }(a->engine.get(), r, &out));
         return out;
@@ -457,10 +457,10 @@ TEST_F(SyncEngineTest, ANewDeviceIsAdmittedThroughTheLinkChannel)
     const int before = proxy->requestCount();
     LinkRequest old = request;
     old.issuedAt = old.issuedAt->addSecs(-421);
-    EXPECT_EQ(send(old).result, SyncEngine::LinkSendResult::expired);
+    EXPECT_EQ(send(old).kind, LinkSendResult::expired);
     LinkRequest future = request;
     future.issuedAt = future.issuedAt->addSecs(61);
-    EXPECT_EQ(send(future).result, SyncEngine::LinkSendResult::expired);
+    EXPECT_EQ(send(future).kind, LinkSendResult::expired);
     LinkRequest zero = request;
     zero.peerKey = QByteArray(32, 0);
     EXPECT_EQ(send(zero).message, QStringLiteral("二维码里的公钥无效"));
@@ -471,8 +471,8 @@ TEST_F(SyncEngineTest, ANewDeviceIsAdmittedThroughTheLinkChannel)
     EXPECT_FALSE(*finish(LinkPairing::fetchAnswer(channel, base, &session)).value);
     LinkRequest edge = request;
     edge.issuedAt = edge.issuedAt->addSecs(-420);
-    EXPECT_EQ(send(edge).result, SyncEngine::LinkSendResult::sent);
-    EXPECT_EQ(send(request).result, SyncEngine::LinkSendResult::used);
+    EXPECT_EQ(send(edge).kind, LinkSendResult::sent);
+    EXPECT_EQ(send(request).kind, LinkSendResult::used);
 
     const auto answer = finish(LinkPairing::fetchAnswer(channel, base, &session)).value;
     ASSERT_TRUE(answer && *answer);

@@ -1,0 +1,77 @@
+#include "SealedKeyBox.h"
+
+#include "AssetCrypto.h"
+#include "SealedBox.h"
+
+namespace SealedKeyBox {
+
+namespace {
+constexpr char kVersion = 0x01;
+}
+
+Failure::Failure(Kind kind) : std::runtime_error("sealed key box"), m_kind(kind) {}
+
+QByteArray deriveKey(const QByteArray &shared, const QByteArray &salt, const QByteArray &label)
+{
+    if (shared.count(char(0)) == shared.size())
+        throw Failure(Failure::Kind::badKey);
+    return AssetCrypto::hkdfSha256(shared, salt, label, 32);
+}
+
+QByteArray seal(const QByteArray &secret, const QByteArray &recipientPublicKey, const QByteArray &salt,
+                const QByteArray &label)
+{
+    const auto ephemeral = AssetCrypto::x25519KeyPair();
+    const auto shared = AssetCrypto::x25519(ephemeral.privateKey, recipientPublicKey);
+    if (!shared)
+        throw Failure(Failure::Kind::badKey);
+    const auto box = SealedBox::seal(deriveKey(*shared, salt, label), secret);
+    if (!box)
+        throw Failure(Failure::Kind::badKey);
+    // SealedBox is version, nonce, ciphertext, tag: the one-time key goes after the version.
+    return QByteArray(1, kVersion) + ephemeral.publicKey + box->mid(1);
+}
+
+QByteArray open(const QByteArray &box, const QByteArray &privateKey, const QByteArray &salt, const QByteArray &label)
+{
+    if (box.size() != size)
+        throw Failure(Failure::Kind::badSealed);
+    if (box.at(0) != kVersion)
+        throw Failure(Failure::Kind::unsupportedVersion);
+    const auto shared = AssetCrypto::x25519(privateKey, box.mid(1, 32));
+    if (!shared)
+        throw Failure(Failure::Kind::badKey);
+    const auto secret = SealedBox::open(deriveKey(*shared, salt, label), QByteArray(1, kVersion) + box.mid(33));
+    if (!secret)
+        throw Failure(Failure::Kind::authentication);
+    if (secret->size() != 32)
+        throw Failure(Failure::Kind::badKey);
+    return *secret;
+}
+
+QString toText(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+std::optional<QByteArray> fromText(const QString &text)
+{
+    QString body = text;
+    while (body.endsWith(u'='))
+        body.chop(1);
+    if (body.size() % 4 == 1)
+        return std::nullopt;
+    for (const QChar c : std::as_const(body)) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_'))
+            return std::nullopt;
+    }
+    auto decoded = QByteArray::fromBase64Encoding(body.toLatin1(),
+                                                  QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals
+                                                      | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+} // namespace SealedKeyBox

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+// Paces the sync passes of a screen that waits for the other side of a join: every 3 s in
+// the first minute, every 10 s after that, and gives up after 10 minutes (`expired`) until
+// `restart`. Polls only while `active` and `foreground`; the clock keeps running meanwhile.
+class JoinPoller : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool expired READ expired NOTIFY expiredChanged)
+    Q_PROPERTY(qint64 round READ round NOTIFY roundChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(bool foreground READ foreground WRITE setForeground NOTIFY foregroundChanged)
+
+public:
+    using Clock = std::function<qint64()>;              // monotonic milliseconds
+    using Sleep = std::function<QCoro::Task<void>(int)>; // milliseconds
+    using Poll = std::function<QCoro::Task<void>()>;
+
+    struct Pace
+    {
+        int fastMs = 3000;
+        int fastPeriodMs = 60000;
+        int slowMs = 10000;
+        int limitMs = 600000;
+    };
+
+    explicit JoinPoller(QObject *parent = nullptr);
+    JoinPoller(Clock clock, Sleep sleep, QObject *parent = nullptr);
+    ~JoinPoller() override;
+
+    bool expired() const { return m_expired; }
+    qint64 round() const { return m_round; }
+    bool active() const { return m_active; }
+    bool foreground() const { return m_foreground; }
+    void setActive(bool value);
+    void setForeground(bool value);
+    // One poll; a screen in QML may instead answer `pollRequested`.
+    void setPoll(Poll poll) { m_poll = std::move(poll); }
+    void setPace(Pace pace) { m_pace = pace; }
+
+    // A new wait: clears `expired`, raises `round` and measures from now.
+    Q_INVOKABLE void restart();
+
+signals:
+    void expiredChanged();
+    void roundChanged();
+    void activeChanged();
+    void foregroundChanged();
+    void pollRequested();
+
+private:
+    void relaunch();
+    QCoro::Task<void> run(quint64 generation);
+
+    Clock m_clock;
+    Sleep m_sleep;
+    Poll m_poll;
+    Pace m_pace;
+    bool m_expired = false;
+    qint64 m_round = 0;
+    bool m_active = false;
+    bool m_foreground = true;
+    qint64 m_startedAt = 0;
+    quint64 m_generation = 0;
+};
+
+// Marks one wait for the other side failed after 180 s, or 300 s after a typed pair code.
+// Starting it again with an equal session and round changes nothing.
+class JoinWaitTimeout : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
+
+public:
+    struct Session
+    {
+        QString shown;
+        std::optional<QString> name;
+        bool hasCode = false;
+        friend bool operator==(const Session &, const Session &) = default;
+    };
+
+    explicit JoinWaitTimeout(QObject *parent = nullptr);
+    JoinWaitTimeout(JoinPoller::Sleep sleep, QObject *parent = nullptr);
+    ~JoinWaitTimeout() override;
+
+    bool failed() const { return m_failed; }
+    void start(std::optional<Session> session, qint64 round);
+    // From QML: no session while `shown` is empty.
+    Q_INVOKABLE void startWait(const QString &shown, const QString &name, bool hasCode, qint64 round);
+    Q_INVOKABLE void stop();
+
+signals:
+    void failedChanged();
+
+private:
+    QCoro::Task<void> run(quint64 generation, int ms);
+    void setFailed(bool value);
+
+    JoinPoller::Sleep m_sleep;
+    std::optional<std::pair<std::optional<Session>, qint64>> m_key;
+    bool m_failed = false;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,223 @@
+#include "AssetCrypto.h"
+#include "CryptoLabels.h"
+#include "DeviceIdentity.h"
+#include "DeviceKeys.h"
+#include "FamilyVault.h"
+#include "InMemorySecretStore.h"
+#include "LinkPairing.h"
+#include "SealedBox.h"
+#include "SealedKeyBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SealedKeyBox::Failure::Kind failureOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const SealedKeyBox::Failure &failure) {
+        return failure.kind();
+    }
+    ADD_FAILURE() << "no failure";
+    return SealedKeyBox::Failure::Kind::badKey;
+}
+
+} // namespace
+
+TEST(DeviceKeysTest, KeyIsMadeOnceAndSharedThroughTheVault)
+{
+    auto keyring = std::make_shared<InMemorySecretStore>();
+    auto vault = std::make_shared<KeychainFamilyVault>(keyring);
+    DeviceKeys first(vault);
+    const auto pk = first.publicKey();
+    ASSERT_TRUE(pk);
+    EXPECT_EQ(pk->size(), 43);
+    EXPECT_FALSE(pk->contains(u'+') || pk->contains(u'/') || pk->contains(u'='));
+    EXPECT_EQ(vault->load(QStringLiteral("dsk")).bytes.size(), 32);
+
+    DeviceKeys second(vault);
+    EXPECT_EQ(second.privateKey(), first.privateKey());
+    EXPECT_EQ(second.publicKey(), pk);
+
+    // Kept once computed: a locked keyring later does not change or hide it.
+    keyring->setLocked(true);
+    EXPECT_EQ(first.publicKey(), pk);
+}
+
+TEST(DeviceKeysTest, UnusableItemIsReplacedButALockedOrRefusingVaultMakesNoKey)
+{
+    auto vault = std::make_shared<MemoryFamilyVault>();
+    vault->save(QStringLiteral("dsk"), QByteArray(31, 7));
+    DeviceKeys keys(vault);
+    const auto replaced = keys.privateKey();
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->size(), 32);
+    EXPECT_EQ(vault->load(QStringLiteral("dsk")).bytes, *replaced);
+
+    // A locked keyring: no new key over the one locked away, nothing written.
+    auto keyring = std::make_shared<InMemorySecretStore>();
+    auto locked = std::make_shared<KeychainFamilyVault>(keyring);
+    DeviceKeys stored(locked);
+    const auto original = stored.privateKey();
+    keyring->setLocked(true);
+    DeviceKeys whileLocked(locked);
+    EXPECT_FALSE(whileLocked.privateKey());
+    EXPECT_FALSE(whileLocked.publicKey());
+    keyring->setLocked(false);
+    EXPECT_EQ(whileLocked.privateKey(), original);
+
+    // A key that could not be stored is not handed out.
+    struct Refusing : MemoryFamilyVault
+    {
+        bool save(const QString &, const std::optional<QByteArray> &) override { return false; }
+    };
+    DeviceKeys refused(std::make_shared<Refusing>());
+    EXPECT_FALSE(refused.privateKey());
+}
+
+TEST(SealedKeyBoxTest, SealsForOneKeyAndRefusesEveryOtherOpening)
+{
+    const auto recipient = AssetCrypto::x25519KeyPair();
+    const QByteArray secret = AssetCrypto::randomBytes(32);
+    const QByteArray salt = AssetCrypto::randomBytes(16);
+    const QByteArray label(CryptoLabels::circleRekey);
+    const QByteArray box = SealedKeyBox::seal(secret, recipient.publicKey, salt, label);
+    ASSERT_EQ(box.size(), 93);
+    EXPECT_EQ(SealedKeyBox::open(box, recipient.privateKey, salt, label), secret);
+    const QString text = SealedKeyBox::toText(box);
+    EXPECT_EQ(text.size(), 124);
+    EXPECT_EQ(SealedKeyBox::fromText(text), box);
+    EXPECT_EQ(SealedKeyBox::fromText(text + QStringLiteral("==")), box);
+    EXPECT_FALSE(SealedKeyBox::fromText(text.left(60) + u'+' + text.mid(61)));
+
+    using Kind = SealedKeyBox::Failure::Kind;
+    QByteArray version2 = box;
+    version2[0] = 2;
+    // A peer that sealed 16 bytes: refused by its length before anything is opened.
+    const auto ephemeral = AssetCrypto::x25519KeyPair();
+    const auto shared = AssetCrypto::x25519(ephemeral.privateKey, recipient.publicKey);
+    const QByteArray shortBox = QByteArray(1, 1) + ephemeral.publicKey
+        + SealedBox::seal(SealedKeyBox::deriveKey(*shared, salt, label), QByteArray(16, 3))->mid(1);
+    const struct
+    {
+        const char *name;
+        std::function<void()> work;
+        Kind kind;
+    } cases[] = {
+        {"92 bytes", [&] { SealedKeyBox::open(box.left(92), recipient.privateKey, salt, label); }, Kind::badSealed},
+        {"94 bytes", [&] { SealedKeyBox::open(box + "x", recipient.privateKey, salt, label); }, Kind::badSealed},
+        {"version 2", [&] { SealedKeyBox::open(version2, recipient.privateKey, salt, label); }, Kind::unsupportedVersion},
+        {"other salt", [&] { SealedKeyBox::open(box, recipient.privateKey, QByteArray(16, 0), label); },
+         Kind::authentication},
+        {"other label", [&] { SealedKeyBox::open(box, recipient.privateKey, salt, CryptoLabels::familyRekey); },
+         Kind::authentication},
+        {"other key", [&] { SealedKeyBox::open(box, AssetCrypto::x25519KeyPair().privateKey, salt, label); },
+         Kind::authentication},
+        {"16-byte secret", [&] { SealedKeyBox::open(shortBox, recipient.privateKey, salt, label); }, Kind::badSealed},
+        {"all-zero shared secret", [&] { SealedKeyBox::deriveKey(QByteArray(32, 0), salt, label); }, Kind::badKey},
+        {"low-order key", [&] { SealedKeyBox::seal(secret, QByteArray(32, 0), salt, label); }, Kind::badKey},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(failureOf(c.work), c.kind) << c.name;
+    EXPECT_EQ(SealedKeyBox::deriveKey(*shared, salt, label), SealedKeyBox::deriveKey(*shared, salt, label));
+}
+
+TEST(LinkRequestTest, ParsesOnlyWellFormedDeviceLinks)
+{
+    const QByteArray key = AssetCrypto::x25519KeyPair().publicKey;
+    const QString p = SealedKeyBox::toText(key);
+    const QString c = QStringLiteral("00112233445566778899aabbccddeeff");
+    const QString good = QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, p);
+
+    const auto plain = LinkRequest::parse(QStringLiteral("  \n") + good + QStringLiteral("\t\n"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->channel.toHex(), c.toLatin1());
+    EXPECT_EQ(plain->peerKey, key);
+    EXPECT_TRUE(plain->deviceName.isEmpty());
+    EXPECT_FALSE(plain->issuedAt);
+
+    const auto full = LinkRequest::parse(good + QStringLiteral("=&n=%E4%B9%A6%E6%88%BF&t=1700000000.5&v=2"));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->deviceName, QStringLiteral("书房"));
+    EXPECT_EQ(full->issuedAt->toMSecsSinceEpoch(), 1700000000500);
+
+    const struct
+    {
+        QString text;
+        bool parses;
+        bool hasTime;
+    } cases[] = {
+        {good + QStringLiteral("&t=abc"), true, false},
+        {good + QStringLiteral("&t=nan"), true, false},
+        {good + QStringLiteral("&t=inf"), true, false},
+        {good + QStringLiteral("&t=1e400"), true, false},
+        {good + QStringLiteral("&t=%201700000000"), true, false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c.toUpper(), p), false, false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c.left(30), p), false, false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c + QStringLiteral("00"), p), false, false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, SealedKeyBox::toText(key.left(31))), false, false},
+        {QStringLiteral("ondrava://link?v=2&c=%1&p=%2").arg(c, p), false, false},
+        {QStringLiteral("ondrava://link?c=%1&p=%2").arg(c, p), false, false},
+        {QStringLiteral("Ondrava://link?v=1&c=%1&p=%2").arg(c, p), false, false},
+        {QStringLiteral("ondrava://LINK?v=1&c=%1&p=%2").arg(c, p), false, false},
+        {QStringLiteral("ondrava://pair?v=1&c=%1&p=%2").arg(c, p), false, false},
+        {QStringLiteral("ondrava://link?v=1&c=%1").arg(c), false, false},
+    };
+    for (const auto &item : cases) {
+        const auto parsed = LinkRequest::parse(item.text);
+        EXPECT_EQ(parsed.has_value(), item.parses) << item.text.toStdString();
+        if (parsed) {
+            EXPECT_EQ(parsed->issuedAt.has_value(), item.hasTime) << item.text.toStdString();
+        }
+    }
+
+    // A name is shown as given, without control characters and at most 40 characters long.
+    const auto named = LinkRequest::parse(good + QStringLiteral("&n=a%0Ab%1B") + QString(60, u'x'));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->deviceName, QStringLiteral("ab") + QString(38, u'x'));
+}
+
+TEST(DeviceIdentityTest, ModelComesFromTheFirmwareWithoutPlaceholders)
+{
+    const struct
+    {
+        const char *vendor;
+        const char *product;
+        const char *version;
+        const char *model;
+    } cases[] = {
+        {"Dell Inc.", "XPS 13 9310", "", "XPS 13 9310"},
+        {"Apple Inc.", "MacBook Pro (14-inch, 2023)", "", "MacBook Pro"},
+        {"LENOVO", "20XW0026GE", "ThinkPad X1 Carbon Gen 9", "ThinkPad X1 Carbon Gen 9"},
+        {"LENOVO", "82A2", "", "82A2"},
+        {"System manufacturer", "System Product Name", "System Version", "Linux PC"},
+        {"Default", "To be filled by O.E.M.", "", "Linux PC"},
+        {"x", "   ", "", "Linux PC"},
+        {"x", "  (rev 2", "", "Linux PC"},
+        {"x", "(Board) Box", "", "Board) Box"},
+        {nullptr, nullptr, nullptr, "Linux PC"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        auto write = [&](const char *name, const char *text) {
+            if (!text)
+                return;
+            QFile file(dir.filePath(QLatin1String(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(text) + "\n");
+        };
+        write("sys_vendor", c.vendor);
+        write("product_name", c.product);
+        write("product_version", c.version);
+        EXPECT_EQ(DeviceIdentity::modelName(dir.path()), QString::fromUtf8(c.model)) << (c.product ? c.product : "none");
+    }
+    EXPECT_EQ(DeviceIdentity::computerName(QStringLiteral(" 书房电脑 "), QStringLiteral("host"), QStringLiteral("m")),
+              QStringLiteral("书房电脑"));
+    EXPECT_EQ(DeviceIdentity::computerName(QString(), QStringLiteral("host"), QStringLiteral("m")), QStringLiteral("host"));
+    EXPECT_EQ(DeviceIdentity::computerName(QString(), QString(), QStringLiteral("ThinkPad")), QStringLiteral("ThinkPad"));
+}
