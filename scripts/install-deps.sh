@@ -24,6 +24,8 @@ packages=(
   libebook-contacts1.2-dev
   libglib2.0-dev libatspi2.0-dev libx11-dev libxtst-dev libxdo-dev libxcb1-dev
   libpam0g-dev
+  # QR codes of the pairing views, written and read from pictures
+  libzxing-dev
   # statement archives and workbooks (libzip); test archives from other tools and another workbook writer
   libzip-dev zip 7zip libxlsxwriter-dev
   # English voice input: the recogniser with its US English model, and the microphone

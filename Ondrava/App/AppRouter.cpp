@@ -20,3 +20,19 @@ std::optional<AppRouter::Pending> AppRouter::takePending()
     setPending(std::nullopt);
     return taken;
 }
+
+void AppRouter::setPairing(std::optional<PairRequest> value)
+{
+    const bool changed = value != m_pairing;
+    m_pairing = std::move(value);
+    if (changed)
+        emit pairingChanged();
+}
+
+void AppRouter::setLinking(std::optional<LinkRoute> value)
+{
+    const bool changed = value != m_linking;
+    m_linking = std::move(value);
+    if (changed)
+        emit linkingChanged();
+}

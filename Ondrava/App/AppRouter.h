@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -27,6 +29,22 @@ public:
         }
     };
 
+    // An opened pairing link's circle: the main window asks whether to join it. Only the
+    // secret is kept, never the link.
+    struct PairRequest
+    {
+        QUuid id;
+        QByteArray secret;
+        bool operator==(const PairRequest &other) const { return id == other.id; }
+    };
+    // An opened device link of a new device: the main window asks whether to let it in.
+    struct LinkRoute
+    {
+        QUuid id;
+        QString link;
+        bool operator==(const LinkRoute &other) const { return id == other.id; }
+    };
+
     static AppRouter &shared();
 
     const std::optional<Pending> &pending() const { return m_pending; }
@@ -35,9 +53,19 @@ public:
     // Hands the pending request over and empties the field.
     std::optional<Pending> takePending();
 
+    const std::optional<PairRequest> &pairing() const { return m_pairing; }
+    void setPairing(std::optional<PairRequest> value);
+    const std::optional<LinkRoute> &linking() const { return m_linking; }
+    // A new route replaces the one shown.
+    void setLinking(std::optional<LinkRoute> value);
+
 signals:
     void pendingChanged();
+    void pairingChanged();
+    void linkingChanged();
 
 private:
     std::optional<Pending> m_pending;
+    std::optional<PairRequest> m_pairing;
+    std::optional<LinkRoute> m_linking;
 };

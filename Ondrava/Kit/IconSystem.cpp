@@ -190,6 +190,10 @@ const QHash<QString, QString> &symbolTable()
         {u"mic"_qs, u"audio-input-microphone"_qs},
         {u"waveform"_qs, u"audio-volume-high"_qs},
         {u"laptopcomputer"_qs, u"computer-laptop"_qs},
+        // No phone in the bundled set: handhelds share the tablet's picture.
+        {u"iphone"_qs, u"tablet"_qs},
+        {u"smartphone"_qs, u"tablet"_qs},
+        {u"lock"_qs, u"object-locked"_qs},
         {u"creditcard"_qs, u"wallet-open"_qs},
         {u"heart"_qs, u"emblem-favorite"_qs},
     };

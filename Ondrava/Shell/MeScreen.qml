@@ -7,6 +7,9 @@ TabScreen {
     id: screen
 
     required property var model   // MeScreenModel
+    // The sync screens' notice card (text, action, inset, triggered); the main window hands
+    // it in, since those screens sit above this one.
+    property Component noticeCard: null
 
     title: qsTr("我的")
 
@@ -52,23 +55,33 @@ TabScreen {
         }
     }
 
-    SyncNoticeCard {
+    Loader {
         objectName: "me-family-notice"
         width: parent.width
         visible: screen.model.familyNotice !== ""
-        text: screen.model.familyNotice
-        action: qsTr("知道了")
-        inset: true
-        onTriggered: screen.model.acknowledgeFamilyRemoval()
+        active: visible
+        sourceComponent: screen.noticeCard
+        onLoaded: {
+            item.width = Qt.binding(() => width)
+            item.text = Qt.binding(() => screen.model.familyNotice)
+            item.action = qsTr("知道了")
+            item.inset = true
+            item.triggered.connect(screen.model.acknowledgeFamilyRemoval)
+        }
     }
-    SyncNoticeCard {
+    Loader {
         objectName: "me-sync-notice"
         width: parent.width
         visible: screen.model.syncNotice !== ""
-        text: screen.model.syncNotice
-        action: qsTr("知道了")
-        inset: true
-        onTriggered: screen.model.acknowledgeSyncRemoval()
+        active: visible
+        sourceComponent: screen.noticeCard
+        onLoaded: {
+            item.width = Qt.binding(() => width)
+            item.text = Qt.binding(() => screen.model.syncNotice)
+            item.action = qsTr("知道了")
+            item.inset = true
+            item.triggered.connect(screen.model.acknowledgeSyncRemoval)
+        }
     }
 
     SectionTitle {

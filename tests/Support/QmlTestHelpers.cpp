@@ -48,6 +48,11 @@ OffscreenScene::OffscreenScene(const QByteArray &qml, const QUrl &url, const QVa
     window->resize(size);
     QQmlComponent component(&engine);
     component.setData(qml, url);
+    // Qt 6.4 crashes creating a component that failed to compile instead of reporting it.
+    if (component.isError()) {
+        errors = component.errorString();
+        return;
+    }
     QObject *object = component.createWithInitialProperties(properties);
     if (!object) {
         errors = component.errorString();

@@ -12,6 +12,7 @@ import Ondrava.Vault
 import Ondrava.RecordScreens
 import Ondrava.Filing
 import Ondrava.Launcher
+import Ondrava.Sync
 
 ApplicationWindow {
     id: main
@@ -248,7 +249,11 @@ ApplicationWindow {
     }
     Component {
         id: meScreen
-        MeScreen { model: main.meModel }
+        MeScreen { model: main.meModel; noticeCard: syncNoticeCard }
+    }
+    Component {
+        id: syncNoticeCard
+        SyncNoticeCard {}
     }
     Component {
         id: calculatorScreen

@@ -1,0 +1,109 @@
+#include "SyncEngineScreens.h"
+
+#include "AppDefaults.h"
+#include "SyncDataSource.h"
+
+namespace {
+
+// Kinds that come with any installation and say nothing about the user's own records.
+bool countsAsOwnData(const QString &entity)
+{
+    static const QSet<QString> setup = {QStringLiteral("cards"), QStringLiteral("secrets"),
+                                        QStringLiteral("providerKeys"), QStringLiteral("devices")};
+    return !setup.contains(entity);
+}
+
+} // namespace
+
+SyncEngineScreens::SyncEngineScreens(SyncEngine &engine, SyncDataSource *source, AppDefaults *defaults, QObject *parent)
+    : SyncScreenEngine(parent), m_engine(engine), m_source(source), m_defaults(defaults)
+{
+    for (auto signal : {&SyncEngine::isEnabledChanged, &SyncEngine::isSyncingChanged, &SyncEngine::lastSyncChanged,
+                        &SyncEngine::lastErrorChanged, &SyncEngine::pendingCountChanged, &SyncEngine::progressChanged,
+                        &SyncEngine::rosterStateChanged, &SyncEngine::peersChanged,
+                        &SyncEngine::downloadingImagesChanged})
+        connect(&engine, signal, this, &SyncScreenEngine::changed);
+}
+
+bool SyncEngineScreens::cutOff() const
+{
+    // Another device removed this one: the circle went on without it.
+    return !m_engine.removedBy().isEmpty();
+}
+
+QSet<QString> SyncEngineScreens::pendingRemovals() const
+{
+    return {};
+}
+
+QHash<QString, QString> SyncEngineScreens::removalErrors() const
+{
+    return {};
+}
+
+QList<SyncPeer> SyncEngineScreens::outdatedPeers() const
+{
+    QList<SyncPeer> out;
+    for (const SyncPeer &peer : m_engine.peers())
+        if (!peer.registered)
+            out << peer;
+    return out;
+}
+
+bool SyncEngineScreens::hasLocalData() const
+{
+    if (!m_source)
+        return false;
+    const SyncLocalSnapshot snapshot = m_source->snapshot();
+    for (auto it = snapshot.records.cbegin(); it != snapshot.records.cend(); ++it)
+        if (countsAsOwnData(it.key()) && !it.value().isEmpty())
+            return true;
+    return false;
+}
+
+QCoro::Task<void> SyncEngineScreens::syncNow()
+{
+    co_await m_engine.syncNow();
+}
+
+QCoro::Task<void> SyncEngineScreens::turnOff(bool sendLast)
+{
+    co_await m_engine.turnOff(sendLast);
+}
+
+QCoro::Task<void> SyncEngineScreens::join(SyncKeys keys, bool merge)
+{
+    co_await m_engine.join(std::move(keys), merge);
+}
+
+QCoro::Task<SyncEngine::LinkSend> SyncEngineScreens::sendLink(LinkRequest request)
+{
+    SyncEngine::LinkSend result = co_await m_engine.admitDevice(std::move(request));
+    co_return result;
+}
+
+void SyncEngineScreens::renameDevice(const QString &name)
+{
+    if (!m_defaults)
+        return;
+    QString trimmed = name.trimmed();
+    trimmed.truncate(40);
+    m_defaults->setValue(QStringLiteral("sync.deviceName"), trimmed);
+    m_engine.refreshState();
+    emit changed();
+    m_engine.scheduleSync(500);
+}
+
+QCoro::Task<void> SyncEngineScreens::removeDevice(QString id, bool wipe)
+{
+    Q_UNUSED(id);
+    Q_UNUSED(wipe);
+    throw SyncFailure(tr("这个版本还不能移除设备"));
+    co_return;
+}
+
+void SyncEngineScreens::importSecrets()
+{
+    if (m_source && m_engine.kind() == CircleKind::personal)
+        m_source->importSecrets();
+}

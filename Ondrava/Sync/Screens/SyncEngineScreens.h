@@ -1,0 +1,47 @@
+#pragma once
+
+#include "SyncScreenEngine.h"
+
+class AppDefaults;
+class SyncDataSource;
+
+// The sync screens' view of the personal circle's engine.
+class SyncEngineScreens : public SyncScreenEngine
+{
+    Q_OBJECT
+
+public:
+    SyncEngineScreens(SyncEngine &engine, SyncDataSource *source, AppDefaults *defaults, QObject *parent = nullptr);
+
+    bool isEnabled() const override { return m_engine.isEnabled(); }
+    bool isSyncing() const override { return m_engine.isSyncing(); }
+    bool downloadingImages() const override { return m_engine.downloadingImages(); }
+    QString progress() const override { return m_engine.progress(); }
+    QString lastError() const override { return m_engine.lastError(); }
+    QDateTime lastSync() const override { return m_engine.lastSync(); }
+    int pendingCount() const override { return m_engine.pendingCount(); }
+    bool cutOff() const override;
+    SyncDeviceInfo selfInfo() const override { return m_engine.selfInfo(); }
+    QList<SyncPeer> peers() const override { return m_engine.peers(); }
+    QSet<QString> pendingRemovals() const override;
+    QHash<QString, QString> removalErrors() const override;
+    std::optional<SyncKeys> keys() const override { return m_engine.keys(); }
+    QList<SyncPeer> outdatedPeers() const override;
+    bool hasLocalData() const override;
+    SyncEngine::Diagnostics diagnostics() override { return m_engine.diagnostics(); }
+
+    QCoro::Task<void> syncNow() override;
+    void scheduleSync(int delayMs) override { m_engine.scheduleSync(delayMs); }
+    void startPathMonitor() override { m_engine.startPathMonitor(); }
+    QCoro::Task<void> turnOff(bool sendLast) override;
+    QCoro::Task<void> join(SyncKeys keys, bool merge) override;
+    QCoro::Task<SyncEngine::LinkSend> sendLink(LinkRequest request) override;
+    void renameDevice(const QString &name) override;
+    QCoro::Task<void> removeDevice(QString id, bool wipe) override;
+    void importSecrets() override;
+
+private:
+    SyncEngine &m_engine;
+    SyncDataSource *m_source;
+    AppDefaults *m_defaults;
+};

@@ -1,0 +1,52 @@
+#include "SyncKeyNoticesModel.h"
+
+#include "SyncAccount.h"
+#include "SyncScreenEngine.h"
+
+#include <QCoreApplication>
+
+bool SyncKeyNoticesModel::shown() const
+{
+    return engine() && engine()->cutOff();
+}
+
+bool SyncKeyNoticesModel::signedIn() const
+{
+    return services() && services()->account() && !services()->account()->email().isEmpty();
+}
+
+QString SyncKeyNoticesModel::text() const
+{
+    return signedIn() ? tr("同步密钥已更换，正在等你的其他设备完成更换，完成后这台设备会自动恢复同步。")
+                      : tr("这台设备已被移出同步，请重新登录。");
+}
+
+QString SyncKeyNoticesModel::action() const
+{
+    return signedIn() ? tr("立即检查") : tr("重新登录");
+}
+
+void SyncKeyNoticesModel::checkNow()
+{
+    if (services() && services()->account())
+        check(services()); // runs on when the notice goes away
+}
+
+QCoro::Task<void> SyncKeyNoticesModel::check(QPointer<SyncScreens> screens)
+{
+    SyncAccount *account = screens->account();
+    std::exception_ptr failure;
+    try {
+        co_await account->retrySyncStart();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!screens)
+        co_return;
+    if (failure)
+        screens->toast(account->errorMessage(failure));
+    else if (screens->engine() && screens->engine()->cutOff())
+        screens->toast(tr("还在等其他设备完成更换。等了很久的话，在另一台设备的「同步详情」里点「重建同步圈」"));
+    else
+        screens->toast(tr("已恢复同步"));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "SyncScreenModel.h"
+
+// The notice of a device that its circle went on without: signed in, the key changed and
+// "立即检查"; signed out, removed and "重新登录".
+class SyncKeyNoticesModel : public SyncScreenModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(QString action READ action NOTIFY changed)
+
+public:
+    using SyncScreenModel::SyncScreenModel;
+
+    bool shown() const;
+    bool signedIn() const;
+    QString text() const;
+    QString action() const;
+
+    // "立即检查": the account's sync start again, then a toast of where the device stands.
+    Q_INVOKABLE void checkNow();
+
+private:
+    static QCoro::Task<void> check(QPointer<SyncScreens> screens);
+};

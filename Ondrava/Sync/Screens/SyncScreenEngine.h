@@ -1,0 +1,68 @@
+#pragma once
+
+#include "LinkPairing.h"
+#include "SyncDevice.h"
+#include "SyncEngine.h"
+#include "SyncKeys.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <optional>
+
+// What the sync screens read and ask of the personal circle's engine. The screens talk to
+// this seam so that their view models run over a fake in tests; `SyncEngineScreens` is the
+// one over the real engine.
+class SyncScreenEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual bool isEnabled() const = 0;
+    virtual bool isSyncing() const = 0;
+    virtual bool downloadingImages() const = 0;
+    virtual QString progress() const = 0;
+    virtual QString lastError() const = 0;
+    virtual QDateTime lastSync() const = 0;
+    virtual int pendingCount() const = 0;
+    // The circle moved on without this device.
+    virtual bool cutOff() const = 0;
+    virtual SyncDeviceInfo selfInfo() const = 0;
+    virtual QList<SyncPeer> peers() const = 0;
+    virtual QSet<QString> pendingRemovals() const = 0;
+    virtual QHash<QString, QString> removalErrors() const = 0;
+    virtual std::optional<SyncKeys> keys() const = 0;
+    // The peers that cannot receive a new circle key.
+    virtual QList<SyncPeer> outdatedPeers() const = 0;
+    // The device's own records, other than cards, secrets, provider keys and devices.
+    virtual bool hasLocalData() const = 0;
+    virtual SyncEngine::Diagnostics diagnostics() = 0;
+
+    virtual QCoro::Task<void> syncNow() = 0;
+    virtual void scheduleSync(int delayMs) = 0;
+    virtual void startPathMonitor() = 0;
+    virtual QCoro::Task<void> turnOff(bool sendLast) = 0;
+    // Failures land in `lastError`.
+    virtual QCoro::Task<void> join(SyncKeys keys, bool merge) = 0;
+    virtual QCoro::Task<SyncEngine::LinkSend> sendLink(LinkRequest request) = 0;
+    virtual void renameDevice(const QString &name) = 0;
+    // Throws what the removal failed with.
+    virtual QCoro::Task<void> removeDevice(QString id, bool wipe) = 0;
+    // Writes the keys other devices put into the circle into this device's key stores.
+    virtual void importSecrets() = 0;
+
+    // The user's text of a failure and whether it was the network or the relay's outage.
+    virtual QString errorMessage(std::exception_ptr error) const { return SyncEngine::errorMessage(error); }
+    virtual bool isTransientFailure(std::exception_ptr error) const { return SyncEngine::isTransientFailure(error); }
+
+signals:
+    // Any of the observed fields changed.
+    void changed();
+};

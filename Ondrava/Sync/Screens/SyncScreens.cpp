@@ -1,0 +1,107 @@
+#include "SyncScreens.h"
+
+#include "AppLinks.h"
+#include "AppRouter.h"
+#include "ConnectDeviceModel.h"
+#include "JoinConfirmModel.h"
+#include "OwnerAuthenticator.h"
+#include "SyncKeys.h"
+#include "Toaster.h"
+
+#include <QQmlEngine>
+
+SyncScreens::SyncScreens(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
+{
+    connect(&router(), &AppRouter::pairingChanged, this, &SyncScreens::routesChanged);
+    connect(&router(), &AppRouter::linkingChanged, this, &SyncScreens::routesChanged);
+}
+
+void SyncScreens::registerLinkParsers(AppLinks &links, AppRouter &router,
+                                      std::function<std::optional<LinkRequest>(const QString &)> parseLink)
+{
+    links.addParser([&router](const QString &link) {
+        const std::optional<SyncKeys> keys = parsePairingURL(link);
+        if (!keys)
+            return false;
+        router.setPairing(AppRouter::PairRequest{QUuid::createUuid(), keys->secret});
+        return true;
+    });
+    links.addParser([&router, parseLink](const QString &link) {
+        if (!parseLink || !parseLink(link))
+            return false;
+        router.setLinking(AppRouter::LinkRoute{QUuid::createUuid(), link});
+        return true;
+    });
+}
+
+AppRouter &SyncScreens::router() const
+{
+    return m_config.router ? *m_config.router : AppRouter::shared();
+}
+
+QString SyncScreens::pairingId() const
+{
+    const auto &pairing = router().pairing();
+    return pairing ? pairing->id.toString(QUuid::WithoutBraces) : QString();
+}
+
+QString SyncScreens::linkingId() const
+{
+    const auto &linking = router().linking();
+    return linking ? linking->id.toString(QUuid::WithoutBraces) : QString();
+}
+
+JoinConfirmModel *SyncScreens::makeJoinModel()
+{
+    const auto &pairing = router().pairing();
+    const std::optional<SyncKeys> keys = pairing ? SyncKeys::fromSecret(pairing->secret) : std::nullopt;
+    if (!keys)
+        return nullptr;
+    auto *model = new JoinConfirmModel(*keys);
+    model->setServices(this);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+    return model;
+}
+
+ConnectDeviceModel *SyncScreens::makeConnectModel()
+{
+    const auto &linking = router().linking();
+    std::optional<LinkRequest> request;
+    if (linking && m_config.parseLink)
+        request = m_config.parseLink(linking->link);
+    auto *model = new ConnectDeviceModel(request);
+    model->setServices(this);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+    return model;
+}
+
+void SyncScreens::closePairing()
+{
+    router().setPairing(std::nullopt);
+}
+
+void SyncScreens::closeLinking()
+{
+    router().setLinking(std::nullopt);
+}
+
+QDateTime SyncScreens::now() const
+{
+    return m_config.now ? m_config.now() : QDateTime::currentDateTimeUtc();
+}
+
+void SyncScreens::toast(const QString &text) const
+{
+    if (m_config.toast)
+        m_config.toast(text);
+    else
+        Toaster::shared()->show(text);
+}
+
+void SyncScreens::authenticate(const QString &reason, QObject *context, std::function<void(bool)> done) const
+{
+    if (m_config.authenticate)
+        m_config.authenticate(reason, context, std::move(done));
+    else
+        OwnerAuthenticator::shared().authenticateOwner(reason, context, std::move(done));
+}

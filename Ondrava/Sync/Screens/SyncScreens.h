@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+#include "LinkPairing.h"
+
+class AppDefaults;
+class AppLinks;
+class AppRouter;
+class ConnectDeviceModel;
+class JoinConfirmModel;
+class SyncAccount;
+class SyncScreenEngine;
+
+// What the sync screens and sheets are built over: the personal circle's engine, the cloud
+// account, the owner check and the clock. The main window holds one; each view model of the
+// module takes it as its `services`.
+class SyncScreens : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    // The router's pairing and device-link requests; empty while none waits.
+    Q_PROPERTY(QString pairingId READ pairingId NOTIFY routesChanged)
+    Q_PROPERTY(QString linkingId READ linkingId NOTIFY routesChanged)
+
+public:
+    struct Config
+    {
+        SyncScreenEngine *engine = nullptr;
+        SyncAccount *account = nullptr;
+        AppDefaults *defaults = nullptr;
+        // The wall clock unless a test sets one.
+        std::function<QDateTime()> now;
+        // The application's toast unless a test sets one.
+        std::function<void(const QString &)> toast;
+        // Asks the owner with the reason; `done` runs once with true when confirmed. The
+        // platform's owner check unless a test sets one.
+        std::function<void(const QString &reason, QObject *context, std::function<void(bool)> done)> authenticate;
+        // The family circle: whether this device takes part, and the family's name.
+        std::function<bool()> familyOn;
+        std::function<QString()> familyName;
+        // A scheduling pass of the reminders after a join brought records.
+        std::function<void()> reschedule;
+        // Leaves a just-joined mark for a list ("devices" → "self").
+        std::function<void(const QString &list, const QString &key)> markJustJoined;
+        // Where opened links leave their requests; the application's unless a test sets one.
+        AppRouter *router = nullptr;
+        // The request of a device link; none for any other text.
+        std::function<std::optional<LinkRequest>(const QString &)> parseLink;
+    };
+
+    // The program's link handler takes pairing links first, then device links, each into
+    // its router field.
+    static void registerLinkParsers(AppLinks &links, AppRouter &router,
+                                    std::function<std::optional<LinkRequest>(const QString &)> parseLink);
+
+    explicit SyncScreens(Config config, QObject *parent = nullptr);
+
+    SyncScreenEngine *engine() const { return m_config.engine; }
+    SyncAccount *account() const { return m_config.account; }
+    AppDefaults *defaults() const { return m_config.defaults; }
+    QDateTime now() const;
+    void toast(const QString &text) const;
+    void authenticate(const QString &reason, QObject *context, std::function<void(bool)> done) const;
+    bool familyOn() const { return m_config.familyOn && m_config.familyOn(); }
+    QString familyName() const { return m_config.familyName ? m_config.familyName() : QString(); }
+    void markJustJoined(const QString &list, const QString &key) const
+    {
+        if (m_config.markJustJoined)
+            m_config.markJustJoined(list, key);
+    }
+    void reschedule() const
+    {
+        if (m_config.reschedule)
+            m_config.reschedule();
+    }
+
+    QString pairingId() const;
+    QString linkingId() const;
+    // The sheets' models for the waiting requests, owned by the sheet that asks.
+    Q_INVOKABLE JoinConfirmModel *makeJoinModel();
+    Q_INVOKABLE ConnectDeviceModel *makeConnectModel();
+    Q_INVOKABLE void closePairing();
+    Q_INVOKABLE void closeLinking();
+
+signals:
+    void routesChanged();
+
+private:
+    AppRouter &router() const;
+
+    Config m_config;
+};

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "RelayClient.h"
+#include "SyncAccount.h"
+#include "SyncScreenEngine.h"
+#include "SyncScreens.h"
+
+#include <QStringList>
+#include <QTimeZone>
+
+#include <functional>
+#include <memory>
+
+// The engine as the screens see it, with every field settable and every call recorded.
+class FakeSyncEngine : public SyncScreenEngine
+{
+    Q_OBJECT
+
+public:
+    bool enabled = true;
+    bool syncing = false;
+    bool images = false;
+    QString progressText;
+    QString error;
+    QDateTime last;
+    int pending = 0;
+    bool isCutOff = false;
+    SyncDeviceInfo self{QStringLiteral("书房的电脑"), QStringLiteral("ThinkPad X1"), QStringLiteral("linux"), QStringLiteral("1.0")};
+    QList<SyncPeer> peerList;
+    QSet<QString> removing;
+    QHash<QString, QString> errors;
+    std::optional<SyncKeys> circle = SyncKeys::fromSecret(QByteArray(32, '\x01'));
+    QList<SyncPeer> outdated;
+    bool localData = false;
+    SyncEngine::Diagnostics snapshot;
+    int snapshots = 0;
+
+    QStringList calls;
+    // What removeDevice throws; none succeeds.
+    std::exception_ptr removalFailure;
+    SyncEngine::LinkSend linkResult{SyncEngine::LinkSendResult::sent, {}};
+    // The error a join leaves behind.
+    QString joinError;
+
+    bool isEnabled() const override { return enabled; }
+    bool isSyncing() const override { return syncing; }
+    bool downloadingImages() const override { return images; }
+    QString progress() const override { return progressText; }
+    QString lastError() const override { return error; }
+    QDateTime lastSync() const override { return last; }
+    int pendingCount() const override { return pending; }
+    bool cutOff() const override { return isCutOff; }
+    SyncDeviceInfo selfInfo() const override { return self; }
+    QList<SyncPeer> peers() const override { return peerList; }
+    QSet<QString> pendingRemovals() const override { return removing; }
+    QHash<QString, QString> removalErrors() const override { return errors; }
+    std::optional<SyncKeys> keys() const override { return circle; }
+    QList<SyncPeer> outdatedPeers() const override { return outdated; }
+    bool hasLocalData() const override { return localData; }
+    SyncEngine::Diagnostics diagnostics() override
+    {
+        ++snapshots;
+        return snapshot;
+    }
+
+    QCoro::Task<void> syncNow() override
+    {
+        calls << QStringLiteral("syncNow");
+        co_return;
+    }
+    void scheduleSync(int delayMs) override { calls << QStringLiteral("schedule %1").arg(delayMs); }
+    void startPathMonitor() override { calls << QStringLiteral("pathMonitor"); }
+    QCoro::Task<void> turnOff(bool sendLast) override
+    {
+        calls << QStringLiteral("turnOff %1").arg(sendLast);
+        enabled = false;
+        emit changed();
+        co_return;
+    }
+    QCoro::Task<void> join(SyncKeys keys, bool merge) override
+    {
+        calls << QStringLiteral("join %1 %2").arg(keys.circleId.left(8)).arg(merge);
+        error = joinError;
+        circle = keys;
+        enabled = true;
+        emit changed();
+        co_return;
+    }
+    QCoro::Task<SyncEngine::LinkSend> sendLink(LinkRequest request) override
+    {
+        calls << QStringLiteral("sendLink %1").arg(request.deviceName);
+        co_return linkResult;
+    }
+    void renameDevice(const QString &name) override { calls << QStringLiteral("rename [%1]").arg(name); }
+    QCoro::Task<void> removeDevice(QString id, bool wipe) override
+    {
+        calls << QStringLiteral("remove %1 %2").arg(id).arg(wipe);
+        if (removalFailure)
+            std::rethrow_exception(removalFailure);
+        co_return;
+    }
+    void importSecrets() override { calls << QStringLiteral("importSecrets"); }
+
+    void announce() { emit changed(); }
+};
+
+class FakeAccount : public SyncAccount
+{
+    Q_OBJECT
+
+public:
+    QString signedIn;
+    QString startError;
+    std::exception_ptr failure;
+    QStringList calls;
+    // Runs inside retrySyncStart before it returns.
+    std::function<void()> onRetry;
+
+    QString email() const override { return signedIn; }
+    QString syncStartError() const override { return startError; }
+    QCoro::Task<void> retrySyncStart() override
+    {
+        calls << QStringLiteral("retry");
+        if (onRetry)
+            onRetry();
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return;
+    }
+    QCoro::Task<void> rebuildCircle() override
+    {
+        calls << QStringLiteral("rebuild");
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return;
+    }
+    QCoro::Task<void> revokeDevice(QString id) override
+    {
+        calls << QStringLiteral("revoke %1").arg(id);
+        co_return;
+    }
+};
+
+// The services over the fakes, with a fixed clock, recorded toasts and an owner check that
+// answers as told.
+struct FakeScreens
+{
+    FakeSyncEngine engine;
+    FakeAccount account;
+    QDateTime now = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    QStringList toasts;
+    QStringList reasons;
+    bool ownerConfirms = true;
+    bool familyOn = false;
+    QString familyName;
+    int reschedules = 0;
+    std::unique_ptr<SyncScreens> services;
+
+    explicit FakeScreens(AppDefaults *defaults = nullptr)
+    {
+        SyncScreens::Config config;
+        config.engine = &engine;
+        config.account = &account;
+        config.defaults = defaults;
+        config.now = [this] { return now; };
+        config.toast = [this](const QString &text) { toasts << text; };
+        config.authenticate = [this](const QString &reason, QObject *, std::function<void(bool)> done) {
+            reasons << reason;
+            done(ownerConfirms);
+        };
+        config.familyOn = [this] { return familyOn; };
+        config.familyName = [this] { return familyName; };
+        config.reschedule = [this] { ++reschedules; };
+        services = std::make_unique<SyncScreens>(std::move(config));
+    }
+};
+
+inline SyncPeer peer(const QString &id, const QDateTime &seen, const QString &name, const QString &model = {},
+                     const QString &platform = QStringLiteral("linux"), bool registered = true)
+{
+    return SyncPeer{id, seen, SyncDeviceInfo{name, model, platform, QStringLiteral("1.0")}, registered};
+}

@@ -1,0 +1,154 @@
+#include "SyncScreensFakes.h"
+
+#include "AppDefaults.h"
+#include "AppLanguage.h"
+#include "Eventually.h"
+#include "QmlTestHelpers.h"
+#include "SyncSectionModel.h"
+#include "TestEnvironment.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray scene(const QByteArray &body)
+{
+    return "import QtQuick\nimport Ondrava.Kit\nimport Ondrava.Sync\nItem {\nrequired property var services\n" + body + "\n}\n";
+}
+
+struct SyncScene : OffscreenScene
+{
+    SyncScene(const QByteArray &body, SyncScreens *services, QSize size = QSize(560, 1400))
+        : OffscreenScene(scene(body), QUrl(QStringLiteral("qrc:/sync-screens-test/Scene.qml")),
+                         {{QStringLiteral("services"), QVariant::fromValue(services)}}, size)
+    {
+    }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+};
+
+} // namespace
+
+class SyncViewsTest : public OndravaTest
+{
+protected:
+    LanguageOverride chinese{QStringLiteral("zh")};
+    AppDefaults defaults{env.defaultsFile()};
+    FakeScreens screens{&defaults};
+
+    void fillCircle()
+    {
+        screens.engine.last = screens.now.addSecs(-90);
+        screens.engine.pending = 3;
+        screens.engine.peerList = {peer(QStringLiteral("p1"), screens.now.addSecs(-60), QStringLiteral("客厅的电脑"), QStringLiteral("OptiPlex")),
+                                   peer(QStringLiteral("p2"), screens.now.addDays(-40), QString(), {}, QStringLiteral("android"), false),
+                                   peer(QStringLiteral("p3"), screens.now.addSecs(-600), QStringLiteral("iPad"), {}, QStringLiteral("ios"))};
+        screens.engine.removing = {QStringLiteral("p3")};
+        screens.engine.errors = {{QStringLiteral("p3"), QStringLiteral("网络错误")}};
+        screens.engine.snapshot.records = {{QStringLiteral("亲友"), 12}, {QStringLiteral("证件"), 3}};
+        screens.engine.snapshot.outbox = {{QStringLiteral("记账"), 2}};
+    }
+};
+
+// Every view of the module loads offscreen, light and dark, in the states it has, without a warning.
+TEST_F(SyncViewsTest, EveryViewLoadsWithoutWarnings)
+{
+    fillCircle();
+    const QList<QPair<QString, QByteArray>> views = {
+        {u"SyncSection on"_qs, "SyncSection { objectName: \"view\"; width: 520; services: parent.services }"},
+        {u"RenameDeviceSheet"_qs, "RenameDeviceSheet { objectName: \"view\"; width: 420; height: 400; services: parent.services }"},
+        {u"DeviceRemovalSheet"_qs, "DeviceRemovalSheet { objectName: \"view\"; width: 440; height: 500; services: parent.services; deviceId: \"p1\" }"},
+        {u"SyncDetailSheet status"_qs, "SyncDetailSheet { objectName: \"view\"; width: 480; height: 900; services: parent.services }"},
+        {u"SyncDetailSheet outbox"_qs, "SyncDetailSheet { objectName: \"view\"; width: 480; height: 600; services: parent.services; kind: \"outbox\" }"},
+        {u"SyncKeyNotices"_qs, "SyncKeyNotices { objectName: \"view\"; width: 480; services: parent.services }"},
+        {u"SyncNoticeCard"_qs, "SyncNoticeCard { objectName: \"view\"; width: 300; text: \"一句很长的话，一句很长的话，一句很长的话\"; action: \"知道了\"; inset: true }"},
+        {u"SyncIllustration"_qs, "SyncIllustration { objectName: \"view\"; width: 520 }"},
+        {u"DeviceListGroup"_qs, "DeviceListGroup { objectName: \"view\"; width: 480; joinHint: \"x\" }"},
+    };
+    for (const auto &[name, body] : views) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE((name + (dark ? u" dark"_qs : u" light"_qs)).toStdString());
+            WarningCollector warnings;
+            {
+                SyncScene s("Component.onCompleted: Theme.dark = " + QByteArray(dark ? "true" : "false") + "\n" + body,
+                            screens.services.get());
+                ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+                ASSERT_TRUE(s.find(u"view"_qs));
+                s.settle(60);
+            }
+            EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+        }
+    }
+    screens.engine.enabled = false;
+    screens.engine.isCutOff = true;
+    WarningCollector warnings;
+    {
+        SyncScene s("Column { width: 520; SyncSection { services: parent.parent.services }"
+                    " SyncKeyNotices { services: parent.parent.services } }",
+                    screens.services.get());
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(60);
+        EXPECT_TRUE(s.shown(u"sync-starting"_qs));
+        EXPECT_TRUE(s.shown(u"cut-off"_qs));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// The on face: status rows, the devices with rename, remove and a removal under way; the
+// rows open their sheets; "关闭同步" only while signed out.
+TEST_F(SyncViewsTest, SectionShowsTheCircleAndOpensItsSheets)
+{
+    fillCircle();
+    WarningCollector warnings;
+    {
+        SyncScene s("SyncSection { objectName: \"view\"; width: 520; services: parent.services }", screens.services.get());
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(60);
+        EXPECT_TRUE(screens.engine.calls.contains(u"syncNow"_qs));
+        EXPECT_TRUE(s.shown(u"sync-status-row"_qs));
+        EXPECT_FALSE(s.shown(u"sync-starting"_qs));
+        EXPECT_TRUE(s.shown(u"device-self"_qs));
+        EXPECT_TRUE(s.shown(u"device-p1"_qs));
+        EXPECT_TRUE(s.shown(u"device-p2"_qs));
+        QQuickItem *removing = s.find(u"device-p3"_qs)->findChild<QQuickItem *>(u"device-removing"_qs);
+        ASSERT_TRUE(removing);
+        EXPECT_TRUE(removing->isVisible());
+        EXPECT_FALSE(s.find(u"device-p1"_qs)->findChild<QQuickItem *>(u"device-removing"_qs)->isVisible());
+        EXPECT_FALSE(s.shown(u"devices-empty"_qs));
+        EXPECT_TRUE(s.shown(u"sync-turn-off"_qs));
+        EXPECT_FALSE(s.shown(u"sync-join-hint"_qs));
+
+        QQuickItem *view = s.find(u"view"_qs);
+        view->setProperty("detailKind", u"outbox"_qs);
+        s.settle(60);
+        ASSERT_TRUE(s.find(u"detail-outbox"_qs));
+        view->setProperty("detailKind", QString());
+        view->setProperty("removingId", u"p1"_qs);
+        s.settle(60);
+        ASSERT_TRUE(s.shown(u"remove-keep"_qs));
+        QMetaObject::invokeMethod(s.find(u"remove-keep"_qs), "press");
+        s.settle(30);
+        ASSERT_TRUE(s.shown(u"confirm"_qs));
+        QMetaObject::invokeMethod(s.find(u"confirm"_qs), "press");
+        ASSERT_EVENTUALLY(view->property("removingId").toString().isEmpty());
+        EXPECT_TRUE(screens.engine.calls.contains(u"remove p1 0"_qs));
+
+        screens.account.signedIn = QStringLiteral("me@example.com");
+        screens.account.changed();
+        s.settle(30);
+        EXPECT_FALSE(s.shown(u"sync-turn-off"_qs));
+        EXPECT_TRUE(s.shown(u"sync-join-hint"_qs));
+
+        screens.engine.syncing = true;
+        screens.engine.announce();
+        s.settle(30);
+        EXPECT_TRUE(s.shown(u"sync-loading"_qs));
+        EXPECT_FALSE(s.shown(u"sync-status-row"_qs));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
