@@ -68,7 +68,7 @@ CloudAccount::CloudAccount(AppSettings *settings, SyncEngine *sync, CloudClient 
     m_expired = m_defaults.boolean(kExpired);
     m_methods = m_defaults.stringList(kMethods);
     // Read where the keyring answers at once; a locked one is settled by the first check.
-    if (m_email && isPasswordAccount(m_methods) && m_defaults.contains(kMethods)) {
+    if (m_email && m_methods.contains(QStringLiteral("password")) && !m_hooks.readSecret) {
         const KeychainRead read = keychainRead(QString::fromLatin1(wrapAccount));
         if (read.status != SecretStore::Status::unavailable) {
             const auto key = CloudCrypto::fromBase64Url(read.text);
@@ -158,12 +158,42 @@ QVariantList CloudAccount::linkAskRows() const
     return rows;
 }
 
+QCoro::Task<KeychainRead> CloudAccount::readSecret(const QString &account) const
+{
+    if (m_hooks.readSecret) {
+        QCoro::Task<KeychainRead> reading = m_hooks.readSecret(account);
+        const KeychainRead read = co_await reading;
+        co_return read;
+    }
+    QCoro::Task<KeychainRead> reading = ServiceKeys::shared().load(account);
+    const KeychainRead read = co_await reading;
+    co_return read;
+}
+
 QCoro::Task<QString> CloudAccount::token() const
 {
     // Read anew for every request: another flow may have replaced it meanwhile.
-    QCoro::Task<KeychainRead> reading = ServiceKeys::shared().load(QStringLiteral("provider.%1.key").arg(serviceId));
+    QCoro::Task<KeychainRead> reading = readSecret(QStringLiteral("provider.%1.key").arg(serviceId));
     const KeychainRead read = co_await reading;
     co_return read.text;
+}
+
+void CloudAccount::writeToken(const QString &text)
+{
+    if (m_hooks.writeSecret)
+        m_hooks.writeSecret(QStringLiteral("provider.%1.key").arg(serviceId), text);
+    else if (m_settings)
+        m_settings->saveProvider(QString::fromLatin1(serviceId), text, true);
+    else
+        AppSettings::saveKey(QString::fromLatin1(serviceId), text, true);
+}
+
+void CloudAccount::writeWrap(const QString &text)
+{
+    if (m_hooks.writeSecret)
+        m_hooks.writeSecret(QString::fromLatin1(wrapAccount), text);
+    else
+        AppSettings::storeKey(text, QString::fromLatin1(wrapAccount));
 }
 
 QString CloudAccount::device() const
@@ -239,7 +269,7 @@ void CloudAccount::adopt(const CloudSession &session, const std::optional<QByteA
     m_defaults.setValue(kEmail, session.account.email);
     m_defaults.setValue(kRev, session.account.bundleRev);
     m_defaults.remove(kLast);
-    AppSettings::storeKey(wrapKey ? CloudCrypto::base64Url(*wrapKey) : QString(), QString::fromLatin1(wrapAccount));
+    writeWrap(wrapKey ? CloudCrypto::base64Url(*wrapKey) : QString());
     QStringList methods;
     if (session.account.methods)
         methods = *session.account.methods;
@@ -248,10 +278,7 @@ void CloudAccount::adopt(const CloudSession &session, const std::optional<QByteA
     setMethods(methods);
     m_defaults.setValue(kMethods, methods);
     setNeedsPassword(!wrapKey && methods.contains(QStringLiteral("password")));
-    if (m_settings)
-        m_settings->saveProvider(QString::fromLatin1(serviceId), session.token, true);
-    else
-        AppSettings::saveKey(QString::fromLatin1(serviceId), session.token, true);
+    writeToken(session.token);
     setEmail(session.account.email);
     setConflict(false);
     m_defaults.remove(kExpired);
@@ -274,11 +301,8 @@ void CloudAccount::clear(bool expired)
     setNeedsPassword(false);
     cancelLink();
     setLinkAsks({});
-    AppSettings::storeKey(QString(), QString::fromLatin1(wrapAccount));
-    if (m_settings)
-        m_settings->saveProvider(QString::fromLatin1(serviceId), QString(), true);
-    else
-        AppSettings::saveKey(QString::fromLatin1(serviceId), QString(), true);
+    writeWrap(QString());
+    writeToken(QString());
     setEmail(std::nullopt);
     if (m_conflict) {
         m_conflict = false;
@@ -293,7 +317,7 @@ void CloudAccount::clear(bool expired)
 
 QCoro::Task<CloudAccount::StoredWrap> CloudAccount::storedWrapKey() const
 {
-    QCoro::Task<KeychainRead> reading = ServiceKeys::shared().load(QString::fromLatin1(wrapAccount));
+    QCoro::Task<KeychainRead> reading = readSecret(QString::fromLatin1(wrapAccount));
     const KeychainRead read = co_await reading;
     if (read.status == SecretStore::Status::unavailable)
         co_return StoredWrap{WrapRead::unavailable, {}};
@@ -494,11 +518,8 @@ QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newP
         SecureBytes::wipe(*plain);
     }
     const QString newToken = co_await m_client.changePassword(bearer, body);
-    AppSettings::storeKey(CloudCrypto::base64Url(newKeys.wrapKey), QString::fromLatin1(wrapAccount));
-    if (m_settings)
-        m_settings->saveProvider(QString::fromLatin1(serviceId), newToken, true);
-    else
-        AppSettings::saveKey(QString::fromLatin1(serviceId), newToken, true);
+    writeWrap(CloudCrypto::base64Url(newKeys.wrapKey));
+    writeToken(newToken);
     setNeedsPassword(false);
     co_await serialized([this]() -> QCoro::Task<void> { co_await refresh(false); });
 }
@@ -562,11 +583,8 @@ QCoro::Task<void> CloudAccount::unlockSync(QString password)
     const CloudKdf kdf = co_await m_client.prelogin(email);
     const CloudCrypto::Keys keys = co_await CloudCrypto::deriveKeys(password, kdf);
     const CloudSession session = co_await m_client.login(email, keys.authKey, device());
-    if (m_settings)
-        m_settings->saveProvider(QString::fromLatin1(serviceId), session.token, true);
-    else
-        AppSettings::saveKey(QString::fromLatin1(serviceId), session.token, true);
-    AppSettings::storeKey(CloudCrypto::base64Url(keys.wrapKey), QString::fromLatin1(wrapAccount));
+    writeToken(session.token);
+    writeWrap(CloudCrypto::base64Url(keys.wrapKey));
     setNeedsPassword(false);
     m_defaults.setValue(kFresh, true);
     co_await serialized([this]() -> QCoro::Task<void> { co_await refresh(true); });

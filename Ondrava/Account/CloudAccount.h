@@ -4,6 +4,7 @@
 #include "CloudClient.h"
 
 #include "AsyncLock.h"
+#include "ServiceKeys.h"
 
 #include <QObject>
 #include <QPointer>
@@ -75,6 +76,10 @@ public:
         std::function<qint64()> clock;
         // The pause between link polls and between the passes after an allow.
         std::function<QCoro::Task<void>(int ms)> sleep;
+        // The keyring items of the token and the wrap key; the model services' keys unless
+        // given (two devices in one test process each keep their own).
+        std::function<QCoro::Task<KeychainRead>(QString account)> readSecret;
+        std::function<bool(QString account, QString text)> writeSecret;
     };
 
     // Keys of the user defaults and the keyring.
@@ -218,6 +223,9 @@ private:
     };
 
     QCoro::Task<QString> token() const;
+    QCoro::Task<KeychainRead> readSecret(const QString &account) const;
+    void writeToken(const QString &text);
+    void writeWrap(const QString &text);
     QString device() const;
     qint64 now() const;
     QCoro::Task<void> sleep(int ms) const;
