@@ -2,6 +2,7 @@
 
 #include "BundleDecision.h"
 #include "CloudClient.h"
+#include "OAuthSignIn.h"
 
 #include "AsyncLock.h"
 #include "ServiceKeys.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
@@ -28,7 +30,10 @@ class AppSettings;
 class CloudAccount : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built once by the application container")
     Q_PROPERTY(bool configured READ isConfigured NOTIFY configuredChanged)
+    Q_PROPERTY(SyncEngine *sync READ sync CONSTANT)
     Q_PROPERTY(QString email READ emailText NOTIFY emailChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY emailChanged)
     Q_PROPERTY(QString displayEmail READ displayEmailText NOTIFY emailChanged)
@@ -96,6 +101,9 @@ public:
     // A new service address (the setting changed).
     void setClient(CloudClient client);
     SyncEngine *sync() const { return m_sync; }
+    // The provider steps of Apple and Google sign-in, when the container made them.
+    OAuthSignIn *oauth() const { return m_oauth; }
+    void setOAuth(OAuthSignIn *oauth) { m_oauth = oauth; }
 
     bool isConfigured() const { return m_client.isConfigured(); }
     std::optional<QString> email() const { return m_email; }
@@ -253,6 +261,7 @@ private:
 
     AppSettings *m_settings = nullptr;
     QPointer<SyncEngine> m_sync;
+    QPointer<OAuthSignIn> m_oauth;
     CloudClient m_client;
     AppDefaults &m_defaults;
     Hooks m_hooks;
