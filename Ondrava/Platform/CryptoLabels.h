@@ -1,6 +1,10 @@
 #pragma once
 
-// Fixed texts that every device of a circle or a pairing must derive with; changing one
+#include <QByteArray>
+#include <QString>
+
+// Fixed texts that every device of a circle or a pairing feeds into its key derivations and
+// digests. Keys and codes made with them travel between devices and versions: changing one
 // cuts this device off from every other.
 namespace CryptoLabels {
 
@@ -13,10 +17,23 @@ inline constexpr char circleRekey[] = "ondrava/circle-rekey";
 inline constexpr char familyRekey[] = "ondrava/family-rekey";
 
 // Pair codes: HKDF salt, the labels of the channel and the request key, and the prefix of
-// the four-digit comparison code.
+// the digest behind the four-digit comparison code both devices show.
 inline constexpr char pairSalt[] = "ondrava/pair-salt/1";
 inline constexpr char pairChannel[] = "channel";
 inline constexpr char pairRequest[] = "req";
 inline constexpr char pairSas[] = "ondrava/pair-sas/1";
+
+// HKDF infos of the two keys an account password yields, and the associated data of the
+// sealed account bundle.
+inline constexpr char accountAuth[] = "ondrava/account-auth/1";
+inline constexpr char accountWrap[] = "ondrava/account-wrap/1";
+inline constexpr char accountBundle[] = "ondrava/account-bundle/1";
+// Digest label of the second code an allowing device shows, made from the sent secret
+// and the requester's public key.
+inline constexpr char linkConfirm[] = "ondrava/link-confirm/1";
+
+// Four decimal digits: the first 4 bytes of SHA-256(pairSas followed by the requester's raw
+// public key), big-endian, modulo 10000, with leading zeros.
+QString pairCode(const QByteArray &publicKey);
 
 } // namespace CryptoLabels

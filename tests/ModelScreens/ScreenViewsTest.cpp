@@ -35,7 +35,6 @@ TEST_F(ScreenViewsTest, EveryViewLoadsWithoutWarnings)
         {u"SearchFallbackSheet"_qs, "SearchFallbackSheet { objectName: \"view\"; width: 460; services: parent.services }"},
         {u"ModelPickerSheet"_qs, "ModelPickerSheet { objectName: \"view\"; ids: [\"a\", \"b\"]; selected: \"a\" }"},
         {u"ProviderPickerList"_qs, "ProviderPickerList { objectName: \"view\"; width: 400; noneLabel: \"none\" }"},
-        {u"KeyField"_qs, "KeyField { objectName: \"view\"; width: 400; label: \"API Key\" }"},
         {u"MoreModelsRow"_qs, "MoreModelsRow { objectName: \"view\"; width: 400; count: 13 }"},
         {u"PickerRow"_qs, "PickerRow { objectName: \"view\"; width: 400; title: \"t\"; hint: \"h\"; selected: true }"},
         {u"ProviderSearchBox"_qs, "ProviderSearchBox { objectName: \"view\"; width: 400; query: \"x\" }"},

@@ -260,4 +260,15 @@
         <translation>Done</translation>
     </message>
 </context>
+<context>
+    <name>KeyField</name>
+    <message>
+        <source>隐藏</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+</context>
 </TS>

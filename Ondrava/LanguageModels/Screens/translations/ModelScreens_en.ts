@@ -13,17 +13,6 @@
     </message>
 </context>
 <context>
-    <name>KeyField</name>
-    <message>
-        <source>隐藏</source>
-        <translation>Hide</translation>
-    </message>
-    <message>
-        <source>显示</source>
-        <translation>Show</translation>
-    </message>
-</context>
-<context>
     <name>ModelPickerSheet</name>
     <message>
         <source>选择模型</source>

@@ -1,0 +1,285 @@
+#pragma once
+
+#include "BundleDecision.h"
+#include "CloudClient.h"
+#include "OAuthSignIn.h"
+
+#include "AsyncLock.h"
+#include "ServiceKeys.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+class AppDefaults;
+class AppSettings;
+#include "SyncEngine.h"
+
+// The cloud account on this device: whether it is signed in, what the account and this
+// device's sync circle say about each other, and every account operation. One object for
+// the process, on the GUI thread; the screens read its properties.
+class CloudAccount : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built once by the application container")
+    Q_PROPERTY(bool configured READ isConfigured NOTIFY configuredChanged)
+    Q_PROPERTY(SyncEngine *sync READ sync CONSTANT)
+    Q_PROPERTY(QString email READ emailText NOTIFY emailChanged)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY emailChanged)
+    Q_PROPERTY(QString displayEmail READ displayEmailText NOTIFY emailChanged)
+    Q_PROPERTY(bool conflict READ conflict NOTIFY conflictChanged)
+    Q_PROPERTY(bool expired READ expired NOTIFY expiredChanged)
+    Q_PROPERTY(bool familyBlock READ familyBlock NOTIFY familyBlockChanged)
+    Q_PROPERTY(QStringList methods READ methods NOTIFY methodsChanged)
+    Q_PROPERTY(bool passwordAccount READ passwordAccount NOTIFY methodsChanged)
+    Q_PROPERTY(bool needsPassword READ needsPassword NOTIFY needsPasswordChanged)
+    Q_PROPERTY(QString syncStartError READ syncStartError NOTIFY syncStartErrorChanged)
+    Q_PROPERTY(QString keyProblem READ keyProblem NOTIFY keyProblemChanged)
+    Q_PROPERTY(bool linkWaiting READ linkWaiting NOTIFY linkWaitChanged)
+    Q_PROPERTY(QString linkSas READ linkSas NOTIFY linkWaitChanged)
+    Q_PROPERTY(QString linkConfirmCode READ linkConfirmCode NOTIFY linkWaitChanged)
+    Q_PROPERTY(bool linkFailed READ linkFailed NOTIFY linkFailedChanged)
+    Q_PROPERTY(QVariantList linkAsks READ linkAskRows NOTIFY linkAsksChanged)
+    Q_PROPERTY(QString allowedNotice READ allowedNotice NOTIFY allowedNoticeChanged)
+
+public:
+    // This device's open link request.
+    struct LinkWait
+    {
+        QString id;
+        QString sas;
+        qint64 expiresAt = 0; // milliseconds since 1970
+        friend bool operator==(const LinkWait &, const LinkWait &) = default;
+    };
+
+    // Thrown by the sign-out when the other devices could not be told that this one leaves.
+    struct LeaveNotSent : std::runtime_error
+    {
+        LeaveNotSent() : std::runtime_error("departure not announced") {}
+    };
+
+    // What the account needs of the sync circles beyond the personal engine's own calls;
+    // the container fills them. Unset ones do nothing (a device without a family circle).
+    struct Hooks
+    {
+        // Tells the circle this device leaves, within the limit; true when it was sent.
+        std::function<QCoro::Task<bool>(int limitMs)> announceLeave;
+        // Erases this device's records (after sync was turned off).
+        std::function<QCoro::Task<void>()> eraseRecords;
+        std::function<bool()> inFamily;
+        // Milliseconds since 1970.
+        std::function<qint64()> clock;
+        // The pause between link polls and between the passes after an allow.
+        std::function<QCoro::Task<void>(int ms)> sleep;
+        // The keyring items of the token and the wrap key; the model services' keys unless
+        // given (two devices in one test process each keep their own).
+        std::function<QCoro::Task<KeychainRead>(QString account)> readSecret;
+        std::function<bool(QString account, QString text)> writeSecret;
+    };
+
+    // Keys of the user defaults and the keyring.
+    static constexpr char wrapAccount[] = "cloud.wrap";
+    static constexpr char serviceId[] = "ondrava_cloud";
+    // The synthetic addresses of accounts made through Apple or Google.
+    static constexpr char syntheticDomain[] = "@accounts.ondrava.invalid";
+
+    CloudAccount(AppSettings *settings, SyncEngine *sync, CloudClient client, AppDefaults &defaults, Hooks hooks = {},
+                 QObject *parent = nullptr);
+    ~CloudAccount() override;
+
+    const CloudClient &client() const { return m_client; }
+    // A new service address (the setting changed).
+    void setClient(CloudClient client);
+    SyncEngine *sync() const { return m_sync; }
+    // The provider steps of Apple and Google sign-in, when the container made them.
+    OAuthSignIn *oauth() const { return m_oauth; }
+    void setOAuth(OAuthSignIn *oauth) { m_oauth = oauth; }
+
+    bool isConfigured() const { return m_client.isConfigured(); }
+    std::optional<QString> email() const { return m_email; }
+    QString emailText() const { return m_email.value_or(QString()); }
+    bool signedIn() const { return m_email.has_value(); }
+    QString displayEmailText() const { return m_email ? displayEmail(*m_email) : QString(); }
+    bool conflict() const { return m_conflict; }
+    bool expired() const { return m_expired; }
+    bool familyBlock() const { return m_familyBlock; }
+    QStringList methods() const { return m_methods; }
+    bool passwordAccount() const { return isPasswordAccount(m_methods); }
+    bool needsPassword() const { return m_needsPassword; }
+    QString syncStartError() const { return m_syncStartError; }
+    QString keyProblem() const { return m_keyProblem; }
+    std::optional<LinkWait> linkWait() const { return m_linkWait; }
+    bool linkWaiting() const { return m_linkWait.has_value(); }
+    QString linkSas() const { return m_linkWait ? m_linkWait->sas : QString(); }
+    QString linkConfirmCode() const { return m_pendingJoin ? m_pendingJoin->code : QString(); }
+    bool linkFailed() const { return m_linkFailed; }
+    QList<CloudLinkAsk> linkAsks() const { return m_linkAsks; }
+    QVariantList linkAskRows() const;
+    QString allowedNotice() const { return m_allowedNotice; }
+
+    static bool isPasswordAccount(const QStringList &methods);
+    static QString normalizedEmail(const QString &typed);
+    static QString displayEmail(const QString &address);
+    static QString keyFingerprint(const QByteArray &secret);
+    // The code shown for an ask's public key, "----" when it is no 32-byte key.
+    static QString comparisonCode(const QString &epk);
+    // A device name fit for an alert: no control characters, at most 64 characters.
+    static QString cleanDeviceName(const QString &name);
+    // The second code: proves to both people that the secret went to the device that asked.
+    static QString confirmationCode(const QByteArray &secret, const QByteArray &requesterKey);
+
+    // ---- state
+    void adopt(const CloudSession &session, const std::optional<QByteArray> &wrapKey);
+    void clear(bool expired);
+    void setConflict(bool value);
+    bool inFamily() const;
+    enum class WrapRead { found, missing, unavailable };
+    struct StoredWrap
+    {
+        WrapRead status = WrapRead::missing;
+        QByteArray key;
+    };
+    QCoro::Task<StoredWrap> storedWrapKey() const;
+    void cancelLink();
+    QCoro::Task<void> startSync(bool fresh, bool wait);
+
+    // ---- sign-in
+    QCoro::Task<void> signIn(QString email, QString password, bool wait);
+    QCoro::Task<void> signInWithCode(QString email, QString code, bool wait);
+    QCoro::Task<void> registerAccount(QString email, QString password, QString code, bool wait);
+    QCoro::Task<void> resetPassword(QString email, QString password, QString code, bool wait);
+    // After a social sign-in's exchange: adopts without a wrap key and starts the check.
+    void adoptSocial(const CloudSession &session);
+
+    // ---- management
+    QCoro::Task<void> signOut(bool keepData, bool force);
+    QCoro::Task<void> deleteAccount(std::optional<QString> password);
+    QCoro::Task<void> changePassword(QString oldPassword, QString newPassword);
+    QCoro::Task<std::optional<CloudUsage>> usage();
+    QCoro::Task<void> revokeDevice(QString device);
+    QCoro::Task<void> sendPendingRevokes();
+    QCoro::Task<void> unlockSync(QString password);
+    QCoro::Task<void> resolveConflict(bool useAccount);
+
+    // ---- the check, its runner and its starters
+    QCoro::Task<void> refresh(bool fresh);
+    QCoro::Task<void> serialized(std::function<QCoro::Task<void>()> check);
+    QCoro::Task<void> resume();
+    QCoro::Task<void> retrySyncStart();
+    QCoro::Task<void> rebuildCircle();
+    QCoro::Task<void> leaveFamilyAndJoin();
+
+    // ---- the bundle
+    QCoro::Task<void> publishFingerprint(qint64 expectedRev, QByteArray key);
+    QCoro::Task<void> publishSealedKey(qint64 expectedRev, QByteArray key, QByteArray wrapKey);
+    QCoro::Task<void> reconcileFingerprint(bool mayCreate, std::optional<QString> bundle, qint64 bundleRev, bool retry);
+    QCoro::Task<void> reconcileSealed(bool mayCreate, std::optional<QString> bundle, qint64 bundleRev,
+                                      QByteArray wrapKey, bool retry);
+
+    // ---- device links
+    QCoro::Task<void> requestLink(QString fingerprint);
+    QCoro::Task<void> retryLink();
+    // The new device's answer to the confirmation code: joins only when both codes agreed.
+    QCoro::Task<void> confirmLink(bool same);
+    QCoro::Task<void> refreshLinkAsks();
+    QCoro::Task<void> allowLink(CloudLinkAsk ask);
+    QCoro::Task<void> denyLink(CloudLinkAsk ask);
+    Q_INVOKABLE void dismissAllowedNotice();
+
+    // Constants of the link wait.
+    static constexpr int pollMs = 2000;
+    static constexpr qint64 maxLinkWaitMs = 15 * 60 * 1000;
+    static constexpr int leaveLimitMs = 15000;
+
+signals:
+    void configuredChanged();
+    void emailChanged();
+    void conflictChanged();
+    void expiredChanged();
+    void familyBlockChanged();
+    void methodsChanged();
+    void needsPasswordChanged();
+    void syncStartErrorChanged();
+    void keyProblemChanged();
+    void linkWaitChanged();
+    void linkFailedChanged();
+    void linkAsksChanged();
+    void allowedNoticeChanged();
+    // A device joined through a link (for the toast).
+    void joinedThroughLink();
+
+private:
+    struct LinkOffer
+    {
+        QByteArray privateKey;
+        QByteArray channel;
+    };
+    struct PendingJoin
+    {
+        QByteArray secret;
+        QString code;
+    };
+
+    QCoro::Task<QString> token() const;
+    QCoro::Task<KeychainRead> readSecret(const QString &account) const;
+    void writeToken(const QString &text);
+    void writeWrap(const QString &text);
+    QString device() const;
+    qint64 now() const;
+    QCoro::Task<void> sleep(int ms) const;
+    QCoro::Task<void> adoptAndStart(CloudSession session, std::optional<QByteArray> wrapKey, bool fresh, bool wait);
+    QCoro::Task<void> pollLink(quint64 generation, QString id, LinkOffer offer, QString fingerprint, qint64 expiresAt);
+    QCoro::Task<void> finishLink(QByteArray secret, QString fingerprint);
+    QCoro::Task<void> syncAfterAllow();
+    QCoro::Task<void> joinSecret(QByteArray secret);
+    QCoro::Task<void> startCircle(bool sealed, qint64 bundleRev, QByteArray wrapKey);
+    void agree(const QString &fingerprint, qint64 rev);
+    std::optional<QString> localSecretFingerprint(QByteArray *secret) const;
+    void dropPendingJoin();
+
+    void setEmail(const std::optional<QString> &value);
+    void setExpired(bool value);
+    void setFamilyBlock(bool value);
+    void setMethods(const QStringList &value);
+    void setNeedsPassword(bool value);
+    void setSyncStartError(const QString &value);
+    void setKeyProblem(const QString &value);
+    void setLinkWait(const std::optional<LinkWait> &value);
+    void setLinkFailed(bool value);
+    void setLinkAsks(const QList<CloudLinkAsk> &value);
+    void setAllowedNotice(const QString &value);
+
+    AppSettings *m_settings = nullptr;
+    QPointer<SyncEngine> m_sync;
+    QPointer<OAuthSignIn> m_oauth;
+    CloudClient m_client;
+    AppDefaults &m_defaults;
+    Hooks m_hooks;
+    AsyncLock m_running;
+
+    std::optional<QString> m_email;
+    bool m_conflict = false;
+    bool m_expired = false;
+    bool m_familyBlock = false;
+    QStringList m_methods;
+    bool m_needsPassword = false;
+    QString m_syncStartError;
+    QString m_keyProblem;
+    std::optional<LinkWait> m_linkWait;
+    std::optional<LinkOffer> m_linkOffer;
+    std::optional<PendingJoin> m_pendingJoin;
+    quint64 m_linkGeneration = 0;
+    bool m_linkFailed = false;
+    QList<CloudLinkAsk> m_linkAsks;
+    QString m_allowedNotice;
+};

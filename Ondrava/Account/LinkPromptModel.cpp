@@ -1,0 +1,124 @@
+#include "LinkPromptModel.h"
+
+#include "AccountErrors.h"
+#include "CloudAccount.h"
+
+#include "OwnerAuthenticator.h"
+#include "Toaster.h"
+
+#include <QCoro/QCoroTask>
+
+LinkPromptModel::LinkPromptModel(QObject *parent) : QObject(parent)
+{
+    m_timer.setInterval(pollMs);
+    connect(&m_timer, &QTimer::timeout, this, &LinkPromptModel::poll);
+}
+
+void LinkPromptModel::setAccount(CloudAccount *account)
+{
+    if (m_account == account)
+        return;
+    if (m_account)
+        disconnect(m_account, nullptr, this, nullptr);
+    m_account = account;
+    if (m_account) {
+        connect(m_account, &CloudAccount::linkAsksChanged, this, &LinkPromptModel::askChanged);
+        connect(m_account, &CloudAccount::methodsChanged, this, &LinkPromptModel::restart);
+    }
+    emit accountChanged();
+    emit askChanged();
+    restart();
+}
+
+void LinkPromptModel::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    emit activeChanged();
+    restart();
+}
+
+bool LinkPromptModel::polls() const
+{
+    if (!m_active || !m_account)
+        return false;
+    const QStringList methods = m_account->methods();
+    return !methods.isEmpty() && !methods.contains(QStringLiteral("password"));
+}
+
+void LinkPromptModel::restart()
+{
+    m_timer.stop();
+    if (!polls())
+        return;
+    poll();
+    m_timer.start();
+}
+
+void LinkPromptModel::poll()
+{
+    if (polls())
+        m_account->refreshLinkAsks();
+}
+
+bool LinkPromptModel::showing() const
+{
+    return m_account && !m_account->linkAsks().isEmpty();
+}
+
+QString LinkPromptModel::title() const
+{
+    const QString name = showing() ? CloudAccount::cleanDeviceName(m_account->linkAsks().first().name) : QString();
+    return tr("『%1』想加入你的同步").arg(name);
+}
+
+QString LinkPromptModel::message() const
+{
+    if (!showing())
+        return QString();
+    const QString code = CloudAccount::comparisonCode(m_account->linkAsks().first().epk);
+    QString text = tr("核对码 %1。请确认和那台设备上显示的一致。如果不是你自己在登录，请拒绝。").arg(code);
+    if (!canAllow())
+        text += QLatin1Char('\n')
+            + tr("这台电脑上没法验证你的身份（%1），所以不能允许加入。").arg(OwnerAuthenticator::shared().errorString());
+    return text;
+}
+
+bool LinkPromptModel::canAllow() const
+{
+    return OwnerAuthenticator::shared().isAvailable();
+}
+
+void LinkPromptModel::allow()
+{
+    if (!showing())
+        return;
+    const CloudLinkAsk ask = m_account->linkAsks().first();
+    const QString name = CloudAccount::cleanDeviceName(ask.name);
+    QPointer<CloudAccount> account = m_account;
+    QPointer<LinkPromptModel> self(this);
+    OwnerAuthenticator::shared().authenticateOwner(
+        tr("允许『%1』加入同步").arg(name), m_account, [self, account, ask, name](bool authenticated) {
+            if (!authenticated || !account) {
+                // Nothing was sent: the same request is asked again.
+                if (self)
+                    emit self->askChanged();
+                return;
+            }
+            [](QPointer<CloudAccount> account, CloudLinkAsk ask, QString name) -> QCoro::Task<void> {
+                try {
+                    co_await account->allowLink(ask);
+                    Toaster::shared()->show(tr("已允许『%1』加入").arg(name));
+                } catch (...) {
+                    Toaster::shared()->show(accountErrorMessage(std::current_exception()));
+                }
+            }(account, ask, name);
+        });
+}
+
+void LinkPromptModel::deny()
+{
+    if (showing())
+        m_account->denyLink(m_account->linkAsks().first());
+}

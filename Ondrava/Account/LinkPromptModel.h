@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include "CloudAccount.h"
+
+// On a device that holds the sync secret: lists the account's open link requests every
+// 15 s while the window is active, and answers the first one after the owner proved who
+// they are.
+class LinkPromptModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(CloudAccount *account READ account WRITE setAccount NOTIFY accountChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(bool showing READ showing NOTIFY askChanged)
+    Q_PROPERTY(QString title READ title NOTIFY askChanged)
+    Q_PROPERTY(QString message READ message NOTIFY askChanged)
+    Q_PROPERTY(bool canAllow READ canAllow NOTIFY askChanged)
+
+public:
+    explicit LinkPromptModel(QObject *parent = nullptr);
+
+    CloudAccount *account() const { return m_account; }
+    void setAccount(CloudAccount *account);
+    bool active() const { return m_active; }
+    void setActive(bool active);
+    bool showing() const;
+    QString title() const;
+    QString message() const;
+    // False where no owner check can be made: then only "拒绝" is offered.
+    bool canAllow() const;
+
+    Q_INVOKABLE void allow();
+    Q_INVOKABLE void deny();
+
+    static constexpr int pollMs = 15000;
+
+signals:
+    void accountChanged();
+    void activeChanged();
+    void askChanged();
+
+private:
+    bool polls() const;
+    void restart();
+    void poll();
+
+    QPointer<CloudAccount> m_account;
+    bool m_active = false;
+    QTimer m_timer;
+};

@@ -1,0 +1,199 @@
+// The account's state and flows against a scripted service on 127.0.0.1.
+#include "AccountFixture.h"
+
+#include "AccountErrors.h"
+#include "CloudCrypto.h"
+#include "FakeLLMServer.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using json = nlohmann::json;
+
+json user(const char *email, qint64 rev, json methods = nullptr, json bundle = nullptr)
+{
+    json out = {{"email", email}, {"bundleRev", rev}};
+    if (!methods.is_null())
+        out["methods"] = methods;
+    if (!bundle.is_null())
+        out["bundle"] = bundle;
+    return out;
+}
+
+json session(const char *token, json account)
+{
+    return {{"token", token}, {"account", std::move(account)}};
+}
+
+class CloudAccountTest : public OndravaTest
+{
+protected:
+    FakeLLMServer server;
+    QNetworkAccessManager network;
+    std::unique_ptr<AccountDevice> device;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        device = std::make_unique<AccountDevice>(server.baseURL(QString()), &network);
+    }
+    CloudAccount &account() { return *device->account; }
+    void reply(int status, const json &body) { server.enqueue(FakeLLMServer::json(status, body)); }
+    QStringList paths() const
+    {
+        QStringList out;
+        for (const auto &r : server.requests())
+            out << QString::fromLatin1(r.method + ' ' + r.path);
+        return out;
+    }
+    json kdfFor(const QString &salt) const { return {{"salt", salt.toStdString()}, {"ops", 3}, {"mem", 67108864}}; }
+};
+
+} // namespace
+
+TEST_F(CloudAccountTest, AdoptingAndClearingKeepExactlyTheirKeys)
+{
+    device->defaults.setValue("cloud.last", "x");
+    device->defaults.setValue("cloud.expired", true);
+    device->defaults.setValue("cloud.conflict", true);
+    CloudSession s{"T1", CloudUser{"a@b.c", std::nullopt, 7, std::nullopt}, std::nullopt};
+    account().adopt(s, QByteArray(32, 'w'));
+    EXPECT_EQ(account().email(), "a@b.c");
+    EXPECT_EQ(account().methods(), QStringList{"password"});
+    EXPECT_FALSE(account().needsPassword());
+    EXPECT_EQ(device->token(), "T1");
+    EXPECT_EQ(CloudCrypto::fromBase64Url(device->wrap()), QByteArray(32, 'w'));
+    EXPECT_EQ(device->defaults.integer("cloud.rev"), 7);
+    EXPECT_FALSE(device->defaults.contains("cloud.last"));
+    EXPECT_FALSE(device->defaults.contains("cloud.expired"));
+    EXPECT_FALSE(account().conflict());
+
+    // A code sign-in into a password account: the old wrap key goes, the password is asked for.
+    s.account.methods = QStringList{"password", "google"};
+    account().adopt(s, std::nullopt);
+    EXPECT_TRUE(account().needsPassword());
+    EXPECT_TRUE(device->wrap().isEmpty());
+
+    device->defaults.setValue("cloud.fresh", true);
+    device->defaults.setValue("cloud.revoke", QStringList{"d@1"});
+    account().clear(true);
+    for (const char *key : {"cloud.email", "cloud.rev", "cloud.last", "cloud.conflict", "cloud.fresh", "cloud.revoke",
+                            "cloud.methods"})
+        EXPECT_FALSE(device->defaults.contains(key)) << key;
+    EXPECT_TRUE(device->defaults.boolean("cloud.expired"));
+    EXPECT_TRUE(device->token().isEmpty());
+    EXPECT_FALSE(account().signedIn());
+    EXPECT_TRUE(account().expired());
+
+    device->makeAccount(server.baseURL(QString()), &network);
+    EXPECT_TRUE(account().expired());
+    EXPECT_FALSE(account().signedIn());
+}
+
+TEST_F(CloudAccountTest, DisplayAddressesAndCleanedNames)
+{
+    EXPECT_EQ(CloudAccount::displayEmail("google.123@accounts.ondrava.invalid"), "Google 账号");
+    EXPECT_EQ(CloudAccount::displayEmail("apple.9@accounts.ondrava.invalid"), "Apple 账号");
+    EXPECT_EQ(CloudAccount::displayEmail("me@example.org"), "me@example.org");
+    EXPECT_EQ(CloudAccount::normalizedEmail(" \n Me@Example.ORG\t"), "me@example.org");
+    EXPECT_EQ(CloudAccount::cleanDeviceName(QStringLiteral("Desk\u0007top\n\u202e")), "Desktop");
+    EXPECT_EQ(CloudAccount::cleanDeviceName(QString(10000, QLatin1Char('a'))).size(), 64);
+    EXPECT_EQ(CloudAccount::comparisonCode("AAAA"), "----");
+    EXPECT_EQ(CloudAccount::comparisonCode(CloudCrypto::base64Url(QByteArray(32, '\0'))), "9719");
+}
+
+TEST_F(CloudAccountTest, PasswordSignInStartsACircleAndPublishesItSealed)
+{
+    const QString salt = CloudCrypto::newSalt();
+    reply(200, kdfFor(salt));
+    reply(200, session("T1", user("a@b.c", 0, {"password"})));
+    reply(200, user("a@b.c", 0, {"password"}));
+    reply(200, {{"bundleRev", 1}});
+    ASSERT_FALSE(failureOf(account().signIn(QStringLiteral("  A@B.C "), QStringLiteral(" pw "), true)));
+
+    EXPECT_EQ(paths(), (QStringList{"POST /v1/account/prelogin", "POST /v1/account/login", "GET /v1/account",
+                                    "PUT /v1/account/bundle"}));
+    const auto &requests = server.requests();
+    EXPECT_EQ(requests[0].json()["email"], "a@b.c");
+    const auto keys = CloudCrypto::keys(QStringLiteral(" pw "), CloudKdf{salt, 3, 67108864});
+    EXPECT_EQ(requests[1].json()["authKey"], keys.authKey.toStdString());
+    EXPECT_EQ(requests[1].json()["device"], device->engine->device().toStdString());
+    EXPECT_EQ(requests[2].headers.value("authorization"), "Bearer T1");
+
+    ASSERT_TRUE(device->engine->keys());
+    const QByteArray secret = device->engine->keys()->secret;
+    const json put = requests[3].json();
+    EXPECT_EQ(put["expectedRev"], 0);
+    EXPECT_EQ(CloudCrypto::keyFromBundle(CloudCrypto::open(QString::fromStdString(put["bundle"]), keys.wrapKey)), secret);
+    EXPECT_EQ(device->defaults.string("cloud.last"), CloudCrypto::fingerprint(secret));
+    EXPECT_EQ(device->defaults.integer("cloud.rev"), 1);
+    EXPECT_FALSE(device->defaults.contains("cloud.fresh"));
+    EXPECT_EQ(CloudCrypto::fromBase64Url(device->wrap()), keys.wrapKey);
+}
+
+TEST_F(CloudAccountTest, AWrongPasswordStoresNothingAndCostsOutsideTheBoundsAreRefused)
+{
+    reply(200, kdfFor(CloudCrypto::newSalt()));
+    reply(401, {{"error", "bad_credentials"}});
+    const auto wrong = failureOf(account().signIn("a@b.c", "pw", true));
+    EXPECT_EQ(accountErrorMessage(wrong), "邮箱或密码不对。");
+    EXPECT_FALSE(account().signedIn());
+    EXPECT_TRUE(device->keyring.isEmpty());
+    EXPECT_FALSE(device->defaults.contains("cloud.fresh"));
+
+    // A service asking for ops 1 would receive a cheaply guessed proof: nothing is derived or sent.
+    reply(200, {{"salt", CloudCrypto::newSalt().toStdString()}, {"ops", 1}, {"mem", 8192}});
+    const auto cheap = failureOf(account().signIn("a@b.c", "pw", true));
+    EXPECT_EQ(accountErrorMessage(cheap), "服务暂时不可用，请稍后再试。");
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
+TEST_F(CloudAccountTest, ASealedBundleThatDoesNotOpenIsSaidNotSwallowed)
+{
+    CloudSession s{"T1", CloudUser{"a@b.c", std::nullopt, 2, QStringList{"password"}}, std::nullopt};
+    account().adopt(s, QByteArray(32, 'w'));
+    const QString foreign = CloudCrypto::seal(CloudCrypto::keyBundle(QByteArray(32, 's')), QByteArray(32, 'o'));
+    reply(200, user("a@b.c", 3, {"password"}, foreign.toStdString()));
+    ASSERT_FALSE(failureOf(account().refresh(true)));
+    EXPECT_EQ(account().keyProblem(), "账号里的同步密钥打不开，请重新登录。");
+    EXPECT_FALSE(device->engine->keys());
+    EXPECT_FALSE(account().conflict());
+}
+
+TEST_F(CloudAccountTest, AnUnreadableKeyringChangesNothing)
+{
+    CloudSession s{"T1", CloudUser{"a@b.c", std::nullopt, 2, QStringList{"password"}}, std::nullopt};
+    account().adopt(s, QByteArray(32, 'w'));
+    device->keyringLocked = true;
+    ASSERT_FALSE(failureOf(account().refresh(true)));
+    EXPECT_EQ(account().keyProblem(), "系统钥匙串不可用，解锁后才能同步。");
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(device->engine->keys());
+}
+
+TEST_F(CloudAccountTest, ARefusedTokenSignsOutAsExpired)
+{
+    CloudSession s{"T1", CloudUser{"a@b.c", std::nullopt, 2, QStringList{"google"}}, std::nullopt};
+    account().adopt(s, std::nullopt);
+    reply(401, {{"error", "bad_token"}});
+    EXPECT_EQ(QCoro::waitFor(account().usage()), std::nullopt);
+    EXPECT_FALSE(account().signedIn());
+    EXPECT_TRUE(account().expired());
+}
+
+TEST_F(CloudAccountTest, PendingRevocationsDropMalformedEntriesAndKeepFailedOnes)
+{
+    CloudSession s{"T1", CloudUser{"a@b.c", std::nullopt, 2, QStringList{"google"}}, std::nullopt};
+    account().adopt(s, std::nullopt);
+    device->defaults.setValue("cloud.revoke", QStringList{"nobody", "d1@x", "d2@-5", "d3@12"});
+    reply(200, json::object());
+    reply(503, json::object());
+    const auto error = failureOf(account().sendPendingRevokes());
+    EXPECT_TRUE(error);
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(device->defaults.stringList("cloud.revoke").size(), 1);
+    const json first = server.requests()[0].json();
+    EXPECT_TRUE(first["before"] == -5 || first["before"] == 12);
+}
