@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProactiveService.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -52,10 +54,10 @@ struct SettingsEnvironment
     std::function<bool()> alarmsAllowed;
     std::function<QCoro::Task<bool>()> requestAlarms;
     std::function<bool()> startsAtLogin;
-    // One scheduling pass, then the brief's and the care's outcome as the user reads them.
+    // One scheduling pass; the brief planned unforced, the care forced.
     std::function<QCoro::Task<void>()> reschedule;
-    std::function<QCoro::Task<QString>()> refreshBrief;
-    std::function<QCoro::Task<QString>()> refreshCare;
+    std::function<QCoro::Task<ProactiveOutcome>()> refreshBrief;
+    std::function<QCoro::Task<ProactiveOutcome>()> refreshCare;
 
     // The welcome flow's sign-in follow-up: the profile the account brings.
     std::function<void()> refreshIdentity;

@@ -23,7 +23,7 @@ const QString RegionKey = QStringLiteral("app_region");
 } // namespace
 
 SettingsHomeModel::SettingsHomeModel(const SettingsEnvironment &environment, QObject *parent)
-    : QObject(parent), m_env(environment)
+    : SettingsPageModel(environment, parent)
 {
     if (AppSettings *settings = m_env.settings) {
         for (auto signal : {&AppSettings::hasApiKeyChanged, &AppSettings::activeProviderChanged,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsEnvironment.h"
+#include "SettingsPageModel.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -9,7 +9,7 @@
 // The settings home: the live summaries of its rows, the region choice, the update check and the
 // footer. Holds no state besides the running check; every text follows the settings, the store
 // and the account.
-class SettingsHomeModel : public QObject
+class SettingsHomeModel : public SettingsPageModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -66,6 +66,5 @@ signals:
 private:
     QCoro::Task<void> runCheck();
 
-    SettingsEnvironment m_env;
     bool m_checking = false;
 };

@@ -18,7 +18,9 @@ DetailScreen {
 
     title: qsTr("设置")
     scrollId: "settings"
+    // The sidebar's entry shows the home at the column's root; a route to it has a way back.
     isColumnRoot: true
+    onDismiss: screen.model.back()
 
     Column {
         width: parent.width

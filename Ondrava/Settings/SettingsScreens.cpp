@@ -1,5 +1,10 @@
 #include "SettingsScreens.h"
 
+#include "AuditScreenModel.h"
+#include "MemoriesScreenModel.h"
+#include "PermissionsScreenModel.h"
+#include "PersonaScreenModel.h"
+#include "PushScreenModel.h"
 #include "SettingsHomeModel.h"
 
 #include <QQmlEngine>
@@ -24,4 +29,29 @@ QObject *SettingsScreens::home()
     auto *model = new SettingsHomeModel(m_env);
     connect(this, &SettingsScreens::changed, model, &SettingsHomeModel::refresh);
     return owned(model);
+}
+
+QObject *SettingsScreens::memories()
+{
+    return owned(new MemoriesScreenModel(m_env));
+}
+
+QObject *SettingsScreens::persona()
+{
+    return owned(new PersonaScreenModel(m_env));
+}
+
+QObject *SettingsScreens::permissions()
+{
+    return owned(new PermissionsScreenModel(m_env));
+}
+
+QObject *SettingsScreens::audit()
+{
+    return owned(new AuditScreenModel(m_env));
+}
+
+QObject *SettingsScreens::push()
+{
+    return owned(new PushScreenModel(m_env));
 }

@@ -18,6 +18,11 @@ public:
     const SettingsEnvironment &environment() const { return m_env; }
 
     Q_INVOKABLE QObject *home();
+    Q_INVOKABLE QObject *memories();
+    Q_INVOKABLE QObject *persona();
+    Q_INVOKABLE QObject *permissions();
+    Q_INVOKABLE QObject *audit();
+    Q_INVOKABLE QObject *push();
 
     // Something the home's summaries read changed outside the settings and the store (the
     // account, the sync engine).
