@@ -43,9 +43,18 @@
 #include "RootLayout.h"
 #include "SelfBinding.h"
 #include "SelfIdentity.h"
+#include "SettingsScreens.h"
+#include "MacAlarms.h"
+#include "Notifier.h"
+#include "ReminderScheduler.h"
+#include "UpdateAlert.h"
+#include "PlatformShims.h"
+#include "DesktopEntry.h"
 #include "Toaster.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -127,6 +136,53 @@ SelfBindHooks selfBindHooks(AppContainer &container)
     hooks.oldDeviceWarning = [] { return std::optional<QString>(); };
     hooks.bind = [binding, store, settings](QString uid) { return bindAsUser(binding, store, settings, uid); };
     return hooks;
+}
+
+// The settings screens' hooks into the container's services.
+SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navigator)
+{
+    SettingsEnvironment env;
+    env.store = &container.store();
+    env.settings = &container.settings();
+    env.navigator = navigator;
+    env.registry = &container.registry();
+    env.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    AppContainer *graph = &container;
+    env.recordsChanged = [graph] { graph->recordsChanged(); };
+    env.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    SyncEngine *sync = &container.syncEngine();
+    env.syncEnabled = [sync] { return sync->isEnabled(); };
+    env.syncFailed = [sync] { return !sync->lastError().isEmpty(); };
+    env.syncDeviceCount = [sync] { return int(sync->peers().size()); };
+    env.syncBusy = [sync] { return sync->isSyncing(); };
+    env.syncHasSynced = [sync] { return sync->lastSync().isValid(); };
+    env.syncRemovedBy = [sync]() -> std::optional<QString> {
+        const QString by = sync->removedBy();
+        return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
+    };
+    env.clearSyncRemoval = [sync] { sync->acknowledgeRemoval(); };
+    env.checkForUpdates = [] { return checkForUpdatesNow([](const QString &text) { Toaster::shared()->show(text); }); };
+    env.openLanguageSettings = [] { return openLanguageSettings(); };
+    env.openNotificationSettings = [] { return openNotificationSettings(); };
+    Notifier *notifier = &container.notifier();
+    env.notificationsAllowed = [notifier]() -> QCoro::Task<bool> { co_return notifier->isAuthorized(); };
+    env.alarmsAllowed = [] { return MacAlarms::notificationsGranted(); };
+    MacAlarms *alarms = &container.alarms();
+    env.requestAlarms = [alarms]() -> QCoro::Task<bool> {
+        auto refresh = alarms->refreshNotificationPermission();
+        co_await refresh;
+        co_return MacAlarms::notificationsGranted();
+    };
+    env.startsAtLogin = [] { return DesktopEntry::autostartEnabled(); };
+    ReminderScheduler *scheduler = &container.scheduler();
+    env.reschedule = [scheduler] { return scheduler->reschedule(QDateTime::currentDateTime()); };
+    ProactiveService *proactive = &container.proactive();
+    env.refreshBrief = [proactive] { return proactive->refreshBrief(false); };
+    env.refreshCare = [proactive] { return proactive->refreshCare(true); };
+    DataStore *store = &container.store();
+    AppSettings *settings = &container.settings();
+    env.refreshIdentity = [store, settings] { SelfIdentity::refresh(*store, *settings); };
+    return env;
 }
 
 } // namespace
@@ -293,6 +349,11 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         return true;
     });
 
+    m_settingsScreens = new SettingsScreens(settingsEnvironment(container, m_navigator), this);
+    for (auto signal : {&SyncEngine::isEnabledChanged, &SyncEngine::lastErrorChanged, &SyncEngine::peersChanged,
+                        &SyncEngine::rosterStateChanged})
+        connect(syncEngine, signal, m_settingsScreens, &SettingsScreens::notifyChanged);
+
     for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
         connect(&settings, signal, m_home, &HomeScreenModel::refresh);
     // A key or consent given while the home screen shows starts today's brief.
@@ -336,7 +397,8 @@ QVariantMap MainWindowShell::windowProperties() const
             {QStringLiteral("calendarServices"), QVariant::fromValue<QObject *>(m_calendarServices)},
             {QStringLiteral("connectorScreens"), QVariant::fromValue<QObject *>(m_connectorScreens)},
             {QStringLiteral("filing"), QVariant::fromValue<QObject *>(m_filing)},
-            {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)}};
+            {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)},
+            {QStringLiteral("settingsScreens"), QVariant::fromValue<QObject *>(m_settingsScreens)}};
 }
 
 void MainWindowShell::addCommands(MacCommands::Handlers &handlers, MacCommands *commands)

@@ -19,6 +19,7 @@ class ConnectorScreens;
 class FilingSheets;
 class MeScreenModel;
 class RecordScreens;
+class SettingsScreens;
 class HomeScreenModel;
 class MacNavigation;
 class Navigator;
@@ -78,4 +79,5 @@ private:
     ConnectorScreens *m_connectorScreens = nullptr;
     FilingSheets *m_filing = nullptr;
     RecordScreens *m_records = nullptr;
+    SettingsScreens *m_settingsScreens = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "MacCommands.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
+#include "MacNavigation.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
@@ -178,7 +179,7 @@ TEST_F(ChatEndToEndTest, CardsOfTheToolsReachTheScreenInItsCardForm)
     EXPECT_FALSE(chatcard::ChatCard::fromStored(std::nullopt));
 }
 
-TEST_F(ChatEndToEndTest, TheSettingsCommandOpensTheModelServicesAndOneService)
+TEST_F(ChatEndToEndTest, TheSettingsCommandOpensTheSettingsHomeAndOneService)
 {
     WarningCollector warnings;
     {
@@ -187,15 +188,13 @@ TEST_F(ChatEndToEndTest, TheSettingsCommandOpensTheModelServicesAndOneService)
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(app.commands().canOpenSettings());
         app.commands().openSettings();
-        auto *settingsWindow = window->findChild<QQuickWindow *>(QStringLiteral("settings-window"));
-        ASSERT_NE(settingsWindow, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return settingsWindow->isVisible(); }));
-        auto *stack = settingsWindow->findChild<QQuickItem *>(QStringLiteral("settings-stack"));
-        ASSERT_NE(stack, nullptr);
+        MacNavigation &mac = app.shell().mac();
+        EXPECT_EQ(mac.selection(), SidebarItem::settings);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("settings-home")); }));
         emit app.providerRequested(QStringLiteral("new"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return stack->property("depth").toInt() == 2; }));
+        EXPECT_EQ(mac.path(SidebarItem::settings), QList<Route>{Route::texted(Route::Case::modelProvider, "new")});
         emit app.settingsBackRequested();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return stack->property("depth").toInt() == 1; }));
+        EXPECT_TRUE(mac.path(SidebarItem::settings).isEmpty());
     }
     QStringList found = warnings.warnings();
     found.removeAll(QStringLiteral("This plugin does not support raise()"));

@@ -102,7 +102,8 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(nav.availableRoutes(), (QStringList{"model", "modelProvider", "repayments", "plan", "planNew", "planEdit",
                                                       "assets", "assetDetail", "assetEdit", "assetSecurity", "assetGraph",
                                                       "assetSettings", "note", "goal", "person", "familyNewPerson", "doc",
-                                                      "docFor", "connectors", "dataSources", "vault",
+                                                      "docFor", "connectors", "dataSources", "settings", "memories",
+                                                      "persona", "permissions", "audit", "push", "vault",
                                                       "people", "reminders", "finance", "mood", "health", "diet", "notes"}));
 
         // Quit sits in the file menu on the desktop's key.
@@ -110,24 +111,14 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         ASSERT_NE(quit, nullptr);
         EXPECT_EQ(quit->property("shortcut").toString(), QStringLiteral("Ctrl+Q"));
 
-        // The settings window closes on Esc and on Ctrl+W.
-        // The window is made the first time it is asked for.
-        EXPECT_EQ(window->findChild<QQuickWindow *>(QStringLiteral("settings-window")), nullptr);
+        // 设置… opens the settings home in the detail column, no window of its own.
         app.commands().openSettings();
-        QQuickWindow *settings = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            settings = window->findChild<QQuickWindow *>(QStringLiteral("settings-window"));
-            return settings != nullptr;
-        }, 2000));
-        for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-            SCOPED_TRACE(keys.toString().toStdString());
-            app.commands().openSettings();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return settings->isVisible(); }, 2000));
-            settings->requestActivate();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return settings->isActive(); }, 2000));
-            QTest::keySequence(settings, keys);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !settings->isVisible(); }, 1000));
-        }
+        EXPECT_EQ(app.shell().mac().selection(), SidebarItem::settings);
+        EXPECT_TRUE(app.shell().mac().path(SidebarItem::settings).isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("settings-home")); }, 2000));
+        EXPECT_EQ(window->findChild<QQuickWindow *>(QStringLiteral("settings-window")), nullptr);
+        nav.go(Route::make(Route::Case::memories));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("memories-screen")); }, 2000));
         nav.go(Route::numbered(Route::Case::goal, 3));
         app.commands().openItem(QStringLiteral("goals"));
         EXPECT_EQ(app.shell().mac().selection(), SidebarItem::goals);

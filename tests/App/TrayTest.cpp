@@ -48,13 +48,12 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
         app.menuBar().content()->openSettings();
         EXPECT_EQ(settings.count(), 1);
 
-        // The settings window carries the desktop page with its rows.
+        // The settings home carries the desktop group with its rows.
         QQuickWindow *main = mainWindow();
         ASSERT_TRUE(main);
-        auto *settingsWindow = main->findChild<QQuickWindow *>(QStringLiteral("settings-window"));
-        ASSERT_TRUE(settingsWindow);
-        ASSERT_EVENTUALLY(settingsWindow->findChild<QQuickItem *>(QStringLiteral("mac-settings-rows")) != nullptr);
-        ASSERT_EVENTUALLY(settingsWindow->findChild<QQuickItem *>(QStringLiteral("appearance-picker")) != nullptr);
+        ASSERT_EVENTUALLY(main->findChild<QQuickItem *>(QStringLiteral("settings-home")) != nullptr);
+        ASSERT_EVENTUALLY(main->findChild<QQuickItem *>(QStringLiteral("mac-settings-rows")) != nullptr);
+        ASSERT_EVENTUALLY(main->findChild<QQuickItem *>(QStringLiteral("appearance-picker")) != nullptr);
 
         showMacPermissionsWindow();
         ASSERT_TRUE(MacPermissionsWindow::shared() && MacPermissionsWindow::shared()->window());

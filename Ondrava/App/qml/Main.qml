@@ -13,6 +13,7 @@ import Ondrava.RecordScreens
 import Ondrava.Filing
 import Ondrava.Launcher
 import Ondrava.Sync
+import Ondrava.Settings
 
 ApplicationWindow {
     id: main
@@ -24,7 +25,7 @@ ApplicationWindow {
     required property QtObject appearance
     required property QtObject chat
     required property QtObject modelServices
-    // The desktop page of the settings; absent where the window is loaded without it.
+    // The desktop rows of the settings home; absent where the window is loaded without them.
     property QtObject macSettings: null
     property QtObject assistSettings: null
     property QtObject downloadsWatcher: null
@@ -58,6 +59,8 @@ ApplicationWindow {
     property QtObject recordScreens: null
     // Filing's drop target and sheets; absent where the window is loaded without it.
     property QtObject filing: null
+    // Makes the settings pages' view models; absent where the window is loaded without it.
+    property SettingsScreens settingsScreens: null
     // The record screens that are sidebar entries and routes of the same name.
     readonly property var recordRoots: recordScreens
         ? ({"vault": vaultScreen, "people": peopleScreen, "reminders": remindersScreen, "finance": financeScreen,
@@ -193,6 +196,8 @@ ApplicationWindow {
                     screens["calendar"] = calendarScreen
                 if (main.vaultScreens)
                     screens["assets"] = assetsRoot
+                if (main.settingsScreens)
+                    screens["settings"] = settingsRoot
                 return Object.assign(screens, main.recordRoots)
             }
             routeScreens: {
@@ -222,6 +227,14 @@ ApplicationWindow {
                 if (main.connectorScreens) {
                     screens["connectors"] = connectorsRoute
                     screens["dataSources"] = dataSourcesRoute
+                }
+                if (main.settingsScreens) {
+                    screens["settings"] = settingsRoute
+                    screens["memories"] = memoriesRoute
+                    screens["persona"] = personaRoute
+                    screens["permissions"] = permissionsRoute
+                    screens["audit"] = auditRoute
+                    screens["push"] = pushRoute
                 }
                 return Object.assign(screens, main.recordRoots)
             }
@@ -409,92 +422,50 @@ ApplicationWindow {
         onRejected: main.updateAlert.later()
     }
 
-    // Settings open on the model services until the settings screens exist. The window is
-    // made the first time it is asked for: the first frame does not need it.
-    Loader {
-        id: settingsLoader
-        active: false
-        sourceComponent: Window {
-            id: settingsWindow
-            objectName: "settings-window"
-            title: qsTr("模型服务")
-            width: 760
-            height: 680
-            minimumWidth: 560
-            minimumHeight: 480
-            color: main.color
-
-            function present() {
-                settingsTabs.currentIndex = 0
-                settingsStack.pop(null)
-                show()
-                raise()
-                requestActivate()
-            }
-            function pushProvider(id) { settingsStack.push(providerScreen, {"providerId": id}) }
-            function back() {
-                if (settingsStack.depth > 1)
-                    settingsStack.pop()
-            }
-
-            // Esc and Ctrl+W close the window; a sheet open inside it takes Esc for itself first.
-            Shortcut {
-                objectName: "settings-close"
-                sequence: "Ctrl+W"
-                onActivated: settingsWindow.close()
-            }
-            Item {
-                id: settingsContent
-                anchors.fill: parent
-                focus: true
-                Keys.onEscapePressed: settingsWindow.close()
-
-                TabBar {
-                    id: settingsTabs
-                    objectName: "settings-tabs"
-                    width: parent.width
-                    visible: main.macSettings !== null
-                    TabButton { text: settingsWindow.title }
-                    TabButton {
-                        objectName: "settings-tab-desktop"
-                        text: main.macSettings ? main.macSettings.title : ""
-                    }
-                }
-                Flickable {
-                    objectName: "settings-desktop"
-                    anchors.fill: parent
-                    anchors.topMargin: settingsTabs.height
-                    visible: settingsTabs.currentIndex === 1
-                    contentHeight: desktopRows.implicitHeight + 24
-                    clip: true
-                    Loader {
-                        id: desktopRows
-                        y: 12
-                        width: parent.width
-                        active: main.macSettings !== null
-                        sourceComponent: MacSettingsRows {
-                            model: main.macSettings
-                            assist: main.assistSettings
-                            monitor: main.permissionsMonitor
-                            settings: main.appSettings
-                            downloads: main.downloadsWatcher
-                        }
-                    }
-                }
-                StackView {
-                    id: settingsStack
-                    objectName: "settings-stack"
-                    anchors.fill: parent
-                    anchors.topMargin: settingsTabs.visible ? settingsTabs.height : 0
-                    visible: settingsTabs.currentIndex === 0
-                    initialItem: ModelServicesScreen {
-                        services: main.modelServices
-                    }
-                }
-            }
+    // The settings pages.
+    Component {
+        id: settingsRoot
+        SettingsHomeScreen {
+            model: main.settingsScreens.home()
+            settings: main.appSettings
+            desktop: main.macSettings
+            assist: main.assistSettings
+            monitor: main.permissionsMonitor
+            downloads: main.downloadsWatcher
         }
     }
-    function settingsShown() { return settingsLoader.item !== null && settingsLoader.item.visible }
+    Component {
+        id: settingsRoute
+        SettingsHomeScreen {
+            isColumnRoot: false
+            model: main.settingsScreens.home()
+            settings: main.appSettings
+            desktop: main.macSettings
+            assist: main.assistSettings
+            monitor: main.permissionsMonitor
+            downloads: main.downloadsWatcher
+        }
+    }
+    Component {
+        id: memoriesRoute
+        MemoriesScreen { model: main.settingsScreens.memories() }
+    }
+    Component {
+        id: personaRoute
+        PersonaScreen { model: main.settingsScreens.persona() }
+    }
+    Component {
+        id: permissionsRoute
+        PermissionsScreen { model: main.settingsScreens.permissions() }
+    }
+    Component {
+        id: auditRoute
+        AuditScreen { model: main.settingsScreens.audit() }
+    }
+    Component {
+        id: pushRoute
+        PushScreen { model: main.settingsScreens.push(); settings: main.appSettings }
+    }
 
     // The model services as routes of the main window (the home screen's model setup).
     Component {
@@ -595,13 +566,6 @@ ApplicationWindow {
         }
     }
 
-    Component {
-        id: providerScreen
-        ProviderScreen {
-            services: main.modelServices
-        }
-    }
-
     // Files dropped anywhere on the window are filed.
     FilingDropTarget {
         anchors.fill: parent
@@ -611,22 +575,13 @@ ApplicationWindow {
 
     Connections {
         target: main.app
+        // 设置… and the tray's 设置 open the settings home in the detail column.
         function onSettingsRequested() {
-            settingsLoader.active = true
-            settingsLoader.item.present()
+            main.show()
+            main.requestActivate()
+            main.macNavigation.openItem("settings")
         }
-        // The service screens act in the window the user works in.
-        function onProviderRequested(id) {
-            if (main.settingsShown())
-                settingsLoader.item.pushProvider(id)
-            else
-                main.navigator.goTo("modelProvider", 0, id)
-        }
-        function onSettingsBackRequested() {
-            if (!main.settingsShown())
-                main.macNavigation.goBack()
-            else
-                settingsLoader.item.back()
-        }
+        function onProviderRequested(id) { main.navigator.goTo("modelProvider", 0, id) }
+        function onSettingsBackRequested() { main.macNavigation.goBack() }
     }
 }

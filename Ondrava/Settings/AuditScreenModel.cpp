@@ -1,0 +1,76 @@
+#include "AuditScreenModel.h"
+
+#include "ActionLogRecord.h"
+#include "AppLanguage.h"
+#include "DataStore.h"
+
+#include <QLocale>
+#include <QVariantMap>
+
+namespace {
+
+QString timeText(const QDateTime &at)
+{
+    if (!at.isValid())
+        return {};
+    const QDateTime local = at.toLocalTime();
+    const QString language = currentLanguage();
+    const QLocale locale = language == QLatin1String("en") ? QLocale(QLocale::English) : QLocale::system();
+    return monthDayText(local.date().month(), local.date().day(), language) + u' '
+        + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+AuditScreenModel::AuditScreenModel(const SettingsEnvironment &environment, QObject *parent)
+    : SettingsPageModel(environment, parent)
+{
+    if (m_env.store) {
+        connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+            if (models.contains(ActionLogRecord::staticSchema().typeName))
+                reload();
+        });
+    }
+    reload();
+}
+
+std::pair<QString, QString> AuditScreenModel::status(const QString &status)
+{
+    if (status == QLatin1String("auto"))
+        return {localizedText(QStringLiteral("自动")), QStringLiteral("secondary")};
+    if (status == QLatin1String("approved"))
+        return {localizedText(QStringLiteral("已批准")), QStringLiteral("accent")};
+    if (status == QLatin1String("rejected"))
+        return {localizedText(QStringLiteral("已拒绝")), QStringLiteral("faint")};
+    if (status == QLatin1String("denied"))
+        return {localizedText(QStringLiteral("已禁止")), QStringLiteral("faint")};
+    return {localizedText(QStringLiteral("失败")), QStringLiteral("danger")};
+}
+
+void AuditScreenModel::reload()
+{
+    QVariantList rows;
+    if (m_env.store) {
+        // Only the shown rows are read, however long the log is.
+        const auto logs = m_env.store->fetch<ActionLogRecord>(
+            FetchDescriptor{std::nullopt, {SortDescriptor{QStringLiteral("at"), false}}, shownRows, 0});
+        for (const auto &log : logs) {
+            const auto [label, tone] = status(log->status());
+            rows << QVariantMap{{QStringLiteral("id"), log->id()},
+                                {QStringLiteral("title"), log->title()},
+                                {QStringLiteral("status"), label},
+                                {QStringLiteral("tone"), tone},
+                                {QStringLiteral("time"), timeText(log->at())},
+                                {QStringLiteral("args"), localizedText(QStringLiteral("参数：%1")).arg(log->args())},
+                                {QStringLiteral("result"), localizedText(QStringLiteral("结果：%1")).arg(log->result())}};
+        }
+    }
+    m_rows = rows;
+    emit rowsChanged();
+}
+
+void AuditScreenModel::toggle(qint64 id)
+{
+    m_open = m_open == id ? 0 : id;
+    emit openChanged();
+}

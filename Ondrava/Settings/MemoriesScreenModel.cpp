@@ -1,0 +1,90 @@
+#include "MemoriesScreenModel.h"
+
+#include "AppLanguage.h"
+#include "DataStore.h"
+#include "Memory.h"
+#include "MemoryCategories.h"
+#include "MemoryEditorModel.h"
+#include "PlatformShims.h"
+
+#include <QQmlEngine>
+#include <QVariantMap>
+
+MemoriesScreenModel::MemoriesScreenModel(const SettingsEnvironment &environment, QObject *parent)
+    : SettingsPageModel(environment, parent)
+{
+    if (m_env.store) {
+        connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+            if (models.contains(Memory::staticSchema().typeName))
+                reload();
+        });
+    }
+    reload();
+}
+
+QString MemoriesScreenModel::intro() const
+{
+    return localizedText(QStringLiteral("这些是我从对话中记住的关于你的事。它们只保存在这台%1上，你可以随时修改或让我忘掉。"))
+        .arg(PlatformText::device());
+}
+
+QVariantList MemoriesScreenModel::filters() const
+{
+    QVariantList list{QVariantMap{{QStringLiteral("value"), QString()},
+                                  {QStringLiteral("label"), localizedText(QStringLiteral("全部"))}}};
+    list << MemoryCategories::options();
+    return list;
+}
+
+void MemoriesScreenModel::setFilter(const QString &filter)
+{
+    if (m_filter == filter)
+        return;
+    m_filter = filter;
+    reload();
+}
+
+QString MemoriesScreenModel::subtitle(const QString &category, int importance, const QString &source)
+{
+    QString text = localizedText(QStringLiteral("%1 · 重要度 %2")).arg(MemoryCategories::label(category)).arg(importance);
+    if (source == QLatin1String("manual"))
+        text += localizedText(QStringLiteral(" · 手动添加"));
+    return text;
+}
+
+void MemoriesScreenModel::reload()
+{
+    QVariantList rows;
+    qint64 total = 0;
+    if (m_env.store) {
+        const auto memories = m_env.store->all<Memory>({}, {SortDescriptor{QStringLiteral("updatedAt"), false}});
+        total = memories.size();
+        for (const auto &memory : memories) {
+            if (!m_filter.isEmpty() && memory->category() != m_filter)
+                continue;
+            rows << QVariantMap{{QStringLiteral("id"), memory->id()},
+                                {QStringLiteral("title"), memory->content()},
+                                {QStringLiteral("subtitle"),
+                                 subtitle(memory->category(), memory->importance(), memory->source())}};
+        }
+    }
+    m_rows = rows;
+    m_total = total;
+    emit changed();
+}
+
+void MemoriesScreenModel::clearAll()
+{
+    if (!m_env.store)
+        return;
+    m_env.store->deleteAll<Memory>();
+    m_env.store->save();
+    reload();
+}
+
+QObject *MemoriesScreenModel::editor(qint64 id)
+{
+    auto *editor = new MemoryEditorModel(m_env, id);
+    QQmlEngine::setObjectOwnership(editor, QQmlEngine::JavaScriptOwnership);
+    return editor;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "SettingsPageModel.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// The assistant's memories, newest change first, filtered by category; clearing forgets all of
+// them, also those the filter hides. Follows the store: the assistant's own writes show at once.
+class MemoriesScreenModel : public SettingsPageModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by SettingsScreens")
+    Q_PROPERTY(QString intro READ intro CONSTANT)
+    Q_PROPERTY(QVariantList filters READ filters CONSTANT)
+    // "" for every category, else a category key.
+    Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY changed)
+    // {id, title, subtitle} of the shown memories.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(bool hasMemories READ hasMemories NOTIFY changed)
+public:
+    explicit MemoriesScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
+
+    QString intro() const;
+    QVariantList filters() const;
+    QString filter() const { return m_filter; }
+    void setFilter(const QString &filter);
+    QVariantList rows() const { return m_rows; }
+    bool hasMemories() const { return m_total > 0; }
+
+    Q_INVOKABLE void clearAll();
+    // The editor of a memory by record number, or of a new one for 0.
+    Q_INVOKABLE QObject *editor(qint64 id);
+
+    // "健康 · 重要度 4 · 手动添加"
+    static QString subtitle(const QString &category, int importance, const QString &source);
+
+public slots:
+    void reload();
+
+signals:
+    void changed();
+
+private:
+    QString m_filter;
+    QVariantList m_rows;
+    qint64 m_total = 0;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ProactiveService.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AppSettings;
+class DataStore;
+class Navigator;
+class ToolRegistry;
+
+// What the settings screens use of the application: the store, the settings, the navigator,
+// the tool registry, and hooks into services that live above this role or outside the process.
+// The main window fills it from the container; tests put recorders in. An unset hook reads as
+// absent or off and does nothing.
+struct SettingsEnvironment
+{
+    DataStore *store = nullptr;
+    AppSettings *settings = nullptr;
+    Navigator *navigator = nullptr;
+    const ToolRegistry *registry = nullptr;
+
+    std::function<void(const QString &)> toast;
+    // Reschedules reminders and notices after records changed; not awaited.
+    std::function<void()> recordsChanged;
+    std::function<void(const QString &)> copyText;
+
+    // The signed-in account's e-mail address, none while nobody is signed in.
+    std::function<std::optional<QString>()> accountEmail;
+    // What the account shows instead of the address (a third-party sign-in), when it does.
+    std::function<QString(const QString &email)> displayEmail;
+    std::function<bool()> syncEnabled;
+    std::function<bool()> syncFailed;
+    // Other devices of the circle, old records of this or another device left out.
+    std::function<int()> syncDeviceCount;
+    std::function<bool()> syncBusy;
+    std::function<bool()> syncHasSynced;
+    // The device that removed this one from the circle, until acknowledged.
+    std::function<std::optional<QString>()> syncRemovedBy;
+    std::function<void()> clearSyncRemoval;
+
+    // The manual update check; reports its own outcome.
+    std::function<QCoro::Task<void>()> checkForUpdates;
+    // Desktop settings pages; false where this desktop has none.
+    std::function<bool()> openLanguageSettings;
+    std::function<bool()> openNotificationSettings;
+
+    // Notifications: whether the desktop's service answers, and the alarms' flag and request.
+    std::function<QCoro::Task<bool>()> notificationsAllowed;
+    std::function<bool()> alarmsAllowed;
+    std::function<QCoro::Task<bool>()> requestAlarms;
+    std::function<bool()> startsAtLogin;
+    // One scheduling pass; the brief planned unforced, the care forced.
+    std::function<QCoro::Task<void>()> reschedule;
+    std::function<QCoro::Task<ProactiveOutcome>()> refreshBrief;
+    std::function<QCoro::Task<ProactiveOutcome>()> refreshCare;
+
+    // The welcome flow's sign-in follow-up: the profile the account brings.
+    std::function<void()> refreshIdentity;
+};

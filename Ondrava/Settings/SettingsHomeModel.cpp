@@ -1,0 +1,202 @@
+#include "SettingsHomeModel.h"
+
+#include "AppLanguage.h"
+#include "AppSettings.h"
+#include "DataStore.h"
+#include "MeScreenModel.h"
+#include "Navigator.h"
+#include "ProfileEntry.h"
+#include "Region.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+
+QString text(const char *key)
+{
+    return localizedText(QString::fromUtf8(key));
+}
+
+const QString RegionKey = QStringLiteral("app_region");
+
+} // namespace
+
+SettingsHomeModel::SettingsHomeModel(const SettingsEnvironment &environment, QObject *parent)
+    : SettingsPageModel(environment, parent)
+{
+    if (AppSettings *settings = m_env.settings) {
+        for (auto signal : {&AppSettings::hasApiKeyChanged, &AppSettings::activeProviderChanged,
+                            &AppSettings::modelChanged, &AppSettings::pushBriefingChanged,
+                            &AppSettings::proactiveCareChanged, &AppSettings::customsChanged,
+                            &AppSettings::providerRevisionChanged})
+            connect(settings, signal, this, &SettingsHomeModel::refresh);
+    }
+    if (DataStore *store = m_env.store) {
+        connect(store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+            if (models.contains(ProfileEntry::staticSchema().typeName))
+                refresh();
+        });
+    }
+}
+
+bool SettingsHomeModel::modelKeyed() const
+{
+    return m_env.settings && m_env.settings->hasApiKey();
+}
+
+QString SettingsHomeModel::modelSubtitle() const
+{
+    if (!modelKeyed())
+        return text("未配置");
+    AppSettings &settings = *m_env.settings;
+    QString name;
+    if (const auto provider = settings.provider(settings.activeProvider()))
+        name = currentLanguage() == QLatin1String("en") ? provider->nameEn : provider->name;
+    return name + QStringLiteral(" · ") + settings.model();
+}
+
+QString SettingsHomeModel::modelTrailing() const
+{
+    return modelKeyed() ? text("已连接") : text("去配置");
+}
+
+QString SettingsHomeModel::pushSubtitle() const
+{
+    QStringList parts;
+    if (m_env.settings && m_env.settings->pushBriefing())
+        parts << text("每日简报");
+    if (m_env.settings && m_env.settings->proactiveCare())
+        parts << text("主动关怀");
+    return parts.isEmpty() ? text("仅到期提醒") : parts.join(QStringLiteral(" · "));
+}
+
+QString SettingsHomeModel::accountSubtitle() const
+{
+    const std::optional<QString> email = m_env.accountEmail ? m_env.accountEmail() : std::nullopt;
+    if (!email)
+        return text("登录后多设备同步，并可使用云端模型");
+    const bool enabled = m_env.syncEnabled && m_env.syncEnabled();
+    const int others = m_env.syncDeviceCount ? m_env.syncDeviceCount() : 0;
+    if (!enabled || others <= 0)
+        return *email;
+    // This device counts too.
+    return *email + QStringLiteral(" · ") + text("%1 台设备同步中").arg(others + 1);
+}
+
+bool SettingsHomeModel::accountAlert() const
+{
+    return m_env.syncEnabled && m_env.syncEnabled() && m_env.syncFailed && m_env.syncFailed();
+}
+
+QString SettingsHomeModel::languageTrailing() const
+{
+    return currentLanguage() == QLatin1String("zh") ? QStringLiteral("中文") : QStringLiteral("English");
+}
+
+QVariantList SettingsHomeModel::regionOptions() const
+{
+    const QString language = currentLanguage();
+    QVariantList options{QVariantMap{{QStringLiteral("value"), QString()},
+                                     {QStringLiteral("label"), Region::label(language)}}};
+    for (const Region region : Region::allCases())
+        options << QVariantMap{{QStringLiteral("value"), region.rawValue()},
+                               {QStringLiteral("label"), Region::name(region, language)}};
+    return options;
+}
+
+QString SettingsHomeModel::region() const
+{
+    if (!m_env.store)
+        return {};
+    const auto entry = m_env.store->first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == RegionKey);
+    const QString value = entry ? entry->value() : QString();
+    return Region::fromRawValue(value) ? value : QString();
+}
+
+QString SettingsHomeModel::regionLabel() const
+{
+    const QString tag = region();
+    for (const QVariant &option : regionOptions()) {
+        const QVariantMap map = option.toMap();
+        if (map.value(QStringLiteral("value")).toString() == tag)
+            return map.value(QStringLiteral("label")).toString();
+    }
+    return Region::label(currentLanguage());
+}
+
+QString SettingsHomeModel::version() const
+{
+    return appVersion();
+}
+
+QString SettingsHomeModel::aboutLine() const
+{
+    return text("岚朵 %1").arg(appVersion());
+}
+
+QString SettingsHomeModel::dataLine() const
+{
+    return m_env.syncEnabled && m_env.syncEnabled() ? text("数据保存在本机，设备间加密同步")
+                                                    : text("所有数据仅保存在本机");
+}
+
+QString SettingsHomeModel::askCommand() const
+{
+    return QStringLiteral("ondrava ask \"%1\"").arg(text("明天天气怎么样"));
+}
+
+void SettingsHomeModel::open(const QString &route)
+{
+    if (m_env.navigator)
+        m_env.navigator->goTo(route);
+}
+
+void SettingsHomeModel::selectRegion(const QString &tag)
+{
+    if (!m_env.store)
+        return;
+    // An empty tag is kept as an entry: "automatic" is a choice too.
+    m_env.store->setProfile(RegionKey, tag);
+    m_env.store->save();
+    Region::resetCache();
+    refresh();
+}
+
+void SettingsHomeModel::checkForUpdates()
+{
+    if (m_checking)
+        return;
+    m_checking = true;
+    emit checkingChanged();
+    runCheck();
+}
+
+QCoro::Task<void> SettingsHomeModel::runCheck()
+{
+    QPointer<SettingsHomeModel> self(this);
+    if (m_env.checkForUpdates) {
+        auto check = m_env.checkForUpdates();
+        co_await check;
+    }
+    if (!self)
+        co_return;
+    m_checking = false;
+    emit checkingChanged();
+}
+
+void SettingsHomeModel::openLanguageSettings()
+{
+    if (m_env.openLanguageSettings && m_env.openLanguageSettings())
+        return;
+    if (m_env.toast)
+        m_env.toast(text("岚朵跟随系统语言：在桌面的「区域与语言」设置里更改后，重新打开岚朵"));
+}
+
+void SettingsHomeModel::copyAskCommand()
+{
+    if (m_env.copyText)
+        m_env.copyText(askCommand());
+    if (m_env.toast)
+        m_env.toast(text("已复制，可在终端或快捷键里使用"));
+}

@@ -1,0 +1,171 @@
+#include "ActionLogRecord.h"
+#include "AppLanguage.h"
+#include "AuditScreenModel.h"
+#include "Eventually.h"
+#include "PushScreenModel.h"
+#include "QmlTestHelpers.h"
+#include "SettingsFixture.h"
+#include "SettingsScreens.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
+namespace {
+
+class AuditPushTest : public OndravaTest
+{
+};
+
+void logActions(DataStore &store, int count, const QString &status = QStringLiteral("auto"))
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (int i = 1; i <= count; ++i) {
+        ActionLog log;
+        log.tool = QStringLiteral("remember");
+        log.title = QStringLiteral("记住 %1").arg(i);
+        log.status = status;
+        auto record = std::make_shared<ActionLogRecord>(i, log);
+        record->setAt(start.addSecs(i));
+        store.context().insert(record);
+    }
+    store.save();
+}
+
+TEST_F(AuditPushTest, AuditShowsTheNewestTwoHundredAndFollowsTheLog)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    SettingsRig rig;
+    AuditScreenModel audit(rig.environment());
+    EXPECT_TRUE(audit.rows().isEmpty());
+    logActions(*rig.store, 250);
+    ASSERT_EQ(audit.rows().size(), 200);
+    EXPECT_EQ(audit.rows().first().toMap().value("id").toLongLong(), 250);
+    EXPECT_EQ(audit.rows().last().toMap().value("id").toLongLong(), 51);
+
+    audit.toggle(7);
+    EXPECT_EQ(audit.open(), 7);
+    audit.toggle(9);
+    EXPECT_EQ(audit.open(), 9);
+    audit.toggle(9);
+    EXPECT_EQ(audit.open(), 0);
+
+    struct Case
+    {
+        const char *status, *label, *tone;
+    };
+    for (const Case &c : {Case{"auto", "自动", "secondary"}, Case{"approved", "已批准", "accent"},
+                          Case{"rejected", "已拒绝", "faint"}, Case{"denied", "已禁止", "faint"},
+                          Case{"failed", "失败", "danger"}, Case{"pending", "失败", "danger"}, Case{"", "失败", "danger"},
+                          Case{"AUTO", "失败", "danger"}}) {
+        SCOPED_TRACE(c.status);
+        const auto [label, tone] = AuditScreenModel::status(QString::fromUtf8(c.status));
+        EXPECT_EQ(label, QString::fromUtf8(c.label));
+        EXPECT_EQ(tone, QString::fromLatin1(c.tone));
+    }
+}
+
+TEST_F(AuditPushTest, PushCheckReportsBothOutcomesOnceAtATime)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    SettingsRig rig;
+    SettingsEnvironment env = rig.environment();
+    QStringList steps;
+    env.reschedule = [&steps]() -> QCoro::Task<void> {
+        steps << "reschedule";
+        QTimer timer;
+        timer.start(20);
+        co_await timer;
+    };
+    env.refreshBrief = [&steps]() -> QCoro::Task<ProactiveOutcome> {
+        steps << "brief";
+        co_return ProactiveOutcome{ProactiveOutcome::Kind::scheduled, QStringLiteral("今日简报")};
+    };
+    env.refreshCare = [&steps]() -> QCoro::Task<ProactiveOutcome> {
+        steps << "care";
+        co_return ProactiveOutcome{ProactiveOutcome::Kind::skipped, QStringLiteral("主动关怀已关闭")};
+    };
+    PushScreenModel push(env);
+    push.check();
+    EXPECT_TRUE(push.running());
+    push.check();
+    ASSERT_EVENTUALLY(!push.running());
+    EXPECT_EQ(steps, (QStringList{"reschedule", "brief", "care"}));
+    EXPECT_EQ(push.result(), "简报：已安排「今日简报」\n关怀：主动关怀已关闭");
+    EXPECT_EQ(PushScreenModel::outcomeText({ProactiveOutcome::Kind::pushed, "晚安"}), "已推送「晚安」");
+}
+
+TEST_F(AuditPushTest, PushPermissionsAreReadAndAlarmsRequested)
+{
+    SettingsRig rig;
+    SettingsEnvironment env = rig.environment();
+    bool service = false, alarms = false;
+    int requests = 0, opened = 0;
+    env.notificationsAllowed = [&]() -> QCoro::Task<bool> { co_return service; };
+    env.alarmsAllowed = [&] { return alarms; };
+    env.requestAlarms = [&]() -> QCoro::Task<bool> {
+        ++requests;
+        alarms = service;
+        co_return alarms;
+    };
+    env.openNotificationSettings = [&] {
+        ++opened;
+        return false;
+    };
+    PushScreenModel push(env);
+    ASSERT_EVENTUALLY(!push.notificationsAllowed() && !push.alarmsAllowed());
+    push.requestAlarms();
+    ASSERT_EVENTUALLY(requests == 1);
+    EXPECT_FALSE(push.alarmsAllowed()) << "a refusal keeps the row as it was";
+    service = true;
+    push.requestAlarms();
+    ASSERT_EVENTUALLY(push.alarmsAllowed() && push.notificationsAllowed());
+    push.openNotificationSettings();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(rig.toasts.size(), 1) << "without a settings page the step is explained";
+}
+
+TEST_F(AuditPushTest, ViewsLoadOffscreen)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    WarningCollector warnings;
+    SettingsRig rig;
+    logActions(*rig.store, 3, QStringLiteral("denied"));
+    SettingsScreens screens(rig.environment());
+    {
+        QObject *model = screens.audit();
+        SettingsView view(QStringLiteral("AuditScreen {}"), {{"model", QVariant::fromValue(model)}});
+        ASSERT_TRUE(view.item) << view.errors.toStdString();
+        QObject *args = view.find(QStringLiteral("audit-2-args"));
+        ASSERT_TRUE(args);
+        EXPECT_FALSE(args->property("visible").toBool());
+        QMetaObject::invokeMethod(model, "toggle", Q_ARG(qint64, 2));
+        QTest::qWait(30);
+        EXPECT_TRUE(args->property("visible").toBool());
+        EXPECT_EQ(args->property("text").toString(), "参数：");
+        view.bothSchemes();
+    }
+    {
+        SettingsRig empty;
+        SettingsScreens none(empty.environment());
+        SettingsView view(QStringLiteral("AuditScreen {}"), {{"model", QVariant::fromValue(none.audit())}});
+        ASSERT_TRUE(view.item) << view.errors.toStdString();
+        QObject *placeholder = view.find(QStringLiteral("audit-empty"));
+        ASSERT_TRUE(placeholder);
+        EXPECT_TRUE(placeholder->property("visible").toBool());
+    }
+    {
+        SettingsView view(QStringLiteral("PushScreen {}"), {{"model", QVariant::fromValue(screens.push())},
+                                                           {"settings", QVariant::fromValue<QObject *>(&rig.settings)}});
+        ASSERT_TRUE(view.item) << view.errors.toStdString();
+        QObject *brief = view.find(QStringLiteral("push-briefing"));
+        ASSERT_TRUE(brief);
+        QMetaObject::invokeMethod(brief, "toggled", Q_ARG(bool, false));
+        EXPECT_FALSE(rig.settings.pushBriefing());
+        view.bothSchemes();
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "AppLanguage.h"
+#include "Memory.h"
+#include "MemoriesScreenModel.h"
+#include "MemoryEditorModel.h"
+#include "QmlTestHelpers.h"
+#include "RecordNumbers.h"
+#include "SettingsFixture.h"
+#include "SettingsScreens.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MemoriesTest : public OndravaTest
+{
+};
+
+std::shared_ptr<Memory> addMemory(SettingsRig &rig, qint64 id, const QString &content, const QString &category,
+                                   const QString &source, int minutesAgo)
+{
+    const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+    auto memory = std::make_shared<Memory>(id, content, category, 3, source, at, at);
+    rig.store->context().insert(memory);
+    rig.store->save();
+    return memory;
+}
+
+QStringList titles(const QVariantList &rows)
+{
+    QStringList out;
+    for (const QVariant &row : rows)
+        out << row.toMap().value("title").toString();
+    return out;
+}
+
+TEST_F(MemoriesTest, ListFollowsTheStoreNewestFirstAndFilters)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    SettingsRig rig;
+    MemoriesScreenModel screen(rig.environment());
+    EXPECT_TRUE(screen.rows().isEmpty());
+    EXPECT_FALSE(screen.hasMemories());
+    EXPECT_EQ(screen.filters().size(), 8);
+
+    addMemory(rig, 1, "喜欢喝茶", "preference", "chat", 30);
+    addMemory(rig, 2, "青霉素过敏", "health", "manual", 10);
+    addMemory(rig, 3, "奇怪的分类", "weird", "chat", 20);
+    EXPECT_EQ(titles(screen.rows()), (QStringList{"青霉素过敏", "奇怪的分类", "喜欢喝茶"}));
+    EXPECT_EQ(screen.rows().first().toMap().value("subtitle").toString(), "健康 · 重要度 3 · 手动添加");
+    EXPECT_EQ(screen.rows()[1].toMap().value("subtitle").toString(), "weird · 重要度 3")
+        << "an unknown key is shown as it is, and only manual entries say so";
+
+    screen.setFilter(QStringLiteral("weird"));
+    EXPECT_EQ(titles(screen.rows()), QStringList{"奇怪的分类"});
+    screen.setFilter(QStringLiteral("goal"));
+    EXPECT_TRUE(screen.rows().isEmpty());
+    EXPECT_TRUE(screen.hasMemories()) << "the clear button stays while others exist";
+
+    // Clearing forgets the ones the filter hides too.
+    screen.clearAll();
+    EXPECT_EQ(rig.store->context().count<Memory>(), 0);
+    screen.setFilter(QString());
+    EXPECT_TRUE(screen.rows().isEmpty());
+}
+
+TEST_F(MemoriesTest, EditorAddsEditsAndForgets)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    SettingsRig rig;
+    MemoriesScreenModel screen(rig.environment());
+
+    // A new memory: fact, importance 3, manual, the next number; empty text cannot be saved.
+    const qint64 before = nextRecordNumber<Memory>();
+    {
+        MemoryEditorModel editor(rig.environment(), 0);
+        EXPECT_FALSE(editor.editing());
+        EXPECT_EQ(editor.title(), "添加记忆");
+        EXPECT_FALSE(editor.canSave());
+        int done = 0;
+        QObject::connect(&editor, &MemoryEditorModel::done, [&] { ++done; });
+        editor.save();
+        EXPECT_EQ(done, 0);
+        editor.setContent(QStringLiteral("  "));
+        ASSERT_TRUE(editor.canSave()) << "blank text is kept as typed";
+        editor.save();
+        EXPECT_EQ(done, 1);
+    }
+    auto stored = rig.store->all<Memory>();
+    ASSERT_EQ(stored.size(), 1);
+    const auto added = stored.first();
+    EXPECT_EQ(added->content(), "  ");
+    EXPECT_EQ(added->category(), "fact");
+    EXPECT_EQ(added->importance(), 3);
+    EXPECT_EQ(added->source(), "manual");
+    EXPECT_EQ(added->id(), before + 1);
+
+    // Editing an assistant's memory keeps its source, uid, number and creation time.
+    const auto written = addMemory(rig, 50, "在上海工作", "other2", "chat", 60);
+    const QString uid = written->uid();
+    const QDateTime created = written->createdAt();
+    {
+        MemoryEditorModel editor(rig.environment(), 50);
+        EXPECT_TRUE(editor.editing());
+        EXPECT_EQ(editor.category(), "other2");
+        editor.setContent(QStringLiteral("在杭州工作"));
+        editor.setImportance(5);
+        editor.save();
+    }
+    const auto edited = rig.store->memory(50);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->content(), "在杭州工作");
+    EXPECT_EQ(edited->category(), "other2") << "an unknown category is saved back unchanged";
+    EXPECT_EQ(edited->importance(), 5);
+    EXPECT_EQ(edited->source(), "chat");
+    EXPECT_EQ(edited->uid(), uid);
+    EXPECT_EQ(edited->createdAt(), created);
+    EXPECT_EQ(screen.rows().first().toMap().value("id").toLongLong(), 50) << "an edit moves it to the top";
+
+    {
+        MemoryEditorModel editor(rig.environment(), 50);
+        editor.forget();
+    }
+    EXPECT_FALSE(rig.store->memory(50));
+    EXPECT_EQ(nextRecordNumber<Memory>(), before + 2) << "numbers are not reused";
+}
+
+TEST_F(MemoriesTest, ScreenAndEditorLoadOffscreen)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    WarningCollector warnings;
+    SettingsRig rig;
+    addMemory(rig, 7, "喜欢喝茶", "preference", "chat", 5);
+    SettingsScreens screens(rig.environment());
+    QObject *model = screens.memories();
+    SettingsView view(QStringLiteral("MemoriesScreen {}"), {{"model", QVariant::fromValue(model)}});
+    ASSERT_TRUE(view.item) << view.errors.toStdString();
+    QObject *row = view.find(QStringLiteral("memory-7"));
+    ASSERT_TRUE(row);
+    QMetaObject::invokeMethod(row, "tap");
+    QTest::qWait(60);
+    QObject *editor = view.findAnywhere(QStringLiteral("memory-editor"));
+    ASSERT_TRUE(editor) << "the row opens its editor";
+    QObject *forget = view.findAnywhere(QStringLiteral("memory-forget"));
+    ASSERT_TRUE(forget);
+    EXPECT_TRUE(forget->property("visible").toBool());
+    QMetaObject::invokeMethod(forget, "clicked");
+    QTest::qWait(60);
+    EXPECT_FALSE(rig.store->memory(7));
+    EXPECT_FALSE(view.findAnywhere(QStringLiteral("memory-editor"))) << "the sheet closes";
+
+    view.item->setProperty("editing", 0);
+    QTest::qWait(60);
+    QObject *newForget = view.findAnywhere(QStringLiteral("memory-forget"));
+    ASSERT_TRUE(newForget);
+    EXPECT_FALSE(newForget->property("visible").toBool()) << "a new memory has nothing to forget";
+    view.item->setProperty("editing", -1);
+    view.item->setProperty("confirmClear", true);
+    QTest::qWait(60);
+    EXPECT_TRUE(view.findAnywhere(QStringLiteral("memories-clear-confirmed")));
+    view.bothSchemes();
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+} // namespace
