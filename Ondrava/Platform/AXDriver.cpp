@@ -490,6 +490,11 @@ AXDriver::AXDriver(Options options) : d(std::make_unique<Private>())
 
 AXDriver::~AXDriver() = default;
 
+void AXDriver::setCatalogue(std::function<QList<CUAppEntry>()> catalogue)
+{
+    d->options.catalogue = std::move(catalogue);
+}
+
 bool AXDriver::isTrusted() const
 {
     if (d->wayland || !d->display || !d->xtest)
@@ -581,6 +586,34 @@ QCoro::Task<std::optional<UIElementHit>> AXDriver::element(QPointF point)
     co_return hit;
 }
 
+namespace {
+
+// The desktop's default editor, browser, mail, calendar and file manager under their common names.
+std::optional<QString> defaultAppFor(const QString &name)
+{
+    static const QMap<QString, QByteArray> aliases{
+        {"textedit", "text/plain"},  {"文本编辑", "text/plain"},  {"文本编辑器", "text/plain"},
+        {"browser", "x-scheme-handler/https"}, {"浏览器", "x-scheme-handler/https"},
+        {"mail", "x-scheme-handler/mailto"},   {"邮件", "x-scheme-handler/mailto"},
+        {"calendar", "text/calendar"},         {"日历", "text/calendar"},
+        {"files", "inode/directory"},          {"文件管理器", "inode/directory"}, {"文件", "inode/directory"},
+    };
+    const auto type = aliases.constFind(name.toLower());
+    if (type == aliases.constEnd())
+        return std::nullopt;
+    GAppInfo *info = type->startsWith("x-scheme-handler/")
+        ? g_app_info_get_default_for_uri_scheme(type->mid(17).constData())
+        : g_app_info_get_default_for_type(type->constData(), FALSE);
+    if (!info)
+        return std::nullopt;
+    const char *id = g_app_info_get_id(info);
+    std::optional<QString> result = id ? std::optional<QString>(QString::fromUtf8(id)) : std::nullopt;
+    g_object_unref(info);
+    return result;
+}
+
+} // namespace
+
 std::optional<CUAppEntry> AXDriver::resolveApp(const QList<CUAppEntry> &catalogue, const QString &name)
 {
     const QString wanted = name.trimmed();
@@ -613,7 +646,10 @@ QCoro::Task<CUApp> AXDriver::openApp(QString name)
     const QList<CUApp> running = co_await std::move(listing);
     std::optional<CUApp> found;
     const QList<CUAppEntry> catalogue = d->options.catalogue ? d->options.catalogue() : QList<CUAppEntry>();
-    const auto entry = resolveApp(catalogue, wanted);
+    auto entry = resolveApp(catalogue, wanted);
+    if (!entry)
+        if (const auto id = defaultAppFor(wanted))
+            entry = resolveApp(catalogue, *id);
     for (const CUApp &app : running)
         if (app.name.compare(wanted, Qt::CaseInsensitive) == 0
             || (entry && entry->desktopId.startsWith(app.name, Qt::CaseInsensitive)))

@@ -27,6 +27,7 @@ public:
 
     explicit AXDriver(Options options);
     ~AXDriver() override;
+    void setCatalogue(std::function<QList<CUAppEntry>()> catalogue);
 
     bool isTrusted() const override;
     bool canCaptureScreen() const override;
