@@ -262,6 +262,8 @@ struct AXDriver::Private
         AtspiAccessible *desktop = atspi_get_desktop(0);
         if (!desktop)
             return nullptr;
+        // The cached list misses applications that started since, unless the bus's events ran.
+        atspi_accessible_clear_cache(desktop);
         AtspiAccessible *found = nullptr;
         const gint count = atspi_accessible_get_child_count(desktop, nullptr);
         for (gint i = 0; i < count && !found; ++i) {
@@ -541,7 +543,7 @@ QCoro::Task<QList<CUApp>> AXDriver::listAppsAndWindows()
 
 QCoro::Task<std::optional<UINode>> AXDriver::readWindow(qint64 pid)
 {
-    if (!isTrusted())
+    if (d->wayland || !d->display)
         co_return std::nullopt;
     AtspiAccessible *app = d->application(pid);
     if (!app)
@@ -565,7 +567,7 @@ QCoro::Task<std::optional<UINode>> AXDriver::readWindow(qint64 pid)
 
 QCoro::Task<std::optional<UIElementHit>> AXDriver::element(QPointF point)
 {
-    if (!isTrusted())
+    if (d->wayland || !d->display)
         co_return std::nullopt;
     AtspiAccessible *accessible = d->accessibleAt(point.toPoint());
     if (!accessible)
