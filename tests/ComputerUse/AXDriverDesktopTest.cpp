@@ -4,6 +4,7 @@
 #include "Eventually.h"
 
 #include <QCoro/QCoroTask>
+#include <QDBusInterface>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -58,10 +59,12 @@ TEST(AXDriverDesktopTest, ReadsAnotherApplicationsWindowAndPressesOnlyWhatIsSafe
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    // The driver first: it brings up the accessibility bus the target registers on.
-    auto driver = std::make_shared<AXDriver>(AXDriver::Options{});
+    // The accessibility bus first, for the target to register on.
+    QDBusInterface bus(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"));
+    bus.call(QStringLiteral("GetAddress"));
     Target target;
     ASSERT_TRUE(target.output.contains("READY")) << target.output.toStdString();
+    auto driver = std::make_shared<AXDriver>(AXDriver::Options{});
     std::optional<UINode> tree;
     for (int attempt = 0; attempt < 20 && !tree; ++attempt) {
         tree = QCoro::waitFor(driver->readWindow(target.process.processId()));
