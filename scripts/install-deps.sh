@@ -22,7 +22,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libssl-dev libsodium-dev libsecret-1-dev
   libical-dev zlib1g-dev libboost-dev libicu-dev libyaml-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
   libebook-contacts1.2-dev
-  libglib2.0-dev libatspi2.0-dev libx11-dev libxtst-dev libxdo-dev libxcb1-dev
+  libglib2.0-dev libatspi2.0-dev libx11-dev libxtst-dev libxi-dev libxdo-dev libxcb1-dev
   libpam0g-dev
   # QR codes of the pairing views, written and read from pictures
   libzxing-dev

@@ -2,6 +2,11 @@
 
 #include "AccessibilityBus.h"
 #include "AppCatalog.h"
+#include "AutoFillController.h"
+#include "AXDriver.h"
+#include "ComputerUseTools.h"
+#include <QCoro/QCoroTimer>
+#include "FillItem.h"
 #include "DesktopApplications.h"
 #include "AgentRunner.h"
 #include "AppDataDirectory.h"
@@ -161,6 +166,7 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     environment.hotkeys = createX11HotkeyRegistrar();
     environment.accessibility = std::make_shared<DBusAccessibilityBus>();
     environment.clipboard = std::make_shared<QtClipboardAccess>();
+    environment.uiDriver = createDesktopUIDriver({});
     return make([detail](QString *openError) { return DataStore::openDefault(openError, detail); }, error,
                 environment);
 }
@@ -309,6 +315,12 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     }));
 
     for (FnTool &tool : vaultTools(assets(), recordsChanged))
+        tools.push_back(std::move(tool));
+
+    buildComputerUse(environment);
+    for (FnTool &tool : cuTools([self = QPointer<AppContainer>(this)]() -> ComputerUseServices * {
+             return self ? self->m_computerUse.get() : nullptr;
+         }))
         tools.push_back(std::move(tool));
 
     m_registry = std::make_unique<ToolRegistry>(std::move(tools), [self = QPointer<AppContainer>(this)](const QString &name) {
@@ -619,13 +631,54 @@ bool AppContainer::toolEnabled(const QString &name) const
     return !m_connectors || m_connectors->isToolEnabled(name);
 }
 
+void AppContainer::buildComputerUse(const Environment &environment)
+{
+    m_computerUse = std::make_unique<ComputerUseServices>();
+    ComputerUseServices &services = *m_computerUse;
+    services.driver = environment.uiDriver ? environment.uiDriver : std::make_shared<NullUIDriver>();
+    if (auto *driver = dynamic_cast<AXDriver *>(services.driver.get()))
+        driver->setCatalogue([self = QPointer<AppContainer>(this)] {
+            QList<CUAppEntry> entries;
+            if (self && self->m_appCatalog)
+                for (const InstalledApp &app : self->m_appCatalog->apps())
+                    entries << CUAppEntry{app.id, app.name, app.aliases};
+            return entries;
+        });
+    services.llm = m_llm;
+    services.vision = m_vision;
+    DataStore *store = m_store.get();
+    services.audit = [store](const ActionLog &entry) { store->logAction(entry); };
+    services.fillItems = [self = QPointer<AppContainer>(this)](const QString &language) {
+        QList<CUFillItem> items;
+        if (!self)
+            return items;
+        const FillSource source = AutoFillController::loadSources(*self->m_store, self->selfPersonId());
+        for (const FillItem &item : FillSource::items(source.docs, source.people, source.profile, language))
+            items << CUFillItem{item.id, item.title, item.fieldLabel, item.masked,
+                                FillItem::text(item.id, source).value_or(QString()),
+                                item.field == FillItem::Field::number && item.id.startsWith(QLatin1String("doc:"))};
+        return items;
+    };
+    std::shared_ptr<OwnerAuthenticator> owner = environment.ownerAuthenticator;
+    services.authorize = [owner](QString reason) -> QCoro::Task<bool> {
+        OwnerAuthenticator &authenticator = owner ? *owner : OwnerAuthenticator::shared();
+        auto answer = std::make_shared<std::optional<bool>>();
+        QObject context;
+        authenticator.authenticateOwner(reason, &context, [answer](bool granted) { *answer = granted; });
+        while (!*answer)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_return **answer;
+    };
+    services.limits = CULimits{40, 600.0};
+}
+
 Policy AppContainer::toolPolicy(const QString &name) const
 {
     const FnTool *tool = m_registry ? m_registry->byName(name) : nullptr;
     if (!tool)
         return Policy::Deny;
     const Policy policy = m_settings->policy(name, tool->risk);
-    if (name == QLatin1String("propose_plan") && policy == Policy::Auto)
+    if (alwaysAskTools().contains(name) && policy != Policy::Deny)
         return Policy::Ask;
     return policy;
 }

@@ -18,6 +18,8 @@ class OwnerAuthenticator;
 class AppSettings;
 class CalculatorModel;
 class AppCatalog;
+class UIDriver;
+struct ComputerUseServices;
 class ApplicationLauncher;
 class MarkdownModel;
 class ClipboardAccess;
@@ -107,6 +109,8 @@ public:
         std::shared_ptr<ApplicationLauncher> applicationLauncher;
         // The folders of desktop entries the catalogue lists; none: the XDG data folders.
         QStringList applicationFolders;
+        // What the computer-use agent drives other applications through; none drives nothing.
+        std::shared_ptr<UIDriver> uiDriver;
     };
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
@@ -177,6 +181,8 @@ public:
     // The installed applications (scanned from the first launcher showing or launch pass on) and
     // what starts them: the launcher's, and any other role's that opens applications.
     AppCatalog &appCatalog() const { return *m_appCatalog; }
+    // The computer-use agent's services; the application adds its heads-up panel.
+    ComputerUseServices &computerUse() const { return *m_computerUse; }
     ApplicationLauncher &applicationLauncher() const { return *m_applicationLauncher; }
     // The process's one vault, the draft a chat message left for the asset editor, and the
     // vault's gateway to the store.
@@ -254,6 +260,8 @@ private:
     std::shared_ptr<CardActions> m_cardActions;
     std::unique_ptr<CalculatorModel> m_calculator;
     std::unique_ptr<AppCatalog> m_appCatalog;
+    std::unique_ptr<ComputerUseServices> m_computerUse;
+    void buildComputerUse(const Environment &environment);
     std::shared_ptr<ApplicationLauncher> m_applicationLauncher;
     std::unique_ptr<AssetVault> m_assetVault;
     std::unique_ptr<AssetDraftSlot> m_assetDraft;

@@ -1,5 +1,9 @@
 #include "OndravaMacApp.h"
 
+#include "CUHUDPanel.h"
+#include "ComputerUseSettings.h"
+#include "ComputerUseTools.h"
+
 #include "CalculatorModel.h"
 #include "MarkdownModel.h"
 #include "ClipboardStore.h"
@@ -335,6 +339,7 @@ OndravaMacApp::~OndravaMacApp()
     HotkeyState::shared().setRegistrar(nullptr);
     ToolPanelController::setEnvironment({});
     MacPermissionsWindow::setShared(nullptr);
+    m_computerUsePanel.reset();
     delete m_menuBar;
     delete m_permissionsWindow;
     setMainWindow(nullptr);
@@ -617,6 +622,24 @@ void OndravaMacApp::buildDeskServices(QVariantMap &properties)
     properties.insert(QStringLiteral("permissionsMonitor"), QVariant::fromValue<QObject *>(m_permissions));
     properties.insert(QStringLiteral("downloadsWatcher"), QVariant::fromValue<QObject *>(&m_container->downloads()));
     properties.insert(QStringLiteral("appSettings"), QVariant::fromValue<QObject *>(&m_container->settings()));
+
+    ComputerUseServices &computerUse = m_container->computerUse();
+    m_computerUsePanel = std::make_unique<CUHUDPanel>(m_engine.get());
+    CUHUDPanel *panel = m_computerUsePanel.get();
+    computerUse.showPanel = [panel](std::shared_ptr<ComputerUseSession> session) { panel->show(std::move(session)); };
+    computerUse.hidePanelLater = [panel](double seconds) { panel->hideLater(seconds); };
+    computerUse.moveAway = [panel](QPointF point) { return panel->moveAway(point); };
+    MacPermissionsWindow *permissionsWindow = m_permissionsWindow;
+    computerUse.openPermissions = [permissionsWindow] { permissionsWindow->show(); };
+    std::shared_ptr<UIDriver> driver = computerUse.driver;
+    ComputerUseServices *services = &computerUse;
+    auto *computerUseSettings = new ComputerUseSettings(
+        {[driver] { return driver->isTrusted(); }, [driver] { return driver->unavailableReason(); },
+         [services](const QString &language) {
+             return computerUseFillLabels(services->fillItems ? services->fillItems(language) : QList<CUFillItem>(), language);
+         }},
+        this);
+    properties.insert(QStringLiteral("computerUse"), QVariant::fromValue<QObject *>(computerUseSettings));
 
     MenuBarPanelEnvironment env;
     env.store = &m_container->store();

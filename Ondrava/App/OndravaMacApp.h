@@ -114,6 +114,8 @@ private:
     std::unique_ptr<PermissionProbe> m_permissionProbe;
     MacPermissionsMonitor *m_permissions = nullptr;
     MacPermissionsWindow *m_permissionsWindow = nullptr;
+    // The computer-use agent's heads-up panel, above every window while a plan runs.
+    std::unique_ptr<class CUHUDPanel> m_computerUsePanel;
     MenuBarPanelController *m_menuBar = nullptr;
     std::unique_ptr<WindowActivation> m_windowActivation;
     GlobalSearchModel *m_globalSearch = nullptr;

@@ -8,6 +8,7 @@ Rectangle {
     required property var vm
     property alias language: screen.language
     property alias cardSections: screen.cardSections
+    property alias toolCards: screen.toolCards
     signal closeRequested()
     signal openRoute(string route, var id)
 

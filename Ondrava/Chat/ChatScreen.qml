@@ -18,6 +18,9 @@ Item {
     property string language: "zh"
     // Card sections of the roles above the chat, by card type.
     property var cardSections: ({})
+    // Cards of higher layers that stand in for a pending tool call, by tool name; each gets
+    // `arguments` (the call's JSON text) and `busy`, and answers through its `resolve(bool)`.
+    property var toolCards: ({})
     property bool follow: true
     signal closeRequested()
     signal openRoute(string route, var id)
@@ -287,12 +290,15 @@ Item {
                     required property var errorText
                     required property var toolStatus
                     required property string toolTitle
+                    required property var toolName
+                    required property var toolArgs
                     required property var card
                     required property bool hasCard
                     required property string rowKind
                     width: list.width
                     sourceComponent: role === "user" ? userRow
                                    : (role === "tool" || role === "card") && hasCard ? cardRow
+                                   : role === "tool" && toolStatus === "pending" && !!root.toolCards[toolName] ? toolCardRow
                                    : role === "tool" ? toolRow
                                    : role === "event" ? eventRow
                                    : role === "intent" ? intentRow
@@ -311,6 +317,18 @@ Item {
                             viewport: list
                             onRetry: root.vm.retry()
                             onSpeak: if (root.vm.speaker) root.vm.speaker.speak(row.content)
+                        }
+                    }
+                    Component {
+                        id: toolCardRow
+                        Loader {
+                            width: list.width
+                            sourceComponent: root.toolCards[row.toolName]
+                            onLoaded: {
+                                item.arguments = Qt.binding(() => row.toolArgs ?? "")
+                                item.busy = Qt.binding(() => root.vm.busy)
+                                item.resolve.connect(approved => root.vm.decideApproval(row.messageId, approved))
+                            }
                         }
                     }
                     Component {

@@ -157,7 +157,7 @@ const QHash<QString, quint16> &keyNameCodes()
 
 } // namespace
 
-std::optional<KeyCombo> parseKeyCombo(const QString &text)
+std::optional<CUKeyCombo> parseKeyCombo(const QString &text)
 {
     QString compact = text.toLower();
     compact.remove(u' ');
@@ -198,7 +198,7 @@ std::optional<KeyCombo> parseKeyCombo(const QString &text)
     if (flags & KeyFlags::command)
         words << QStringLiteral("cmd");
     words << key;
-    return KeyCombo{*code, flags, words.join(u'+')};
+    return CUKeyCombo{*code, flags, words.join(u'+')};
 }
 
 bool isRefusedCombo(quint16 keyCode, const QString &canonical)

@@ -26,13 +26,13 @@ struct CUPlan
 };
 
 // A key combination of the key tool: key code and modifier flags of the session's key table.
-struct KeyCombo
+struct CUKeyCombo
 {
     quint16 keyCode = 0;
     quint64 flags = 0;
     QString canonical;
 
-    friend bool operator==(const KeyCombo &, const KeyCombo &) = default;
+    friend bool operator==(const CUKeyCombo &, const CUKeyCombo &) = default;
 };
 
 namespace KeyFlags {
@@ -42,7 +42,7 @@ inline constexpr quint64 option = 0x80000;
 inline constexpr quint64 command = 0x100000;
 }
 
-std::optional<KeyCombo> parseKeyCombo(const QString &text);
+std::optional<CUKeyCombo> parseKeyCombo(const QString &text);
 // The agent never presses these: the system combinations, "eject", and on this desktop every
 // combination holding Control and Alt together (both "cmd" and "ctrl" press Control), Alt+F1
 // and Alt+F2.

@@ -187,7 +187,7 @@ private:
     QCoro::Task<Result> toolKey(const JSONObject &args);
     QCoro::Task<Result> toolScroll(const JSONObject &args);
     QCoro::Task<Result> toolWaitFor(const JSONObject &args);
-    QCoro::Task<std::optional<Result>> pressGuard(const std::optional<UINode> &focusedTree, const KeyCombo &combo);
+    QCoro::Task<std::optional<Result>> pressGuard(const std::optional<UINode> &focusedTree, const CUKeyCombo &combo);
 
     CUPlan m_plan;
     qint64 m_conversationId = 0;

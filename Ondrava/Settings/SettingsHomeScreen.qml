@@ -16,6 +16,8 @@ DetailScreen {
     property QtObject assist: null         // MacAssistSettingsModel
     property QtObject monitor: null        // MacPermissionsMonitor
     property QtObject downloads: null    // DownloadsWatcher
+    // Rows of later features for the desktop group (the computer-use switch).
+    property Component extraDesktopRows: null
 
     title: qsTr("设置")
     scrollId: "settings"
@@ -186,6 +188,13 @@ DetailScreen {
                     monitor: screen.monitor
                     downloads: screen.downloads
                 }
+            }
+            Hairline { inset: 20; visible: screen.extraDesktopRows !== null }
+            Loader {
+                width: parent.width
+                active: screen.extraDesktopRows !== null
+                visible: active
+                sourceComponent: screen.extraDesktopRows
             }
         }
 

@@ -69,13 +69,13 @@ TEST(CUPlanTest, RefusalsComeInTheirOrder)
 
 TEST(KeyComboTest, ParsesToCodesFlagsAndCanonicalText)
 {
-    const struct { const char *text; std::optional<KeyCombo> combo; } cases[] = {
-        {"Cmd + Shift + N", KeyCombo{45, 0x120000, "shift+cmd+n"}},
-        {"return", KeyCombo{36, 0, "return"}},
-        {"enter", KeyCombo{36, 0, "return"}},
-        {"esc", KeyCombo{53, 0, "escape"}},
-        {"⌘+⌥+backspace", KeyCombo{51, 0x180000, "option+cmd+delete"}},
-        {"ctrl+alt+opt+,", KeyCombo{43, 0xC0000, "ctrl+option+,"}},
+    const struct { const char *text; std::optional<CUKeyCombo> combo; } cases[] = {
+        {"Cmd + Shift + N", CUKeyCombo{45, 0x120000, "shift+cmd+n"}},
+        {"return", CUKeyCombo{36, 0, "return"}},
+        {"enter", CUKeyCombo{36, 0, "return"}},
+        {"esc", CUKeyCombo{53, 0, "escape"}},
+        {"⌘+⌥+backspace", CUKeyCombo{51, 0x180000, "option+cmd+delete"}},
+        {"ctrl+alt+opt+,", CUKeyCombo{43, 0xC0000, "ctrl+option+,"}},
         {"cmd+f12", std::nullopt},
         {"hyper+a", std::nullopt},
         {"cmd+", std::nullopt},

@@ -12,6 +12,7 @@ import Ondrava.Vault
 import Ondrava.RecordScreens
 import Ondrava.Filing
 import Ondrava.Launcher
+import Ondrava.ComputerUse
 import Ondrava.Sync
 import Ondrava.Settings
 
@@ -27,6 +28,8 @@ ApplicationWindow {
     required property QtObject modelServices
     // The desktop rows of the settings home; absent where the window is loaded without them.
     property QtObject macSettings: null
+    // The computer-use agent's settings row and plan card labels (ComputerUseSettings).
+    property QtObject computerUse: null
     property QtObject assistSettings: null
     property QtObject downloadsWatcher: null
     property QtObject permissionsMonitor: null
@@ -242,6 +245,7 @@ ApplicationWindow {
                 ChatColumn {
                     vm: main.chat
                     cardSections: main.vaultScreens ? {"account": accountSection} : ({})
+                    toolCards: main.computerUse ? {"propose_plan": planCard} : ({})
                     onCloseRequested: main.navigator.chatPresented = false
                     // Routes from the chat open in the detail column; the id is a record number or a text.
                     onOpenRoute: (route, id) => main.navigator.goTo(route, typeof id === "number" ? id : 0,
@@ -422,6 +426,16 @@ ApplicationWindow {
         onRejected: main.updateAlert.later()
     }
 
+    // The computer-use agent: the plan card of a pending plan and the settings row.
+    Component {
+        id: planCard
+        CUPlanCard { labels: main.computerUse ? main.computerUse.fillLabels() : ({}) }
+    }
+    Component {
+        id: computerUseRows
+        ComputerUseSettingsRows { model: main.computerUse }
+    }
+
     // The settings pages.
     Component {
         id: settingsRoot
@@ -432,6 +446,7 @@ ApplicationWindow {
             assist: main.assistSettings
             monitor: main.permissionsMonitor
             downloads: main.downloadsWatcher
+            extraDesktopRows: main.computerUse ? computerUseRows : null
         }
     }
     Component {
@@ -444,6 +459,7 @@ ApplicationWindow {
             assist: main.assistSettings
             monitor: main.permissionsMonitor
             downloads: main.downloadsWatcher
+            extraDesktopRows: main.computerUse ? computerUseRows : null
         }
     }
     Component {

@@ -1,0 +1,59 @@
+#include "ComputerUseSettings.h"
+
+#include "AppLanguage.h"
+#include "ComputerUseTools.h"
+
+#include <QGuiApplication>
+
+ComputerUseSettings::ComputerUseSettings(Hooks hooks, QObject *parent)
+    : QObject(parent), m_hooks(std::move(hooks)), m_enabled(computerUseEnabled())
+{
+    refresh();
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                refresh();
+        });
+}
+
+void ComputerUseSettings::setEnabled(bool enabled)
+{
+    setComputerUseEnabled(enabled);
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    emit enabledChanged();
+}
+
+void ComputerUseSettings::refresh()
+{
+    const bool trusted = m_hooks.trusted && m_hooks.trusted();
+    const QString unavailable = m_hooks.unavailableReason ? m_hooks.unavailableReason() : QString();
+    if (trusted == m_trusted && unavailable == m_unavailable)
+        return;
+    m_trusted = trusted;
+    m_unavailable = unavailable;
+    emit trustedChanged();
+}
+
+QString ComputerUseSettings::subtitle() const
+{
+    QString text = localizedText(QStringLiteral(
+        "你确认计划后，岚朵按步骤替你在其他 App 里填表、写字；遇到付款、密码、验证码会停下，按 Esc 随时停止。"));
+    if (!m_unavailable.isEmpty())
+        return text + localizedText(m_unavailable) + localizedText(QStringLiteral("。"));
+    if (!m_trusted)
+        text += localizedText(QStringLiteral("需要先在「桌面权限」里开启辅助功能。"));
+    return text;
+}
+
+QVariantMap ComputerUseSettings::fillLabels() const
+{
+    QVariantMap out;
+    if (!m_hooks.fillLabels)
+        return out;
+    const QMap<QString, QString> labels = m_hooks.fillLabels(currentLanguage());
+    for (auto it = labels.constBegin(); it != labels.constEnd(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CUPlan.h"
+#include "ComputerUseSession.h"
+#include "Tool.h"
+
+#include <QMap>
+#include <QSet>
+
+// One value the device may type into a form for the user, as the autofill sources give it.
+struct CUFillItem
+{
+    QString id;         // "doc:12:number", "person:3:phone", "profile:…"
+    QString title;      // the item, e.g. "身份证"
+    QString fieldLabel; // the field, e.g. "号码"
+    QString masked;     // the preview the model may see
+    QString text;       // the full value; never shown, logged or sent to the model
+    bool documentNumber = false;
+
+    // title · field (masked), in full-width brackets, or " (…)" for English.
+    QString label(const QString &language) const;
+};
+
+// What the main assistant's computer-use tools need of the application.
+struct ComputerUseServices
+{
+    std::shared_ptr<UIDriver> driver;
+    std::shared_ptr<LLMClient> llm;
+    std::shared_ptr<LLMClient> vision;
+    std::function<void(const ActionLog &)> audit;
+    // The fill items of the user's records, labelled in the language ("zh" or "en").
+    std::function<QList<CUFillItem>(const QString &language)> fillItems;
+    // True only when the device owner authenticated with the reason shown.
+    std::function<QCoro::Task<bool>(QString)> authorize;
+    std::function<void()> openPermissions;
+    std::function<void(std::shared_ptr<ComputerUseSession>)> showPanel;
+    std::function<void(double)> hidePanelLater;
+    std::function<QCoro::Task<void>(QPointF)> moveAway;
+    CULimits limits;
+    std::chrono::milliseconds settle{350};
+};
+
+// "list_fill_fields" and "propose_plan"; `services` gives nothing before the application is built.
+ToolList cuTools(std::function<ComputerUseServices *()> services);
+// Tools that always ask the user first, whatever policy the user set (except "never").
+const QSet<QString> &alwaysAskTools();
+// The switch "computerUse.enabled": on when absent or not a Boolean.
+bool computerUseEnabled();
+void setComputerUseEnabled(bool enabled);
+QMap<QString, QString> computerUseFillLabels(const QList<CUFillItem> &items, const QString &language);
+// Runs a confirmed plan to its end; throws ToolError for the refusals.
+QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, ComputerUseServices &services);
+QString computerUseResult(const ComputerUseSession::Phase &end, int steps);
