@@ -122,6 +122,10 @@ bool CloudStore::open(QString *error)
                        "BIGINT NOT NULL, tokens BIGINT NOT NULL, PRIMARY KEY(account, day))"),
     };
     QSqlQuery q(db);
+    if (!m_postgres && !q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        *error = q.lastError().text();
+        return false;
+    }
     for (const auto &statement : script) {
         if (!q.exec(statement)) {
             *error = q.lastError().text();

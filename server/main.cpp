@@ -166,5 +166,7 @@ int main(int argc, char **argv)
     }
     qInfo("ondrava-server listening on %s:%u (%s)", qPrintable(options.address.toString()), unsigned(server.port()),
           options.database.startsWith(QLatin1String("postgres")) ? "PostgreSQL" : qPrintable(options.database));
+    if (cloudOptions.mail.sendmail.isEmpty())
+        qInfo("account e-mails (sign-in codes) are written to %s", qPrintable(cloudOptions.mail.folder));
     return app.exec();
 }

@@ -250,6 +250,7 @@ TEST_F(CloudSessionTest, MalformedRequestsAreRefused)
     const Case cases[] = {
         {"not JSON", "POST", "/v1/account/login", "<html>", 400},
         {"an array", "POST", "/v1/account/login", "[1,2]", 400},
+        {"deeply nested", "POST", "/v1/account/login", QByteArray(12000, '[') + QByteArray(12000, ']'), 400},
         {"email not text", "POST", "/v1/account/lookup", R"({"email":5})", 400},
         {"ops as text", "POST", "/v1/account/register",
          R"({"email":"a@example.org","code":"123456","salt":"c3Nzc3Nzc3Nzc3Nzc3Nzcw","ops":"3","mem":67108864,"authKey":"a","device":"d"})", 400},
