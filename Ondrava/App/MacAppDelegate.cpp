@@ -3,6 +3,7 @@
 #include "AppContainer.h"
 #include "Appearance.h"
 #include "DesktopEntry.h"
+#include "FieldWatcher.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -37,6 +38,8 @@ MacAppDelegate::MacAppDelegate(QObject *parent)
 
 void MacAppDelegate::applicationDidFinishLaunching()
 {
+    if (FieldWatcher *watcher = FieldWatcher::shared())
+        watcher->refresh();
     QTimer::singleShot(ShowMainWindowDelayMs, this, [] {
         if (!hasVisibleMainWindow())
             showMainWindow();

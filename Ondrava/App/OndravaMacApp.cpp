@@ -69,6 +69,9 @@
 #include "FloatingPanel.h"
 #include "GlobalSearchModel.h"
 #include "QuickAskController.h"
+#include "AutoFillController.h"
+#include "DesktopSession.h"
+#include "FieldWatcher.h"
 #include "AppCatalog.h"
 #include "AppIconProvider.h"
 #include "LauncherFolders.h"
@@ -323,6 +326,9 @@ OndravaMacApp::~OndravaMacApp()
     HotkeyFeature::setAction(QStringLiteral("globalSearch"), {});
     HotkeyFeature::setAction(QStringLiteral("quickAsk"), {});
     HotkeyFeature::setAction(QStringLiteral("launcher"), {});
+    HotkeyFeature::setAction(QStringLiteral("autoFill"), {});
+    delete m_fieldWatcher;
+    delete m_autoFill;
     delete m_launcherPanel;
     // Its chat model holds the container's runner and store.
     delete m_quickAsk;
@@ -495,7 +501,39 @@ void OndravaMacApp::buildFloatingPanels()
     QuickAskController::setShared(m_quickAsk);
     HotkeyFeature::setAction(QStringLiteral("quickAsk"), [this] { m_quickAsk->toggle(); });
 
+    buildAutoFill();
     buildLauncher();
+}
+
+void OndravaMacApp::buildAutoFill()
+{
+    AppContainer *container = m_container.get();
+    auto trusted = [this] { return m_permissionProbe && m_permissionProbe->granted(MacPermission::accessibility); };
+    AutoFillEnvironment fill;
+    fill.loadSources = [container]() -> std::optional<FillSource> {
+        return AutoFillController::loadSources(container->store(), container->selfPersonId());
+    };
+    fill.language = [] { return currentLanguage(); };
+    fill.trusted = trusted;
+    fill.log = [container](const ActionLog &entry) { container->store().logAction(entry); };
+    fill.openPermissions = [] { showMacPermissionsWindow(); };
+    fill.screen = [] { return screenUnderMouse(); };
+    fill.hud = [](const QString &text, const QString &symbol, double seconds) { MiniHUD::show(text, symbol, seconds); };
+    m_autoFill = new AutoFillController(std::move(fill), this);
+    AutoFillController::setShared(m_autoFill);
+    HotkeyFeature::setAction(QStringLiteral("autoFill"), [this] { m_autoFill->toggle(); });
+
+    FieldWatcherEnvironment watch;
+    watch.watchFields = [] { return appDefaults().boolean(QString::fromLatin1(MacAssistSettingsModel::WatchFieldsKey)); };
+    watch.hotkeyEnabled = [] {
+        const auto feature = HotkeyFeature::byId(QStringLiteral("autoFill"));
+        return !feature || feature->isEnabled();
+    };
+    watch.trusted = trusted;
+    watch.waylandSession = isWaylandSession;
+    watch.openPanel = [this] { m_autoFill->show(true); };
+    m_fieldWatcher = new FieldWatcher(std::move(watch), this);
+    FieldWatcher::setShared(m_fieldWatcher);
 }
 
 void OndravaMacApp::buildLauncher()
@@ -611,9 +649,13 @@ void OndravaMacApp::buildDeskServices(QVariantMap &properties)
     MacPermissionsWindow::setShared(m_permissionsWindow);
 
     PermissionProbe *probe = m_permissionProbe.get();
-    // No field watcher in this build yet: the hint is only stored.
-    auto *assist = new MacAssistSettingsModel(
-        {[probe] { return probe->granted(MacPermission::accessibility); }, {}}, this);
+    auto *assist = new MacAssistSettingsModel({[probe] { return probe->granted(MacPermission::accessibility); },
+                                               [] {
+                                                   if (FieldWatcher *watcher = FieldWatcher::shared())
+                                                       watcher->refresh();
+                                               },
+                                               isWaylandSession},
+                                              this);
     auto *desktop = new MacSettingsModel({setLaunchAtLogin, DesktopEntry::autostartEnabled,
                                           [](const QString &text) { Toaster::shared()->show(text); }},
                                          this);

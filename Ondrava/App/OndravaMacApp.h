@@ -24,6 +24,8 @@ class QMenu;
 class QQmlApplicationEngine;
 class GlobalSearchModel;
 class QuickAskController;
+class AutoFillController;
+class FieldWatcher;
 class LauncherModel;
 class ToolPanelController;
 struct ChatEnvironment;
@@ -103,6 +105,7 @@ private:
     // What every chat model of the program runs with (the main chat adds its read-aloud hooks).
     ChatEnvironment chatEnvironment();
     // The launcher's model, panel and hotkey over the container's catalogue.
+    void buildAutoFill();
     void buildLauncher();
 
     MacAppDelegate *m_delegate = nullptr;
@@ -120,6 +123,8 @@ private:
     std::unique_ptr<WindowActivation> m_windowActivation;
     GlobalSearchModel *m_globalSearch = nullptr;
     QuickAskController *m_quickAsk = nullptr;
+    AutoFillController *m_autoFill = nullptr;
+    FieldWatcher *m_fieldWatcher = nullptr;
     LauncherModel *m_launcherModel = nullptr;
     ToolPanelController *m_launcherPanel = nullptr;
     MacRefreshTimer *m_refresh = nullptr;

@@ -491,7 +491,7 @@ QList<FillItem> FillItem::matching(const QList<FillItem> &items, const QString &
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty())
         return items;
-    QList<QStringList> tokens;
+    QList<QList<LauncherSearch::PreparedQuery>> tokens;
     for (const QString &token : trimmed.split(u' ', Qt::SkipEmptyParts)) {
         QStringList variants;
         const auto synonyms = relationSynonyms().constFind(token.toLower());
@@ -500,7 +500,10 @@ QList<FillItem> FillItem::matching(const QList<FillItem> &items, const QString &
         else
             variants << (isKnownRelationWord(token) ? canonicalRelation(token) : token);
         variants << relationCategoriesOf(token);
-        tokens << variants;
+        QList<LauncherSearch::PreparedQuery> prepared;
+        for (const QString &variant : std::as_const(variants))
+            prepared << LauncherSearch::prepare(variant);
+        tokens << prepared;
     }
     struct Scored
     {
@@ -511,9 +514,9 @@ QList<FillItem> FillItem::matching(const QList<FillItem> &items, const QString &
     for (qsizetype index = 0; index < items.size(); ++index) {
         int score = 0;
         bool all = true;
-        for (const QStringList &variants : std::as_const(tokens)) {
+        for (const auto &variants : std::as_const(tokens)) {
             int best = 0;
-            for (const QString &variant : variants) {
+            for (const auto &variant : variants) {
                 if (const auto level = LauncherSearch::match(variant, items[index].keys))
                     best = std::max(best, LauncherSearch::raw(*level));
             }

@@ -43,24 +43,39 @@ std::optional<Level> levelFromRaw(int raw)
     return Level(raw);
 }
 
+PreparedQuery prepare(const QString &query)
+{
+    PreparedQuery prepared;
+    prepared.text = query.trimmed().toLower().normalized(QString::NormalizationForm_C);
+    prepared.compact = prepared.text;
+    prepared.compact.remove(u' ');
+    prepared.han = Pinyin::containsHan(prepared.text);
+    prepared.twoOrMore = characterCount(prepared.compact) >= 2;
+    return prepared;
+}
+
 std::optional<Level> match(const QString &query, const SearchKeys &keys)
 {
-    const QString q = query.trimmed().toLower().normalized(QString::NormalizationForm_C);
+    return match(prepare(query), keys);
+}
+
+std::optional<Level> match(const PreparedQuery &query, const SearchKeys &keys)
+{
+    const QString &q = query.text;
     if (q.isEmpty())
         return std::nullopt;
-    QString c = q;
-    c.remove(u' ');
+    const QString &c = query.compact;
 
     if (any(keys.names, [&](const QString &n) { return n == q; }))
         return Level::exact;
     if (any(keys.names, [&](const QString &n) { return n.startsWith(q); }))
         return Level::namePrefix;
-    if (Pinyin::containsHan(q)) {
+    if (query.han) {
         if (any(keys.names, [&](const QString &n) { return n.contains(q); }))
             return Level::contains;
         return std::nullopt;
     }
-    const bool twoOrMore = characterCount(c) >= 2;
+    const bool twoOrMore = query.twoOrMore;
     if (any(keys.pinyin, [&](const QString &p) { return p.startsWith(c); }))
         return Level::pinyinPrefix;
     if (twoOrMore && any(keys.initials, [&](const QString &i) { return i.startsWith(c); }))

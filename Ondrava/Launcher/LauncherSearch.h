@@ -22,7 +22,18 @@ enum class Level {
 std::optional<Level> levelFromRaw(int raw);
 inline int raw(Level level) { return int(level); }
 
+// A query made ready once for matching against many items.
+struct PreparedQuery
+{
+    QString text;     // trimmed, lower case, composed
+    QString compact;  // the same without spaces
+    bool han = false;
+    bool twoOrMore = false; // two user-perceived characters or more without spaces
+};
+PreparedQuery prepare(const QString &query);
+
 // The query as typed against an item's keys; none when it does not match.
 std::optional<Level> match(const QString &query, const SearchKeys &keys);
+std::optional<Level> match(const PreparedQuery &query, const SearchKeys &keys);
 
 } // namespace LauncherSearch

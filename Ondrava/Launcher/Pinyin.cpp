@@ -52,6 +52,13 @@ bool containsHan(const QString &text)
 
 std::optional<QString> syllable(char32_t han)
 {
+    // One transliteration per character and thread: building the keys of thousands of names
+    // asks for the same few hundred characters again and again.
+    thread_local QHash<char32_t, std::optional<QString>> cache;
+    if (const auto found = cache.constFind(han); found != cache.constEnd())
+        return *found;
+    if (cache.size() >= 30000)
+        cache.clear();
     // The transliteration of the character alone, so that its neighbours never change it.
     QString letters;
     for (const QString &piece : pinyinSyllables(QString::fromUcs4(&han, 1))) {
@@ -60,9 +67,9 @@ std::optional<QString> syllable(char32_t han)
                 letters += c;
         }
     }
-    if (letters.isEmpty())
-        return std::nullopt;
-    return letters;
+    const std::optional<QString> reading = letters.isEmpty() ? std::nullopt : std::optional<QString>(letters);
+    cache.insert(han, reading);
+    return reading;
 }
 
 QStringList splitWords(const QString &run)

@@ -54,6 +54,11 @@ Column {
         objectName: "autofill-error"
         text: root.model.autoFillError
     }
+    ErrorLine {
+        objectName: "autofill-session-notice"
+        text: root.model.autoFillSessionNotice
+        color: Theme.warning
+    }
     Hairline {
         visible: root.model.autoFill
         inset: 20
@@ -62,6 +67,7 @@ Column {
         id: watcher
         objectName: "autofill-hint-toggle"
         visible: root.model.autoFill
+        enabled: root.model.autoFillSessionNotice === ""
         title: qsTr("在证件号输入框旁提示")
         subtitle: qsTr("光标进入「身份证号」「护照号」这类输入框时，旁边出现「从档案填入」按钮（需要辅助功能权限）")
         isOn: root.model.watcher

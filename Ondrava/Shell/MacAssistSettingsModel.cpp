@@ -103,6 +103,14 @@ QString MacAssistSettingsModel::permissionsSubtitle() const
                      : localizedText(QStringLiteral("辅助功能未开启：随手问读不到选中文字，速填改为复制"));
 }
 
+QString MacAssistSettingsModel::autoFillSessionNotice() const
+{
+    if (!m_env.waylandSession || !m_env.waylandSession())
+        return {};
+    return localizedText(QStringLiteral("表单速填需要 X11 会话：Wayland 下无法读取其他应用的输入框，也不能代为输入。"
+                                        "请在登录界面选择 X11（Xorg）会话。"));
+}
+
 void MacAssistSettingsModel::refreshTrust()
 {
     const bool trusted = m_env.trusted && m_env.trusted();

@@ -11,6 +11,8 @@ struct AssistSettingsEnvironment
     std::function<bool()> trusted;
     // Starts or stops the field watcher after "autofill.watchFields" changed.
     std::function<void()> refreshFieldWatcher;
+    // Under Wayland no other application's field can be read or typed into.
+    std::function<bool()> waylandSession;
 };
 
 // The settings rows of quick ask and form autofill: their hotkey switches, the field hint
@@ -27,6 +29,7 @@ class MacAssistSettingsModel : public QObject
     Q_PROPERTY(QString quickAskError READ quickAskError NOTIFY changed)
     Q_PROPERTY(QString autoFillError READ autoFillError NOTIFY changed)
     Q_PROPERTY(QString permissionsSubtitle READ permissionsSubtitle NOTIFY changed)
+    Q_PROPERTY(QString autoFillSessionNotice READ autoFillSessionNotice CONSTANT)
 public:
     explicit MacAssistSettingsModel(AssistSettingsEnvironment environment, QObject *parent = nullptr);
 
@@ -43,6 +46,8 @@ public:
     QString quickAskError() const;
     QString autoFillError() const;
     QString permissionsSubtitle() const;
+    // Why autofill cannot work in this session; empty where it can.
+    QString autoFillSessionNotice() const;
 
     // Re-reads the accessibility state (the permissions sheet closed, the application came back).
     Q_INVOKABLE void refreshTrust();

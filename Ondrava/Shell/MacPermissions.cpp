@@ -2,6 +2,7 @@
 
 #include "AccessibilityBus.h"
 #include "AppDefaults.h"
+#include "DesktopSession.h"
 #include "DesktopNotifier.h"
 #include "AppLanguage.h"
 
@@ -43,7 +44,8 @@ public:
         case MacPermission::accessibility:
             return m_accessibility->isEnabled();
         case MacPermission::screenRecording:
-            return QGuiApplication::platformName() == QLatin1String("xcb");
+            // An XWayland client is no X11 session: it sees only other XWayland windows.
+            return QGuiApplication::platformName() == QLatin1String("xcb") && !isWaylandSession();
         case MacPermission::notifications:
             return m_notifier->isRunning();
         case MacPermission::calendar:

@@ -345,7 +345,7 @@ TEST_F(Hotkeys, AssistSwitchesWriteTheirKeysAndTurnTheHintOffWithAutofill)
     appDefaults().setValue(QStringLiteral("hotkey.quickAsk.combo"), QStringLiteral("none"));
     bool trusted = false;
     int watcherRefreshes = 0;
-    MacAssistSettingsModel model({[&] { return trusted; }, [&] { ++watcherRefreshes; }});
+    MacAssistSettingsModel model({[&] { return trusted; }, [&] { ++watcherRefreshes; }, {}});
     EXPECT_TRUE(model.quickAsk());
     EXPECT_TRUE(model.watcher());
     EXPECT_EQ(model.quickAskSubtitle(), QStringLiteral("在任何 App 里按 未设置 呼出，自动带上选中的文字"));
@@ -385,7 +385,7 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
     CountingProbe probe;
     MacPermissionsMonitor monitor(&probe);
     bool trusted = false;
-    MacAssistSettingsModel assist({[&] { return trusted; }, {}});
+    MacAssistSettingsModel assist({[&] { return trusted; }, {}, {}});
     std::optional<QString> refusal = QStringLiteral("没有权限写入自启动目录");
     bool loginOn = false;
     QStringList toasts;
@@ -441,6 +441,29 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+TEST_F(Hotkeys, UnderWaylandTheAutofillRowsSayWhyAndTheHintIsOff)
+{
+    CountingProbe probe;
+    MacPermissionsMonitor monitor(&probe);
+    for (const bool wayland : {true, false}) {
+        MacAssistSettingsModel assist({[] { return true; }, {}, [wayland] { return wayland; }});
+        MacSettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
+        AppSettings settings;
+        WarningCollector warnings;
+        View view(QStringLiteral("MacSettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
+                                                      {"assist", QVariant::fromValue<QObject *>(&assist)},
+                                                      {"monitor", QVariant::fromValue<QObject *>(&monitor)},
+                                                      {"settings", QVariant::fromValue<QObject *>(&settings)}});
+        ASSERT_TRUE(view.item()) << view.errors.toStdString();
+        ASSERT_EVENTUALLY(view.find(QStringLiteral("autofill-session-notice")) != nullptr);
+        auto *notice = view.find(QStringLiteral("autofill-session-notice"));
+        EXPECT_EQ(notice->isVisible(), wayland);
+        EXPECT_EQ(notice->property("text").toString().startsWith(QStringLiteral("表单速填需要 X11 会话")), wayland);
+        EXPECT_EQ(view.find(QStringLiteral("autofill-hint-toggle"))->isEnabled(), !wayland);
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+    }
+}
+
 class AppearanceChoice : public OndravaTest
 {
 };
@@ -449,7 +472,7 @@ TEST_F(AppearanceChoice, TheDesktopPageStoresTheChosenAppearance)
 {
     CountingProbe probe;
     MacPermissionsMonitor monitor(&probe);
-    MacAssistSettingsModel assist({[] { return false; }, {}});
+    MacAssistSettingsModel assist({[] { return false; }, {}, {}});
     MacSettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
     AppSettings settings;
     WarningCollector warnings;
@@ -482,7 +505,7 @@ TEST_F(AppearanceChoice, TheDownloadsSwitchExplainsBeforeItFirstTurnsOn)
 {
     CountingProbe probe;
     MacPermissionsMonitor monitor(&probe);
-    MacAssistSettingsModel assist({[] { return false; }, {}});
+    MacAssistSettingsModel assist({[] { return false; }, {}, {}});
     MacSettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
     QQmlEngine fakeEngine;
     QQmlComponent fake(&fakeEngine);

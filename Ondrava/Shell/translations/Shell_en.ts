@@ -23,6 +23,10 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>表单速填需要 X11 会话：Wayland 下无法读取其他应用的输入框，也不能代为输入。请在登录界面选择 X11（Xorg）会话。</source>
+        <translation>Form autofill needs an X11 session: under Wayland other apps' fields cannot be read or typed into. Choose the X11 (Xorg) session on the login screen.</translation>
+    </message>
+    <message>
         <source>调休上班</source>
         <translation>Make-up working day</translation>
     </message>

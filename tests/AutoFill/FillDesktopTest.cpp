@@ -1,0 +1,138 @@
+// The inserter against a real form of another process on the X display (Xvfb under
+// `make test`), through the accessibility bus and XTest. All scenarios share one display,
+// so they run in one test, in turn.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QProcessEnvironment desktopEnvironment()
+{
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
+    return environment;
+}
+
+class Form
+{
+public:
+    explicit Form(const QString &focused)
+    {
+        m_process.setProcessEnvironment(desktopEnvironment());
+        m_process.start(QStringLiteral(FILL_TARGET), {focused});
+        while (m_process.waitForReadyRead(10000)) {
+            m_output += m_process.readAll();
+            if (m_output.contains("READY\n"))
+                break;
+        }
+    }
+    ~Form()
+    {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    bool ready() const { return m_output.contains("READY\n"); }
+    // The last value reported for a field.
+    QString value(const QString &field)
+    {
+        m_process.waitForReadyRead(300);
+        m_output += m_process.readAll();
+        QString last;
+        const QString prefix = u"TEXT:"_s + field + u':';
+        for (const QByteArray &line : m_output.split('\n')) {
+            const QString text = QString::fromUtf8(line);
+            if (text.startsWith(prefix))
+                last = text.mid(prefix.size());
+        }
+        return last;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+QJsonObject probe(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(desktopEnvironment());
+    process.start(QStringLiteral(FILL_PROBE), arguments);
+    if (!process.waitForFinished(20000))
+        return {};
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+TEST(FillDesktopTest, FillsAnotherApplicationsForm)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    {
+        SCOPED_TRACE("empty field: inserted through the accessibility bus");
+        Form form(u"empty"_s);
+        ASSERT_TRUE(form.ready());
+        // The first client starts the accessibility registry, which then learns of the form.
+        for (int attempt = 0; attempt < 5 && !probe({u"target"_s}).value(u"element"_s).toBool(); ++attempt)
+            QThread::msleep(300);
+        const auto result = probe({u"deliver"_s, u"E12345678"_s});
+        EXPECT_EQ(result.value(u"app"_s).toString(), u"FillTarget"_s);
+        EXPECT_TRUE(result.value(u"element"_s).toBool());
+        EXPECT_EQ(result.value(u"outcome"_s).toString(), u"inserted"_s);
+        EXPECT_EQ(form.value(u"empty"_s), u"E12345678"_s);
+        EXPECT_EQ(result.value(u"clipboard"_s).toString(), u"before"_s);
+        std::printf("insert: %.0f ms\n", result.value(u"ms"_s).toDouble());
+    }
+    {
+        SCOPED_TRACE("filled field: inserted at the caret, nothing overwritten");
+        Form form(u"filled"_s);
+        ASSERT_TRUE(form.ready());
+        const auto result = probe({u"deliver"_s, u"E1\nx"_s});
+        EXPECT_EQ(result.value(u"outcome"_s).toString(), u"inserted"_s);
+        // A single-line field gets the line break as a space.
+        EXPECT_EQ(form.value(u"filled"_s), u"No. E1 x"_s);
+    }
+    {
+        SCOPED_TRACE("password box: seen as secure");
+        Form form(u"password"_s);
+        ASSERT_TRUE(form.ready());
+        const auto result = probe({u"target"_s});
+        EXPECT_TRUE(result.value(u"secure"_s).toBool());
+    }
+    {
+        SCOPED_TRACE("typing with its check");
+        Form form(u"phone"_s);
+        ASSERT_TRUE(form.ready());
+        const auto result = probe({u"type"_s, u"13800001111"_s});
+        EXPECT_FALSE(result.value(u"secure"_s).toBool());
+        EXPECT_TRUE(result.value(u"tookEffect"_s).toBool());
+        EXPECT_EQ(form.value(u"phone"_s), u"13800001111"_s);
+        std::printf("type: %.0f ms\n", result.value(u"ms"_s).toDouble());
+    }
+    {
+        SCOPED_TRACE("paste: the clipboard comes back");
+        Form form(u"passport"_s);
+        ASSERT_TRUE(form.ready());
+        const auto result = probe({u"paste"_s, u"P-123"_s});
+        EXPECT_EQ(form.value(u"passport"_s), u"P-123"_s);
+        EXPECT_EQ(result.value(u"clipboard"_s).toString(), u"before"_s);
+        std::printf("paste: %.0f ms\n", result.value(u"ms"_s).toDouble());
+    }
+    {
+        SCOPED_TRACE("copy only: marked, never in the primary selection, cleared later");
+        const auto result = probe({u"copy"_s, u"E12345678"_s});
+        EXPECT_EQ(result.value(u"outcome"_s).toString(), u"copied"_s);
+        EXPECT_EQ(result.value(u"copied"_s).toString(), u"E12345678"_s);
+        EXPECT_EQ(result.value(u"hint"_s).toString(), u"secret"_s);
+        EXPECT_NE(result.value(u"selection"_s).toString(), u"E12345678"_s);
+        EXPECT_TRUE(result.value(u"clipboard"_s).toString().isEmpty());
+    }
+}

@@ -1,0 +1,80 @@
+// Runs the field inserter in a process of its own on the real display, where the clipboard is
+// the desktop's, and prints what happened as one JSON line.
+#include "FieldInserter.h"
+#include "SelectionCapture.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+const char *outcomeName(FieldInserter::Outcome outcome)
+{
+    switch (outcome) {
+    case FieldInserter::Outcome::inserted:
+        return "inserted";
+    case FieldInserter::Outcome::typed:
+        return "typed";
+    case FieldInserter::Outcome::pasted:
+        return "pasted";
+    case FieldInserter::Outcome::copied:
+        return "copied";
+    }
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QString mode = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
+    const QString text = argc > 2 ? QString::fromUtf8(argv[2]) : QString();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    QCoreApplication::processEvents();
+
+    FieldInserter::Timing timing;
+    timing.clearSeconds = 0.5;
+    QJsonObject out;
+    const auto target = FieldInserter::currentTarget();
+    out[QStringLiteral("app")] = target.appName.value_or(QString());
+    out[QStringLiteral("element")] = bool(target.element);
+    out[QStringLiteral("secure")] = target.isSecure;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (mode == QLatin1String("target")) {
+        // The capture alone.
+    } else if (mode == QLatin1String("deliver")) {
+        out[QStringLiteral("outcome")] = outcomeName(QCoro::waitFor(FieldInserter::deliver(text, target, timing)));
+    } else if (mode == QLatin1String("type")) {
+        const auto before = SelectionCapture::stringAttribute(target.element, QStringLiteral("AXValue"));
+        QCoro::waitFor(SelectionCapture::typeText(text));
+        QTest::qWait(100);
+        const auto after = SelectionCapture::stringAttribute(target.element, QStringLiteral("AXValue"));
+        out[QStringLiteral("tookEffect")] = FieldInserter::typingTookEffect(text, before, after);
+    } else if (mode == QLatin1String("paste")) {
+        QCoro::waitFor(FieldInserter::pasteWithCommandV(text, target.app, timing));
+    } else if (mode == QLatin1String("copy")) {
+        out[QStringLiteral("outcome")] = outcomeName(QCoro::waitFor(FieldInserter::deliver(text, {}, timing)));
+        const QMimeData *data = clipboard->mimeData();
+        out[QStringLiteral("copied")] = data ? data->text() : QString();
+        out[QStringLiteral("hint")] = data ? QString::fromLatin1(data->data(QStringLiteral("x-kde-passwordManagerHint")))
+                                           : QString();
+        out[QStringLiteral("selection")] = clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection)
+                                                                          : QString();
+        QTest::qWait(1500);
+    }
+    out[QStringLiteral("ms")] = double(elapsed.elapsed());
+    out[QStringLiteral("clipboard")] = clipboard->text();
+    std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputs("\n", stdout);
+    return 0;
+}
