@@ -89,7 +89,7 @@ private:
     SecureBytes m_key;
     QByteArray m_prefix;
     QByteArray m_headerHash;
-    QByteArray m_buffer;
+    QByteArray m_buffer; // at most one record's plaintext
     quint32 m_counter = 0;
 };
 
