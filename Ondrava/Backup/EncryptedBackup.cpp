@@ -321,12 +321,20 @@ void Reader::nextChunk()
     const quint64 length = bigEndian(lengthBytes);
     if (length < quint64(tagSize) || length > quint64(maxRecordLength))
         fail(Failure::Kind::corrupted);
-    const QByteArray box = readFile(qint64(length));
-    if (box.size() < qsizetype(length))
-        fail(Failure::Kind::corrupted);
+    // One buffer serves every record.
+    m_box.resize(qsizetype(length));
+    qint64 got = 0;
+    while (got < qint64(length)) {
+        const qint64 n = m_in.read(m_box.data() + got, qint64(length) - got);
+        if (n < 0)
+            throw FileError(QCoreApplication::translate("Backup", "读取文件失败：%1").arg(m_in.errorString()));
+        if (n == 0)
+            fail(Failure::Kind::corrupted);
+        got += n;
+    }
     QByteArray plain;
     try {
-        plain = AssetCrypto::openPlainBytes(*m_key, chunkNonce(m_prefix, m_counter), box, m_headerHash + flag);
+        plain = AssetCrypto::openPlainBytes(*m_key, chunkNonce(m_prefix, m_counter), m_box, m_headerHash + flag);
     } catch (const AssetCrypto::CryptoError &) {
         fail(Failure::Kind::corrupted);
     }
