@@ -51,6 +51,10 @@
 #include "PlatformShims.h"
 #include "DesktopEntry.h"
 #include "Toaster.h"
+#include "BackupServices.h"
+#include "DataScreenModel.h"
+#include "LocalImage.h"
+#include <QCoreApplication>
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -339,6 +343,30 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
             container->recordsChanged();
     };
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    // The data screen: backups, restores and the wipe, coordinated with the personal circle.
+    BackupServices::Hooks backupHooks;
+    backupHooks.store = &store;
+    backupHooks.imagesFolder = LocalImage::directory();
+    backupHooks.appVersion = QCoreApplication::applicationVersion();
+    SyncEngine *personal = &container.syncEngine();
+    backupHooks.syncEnabled = [personal] { return personal->isEnabled(); };
+    backupHooks.leaveSync = [personal]() -> QCoro::Task<void> {
+        auto leaving = personal->turnOff(true);
+        co_await leaving;
+    };
+    backupHooks.deviceName = [personal] { return personal->selfInfo().name; };
+    backupHooks.reschedule = [container = QPointer<AppContainer>(&container)] {
+        if (container)
+            container->recordsChanged();
+    };
+    backupHooks.newConversation = [chat = QPointer<ChatViewModel>(chat)] {
+        if (chat)
+            chat->newConversation();
+    };
+    backupHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    auto *backup = new BackupServices(std::move(backupHooks), this);
+    connect(personal, &SyncEngine::isEnabledChanged, backup, &BackupServices::syncChanged);
+    m_dataScreen = new DataScreenModel(backup, this);
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this), this);
     // The data-sources page's bill row opens a picked file in the same statement sheet.
     m_connectorScreens->setStatementImport([filing = QPointer<FilingSheets>(m_filing)](const QString &path) {

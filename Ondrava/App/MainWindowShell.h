@@ -15,6 +15,7 @@ class GoalsScreenModel;
 class InboxScreenModel;
 class PlanScreenServices;
 class CalendarServices;
+class DataScreenModel;
 class ConnectorScreens;
 class FilingSheets;
 class MeScreenModel;
@@ -79,5 +80,6 @@ private:
     ConnectorScreens *m_connectorScreens = nullptr;
     FilingSheets *m_filing = nullptr;
     RecordScreens *m_records = nullptr;
+    DataScreenModel *m_dataScreen = nullptr;
     SettingsScreens *m_settingsScreens = nullptr;
 };

@@ -136,6 +136,7 @@ Writer::Writer(QIODevice &out, const QString &password, qint64 ops, qint64 mem, 
     if (!key || prefix.size() != 8)
         fail(Failure::Kind::corrupted);
     m_key = std::move(*key);
+    m_buffer.reserve(chunkSize);
     const json header = {
         {"kdf", "argon2id"},
         {"salt", base64url(salt).toStdString()},
@@ -173,9 +174,16 @@ void Writer::beginEntry(quint8 kind, const QString &name, qint64 size)
 
 void Writer::write(const QByteArray &bytes)
 {
-    m_buffer.append(bytes);
-    while (m_buffer.size() > chunkSize)
-        sealChunk(false);
+    // A full record waits for the next bytes (or finish), so the final one is never empty
+    // unless the whole stream is.
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        if (m_buffer.size() == chunkSize)
+            sealChunk(false);
+        const qsizetype take = qMin<qsizetype>(chunkSize - m_buffer.size(), bytes.size() - at);
+        m_buffer.append(bytes.constData() + at, take);
+        at += take;
+    }
 }
 
 void Writer::writeFile(const QString &path, const QString &name, qint64 size, const QString &sha256)
@@ -200,11 +208,9 @@ void Writer::writeFile(const QString &path, const QString &name, qint64 size, co
 
 void Writer::sealChunk(bool final)
 {
-    const qsizetype take = qMin<qsizetype>(m_buffer.size(), chunkSize);
-    const QByteArray plain = m_buffer.left(take);
-    m_buffer.remove(0, take);
     const char flag = final ? 1 : 0;
-    const QByteArray box = AssetCrypto::sealBytes(m_key, chunkNonce(m_prefix, m_counter), plain, m_headerHash + flag);
+    const QByteArray box = AssetCrypto::sealBytes(m_key, chunkNonce(m_prefix, m_counter), m_buffer, m_headerHash + flag);
+    m_buffer.resize(0); // keeps its capacity for the next record
     QByteArray record;
     record.reserve(box.size() + 5);
     record.append(flag);
@@ -216,8 +222,6 @@ void Writer::sealChunk(bool final)
 
 void Writer::finish()
 {
-    while (m_buffer.size() > chunkSize)
-        sealChunk(false);
     sealChunk(true);
 }
 
@@ -317,17 +321,30 @@ void Reader::nextChunk()
     const quint64 length = bigEndian(lengthBytes);
     if (length < quint64(tagSize) || length > quint64(maxRecordLength))
         fail(Failure::Kind::corrupted);
-    const QByteArray box = readFile(qint64(length));
-    if (box.size() < qsizetype(length))
-        fail(Failure::Kind::corrupted);
+    // One buffer serves every record.
+    m_box.resize(qsizetype(length));
+    qint64 got = 0;
+    while (got < qint64(length)) {
+        const qint64 n = m_in.read(m_box.data() + got, qint64(length) - got);
+        if (n < 0)
+            throw FileError(QCoreApplication::translate("Backup", "读取文件失败：%1").arg(m_in.errorString()));
+        if (n == 0)
+            fail(Failure::Kind::corrupted);
+        got += n;
+    }
     QByteArray plain;
     try {
-        plain = AssetCrypto::openPlainBytes(*m_key, chunkNonce(m_prefix, m_counter), box, m_headerHash + flag);
+        plain = AssetCrypto::openPlainBytes(*m_key, chunkNonce(m_prefix, m_counter), m_box, m_headerHash + flag);
     } catch (const AssetCrypto::CryptoError &) {
         fail(Failure::Kind::corrupted);
     }
-    compact();
-    m_plain.append(plain);
+    if (available() == 0) {
+        m_plain = plain;
+        m_position = 0;
+    } else {
+        compact();
+        m_plain.append(plain);
+    }
     ++m_counter;
     if (flag.at(0) == 1) {
         m_sawFinal = true;

@@ -89,7 +89,7 @@ private:
     SecureBytes m_key;
     QByteArray m_prefix;
     QByteArray m_headerHash;
-    QByteArray m_buffer;
+    QByteArray m_buffer; // at most one record's plaintext
     quint32 m_counter = 0;
 };
 
@@ -133,6 +133,7 @@ private:
     qint64 m_mem = 0;
     std::optional<SecureBytes> m_key;
     QByteArray m_prefix;
+    QByteArray m_box;
     QByteArray m_plain;
     qint64 m_position = 0;
     quint32 m_counter = 0;

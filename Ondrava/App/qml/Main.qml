@@ -15,6 +15,7 @@ import Ondrava.Launcher
 import Ondrava.ComputerUse
 import Ondrava.Sync
 import Ondrava.Settings
+import Ondrava.Backup
 
 ApplicationWindow {
     id: main
@@ -62,6 +63,8 @@ ApplicationWindow {
     property QtObject recordScreens: null
     // Filing's drop target and sheets; absent where the window is loaded without it.
     property QtObject filing: null
+    // The data screen's flows; absent where the window is loaded without them.
+    property QtObject dataScreen: null
     // Makes the settings pages' view models; absent where the window is loaded without it.
     property SettingsScreens settingsScreens: null
     // The record screens that are sidebar entries and routes of the same name.
@@ -227,6 +230,8 @@ ApplicationWindow {
                     screens["doc"] = documentRoute
                     screens["docFor"] = documentForRoute
                 }
+                if (main.dataScreen)
+                    screens["data"] = dataRoute
                 if (main.connectorScreens) {
                     screens["connectors"] = connectorsRoute
                     screens["dataSources"] = dataSourcesRoute
@@ -271,6 +276,10 @@ ApplicationWindow {
     Component {
         id: syncNoticeCard
         SyncNoticeCard {}
+    }
+    Component {
+        id: dataRoute
+        DataScreen { model: main.dataScreen }
     }
     Component {
         id: calculatorScreen

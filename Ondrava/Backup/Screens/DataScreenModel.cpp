@@ -436,7 +436,8 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
         co_return;
     }
     if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
-        co_await m_services->hooks().leaveSync();
+        auto leaving = m_services->hooks().leaveSync();
+        co_await leaving;
         if (!self)
             co_return;
     }
@@ -503,7 +504,8 @@ QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyTh
 {
     QPointer<DataScreenModel> self(this);
     if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
-        co_await m_services->hooks().leaveSync();
+        auto leaving = m_services->hooks().leaveSync();
+        co_await leaving;
         if (!self)
             co_return;
     }
@@ -550,7 +552,8 @@ QCoro::Task<void> DataScreenModel::runWipe(bool onlyThisDevice)
 {
     QPointer<DataScreenModel> self(this);
     if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
-        co_await m_services->hooks().leaveSync();
+        auto leaving = m_services->hooks().leaveSync();
+        co_await leaving;
         if (!self)
             co_return;
     }

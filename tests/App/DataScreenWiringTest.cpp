@@ -1,0 +1,60 @@
+#include "AppContainer.h"
+#include "AppLanguage.h"
+#include "DataStore.h"
+#include "MacAppDelegate.h"
+#include "MainWindowShell.h"
+#include "Navigator.h"
+#include "OndravaMacApp.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = visibleNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+class DataScreenWiringTest : public OndravaTest
+{
+};
+
+} // namespace
+
+// The settings' "数据" route opens the data screen in the window, over the container's store.
+TEST_F(DataScreenWiringTest, TheDataRouteOpensTheDataScreen)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    WarningCollector warnings;
+    {
+        QString error;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container);
+        OndravaMacApp app(std::move(container), nullptr);
+        QQuickWindow *window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        Navigator &nav = app.shell().navigator();
+        EXPECT_TRUE(nav.canShow(Route::Case::data));
+        nav.goTo(QStringLiteral("data"), 0);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return visibleNamed(window->contentItem(), QStringLiteral("backup-export")) != nullptr; }, 2000));
+        EXPECT_TRUE(visibleNamed(window->contentItem(), QStringLiteral("data-header"))
+                        ->property("text")
+                        .toString()
+                        .startsWith(QStringLiteral("所有数据只保存在这台")));
+        window->close();
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
