@@ -25,6 +25,8 @@ const QRegularExpression circlePattern(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"))
 const QRegularExpression batchPattern(QStringLiteral("^[0-9]{15}-[0-9a-f]{8}$"));
 const QRegularExpression linkPattern(QStringLiteral("^[0-9a-f]{32}$"));
 constexpr qint64 maxLinkBytes = 1024;
+// A sealed join request (a short JSON text) or a 93-byte answer.
+constexpr qint64 maxPairBytes = 4096;
 const QRegularExpression blobPattern(QStringLiteral("^[A-Za-z0-9_=+~-][A-Za-z0-9_.=+~-]{0,199}$"));
 
 void reply(QHttpServerResponder &responder, int status, const QByteArray &body = {},
@@ -59,6 +61,8 @@ qint64 RelayServer::bodyLimit(const QByteArray &method, const QByteArray &path) 
         return 0;
     if (path.startsWith("/v1/link/"))
         return maxLinkBytes;
+    if (path.startsWith("/v1/pair/"))
+        return maxPairBytes;
     return path.contains("/blobs/") ? m_options.maxBlobBytes : m_options.maxBatchBytes;
 }
 
@@ -137,6 +141,9 @@ void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder
     if (segments.size() == 4 && segments.at(0).isEmpty() && segments.at(1) == QLatin1String("v1")
         && segments.at(2) == QLatin1String("link"))
         return handleLink(request, responder, segments.at(3));
+    if (segments.size() == 5 && segments.at(0).isEmpty() && segments.at(1) == QLatin1String("v1")
+        && segments.at(2) == QLatin1String("pair"))
+        return handlePair(request, responder, segments.at(3), segments.at(4));
     // "", "v1", "c", circle, [kind, [name]]
     if (segments.size() < 4 || segments.size() > 6 || !segments.at(0).isEmpty() || segments.at(1) != QLatin1String("v1")
         || segments.at(2) != QLatin1String("c"))
@@ -167,6 +174,8 @@ void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder
             return 403;
         case R::conflict:
             return 409;
+        case R::tooMany:
+            return 429;
         case R::failed:
             qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
             return 500;
@@ -272,6 +281,57 @@ void RelayServer::handleLink(const QHttpServerRequest &request, QHttpServerRespo
         default:
             qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
             return replyText(responder, 500, "link not read");
+        }
+    }
+    replyText(responder, 405, "method not allowed");
+}
+
+// Like the link channel, without authorisation: the channel comes from a pair code both
+// devices know. Codes are short, so attempts per client and channel are bounded.
+void RelayServer::handlePair(const QHttpServerRequest &request, QHttpServerResponder &responder,
+                             const QString &channel, const QString &slotName)
+{
+    using M = QHttpServerRequest::Method;
+    using R = RelayStore::Result;
+    if (!linkPattern.match(channel).hasMatch())
+        return replyText(responder, 400, "bad pair channel");
+    RelayStore::PairSlot slot;
+    if (slotName == QLatin1String("req"))
+        slot = RelayStore::PairSlot::request;
+    else if (slotName == QLatin1String("ans"))
+        slot = RelayStore::PairSlot::answer;
+    else
+        return replyText(responder, 404, "not found");
+    const QString client = request.remoteAddress().toString();
+    if (request.method() == M::Put) {
+        if (request.body().isEmpty())
+            return replyText(responder, 400, "empty pair message");
+        if (request.body().size() > maxPairBytes)
+            return replyText(responder, 413, "pair message too large");
+        switch (m_store->putPair(channel, slot, client, request.body())) {
+        case R::ok:
+            return reply(responder, 201, "{}", "application/json");
+        case R::conflict:
+            return replyText(responder, 409, "pair slot already written");
+        case R::tooMany:
+            return replyText(responder, 429, "too many attempts");
+        default:
+            qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
+            return replyText(responder, 500, "pair message not stored");
+        }
+    }
+    if (request.method() == M::Get) {
+        QByteArray data;
+        switch (m_store->getPair(channel, slot, client, &data)) {
+        case R::ok:
+            return reply(responder, 200, data, "application/octet-stream");
+        case R::notFound:
+            return replyText(responder, 404, "nothing yet");
+        case R::tooMany:
+            return replyText(responder, 429, "too many attempts");
+        default:
+            qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
+            return replyText(responder, 500, "pair message not read");
         }
     }
     replyText(responder, 405, "method not allowed");

@@ -49,6 +49,8 @@ public:
 private:
     void handle(const QHttpServerRequest &request, QHttpServerResponder &responder);
     void handleLink(const QHttpServerRequest &request, QHttpServerResponder &responder, const QString &channel);
+    void handlePair(const QHttpServerRequest &request, QHttpServerResponder &responder, const QString &channel,
+                    const QString &slot);
     void serveHolidays(QHttpServerResponder &responder);
     qint64 bodyLimit(const QByteArray &method, const QByteArray &path) const;
 

@@ -78,7 +78,10 @@ bool RelayStore::open(QString *error)
                   .arg(blobType)
            << QStringLiteral("CREATE TABLE IF NOT EXISTS links(channel TEXT PRIMARY KEY, data %1 NOT NULL, "
                              "created_ms BIGINT NOT NULL)")
-                  .arg(blobType);
+                  .arg(blobType)
+           << QStringLiteral("CREATE TABLE IF NOT EXISTS pair_attempts(client TEXT NOT NULL, channel TEXT NOT NULL, "
+                             "write INTEGER NOT NULL, at_ms BIGINT NOT NULL)")
+           << QStringLiteral("CREATE INDEX IF NOT EXISTS pair_attempts_client ON pair_attempts(client, at_ms)");
     for (const auto &statement : script) {
         if (!q.exec(statement)) {
             *error = q.lastError().text();
@@ -366,4 +369,78 @@ RelayStore::Result RelayStore::getLink(const QString &channel, QByteArray *out)
         return Result::notFound;
     *out = q.value(0).toByteArray();
     return Result::ok;
+}
+
+RelayStore::Result RelayStore::countPairAttempt(const QString &channel, const QString &client, bool write, qint64 nowMs)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("DELETE FROM pair_attempts WHERE at_ms < ?"));
+    q.addBindValue(nowMs - linkLifetimeMs);
+    if (!exec(q))
+        return Result::failed;
+    q.prepare(QStringLiteral("SELECT COUNT(DISTINCT channel), "
+                             "SUM(CASE WHEN channel = ? AND write = 1 THEN 1 ELSE 0 END), "
+                             "SUM(CASE WHEN channel = ? THEN 1 ELSE 0 END) FROM pair_attempts WHERE client = ?"));
+    q.addBindValue(channel);
+    q.addBindValue(channel);
+    q.addBindValue(client);
+    if (!exec(q) || !q.next())
+        return Result::failed;
+    const qint64 channels = q.value(0).toLongLong();
+    const qint64 writes = q.value(1).toLongLong();
+    const bool known = q.value(2).toLongLong() > 0;
+    if ((!known && channels >= maxPairChannelsPerClient) || (write && writes >= maxPairWritesPerChannel))
+        return Result::tooMany;
+    q.prepare(QStringLiteral("INSERT INTO pair_attempts(client, channel, write, at_ms) VALUES(?, ?, ?, ?)"));
+    q.addBindValue(client);
+    q.addBindValue(channel);
+    q.addBindValue(write ? 1 : 0);
+    q.addBindValue(nowMs);
+    return exec(q) ? Result::ok : Result::failed;
+}
+
+namespace {
+QString pairKey(const QString &channel, RelayStore::PairSlot slot)
+{
+    return QStringLiteral("pair/") + channel + (slot == RelayStore::PairSlot::request ? QStringLiteral("/req")
+                                                                                       : QStringLiteral("/ans"));
+}
+} // namespace
+
+RelayStore::Result RelayStore::putPair(const QString &channel, PairSlot slot, const QString &client,
+                                       const QByteArray &data)
+{
+    const qint64 nowMs = now ? now() : QDateTime::currentMSecsSinceEpoch();
+    if (!begin())
+        return Result::failed;
+    const Result counted = countPairAttempt(channel, client, true, nowMs);
+    if (counted != Result::ok) {
+        // The attempt itself is kept: a refused client stays refused.
+        if (counted == Result::tooMany)
+            commit();
+        else
+            rollback();
+        return counted;
+    }
+    if (!commit())
+        return Result::failed;
+    return putLink(pairKey(channel, slot), data);
+}
+
+RelayStore::Result RelayStore::getPair(const QString &channel, PairSlot slot, const QString &client, QByteArray *out)
+{
+    const qint64 nowMs = now ? now() : QDateTime::currentMSecsSinceEpoch();
+    if (!begin())
+        return Result::failed;
+    const Result counted = countPairAttempt(channel, client, false, nowMs);
+    if (counted != Result::ok) {
+        if (counted == Result::tooMany)
+            commit();
+        else
+            rollback();
+        return counted;
+    }
+    if (!commit())
+        return Result::failed;
+    return getLink(pairKey(channel, slot), out);
 }

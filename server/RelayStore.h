@@ -13,7 +13,7 @@
 class RelayStore
 {
 public:
-    enum class Result { ok, notFound, forbidden, conflict, failed };
+    enum class Result { ok, notFound, forbidden, conflict, tooMany, failed };
 
     struct Listing
     {
@@ -41,6 +41,16 @@ public:
     Result getLink(const QString &channel, QByteArray *out);
     static constexpr qint64 linkLifetimeMs = 10 * 60 * 1000;
 
+    // The pair channel: a request slot and an answer slot per channel, each written once and
+    // kept like a link. Every call counts as one attempt of the client on the channel; a
+    // client past its bounds (too many writes to one channel, or too many channels, within
+    // `linkLifetimeMs`) gets `tooMany` and nothing is read or written.
+    enum class PairSlot { request, answer };
+    Result putPair(const QString &channel, PairSlot slot, const QString &client, const QByteArray &data);
+    Result getPair(const QString &channel, PairSlot slot, const QString &client, QByteArray *out);
+    static constexpr int maxPairWritesPerChannel = 6;
+    static constexpr int maxPairChannelsPerClient = 40;
+
     QString errorString() const { return m_error; }
     bool isPostgres() const { return m_postgres; }
     static constexpr int schemaVersion = 1;
@@ -54,6 +64,8 @@ private:
                     QByteArray *out);
     Result bindCircle(const QString &circle, const QByteArray &tokenHash, bool create);
     bool exec(QSqlQuery &query);
+    // Records one attempt; `tooMany` once the client is past its bounds.
+    Result countPairAttempt(const QString &channel, const QString &client, bool write, qint64 nowMs);
     bool begin();
     void rollback();
     bool commit();

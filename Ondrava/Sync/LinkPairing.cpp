@@ -21,41 +21,6 @@ namespace {
 
 constexpr qint64 kMaxAnswerBody = 1024;
 
-QUrl linkAddress(const QUrl &base, const QString &channelHex)
-{
-    QUrl out = base;
-    QString path = out.path();
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    out.setPath(path + QStringLiteral("v1/link/") + channelHex);
-    return out;
-}
-
-struct Reply
-{
-    int status = 0;
-    QByteArray body;
-};
-
-QCoro::Task<Reply> request(QNetworkAccessManager *session, QUrl url, std::optional<QByteArray> body)
-{
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(30000);
-    if (body)
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        body ? session->put(request, *body) : session->get(request), [](QNetworkReply *r) { r->deleteLater(); });
-    co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (reply->error() != QNetworkReply::NoError)
-            throw RelayError::network(reply->error(), reply->errorString());
-        throw RelayError::badResponse();
-    }
-    co_return Reply{status.toInt(), reply->read(kMaxAnswerBody + 1)};
-}
-
 bool isLowerHex(const QString &text)
 {
     for (const QChar c : text)
@@ -174,22 +139,54 @@ QString channelName(const QByteArray &channel)
     return AssetCrypto::hexString(channel);
 }
 
+QUrl channelAddress(const QUrl &base, const QString &path)
+{
+    QUrl out = base;
+    QString prefix = out.path();
+    if (!prefix.endsWith(u'/'))
+        prefix += u'/';
+    out.setPath(prefix + path);
+    return out;
+}
+
+QCoro::Task<Reply> exchange(QNetworkAccessManager *session, QUrl url, std::optional<QByteArray> body, qint64 maxBody)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(30000);
+    if (body)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        body ? session->put(request, *body) : session->get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (reply->error() != QNetworkReply::NoError)
+            throw RelayError::network(reply->error(), reply->errorString());
+        throw RelayError::badResponse();
+    }
+    Reply out{status.toInt(), reply->read(maxBody + 1)};
+    if (out.body.size() > maxBody)
+        throw RelayError::badResponse();
+    co_return out;
+}
+
 QCoro::Task<void> send(QString channelHex, QByteArray body, QUrl base, QNetworkAccessManager *session)
 {
-    const Reply reply = co_await request(session, linkAddress(base, channelHex), body);
+    const Reply reply = co_await exchange(session, channelAddress(base, QStringLiteral("v1/link/") + channelHex), body,
+                                          kMaxAnswerBody);
     if (reply.status < 200 || reply.status > 299)
         throw RelayError::http(reply.status);
 }
 
 QCoro::Task<std::optional<QByteArray>> fetchAnswer(QString channelHex, QUrl base, QNetworkAccessManager *session)
 {
-    const Reply reply = co_await request(session, linkAddress(base, channelHex), std::nullopt);
+    const Reply reply = co_await exchange(
+        session, channelAddress(base, QStringLiteral("v1/link/") + channelHex), std::nullopt, kMaxAnswerBody);
     if (reply.status == 404)
         co_return std::nullopt;
     if (reply.status != 200)
         throw RelayError::http(reply.status);
-    if (reply.body.size() > kMaxAnswerBody)
-        throw RelayError::badResponse();
     co_return reply.body;
 }
 

@@ -70,6 +70,17 @@ QByteArray sealAnswer(const QByteArray &secret, const LinkRequest &request);
 std::optional<QByteArray> openAnswer(const QByteArray &answer, const QByteArray &privateKey, const QByteArray &channel);
 
 QString channelName(const QByteArray &channel);
+
+// One request to a channel of the relay, without authorisation and without following
+// redirects; a body over `maxBody` bytes throws RelayError::badResponse, as does a reply that
+// is no HTTP reply. Network errors are thrown as RelayError.
+struct Reply
+{
+    int status = 0;
+    QByteArray body;
+};
+QCoro::Task<Reply> exchange(QNetworkAccessManager *session, QUrl url, std::optional<QByteArray> body, qint64 maxBody);
+QUrl channelAddress(const QUrl &base, const QString &path);
 // PUT at "v1/link/<channel>" without authorisation; throws RelayError (409: already answered).
 QCoro::Task<void> send(QString channelHex, QByteArray body, QUrl base, QNetworkAccessManager *session);
 // The answer once there is one; none while the relay answers 404.

@@ -2,6 +2,8 @@
 
 #include "AppDefaults.h"
 #include "AssetCrypto.h"
+#include "CircleRekey.h"
+#include "CryptoLabels.h"
 #include "DeviceIdentity.h"
 #include "SealedKeyBox.h"
 #include "SyncDataSource.h"
@@ -96,6 +98,89 @@ QCoro::Task<void> catchInto(QCoro::Task<QByteArray> task, QByteArray *out, std::
 
 } // namespace
 
+SyncRemovalError::SyncRemovalError(Kind kind)
+    : SyncFailure(kind == Kind::cannotRemoveSelf ? SyncEngine::tr("不能移除本设备")
+                  : kind == Kind::notEnabled     ? SyncEngine::tr("这台设备还没有开启同步")
+                                                 : SyncEngine::tr("同步密钥正在更新，请稍后再试"))
+    , m_kind(kind)
+{
+}
+
+namespace {
+
+const QString pendingRemovalsKey = QStringLiteral("roster.pendingRemovals");
+const QString removeWipeKey = QStringLiteral("roster.removeWipe");
+const QString phraseStaleKey = QStringLiteral("roster.phraseStale");
+const QString cutOffKey = QStringLiteral("roster.cutOff");
+
+// The personal circle as its re-keyer sees it: recipients from the roster, removals and
+// exclusions through the engine.
+class PersonalRekeyHost : public CircleRekeyHost
+{
+public:
+    explicit PersonalRekeyHost(SyncEngine &engine) : m_engine(engine) {}
+
+    QList<QPair<QString, QString>> recipients(const std::optional<QString> &removed) override
+    {
+        m_engine.refreshOwnRosterEntry();
+        QList<QPair<QString, QString>> out;
+        bool self = false;
+        for (const auto &entry : m_engine.state().roster().value_or(QList<SyncDevice>{})) {
+            if (entry.removed || entry.pk.isEmpty() || (removed && entry.device == *removed))
+                continue;
+            out << qMakePair(entry.device, entry.pk);
+            self |= entry.device == m_engine.device();
+        }
+        if (!self && m_engine.deviceKeys())
+            if (const auto pk = m_engine.deviceKeys()->publicKey())
+                out << qMakePair(m_engine.device(), *pk);
+        return out;
+    }
+
+    std::unique_ptr<CircleRekeyWatch> makeWatch() override { return std::make_unique<Watch>(&m_engine); }
+
+    QCoro::Task<void> wasExcluded(Rekey) override { co_await m_engine.handleExclusion(); }
+    QCoro::Task<void> rotateForRemoval(QString device) override { co_await m_engine.rotateForRemoval(device); }
+    void clearPendingRotate() override {}
+    void clearProvisional() override {}
+    void rekeyDidFinish() override
+    {
+        m_engine.state().setLocal(phraseStaleKey, QStringLiteral("1"));
+        m_engine.refreshState();
+    }
+    QCoro::Task<void> announceSelf(SyncKeys) override
+    {
+        m_engine.state().setLocal(phraseStaleKey, QStringLiteral("1"));
+        m_engine.refreshState();
+        co_return;
+    }
+    bool isProvisional() const override { return false; }
+    [[noreturn]] void throwBusy() override { throw SyncRemovalError(SyncRemovalError::Kind::keyUpdating); }
+
+private:
+    class Watch : public CircleRekeyWatch
+    {
+    public:
+        explicit Watch(SyncEngine *engine) : m_engine(engine) {}
+        void observe(const SyncOp &) override {}
+        QCoro::Task<void> finish() override { co_return; }
+        QCoro::Task<void> settle(std::optional<QString> circleId) override
+        {
+            if (!m_engine || !m_engine->keys() || !circleId || *circleId != m_engine->keys()->circleId)
+                co_return;
+            if (const auto record = m_engine->removalRecordOfSelf())
+                co_await m_engine->applyRemovalOfSelf(*record);
+        }
+
+    private:
+        QPointer<SyncEngine> m_engine;
+    };
+
+    SyncEngine &m_engine;
+};
+
+} // namespace
+
 SyncEngine::SyncEngine(Config config, QObject *parent)
     : QObject(parent), m_config(std::move(config)), m_device(m_config.device)
 {
@@ -104,6 +189,15 @@ SyncEngine::SyncEngine(Config config, QObject *parent)
     if (!m_config.deviceInfo)
         m_config.deviceInfo = &SyncEngine::systemDeviceInfo;
     m_merger = std::make_unique<SyncMerger>(*m_config.state, m_device);
+    if (m_config.kind == CircleKind::personal && m_config.vault && m_config.deviceKeys) {
+        m_rekeyHost = std::make_unique<PersonalRekeyHost>(*this);
+        const auto clock = m_config.clock;
+        auto deviceKeys = m_config.deviceKeys;
+        m_rekeyer = std::make_unique<CircleRekeyer>(
+            *this, std::make_unique<OldCircles>(m_config.vault, QStringLiteral("personal.oldCircles"), clock),
+            [deviceKeys] { return deviceKeys->privateKey(); }, clock, QByteArray(CryptoLabels::circleRekey),
+            *m_rekeyHost);
+    }
     m_debounce.setSingleShot(true);
     connect(&m_debounce, &QTimer::timeout, this, [this] { syncNow(); });
 
@@ -121,6 +215,8 @@ SyncEngine::SyncEngine(Config config, QObject *parent)
 }
 
 SyncEngine::~SyncEngine() = default;
+
+
 
 QString SyncEngine::deviceId(AppDefaults &defaults, SyncState *state)
 {
@@ -567,7 +663,7 @@ QCoro::Task<void> SyncEngine::announce(RelayClient &relay, SyncKeys keys)
 
 // ---- pull ----------------------------------------------------------------------------
 
-QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst)
+QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, OpsHook hook)
 {
     if (captureFirst)
         captureLocalChanges();
@@ -630,7 +726,7 @@ QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst)
                             if (batch->info)
                                 state.setDeviceInfo(batch->device, *batch->info);
                         }
-                        changed.unite(applyBatchOps(batch->ops, batch->device));
+                        changed.unite(applyBatchOps(hook ? hook(batch->ops) : batch->ops, batch->device));
                     }
                     return state.markBatchSeen(id);
                 } catch (...) {
@@ -762,6 +858,10 @@ QCoro::Task<void> SyncEngine::runPass()
         co_return;
     }
     SyncState &state = *m_config.state;
+    if (m_rekeyer) {
+        co_await m_rekeyer->flushPending();
+        co_await m_rekeyer->carryBlobs();
+    }
     if (state.local(joinCheckKey).value) {
         try {
             auto relay = relayFor(keys);
@@ -770,20 +870,52 @@ QCoro::Task<void> SyncEngine::runPass()
             throw;
         } catch (...) {
         }
+        m_joining = true;
         m_config.source->setKeyExportHeld(true);
         try {
-            co_await pull(keys, true);
+            if (m_rekeyer)
+                co_await m_rekeyer->pull(keys, true, 0);
+            else
+                co_await pull(keys, true);
         } catch (...) {
+            m_joining = false;
             m_config.source->setKeyExportHeld(false);
             throw;
         }
         state.setLocal(joinCheckKey, std::nullopt);
+        m_joining = false;
         m_config.source->setKeyExportHeld(false);
     }
+    if (m_rekeyer) {
+        for (const auto &id : rosterList(pendingRemovalsKey)) {
+            if (!m_keys)
+                continue;
+            try {
+                co_await rotateForRemoval(id);
+                m_removalErrors.remove(id);
+            } catch (const CancelledError &) {
+                throw;
+            } catch (...) {
+                m_removalErrors.insert(id, errorMessage(std::current_exception()));
+                emit rosterStateChanged();
+                throw;
+            }
+        }
+    }
+    if (!m_keys)
+        co_return;
+    const SyncKeys current = *m_keys;
     refreshOwnRosterEntry();
     captureLocalChanges();
-    co_await push(keys);
-    co_await pull(keys, false);
+    co_await push(current);
+    if (m_rekeyer) {
+        co_await m_rekeyer->pull(current, false, 0);
+        co_await m_rekeyer->drainOldCircles();
+        const QStringList queued = rosterList(pendingRemovalsKey);
+        co_await m_rekeyer->reconcileRemovals(QSet<QString>(queued.begin(), queued.end()));
+    } else {
+        co_await pull(current, false);
+    }
     if (!m_keys)
         co_return;
     m_applying = true;
@@ -1177,7 +1309,14 @@ QVariantList SyncEngine::peerDevices() const
 
 bool SyncEngine::isSettled() const
 {
-    return m_keys.has_value();
+    if (!m_keys)
+        return false;
+    return !m_rekeyer || m_rekeyer->isSettled();
+}
+
+bool SyncEngine::cutOff() const
+{
+    return m_config.state->local(cutOffKey).value.has_value();
 }
 
 QStringList SyncEngine::pendingRemovals() const
@@ -1330,4 +1469,271 @@ SyncEngine::Diagnostics SyncEngine::diagnostics()
                                    {QString::fromLatin1(kRejected)});
     out.tooLargeImages = large && !large->isEmpty() ? large->first().value(0).toLongLong() : 0;
     return out;
+}
+
+// ---- circle key changes --------------------------------------------------------------
+
+QCoro::Task<void> SyncEngine::uploadOps(QList<SyncOp> ops, SyncKeys keys)
+{
+    auto relay = relayFor(keys);
+    const QString id = co_await relay->upload(sealBatch(keys, ops));
+    m_config.state->markBatchSeen(id);
+}
+
+void SyncEngine::resetCircleState(bool keepRoster)
+{
+    SyncState &state = *m_config.state;
+    const QString stamp = m_merger->clock().last().description();
+    state.wipe(keepRoster);
+    state.setMeta(QStringLiteral("hlc"), stamp);
+    m_merger = std::make_unique<SyncMerger>(state, m_device);
+    setLastSync({});
+    setLastError(QString());
+    setPendingCount(0);
+    refreshState();
+}
+
+QStringList SyncEngine::imageHashes()
+{
+    QSet<QString> hashes;
+    for (const auto &name : m_config.source->imageNames())
+        if (isHash(name))
+            hashes.insert(name);
+    for (const auto &ref : m_config.state->pendingRefs().value_or(QList<SyncPendingRef>{}))
+        if (ref.field == QLatin1String("imagePath") && ref.target.startsWith(QLatin1String("sha256:"))
+            && isHash(ref.target.mid(7)))
+            hashes.insert(ref.target.mid(7));
+    QStringList out(hashes.begin(), hashes.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QCoro::Task<bool> SyncEngine::carryBlob(SyncKeys left, QString hash)
+{
+    if (!isHash(hash))
+        co_return false;
+    SyncState &state = *m_config.state;
+    const auto name = state.blobName(hash);
+    if (name.ok && name.value && m_config.source->imageData(*name.value)) {
+        state.setBlob(hash, *name.value, false);
+        co_return true;
+    }
+    try {
+        auto relay = relayFor(left);
+        const QByteArray sealed = co_await relay->downloadBlob(hash);
+        const QByteArray plain = openEnvelope(sealed, left.encKey);
+        if (sha256Hex(plain) != hash)
+            co_return false;
+        const auto stored = m_config.source->storeImage(plain);
+        if (!stored)
+            co_return false;
+        state.setBlob(hash, *stored, false);
+        co_return true;
+    } catch (const CancelledError &) {
+        throw;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+std::optional<QString> SyncEngine::nextStamp()
+{
+    return m_merger->stamp();
+}
+
+QStringList SyncEngine::rosterList(const QString &key) const
+{
+    const auto stored = m_config.state->local(key).value;
+    if (!stored)
+        return {};
+    return stored->split(u',', Qt::SkipEmptyParts);
+}
+
+void SyncEngine::setRosterList(const QString &key, QStringList ids)
+{
+    ids.removeDuplicates();
+    m_config.state->setLocal(key, ids.isEmpty() ? std::nullopt : std::optional<QString>(ids.join(u',')));
+}
+
+void SyncEngine::markRemovalPending(const QString &device, bool wipe)
+{
+    setRosterList(pendingRemovalsKey, rosterList(pendingRemovalsKey) << device);
+    if (wipe)
+        setRosterList(removeWipeKey, rosterList(removeWipeKey) << device);
+    refreshState();
+    emit rosterStateChanged();
+}
+
+QCoro::Task<void> SyncEngine::removeDevice(QString device, bool wipe)
+{
+    if (device == m_device)
+        throw SyncRemovalError(SyncRemovalError::Kind::cannotRemoveSelf);
+    if (!m_keys || !m_rekeyer) {
+        refreshState();
+        throw SyncRemovalError(SyncRemovalError::Kind::notEnabled);
+    }
+    if (!rosterList(pendingRemovalsKey).contains(device))
+        markRemovalPending(device, wipe);
+    QPointer<SyncEngine> self(this);
+    co_await m_lock.acquire();
+    if (!self)
+        co_return;
+    std::exception_ptr failure;
+    if (!m_keys) {
+        failure = std::make_exception_ptr(SyncRemovalError(SyncRemovalError::Kind::notEnabled));
+    } else if (rosterList(pendingRemovalsKey).contains(device)) {
+        try {
+            co_await rotateForRemoval(device);
+            m_removalErrors.remove(device);
+            co_await m_rekeyer->drainOldCircles();
+        } catch (...) {
+            failure = std::current_exception();
+            m_removalErrors.insert(device, errorMessage(failure));
+        }
+    }
+    m_lock.release();
+    refreshState();
+    emit rosterStateChanged();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void SyncEngine::requestRemoval(const QString &device, bool wipe)
+{
+    [](QPointer<SyncEngine> self, QString device, bool wipe) -> QCoro::Task<void> {
+        QString error;
+        try {
+            co_await self->removeDevice(device, wipe);
+        } catch (...) {
+            error = errorMessage(std::current_exception());
+        }
+        if (self)
+            emit self->removalFinished(device, error);
+    }(this, device, wipe);
+}
+
+QCoro::Task<void> SyncEngine::rotateForRemoval(QString device)
+{
+    if (!rosterList(pendingRemovalsKey).contains(device))
+        setRosterList(pendingRemovalsKey, rosterList(pendingRemovalsKey) << device);
+    co_await performRemoval(device);
+    QStringList left = rosterList(pendingRemovalsKey);
+    left.removeAll(device);
+    setRosterList(pendingRemovalsKey, left);
+}
+
+bool SyncEngine::removalSettledByWinner(const QString &device)
+{
+    if (!m_keys || !m_rekeyer)
+        return false;
+    for (const auto &e : m_rekeyer->oldCircles().all())
+        if (e.winC == m_keys->circleId && e.winRemoved == device)
+            return true;
+    return false;
+}
+
+SyncDevice SyncEngine::placeholderDevice(const QString &device)
+{
+    SyncDevice entry;
+    entry.device = device;
+    for (const auto &peer : m_config.state->peers().value_or(QList<SyncPeer>{})) {
+        if (peer.id == device) {
+            entry.name = peer.info.name;
+            entry.model = peer.info.model;
+            entry.platform = peer.info.platform;
+            entry.app = peer.info.app;
+            break;
+        }
+    }
+    entry.addedAt = now();
+    return entry;
+}
+
+QCoro::Task<void> SyncEngine::performRemoval(QString device)
+{
+    const bool wipe = rosterList(removeWipeKey).contains(device);
+    if (m_keys)
+        for (const auto &e : m_rekeyer->oldCircles().all())
+            if (e.myRemoved == device && e.myC == m_keys->circleId)
+                co_return;
+    if (removalSettledByWinner(device) || !m_keys)
+        co_return;
+    SyncKeys start = *m_keys;
+    for (int attempts = 0;;) {
+        refreshOwnRosterEntry();
+        const auto stored = m_config.state->rosterEntry(device);
+        SyncDevice entry = stored.value ? *stored.value : placeholderDevice(device);
+        entry.removed = true;
+        entry.wipe = entry.wipe || wipe;
+        entry.removedBy = m_device;
+        m_config.state->setRoster(entry);
+        captureLocalChanges();
+        co_await push(start);
+        co_await m_rekeyer->pull(start, true, 0);
+        if (!m_keys)
+            co_return;
+        if (m_keys->circleId == start.circleId) {
+            co_await m_rekeyer->rotate(device);
+            co_return;
+        }
+        if (removalSettledByWinner(device) || ++attempts >= 3)
+            co_return;
+        start = *m_keys;
+    }
+}
+
+std::optional<SyncDevice> SyncEngine::removalRecordOfSelf()
+{
+    if (m_joining)
+        return std::nullopt;
+    const auto entry = m_config.state->rosterEntry(m_device);
+    if (!entry.value || !entry.value->removed || entry.value->removedBy == m_device)
+        return std::nullopt;
+    return entry.value;
+}
+
+QCoro::Task<void> SyncEngine::applyRemovalOfSelf(SyncDevice record)
+{
+    SyncState &state = *m_config.state;
+    QString name;
+    if (const auto remover = state.rosterEntry(record.removedBy); remover.value)
+        name = remover.value->name.trimmed();
+    if (name.isEmpty())
+        for (const auto &peer : state.peers().value_or(QList<SyncPeer>{}))
+            if (peer.id == record.removedBy) {
+                name = peer.info.name.trimmed();
+                break;
+            }
+    if (name.isEmpty())
+        name = tr("另一台设备");
+    installKeys(std::nullopt);
+    if (record.wipe) {
+        m_applying = true;
+        m_config.source->eraseAll();
+        m_applying = false;
+    }
+    resetCircleState(false);
+    state.setLocal(phraseStaleKey, std::nullopt);
+    state.setLocal(joinCheckKey, std::nullopt);
+    state.setLocal(removedByKey, name);
+    refreshState();
+    co_return;
+}
+
+void SyncEngine::applyCutOff()
+{
+    installKeys(std::nullopt);
+    resetCircleState(false);
+    m_config.state->setLocal(joinCheckKey, std::nullopt);
+    m_config.state->setLocal(cutOffKey, QStringLiteral("1"));
+    refreshState();
+    emit rosterStateChanged();
+}
+
+QCoro::Task<void> SyncEngine::handleExclusion()
+{
+    if (const auto record = removalRecordOfSelf())
+        co_await applyRemovalOfSelf(*record);
+    else
+        applyCutOff();
 }

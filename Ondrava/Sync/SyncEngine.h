@@ -9,6 +9,7 @@
 #include "ScopedSyncSource.h"
 #include "SyncKeys.h"
 #include "SyncMerger.h"
+#include "SyncDevice.h"
 #include "SyncOp.h"
 
 #include <QDateTime>
@@ -29,6 +30,8 @@
 #include <stdexcept>
 
 class AppDefaults;
+class CircleRekeyer;
+class CircleRekeyHost;
 class QNetworkAccessManager;
 class SyncDataSource;
 class SyncState;
@@ -193,7 +196,36 @@ public:
     // Throws SyncFailure when the store or the bookkeeping could not be read or written.
     QList<SyncOp> captureLocalChanges();
     QCoro::Task<void> push(SyncKeys keys);
-    QCoro::Task<QSet<QString>> pull(SyncKeys keys, bool captureFirst);
+    // Sees each pulled batch's ops before they are merged and returns those to merge.
+    using OpsHook = std::function<QList<SyncOp>(const QList<SyncOp> &)>;
+    QCoro::Task<QSet<QString>> pull(SyncKeys keys, bool captureFirst, OpsHook hook = {});
+    // One batch of just these ops into the circle of `keys`, marked seen here.
+    QCoro::Task<void> uploadOps(QList<SyncOp> ops, SyncKeys keys);
+    // Empties the circle's bookkeeping (the roster too unless kept); the clock goes on.
+    void resetCircleState(bool keepRoster);
+    // Hashes of every picture the records refer to, waiting references included; sorted.
+    QStringList imageHashes();
+    // Makes a picture of a left circle this circle's: true when it is stored here (then
+    // marked for upload) or could be fetched from the left circle and checked.
+    QCoro::Task<bool> carryBlob(SyncKeys left, QString hash);
+    std::optional<QString> nextStamp();
+    std::unique_ptr<RelayClient> relayFor(const SyncKeys &keys) const;
+    // The personal circle's re-keyer; none for the family engine or without a vault.
+    CircleRekeyer *rekeyer() const { return m_rekeyer.get(); }
+
+    // Removes another device from the circle: marks it removed in the roster and changes
+    // the circle key for the devices that stay. Throws SyncRemovalError, relay and store
+    // failures; a failed removal stays pending and later passes finish it.
+    QCoro::Task<void> removeDevice(QString device, bool wipe);
+    QCoro::Task<void> rotateForRemoval(QString device);
+    // The screens' form: runs removeDevice and reports through `removalFinished`.
+    Q_INVOKABLE void requestRemoval(const QString &device, bool wipe);
+    // This device was left out of a key change.
+    QCoro::Task<void> handleExclusion();
+    std::optional<SyncDevice> removalRecordOfSelf();
+    QCoro::Task<void> applyRemovalOfSelf(SyncDevice record);
+    void applyCutOff();
+    bool cutOff() const;
     // Applies one batch's ops; throws SyncFailure when the bookkeeping failed.
     QSet<QString> applyBatchOps(const QList<SyncOp> &ops, const QString &batchDevice);
     QCoro::Task<void> announce(RelayClient &relay, SyncKeys keys);
@@ -225,6 +257,8 @@ signals:
     void rosterStateChanged();
     void peersChanged();
     void downloadingImagesChanged();
+    // Empty `error` when the removal went through.
+    void removalFinished(const QString &device, const QString &error);
 
 private:
     QCoro::Task<void> runPass();
@@ -246,8 +280,13 @@ private:
     void setPendingCount(qint64 value);
     void setProgress(const QString &value);
     void recountPending();
-    std::unique_ptr<RelayClient> relayFor(const SyncKeys &keys) const;
     qint64 now() const;
+    QCoro::Task<void> performRemoval(QString device);
+    bool removalSettledByWinner(const QString &device);
+    SyncDevice placeholderDevice(const QString &device);
+    void markRemovalPending(const QString &device, bool wipe);
+    QStringList rosterList(const QString &key) const;
+    void setRosterList(const QString &key, QStringList ids);
     SyncDeviceInfo currentDeviceInfo() const;
     QByteArray sealBatch(const SyncKeys &keys, const QList<SyncOp> &ops) const;
 
@@ -277,6 +316,21 @@ private:
     qint64 m_unreadableOutbox = 0;
     CancelToken m_watch;
     QHash<QString, QString> m_removalErrors;
+    std::unique_ptr<CircleRekeyHost> m_rekeyHost;
+    std::unique_ptr<CircleRekeyer> m_rekeyer;
+    bool m_joining = false;
+};
+
+// Why a device could not be removed; the text is what the user sees.
+class SyncRemovalError : public SyncFailure
+{
+public:
+    enum class Kind { cannotRemoveSelf, notEnabled, keyUpdating };
+    explicit SyncRemovalError(Kind kind);
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 // "设备 " and the first four characters of the id in upper case when the device has no name.

@@ -17,6 +17,11 @@
 
 #include <QDir>
 #include <QFile>
+#include "DeviceKeys.h"
+#include "SyncDevice.h"
+#include "Uid.h"
+#include "FamilyVault.h"
+
 #include <QNetworkAccessManager>
 #include <QThread>
 
@@ -43,12 +48,25 @@ public:
     QString writeFailsFor;
     int imported = 0;
 
-    QStringList entities() const override { return {QStringLiteral("notes"), QStringLiteral("people")}; }
+    // The circle's roster travels as records of "devices", as the record source carries it.
+    SyncState *roster = nullptr;
+
+    QStringList entities() const override
+    {
+        QStringList out{QStringLiteral("notes"), QStringLiteral("people")};
+        if (roster)
+            out << QStringLiteral("devices");
+        return out;
+    }
     void assignUids() override {}
     SyncLocalSnapshot snapshot() override
     {
         SyncLocalSnapshot out;
         out.records = records;
+        if (roster)
+            for (const auto &row : roster->roster().value_or(QList<SyncDevice>{}))
+                out.records[QStringLiteral("devices")].insert(stableUid(QStringLiteral("devices"), row.device),
+                                                              row.fields());
         if (!readFails)
             for (const auto &e : entities())
                 out.complete.insert(e);
@@ -56,6 +74,12 @@ public:
     }
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override
     {
+        if (entity == QLatin1String("devices")) {
+            for (const auto &row : roster ? roster->roster().value_or(QList<SyncDevice>{}) : QList<SyncDevice>{})
+                if (stableUid(QStringLiteral("devices"), row.device) == uid)
+                    return row.fields();
+            return std::nullopt;
+        }
         if (!records.value(entity).contains(uid))
             return std::nullopt;
         return records.value(entity).value(uid);
@@ -64,6 +88,21 @@ public:
     {
         if (!writeFailsFor.isEmpty() && change.uid == writeFailsFor)
             throw SyncFailure(QStringLiteral("保存失败"));
+        if (change.entity == QLatin1String("devices")) {
+            if (!roster || change.kind == SyncChange::Kind::remove)
+                return;
+            SyncDevice incoming = SyncDevice::fromFields(change.fields, QString());
+            for (const auto &row : roster->roster().value_or(QList<SyncDevice>{}))
+                if (stableUid(QStringLiteral("devices"), row.device) == change.uid)
+                    incoming.device = row.device;
+            if (incoming.device.isEmpty())
+                return;
+            SyncFields all = roster->rosterEntry(incoming.device).value.value_or(SyncDevice{}).fields();
+            for (auto it = change.fields.begin(); it != change.fields.end(); ++it)
+                all.insert(it.key(), *it);
+            roster->setRoster(SyncDevice::fromFields(all, incoming.device));
+            return;
+        }
         if (change.kind == SyncChange::Kind::remove) {
             records[change.entity].remove(change.uid);
             return;
@@ -121,20 +160,42 @@ struct Device
             co_return;
         };
         config.deviceInfo = [name] { return SyncDeviceInfo{name, QStringLiteral("Test PC"), QStringLiteral("linux"), QStringLiteral("1.0")}; };
+        source.roster = state.get();
+        config.vault = vault;
+        config.deviceKeys = std::make_shared<DeviceKeys>(vault);
         engine = std::make_unique<SyncEngine>(config);
     }
 
     void sync() { QCoro::waitFor(engine->syncNow()); }
+    QString circle() const { return engine->keys() ? engine->keys()->circleId : QString(); }
 
     QTemporaryDir dir;
     AppDefaults defaults;
     std::shared_ptr<InMemorySecretStore> keyring = std::make_shared<InMemorySecretStore>();
     std::shared_ptr<KeychainSyncSecret> secrets = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key"));
+    std::shared_ptr<KeychainFamilyVault> vault = std::make_shared<KeychainFamilyVault>(keyring);
     std::unique_ptr<SyncState> state;
     MemorySource source;
     qint64 clock = 1'700'000'000'000;
     std::unique_ptr<SyncEngine> engine;
 };
+
+QCoro::Task<void> removal(SyncEngine *engine, QString device, bool wipe, QString *error)
+{
+    try {
+        co_await engine->removeDevice(device, wipe);
+    } catch (...) {
+        *error = SyncEngine::errorMessage(std::current_exception());
+    }
+}
+
+// The text of a failed removal, empty when it went through.
+QString removeDevice(Device &from, const Device &target, bool wipe = false)
+{
+    QString error;
+    QCoro::waitFor(removal(from.engine.get(), target.engine->device(), wipe, &error));
+    return error;
+}
 
 bool finished(QCoro::Task<bool> task)
 {
@@ -631,4 +692,68 @@ TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
     EXPECT_TRUE(again.isEnabled());
     EXPECT_EQ(again.lastError(), QString());
     EXPECT_FALSE(keyring->onGuiThread);
+}
+
+TEST_F(SyncEngineTest, ARemovedDeviceIsCutOffWhileTheOthersFollowIntoTheNewCircle)
+{
+    auto [a, b] = pair();
+    auto d = device(QStringLiteral("旧平板"));
+    ASSERT_TRUE(finished(d->engine->join(*a->engine->keys(), true)));
+    // Every roster entry, with its device key, reaches every device.
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get(), d.get()})
+            x->sync();
+    a->source.note(QStringLiteral("n1"), QStringLiteral("移除之前"));
+    a->sync();
+    const QString oldCircle = a->circle();
+    EXPECT_TRUE(a->engine->isSettled());
+
+    EXPECT_EQ(removeDevice(*a, *a), QStringLiteral("不能移除本设备"));
+    EXPECT_EQ(removeDevice(*a, *d), QString());
+    EXPECT_NE(a->circle(), oldCircle);
+    EXPECT_TRUE(a->engine->pendingRemovals().isEmpty());
+    // Settled only once its own re-key has been read back from the circle it left.
+    a->sync();
+    EXPECT_TRUE(a->engine->isSettled());
+
+    b->sync();
+    EXPECT_EQ(b->circle(), a->circle());
+    EXPECT_TRUE(b->engine->isSettled());
+    b->source.note(QStringLiteral("n2"), QStringLiteral("跟随之后"));
+    b->sync();
+    a->sync();
+    EXPECT_EQ(a->source.noteText(QStringLiteral("n2")), QStringLiteral("跟随之后"));
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("移除之前"));
+
+    // The removed device finds no copy for itself: it leaves, keeps its records, and says who removed it.
+    d->sync();
+    EXPECT_FALSE(d->engine->keys());
+    EXPECT_FALSE(d->engine->isEnabled());
+    EXPECT_EQ(d->engine->removedBy(), QStringLiteral("书房电脑"));
+    EXPECT_TRUE(d->source.hasNote(QStringLiteral("n1")));
+    // Nothing it writes later reaches the others.
+    d->source.note(QStringLiteral("n3"), QStringLiteral("不该出现"));
+    d->sync();
+    a->sync();
+    EXPECT_FALSE(a->source.hasNote(QStringLiteral("n3")));
+}
+
+TEST_F(SyncEngineTest, ALockedKeyringChangesNoCircleKey)
+{
+    auto [a, b] = pair();
+    a->sync();
+    b->sync();
+    a->sync();
+    const QString before = a->circle();
+    a->keyring->setLocked(true);
+    EXPECT_FALSE(removeDevice(*a, *b).isEmpty());
+    a->keyring->setLocked(false);
+    EXPECT_EQ(a->circle(), before);
+    EXPECT_EQ(a->engine->pendingRemovals(), QStringList{b->engine->device()});
+    // The next pass finishes the pending removal.
+    a->sync();
+    EXPECT_NE(a->circle(), before);
+    EXPECT_TRUE(a->engine->pendingRemovals().isEmpty());
+    b->sync();
+    EXPECT_FALSE(b->engine->keys());
 }

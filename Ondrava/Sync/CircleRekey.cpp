@@ -1,0 +1,668 @@
+#include "CircleRekey.h"
+
+#include "RelayClient.h"
+#include "SealedKeyBox.h"
+#include "SyncEngine.h"
+#include "SyncState.h"
+#include "Uid.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace {
+
+const QString rekeyEntity = QStringLiteral("rekey");
+// A sealed key box is 124 characters; anything much longer is not one.
+constexpr qsizetype kMaxBoxText = 256;
+constexpr int kChainLimit = 16;
+
+bool isCircleId(const QString &text)
+{
+    if (text.size() != 32)
+        return false;
+    for (const QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+std::optional<QString> optionalText(const nlohmann::json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace
+
+// ---- Rekey ---------------------------------------------------------------------------
+
+std::optional<Rekey> Rekey::parse(const SyncOp &op)
+{
+    if (op.entity != rekeyEntity || !op.fields || op.fields->isEmpty())
+        return std::nullopt;
+    const SyncValue newCircle = op.fields->value(QStringLiteral("newCircle"));
+    const SyncValue sealed = op.fields->value(QStringLiteral("sealed"));
+    if (newCircle.kind() != SyncValue::Kind::string || sealed.kind() != SyncValue::Kind::object)
+        return std::nullopt;
+    if (!isCircleId(newCircle.text()))
+        return std::nullopt;
+    Rekey out;
+    out.h = op.hlc;
+    out.newCircle = newCircle.text();
+    const SyncFields &entries = sealed.entries();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        if (it.value().kind() == SyncValue::Kind::string && it.value().text().size() <= kMaxBoxText)
+            out.sealed.insert(it.key(), it.value().text());
+    const SyncValue removed = op.fields->value(QStringLiteral("removed"));
+    if (removed.kind() == SyncValue::Kind::string && !removed.text().isEmpty())
+        out.removed = removed.text();
+    return out;
+}
+
+// ---- OldCircle(s) --------------------------------------------------------------------
+
+std::optional<SyncKeys> OldCircle::keys() const
+{
+    const auto secret = SealedKeyBox::fromText(k);
+    if (!secret)
+        return std::nullopt;
+    return SyncKeys::fromSecret(*secret);
+}
+
+QString OldCircle::circleId() const
+{
+    const auto derived = keys();
+    return derived ? derived->circleId : QString();
+}
+
+OldCircle OldCircle::fresh(const QByteArray &secret, qint64 now, std::optional<QString> cursor)
+{
+    OldCircle entry;
+    entry.k = SealedKeyBox::toText(secret);
+    entry.at = now;
+    entry.cursor = std::move(cursor);
+    return entry;
+}
+
+OldCircles::OldCircles(std::shared_ptr<FamilyVault> vault, QString key, std::function<qint64()> clock)
+    : m_vault(std::move(vault)), m_key(std::move(key)), m_clock(std::move(clock))
+{
+}
+
+QByteArray OldCircles::encode(const QList<OldCircle> &list)
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const auto &e : list) {
+        nlohmann::json o = {{"k", e.k.toStdString()}, {"at", e.at}, {"confirmed", e.confirmed}};
+        nlohmann::json blobs = nlohmann::json::array();
+        for (const auto &b : e.blobs)
+            blobs.push_back(b.toStdString());
+        o["blobs"] = blobs;
+        const auto put = [&o](const char *key, const std::optional<QString> &value) {
+            if (value)
+                o[key] = value->toStdString();
+        };
+        put("cursor", e.cursor);
+        put("winH", e.winH);
+        put("winC", e.winC);
+        put("myH", e.myH);
+        put("myRemoved", e.myRemoved);
+        put("pending", e.pending);
+        put("myC", e.myC);
+        put("winRemoved", e.winRemoved);
+        put("redo", e.redo);
+        array.push_back(std::move(o));
+    }
+    return QByteArray::fromStdString(array.dump());
+}
+
+std::optional<QList<OldCircle>> OldCircles::decode(const QByteArray &bytes)
+{
+    const auto json = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (json.is_discarded() || !json.is_array())
+        return std::nullopt;
+    QList<OldCircle> out;
+    for (const auto &o : json) {
+        if (!o.is_object())
+            return std::nullopt;
+        const auto k = o.find("k");
+        const auto at = o.find("at");
+        const auto blobs = o.find("blobs");
+        const auto confirmed = o.find("confirmed");
+        if (k == o.end() || !k->is_string() || at == o.end() || !at->is_number_integer() || blobs == o.end()
+            || !blobs->is_array() || confirmed == o.end() || !confirmed->is_boolean())
+            return std::nullopt;
+        OldCircle e;
+        e.k = QString::fromStdString(k->get<std::string>());
+        e.at = at->get<qint64>();
+        e.confirmed = confirmed->get<bool>();
+        for (const auto &b : *blobs) {
+            if (!b.is_string())
+                return std::nullopt;
+            e.blobs << QString::fromStdString(b.get<std::string>());
+        }
+        e.cursor = optionalText(o, "cursor");
+        e.winH = optionalText(o, "winH");
+        e.winC = optionalText(o, "winC");
+        e.myH = optionalText(o, "myH");
+        e.myRemoved = optionalText(o, "myRemoved");
+        e.pending = optionalText(o, "pending");
+        e.myC = optionalText(o, "myC");
+        e.winRemoved = optionalText(o, "winRemoved");
+        e.redo = optionalText(o, "redo");
+        out << e;
+    }
+    return out;
+}
+
+bool OldCircles::load()
+{
+    if (m_cache)
+        return true;
+    const FamilyVault::Item item = m_vault ? m_vault->load(m_key) : FamilyVault::Item{};
+    if (item.status == FamilyVault::Status::unavailable) {
+        m_unavailable = true;
+        return false;
+    }
+    m_unavailable = false;
+    if (item.status == FamilyVault::Status::missing) {
+        m_cache = QList<OldCircle>{};
+        return true;
+    }
+    // An item that does not read is left as it is until the next save.
+    m_cache = decode(item.bytes).value_or(QList<OldCircle>{});
+    return true;
+}
+
+bool OldCircles::unavailable()
+{
+    load();
+    return m_unavailable;
+}
+
+QList<OldCircle> OldCircles::all()
+{
+    if (!load())
+        return {};
+    const qint64 now = m_clock();
+    QList<OldCircle> kept;
+    for (const auto &e : std::as_const(*m_cache))
+        if (now - e.at < lifetimeMs)
+            kept << e;
+    if (kept.size() != m_cache->size())
+        save(kept);
+    return kept;
+}
+
+bool OldCircles::save(const QList<OldCircle> &list)
+{
+    if (!load() || !m_vault)
+        return false;
+    const bool saved = m_vault->save(m_key, list.isEmpty() ? std::nullopt : std::optional<QByteArray>(encode(list)));
+    if (saved)
+        m_cache = list;
+    return saved;
+}
+
+std::optional<OldCircle> OldCircles::find(const QString &circleId)
+{
+    for (const auto &e : all())
+        if (e.circleId() == circleId)
+            return e;
+    return std::nullopt;
+}
+
+bool OldCircles::put(const OldCircle &entry)
+{
+    if (!load())
+        return false;
+    const QString id = entry.circleId();
+    QList<OldCircle> list;
+    for (const auto &e : all())
+        if (e.circleId() != id)
+            list << e;
+    list << entry;
+    return save(list);
+}
+
+// ---- CircleRekeyer -------------------------------------------------------------------
+
+CircleRekeyer::CircleRekeyer(SyncEngine &engine, std::unique_ptr<OldCircles> oldCircles,
+                             std::function<std::optional<QByteArray>()> deviceKey, std::function<qint64()> clock,
+                             QByteArray label, CircleRekeyHost &host)
+    : m_engine(engine)
+    , m_oldCircles(std::move(oldCircles))
+    , m_deviceKey(std::move(deviceKey))
+    , m_clock(std::move(clock))
+    , m_label(std::move(label))
+    , m_host(host)
+{
+}
+
+SyncOp CircleRekeyer::makeRekeyOp(const SyncKeys &newKeys, const QList<QPair<QString, QString>> &recipients,
+                                  const std::optional<QString> &removed, const QString &hlc, const QString &device,
+                                  const QByteArray &label)
+{
+    SyncFields sealed;
+    const QByteArray salt = QByteArray::fromHex(newKeys.circleId.toLatin1());
+    for (const auto &[id, pkText] : recipients) {
+        const auto pk = SealedKeyBox::fromText(pkText);
+        if (!pk || pk->size() != 32 || salt.size() != 16)
+            continue;
+        try {
+            sealed.insert(id, SyncValue::string(SealedKeyBox::toText(SealedKeyBox::seal(newKeys.secret, *pk, salt, label))));
+        } catch (const SealedKeyBox::Failure &) {
+        }
+    }
+    SyncOp op;
+    op.id = newUid(quint64(QDateTime::currentMSecsSinceEpoch()));
+    op.entity = rekeyEntity;
+    op.uid = stableUid(rekeyEntity, newKeys.circleId);
+    op.hlc = hlc;
+    op.device = device;
+    op.fields = SyncFields{{QStringLiteral("newCircle"), SyncValue::string(newKeys.circleId)},
+                           {QStringLiteral("sealed"), SyncValue::object(sealed)},
+                           {QStringLiteral("removed"), SyncValue::string(removed.value_or(QString()))}};
+    return op;
+}
+
+std::optional<QString> CircleRekeyer::currentCircle() const
+{
+    const auto keys = m_engine.keys();
+    return keys ? std::optional<QString>(keys->circleId) : std::nullopt;
+}
+
+bool CircleRekeyer::isSuperseded(const QString &q)
+{
+    for (const auto &e : m_oldCircles->all()) {
+        if (e.winC && *e.winC != q && (e.circleId() == q || (e.myC && *e.myC == q)))
+            return true;
+    }
+    return false;
+}
+
+OldCircle CircleRekeyer::freshEntry(const QByteArray &secret)
+{
+    std::optional<QString> cursor;
+    if (m_engine.keys() && m_engine.keys()->secret == secret)
+        cursor = m_engine.state().meta(QStringLiteral("cursor")).value;
+    return OldCircle::fresh(secret, m_clock(), cursor);
+}
+
+bool CircleRekeyer::leadsHere(const QString &circleId)
+{
+    const auto current = currentCircle();
+    if (!current)
+        return false;
+    auto entry = m_oldCircles->find(circleId);
+    for (int i = 0; i < kChainLimit && entry && entry->winC; ++i) {
+        if (*entry->winC == *current)
+            return true;
+        entry = m_oldCircles->find(*entry->winC);
+    }
+    return false;
+}
+
+bool CircleRekeyer::isSettled()
+{
+    const auto current = currentCircle();
+    if (!current || m_host.isProvisional())
+        return false;
+    // While the list cannot be read, nothing can be said to be settled.
+    if (m_oldCircles->unavailable())
+        return false;
+    if (isSuperseded(*current))
+        return false;
+    for (const auto &e : m_oldCircles->all())
+        if (e.myH && e.winH && *e.myH == *e.winH && !e.confirmed)
+            return false;
+    return true;
+}
+
+QCoro::Task<QSet<QString>> CircleRekeyer::pull(SyncKeys keys, bool captureFirst, int depth)
+{
+    std::shared_ptr<CircleRekeyWatch> watch = m_host.makeWatch();
+    QList<SyncOp> collected;
+    const auto hook = [&collected, watch](const QList<SyncOp> &ops) {
+        QList<SyncOp> keep;
+        for (const auto &op : ops) {
+            if (op.entity == rekeyEntity) {
+                collected << op;
+                continue;
+            }
+            watch->observe(op);
+            keep << op;
+        }
+        return keep;
+    };
+    const QSet<QString> changed = co_await m_engine.pull(keys, captureFirst, hook);
+    co_await watch->finish();
+    const std::optional<QString> noted = currentCircle();
+    if (!collected.isEmpty())
+        co_await applyRekeys(keys, collected, depth);
+    co_await watch->settle(noted);
+    co_return changed;
+}
+
+QCoro::Task<void> CircleRekeyer::applyRekeys(SyncKeys keys, QList<SyncOp> ops, int depth)
+{
+    const QString p = keys.circleId;
+    const std::optional<OldCircle> before = m_oldCircles->find(p);
+    std::optional<Rekey> winner;
+    for (const auto &op : std::as_const(ops)) {
+        const auto parsed = Rekey::parse(op);
+        if (parsed && (!winner || parsed->h < winner->h))
+            winner = parsed;
+    }
+    if (!winner)
+        co_return;
+    if (before && before->winH && !(winner->h < *before->winH))
+        co_return;
+    if (!m_engine.keys())
+        co_return;
+    // Nothing is decided over a list that cannot be read or written.
+    if (m_oldCircles->unavailable())
+        co_return;
+    OldCircle record = before ? *before : freshEntry(keys.secret);
+    record.winH = winner->h;
+    record.winC = winner->newCircle;
+    record.winRemoved = winner->removed;
+    if (!m_oldCircles->put(record))
+        co_return;
+    m_host.clearPendingRotate();
+
+    const auto current = currentCircle();
+    if (!current || winner->newCircle == *current)
+        co_return;
+    if (p != *current && !(before && before->winC && *before->winC == *current))
+        co_return;
+    const auto box = winner->sealed.constFind(m_engine.device());
+    if (box == winner->sealed.cend()) {
+        co_await m_host.wasExcluded(*winner);
+        co_return;
+    }
+    const auto boxBytes = SealedKeyBox::fromText(*box);
+    const auto privateKey = m_deviceKey();
+    if (!boxBytes || !privateKey)
+        co_return;
+    std::optional<SyncKeys> newKeys;
+    try {
+        newKeys = SyncKeys::fromSecret(SealedKeyBox::open(*boxBytes, *privateKey,
+                                                          QByteArray::fromHex(winner->newCircle.toLatin1()), m_label));
+    } catch (const SealedKeyBox::Failure &) {
+        co_return;
+    }
+    if (!newKeys || newKeys->circleId != winner->newCircle || depth >= maxDepth)
+        co_return;
+
+    bool redo = false;
+    if (before && before->myRemoved && before->myH != winner->h && winner->removed != before->myRemoved) {
+        if (auto again = m_oldCircles->find(p)) {
+            again->redo = again->myRemoved;
+            again->myRemoved.reset();
+            m_oldCircles->put(*again);
+            redo = true;
+        }
+    }
+    m_host.clearProvisional();
+    co_await follow(*newKeys, depth);
+    if (redo && leadsHere(p))
+        co_await redoRemoval(p);
+}
+
+QCoro::Task<void> CircleRekeyer::follow(SyncKeys newKeys, int depth)
+{
+    const auto keys = m_engine.keys();
+    if (!keys)
+        co_return;
+    if (!m_oldCircles->find(keys->circleId))
+        m_oldCircles->put(freshEntry(keys->secret));
+    switchKeys(newKeys, false);
+    co_await pull(newKeys, false, depth + 1);
+    if (m_engine.keys() && m_engine.keys()->circleId == newKeys.circleId) {
+        co_await m_engine.downloadMissingImages(newKeys);
+        co_await m_host.announceSelf(newKeys);
+    }
+}
+
+void CircleRekeyer::switchKeys(const SyncKeys &keys, bool keepRoster)
+{
+    SyncState &state = m_engine.state();
+    const auto waiting = state.pendingRefs().value_or(QList<SyncPendingRef>{});
+    m_engine.installKeys(keys);
+    m_engine.resetCircleState(keepRoster);
+    for (const auto &ref : waiting)
+        state.setPendingRef(ref.entity, ref.uid, ref.field, ref.target);
+}
+
+QCoro::Task<QPair<QList<SyncOp>, std::optional<QString>>>
+CircleRekeyer::downloadRekeyOps(SyncKeys keys, std::optional<QString> cursor)
+{
+    auto relay = m_engine.relayFor(keys);
+    QList<SyncOp> ops;
+    std::optional<QString> newest = cursor;
+    std::optional<QString> after = relayListCursor(cursor);
+    for (;;) {
+        const RelayClient::BatchList page = co_await relay->list(after, 100);
+        for (const auto &item : page.items) {
+            const QByteArray bytes = co_await relay->download(item.id);
+            try {
+                const SyncBatch batch = decodeBatch(decompressBatch(openEnvelope(bytes, keys.encKey)));
+                for (const auto &op : batch.ops)
+                    if (op.entity == rekeyEntity)
+                        ops << op;
+            } catch (const SyncCryptoFailure &) {
+            } catch (const SyncBatchError &) {
+            }
+            if (!newest || *newest < item.id)
+                newest = item.id;
+        }
+        if (!page.more || page.items.isEmpty())
+            break;
+        const QString last = page.items.last().id;
+        if (after && !(last > *after))
+            break;
+        after = last;
+    }
+    co_return qMakePair(ops, newest);
+}
+
+QCoro::Task<void> CircleRekeyer::drainOldCircles()
+{
+    const QList<OldCircle> snapshot = m_oldCircles->all();
+    for (const auto &entry : snapshot) {
+        if (!m_engine.keys())
+            co_return;
+        const auto keys = entry.keys();
+        if (!keys)
+            continue;
+        QPair<QList<SyncOp>, std::optional<QString>> read;
+        try {
+            read = co_await downloadRekeyOps(*keys, entry.cursor);
+        } catch (const CancelledError &) {
+            throw;
+        } catch (...) {
+            continue;
+        }
+        if (auto again = m_oldCircles->find(keys->circleId)) {
+            again->cursor = read.second;
+            m_oldCircles->put(*again);
+        }
+        if (!read.first.isEmpty())
+            co_await applyRekeys(*keys, read.first, 0);
+        if (auto again = m_oldCircles->find(keys->circleId)) {
+            if (!again->confirmed && again->myH && !again->pending && again->winH == again->myH) {
+                const bool readBack = std::any_of(read.first.cbegin(), read.first.cend(),
+                                                  [&](const SyncOp &op) { return op.hlc == *again->myH; });
+                if (readBack) {
+                    again->confirmed = true;
+                    m_oldCircles->put(*again);
+                }
+            }
+        }
+    }
+}
+
+QCoro::Task<void> CircleRekeyer::redoRemoval(QString circleId)
+{
+    const auto entry = m_oldCircles->find(circleId);
+    if (!entry || !entry->redo)
+        co_return;
+    co_await m_host.rotateForRemoval(*entry->redo);
+    if (auto again = m_oldCircles->find(circleId)) {
+        again->redo.reset();
+        m_oldCircles->put(*again);
+    }
+}
+
+QCoro::Task<void> CircleRekeyer::syncCircle(SyncKeys keys)
+{
+    m_engine.captureLocalChanges();
+    co_await m_engine.push(keys);
+    co_await pull(keys, true, 0);
+}
+
+QCoro::Task<void> CircleRekeyer::pullCurrent()
+{
+    if (const auto keys = m_engine.keys())
+        co_await pull(*keys, true, 0);
+}
+
+QCoro::Task<void> CircleRekeyer::rotate(std::optional<QString> removed)
+{
+    if (!m_engine.keys())
+        co_return;
+    // A key change that could not be remembered would strand every device that follows it.
+    if (m_oldCircles->unavailable())
+        throw SyncFailure(SyncEngine::keyringUnavailableText());
+    const QString cur = m_engine.keys()->circleId;
+    if (isSuperseded(cur)) {
+        co_await drainOldCircles();
+        if (const auto keys = m_engine.keys())
+            co_await pull(*keys, true, 0);
+    }
+    const auto keys = m_engine.keys();
+    if (!keys)
+        co_return;
+    if (keys->circleId != cur || isSuperseded(cur))
+        m_host.throwBusy();
+    try {
+        co_await m_engine.downloadMissingImages(*keys);
+    } catch (const CancelledError &) {
+        throw;
+    } catch (...) {
+    }
+    const QStringList hashes = m_engine.imageHashes();
+    const auto newKeys = SyncKeys::fromSecret(randomBytes(32));
+    const auto recipients = m_host.recipients(removed);
+    const auto stamp = m_engine.nextStamp();
+    if (!stamp)
+        throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
+    const SyncOp op = makeRekeyOp(*newKeys, recipients, removed, *stamp, m_engine.device(), m_label);
+    const auto opText = encodeOp(op);
+    if (!opText)
+        throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
+    OldCircle entry = m_oldCircles->find(cur).value_or(freshEntry(keys->secret));
+    if (!entry.winH || op.hlc < *entry.winH) {
+        entry.winH = op.hlc;
+        entry.winC = newKeys->circleId;
+        entry.winRemoved = removed;
+    }
+    entry.myH = op.hlc;
+    entry.myC = newKeys->circleId;
+    entry.myRemoved = removed;
+    entry.pending = QString::fromUtf8(*opText);
+    entry.confirmed = false;
+    for (const auto &hash : hashes)
+        if (!entry.blobs.contains(hash))
+            entry.blobs << hash;
+    if (!m_oldCircles->put(entry))
+        throw SyncFailure(SyncEngine::keyringUnavailableText());
+    m_host.rekeyDidFinish();
+    switchKeys(*newKeys, true);
+    m_engine.captureLocalChanges();
+    co_await carryBlobs();
+    co_await flushPending();
+}
+
+QCoro::Task<void> CircleRekeyer::flushPending()
+{
+    QList<OldCircle> waiting;
+    for (const auto &e : m_oldCircles->all())
+        if (e.pending)
+            waiting << e;
+    if (waiting.isEmpty())
+        co_return;
+    const auto keys = m_engine.keys();
+    if (!keys)
+        co_return;
+    co_await m_engine.push(*keys);
+    for (const auto &entry : std::as_const(waiting)) {
+        const auto op = decodeOpRow(entry.pending->toUtf8());
+        const auto left = entry.keys();
+        if (op && left) {
+            // Named: a braced list inside co_await trips GCC 12.
+            const QList<SyncOp> batch{*op};
+            co_await m_engine.uploadOps(batch, *left);
+        }
+        if (auto again = m_oldCircles->find(entry.circleId())) {
+            again->pending.reset();
+            m_oldCircles->put(*again);
+        }
+    }
+}
+
+QCoro::Task<void> CircleRekeyer::carryBlobs()
+{
+    for (const auto &entry : m_oldCircles->all()) {
+        if (entry.blobs.isEmpty())
+            continue;
+        const auto keys = entry.keys();
+        if (!keys)
+            continue;
+        QStringList kept;
+        bool moved = false;
+        for (const auto &hash : entry.blobs) {
+            if (co_await m_engine.carryBlob(*keys, hash))
+                moved = true;
+            else
+                kept << hash;
+        }
+        if (moved) {
+            if (auto again = m_oldCircles->find(entry.circleId())) {
+                again->blobs = kept;
+                m_oldCircles->put(*again);
+            }
+        }
+    }
+}
+
+QCoro::Task<void> CircleRekeyer::reconcileRemovals(QSet<QString> queued)
+{
+    const auto current = currentCircle();
+    if (!current)
+        co_return;
+    const QList<OldCircle> entries = m_oldCircles->all();
+    for (const auto &entry : entries) {
+        if (!entry.redo || queued.contains(*entry.redo))
+            continue;
+        const bool done = std::any_of(entries.cbegin(), entries.cend(), [&](const OldCircle &e) {
+            return e.winC == current && e.winRemoved == entry.redo;
+        });
+        if (done) {
+            if (auto again = m_oldCircles->find(entry.circleId())) {
+                again->redo.reset();
+                m_oldCircles->put(*again);
+            }
+        }
+    }
+    for (const auto &entry : m_oldCircles->all()) {
+        if (!m_engine.keys())
+            co_return;
+        if (entry.redo && leadsHere(entry.circleId()))
+            co_await redoRemoval(entry.circleId());
+    }
+}

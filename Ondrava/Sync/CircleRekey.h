@@ -1,0 +1,174 @@
+#pragma once
+
+#include "FamilyVault.h"
+#include "SyncKeys.h"
+#include "SyncOp.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SyncEngine;
+
+// A change of circle key as other devices read it: the new circle and its secret sealed for
+// every device that stays, published as one op of entity "rekey" in the circle being left.
+struct Rekey
+{
+    QString h;
+    QString newCircle;
+    QHash<QString, QString> sealed; // device id -> sealed key box text
+    std::optional<QString> removed;
+
+    // None unless the op is a well-formed "rekey" (new circle of 32 lower-case hex digits;
+    // box texts of a sensible size, others dropped).
+    static std::optional<Rekey> parse(const SyncOp &op);
+    friend bool operator==(const Rekey &, const Rekey &) = default;
+};
+
+// One circle this device has left, as remembered in the vault.
+struct OldCircle
+{
+    QString k; // the left circle's secret, base64url
+    qint64 at = 0;
+    std::optional<QString> cursor;
+    std::optional<QString> winH;
+    std::optional<QString> winC;
+    std::optional<QString> myH;
+    std::optional<QString> myRemoved;
+    std::optional<QString> pending;
+    QStringList blobs;
+    bool confirmed = false;
+    std::optional<QString> myC;
+    std::optional<QString> winRemoved;
+    std::optional<QString> redo;
+
+    std::optional<SyncKeys> keys() const;
+    QString circleId() const;
+    static OldCircle fresh(const QByteArray &secret, qint64 now, std::optional<QString> cursor);
+    friend bool operator==(const OldCircle &, const OldCircle &) = default;
+};
+
+// The list of left circles of one circle kind ("personal.oldCircles" or "oldCircles"),
+// entries expiring after 30 days. While the vault cannot be read the list is `unavailable`:
+// it reads as empty and nothing is written over what is stored.
+class OldCircles
+{
+public:
+    static constexpr qint64 lifetimeMs = 2592000000;
+
+    OldCircles(std::shared_ptr<FamilyVault> vault, QString key, std::function<qint64()> clock);
+
+    QList<OldCircle> all();
+    // False when the vault refused or could not be read first.
+    bool save(const QList<OldCircle> &list);
+    std::optional<OldCircle> find(const QString &circleId);
+    bool put(const OldCircle &entry);
+    // True once a read found the vault locked; cleared by the next readable load.
+    bool unavailable();
+
+    static QByteArray encode(const QList<OldCircle> &list);
+    static std::optional<QList<OldCircle>> decode(const QByteArray &bytes);
+
+private:
+    bool load();
+
+    std::shared_ptr<FamilyVault> m_vault;
+    QString m_key;
+    std::function<qint64()> m_clock;
+    std::optional<QList<OldCircle>> m_cache;
+    bool m_unavailable = false;
+};
+
+class CircleRekeyWatch
+{
+public:
+    virtual ~CircleRekeyWatch() = default;
+    virtual void observe(const SyncOp &op) = 0;
+    virtual QCoro::Task<void> finish() = 0;
+    virtual QCoro::Task<void> settle(std::optional<QString> circleId) = 0;
+};
+
+class NoRekeyWatch : public CircleRekeyWatch
+{
+public:
+    void observe(const SyncOp &) override {}
+    QCoro::Task<void> finish() override { co_return; }
+    QCoro::Task<void> settle(std::optional<QString>) override { co_return; }
+};
+
+// What differs between the circles a re-keyer serves.
+class CircleRekeyHost
+{
+public:
+    virtual ~CircleRekeyHost() = default;
+    // (device id, public key text) of every device that stays.
+    virtual QList<QPair<QString, QString>> recipients(const std::optional<QString> &removed) = 0;
+    virtual std::unique_ptr<CircleRekeyWatch> makeWatch() = 0;
+    virtual QCoro::Task<void> wasExcluded(Rekey winner) = 0;
+    virtual QCoro::Task<void> rotateForRemoval(QString device) = 0;
+    virtual void clearPendingRotate() = 0;
+    virtual void clearProvisional() = 0;
+    virtual void rekeyDidFinish() = 0;
+    virtual QCoro::Task<void> announceSelf(SyncKeys keys) = 0;
+    virtual bool isProvisional() const = 0;
+    [[noreturn]] virtual void throwBusy() = 0;
+};
+
+// The part of a circle's pass that changes its key: follows the winning re-key of a pull,
+// keeps reading the circles it left for later re-keys, rotates the key on request and
+// finishes what is left in the circles behind. Runs inside the engine's pass, never alone.
+class CircleRekeyer
+{
+public:
+    CircleRekeyer(SyncEngine &engine, std::unique_ptr<OldCircles> oldCircles,
+                  std::function<std::optional<QByteArray>()> deviceKey, std::function<qint64()> clock, QByteArray label,
+                  CircleRekeyHost &host);
+
+    OldCircles &oldCircles() { return *m_oldCircles; }
+
+    QCoro::Task<QSet<QString>> pull(SyncKeys keys, bool captureFirst, int depth);
+    QCoro::Task<void> syncCircle(SyncKeys keys);
+    QCoro::Task<void> pullCurrent();
+    QCoro::Task<void> follow(SyncKeys newKeys, int depth);
+    QCoro::Task<void> drainOldCircles();
+    QCoro::Task<void> redoRemoval(QString circleId);
+    bool leadsHere(const QString &circleId);
+    bool isSettled();
+
+    QCoro::Task<void> rotate(std::optional<QString> removed);
+    QCoro::Task<void> flushPending();
+    QCoro::Task<void> carryBlobs();
+    QCoro::Task<void> reconcileRemovals(QSet<QString> queued);
+
+    // The re-key op of a rotation: the new secret sealed for each recipient whose key works.
+    static SyncOp makeRekeyOp(const SyncKeys &newKeys, const QList<QPair<QString, QString>> &recipients,
+                              const std::optional<QString> &removed, const QString &hlc, const QString &device,
+                              const QByteArray &label);
+
+    // Re-key records of a pull: the winner, and how deep a chain of them is followed.
+    static constexpr int maxDepth = 5;
+
+private:
+    QCoro::Task<void> applyRekeys(SyncKeys keys, QList<SyncOp> ops, int depth);
+    void switchKeys(const SyncKeys &keys, bool keepRoster);
+    QCoro::Task<QPair<QList<SyncOp>, std::optional<QString>>> downloadRekeyOps(SyncKeys keys,
+                                                                               std::optional<QString> cursor);
+    std::optional<QString> currentCircle() const;
+    bool isSuperseded(const QString &circleId);
+    OldCircle freshEntry(const QByteArray &secret);
+
+    SyncEngine &m_engine;
+    std::unique_ptr<OldCircles> m_oldCircles;
+    std::function<std::optional<QByteArray>()> m_deviceKey;
+    std::function<qint64()> m_clock;
+    QByteArray m_label;
+    CircleRekeyHost &m_host;
+};
