@@ -28,6 +28,8 @@
 #include "CalendarServices.h"
 #include "AppLanguage.h"
 #include "AppLinks.h"
+#include "AppRouter.h"
+#include "SyncScreens.h"
 #include "AppSettings.h"
 #include "DownloadsWatcher.h"
 #include "DataStore.h"
@@ -125,6 +127,12 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     , m_bus(bus)
 {
     AppContainer::current = m_container.get();
+    // Links of the program's scheme: pairing links first, then device links; once a process.
+    static const bool linksRegistered = [] {
+        SyncScreens::registerLinkParsers(AppLinks::shared(), AppRouter::shared(), nullptr);
+        return true;
+    }();
+    Q_UNUSED(linksRegistered);
 
     AppSettings &settings = m_container->settings();
     applyAppearance(settings.appearance());
