@@ -418,6 +418,7 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
     sync.familyOn = [family] { return family->isEnabled(); };
     ReminderScheduler *scheduler = &container.scheduler();
     sync.reschedule = [scheduler] { scheduler->reschedule(QDateTime::currentDateTime()); };
+    sync.parseLink = [](const QString &text) { return LinkRequest::parse(text); };
     return new SyncScreens(std::move(sync), this);
 }
 

@@ -129,7 +129,8 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     AppContainer::current = m_container.get();
     // Links of the program's scheme: pairing links first, then device links; once a process.
     static const bool linksRegistered = [] {
-        SyncScreens::registerLinkParsers(AppLinks::shared(), AppRouter::shared(), nullptr);
+        SyncScreens::registerLinkParsers(AppLinks::shared(), AppRouter::shared(),
+                                         [](const QString &text) { return LinkRequest::parse(text); });
         return true;
     }();
     Q_UNUSED(linksRegistered);
