@@ -9,6 +9,9 @@ Column {
 
     property var account
     property bool compact: false
+    // The sync block of the sync screens (SyncAccountBlock), handed in by the host, since
+    // those screens live in their own module.
+    property Component syncBlock: null
     signal done()
 
     readonly property bool signedIn: !!(root.account && root.account.signedIn)
@@ -43,6 +46,21 @@ Column {
         text: qsTr("这台设备正在用扫码配对的方式同步。登录岚朵账号后，在其他设备登录同一账号就能加入，原来的同步数据会保留。")
         font: Theme.body
         color: Theme.ink
+    }
+    Loader {
+        objectName: "account-sync-block"
+        width: root.width
+        active: !root.compact && root.syncBlock !== null
+        visible: active
+        sourceComponent: root.syncBlock
+        onLoaded: {
+            item.width = Qt.binding(() => width)
+            item.signedIn = Qt.binding(() => root.signedIn)
+            // Signed in: unless the account reports a key conflict or a family block.
+            // Signed out: only while sync still runs.
+            item.showSection = Qt.binding(() => root.signedIn
+                ? !!(root.account && !root.account.conflict && !root.account.familyBlock) : root.circleOn)
+        }
     }
     Loader {
         width: root.width

@@ -1,4 +1,5 @@
 #include "CloudAccount.h"
+#include "SealedKeyBox.h"
 
 #include "AccountErrors.h"
 #include "CloudCrypto.h"

@@ -176,6 +176,8 @@ public:
     // The engines of the two circles; the family one stays off until family sharing attaches.
     SyncEngine &syncEngine() const { return *m_syncEngine; }
     SyncEngine &familyEngine() const { return *m_familyEngine; }
+    // The personal circle's view of the records.
+    ScopedSyncSource &personalSyncSource() const { return *m_personalScope; }
     // The desk tools' models: every view of a tool shows its one model.
     CalculatorModel &calculator() const { return *m_calculator; }
     // The installed applications (scanned from the first launcher showing or launch pass on) and

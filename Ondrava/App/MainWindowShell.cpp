@@ -50,6 +50,10 @@
 #include "UpdateAlert.h"
 #include "PlatformShims.h"
 #include "DesktopEntry.h"
+#include "ScopedSyncSource.h"
+#include "SyncAccount.h"
+#include "SyncEngineScreens.h"
+#include "SyncScreens.h"
 #include "Toaster.h"
 #include "BackupServices.h"
 #include "DataScreenModel.h"
@@ -367,6 +371,7 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     auto *backup = new BackupServices(std::move(backupHooks), this);
     connect(personal, &SyncEngine::isEnabledChanged, backup, &BackupServices::syncChanged);
     m_dataScreen = new DataScreenModel(backup, this);
+    m_syncScreens = makeSyncScreens(container);
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this), this);
     // The data-sources page's bill row opens a picked file in the same statement sheet.
     m_connectorScreens->setStatementImport([filing = QPointer<FilingSheets>(m_filing)](const QString &path) {
@@ -426,7 +431,23 @@ QVariantMap MainWindowShell::windowProperties() const
             {QStringLiteral("connectorScreens"), QVariant::fromValue<QObject *>(m_connectorScreens)},
             {QStringLiteral("filing"), QVariant::fromValue<QObject *>(m_filing)},
             {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)},
-            {QStringLiteral("settingsScreens"), QVariant::fromValue<QObject *>(m_settingsScreens)}};
+            {QStringLiteral("settingsScreens"), QVariant::fromValue<QObject *>(m_settingsScreens)},
+            {QStringLiteral("syncScreens"), QVariant::fromValue<QObject *>(m_syncScreens)}};
+}
+
+SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
+{
+    SyncScreens::Config sync;
+    sync.engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(), this);
+    // Nobody can be signed in until the cloud account exists.
+    sync.account = new SignedOutSyncAccount(this);
+    sync.defaults = &appDefaults();
+    SyncEngine *family = &container.familyEngine();
+    sync.familyOn = [family] { return family->isEnabled(); };
+    ReminderScheduler *scheduler = &container.scheduler();
+    sync.reschedule = [scheduler] { scheduler->reschedule(QDateTime::currentDateTime()); };
+    sync.parseLink = [](const QString &text) { return LinkRequest::parse(text); };
+    return new SyncScreens(std::move(sync), this);
 }
 
 void MainWindowShell::addCommands(MacCommands::Handlers &handlers, MacCommands *commands)

@@ -26,6 +26,7 @@ class MacNavigation;
 class Navigator;
 class RootLayout;
 class SidebarModel;
+class SyncScreens;
 
 // The main window's navigation and its own screens: one navigator over the chat, the sidebar
 // state with its hooks on the navigator, the column rule, and the home and goals models.
@@ -64,6 +65,7 @@ public:
     void exportChatLog();
 
 private:
+    SyncScreens *makeSyncScreens(AppContainer &container);
     AppContainer &m_container;
     ChatViewModel *m_chat;
     Navigator *m_navigator = nullptr;
@@ -79,6 +81,7 @@ private:
     CalendarServices *m_calendarServices = nullptr;
     ConnectorScreens *m_connectorScreens = nullptr;
     FilingSheets *m_filing = nullptr;
+    SyncScreens *m_syncScreens = nullptr;
     RecordScreens *m_records = nullptr;
     DataScreenModel *m_dataScreen = nullptr;
     SettingsScreens *m_settingsScreens = nullptr;

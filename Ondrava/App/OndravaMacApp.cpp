@@ -32,6 +32,8 @@
 #include "CalendarServices.h"
 #include "AppLanguage.h"
 #include "AppLinks.h"
+#include "AppRouter.h"
+#include "SyncScreens.h"
 #include "AppSettings.h"
 #include "DownloadsWatcher.h"
 #include "DataStore.h"
@@ -132,6 +134,13 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     , m_bus(bus)
 {
     AppContainer::current = m_container.get();
+    // Links of the program's scheme: pairing links first, then device links; once a process.
+    static const bool linksRegistered = [] {
+        SyncScreens::registerLinkParsers(AppLinks::shared(), AppRouter::shared(),
+                                         [](const QString &text) { return LinkRequest::parse(text); });
+        return true;
+    }();
+    Q_UNUSED(linksRegistered);
 
     AppSettings &settings = m_container->settings();
     applyAppearance(settings.appearance());

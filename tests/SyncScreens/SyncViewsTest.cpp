@@ -68,6 +68,8 @@ TEST_F(SyncViewsTest, EveryViewLoadsWithoutWarnings)
         {u"SyncKeyNotices"_qs, "SyncKeyNotices { objectName: \"view\"; width: 480; services: parent.services }"},
         {u"SyncNoticeCard"_qs, "SyncNoticeCard { objectName: \"view\"; width: 300; text: \"一句很长的话，一句很长的话，一句很长的话\"; action: \"知道了\"; inset: true }"},
         {u"SyncIllustration"_qs, "SyncIllustration { objectName: \"view\"; width: 520 }"},
+        {u"SyncAccountBlock signed out"_qs, "SyncAccountBlock { objectName: \"view\"; width: 520; services: parent.services; showSection: true }"},
+        {u"SyncAccountBlock signed in"_qs, "SyncAccountBlock { objectName: \"view\"; width: 520; services: parent.services; signedIn: true }"},
         {u"DeviceListGroup"_qs, "DeviceListGroup { objectName: \"view\"; width: 480; joinHint: \"x\" }"},
     };
     for (const auto &[name, body] : views) {

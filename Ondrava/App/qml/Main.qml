@@ -67,6 +67,8 @@ ApplicationWindow {
     property QtObject dataScreen: null
     // Makes the settings pages' view models; absent where the window is loaded without it.
     property SettingsScreens settingsScreens: null
+    // The sync screens' services: the sheets of opened pairing and device links.
+    property SyncScreens syncScreens: null
     // The record screens that are sidebar entries and routes of the same name.
     readonly property var recordRoots: recordScreens
         ? ({"vault": vaultScreen, "people": peopleScreen, "reminders": remindersScreen, "finance": financeScreen,
@@ -596,6 +598,13 @@ ApplicationWindow {
         anchors.fill: parent
         z: 100
         filing: main.filing
+    }
+
+    // Opened pairing and device links ask here, 480 wide over the window.
+    Loader {
+        anchors.fill: parent
+        active: main.syncScreens !== null
+        sourceComponent: SyncSheets { services: main.syncScreens }
     }
 
     Connections {

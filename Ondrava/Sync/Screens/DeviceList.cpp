@@ -1,5 +1,7 @@
 #include "DeviceList.h"
 
+#include "SyncEngine.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -46,9 +48,7 @@ bool isStale(const QDateTime &seen, const QDateTime &now)
 
 QString displayName(const SyncPeer &peer)
 {
-    if (!peer.info.name.isEmpty())
-        return peer.info.name;
-    return tr("设备 %1").arg(peer.id.left(4).toUpper());
+    return ::displayName(peer);
 }
 
 std::optional<QString> fingerprint(const SyncDeviceInfo &info)

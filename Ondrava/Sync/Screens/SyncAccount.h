@@ -36,3 +36,14 @@ public:
 signals:
     void changed();
 };
+
+// Where no cloud account exists: nobody is signed in, and a circle cannot be rebuilt.
+class SignedOutSyncAccount : public SyncAccount
+{
+    Q_OBJECT
+
+public:
+    using SyncAccount::SyncAccount;
+
+    QCoro::Task<void> rebuildCircle() override;
+};

@@ -33,21 +33,18 @@ bool SyncEngineScreens::cutOff() const
 
 QSet<QString> SyncEngineScreens::pendingRemovals() const
 {
-    return {};
+    const QStringList ids = m_engine.pendingRemovals();
+    return QSet<QString>(ids.cbegin(), ids.cend());
 }
 
 QHash<QString, QString> SyncEngineScreens::removalErrors() const
 {
-    return {};
+    return m_engine.removalErrors();
 }
 
 QList<SyncPeer> SyncEngineScreens::outdatedPeers() const
 {
-    QList<SyncPeer> out;
-    for (const SyncPeer &peer : m_engine.peers())
-        if (!peer.registered)
-            out << peer;
-    return out;
+    return m_engine.unregisteredPeers();
 }
 
 bool SyncEngineScreens::hasLocalData() const
@@ -78,20 +75,14 @@ QCoro::Task<void> SyncEngineScreens::join(SyncKeys keys, bool merge)
 
 QCoro::Task<LinkSendResult> SyncEngineScreens::sendLink(LinkRequest request)
 {
-    LinkSendResult result = co_await m_engine.admitDevice(std::move(request));
+    QCoro::Task<LinkSendResult> sending = m_engine.admitDevice(std::move(request));
+    LinkSendResult result = co_await sending;
     co_return result;
 }
 
 void SyncEngineScreens::renameDevice(const QString &name)
 {
-    if (!m_defaults)
-        return;
-    QString trimmed = name.trimmed();
-    trimmed.truncate(40);
-    m_defaults->setValue(QStringLiteral("sync.deviceName"), trimmed);
-    m_engine.refreshState();
-    emit changed();
-    m_engine.scheduleSync(500);
+    m_engine.renameDevice(name);
 }
 
 QCoro::Task<void> SyncEngineScreens::removeDevice(QString id, bool wipe)

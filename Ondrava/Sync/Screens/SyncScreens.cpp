@@ -4,6 +4,7 @@
 #include "AppRouter.h"
 #include "ConnectDeviceModel.h"
 #include "JoinConfirmModel.h"
+#include "JustJoined.h"
 #include "OwnerAuthenticator.h"
 #include "SyncKeys.h"
 #include "Toaster.h"
@@ -37,6 +38,14 @@ void SyncScreens::registerLinkParsers(AppLinks &links, AppRouter &router,
 AppRouter &SyncScreens::router() const
 {
     return m_config.router ? *m_config.router : AppRouter::shared();
+}
+
+void SyncScreens::markJustJoined(const QString &list, const QString &key) const
+{
+    if (m_config.markJustJoined)
+        m_config.markJustJoined(list, key);
+    else
+        JustJoined::shared().mark(list, key);
 }
 
 QString SyncScreens::pairingId() const

@@ -47,7 +47,8 @@ public:
         std::function<QString()> familyName;
         // A scheduling pass of the reminders after a join brought records.
         std::function<void()> reschedule;
-        // Leaves a just-joined mark for a list ("devices" → "self").
+        // Leaves a just-joined mark for a list ("devices" → "self"); the shared board unless
+        // a test sets one.
         std::function<void(const QString &list, const QString &key)> markJustJoined;
         // Where opened links leave their requests; the application's unless a test sets one.
         AppRouter *router = nullptr;
@@ -70,11 +71,7 @@ public:
     void authenticate(const QString &reason, QObject *context, std::function<void(bool)> done) const;
     bool familyOn() const { return m_config.familyOn && m_config.familyOn(); }
     QString familyName() const { return m_config.familyName ? m_config.familyName() : QString(); }
-    void markJustJoined(const QString &list, const QString &key) const
-    {
-        if (m_config.markJustJoined)
-            m_config.markJustJoined(list, key);
-    }
+    void markJustJoined(const QString &list, const QString &key) const;
     void reschedule() const
     {
         if (m_config.reschedule)

@@ -17,6 +17,13 @@ const QString apiKeySetting = QStringLiteral("sync.apiKey");
 
 } // namespace
 
+SyncSectionModel::SyncSectionModel(QObject *parent) : SyncScreenModel(parent)
+{
+    connect(&m_joined, &JustJoinedTaker::highlightedChanged, this,
+            [this] { setHighlight(m_joined.highlighted()); });
+    m_joined.setList(QStringLiteral("devices"));
+}
+
 QVariantList SyncSectionModel::rowsFor(const Inputs &in, const QDateTime &now)
 {
     QVariantList rows;

@@ -2,6 +2,8 @@
 
 #include "SyncScreenModel.h"
 
+#include "JustJoined.h"
+
 #include <QVariant>
 #include <QVariantList>
 
@@ -31,7 +33,7 @@ class SyncSectionModel : public SyncScreenModel
     Q_PROPERTY(bool syncApiKey READ syncApiKey WRITE setSyncApiKey NOTIFY changed)
 
 public:
-    using SyncScreenModel::SyncScreenModel;
+    explicit SyncSectionModel(QObject *parent = nullptr);
 
     // The rows of the device list: this device first, then the others that are not old
     // records (or are being removed), the latest seen first.
@@ -75,4 +77,6 @@ private:
 
     bool m_retrying = false;
     QString m_highlight;
+    // Takes the mark a finished join leaves for this list.
+    JustJoinedTaker m_joined;
 };

@@ -1,0 +1,74 @@
+#include "AppContainer.h"
+#include "AppRouter.h"
+#include "DataStore.h"
+#include "MacAppDelegate.h"
+#include "OndravaMacApp.h"
+#include "QmlTestHelpers.h"
+#include "SyncKeys.h"
+#include "TestEnvironment.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+class SyncLinksWiringTest : public OndravaTest
+{
+};
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// A pairing link opened with the program reaches the main window's join sheet, which shows
+// the circle's number; closing it empties the router. Other links of the scheme open nothing.
+TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
+{
+    WarningCollector warnings;
+    {
+        QString error;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container);
+        OndravaMacApp app(std::move(container), nullptr);
+        QQuickWindow *window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+
+        app.routeURL(QStringLiteral("ondrava://pair?v=2&k=AAAA"));
+        EXPECT_FALSE(AppRouter::shared().pairing());
+        const QByteArray secret(32, '\x07');
+        app.routeURL(QStringLiteral("ondrava://pair?v=1&k=")
+                     + QString::fromLatin1(secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
+        ASSERT_TRUE(AppRouter::shared().pairing());
+        QQuickItem *number = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            number = findItem(window->contentItem(), QStringLiteral("join-circle-number"));
+            return number && number->isVisible();
+        }, 3000));
+        EXPECT_TRUE(number->property("text").toString().endsWith(SyncKeys::fromSecret(secret)->circleId.left(8)));
+
+        QObject *screens = window->property("syncScreens").value<QObject *>();
+        ASSERT_TRUE(screens);
+        QMetaObject::invokeMethod(screens, "closePairing");
+        EXPECT_FALSE(AppRouter::shared().pairing());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem *item = findItem(window->contentItem(), QStringLiteral("join-circle-number"));
+            return !item || !item->isVisible();
+        }, 3000));
+        window->close();
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
