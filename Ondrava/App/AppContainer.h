@@ -36,6 +36,8 @@ class SyncState;
 class RecordSyncSource;
 class ScopedSyncSource;
 class SyncEngine;
+class CloudAccount;
+class OAuthSignIn;
 class CenterNotices;
 class NotificationCenter;
 class Notifier;
@@ -172,6 +174,8 @@ public:
     // The engines of the two circles; the family one stays off until family sharing attaches.
     SyncEngine &syncEngine() const { return *m_syncEngine; }
     SyncEngine &familyEngine() const { return *m_familyEngine; }
+    // The cloud account over the personal circle, and its Apple and Google sign-in.
+    CloudAccount &cloudAccount() const { return *m_cloud; }
     // The desk tools' models: every view of a tool shows its one model.
     CalculatorModel &calculator() const { return *m_calculator; }
     // The installed applications (scanned from the first launcher showing or launch pass on) and
@@ -206,6 +210,7 @@ public:
 
 private:
     void buildSyncEngines(bool inMemory);
+    void buildCloudAccount();
     AppContainer() = default;
     bool build(const StoreOpener &openStore, QString *error, const Environment &environment);
 
@@ -251,6 +256,8 @@ private:
     std::unique_ptr<ScopedSyncSource> m_personalScope;
     std::unique_ptr<SyncEngine> m_familyEngine;
     std::unique_ptr<SyncEngine> m_syncEngine;
+    std::unique_ptr<OAuthSignIn> m_oauth;
+    std::unique_ptr<CloudAccount> m_cloud;
     std::shared_ptr<CardActions> m_cardActions;
     std::unique_ptr<CalculatorModel> m_calculator;
     std::unique_ptr<AppCatalog> m_appCatalog;

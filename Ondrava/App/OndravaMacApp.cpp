@@ -28,6 +28,7 @@
 #include "CalendarServices.h"
 #include "AppLanguage.h"
 #include "AppLinks.h"
+#include "CloudAccount.h"
 #include "AppSettings.h"
 #include "DownloadsWatcher.h"
 #include "DataStore.h"
@@ -240,6 +241,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     };
     m_globalSearch = new GlobalSearchModel(std::move(search), this);
     properties.insert(QStringLiteral("globalSearch"), QVariant::fromValue<QObject *>(m_globalSearch));
+    properties.insert(QStringLiteral("cloudAccount"), QVariant::fromValue<QObject *>(&m_container->cloudAccount()));
     m_engine->setInitialProperties(properties);
     m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
     if (!m_engine->rootObjects().isEmpty())
