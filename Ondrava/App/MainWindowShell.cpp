@@ -21,6 +21,7 @@
 #include "MeScreenModel.h"
 #include "OpenAIClient.h"
 #include "SyncEngine.h"
+#include "CloudAccount.h"
 #include "HomeScreenModel.h"
 #include "LLMError.h"
 #include "MacNavigation.h"
@@ -169,6 +170,10 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
         return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
     };
     env.clearSyncRemoval = [sync] { sync->acknowledgeRemoval(); };
+    CloudAccount *cloud = &container.cloudAccount();
+    env.accountEmail = [cloud]() -> std::optional<QString> {
+        return cloud->email() ? std::optional<QString>(cloud->displayEmailText()) : std::nullopt;
+    };
     env.checkForUpdates = [] { return checkForUpdatesNow([](const QString &text) { Toaster::shared()->show(text); }); };
     env.openLanguageSettings = [] { return openLanguageSettings(); };
     env.openNotificationSettings = [] { return openNotificationSettings(); };

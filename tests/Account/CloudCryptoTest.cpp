@@ -2,7 +2,6 @@
 
 #include "AssetCrypto.h"
 #include "CryptoLabels.h"
-#include "LinkPairing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +36,8 @@ TEST(CloudCryptoTest, LabelsAndCodesKeepTheirFixedValues)
     const QByteArray shared(32, '\x07'), channel(16, '\x09');
     EXPECT_EQ(LinkPairing::deriveKey(shared, channel, QByteArray(CryptoLabels::link)),
               AssetCrypto::hkdfSha256(shared, channel, QByteArray(CryptoLabels::link), 32));
+    EXPECT_STREQ(CryptoLabels::link, "ondrava/link");
+    EXPECT_STREQ(CryptoLabels::pairSas, "ondrava/pair-sas/1");
     const QStringList labels = {CryptoLabels::accountAuth, CryptoLabels::accountWrap, CryptoLabels::accountBundle};
     EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), 3);
 
