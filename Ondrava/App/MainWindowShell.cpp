@@ -195,6 +195,7 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     DataStore *store = &container.store();
     AppSettings *settings = &container.settings();
     env.refreshIdentity = [store, settings] { SelfIdentity::refresh(*store, *settings); };
+    env.selfPersonId = [graph] { return graph->selfPersonId(); };
     return env;
 }
 

@@ -59,6 +59,9 @@ struct SettingsEnvironment
     std::function<QCoro::Task<ProactiveOutcome>()> refreshBrief;
     std::function<QCoro::Task<ProactiveOutcome>()> refreshCare;
 
+    // The person record bound as the user, for the documents of the profile page.
+    std::function<std::optional<qint64>()> selfPersonId;
+
     // The welcome flow's sign-in follow-up: the profile the account brings.
     std::function<void()> refreshIdentity;
 };

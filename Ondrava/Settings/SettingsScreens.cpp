@@ -3,9 +3,11 @@
 #include "AuditScreenModel.h"
 #include "MemoriesScreenModel.h"
 #include "PermissionsScreenModel.h"
+#include "ProfileScreenModel.h"
 #include "PersonaScreenModel.h"
 #include "PushScreenModel.h"
 #include "SettingsHomeModel.h"
+#include "WelcomeScreenModel.h"
 
 #include <QQmlEngine>
 
@@ -54,4 +56,16 @@ QObject *SettingsScreens::audit()
 QObject *SettingsScreens::push()
 {
     return owned(new PushScreenModel(m_env));
+}
+
+QObject *SettingsScreens::welcome()
+{
+    auto *model = new WelcomeScreenModel(m_env);
+    connect(this, &SettingsScreens::changed, model, &WelcomeScreenModel::refresh);
+    return owned(model);
+}
+
+QObject *SettingsScreens::profile()
+{
+    return owned(new ProfileScreenModel(m_env));
 }

@@ -23,6 +23,8 @@ public:
     Q_INVOKABLE QObject *permissions();
     Q_INVOKABLE QObject *audit();
     Q_INVOKABLE QObject *push();
+    Q_INVOKABLE QObject *welcome();
+    Q_INVOKABLE QObject *profile();
 
     // Something the home's summaries read changed outside the settings and the store (the
     // account, the sync engine).

@@ -19,6 +19,9 @@ Item {
     property Component chatColumn: null
     // The global search, shown while `searching` of the sidebar state is set.
     property Component searchPalette: null
+    // The welcome flow, shown as a sheet the user cannot close while `onboarded` is false.
+    property Component welcome: null
+    property bool onboarded: true
     readonly property real preferredChatWidth: layout.preferredChatWidth
     // The shared toast: a string while one is on show, null otherwise.
     readonly property var toastMessage: Toaster.message
@@ -303,6 +306,31 @@ Item {
             content: root.searchPalette
             onDismissRequested: root.macNavigation.searching = false
         }
+    }
+
+    Popup {
+        id: welcomeSheet
+        objectName: "welcome-sheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 520
+        height: 680
+        modal: true
+        dim: true
+        padding: 0
+        closePolicy: Popup.NoAutoClose
+        visible: root.welcome !== null && !root.onboarded
+        background: Rectangle {
+            radius: 22
+            color: Theme.surface
+            border.color: Theme.line
+        }
+        contentItem: Loader {
+            active: welcomeSheet.visible
+            sourceComponent: root.welcome
+        }
+        // What the flow's last step left for after the sheet runs once it has gone.
+        onClosed: root.navigator.runAfterWelcome()
     }
 
     // An entry reached through a route before its own screen is part of this window.

@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
                                                       "assets", "assetDetail", "assetEdit", "assetSecurity", "assetGraph",
                                                       "assetSettings", "note", "goal", "person", "familyNewPerson", "doc",
                                                       "docFor", "connectors", "dataSources", "settings", "memories",
-                                                      "persona", "permissions", "audit", "push", "vault",
+                                                      "persona", "permissions", "audit", "push", "profile", "vault",
                                                       "people", "reminders", "finance", "mood", "health", "diet", "notes"}));
 
         // Quit sits in the file menu on the desktop's key.

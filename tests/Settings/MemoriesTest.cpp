@@ -95,6 +95,8 @@ TEST_F(MemoriesTest, EditorAddsEditsAndForgets)
     EXPECT_EQ(added->id(), before + 1);
 
     // Editing an assistant's memory keeps its source, uid, number and creation time.
+    added->setUpdatedAt(QDateTime::currentDateTimeUtc().addSecs(-3600));
+    rig.store->save();
     const auto written = addMemory(rig, 50, "在上海工作", "other2", "chat", 60);
     const QString uid = written->uid();
     const QDateTime created = written->createdAt();
@@ -121,7 +123,19 @@ TEST_F(MemoriesTest, EditorAddsEditsAndForgets)
         editor.forget();
     }
     EXPECT_FALSE(rig.store->memory(50));
-    EXPECT_EQ(nextRecordNumber<Memory>(), before + 2) << "numbers are not reused";
+    const qint64 addedNumber = added->id();
+    {
+        MemoryEditorModel editor(rig.environment(), addedNumber);
+        editor.forget();
+    }
+    {
+        MemoryEditorModel editor(rig.environment(), 0);
+        editor.setContent(QStringLiteral("新的"));
+        editor.save();
+    }
+    const auto newest = rig.store->first<Memory>(Memory::q(Memory::f_content) == QStringLiteral("新的"));
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->id(), addedNumber + 1) << "a forgotten number is not given again";
 }
 
 TEST_F(MemoriesTest, ScreenAndEditorLoadOffscreen)

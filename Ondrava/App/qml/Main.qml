@@ -190,6 +190,8 @@ ApplicationWindow {
             homeModel: main.homeModel
             goalsModel: main.goalsModel
             searchPalette: main.globalSearch ? searchPaletteView : null
+            welcome: main.settingsScreens ? welcomeView : null
+            onboarded: main.appSettings ? main.appSettings.onboarded : true
             // Root screens of the sidebar entries by raw value, and route screens by route name.
             rootScreens: {
                 const screens = {"inbox": inboxScreen, "explore": exploreScreen, "me": meScreen}
@@ -250,6 +252,7 @@ ApplicationWindow {
                     screens["permissions"] = permissionsRoute
                     screens["audit"] = auditRoute
                     screens["push"] = pushRoute
+                    screens["profile"] = profileRoute
                 }
                 return Object.assign(screens, main.recordRoots)
             }
@@ -452,7 +455,11 @@ ApplicationWindow {
         ComputerUseSettingsRows { model: main.computerUse }
     }
 
-    // The settings pages.
+    // The settings pages and the welcome flow of the first launch.
+    Component {
+        id: welcomeView
+        WelcomeScreen { model: main.settingsScreens.welcome() }
+    }
     Component {
         id: settingsRoot
         SettingsHomeScreen {
@@ -493,6 +500,10 @@ ApplicationWindow {
     Component {
         id: auditRoute
         AuditScreen { model: main.settingsScreens.audit() }
+    }
+    Component {
+        id: profileRoute
+        ProfileScreen { model: main.settingsScreens.profile() }
     }
     Component {
         id: pushRoute

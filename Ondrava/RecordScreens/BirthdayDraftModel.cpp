@@ -1,0 +1,112 @@
+#include "BirthdayDraftModel.h"
+
+#include "Region.h"
+
+#include <QVariantMap>
+
+namespace {
+
+QVariant optionalInt(const std::optional<int> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+std::optional<int> intFrom(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+} // namespace
+
+void BirthdayDraftModel::setDraft(const BirthdayDraft &draft)
+{
+    if (m_draft == draft)
+        return;
+    m_draft = draft;
+    emit changed();
+}
+
+void BirthdayDraftModel::setLunar(bool lunar)
+{
+    BirthdayDraft draft = m_draft;
+    draft.setLunar(lunar);
+    setDraft(draft);
+}
+
+QVariant BirthdayDraftModel::birthDate() const
+{
+    if (!m_draft.date)
+        return QVariant();
+    return QVariantMap{{QStringLiteral("year"), qint64(m_draft.date->year)},
+                       {QStringLiteral("month"), m_draft.date->month},
+                       {QStringLiteral("day"), m_draft.date->day}};
+}
+
+void BirthdayDraftModel::setBirthDate(const QVariant &date)
+{
+    BirthdayDraft draft = m_draft;
+    const QVariantMap map = date.toMap();
+    if (map.isEmpty()) {
+        draft.date.reset();
+    } else {
+        const auto year = intFrom(map.value(QStringLiteral("year")));
+        const auto month = intFrom(map.value(QStringLiteral("month")));
+        const auto day = intFrom(map.value(QStringLiteral("day")));
+        if (!year || !month || !day)
+            return;
+        draft.date = Day::make(*year, *month, *day);
+    }
+    setDraft(draft);
+}
+
+void BirthdayDraftModel::setKnowYear(bool know)
+{
+    BirthdayDraft draft = m_draft;
+    draft.knowYear = know;
+    setDraft(draft);
+}
+
+QVariant BirthdayDraftModel::lunarMonth() const
+{
+    return optionalInt(m_draft.lunarMonth);
+}
+
+void BirthdayDraftModel::setLunarMonth(const QVariant &month)
+{
+    BirthdayDraft draft = m_draft;
+    draft.lunarMonth = intFrom(month);
+    setDraft(draft);
+}
+
+QVariant BirthdayDraftModel::lunarDay() const
+{
+    return optionalInt(m_draft.lunarDay);
+}
+
+void BirthdayDraftModel::setLunarDay(const QVariant &day)
+{
+    BirthdayDraft draft = m_draft;
+    draft.lunarDay = intFrom(day);
+    setDraft(draft);
+}
+
+void BirthdayDraftModel::setLunarYear(const QString &year)
+{
+    BirthdayDraft draft = m_draft;
+    draft.lunarYear = year;
+    setDraft(draft);
+}
+
+QVariant BirthdayDraftModel::yearOnly() const
+{
+    return optionalInt(m_draft.yearOnly);
+}
+
+bool BirthdayDraftModel::showLunarSwitch() const
+{
+    return Region::current() == Region::cn || m_draft.lunar;
+}

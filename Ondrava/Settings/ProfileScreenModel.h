@@ -1,0 +1,53 @@
+#pragma once
+
+#include "SettingsPageModel.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include "BirthdayDraftModel.h"
+
+// The user's own profile fields in their two groups, the birthday and the user's documents.
+// Edits stay in the page until "保存", which writes every listed key.
+class ProfileScreenModel : public SettingsPageModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by SettingsScreens")
+    // {title, rows: [{key, label, placeholder, kind, values, keyboard}]}; kind is "text",
+    // "choice" or "birthday".
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY loaded)
+    Q_PROPERTY(QVariantMap values READ values NOTIFY valuesChanged)
+    Q_PROPERTY(BirthdayDraftModel *birthday READ birthday CONSTANT)
+    // The stored names, not the unsaved edits; empty when neither is stored.
+    Q_PROPERTY(QString headerName READ headerName NOTIFY headerChanged)
+    Q_PROPERTY(QVariantList docCards READ docCards NOTIFY headerChanged)
+public:
+    explicit ProfileScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
+
+    QVariantList groups() const;
+    QVariantMap values() const { return m_values; }
+    BirthdayDraftModel *birthday() const { return m_birthday; }
+    QString headerName() const;
+    QVariantList docCards() const;
+
+    Q_INVOKABLE void setValue(const QString &key, const QString &value);
+    // Reads the stored values again; unsaved edits are dropped.
+    Q_INVOKABLE void load();
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void openDocument(qint64 id);
+    Q_INVOKABLE void addDocument();
+
+signals:
+    void loaded();
+    void valuesChanged();
+    void headerChanged();
+
+private:
+    QStringList listedKeys() const;
+
+    QVariantMap m_values;
+    BirthdayDraftModel *m_birthday = nullptr;
+    bool m_showFamily = false;
+};

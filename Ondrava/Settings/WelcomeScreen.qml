@@ -1,0 +1,340 @@
+import QtQuick
+import QtQuick.Controls
+import Ondrava.Kit
+import Ondrava.Shell
+
+// The first launch in three steps: account, introduction, start. The sheet around it cannot be
+// closed; finishing sets the onboarded flag, which closes it.
+Item {
+    id: screen
+    objectName: "welcome-screen"
+
+    required property var model              // WelcomeScreenModel
+    // The account screen shown in the account sheet; without it the step offers skipping only.
+    property Component accountSheet: null
+
+    implicitWidth: 520
+    implicitHeight: 680
+
+    Component.onCompleted: screen.model.prefill(false)
+
+    AmbientBackground { anchors.fill: parent }
+
+    Column {
+        anchors.fill: parent
+        Flickable {
+            id: scroller
+            width: parent.width
+            height: parent.height - steps.height
+            contentHeight: stepColumn.implicitHeight
+            clip: true
+            Column {
+                id: stepColumn
+                x: 20
+                width: scroller.width - 40
+                spacing: 18
+                Item { width: 1; height: 32 - stepColumn.spacing }
+                Loader {
+                    width: parent.width
+                    sourceComponent: screen.model.step === 1 ? accountStep
+                                   : screen.model.step === 2 ? introStep : startStep
+                }
+                Item { width: 1; height: 24 - stepColumn.spacing }
+            }
+        }
+        Item {
+            id: steps
+            width: parent.width
+            height: indicator.implicitHeight + 24
+            WelcomeSteps {
+                id: indicator
+                anchors.centerIn: parent
+                step: screen.model.step
+            }
+        }
+    }
+
+    Component {
+        id: backButton
+        Text {
+            property int target: 1
+            objectName: "welcome-back"
+            width: parent ? parent.width : implicitWidth
+            horizontalAlignment: Text.AlignHCenter
+            topPadding: 8
+            bottomPadding: 8
+            text: qsTr("上一步")
+            font: Theme.caption
+            color: Theme.inkSecondary
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: screen.model.step = parent.target
+            }
+        }
+    }
+
+    Component {
+        id: accountStep
+        Column {
+            spacing: 18
+            SyncNoticeCard {
+                objectName: "welcome-removal-notice"
+                visible: screen.model.removalNotice !== ""
+                width: parent.width
+                text: screen.model.removalNotice
+                action: qsTr("知道了")
+                onTriggered: screen.model.clearRemovalNotice()
+            }
+            Rectangle {
+                width: 52; height: 52
+                radius: 12
+                color: Theme.accent
+                Accessible.ignored: true
+                SymbolImage {
+                    anchors.centerIn: parent
+                    width: 28; height: 28
+                    symbol: "sparkles"
+                    color: Theme.onAccent
+                }
+            }
+            Text {
+                objectName: "welcome-account-intro"
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: qsTr("欢迎来到岚朵，请先登录 / 注册")
+                font: Theme.title
+                color: Theme.ink
+            }
+            BusyIndicator {
+                visible: screen.model.leaving
+                running: visible
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            Row {
+                objectName: "welcome-loading-profile"
+                visible: !screen.model.leaving && screen.model.loadingProfile
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 10
+                BusyIndicator { running: parent.visible; width: 24; height: 24 }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("正在同步你的资料…")
+                    font: Theme.body
+                    color: Theme.inkSecondary
+                }
+            }
+            Column {
+                visible: !screen.model.leaving && !screen.model.loadingProfile && screen.model.signedInLine !== ""
+                width: parent.width
+                spacing: 18
+                Text {
+                    objectName: "welcome-account-signed-in"
+                    text: screen.model.signedInLine
+                    font: Theme.body
+                    color: Theme.inkSecondary
+                }
+                PillButton {
+                    objectName: "welcome-next"
+                    width: parent.width
+                    full: true
+                    text: qsTr("下一步")
+                    onClicked: screen.model.loadProfile()
+                }
+            }
+            Column {
+                visible: !screen.model.leaving && !screen.model.loadingProfile && screen.model.signedInLine === ""
+                width: parent.width
+                spacing: 8
+                PillButton {
+                    objectName: "welcome-sign-in"
+                    visible: screen.accountSheet !== null
+                    width: parent.width
+                    full: true
+                    text: qsTr("登录 / 注册")
+                    onClicked: screen.model.choosing = true
+                }
+                Text {
+                    objectName: "welcome-skip"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    topPadding: 8
+                    bottomPadding: 8
+                    text: qsTr("暂不登录，先体验一下")
+                    font: Theme.caption
+                    color: Theme.inkSecondary
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: screen.model.step = 2
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: introStep
+        Column {
+            spacing: 18
+            Avatar {
+                name: screen.model.greetingName
+                index: 0
+                size: 56
+            }
+            Column {
+                width: parent.width
+                spacing: 8
+                Text {
+                    objectName: "welcome-hello"
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: qsTr("你好，我是%1").arg(screen.model.greetingName)
+                    font: Theme.largeTitle
+                    color: Theme.ink
+                }
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: qsTr("记得你、懂你，替你在%1上办事的私人管家。").arg(screen.model.deviceWord)
+                    font: Theme.body
+                    color: Theme.inkSecondary
+                }
+            }
+            Block {
+                width: parent.width
+                filled: true
+                Text {
+                    bottomPadding: 8
+                    text: qsTr("我能做的")
+                    font: Theme.small
+                    color: Theme.inkTertiary
+                }
+                Repeater {
+                    model: [qsTr("证件到期、亲友生日，提前提醒并教你怎么办"), qsTr("记账、心情、健康与饮食，帮你分析"),
+                            qsTr("设闹钟、写日程、拟短信，确认后替你完成"),
+                            qsTr("越聊越懂你：我会记住你的偏好，也可以随时让我忘记")]
+                    Text {
+                        required property string modelData
+                        width: parent ? parent.width : 0
+                        topPadding: 3
+                        bottomPadding: 3
+                        wrapMode: Text.Wrap
+                        text: "· " + modelData
+                        font: Theme.body
+                        color: Theme.ink
+                    }
+                }
+            }
+            Text {
+                objectName: "welcome-intro-title"
+                topPadding: 6
+                text: qsTr("介绍一下你自己")
+                font: Theme.title
+                color: Theme.ink
+            }
+            Field {
+                objectName: "welcome-user"
+                label: qsTr("你的昵称")
+                placeholder: qsTr("如：阿明")
+                text: screen.model.user
+                onTextChanged: screen.model.user = text
+            }
+            Field {
+                objectName: "welcome-about"
+                label: qsTr("一句话介绍自己（可不填）")
+                placeholder: qsTr("如：在上海做设计，有两个孩子")
+                text: screen.model.intro
+                onTextChanged: screen.model.intro = text
+            }
+            Field {
+                objectName: "welcome-name"
+                label: qsTr("你想叫我什么")
+                text: screen.model.name
+                onTextChanged: screen.model.name = text
+            }
+            PillButton {
+                objectName: "welcome-next"
+                width: parent.width
+                full: true
+                text: qsTr("下一步")
+                enabled: screen.model.canContinue
+                onClicked: screen.model.step = 3
+            }
+            Loader {
+                width: parent.width
+                sourceComponent: backButton
+                onLoaded: item.target = 1
+            }
+        }
+    }
+
+    Component {
+        id: startStep
+        Column {
+            spacing: 18
+            Column {
+                width: parent.width
+                spacing: 8
+                Text {
+                    text: qsTr("开始使用吧")
+                    font: Theme.largeTitle
+                    color: Theme.ink
+                }
+                Text {
+                    objectName: "welcome-ai-cloud-note"
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: screen.model.cloudNote
+                    font: Theme.body
+                    color: Theme.inkSecondary
+                }
+            }
+            Column {
+                width: parent.width
+                spacing: 10
+                WelcomeStartCard {
+                    objectName: "welcome-go-chat"
+                    title: qsTr("和%1聊聊").arg(screen.model.greetingName)
+                    subtitle: qsTr("问问题、记账、设提醒，说一句就行")
+                    symbol: "bubble.left.and.text.bubble.right"
+                    onClicked: screen.model.finishTo("chat")
+                }
+                WelcomeStartCard {
+                    objectName: "welcome-go-profile"
+                    title: qsTr("完善个人档案")
+                    subtitle: qsTr("生日、电话、地址，填表时一键带出")
+                    symbol: "person.text.rectangle"
+                    onClicked: screen.model.finishTo("profile")
+                }
+                WelcomeStartCard {
+                    objectName: "welcome-go-vault"
+                    title: qsTr("添加证件")
+                    subtitle: qsTr("身份证、护照、驾照，到期前提醒你")
+                    symbol: "wallet.pass"
+                    onClicked: screen.model.finishTo("vault")
+                }
+            }
+            PillButton {
+                objectName: "welcome-start"
+                width: parent.width
+                full: true
+                text: qsTr("进入首页")
+                onClicked: screen.model.finishTo("home")
+            }
+            Loader {
+                width: parent.width
+                sourceComponent: backButton
+                onLoaded: item.target = 2
+            }
+        }
+    }
+
+    ClosableSheet {
+        objectName: "welcome-account-sheet"
+        isPresented: screen.model.choosing && screen.accountSheet !== null
+        sheetWidth: 480
+        content: isPresented ? screen.accountSheet : null
+        onDismissRequested: screen.model.afterAccountSheet()
+    }
+}

@@ -1,0 +1,288 @@
+#include "WelcomeScreenModel.h"
+
+#include "AppLanguage.h"
+#include "AppSettings.h"
+#include "DataStore.h"
+#include "Memory.h"
+#include "Navigator.h"
+#include "PlatformShims.h"
+#include "ProviderCatalog.h"
+#include "RecordNumbers.h"
+#include "SelfIdentity.h"
+#include "TextCut.h"
+
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+QString trimSpacesAndTabs(const QString &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString defaultName()
+{
+    return localizedText(QStringLiteral("岚朵"));
+}
+
+QCoro::Task<void> timerSleep(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await timer;
+}
+
+} // namespace
+
+WelcomeScreenModel::WelcomeScreenModel(const SettingsEnvironment &environment, QObject *parent)
+    : SettingsPageModel(environment, parent), sleep(timerSleep), m_name(defaultName())
+{
+}
+
+void WelcomeScreenModel::setStep(int step)
+{
+    if (m_step == step)
+        return;
+    m_step = step;
+    emit changed();
+}
+
+void WelcomeScreenModel::setUser(const QString &value)
+{
+    if (m_user == value)
+        return;
+    m_user = value;
+    emit changed();
+}
+
+void WelcomeScreenModel::setIntro(const QString &value)
+{
+    if (m_intro == value)
+        return;
+    m_intro = value;
+    emit changed();
+}
+
+void WelcomeScreenModel::setName(const QString &value)
+{
+    if (m_name == value)
+        return;
+    m_name = value;
+    emit changed();
+}
+
+void WelcomeScreenModel::setChoosing(bool value)
+{
+    if (m_choosing == value)
+        return;
+    m_choosing = value;
+    emit changed();
+}
+
+QString WelcomeScreenModel::greetingName() const
+{
+    return trimSpacesAndTabs(m_name).isEmpty() ? defaultName() : m_name;
+}
+
+bool WelcomeScreenModel::canContinue() const
+{
+    return !trimSpacesAndTabs(m_user).isEmpty();
+}
+
+QString WelcomeScreenModel::signedInLine() const
+{
+    const std::optional<QString> email = m_env.accountEmail ? m_env.accountEmail() : std::nullopt;
+    if (!email)
+        return {};
+    const QString shown = m_env.displayEmail ? m_env.displayEmail(*email) : *email;
+    return localizedText(QStringLiteral("已登录：%1")).arg(shown);
+}
+
+QString WelcomeScreenModel::removalNotice() const
+{
+    const std::optional<QString> by = m_env.syncRemovedBy ? m_env.syncRemovedBy() : std::nullopt;
+    return by ? localizedText(QStringLiteral("这台设备已被『%1』移出同步")).arg(*by) : QString();
+}
+
+QString WelcomeScreenModel::cloudNote() const
+{
+    const QString user = trimSpacesAndTabs(m_user);
+    const bool signedIn = m_env.accountEmail && m_env.accountEmail();
+    if (signedIn)
+        return localizedText(QStringLiteral("%1，已开启多设备同步，可以直接使用官方模型。")).arg(user);
+    return localizedText(QStringLiteral("%1，数据只保存在这台%2上。")).arg(user, PlatformText::device());
+}
+
+QString WelcomeScreenModel::deviceWord() const
+{
+    return PlatformText::device();
+}
+
+void WelcomeScreenModel::prefill(bool force)
+{
+    if (!force && m_prefilled)
+        return;
+    m_prefilled = true;
+    if (!m_env.store || !m_env.settings)
+        return;
+    const auto [nickname, realName] = SelfIdentity::userName(*m_env.store, *m_env.settings);
+    const QString known = nickname.isEmpty() ? realName : nickname;
+    if (m_user.isEmpty())
+        m_user = known;
+    const QString assistant = m_env.settings->assistantName();
+    if (!assistant.isEmpty() && !AppSettings::defaultAssistantNames().contains(assistant))
+        m_name = assistant;
+    emit changed();
+}
+
+void WelcomeScreenModel::loadProfile()
+{
+    if (m_loadingProfile)
+        return;
+    m_loadingProfile = true;
+    emit changed();
+    runProfileLoad();
+}
+
+bool WelcomeScreenModel::profileArrived()
+{
+    if (m_env.refreshIdentity)
+        m_env.refreshIdentity();
+    if (!m_env.store || !m_env.settings)
+        return false;
+    const auto [nickname, realName] = SelfIdentity::userName(*m_env.store, *m_env.settings);
+    return !nickname.isEmpty() || !realName.isEmpty();
+}
+
+QCoro::Task<void> WelcomeScreenModel::runProfileLoad()
+{
+    QPointer<WelcomeScreenModel> self(this);
+    bool arrived = profileArrived();
+    // Up to 24 waits of 0.25 s; from the 4th on a finished sync pass without a name ends it.
+    for (int wait = 1; !arrived && wait <= 24; ++wait) {
+        auto pause = sleep(std::chrono::milliseconds(250));
+        co_await pause;
+        if (!self)
+            co_return;
+        if (wait == 24)
+            break;
+        arrived = profileArrived();
+        if (wait >= 4 && m_env.syncBusy && !m_env.syncBusy() && m_env.syncHasSynced && m_env.syncHasSynced())
+            break;
+    }
+    prefill(true);
+    m_loadingProfile = false;
+    m_step = canContinue() ? 3 : 2;
+    emit changed();
+}
+
+void WelcomeScreenModel::signedIn()
+{
+    m_leaving = true;
+    emit changed();
+    if (m_env.refreshIdentity)
+        m_env.refreshIdentity();
+    prefill(true);
+    finish(Destination::account);
+}
+
+void WelcomeScreenModel::afterAccountSheet()
+{
+    setChoosing(false);
+    if (m_env.accountEmail && m_env.accountEmail())
+        loadProfile();
+    else
+        emit changed();
+}
+
+void WelcomeScreenModel::clearRemovalNotice()
+{
+    if (m_env.clearSyncRemoval)
+        m_env.clearSyncRemoval();
+    emit changed();
+}
+
+void WelcomeScreenModel::finishTo(const QString &destination)
+{
+    static const QHash<QString, Destination> names{{QStringLiteral("chat"), Destination::chat},
+                                                   {QStringLiteral("profile"), Destination::profile},
+                                                   {QStringLiteral("vault"), Destination::vault},
+                                                   {QStringLiteral("account"), Destination::account},
+                                                   {QStringLiteral("home"), Destination::home}};
+    finish(names.value(destination, Destination::home));
+}
+
+void WelcomeScreenModel::finish(Destination destination)
+{
+    if (!m_env.settings || !m_env.store)
+        return;
+    AppSettings &settings = *m_env.settings;
+    DataStore &store = *m_env.store;
+
+    const QString name = leadingCharacters(trimSpacesAndTabs(m_name), 8);
+    if (name.isEmpty())
+        settings.setAssistantName(defaultName());
+    else if (AppSettings::defaultAssistantNames().contains(name))
+        settings.setAssistantName(name);
+    else
+        SelfIdentity::setAssistantName(store, settings, name);
+    settings.setAvatar(0);
+
+    const QString user = trimSpacesAndTabs(m_user);
+    if (!user.isEmpty())
+        SelfIdentity::setNickname(store, settings, leadingCharacters(user, 12));
+
+    const QString about = m_intro.trimmed();
+    if (!about.isEmpty()) {
+        const QString content = localizedText(QStringLiteral("关于我：%1")).arg(leadingCharacters(about, 80));
+        const auto same = store.first<Memory>(Memory::q(Memory::f_content) == content);
+        if (!same) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            store.context().insert(std::make_shared<Memory>(nextRecordNumber<Memory>(), content, QStringLiteral("fact"),
+                                                            4, QStringLiteral("manual"), now, now));
+            store.save();
+        }
+    }
+
+    if (m_env.accountEmail && m_env.accountEmail() && !AppSettings::hasKey(settings.activeProvider()))
+        settings.setActiveProvider(QString::fromUtf16(kCloudProviderId));
+
+    store.seedDefaultCards(false);
+    store.save();
+
+    if (Navigator *nav = m_env.navigator) {
+        switch (destination) {
+        case Destination::chat: {
+            QPointer<Navigator> guarded(nav);
+            nav->afterWelcome = [guarded] {
+                if (guarded)
+                    guarded->openChat();
+            };
+            break;
+        }
+        case Destination::profile:
+            nav->switchTab(AppTab::me);
+            nav->go(Route::make(Route::Case::profile));
+            break;
+        case Destination::vault:
+            nav->switchTab(AppTab::home);
+            nav->go(Route::make(Route::Case::vault));
+            break;
+        case Destination::account:
+            nav->switchTab(AppTab::me);
+            nav->go(Route::make(Route::Case::account));
+            break;
+        case Destination::home:
+            break;
+        }
+    }
+    settings.setOnboarded(true);
+}

@@ -1,0 +1,124 @@
+#include "AppLanguage.h"
+#include "BirthdayDraftModel.h"
+#include "ProfileEntry.h"
+#include "ProfileScreenModel.h"
+#include "QmlTestHelpers.h"
+#include "SettingsFixture.h"
+#include "SettingsScreens.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProfileTest : public OndravaTest
+{
+};
+
+QString profile(DataStore &store, const QString &key)
+{
+    const auto entry = store.first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == key);
+    return entry ? entry->value() : QStringLiteral("<none>");
+}
+
+void store(SettingsRig &rig, const QString &key, const QString &value)
+{
+    rig.store->setProfile(key, value);
+    rig.store->save();
+}
+
+QStringList keys(const QVariantList &groups)
+{
+    QStringList out;
+    for (const QVariant &group : groups)
+        for (const QVariant &row : group.toMap().value("rows").toList())
+            out << row.toMap().value("key").toString();
+    return out;
+}
+
+TEST_F(ProfileTest, SaveWritesEveryListedKeyAndTheBirthday)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    SettingsRig rig;
+    store(rig, "self_nickname", "阿明");
+    store(rig, "city", "上海");
+    store(rig, "allergies", "青霉素");
+    store(rig, "self_birthday", "1990-03-07");
+    store(rig, "birth_year", "1990");
+    ProfileScreenModel screen(rig.environment());
+    EXPECT_FALSE(keys(screen.groups()).contains("family")) << "no family value: no family row";
+    EXPECT_EQ(screen.headerName(), "阿明");
+    EXPECT_EQ(screen.values().value("city").toString(), "上海");
+    EXPECT_EQ(screen.birthday()->birthDate().toMap().value("year").toLongLong(), 1990);
+
+    screen.setValue("city", " \n ");
+    screen.setValue("sex", "女");
+    screen.setValue("self_real_name", "王明");
+    // A solar birthday without a year.
+    screen.birthday()->setKnowYear(false);
+    EXPECT_EQ(profile(*rig.store, "sex"), "<none>") << "nothing is written before 保存";
+    screen.save();
+    EXPECT_EQ(profile(*rig.store, "city"), "<none>") << "a blank field removes its entry";
+    EXPECT_EQ(profile(*rig.store, "sex"), "女");
+    EXPECT_EQ(profile(*rig.store, "allergies"), "青霉素");
+    EXPECT_EQ(profile(*rig.store, "self_birthday"), "--03-07");
+    EXPECT_EQ(profile(*rig.store, "birth_year"), "<none>");
+    EXPECT_EQ(rig.recordsChanged, 1) << "reminders follow the birthday";
+    EXPECT_EQ(rig.toasts, QStringList{"已保存"});
+    EXPECT_EQ(screen.headerName(), "王明（阿明）");
+
+    // Next visit: that day in 2000, year unknown.
+    ProfileScreenModel again(rig.environment());
+    EXPECT_EQ(again.birthday()->birthDate().toMap().value("year").toLongLong(), 2000);
+    EXPECT_FALSE(again.birthday()->knowYear());
+}
+
+TEST_F(ProfileTest, LunarAndYearOnlyBirthdaysAndTheFamilyRow)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    SettingsRig rig;
+    store(rig, "family", "配偶");
+    ProfileScreenModel screen(rig.environment());
+    EXPECT_TRUE(keys(screen.groups()).contains("family"));
+    screen.birthday()->setLunar(true);
+    screen.birthday()->setLunarMonth(12);
+    screen.birthday()->setLunarDay(20);
+    screen.birthday()->setLunarYear(QStringLiteral("1990"));
+    screen.setValue("family", "");
+    screen.save();
+    EXPECT_EQ(profile(*rig.store, "self_birthday_lunar"), "1");
+    EXPECT_EQ(profile(*rig.store, "birth_year"), "1991") << "lunar 1990-12-20 falls in January 1991";
+    EXPECT_EQ(profile(*rig.store, "family"), "<none>");
+
+    // Only a year: the birthday entries go, the year stays.
+    SettingsRig other;
+    store(other, "birth_year", "1985");
+    ProfileScreenModel yearOnly(other.environment());
+    EXPECT_EQ(yearOnly.birthday()->yearOnly().toInt(), 1985);
+    yearOnly.save();
+    EXPECT_EQ(profile(*other.store, "birth_year"), "1985");
+    EXPECT_EQ(profile(*other.store, "self_birthday"), "<none>");
+}
+
+TEST_F(ProfileTest, ScreenLoadsOffscreen)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    WarningCollector warnings;
+    SettingsRig rig;
+    store(rig, "blood_type", "AB");
+    SettingsScreens screens(rig.environment());
+    QObject *model = screens.profile();
+    SettingsView view(QStringLiteral("ProfileScreen {}"), {{"model", QVariant::fromValue(model)}}, QSize(760, 2400));
+    ASSERT_TRUE(view.item) << view.errors.toStdString();
+    EXPECT_TRUE(view.find(QStringLiteral("profile-header")));
+    QObject *phone = view.find(QStringLiteral("profile-self_phone"));
+    ASSERT_TRUE(phone);
+    phone->setProperty("text", QStringLiteral("13800000000"));
+    EXPECT_EQ(qobject_cast<ProfileScreenModel *>(model)->values().value("self_phone").toString(), "13800000000");
+    QObject *blood = view.find(QStringLiteral("profile-blood_type"));
+    ASSERT_TRUE(blood);
+    EXPECT_EQ(blood->property("value").toString(), "AB");
+    view.bothSchemes();
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+} // namespace

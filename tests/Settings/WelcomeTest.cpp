@@ -1,0 +1,229 @@
+#include "AppLanguage.h"
+#include "Eventually.h"
+#include "Memory.h"
+#include "ProfileEntry.h"
+#include "ProviderCatalog.h"
+#include "QmlTestHelpers.h"
+#include "SelfIdentity.h"
+#include "SettingsFixture.h"
+#include "SettingsScreens.h"
+#include "UserCard.h"
+#include "WelcomeScreenModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
+namespace {
+
+class WelcomeTest : public OndravaTest
+{
+};
+
+QString profile(DataStore &store, const QString &key)
+{
+    const auto entry = store.first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == key);
+    return entry ? entry->value() : QStringLiteral("<none>");
+}
+
+TEST_F(WelcomeTest, FinishStoresTheAnswersOnceAndEndsTheFlow)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    struct Case
+    {
+        const char *name;
+        const char *storedName;
+        const char *profileName;
+    };
+    for (const Case &c : {Case{"", "岚朵", "<none>"}, Case{" \t", "岚朵", "<none>"}, Case{"Velmor", "Velmor", "<none>"},
+                          Case{"  一二三四五六七八九十", "一二三四五六七八", "一二三四五六七八"}}) {
+        SCOPED_TRACE(c.name);
+        SettingsRig rig;
+        WelcomeScreenModel welcome(rig.environment());
+        welcome.setName(QString::fromUtf8(c.name));
+        welcome.finish(WelcomeScreenModel::Destination::home);
+        EXPECT_EQ(rig.settings.assistantName(), QString::fromUtf8(c.storedName));
+        EXPECT_EQ(profile(*rig.store, "assistant_name"), QString::fromUtf8(c.profileName));
+        EXPECT_TRUE(rig.settings.onboarded());
+        EXPECT_TRUE(rig.routes.isEmpty()) << "进入首页 navigates nowhere";
+    }
+
+    SettingsRig rig;
+    rig.settings.setAvatar(3);
+    WelcomeScreenModel welcome(rig.environment());
+    welcome.setName(QStringLiteral("  小岚"));
+    EXPECT_EQ(welcome.greetingName(), "  小岚") << "the greeting shows the name as typed";
+    welcome.setUser(QStringLiteral("一二三四五六七八九十一二三四五六七八九十"));
+    welcome.setIntro(QString(100, QChar(u'字')) + "\n");
+    welcome.finish(WelcomeScreenModel::Destination::home);
+    welcome.finish(WelcomeScreenModel::Destination::home);
+    EXPECT_EQ(rig.settings.avatar(), 0);
+    EXPECT_EQ(profile(*rig.store, "self_nickname"), "一二三四五六七八九十一二");
+    const auto memories = rig.store->all<Memory>();
+    ASSERT_EQ(memories.size(), 1) << "finishing twice leaves one introduction";
+    EXPECT_EQ(memories.first()->content(), "关于我：" + QString(80, QChar(u'字')));
+    EXPECT_EQ(memories.first()->importance(), 4);
+    EXPECT_EQ(memories.first()->source(), "manual");
+    EXPECT_EQ(rig.store->context().count<UserCard>(), 4) << "an empty store gets the four home cards";
+}
+
+TEST_F(WelcomeTest, DestinationsAndTheCloudService)
+{
+    struct Case
+    {
+        WelcomeScreenModel::Destination destination;
+        QList<Route> routes;
+        bool afterWelcome;
+    };
+    for (const Case &c : {Case{WelcomeScreenModel::Destination::chat, {}, true},
+                          Case{WelcomeScreenModel::Destination::profile, {Route::make(Route::Case::profile)}, false},
+                          Case{WelcomeScreenModel::Destination::vault, {Route::make(Route::Case::vault)}, false},
+                          Case{WelcomeScreenModel::Destination::account, {Route::make(Route::Case::account)}, false}}) {
+        SettingsRig rig;
+        WelcomeScreenModel welcome(rig.environment());
+        welcome.finish(c.destination);
+        EXPECT_EQ(rig.routes, c.routes);
+        EXPECT_EQ(bool(rig.nav->afterWelcome), c.afterWelcome);
+        EXPECT_FALSE(rig.nav->chatPresented());
+        rig.nav->runAfterWelcome();
+        EXPECT_EQ(rig.nav->chatPresented(), c.afterWelcome) << "the chat opens only after the sheet";
+    }
+
+    // Signed in without a key for the active service: the account's cloud service answers.
+    for (const bool signedIn : {true, false}) {
+        SettingsRig rig;
+        SettingsEnvironment env = rig.environment();
+        env.accountEmail = [signedIn]() -> std::optional<QString> {
+            return signedIn ? std::optional<QString>("a@example.org") : std::nullopt;
+        };
+        const QString before = rig.settings.activeProvider();
+        WelcomeScreenModel welcome(env);
+        welcome.finish(WelcomeScreenModel::Destination::home);
+        EXPECT_EQ(rig.settings.activeProvider(), signedIn ? QString::fromUtf16(kCloudProviderId) : before);
+    }
+}
+
+// A clock whose waits end at once (on the next turn of the event loop) and are counted.
+struct FakeClock
+{
+    int waits = 0;
+    std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep()
+    {
+        return [this](std::chrono::milliseconds) -> QCoro::Task<void> {
+            ++waits;
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(0);
+            co_await timer;
+        };
+    }
+};
+
+TEST_F(WelcomeTest, PrefillAndTheProfileWaitOnAnInjectedClock)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    SettingsRig rig;
+    bool busy = true;
+    SettingsEnvironment env = rig.environment();
+    env.syncBusy = [&busy] { return busy; };
+    env.syncHasSynced = [&busy] { return !busy; };
+
+    // No profile ever arrives: 24 waits (6 s), then the introduction step.
+    {
+        WelcomeScreenModel waiting(env);
+        FakeClock clock;
+        waiting.sleep = clock.sleep();
+        waiting.loadProfile();
+        waiting.loadProfile();
+        ASSERT_EVENTUALLY(!waiting.loadingProfile());
+        EXPECT_EQ(clock.waits, 24) << "a second press starts no second load";
+        EXPECT_EQ(waiting.step(), 2);
+    }
+    // A finished sync pass without a name ends the wait from the 4th check on.
+    busy = false;
+    {
+        WelcomeScreenModel synced(env);
+        FakeClock clock;
+        synced.sleep = clock.sleep();
+        synced.loadProfile();
+        ASSERT_EVENTUALLY(!synced.loadingProfile());
+        EXPECT_EQ(clock.waits, 4);
+        EXPECT_EQ(synced.step(), 2);
+    }
+
+    // A custom assistant name replaces the field; a default one leaves it.
+    WelcomeScreenModel welcome(env);
+    rig.settings.setAssistantName(QStringLiteral("栖语"));
+    welcome.prefill();
+    EXPECT_EQ(welcome.name(), "岚朵");
+    rig.settings.setAssistantName(QStringLiteral("小岚"));
+    welcome.prefill();
+    EXPECT_EQ(welcome.name(), "岚朵") << "without force it runs once";
+    welcome.setUser(QStringLiteral("自己填的"));
+    SelfIdentity::setNickname(*rig.store, rig.settings, QStringLiteral("阿明"));
+    welcome.prefill(true);
+    EXPECT_EQ(welcome.name(), "小岚");
+    EXPECT_EQ(welcome.user(), "自己填的") << "a typed nickname is never replaced";
+
+    // A profile that holds the name ends at the first check, on step 3.
+    WelcomeScreenModel known(env);
+    FakeClock clock;
+    known.sleep = clock.sleep();
+    known.loadProfile();
+    ASSERT_EVENTUALLY(!known.loadingProfile());
+    EXPECT_EQ(clock.waits, 0);
+    EXPECT_EQ(known.step(), 3);
+    EXPECT_EQ(known.user(), "阿明");
+}
+
+TEST_F(WelcomeTest, EveryStepLoadsOffscreenAndTheStartCardsFinish)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    WarningCollector warnings;
+    SettingsRig rig;
+    SettingsEnvironment env = rig.environment();
+    env.syncRemovedBy = [] { return std::optional<QString>(QStringLiteral("旧电脑")); };
+    bool cleared = false;
+    env.clearSyncRemoval = [&cleared] { cleared = true; };
+    SettingsScreens screens(env);
+    auto *model = qobject_cast<WelcomeScreenModel *>(screens.welcome());
+    SettingsView view(QStringLiteral("WelcomeScreen {}"), {{"model", QVariant::fromValue<QObject *>(model)}},
+                      QSize(520, 680));
+    ASSERT_TRUE(view.item) << view.errors.toStdString();
+    ASSERT_TRUE(view.find(QStringLiteral("welcome-step-1")));
+    QObject *notice = view.find(QStringLiteral("welcome-removal-notice"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->property("visible").toBool());
+    QMetaObject::invokeMethod(notice, "triggered");
+    EXPECT_TRUE(cleared);
+    EXPECT_FALSE(view.find(QStringLiteral("welcome-sign-in"))->property("visible").toBool())
+        << "without an account screen only skipping is offered";
+    view.bothSchemes();
+
+    model->setStep(2);
+    QTest::qWait(40);
+    QObject *next = view.find(QStringLiteral("welcome-next"));
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(next->property("enabled").toBool());
+    model->setUser(QStringLiteral(" \t"));
+    EXPECT_FALSE(next->property("enabled").toBool()) << "a blank nickname keeps 下一步 disabled";
+    model->setUser(QStringLiteral("阿明"));
+    EXPECT_TRUE(next->property("enabled").toBool());
+    EXPECT_EQ(view.find(QStringLiteral("welcome-hello"))->property("text").toString(), "你好，我是岚朵");
+    view.bothSchemes();
+
+    model->setStep(3);
+    QTest::qWait(40);
+    ASSERT_TRUE(view.find(QStringLiteral("welcome-step-3")));
+    EXPECT_TRUE(view.find(QStringLiteral("welcome-ai-cloud-note"))->property("text").toString().startsWith("阿明，"));
+    view.bothSchemes();
+    QObject *profileCard = view.find(QStringLiteral("welcome-go-profile"));
+    ASSERT_TRUE(profileCard);
+    QMetaObject::invokeMethod(profileCard, "clicked");
+    EXPECT_TRUE(rig.settings.onboarded());
+    EXPECT_EQ(rig.routes, QList<Route>{Route::make(Route::Case::profile)});
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+} // namespace
