@@ -232,6 +232,7 @@ void CloudServer::handle(const QHttpServerRequest &request, QHttpServerResponder
         call.body = json::object();
     }
     route(call);
+    m_store->release();
 }
 
 void CloudServer::route(Call &call)

@@ -148,8 +148,10 @@ std::optional<QSqlQuery> CloudStore::run(const QString &sql, const QVariantList 
         }
         it = m_queries.insert(sql, q);
     }
+    // A statement left unfinished keeps SQLite's read snapshot open: reads would not see
+    // what other servers wrote since, and a write would fail on the stale snapshot.
+    release();
     QSqlQuery &q = *it;
-    q.finish();
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, binds.at(i));
     if (!q.exec()) {
@@ -161,8 +163,15 @@ std::optional<QSqlQuery> CloudStore::run(const QString &sql, const QVariantList 
     return q;
 }
 
+void CloudStore::release()
+{
+    for (auto &query : m_queries)
+        query.finish();
+}
+
 bool CloudStore::begin()
 {
+    release();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     // SQLite: the write lock at once, so two writers never deadlock on an upgrade.
     if (!q.exec(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))) {

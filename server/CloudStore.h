@@ -130,6 +130,8 @@ public:
     Result addTokens(const QString &account, const QString &day, qint64 tokens);
 
     QString errorString() const { return m_error; }
+    // Ends every statement still open; called once a request has read what it needs.
+    void release();
 
     // Wall clock of every expiry and limit; tests set it.
     std::function<qint64()> now;
