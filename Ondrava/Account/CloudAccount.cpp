@@ -4,6 +4,7 @@
 #include "CloudCrypto.h"
 
 #include "AppDefaults.h"
+#include "SealedKeyBox.h"
 #include "AppSettings.h"
 #include "AssetCrypto.h"
 #include "CryptoLabels.h"
@@ -1036,7 +1037,7 @@ QCoro::Task<void> CloudAccount::allowLink(CloudLinkAsk ask)
     if (!channel || channel->isEmpty() || !epk)
         co_return;
     if (epk->size() != 32)
-        throw LinkPairing::BadKey();
+        throw SealedKeyBox::Failure(SealedKeyBox::Failure::Kind::badKey);
     const QByteArray answer = LinkPairing::sealAnswer(keys->secret, LinkRequest{*channel, *epk, ask.name, {}});
     QPointer<CloudAccount> self(this);
     const QString bearer = co_await token();

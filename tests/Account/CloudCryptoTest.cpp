@@ -35,7 +35,7 @@ TEST(CloudCryptoTest, LabelsAndCodesKeepTheirFixedValues)
     EXPECT_EQ(CryptoLabels::pairCode(ascending), QStringLiteral("6387"));
     // The engine's device links and the account's link answers share one link key.
     const QByteArray shared(32, '\x07'), channel(16, '\x09');
-    EXPECT_EQ(LinkPairing::deriveKey(shared, channel),
+    EXPECT_EQ(LinkPairing::deriveKey(shared, channel, QByteArray(CryptoLabels::link)),
               AssetCrypto::hkdfSha256(shared, channel, QByteArray(CryptoLabels::link), 32));
     const QStringList labels = {CryptoLabels::accountAuth, CryptoLabels::accountWrap, CryptoLabels::accountBundle};
     EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), 3);

@@ -141,12 +141,12 @@ TEST_F(JoinAndConnectTest, ConnectSendsAfterTheOwnerAndRetriesWithoutAsking)
     EXPECT_EQ(connect.phase(), QStringLiteral("confirm"));
     EXPECT_EQ(screens.reasons, QStringList{u"把『新电脑』加入同步圈"_qs});
     screens.ownerConfirms = true;
-    screens.engine.linkResult = {SyncEngine::LinkSendResult::failed, QStringLiteral("同步密钥正在更新，请稍后再试")};
+    screens.engine.linkResult = {LinkSendResult::failed, QStringLiteral("同步密钥正在更新，请稍后再试")};
     connect.join();
     EXPECT_EQ(connect.phase(), QStringLiteral("done"));
     EXPECT_EQ(connect.result(), QStringLiteral("failed"));
     EXPECT_EQ(connect.message(), QStringLiteral("同步密钥正在更新，请稍后再试"));
-    screens.engine.linkResult = {SyncEngine::LinkSendResult::used, {}};
+    screens.engine.linkResult = {LinkSendResult::used, {}};
     connect.retry();
     EXPECT_EQ(screens.reasons.size(), 2) << "a retry does not ask again";
     EXPECT_EQ(connect.result(), QStringLiteral("used"));

@@ -38,7 +38,7 @@ public:
     QStringList calls;
     // What removeDevice throws; none succeeds.
     std::exception_ptr removalFailure;
-    SyncEngine::LinkSend linkResult{SyncEngine::LinkSendResult::sent, {}};
+    LinkSendResult linkResult{LinkSendResult::sent, {}};
     // The error a join leaves behind.
     QString joinError;
 
@@ -86,7 +86,7 @@ public:
         emit changed();
         co_return;
     }
-    QCoro::Task<SyncEngine::LinkSend> sendLink(LinkRequest request) override
+    QCoro::Task<LinkSendResult> sendLink(LinkRequest request) override
     {
         calls << QStringLiteral("sendLink %1").arg(request.deviceName);
         co_return linkResult;

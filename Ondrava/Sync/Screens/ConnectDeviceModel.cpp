@@ -79,20 +79,20 @@ QCoro::Task<void> ConnectDeviceModel::send()
     SyncScreenEngine *engine = this->engine();
     const LinkRequest request = *m_request;
     setPhase(QStringLiteral("sending"));
-    const SyncEngine::LinkSend sent = co_await engine->sendLink(request);
+    const LinkSendResult sent = co_await engine->sendLink(request);
     if (!self)
         co_return;
-    switch (sent.result) {
-    case SyncEngine::LinkSendResult::sent:
+    switch (sent.kind) {
+    case LinkSendResult::sent:
         setPhase(QStringLiteral("done"), QStringLiteral("sent"));
         break;
-    case SyncEngine::LinkSendResult::expired:
+    case LinkSendResult::expired:
         setPhase(QStringLiteral("done"), QStringLiteral("expired"));
         break;
-    case SyncEngine::LinkSendResult::used:
+    case LinkSendResult::used:
         setPhase(QStringLiteral("done"), QStringLiteral("used"));
         break;
-    case SyncEngine::LinkSendResult::failed:
+    case LinkSendResult::failed:
         setPhase(QStringLiteral("done"), QStringLiteral("failed"), sent.message);
         break;
     }

@@ -76,9 +76,9 @@ QCoro::Task<void> SyncEngineScreens::join(SyncKeys keys, bool merge)
     co_await m_engine.join(std::move(keys), merge);
 }
 
-QCoro::Task<SyncEngine::LinkSend> SyncEngineScreens::sendLink(LinkRequest request)
+QCoro::Task<LinkSendResult> SyncEngineScreens::sendLink(LinkRequest request)
 {
-    SyncEngine::LinkSend result = co_await m_engine.admitDevice(std::move(request));
+    LinkSendResult result = co_await m_engine.admitDevice(std::move(request));
     co_return result;
 }
 

@@ -35,7 +35,7 @@ public:
     void startPathMonitor() override { m_engine.startPathMonitor(); }
     QCoro::Task<void> turnOff(bool sendLast) override;
     QCoro::Task<void> join(SyncKeys keys, bool merge) override;
-    QCoro::Task<SyncEngine::LinkSend> sendLink(LinkRequest request) override;
+    QCoro::Task<LinkSendResult> sendLink(LinkRequest request) override;
     void renameDevice(const QString &name) override;
     QCoro::Task<void> removeDevice(QString id, bool wipe) override;
     void importSecrets() override;
