@@ -5,6 +5,7 @@
 #include "CloudCrypto.h"
 
 #include "AppDefaults.h"
+#include "SealedKeyBox.h"
 #include "AppSettings.h"
 #include "AssetCrypto.h"
 #include "CryptoLabels.h"

@@ -138,10 +138,7 @@ QString channelHex(const QString &code)
 
 QString sas(const QByteArray &publicKey)
 {
-    const QByteArray digest = AssetCrypto::sha256(QByteArray(CryptoLabels::pairSas) + publicKey);
-    const quint32 value = (quint32(uchar(digest[0])) << 24) | (quint32(uchar(digest[1])) << 16)
-        | (quint32(uchar(digest[2])) << 8) | quint32(uchar(digest[3]));
-    return QStringLiteral("%1").arg(value % 10000, 4, 10, QLatin1Char('0'));
+    return CryptoLabels::pairCode(publicKey);
 }
 
 QByteArray requestText(const JoinOffer &offer, const QString &kind)
