@@ -24,10 +24,10 @@ QProcessEnvironment desktopEnvironment()
 class Form
 {
 public:
-    explicit Form(const QString &focused)
+    explicit Form(const QString &focused, const QStringList &more = {})
     {
         m_process.setProcessEnvironment(desktopEnvironment());
-        m_process.start(QStringLiteral(FILL_TARGET), {focused});
+        m_process.start(QStringLiteral(FILL_TARGET), QStringList{focused} + more);
         while (m_process.waitForReadyRead(10000)) {
             m_output += m_process.readAll();
             if (m_output.contains("READY\n"))
@@ -53,6 +53,18 @@ public:
                 last = text.mid(prefix.size());
         }
         return last;
+    }
+
+    QList<QByteArray> lines(const QByteArray &prefix)
+    {
+        m_process.waitForReadyRead(300);
+        m_output += m_process.readAll();
+        QList<QByteArray> found;
+        for (const QByteArray &line : m_output.split('\n')) {
+            if (line.startsWith(prefix))
+                found << line;
+        }
+        return found;
     }
 
 private:
@@ -135,4 +147,42 @@ TEST(FillDesktopTest, FillsAnotherApplicationsForm)
         EXPECT_NE(result.value(u"selection"_s).toString(), u"E12345678"_s);
         EXPECT_TRUE(result.value(u"clipboard"_s).toString().isEmpty());
     }
+}
+
+TEST(FillDesktopTest, TheFieldButtonFollowsTheFocusInAnotherApplication)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Form form(u"empty"_s, {u"cycle"_s});
+    ASSERT_TRUE(form.ready());
+    QProcess watcher;
+    watcher.setProcessEnvironment(desktopEnvironment());
+    watcher.start(QStringLiteral(FILL_PROBE), {u"watch"_s});
+    ASSERT_TRUE(watcher.waitForFinished(20000));
+    // BUTTON:<shown>:<ms>:<x,y,w,h> and FOCUS:<field>:<ms>, in order.
+    QList<QList<QByteArray>> buttons;
+    for (const QByteArray &line : watcher.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("BUTTON:"))
+            buttons << line.split(':');
+    }
+    QList<QList<QByteArray>> focus;
+    for (const QByteArray &line : form.lines("FOCUS:"))
+        focus << line.split(':');
+    ASSERT_EQ(focus.size(), 4);
+    // Shown beside the passport field, hidden for the phone and password fields, shown again.
+    ASSERT_EQ(buttons.size(), 3) << watcher.readAllStandardError().toStdString();
+    EXPECT_EQ(buttons[0][1], "1");
+    EXPECT_EQ(buttons[1][1], "0");
+    EXPECT_EQ(buttons[2][1], "1");
+    EXPECT_GE(buttons[0][2].toLongLong(), focus[0][2].toLongLong());
+    EXPECT_GE(buttons[1][2].toLongLong(), focus[1][2].toLongLong());
+    const QList<QByteArray> frame = buttons[0][3].split(',');
+    ASSERT_EQ(frame.size(), 4);
+    EXPECT_GT(frame[0].toInt(), 0);
+    EXPECT_EQ(frame[2].toInt(), 132);
+    EXPECT_EQ(frame[3].toInt(), 34);
+    std::printf("focus to button shown: %lld ms, hidden: %lld ms, shown again: %lld ms\n",
+                buttons[0][2].toLongLong() - focus[0][2].toLongLong(),
+                buttons[1][2].toLongLong() - focus[1][2].toLongLong(),
+                buttons[2][2].toLongLong() - focus[3][2].toLongLong());
 }

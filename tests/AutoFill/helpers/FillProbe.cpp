@@ -1,9 +1,12 @@
 // Runs the field inserter in a process of its own on the real display, where the clipboard is
 // the desktop's, and prints what happened as one JSON line.
 #include "FieldInserter.h"
+#include "FieldWatcher.h"
 #include "SelectionCapture.h"
 
 #include <QClipboard>
+#include <QDateTime>
+#include <QQuickWindow>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -50,6 +53,27 @@ int main(int argc, char **argv)
     out[QStringLiteral("secure")] = target.isSecure;
     QElapsedTimer elapsed;
     elapsed.start();
+    if (mode == QLatin1String("watch")) {
+        // Prints each change of the button with the time it was seen and where it sits.
+        FieldWatcher watcher({[] { return true; }, [] { return true; }, [] { return true; }, [] { return false; },
+                              [] {}});
+        watcher.refresh();
+        bool shown = false;
+        QElapsedTimer running;
+        running.start();
+        while (running.elapsed() < 6500) {
+            QTest::qWait(5);
+            const bool now = watcher.button() && watcher.button()->isVisible();
+            if (now != shown) {
+                shown = now;
+                const QRect at = now ? watcher.button()->geometry() : QRect();
+                std::printf("BUTTON:%d:%lld:%d,%d,%d,%d\n", int(now), QDateTime::currentMSecsSinceEpoch(), at.x(),
+                            at.y(), at.width(), at.height());
+                std::fflush(stdout);
+            }
+        }
+        return 0;
+    }
     if (mode == QLatin1String("target")) {
         // The capture alone.
     } else if (mode == QLatin1String("deliver")) {

@@ -2,6 +2,7 @@
 // field and a phone field. The field named on the command line has the focus; every change
 // is reported as "TEXT:<name>:<value>".
 #include <QApplication>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,6 +60,19 @@ int main(int argc, char **argv)
             toFocus->setFocus();
         say(QStringLiteral("READY"));
     });
+    // "cycle": the focus moves through the fields once the watcher had time to start.
+    if (argc > 2 && QByteArrayLiteral("cycle") == argv[2]) {
+        const QStringList order{QStringLiteral("passport"), QStringLiteral("phone"), QStringLiteral("password"),
+                                QStringLiteral("passport")};
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            QTimer::singleShot(3000 + int(i) * 700, [&window, name = order.at(i)] {
+                if (auto *edit = window.findChild<QLineEdit *>(name)) {
+                    edit->setFocus();
+                    say(QStringLiteral("FOCUS:%1:%2").arg(name).arg(QDateTime::currentMSecsSinceEpoch()));
+                }
+            });
+        }
+    }
     QTimer::singleShot(20000, &app, &QCoreApplication::quit);
     return app.exec();
 }
