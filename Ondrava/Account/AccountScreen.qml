@@ -7,8 +7,6 @@ DetailScreen {
     id: root
 
     property var account
-    // The sync screens' block, handed to the page's content.
-    property Component syncBlock: null
 
     objectName: "account-screen"
     title: qsTr("岚朵账号")
@@ -28,7 +26,6 @@ DetailScreen {
             y: 8
             width: parent.width - 40
             account: root.account
-            syncBlock: root.syncBlock
             onDone: root.dismiss()
         }
     }

@@ -52,7 +52,7 @@
 #include "PlatformShims.h"
 #include "DesktopEntry.h"
 #include "ScopedSyncSource.h"
-#include "CloudSyncAccount.h"
+#include "SyncAccount.h"
 #include "SyncEngineScreens.h"
 #include "SyncScreens.h"
 #include "Toaster.h"
@@ -445,7 +445,8 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
 {
     SyncScreens::Config sync;
     sync.engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(), this);
-    sync.account = new CloudSyncAccount(container.cloudAccount(), this);
+    // Nobody can be signed in until the cloud account exists.
+    sync.account = new SignedOutSyncAccount(this);
     sync.defaults = &appDefaults();
     SyncEngine *family = &container.familyEngine();
     sync.familyOn = [family] { return family->isEnabled(); };

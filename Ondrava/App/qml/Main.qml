@@ -621,13 +621,8 @@ ApplicationWindow {
         id: accountRoute
         AccountScreen {
             account: main.cloudAccount
-            syncBlock: main.syncScreens ? syncAccountBlock : null
             onDismiss: main.navigator.goBack()
         }
-    }
-    Component {
-        id: syncAccountBlock
-        SyncAccountBlock { services: main.syncScreens }
     }
     Component {
         id: cloudProviderPage
