@@ -5,11 +5,6 @@
 #include <QCoreApplication>
 #include <QHash>
 
-static QString tr(const char *text)
-{
-    return QCoreApplication::translate("Account", text);
-}
-
 QString accountErrorMessage(std::exception_ptr error)
 {
     try {
@@ -28,10 +23,10 @@ QString accountErrorMessage(std::exception_ptr error)
             {QStringLiteral("oauth_cancelled"), QT_TRANSLATE_NOOP("Account", "登录没有完成，请再试一次。")},
         };
         if (const auto it = texts.constFind(cloud.code); it != texts.constEnd())
-            return tr(it.value());
+            return QCoreApplication::translate("Account", it.value());
     } catch (const CloudNetworkError &) {
-        return tr("网络连接失败，请检查网络。");
+        return QCoreApplication::translate("Account", "网络连接失败，请检查网络。");
     } catch (...) {
     }
-    return tr("服务暂时不可用，请稍后再试。");
+    return QCoreApplication::translate("Account", "服务暂时不可用，请稍后再试。");
 }

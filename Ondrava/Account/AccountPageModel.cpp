@@ -5,6 +5,8 @@
 #include "SignInFlow.h"
 
 #include "AppDefaults.h"
+#include "AppLanguage.h"
+#include "ProviderCatalog.h"
 #include "Toaster.h"
 
 #include <QCoro/QCoroTask>
@@ -47,6 +49,12 @@ QString AccountPageModel::setServerAddress(const QString &text)
 QString AccountPageModel::usageText(qint64 requests, qint64 requestLimit, qint64 tokens, qint64 tokenLimit)
 {
     return tr("今日已用：请求 %1 / %2，Token %3 / %4").arg(requests).arg(requestLimit).arg(tokens).arg(tokenLimit);
+}
+
+QString AccountPageModel::serviceName()
+{
+    const auto row = Provider::builtIn(QString::fromUtf16(kCloudProviderId));
+    return row ? row->displayName(currentLanguage()) : QString();
 }
 
 int AccountPageModel::characterCount(const QString &text)

@@ -66,6 +66,8 @@ public:
     // Shows the toast of a finished sign-in; true when nothing is left to decide.
     Q_INVOKABLE bool announceSignIn(const QString &mode);
     Q_INVOKABLE static int characterCount(const QString &text);
+    // The catalogue's name of the cloud model service in the interface language.
+    Q_INVOKABLE static QString serviceName();
     Q_INVOKABLE static QString usageText(qint64 requests, qint64 requestLimit, qint64 tokens, qint64 tokenLimit);
 
 signals:

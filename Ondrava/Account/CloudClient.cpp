@@ -71,11 +71,6 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("CloudClient", text);
-}
-
 } // namespace
 
 CloudError::CloudError(int status_, QString code_)
@@ -101,19 +96,19 @@ std::optional<QUrl> CloudClient::baseFromSetting(const QString &setting, QString
     QString &reason = why ? *why : ignored;
     const QString text = setting.trimmed();
     if (text.isEmpty()) {
-        reason = tr("没有设置岚朵服务地址");
+        reason = QCoreApplication::translate("CloudClient", "没有设置岚朵服务地址");
         return std::nullopt;
     }
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
-        reason = tr("岚朵服务地址无效：%1").arg(text);
+        reason = QCoreApplication::translate("CloudClient", "岚朵服务地址无效：%1").arg(text);
         return std::nullopt;
     }
     // The session token would cross the network readable over plain http.
     if (scheme == QLatin1String("http") && !isLoopbackHost(url.host())) {
-        reason = tr("岚朵服务必须使用 https 地址（本机除外）");
+        reason = QCoreApplication::translate("CloudClient", "岚朵服务必须使用 https 地址（本机除外）");
         return std::nullopt;
     }
     return url;

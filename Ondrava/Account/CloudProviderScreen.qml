@@ -9,7 +9,7 @@ DetailScreen {
     property var account
     property var settings
     property var navigator
-    property string serviceName
+    property string serviceName: page.serviceName()
 
     objectName: "cloud-provider-screen"
     title: root.serviceName

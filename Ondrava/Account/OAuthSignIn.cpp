@@ -48,9 +48,14 @@ OAuthSignIn::OAuthSignIn(Config config, QObject *parent) : QObject(parent), m_co
 
 OAuthSignIn::~OAuthSignIn() = default;
 
+// https, or plain http to this machine (a provider of one's own for testing a server).
 static bool isWebAddress(const QUrl &url)
 {
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    return url.scheme() == QLatin1String("http") && CloudClient::baseFromSetting(url.toString(QUrl::RemovePath | QUrl::RemoveQuery));
 }
 
 bool OAuthSignIn::appleAvailable() const

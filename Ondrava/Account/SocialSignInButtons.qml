@@ -99,6 +99,15 @@ Column {
         running: visible
         anchors.horizontalCenter: parent.horizontalCenter
     }
+    // The browser cannot tell when its page was closed: the sign-in is given up here.
+    PillButton {
+        objectName: "account-social-cancel"
+        visible: social.busy
+        anchors.horizontalCenter: parent.horizontalCenter
+        primary: false
+        text: qsTr("取消")
+        onClicked: social.cancel()
+    }
     Text {
         visible: social.error !== ""
         width: root.width

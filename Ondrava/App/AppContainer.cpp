@@ -82,6 +82,10 @@
 #include "RelayClient.h"
 #include "ScopedSyncSource.h"
 #include "SyncEngine.h"
+#include "AppLinks.h"
+#include "CloudAccount.h"
+#include "OAuthSignIn.h"
+#include "Toaster.h"
 #include "SyncKeys.h"
 #include "SyncState.h"
 #include "LocalImage.h"
@@ -220,6 +224,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_familyBinding = std::make_unique<NoFamilyBinding>(*m_store, m_familyState.get(), appDefaults(), device);
     m_selfBinding = std::make_unique<SelfBinding>(*m_familyBinding);
     buildSyncEngines(inMemory);
+    buildCloudAccount();
 
     m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
         QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(AppSettings::storedActive());
@@ -503,7 +508,13 @@ void AppContainer::buildSyncEngines(bool inMemory)
     m_personalScope = std::make_unique<ScopedSyncSource>(personal);
 
     QString why;
-    const auto relayBase = RelayClient::configuredBase(&why);
+    // One server serves the account and the relay: the relay follows the cloud address
+    // while it has none of its own.
+    const QString relaySetting = appDefaults().string(QStringLiteral("relay_base_url")).trimmed();
+    const QString cloudSetting = appDefaults().string(QStringLiteral("cloud_base_url")).trimmed();
+    const auto relayBase = relaySetting.isEmpty() && !cloudSetting.isEmpty()
+        ? RelayClient::baseFromSetting(cloudSetting, &why)
+        : RelayClient::configuredBase(&why);
     const auto secret = [inMemory](const QString &account) -> std::shared_ptr<SyncSecretStore> {
         if (inMemory)
             return std::make_shared<MemorySyncSecret>();
@@ -556,6 +567,44 @@ void AppContainer::buildSyncEngines(bool inMemory)
     engine->startPathMonitor();
 }
 
+void AppContainer::buildCloudAccount()
+{
+    OAuthSignIn::Config oauth = OAuthSignIn::fromSettings();
+    oauth.session = m_session.get();
+    oauth.cloudBase = [this]() -> std::optional<QUrl> {
+        return m_cloud ? m_cloud->client().base() : std::nullopt;
+    };
+    m_oauth = std::make_unique<OAuthSignIn>(std::move(oauth));
+    // Apple's sign-in comes back as "ondrava://oauth?state=…".
+    AppLinks::shared().addParser([oauthSignIn = QPointer<OAuthSignIn>(m_oauth.get())](const QString &link) {
+        return oauthSignIn && oauthSignIn->takeCallback(link);
+    });
+
+    SyncEngine *engine = m_syncEngine.get();
+    SyncEngine *family = m_familyEngine.get();
+    ScopedSyncSource *personal = m_personalScope.get();
+    CloudAccount::Hooks hooks;
+    // The engine has no departure notice of its own yet: its last pass is what the other
+    // devices hear before this one leaves, and a failed pass counts as not sent.
+    hooks.announceLeave = [engine](int) -> QCoro::Task<bool> {
+        co_await engine->syncNow();
+        co_return engine->lastError().isEmpty();
+    };
+    hooks.eraseRecords = [personal]() -> QCoro::Task<void> {
+        personal->eraseAll();
+        co_return;
+    };
+    hooks.inFamily = [family] { return family->isEnabled(); };
+    const auto base = CloudClient::baseFromSetting(appDefaults().string(QStringLiteral("cloud_base_url")));
+    m_cloud = std::make_unique<CloudAccount>(m_settings.get(), engine, CloudClient(base, m_session.get()),
+                                             appDefaults(), std::move(hooks));
+    m_cloud->setOAuth(m_oauth.get());
+    engine->onKeysChanged = [cloud = QPointer<CloudAccount>(m_cloud.get())] {
+        if (cloud)
+            cloud->resume();
+    };
+}
+
 AppContainer::~AppContainer()
 {
     if (current == this)
@@ -578,7 +627,21 @@ QCoro::Task<void> AppContainer::start()
     // At most once a week, and only with a holiday service configured.
     m_holidays->refresh();
     // Names in step before anything reads them, and again after the sync step.
+    co_await m_cloud->resume();
+    if (!guard)
+        co_return;
+    co_await m_cloud->refreshLinkAsks();
+    if (!guard)
+        co_return;
     SelfIdentity::refresh(*m_store, *m_settings);
+    // Without an account nothing vouches for the circle any more; a device that syncs
+    // through a relay alone (no cloud address) keeps its circle.
+    if (m_cloud->isConfigured() && !m_cloud->signedIn() && !m_cloud->expired() && m_syncEngine->isEnabled()) {
+        co_await m_syncEngine->turnOff(true);
+        if (!guard)
+            co_return;
+        Toaster::shared()->show(tr("未登录时不再同步：这台设备已退出同步圈，本机数据保留。登录岚朵账号后即可同步"));
+    }
     co_await m_syncEngine->retryPendingDeletion();
     if (!guard)
         co_return;

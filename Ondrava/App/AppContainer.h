@@ -38,6 +38,8 @@ class SyncState;
 class RecordSyncSource;
 class ScopedSyncSource;
 class SyncEngine;
+class CloudAccount;
+class OAuthSignIn;
 class CenterNotices;
 class NotificationCenter;
 class Notifier;
@@ -178,6 +180,8 @@ public:
     SyncEngine &familyEngine() const { return *m_familyEngine; }
     // The personal circle's view of the records.
     ScopedSyncSource &personalSyncSource() const { return *m_personalScope; }
+    // The cloud account over the personal circle, and its Apple and Google sign-in.
+    CloudAccount &cloudAccount() const { return *m_cloud; }
     // The desk tools' models: every view of a tool shows its one model.
     CalculatorModel &calculator() const { return *m_calculator; }
     // The installed applications (scanned from the first launcher showing or launch pass on) and
@@ -214,6 +218,7 @@ public:
 
 private:
     void buildSyncEngines(bool inMemory);
+    void buildCloudAccount();
     AppContainer() = default;
     bool build(const StoreOpener &openStore, QString *error, const Environment &environment);
 
@@ -259,6 +264,8 @@ private:
     std::unique_ptr<ScopedSyncSource> m_personalScope;
     std::unique_ptr<SyncEngine> m_familyEngine;
     std::unique_ptr<SyncEngine> m_syncEngine;
+    std::unique_ptr<OAuthSignIn> m_oauth;
+    std::unique_ptr<CloudAccount> m_cloud;
     std::shared_ptr<CardActions> m_cardActions;
     std::unique_ptr<CalculatorModel> m_calculator;
     std::unique_ptr<AppCatalog> m_appCatalog;

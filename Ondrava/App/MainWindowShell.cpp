@@ -21,6 +21,8 @@
 #include "MeScreenModel.h"
 #include "OpenAIClient.h"
 #include "SyncEngine.h"
+#include "CloudAccount.h"
+#include "CloudSyncAccount.h"
 #include "HomeScreenModel.h"
 #include "LLMError.h"
 #include "MacNavigation.h"
@@ -169,6 +171,10 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
         return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
     };
     env.clearSyncRemoval = [sync] { sync->acknowledgeRemoval(); };
+    CloudAccount *cloud = &container.cloudAccount();
+    env.accountEmail = [cloud]() -> std::optional<QString> {
+        return cloud->email() ? std::optional<QString>(cloud->displayEmailText()) : std::nullopt;
+    };
     env.checkForUpdates = [] { return checkForUpdatesNow([](const QString &text) { Toaster::shared()->show(text); }); };
     env.openLanguageSettings = [] { return openLanguageSettings(); };
     env.openNotificationSettings = [] { return openNotificationSettings(); };
@@ -439,8 +445,7 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
 {
     SyncScreens::Config sync;
     sync.engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(), this);
-    // Nobody can be signed in until the cloud account exists.
-    sync.account = new SignedOutSyncAccount(this);
+    sync.account = new CloudSyncAccount(container.cloudAccount(), this);
     sync.defaults = &appDefaults();
     SyncEngine *family = &container.familyEngine();
     sync.familyOn = [family] { return family->isEnabled(); };

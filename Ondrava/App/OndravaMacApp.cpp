@@ -34,6 +34,7 @@
 #include "AppLinks.h"
 #include "AppRouter.h"
 #include "SyncScreens.h"
+#include "CloudAccount.h"
 #include "AppSettings.h"
 #include "DownloadsWatcher.h"
 #include "DataStore.h"
@@ -256,6 +257,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     };
     m_globalSearch = new GlobalSearchModel(std::move(search), this);
     properties.insert(QStringLiteral("globalSearch"), QVariant::fromValue<QObject *>(m_globalSearch));
+    properties.insert(QStringLiteral("cloudAccount"), QVariant::fromValue<QObject *>(&m_container->cloudAccount()));
     m_engine->setInitialProperties(properties);
     m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
     if (!m_engine->rootObjects().isEmpty())

@@ -51,7 +51,7 @@ QString fill(const QString &pattern, const Template &t)
 
 bool isCloudProvider(const QString &provider)
 {
-    static const auto row = Provider::find(QString::fromUtf16(kCloudProviderId));
+    const auto row = Provider::builtIn(QString::fromUtf16(kCloudProviderId));
     return row && !provider.isEmpty() && (provider == row->name || provider == row->nameEn);
 }
 

@@ -1,5 +1,6 @@
 #include "ProviderCatalog.h"
 
+#include "AppDefaults.h"
 #include "AppLanguage.h"
 
 #include <QRegularExpression>
@@ -53,7 +54,7 @@ QList<Provider> buildCatalog()
     return {
         row("ark_plan", "火山方舟 Agent Plan", "Volcano Ark Agent Plan", kArkHost + QStringLiteral("/api/plan"), "ark-code-latest",
             {arkLatest}, false, SK::arkResponses, kArkKeys, "cn", kArkAliases),
-        row("ondrava_cloud", "岚朵云端", "Velmor Cloud", QStringLiteral("https://cloud.ondrava.app/v1/ai"), "auto",
+        row("ondrava_cloud", "岚朵云端", "Velmor Cloud", QString(), "auto",
             {model("auto", "岚朵云端模型", yes, "Velmor Cloud model")}, false, SK::probe, QString(), "cn",
             {QStringLiteral("云端"), QStringLiteral("账号"), QStringLiteral("登录"), QStringLiteral("cloud"),
              QStringLiteral("account")}),
@@ -156,11 +157,46 @@ std::optional<SearchKind> searchKindFromText(const QString &text)
     return std::nullopt;
 }
 
-const QList<Provider> &Provider::catalog()
+QString cloudModelBase()
+{
+    QString base = appDefaults().string(QStringLiteral("cloud_base_url")).trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/v1/ai");
+}
+
+static const QList<Provider> &builtInRows()
 {
     // A function-local static is initialised once, thread-safely, on first use.
     static const QList<Provider> rows = buildCatalog();
     return rows;
+}
+
+std::optional<Provider> Provider::builtIn(const QString &id)
+{
+    for (const auto &p : builtInRows())
+        if (p.id == id)
+            return p;
+    return std::nullopt;
+}
+
+QList<Provider> Provider::catalog()
+{
+    const QList<Provider> &rows = builtInRows();
+    // The cloud service has no built-in address: it lives under the configured cloud
+    // address, and is not offered while none is set.
+    const QString cloud = cloudModelBase();
+    QList<Provider> out = rows;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i].id != kCloudProviderId)
+            continue;
+        if (cloud.isEmpty())
+            out.removeAt(i);
+        else
+            out[i].baseURL = cloud;
+        break;
+    }
+    return out;
 }
 
 std::optional<Provider> Provider::find(const QString &id)

@@ -42,9 +42,12 @@ struct Provider
 
     bool operator==(const Provider &) const = default;
 
-    // The built-in services, in lookup and picker order; built once, never changed.
-    static const QList<Provider> &catalog();
+    // The built-in services, in lookup and picker order. The cloud service follows the
+    // setting "cloud_base_url" (its address plus "/v1/ai") and is left out while it is unset.
+    static QList<Provider> catalog();
     static std::optional<Provider> find(const QString &id);
+    // The row as built in, whatever the settings say (names and models).
+    static std::optional<Provider> builtIn(const QString &id);
     static std::optional<Provider> matching(const QString &baseURL);
     // The catalogue without the account's own cloud service.
     static QList<Provider> pickable();
@@ -54,6 +57,8 @@ struct Provider
 };
 
 inline constexpr char16_t kCloudProviderId[] = u"ondrava_cloud";
+// The cloud model service's address, empty while no cloud address is set.
+QString cloudModelBase();
 
 // Address rules shared by every request of the model layer.
 QString removingWhitespace(const QString &text);

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 
 #include <memory>
 
@@ -114,7 +115,8 @@ struct AccountDevice
         account.reset();
         CloudAccount::Hooks hooks;
         hooks.clock = [this] { return clock; };
-        hooks.sleep = [](int) -> QCoro::Task<void> { co_return; };
+        // Short real pauses: a link wait polls on, without holding the event loop.
+        hooks.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(10)); };
         hooks.readSecret = [this](QString name) -> QCoro::Task<KeychainRead> {
             KeychainRead read;
             read.status = keyringLocked ? SecretStore::Status::unavailable

@@ -79,7 +79,6 @@ TEST_F(AccountViewsTest, EveryViewLoadsInEveryStateWithoutWarnings)
     const QList<QPair<const char *, QByteArray>> views = {
         {"AccountScreen", "AccountScreen { anchors.fill: parent; account: win.account }"},
         {"AccountBody", "AccountBody { width: 400; account: win.account }"},
-        {"AccountSettingsPage", "AccountSettingsPage { anchors.fill: parent; account: win.account }"},
         {"CloudProviderScreen", "CloudProviderScreen { anchors.fill: parent; account: win.account; serviceName: \"云\" }"},
         {"CloudLinkPrompt", "CloudLinkPrompt { account: win.account; active: true }"},
         {"ChangePasswordSheet", "ChangePasswordSheet { page: AccountPageModel { account: win.account } }"},

@@ -363,6 +363,7 @@ TEST_F(AppSettingsTest, ScanCandidates)
 
     d().setValue("vision_fallback", "no_such_service");
     d().setValue("provider_active", "ondrava_cloud");
+    d().setValue("cloud_base_url", "https://cloud.example.org");
     putKey(keyAccount("ondrava_cloud"), "cloud");
     d().setValue("provider.ondrava_cloud.model", "stored");
     EXPECT_EQ(AppSettings::scanCandidates(), (QList<ScanRoute::Pick>{{"ondrava_cloud", "auto"}}));

@@ -1,6 +1,9 @@
 #include "ProviderCatalog.h"
 #include "ProviderMigration.h"
 
+#include "AppDefaults.h"
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,7 +21,12 @@ struct AddressCase
 
 TEST(ProviderCatalog, HoldsEighteenRowsInOrder)
 {
-    const auto &rows = Provider::catalog();
+    TestEnvironment env;
+    EXPECT_FALSE(Provider::find(QStringLiteral("ondrava_cloud"))) << "offered without a cloud address";
+    EXPECT_EQ(Provider::catalog().size(), 17);
+    appDefaults().setValue(QStringLiteral("cloud_base_url"), QStringLiteral("https://cloud.example.org/"));
+    EXPECT_EQ(Provider::find(QStringLiteral("ondrava_cloud"))->baseURL, u"https://cloud.example.org/v1/ai");
+    const auto rows = Provider::catalog();
     ASSERT_EQ(rows.size(), 18);
     EXPECT_EQ(rows.first().id, u"ark_plan");
     EXPECT_EQ(rows.at(1).id, u"ondrava_cloud");

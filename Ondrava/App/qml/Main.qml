@@ -16,6 +16,7 @@ import Ondrava.ComputerUse
 import Ondrava.Sync
 import Ondrava.Settings
 import Ondrava.Backup
+import Ondrava.Account
 
 ApplicationWindow {
     id: main
@@ -61,6 +62,8 @@ ApplicationWindow {
     property VaultScreens vaultScreens: null
     // Makes the view model of each record screen; absent where the window is loaded without it.
     property QtObject recordScreens: null
+    // The cloud account; without it there is no account page.
+    property QtObject cloudAccount: null
     // Filing's drop target and sheets; absent where the window is loaded without it.
     property QtObject filing: null
     // The data screen's flows; absent where the window is loaded without them.
@@ -234,6 +237,8 @@ ApplicationWindow {
                 }
                 if (main.dataScreen)
                     screens["data"] = dataRoute
+                if (main.cloudAccount)
+                    screens["account"] = accountRoute
                 if (main.connectorScreens) {
                     screens["connectors"] = connectorsRoute
                     screens["dataSources"] = dataSourcesRoute
@@ -586,11 +591,53 @@ ApplicationWindow {
     }
     Component {
         id: providerRoute
-        ProviderScreen {
+        Loader {
             property var route: null
-            services: main.modelServices
-            providerId: route ? route.text : ""
+            readonly property string providerId: route ? route.text : ""
+            sourceComponent: providerId === "ondrava_cloud" && main.cloudAccount ? cloudProviderPage : providerPage
+            Component {
+                id: providerPage
+                ProviderScreen {
+                    services: main.modelServices
+                    providerId: parent ? parent.providerId : ""
+                    cloudNote: main.cloudAccount ? cloudNoteComponent : null
+                }
+            }
         }
+    }
+    // The cloud account: its page, the cloud service's page and the note of its setup fields.
+    Component {
+        id: accountRoute
+        AccountScreen {
+            account: main.cloudAccount
+            syncBlock: main.syncScreens ? accountSyncBlock : null
+            onDismiss: main.navigator.goBack()
+        }
+    }
+    Component {
+        id: accountSyncBlock
+        SyncAccountBlock {
+            services: main.syncScreens
+        }
+    }
+    Component {
+        id: cloudProviderPage
+        CloudProviderScreen {
+            account: main.cloudAccount
+            settings: main.appSettings
+            navigator: main.navigator
+            onDismiss: main.navigator.goBack()
+        }
+    }
+    Component {
+        id: cloudNoteComponent
+        CloudProviderNote {
+            account: main.cloudAccount
+        }
+    }
+    CloudLinkPrompt {
+        account: main.cloudAccount
+        active: main.active && main.cloudAccount !== null
     }
 
     // Files dropped anywhere on the window are filed.

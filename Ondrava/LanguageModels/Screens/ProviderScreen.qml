@@ -10,6 +10,7 @@ DetailScreen {
     property string providerId
     property bool confirmKey: false
     property bool confirmRemove: false
+    property Component cloudNote: null
 
     title: vm.title
     onDismiss: if (services) services.back()
@@ -66,6 +67,7 @@ DetailScreen {
         }
         ProviderSetupFields {
             objectName: "setup-fields"
+            cloudNote: root.cloudNote
             visible: vm.effectiveProvider !== null && vm.effectiveProvider !== undefined
             provider: vm.effectiveProvider || ({})
             hasKey: vm.hasKey

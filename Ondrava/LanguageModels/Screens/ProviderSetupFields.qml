@@ -19,11 +19,22 @@ Column {
     // Keeps room for a row of model choices even while there is none, so that choices found
     // while an address is typed do not push the fields below them away from the pointer.
     property bool reserveChoices: false
+    // What the cloud service shows instead of its key and model (the account's note); the
+    // window hands it in, since these screens sit below the account.
+    property Component cloudNote: null
     signal modelEdited(string value)
     signal keyEdited(string value)
 
     spacing: 14
     width: parent ? parent.width : implicitWidth
+
+    Loader {
+        objectName: "cloud-note"
+        width: root.width
+        active: setup.isCloud && root.cloudNote !== null
+        visible: active
+        sourceComponent: root.cloudNote
+    }
 
     ProviderSetupModel {
         id: setup
