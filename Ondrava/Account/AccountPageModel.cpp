@@ -93,7 +93,7 @@ void AccountPageModel::headerAction(std::function<QCoro::Task<void>(CloudAccount
        std::function<QCoro::Task<void>(CloudAccount *)> action) -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
-            co_await action(account);
+            { auto awaited1 = action(account); co_await awaited1; }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -115,7 +115,7 @@ void AccountPageModel::resolveConflict(bool useAccount)
 {
     headerAction([useAccount](CloudAccount *account) {
         return account->serialized([account, useAccount]() -> QCoro::Task<void> {
-            co_await account->resolveConflict(useAccount);
+            { auto awaited2 = account->resolveConflict(useAccount); co_await awaited2; }
         });
     });
 }
@@ -130,7 +130,7 @@ void AccountPageModel::unlock(const QString &password)
     [](QPointer<AccountPageModel> self, QPointer<CloudAccount> account, QString password) -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
-            co_await account->unlockSync(password);
+            { auto awaited3 = account->unlockSync(password); co_await awaited3; }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -154,7 +154,7 @@ void AccountPageModel::signOut(bool keepData, bool force)
         bool notSent = false;
         bool done = false;
         try {
-            co_await account->signOut(keep, force);
+            { auto awaited4 = account->signOut(keep, force); co_await awaited4; }
             done = true;
         } catch (const CloudAccount::LeaveNotSent &) {
             notSent = true;
@@ -196,7 +196,7 @@ void AccountPageModel::changePassword(const QString &oldPassword, const QString 
        QString newPassword) -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
-            co_await account->changePassword(oldPassword, newPassword);
+            { auto awaited5 = account->changePassword(oldPassword, newPassword); co_await awaited5; }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -230,7 +230,7 @@ void AccountPageModel::deleteAccount(const QString &password)
             std::optional<QString> given;
             if (account->passwordAccount())
                 given = password;
-            co_await account->deleteAccount(given);
+            { auto awaited6 = account->deleteAccount(given); co_await awaited6; }
         } catch (...) {
             failure = std::current_exception();
         }

@@ -9,7 +9,6 @@
 #include "AssetCrypto.h"
 #include "CryptoLabels.h"
 #include "LinkPairing.h"
-#include "SealedKeyBox.h"
 #include "ServiceKeys.h"
 #include "SyncEngine.h"
 #include "SyncKeys.h"
@@ -23,6 +22,9 @@
 #include <QVariantMap>
 
 #include <QCoro/QCoroTimer>
+
+// Every awaited call is made into a named task first: GCC 12 destroys the temporaries of a
+// co_await expression (arguments included) a second time.
 
 namespace {
 
@@ -210,7 +212,7 @@ qint64 CloudAccount::now() const
 
 QCoro::Task<void> CloudAccount::sleep(int ms) const
 {
-    co_await m_hooks.sleep(ms);
+    { auto awaited1 = m_hooks.sleep(ms); co_await awaited1; }
 }
 
 bool CloudAccount::inFamily() const
@@ -341,7 +343,7 @@ void CloudAccount::cancelLink()
             QCoro::Task<QString> reading = self->token();
             const QString token = co_await reading;
             try {
-                co_await client.deleteLink(token, id);
+                { auto awaited2 = client.deleteLink(token, id); co_await awaited2; }
             } catch (...) {
             }
         }(this, m_client, m_linkWait->id);
@@ -364,14 +366,14 @@ QCoro::Task<void> CloudAccount::startSync(bool fresh, bool wait)
     setSyncStartError(QString());
     const auto check = [this, fresh]() -> QCoro::Task<void> { co_await refresh(fresh); };
     if (wait) {
-        co_await serialized(check);
+        { auto awaited3 = serialized(check); co_await awaited3; }
         co_return;
     }
     [](QPointer<CloudAccount> self, std::function<QCoro::Task<void>()> check) -> QCoro::Task<void> {
         if (!self)
             co_return;
         try {
-            co_await self->serialized(check);
+            { auto awaited4 = self->serialized(check); co_await awaited4; }
         } catch (...) {
             if (self && self->m_email)
                 self->setSyncStartError(accountErrorMessage(std::current_exception()));
@@ -386,46 +388,50 @@ QCoro::Task<void> CloudAccount::adoptAndStart(CloudSession session, std::optiona
 {
     adopt(session, wrapKey);
     m_defaults.setValue(kFresh, fresh);
-    co_await startSync(fresh, wait);
+    { auto awaited5 = startSync(fresh, wait); co_await awaited5; }
 }
 
 QCoro::Task<void> CloudAccount::signIn(QString email, QString password, bool wait)
 {
     const QString address = normalizedEmail(email);
-    const CloudKdf kdf = co_await m_client.prelogin(address);
-    const CloudCrypto::Keys keys = co_await CloudCrypto::deriveKeys(password, kdf);
-    const CloudSession session = co_await m_client.login(address, keys.authKey, device());
-    co_await adoptAndStart(session, keys.wrapKey, true, wait);
+    auto awaited6 = m_client.prelogin(address);
+    const CloudKdf kdf = co_await awaited6;
+    auto awaited7 = CloudCrypto::deriveKeys(password, kdf);
+    const CloudCrypto::Keys keys = co_await awaited7;
+    auto awaited8 = m_client.login(address, keys.authKey, device());
+    const CloudSession session = co_await awaited8;
+    { auto awaited9 = adoptAndStart(session, keys.wrapKey, true, wait); co_await awaited9; }
 }
 
 QCoro::Task<void> CloudAccount::signInWithCode(QString email, QString code, bool wait)
 {
-    const CloudSession session = co_await m_client.loginWithCode(normalizedEmail(email), code, device());
-    co_await adoptAndStart(session, std::nullopt, true, wait);
+    auto awaited10 = m_client.loginWithCode(normalizedEmail(email), code, device());
+    const CloudSession session = co_await awaited10;
+    { auto awaited11 = adoptAndStart(session, std::nullopt, true, wait); co_await awaited11; }
 }
 
 QCoro::Task<void> CloudAccount::registerAccount(QString email, QString password, QString code, bool wait)
 {
     const QString address = normalizedEmail(email);
     const QString salt = CloudCrypto::newSalt();
-    const CloudCrypto::Keys keys =
-        co_await CloudCrypto::deriveKeys(password, CloudKdf{salt, CloudCrypto::newOps, CloudCrypto::newMem});
-    const CloudSession session = co_await m_client.setPassword(QStringLiteral("/v1/account/register"), address, code,
-                                                               salt, keys.authKey, device());
-    co_await adoptAndStart(session, keys.wrapKey, true, wait);
+    auto awaited12 = CloudCrypto::deriveKeys(password, CloudKdf{salt, CloudCrypto::newOps, CloudCrypto::newMem});
+    const CloudCrypto::Keys keys = co_await awaited12;
+    auto awaited13 = m_client.setPassword(QStringLiteral("/v1/account/register"), address, code, salt, keys.authKey, device());
+    const CloudSession session = co_await awaited13;
+    { auto awaited14 = adoptAndStart(session, keys.wrapKey, true, wait); co_await awaited14; }
 }
 
 QCoro::Task<void> CloudAccount::resetPassword(QString email, QString password, QString code, bool wait)
 {
     const QString address = normalizedEmail(email);
     const QString salt = CloudCrypto::newSalt();
-    const CloudCrypto::Keys keys =
-        co_await CloudCrypto::deriveKeys(password, CloudKdf{salt, CloudCrypto::newOps, CloudCrypto::newMem});
-    const CloudSession session = co_await m_client.setPassword(QStringLiteral("/v1/account/reset"), address, code,
-                                                               salt, keys.authKey, device());
+    auto awaited15 = CloudCrypto::deriveKeys(password, CloudKdf{salt, CloudCrypto::newOps, CloudCrypto::newMem});
+    const CloudCrypto::Keys keys = co_await awaited15;
+    auto awaited16 = m_client.setPassword(QStringLiteral("/v1/account/reset"), address, code, salt, keys.authKey, device());
+    const CloudSession session = co_await awaited16;
     // A device in a circle offers it to the account; the service dropped the old bundle.
     const bool fresh = !(m_sync && m_sync->keys());
-    co_await adoptAndStart(session, keys.wrapKey, fresh, wait);
+    { auto awaited17 = adoptAndStart(session, keys.wrapKey, fresh, wait); co_await awaited17; }
 }
 
 void CloudAccount::adoptSocial(const CloudSession &session)
@@ -451,7 +457,7 @@ QCoro::Task<void> CloudAccount::signOut(bool keepData, bool force)
     QPointer<CloudAccount> self(this);
     const QString bearer = co_await token();
     try {
-        co_await m_client.logout(bearer);
+        { auto awaited18 = m_client.logout(bearer); co_await awaited18; }
     } catch (...) {
     }
     if (!self)
@@ -471,16 +477,18 @@ QCoro::Task<void> CloudAccount::deleteAccount(std::optional<QString> password)
     QPointer<CloudAccount> self(this);
     const QString bearer = co_await token();
     if (!isPasswordAccount(m_methods)) {
-        co_await m_client.deleteAccount(bearer, std::nullopt);
+        { auto awaited19 = m_client.deleteAccount(bearer, std::nullopt); co_await awaited19; }
     } else {
         if (!password)
             co_return;
-        const CloudKdf kdf = co_await m_client.prelogin(*m_email);
-        const CloudCrypto::Keys keys = co_await CloudCrypto::deriveKeys(*password, kdf);
+        auto awaited20 = m_client.prelogin(*m_email);
+        const CloudKdf kdf = co_await awaited20;
+        auto awaited21 = CloudCrypto::deriveKeys(*password, kdf);
+        const CloudCrypto::Keys keys = co_await awaited21;
         const StoredWrap stored = co_await storedWrapKey();
         if (stored.status == WrapRead::found && stored.key != keys.wrapKey)
             throw CloudError(401, QStringLiteral("bad_credentials"));
-        co_await m_client.deleteAccount(bearer, keys.authKey);
+        { auto awaited22 = m_client.deleteAccount(bearer, keys.authKey); co_await awaited22; }
     }
     if (!self)
         co_return;
@@ -495,9 +503,12 @@ QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newP
         co_return;
     const QString email = *m_email;
     const QString bearer = co_await token();
-    const CloudKdf kdf = co_await m_client.prelogin(email);
-    const CloudCrypto::Keys oldKeys = co_await CloudCrypto::deriveKeys(oldPassword, kdf);
-    const CloudUser user = co_await m_client.account(bearer);
+    auto awaited23 = m_client.prelogin(email);
+    const CloudKdf kdf = co_await awaited23;
+    auto awaited24 = CloudCrypto::deriveKeys(oldPassword, kdf);
+    const CloudCrypto::Keys oldKeys = co_await awaited24;
+    auto awaited25 = m_client.account(bearer);
+    const CloudUser user = co_await awaited25;
     std::optional<QByteArray> plain;
     if (user.bundle) {
         try {
@@ -507,8 +518,8 @@ QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newP
         }
     }
     const QString salt = CloudCrypto::newSalt();
-    const CloudCrypto::Keys newKeys =
-        co_await CloudCrypto::deriveKeys(newPassword, CloudKdf{salt, CloudCrypto::newOps, CloudCrypto::newMem});
+    auto awaited26 = CloudCrypto::deriveKeys(newPassword, CloudKdf{salt, CloudCrypto::newOps, CloudCrypto::newMem});
+    const CloudCrypto::Keys newKeys = co_await awaited26;
     nlohmann::json body = {{"oldAuthKey", oldKeys.authKey.toStdString()},
                            {"salt", salt.toStdString()},
                            {"ops", CloudCrypto::newOps},
@@ -519,11 +530,12 @@ QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newP
         body["bundle"] = CloudCrypto::seal(*plain, newKeys.wrapKey).toStdString();
         SecureBytes::wipe(*plain);
     }
-    const QString newToken = co_await m_client.changePassword(bearer, body);
+    auto awaited27 = m_client.changePassword(bearer, body);
+    const QString newToken = co_await awaited27;
     writeWrap(CloudCrypto::base64Url(newKeys.wrapKey));
     writeToken(newToken);
     setNeedsPassword(false);
-    co_await serialized([this]() -> QCoro::Task<void> { co_await refresh(false); });
+    { auto awaited28 = serialized([this]() -> QCoro::Task<void> { co_await refresh(false); }); co_await awaited28; }
 }
 
 QCoro::Task<std::optional<CloudUsage>> CloudAccount::usage()
@@ -531,7 +543,8 @@ QCoro::Task<std::optional<CloudUsage>> CloudAccount::usage()
     QPointer<CloudAccount> self(this);
     const QString bearer = co_await token();
     try {
-        const CloudUsage result = co_await m_client.usage(bearer);
+        auto awaited29 = m_client.usage(bearer);
+        const CloudUsage result = co_await awaited29;
         co_return result;
     } catch (...) {
         if (self && isUnauthorized(std::current_exception()))
@@ -572,7 +585,7 @@ QCoro::Task<void> CloudAccount::sendPendingRevokes()
             continue;
         }
         const QString bearer = co_await token();
-        co_await m_client.revokeDevice(bearer, entry.left(at), before);
+        { auto awaited30 = m_client.revokeDevice(bearer, entry.left(at), before); co_await awaited30; }
         drop(entry);
     }
 }
@@ -582,14 +595,17 @@ QCoro::Task<void> CloudAccount::unlockSync(QString password)
     if (!m_email)
         co_return;
     const QString email = *m_email;
-    const CloudKdf kdf = co_await m_client.prelogin(email);
-    const CloudCrypto::Keys keys = co_await CloudCrypto::deriveKeys(password, kdf);
-    const CloudSession session = co_await m_client.login(email, keys.authKey, device());
+    auto awaited31 = m_client.prelogin(email);
+    const CloudKdf kdf = co_await awaited31;
+    auto awaited32 = CloudCrypto::deriveKeys(password, kdf);
+    const CloudCrypto::Keys keys = co_await awaited32;
+    auto awaited33 = m_client.login(email, keys.authKey, device());
+    const CloudSession session = co_await awaited33;
     writeToken(session.token);
     writeWrap(CloudCrypto::base64Url(keys.wrapKey));
     setNeedsPassword(false);
     m_defaults.setValue(kFresh, true);
-    co_await serialized([this]() -> QCoro::Task<void> { co_await refresh(true); });
+    { auto awaited34 = serialized([this]() -> QCoro::Task<void> { co_await refresh(true); }); co_await awaited34; }
 }
 
 QCoro::Task<void> CloudAccount::resolveConflict(bool useAccount)
@@ -602,7 +618,8 @@ QCoro::Task<void> CloudAccount::resolveConflict(bool useAccount)
             co_return;
     }
     const QString bearer = co_await token();
-    const CloudUser user = co_await m_client.account(bearer);
+    auto awaited35 = m_client.account(bearer);
+    const CloudUser user = co_await awaited35;
     QByteArray localSecret;
     const bool hasLocal = localSecretFingerprint(&localSecret).has_value();
     if (password) {
@@ -610,11 +627,11 @@ QCoro::Task<void> CloudAccount::resolveConflict(bool useAccount)
             if (inFamily() || !user.bundle)
                 co_return;
             const QByteArray secret = CloudCrypto::keyFromBundle(CloudCrypto::open(*user.bundle, wrap.key));
-            co_await joinSecret(secret);
+            { auto awaited36 = joinSecret(secret); co_await awaited36; }
             agree(keyFingerprint(secret), user.bundleRev);
             setConflict(false);
         } else if (hasLocal) {
-            co_await publishSealedKey(user.bundleRev, localSecret, wrap.key);
+            { auto awaited37 = publishSealedKey(user.bundleRev, localSecret, wrap.key); co_await awaited37; }
             setConflict(false);
         }
         co_return;
@@ -623,9 +640,9 @@ QCoro::Task<void> CloudAccount::resolveConflict(bool useAccount)
         if (inFamily() || !user.bundle)
             co_return;
         if (const auto fp = CloudCrypto::bundleFingerprint(*user.bundle))
-            co_await requestLink(*fp);
+            { auto awaited38 = requestLink(*fp); co_await awaited38; }
     } else if (hasLocal) {
-        co_await publishFingerprint(user.bundleRev, localSecret);
+        { auto awaited39 = publishFingerprint(user.bundleRev, localSecret); co_await awaited39; }
         setConflict(false);
     }
 }
@@ -634,7 +651,7 @@ QCoro::Task<void> CloudAccount::resolveConflict(bool useAccount)
 
 QCoro::Task<void> CloudAccount::serialized(std::function<QCoro::Task<void>()> check)
 {
-    co_await m_running.run<void>(std::move(check));
+    { auto awaited40 = m_running.run<void>(std::move(check)); co_await awaited40; }
 }
 
 QCoro::Task<void> CloudAccount::refresh(bool fresh)
@@ -656,7 +673,7 @@ QCoro::Task<void> CloudAccount::refresh(bool fresh)
     const QString bearer = co_await token();
     CloudUser user;
     try {
-        user = co_await m_client.account(bearer);
+        { auto awaited41 = m_client.account(bearer); user = co_await awaited41; }
     } catch (...) {
         if (self && isUnauthorized(std::current_exception()))
             self->clear(true);
@@ -674,9 +691,9 @@ QCoro::Task<void> CloudAccount::refresh(bool fresh)
     }
     setKeyProblem(QString());
     if (wrap.status == WrapRead::found)
-        co_await reconcileSealed(mayCreate, user.bundle, user.bundleRev, wrap.key, true);
+        { auto awaited42 = reconcileSealed(mayCreate, user.bundle, user.bundleRev, wrap.key, true); co_await awaited42; }
     else
-        co_await reconcileFingerprint(mayCreate, user.bundle, user.bundleRev, true);
+        { auto awaited43 = reconcileFingerprint(mayCreate, user.bundle, user.bundleRev, true); co_await awaited43; }
     if (self && !m_familyBlock && !m_linkWait && !m_pendingJoin)
         m_defaults.remove(kFresh);
 }
@@ -686,7 +703,7 @@ QCoro::Task<void> CloudAccount::resume()
     if (!m_email)
         co_return;
     try {
-        co_await serialized([this]() -> QCoro::Task<void> { co_await refresh(false); });
+        { auto awaited44 = serialized([this]() -> QCoro::Task<void> { co_await refresh(false); }); co_await awaited44; }
     } catch (...) {
     }
 }
@@ -696,7 +713,7 @@ QCoro::Task<void> CloudAccount::retrySyncStart()
     if (!m_email)
         co_return;
     setSyncStartError(QString());
-    co_await serialized([this]() -> QCoro::Task<void> { co_await refresh(false); });
+    { auto awaited45 = serialized([this]() -> QCoro::Task<void> { co_await refresh(false); }); co_await awaited45; }
 }
 
 QCoro::Task<void> CloudAccount::rebuildCircle()
@@ -704,20 +721,20 @@ QCoro::Task<void> CloudAccount::rebuildCircle()
     if (!m_sync)
         co_return;
     const auto keys = SyncKeys::fromSecret(randomBytes(32));
-    co_await m_sync->enable(keys, false);
+    { auto awaited46 = m_sync->enable(keys, false); co_await awaited46; }
     if (!m_email)
         co_return;
     setSyncStartError(QString());
-    co_await serialized([this]() -> QCoro::Task<void> { co_await refresh(false); });
+    { auto awaited47 = serialized([this]() -> QCoro::Task<void> { co_await refresh(false); }); co_await awaited47; }
 }
 
 QCoro::Task<void> CloudAccount::leaveFamilyAndJoin()
 {
     setFamilyBlock(false);
     if (m_conflict)
-        co_await serialized([this]() -> QCoro::Task<void> { co_await resolveConflict(true); });
+        { auto awaited48 = serialized([this]() -> QCoro::Task<void> { co_await resolveConflict(true); }); co_await awaited48; }
     else
-        co_await serialized([this]() -> QCoro::Task<void> { co_await refresh(false); });
+        { auto awaited49 = serialized([this]() -> QCoro::Task<void> { co_await refresh(false); }); co_await awaited49; }
 }
 
 // ---------------------------------------------------------------- the bundle
@@ -731,7 +748,8 @@ void CloudAccount::agree(const QString &fingerprint, qint64 rev)
 QCoro::Task<void> CloudAccount::publishFingerprint(qint64 expectedRev, QByteArray key)
 {
     const QString bearer = co_await token();
-    const qint64 rev = co_await m_client.putBundle(bearer, CloudCrypto::fingerprintBundle(key), expectedRev);
+    auto awaited50 = m_client.putBundle(bearer, CloudCrypto::fingerprintBundle(key), expectedRev);
+    const qint64 rev = co_await awaited50;
     agree(keyFingerprint(key), rev);
 }
 
@@ -741,7 +759,8 @@ QCoro::Task<void> CloudAccount::publishSealedKey(qint64 expectedRev, QByteArray 
     const QString sealed = CloudCrypto::seal(document, wrapKey);
     SecureBytes::wipe(document);
     const QString bearer = co_await token();
-    const qint64 rev = co_await m_client.putBundle(bearer, sealed, expectedRev);
+    auto awaited51 = m_client.putBundle(bearer, sealed, expectedRev);
+    const qint64 rev = co_await awaited51;
     agree(keyFingerprint(key), rev);
 }
 
@@ -751,7 +770,7 @@ QCoro::Task<void> CloudAccount::joinSecret(QByteArray secret)
     if (!keys || !m_sync)
         throw CloudCrypto::BadBundle();
     setFamilyBlock(false);
-    co_await m_sync->join(*keys, true);
+    { auto awaited52 = m_sync->join(*keys, true); co_await awaited52; }
 }
 
 QCoro::Task<void> CloudAccount::startCircle(bool sealed, qint64 bundleRev, QByteArray wrapKey)
@@ -759,7 +778,7 @@ QCoro::Task<void> CloudAccount::startCircle(bool sealed, qint64 bundleRev, QByte
     if (!m_sync)
         co_return;
     const auto keys = SyncKeys::fromSecret(randomBytes(32));
-    co_await m_sync->enable(keys, true);
+    { auto awaited53 = m_sync->enable(keys, true); co_await awaited53; }
     if (!m_sync)
         co_return;
     m_sync->startPathMonitor();
@@ -767,9 +786,9 @@ QCoro::Task<void> CloudAccount::startCircle(bool sealed, qint64 bundleRev, QByte
     if (!current)
         co_return;
     if (sealed)
-        co_await publishSealedKey(bundleRev, current->secret, wrapKey);
+        { auto awaited54 = publishSealedKey(bundleRev, current->secret, wrapKey); co_await awaited54; }
     else
-        co_await publishFingerprint(bundleRev, current->secret);
+        { auto awaited55 = publishFingerprint(bundleRev, current->secret); co_await awaited55; }
 }
 
 QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QString> bundle, qint64 bundleRev,
@@ -801,10 +820,10 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
         case BundleDecision::Action::requestLink:
             break;
         case BundleDecision::Action::publish:
-            co_await publishSealedKey(bundleRev, local, wrapKey);
+            { auto awaited56 = publishSealedKey(bundleRev, local, wrapKey); co_await awaited56; }
             break;
         case BundleDecision::Action::create:
-            co_await startCircle(true, bundleRev, wrapKey);
+            { auto awaited57 = startCircle(true, bundleRev, wrapKey); co_await awaited57; }
             break;
         case BundleDecision::Action::agree:
             agree(*in.remote, bundleRev);
@@ -818,7 +837,7 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
             setFamilyBlock(true);
             break;
         case BundleDecision::Action::join:
-            co_await joinSecret(*remote);
+            { auto awaited58 = joinSecret(*remote); co_await awaited58; }
             agree(*in.remote, bundleRev);
             break;
         }
@@ -827,7 +846,7 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
     }
     // The account changed meanwhile: decide once more on what it holds now.
     if (current && retry)
-        co_await reconcileSealed(mayCreate, current->bundle, current->bundleRev, wrapKey, false);
+        { auto awaited59 = reconcileSealed(mayCreate, current->bundle, current->bundleRev, wrapKey, false); co_await awaited59; }
 }
 
 QCoro::Task<void> CloudAccount::reconcileFingerprint(bool mayCreate, std::optional<QString> bundle, qint64 bundleRev,
@@ -848,10 +867,10 @@ QCoro::Task<void> CloudAccount::reconcileFingerprint(bool mayCreate, std::option
         case BundleDecision::Action::join:
             break;
         case BundleDecision::Action::publish:
-            co_await publishFingerprint(bundleRev, local);
+            { auto awaited60 = publishFingerprint(bundleRev, local); co_await awaited60; }
             break;
         case BundleDecision::Action::create:
-            co_await startCircle(false, bundleRev, {});
+            { auto awaited61 = startCircle(false, bundleRev, {}); co_await awaited61; }
             break;
         case BundleDecision::Action::agree:
             agree(*in.remote, bundleRev);
@@ -867,7 +886,7 @@ QCoro::Task<void> CloudAccount::reconcileFingerprint(bool mayCreate, std::option
             break;
         case BundleDecision::Action::requestLink:
             setFamilyBlock(false);
-            co_await requestLink(*in.remote);
+            { auto awaited62 = requestLink(*in.remote); co_await awaited62; }
             break;
         }
     } catch (const CloudConflict &conflict) {
@@ -875,7 +894,7 @@ QCoro::Task<void> CloudAccount::reconcileFingerprint(bool mayCreate, std::option
     }
     // The account changed meanwhile: decide once more on what it holds now.
     if (current && retry)
-        co_await reconcileFingerprint(mayCreate, current->bundle, current->bundleRev, false);
+        { auto awaited63 = reconcileFingerprint(mayCreate, current->bundle, current->bundleRev, false); co_await awaited63; }
 }
 
 // ---------------------------------------------------------------- device links
@@ -889,7 +908,8 @@ QCoro::Task<void> CloudAccount::requestLink(QString fingerprint)
     if (name.isEmpty())
         name = SyncEngine::systemDeviceInfo().name;
     const QString bearer = co_await token();
-    const CloudLinkCreated created = co_await m_client.createLink(bearer, CloudCrypto::base64Url(pair.publicKey), name);
+    auto awaited64 = m_client.createLink(bearer, CloudCrypto::base64Url(pair.publicKey), name);
+    const CloudLinkCreated created = co_await awaited64;
     const auto channel = dataFromHex(created.id);
     if (!channel || channel->isEmpty())
         co_return;
@@ -921,7 +941,7 @@ QCoro::Task<void> CloudAccount::pollLink(quint64 generation, QString id, LinkOff
             const QString bearer = co_await token();
             if (cancelled())
                 co_return;
-            sealed = co_await m_client.pollLink(bearer, id);
+            { auto awaited65 = m_client.pollLink(bearer, id); sealed = co_await awaited65; }
         } catch (const CloudError &error) {
             if (error.status == 404) {
                 fail();
@@ -946,7 +966,7 @@ QCoro::Task<void> CloudAccount::pollLink(quint64 generation, QString id, LinkOff
             setLinkWait(std::nullopt);
             m_linkOffer.reset();
             try {
-                co_await serialized([this]() -> QCoro::Task<void> { co_await refresh(true); });
+                { auto awaited66 = serialized([this]() -> QCoro::Task<void> { co_await refresh(true); }); co_await awaited66; }
             } catch (...) {
             }
             co_return;
@@ -975,20 +995,21 @@ QCoro::Task<void> CloudAccount::confirmLink(bool same)
         setLinkFailed(true);
         co_return;
     }
-    co_await finishLink(secret, keyFingerprint(secret));
+    { auto awaited67 = finishLink(secret, keyFingerprint(secret)); co_await awaited67; }
 }
 
 QCoro::Task<void> CloudAccount::finishLink(QByteArray secret, QString fingerprint)
 {
     QPointer<CloudAccount> self(this);
-    co_await joinSecret(secret);
+    { auto awaited68 = joinSecret(secret); co_await awaited68; }
     if (!self)
         co_return;
     const qint64 keptRev = m_defaults.integer(kRev);
     qint64 rev = keptRev;
     try {
         const QString bearer = co_await token();
-        const CloudUser user = co_await m_client.account(bearer);
+        auto awaited69 = m_client.account(bearer);
+        const CloudUser user = co_await awaited69;
         rev = user.bundleRev;
     } catch (...) {
     }
@@ -1005,7 +1026,7 @@ QCoro::Task<void> CloudAccount::retryLink()
 {
     setLinkFailed(false);
     m_defaults.setValue(kFresh, true);
-    co_await serialized([this]() -> QCoro::Task<void> { co_await refresh(true); });
+    { auto awaited70 = serialized([this]() -> QCoro::Task<void> { co_await refresh(true); }); co_await awaited70; }
 }
 
 QCoro::Task<void> CloudAccount::refreshLinkAsks()
@@ -1019,7 +1040,8 @@ QCoro::Task<void> CloudAccount::refreshLinkAsks()
     QPointer<CloudAccount> self(this);
     try {
         const QString bearer = co_await token();
-        const QList<CloudLinkAsk> asks = co_await m_client.listLinks(bearer);
+        auto awaited71 = m_client.listLinks(bearer);
+        const QList<CloudLinkAsk> asks = co_await awaited71;
         if (self)
             self->setLinkAsks(asks);
     } catch (...) {
@@ -1042,7 +1064,7 @@ QCoro::Task<void> CloudAccount::allowLink(CloudLinkAsk ask)
     const QByteArray answer = LinkPairing::sealAnswer(keys->secret, LinkRequest{*channel, *epk, ask.name, {}});
     QPointer<CloudAccount> self(this);
     const QString bearer = co_await token();
-    co_await m_client.answerLink(bearer, ask.id, CloudCrypto::base64Url(answer));
+    { auto awaited72 = m_client.answerLink(bearer, ask.id, CloudCrypto::base64Url(answer)); co_await awaited72; }
     if (!self)
         co_return;
     QList<CloudLinkAsk> rest = m_linkAsks;
@@ -1074,7 +1096,7 @@ QCoro::Task<void> CloudAccount::denyLink(CloudLinkAsk ask)
     setLinkAsks(rest);
     try {
         const QString bearer = co_await token();
-        co_await m_client.deleteLink(bearer, ask.id);
+        { auto awaited73 = m_client.deleteLink(bearer, ask.id); co_await awaited73; }
     } catch (...) {
     }
 }

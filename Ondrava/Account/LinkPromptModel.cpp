@@ -108,7 +108,7 @@ void LinkPromptModel::allow()
             }
             [](QPointer<CloudAccount> account, CloudLinkAsk ask, QString name) -> QCoro::Task<void> {
                 try {
-                    co_await account->allowLink(ask);
+                    { auto awaited1 = account->allowLink(ask); co_await awaited1; }
                     Toaster::shared()->show(tr("已允许『%1』加入").arg(name));
                 } catch (...) {
                     Toaster::shared()->show(accountErrorMessage(std::current_exception()));

@@ -155,7 +155,7 @@ void SignInFlow::lookUp()
         std::optional<CloudLookup> found;
         std::exception_ptr failure;
         try {
-            found = co_await client.lookup(email);
+            { auto awaited1 = client.lookup(email); found = co_await awaited1; }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -187,7 +187,7 @@ void SignInFlow::sendCode()
     [](QPointer<SignInFlow> self, CloudClient client, QString email, QString purpose) -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
-            co_await client.sendCode(email, purpose);
+            { auto awaited2 = client.sendCode(email, purpose); co_await awaited2; }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -219,13 +219,13 @@ void SignInFlow::submit()
         std::exception_ptr failure;
         try {
             if (step == QLatin1String("password"))
-                co_await account->signIn(email, password, false);
+                { auto awaited3 = account->signIn(email, password, false); co_await awaited3; }
             else if (purpose == QLatin1String("register"))
-                co_await account->registerAccount(email, password, code, false);
+                { auto awaited4 = account->registerAccount(email, password, code, false); co_await awaited4; }
             else if (purpose == QLatin1String("reset"))
-                co_await account->resetPassword(email, password, code, false);
+                { auto awaited5 = account->resetPassword(email, password, code, false); co_await awaited5; }
             else
-                co_await account->signInWithCode(email, code, false);
+                { auto awaited6 = account->signInWithCode(email, code, false); co_await awaited6; }
         } catch (...) {
             failure = std::current_exception();
         }

@@ -70,7 +70,7 @@ void SocialSignIn::run(bool apple)
                                          {"nonce", result.nonce.toStdString()},
                                          {"authCode", optional(result.authCode)},
                                          {"device", account->sync() ? account->sync()->device().toStdString() : ""}};
-            session = co_await account->client().oauth(body);
+            { auto awaited1 = account->client().oauth(body); session = co_await awaited1; }
         } catch (...) {
             failure = std::current_exception();
         }

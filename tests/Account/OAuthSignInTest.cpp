@@ -1,6 +1,8 @@
 // Apple and Google sign-in with the browser played by the test.
 #include "AccountFixture.h"
 
+#include "AssetCrypto.h"
+
 #include "CloudCrypto.h"
 #include "Eventually.h"
 #include "FakeLLMServer.h"

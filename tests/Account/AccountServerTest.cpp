@@ -1,0 +1,280 @@
+// Two devices of one account against the project's own server on 127.0.0.1: the account
+// service and the relay in one process, e-mail codes read from its mail folder, Google ID
+// tokens signed by a key the test serves as the provider's.
+#include "AccountFixture.h"
+
+#include "CloudCrypto.h"
+#include "CloudServer.h"
+#include "Eventually.h"
+#include "RelayServer.h"
+#include "TestEnvironment.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QUuid>
+
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using json = nlohmann::json;
+
+std::string b64(const QByteArray &bytes)
+{
+    return CloudCrypto::base64Url(bytes).toStdString();
+}
+
+// The identity provider's signing key: its public half as a JWK, RS256 signatures.
+class ProviderKey
+{
+public:
+    json jwk() const
+    {
+        return json{{"kty", "RSA"}, {"kid", "k1"}, {"alg", "RS256"}, {"use", "sig"},
+                    {"n", b64(param(OSSL_PKEY_PARAM_RSA_N))}, {"e", b64(param(OSSL_PKEY_PARAM_RSA_E))}};
+    }
+    std::string sign(const json &claims) const
+    {
+        const json header{{"alg", "RS256"}, {"kid", "k1"}, {"typ", "JWT"}};
+        const std::string part = b64(QByteArray::fromStdString(header.dump())) + '.' + b64(QByteArray::fromStdString(claims.dump()));
+        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+        size_t length = 0;
+        EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, key.get());
+        EVP_DigestSign(ctx, nullptr, &length, reinterpret_cast<const unsigned char *>(part.data()), part.size());
+        QByteArray signature(qsizetype(length), '\0');
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &length,
+                       reinterpret_cast<const unsigned char *>(part.data()), part.size());
+        EVP_MD_CTX_free(ctx);
+        signature.resize(qsizetype(length));
+        return part + '.' + b64(signature);
+    }
+
+private:
+    QByteArray param(const char *name) const
+    {
+        BIGNUM *value = nullptr;
+        EVP_PKEY_get_bn_param(key.get(), name, &value);
+        QByteArray out(BN_num_bytes(value), '\0');
+        BN_bn2bin(value, reinterpret_cast<unsigned char *>(out.data()));
+        BN_free(value);
+        return out;
+    }
+    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> key{EVP_RSA_gen(2048), EVP_PKEY_free};
+};
+
+class AccountServerTest : public OndravaTest
+{
+protected:
+    QTemporaryDir dir;
+    ProviderKey providerKey;
+    QHttpServer keyServer;
+    QTcpServer keyListener;
+    std::unique_ptr<RelayServer> relay;
+    std::unique_ptr<CloudServer> cloud;
+    QNetworkAccessManager network;
+    qint64 clock = QDateTime::currentMSecsSinceEpoch();
+
+    void SetUp() override
+    {
+        keyServer.route(QStringLiteral("/keys"), [this] {
+            return QHttpServerResponse("application/json",
+                                       QByteArray::fromStdString(json{{"keys", json::array({providerKey.jwk()})}}.dump()));
+        });
+        ASSERT_TRUE(keyListener.listen(QHostAddress::LocalHost, 0));
+        keyServer.bind(&keyListener);
+        RelayServer::Options relayOptions;
+        const QString shared = qEnvironmentVariable("ONDRAVA_RELAY_TEST_DATABASE");
+        relayOptions.database = shared.isEmpty() ? dir.filePath(QStringLiteral("relay.sqlite")) : shared;
+        relayOptions.port = 0;
+        CloudServer::Options cloudOptions;
+        // Its own file: one SQLite file shared by the relay's and the account's connections in
+        // one process answered "database is locked" while a sync pass and a bundle write met.
+        cloudOptions.database = shared.isEmpty() ? dir.filePath(QStringLiteral("cloud.sqlite")) : shared;
+        cloudOptions.mail.folder = dir.filePath(QStringLiteral("mail"));
+        cloudOptions.clock = [this] { return clock; };
+        cloudOptions.providers = {{QStringLiteral("google"),
+                                   QUrl(QStringLiteral("http://127.0.0.1:%1/keys").arg(keyListener.serverPort())),
+                                   {QStringLiteral("https://accounts.google.com")},
+                                   {QStringLiteral("google-client")}}};
+        relay = std::make_unique<RelayServer>(relayOptions);
+        cloud = std::make_unique<CloudServer>(cloudOptions);
+        relay->setCloud(cloud.get());
+        QString error;
+        ASSERT_TRUE(cloud->start(&error)) << error.toStdString();
+        ASSERT_TRUE(relay->start(&error)) << error.toStdString();
+    }
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(relay->port()); }
+
+    std::unique_ptr<AccountDevice> device()
+    {
+        auto d = std::make_unique<AccountDevice>(base(), &network, base() + QLatin1Char('/'));
+        d->clock = clock;
+        return d;
+    }
+
+    static QString freshEmail()
+    {
+        return QStringLiteral("u.") + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral("@example.org");
+    }
+
+    QString mailedCode(const QString &email) const
+    {
+        QString code;
+        for (const QFileInfo &info : QDir(dir.filePath(QStringLiteral("mail"))).entryInfoList({"*.eml"}, QDir::Files, QDir::Name)) {
+            QFile file(info.filePath());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            if (!text.contains(QStringLiteral("\r\nTo: ") + email + QStringLiteral("\r\n")))
+                continue;
+            const auto match = QRegularExpression(QStringLiteral("\\b([0-9]{6})\\b")).match(text.section(QStringLiteral("\r\n\r\n"), 1));
+            if (match.hasMatch())
+                code = match.captured(1);
+        }
+        return code;
+    }
+
+    // What the provider step hands the service for this Google subject.
+    json googleExchange(const std::string &subject, const std::string &device) const
+    {
+        const std::string raw = "raw-nonce-" + subject + "-0123456789012345678901234";
+        const std::string hashed =
+            QCryptographicHash::hash(QByteArray::fromStdString(raw), QCryptographicHash::Sha256).toHex().toStdString();
+        const json claims{{"iss", "https://accounts.google.com"}, {"aud", "google-client"}, {"sub", subject},
+                          {"iat", clock / 1000}, {"exp", clock / 1000 + 3600}, {"nonce", hashed}};
+        return json{{"provider", "google"}, {"idToken", providerKey.sign(claims)}, {"state", nullptr},
+                    {"nonce", raw}, {"authCode", nullptr}, {"device", device}};
+    }
+};
+
+} // namespace
+
+TEST_F(AccountServerTest, RegisteringOnOneDeviceAndSigningInOnAnotherMakesOneCircle)
+{
+    const QString email = freshEmail();
+    auto first = device();
+    auto second = device();
+    QCoro::waitFor(first->account->client().sendCode(email, QStringLiteral("register")));
+    const QString code = mailedCode(email);
+    ASSERT_EQ(code.size(), 6);
+    first->records.note(QStringLiteral("n1"), QStringLiteral("from the first"));
+    ASSERT_FALSE(failureOf(first->account->registerAccount(email.toUpper() + QStringLiteral(" "), QStringLiteral("long password"), code, true)));
+    ASSERT_TRUE(first->engine->keys());
+    EXPECT_TRUE(first->engine->isEnabled());
+    EXPECT_EQ(first->defaults.string("cloud.last"), CloudCrypto::fingerprint(first->engine->keys()->secret));
+
+    // The password's Argon2id (ops 3, 64 MiB) runs off the GUI thread: a 4 ms timer keeps
+    // ticking through the whole sign-in.
+    QElapsedTimer watch;
+    qint64 last = 0, worstGap = 0;
+    QTimer ticker;
+    ticker.setInterval(4);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        worstGap = std::max(worstGap, watch.elapsed() - last);
+        last = watch.elapsed();
+    });
+    watch.start();
+    ticker.start();
+    ASSERT_FALSE(failureOf(second->account->signIn(email, QStringLiteral("long password"), true)));
+    ticker.stop();
+    const qint64 signInMs = watch.elapsed();
+    QElapsedTimer derivation;
+    derivation.start();
+    CloudCrypto::keys(QStringLiteral("long password"), CloudKdf{CloudCrypto::newSalt(), 3, 67108864});
+    RecordProperty("derivation_ms", int(derivation.elapsed()));
+    RecordProperty("sign_in_ms", int(signInMs));
+    RecordProperty("worst_gui_gap_ms", int(worstGap));
+    std::printf("password sign-in %lld ms, Argon2id %lld ms, worst GUI gap %lld ms\n", signInMs,
+                derivation.elapsed(), worstGap);
+    EXPECT_LT(worstGap, signInMs / 2) << "the GUI thread waited on the derivation";
+    ASSERT_TRUE(second->engine->keys());
+    EXPECT_EQ(second->engine->keys()->secret, first->engine->keys()->secret);
+    EXPECT_FALSE(second->account->conflict());
+    QCoro::waitFor(first->engine->syncNow());
+    QCoro::waitFor(second->engine->syncNow());
+    EXPECT_TRUE(second->records.hasNote(QStringLiteral("n1")));
+
+    // The usage of the cloud model service is read with the session token.
+    const auto usage = QCoro::waitFor(second->account->usage());
+    EXPECT_TRUE(usage.has_value());
+
+    // A password change elsewhere ends this session: the next check signs out as expired.
+    ASSERT_FALSE(failureOf(first->account->changePassword(QStringLiteral("long password"), QStringLiteral("new password 2"))));
+    EXPECT_TRUE(failureOf(second->account->refresh(false)));
+    EXPECT_FALSE(second->account->signedIn());
+    EXPECT_TRUE(second->account->expired());
+    // The secret is unchanged and opens under the new password.
+    ASSERT_FALSE(failureOf(second->account->signIn(email, QStringLiteral("new password 2"), true)));
+    EXPECT_EQ(second->engine->keys()->secret, first->engine->keys()->secret);
+    EXPECT_TRUE(second->account->keyProblem().isEmpty());
+}
+
+TEST_F(AccountServerTest, APasswordlessAccountBringsInItsSecondDeviceWithBothCodesCompared)
+{
+    auto first = device();
+    auto second = device();
+    const CloudSession one = QCoro::waitFor(first->account->client().oauth(googleExchange("sub-1", "aaaa0001")));
+    first->account->adoptSocial(one);
+    ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
+    EXPECT_EQ(first->account->methods(), QStringList{"google"});
+
+    const CloudSession two = QCoro::waitFor(second->account->client().oauth(googleExchange("sub-1", "aaaa0002")));
+    second->account->adoptSocial(two);
+    ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
+    const QString sas = second->account->linkSas();
+
+    QCoro::waitFor(first->account->refreshLinkAsks());
+    ASSERT_EQ(first->account->linkAsks().size(), 1);
+    const CloudLinkAsk ask = first->account->linkAsks().first();
+    EXPECT_EQ(CloudAccount::comparisonCode(ask.epk), sas);
+    ASSERT_FALSE(failureOf(first->account->allowLink(ask)));
+    EXPECT_TRUE(first->account->linkAsks().isEmpty());
+    const QString notice = first->account->allowedNotice();
+    ASSERT_FALSE(notice.isEmpty());
+
+    // The new device shows the same second code and joins only once the person says so.
+    ASSERT_EVENTUALLY(!second->account->linkConfirmCode().isEmpty(), 10000);
+    EXPECT_TRUE(notice.contains(second->account->linkConfirmCode()));
+    EXPECT_FALSE(second->engine->keys());
+    QCoro::waitFor(second->account->confirmLink(true));
+    ASSERT_TRUE(second->engine->keys());
+    EXPECT_EQ(second->engine->keys()->secret, first->engine->keys()->secret);
+    EXPECT_FALSE(second->defaults.contains("cloud.fresh"));
+    EXPECT_EQ(second->defaults.string("cloud.last"), CloudCrypto::fingerprint(first->engine->keys()->secret));
+}
+
+TEST_F(AccountServerTest, CodesThatDifferDropTheSecretAndARequestWithABadKeyIsNotAnswered)
+{
+    auto first = device();
+    auto second = device();
+    first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-2", "bbbb0001"))));
+    ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
+    second->account->adoptSocial(QCoro::waitFor(second->account->client().oauth(googleExchange("sub-2", "bbbb0002"))));
+    ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
+    QCoro::waitFor(first->account->refreshLinkAsks());
+    ASSERT_EQ(first->account->linkAsks().size(), 1);
+
+    CloudLinkAsk forged = first->account->linkAsks().first();
+    forged.epk = CloudCrypto::base64Url(QByteArray(31, 'x'));
+    EXPECT_EQ(CloudAccount::comparisonCode(forged.epk), "----");
+    EXPECT_TRUE(failureOf(first->account->allowLink(forged)));
+
+    ASSERT_FALSE(failureOf(first->account->allowLink(first->account->linkAsks().first())));
+    ASSERT_EVENTUALLY(!second->account->linkConfirmCode().isEmpty(), 10000);
+    QCoro::waitFor(second->account->confirmLink(false));
+    EXPECT_FALSE(second->engine->keys());
+    EXPECT_TRUE(second->account->linkFailed());
+    EXPECT_TRUE(second->account->linkConfirmCode().isEmpty());
+}
