@@ -6,6 +6,9 @@
 #include "CloudCrypto.h"
 #include "CloudServer.h"
 #include "Eventually.h"
+#include "LinkPromptModel.h"
+#include "OwnerAuthenticator.h"
+#include "Toaster.h"
 #include "RelayServer.h"
 #include "TestEnvironment.h"
 
@@ -71,6 +74,22 @@ private:
         return out;
     }
     std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> key{EVP_RSA_gen(2048), EVP_PKEY_free};
+};
+
+// Answers the owner check as the test says.
+class StandInOwner : public OwnerAuthenticator
+{
+public:
+    bool available = true;
+    bool answer = true;
+    int asked = 0;
+    bool isAvailable() const override { return available; }
+    QString errorString() const override { return available ? QString() : QStringLiteral("没有身份验证服务"); }
+    void authenticateOwner(const QString &, QObject *context, Done done) override
+    {
+        ++asked;
+        QTimer::singleShot(0, context, [this, done] { done(answer); });
+    }
 };
 
 class AccountServerTest : public OndravaTest
@@ -277,4 +296,45 @@ TEST_F(AccountServerTest, CodesThatDifferDropTheSecretAndARequestWithABadKeyIsNo
     EXPECT_FALSE(second->engine->keys());
     EXPECT_TRUE(second->account->linkFailed());
     EXPECT_TRUE(second->account->linkConfirmCode().isEmpty());
+}
+
+TEST_F(AccountServerTest, ThePromptAsksTheOwnerBeforeAllowingAndOffersOnlyDeclineWithoutAnOwnerCheck)
+{
+    auto owner = std::make_shared<StandInOwner>();
+    OwnerAuthenticator::setShared(owner);
+    auto first = device();
+    auto second = device();
+    first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-3", "cccc0001"))));
+    ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
+    second->account->adoptSocial(QCoro::waitFor(second->account->client().oauth(googleExchange("sub-3", "cccc0002"))));
+    ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
+
+    LinkPromptModel prompt;
+    prompt.setAccount(first->account.get());
+    prompt.setActive(true);
+    ASSERT_EVENTUALLY(prompt.showing(), 10000);
+    EXPECT_TRUE(prompt.message().contains(second->account->linkSas()));
+    EXPECT_TRUE(prompt.canAllow());
+
+    // A refused owner check sends nothing and keeps the request.
+    owner->answer = false;
+    prompt.allow();
+    ASSERT_EVENTUALLY(owner->asked == 1);
+    QTest::qWait(50);
+    EXPECT_TRUE(prompt.showing());
+    EXPECT_TRUE(first->account->allowedNotice().isEmpty());
+
+    // Where nobody can check the owner, only declining is offered, and it is said why.
+    owner->available = false;
+    EXPECT_FALSE(prompt.canAllow());
+    EXPECT_TRUE(prompt.message().contains(QStringLiteral("没有身份验证服务")));
+    owner->available = true;
+
+    owner->answer = true;
+    prompt.allow();
+    ASSERT_EVENTUALLY(!first->account->allowedNotice().isEmpty(), 10000);
+    EXPECT_FALSE(prompt.showing());
+    ASSERT_EVENTUALLY(Toaster::shared()->message().value_or(QString()).startsWith(QStringLiteral("已允许")), 10000);
+    ASSERT_EVENTUALLY(!second->account->linkConfirmCode().isEmpty(), 10000);
+    OwnerAuthenticator::setShared(nullptr);
 }
