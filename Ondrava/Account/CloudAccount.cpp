@@ -493,8 +493,13 @@ QCoro::Task<void> CloudAccount::deleteAccount(std::optional<QString> password)
     if (!self)
         co_return;
     clear(false);
-    if (m_sync)
-        co_await m_sync->deleteCircle();
+    if (!m_sync)
+        co_return;
+    auto deleting = m_sync->deleteCircle();
+    const bool gone = co_await deleting;
+    // The relay kept the circle for now: the engine retries at later starts.
+    if (!gone)
+        Toaster::shared()->show(tr("账号已注销。中继上的同步数据还没删掉，下次启动时会再试。"));
 }
 
 QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newPassword)

@@ -371,27 +371,32 @@
 <context>
     <name>CloudAccount</name>
     <message>
-        <location filename="../CloudAccount.cpp" line="109"/>
+        <location filename="../CloudAccount.cpp" line="113"/>
         <source>Google 账号</source>
         <translation>Google account</translation>
     </message>
     <message>
-        <location filename="../CloudAccount.cpp" line="109"/>
+        <location filename="../CloudAccount.cpp" line="113"/>
         <source>Apple 账号</source>
         <translation>Apple account</translation>
     </message>
     <message>
-        <location filename="../CloudAccount.cpp" line="783"/>
+        <location filename="../CloudAccount.cpp" line="502"/>
+        <source>账号已注销。中继上的同步数据还没删掉，下次启动时会再试。</source>
+        <translation>Account deleted. The sync data on the relay is not deleted yet; it is tried again at the next start.</translation>
+    </message>
+    <message>
+        <location filename="../CloudAccount.cpp" line="809"/>
         <source>账号里的同步密钥打不开，请重新登录。</source>
         <translation>The sync key in the account cannot be opened. Please sign in again.</translation>
     </message>
     <message>
-        <location filename="../CloudAccount.cpp" line="998"/>
+        <location filename="../CloudAccount.cpp" line="1026"/>
         <source>已加入同步</source>
         <translation>Joined the sync</translation>
     </message>
     <message>
-        <location filename="../CloudAccount.cpp" line="1049"/>
+        <location filename="../CloudAccount.cpp" line="1078"/>
         <source>已允许『%1』加入。请在那台设备上核对确认码 %2。</source>
         <translation>“%1” was allowed to join. Check the confirmation code %2 on that device.</translation>
     </message>
@@ -581,7 +586,7 @@
 <context>
     <name>OAuthSignIn</name>
     <message>
-        <location filename="../OAuthSignIn.cpp" line="195"/>
+        <location filename="../OAuthSignIn.cpp" line="200"/>
         <source>登录完成，可以回到岚朵了。</source>
         <translation>Signed in. You can go back to Velmor now.</translation>
     </message>
@@ -661,6 +666,11 @@
         <location filename="../SocialSignInButtons.qml" line="90"/>
         <source>通过 Google 继续</source>
         <translation>Continue with Google</translation>
+    </message>
+    <message>
+        <location filename="../SocialSignInButtons.qml" line="108"/>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
