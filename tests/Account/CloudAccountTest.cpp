@@ -4,6 +4,8 @@
 #include "AccountErrors.h"
 #include "CloudCrypto.h"
 #include "FakeLLMServer.h"
+#include "InMemorySecretStore.h"
+#include "AppSettings.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -196,4 +198,29 @@ TEST_F(CloudAccountTest, PendingRevocationsDropMalformedEntriesAndKeepFailedOnes
     EXPECT_EQ(device->defaults.stringList("cloud.revoke").size(), 1);
     const json first = server.requests()[0].json();
     EXPECT_TRUE(first["before"] == -5 || first["before"] == 12);
+}
+
+TEST_F(CloudAccountTest, TheTokenIsTheCloudServicesKeyAndItBecomesCurrentOnlyWithoutAWorkingOne)
+{
+    auto keys = std::make_shared<InMemorySecretStore>();
+    setSecretStore(keys);
+    appDefaults().setValue("cloud_base_url", server.baseURL(QString()));
+    AppSettings settings;
+    settings.setActiveProvider(QStringLiteral("deepseek"));
+    CloudAccount account(&settings, device->engine.get(), device->account->client(), appDefaults());
+    account.adopt(CloudSession{"T9", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, QByteArray(32, 'w'));
+    EXPECT_EQ(keychainRead(QStringLiteral("provider.ondrava_cloud.key")).text, "T9");
+    EXPECT_EQ(CloudCrypto::fromBase64Url(keychainRead(QStringLiteral("cloud.wrap")).text), QByteArray(32, 'w'));
+    EXPECT_EQ(AppSettings::llmConfig(QStringLiteral("ondrava_cloud")).baseURL, server.baseURL(QStringLiteral("/v1/ai")));
+    EXPECT_EQ(settings.activeProvider(), "ondrava_cloud");
+
+    // A service that has its key stays current; signing out leaves it alone.
+    AppSettings::saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-1"), false);
+    settings.setActiveProvider(QStringLiteral("deepseek"));
+    account.adopt(CloudSession{"T10", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, std::nullopt);
+    EXPECT_EQ(settings.activeProvider(), "deepseek");
+    account.clear(false);
+    EXPECT_TRUE(keychainRead(QStringLiteral("provider.ondrava_cloud.key")).text.isEmpty());
+    EXPECT_EQ(settings.activeProvider(), "deepseek");
+    setSecretStore(std::make_shared<InMemorySecretStore>());
 }
