@@ -7,6 +7,8 @@ DetailScreen {
     id: root
 
     property var account
+    // The sync screens' block (SyncAccountBlock), handed in by the window.
+    property Component syncBlock: null
 
     objectName: "account-screen"
     title: qsTr("岚朵账号")
@@ -26,6 +28,7 @@ DetailScreen {
             y: 8
             width: parent.width - 40
             account: root.account
+            syncBlock: root.syncBlock
             onDone: root.dismiss()
         }
     }

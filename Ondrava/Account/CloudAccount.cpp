@@ -10,7 +10,6 @@
 #include "AssetCrypto.h"
 #include "CryptoLabels.h"
 #include "LinkPairing.h"
-#include "SealedKeyBox.h"
 #include "ServiceKeys.h"
 #include "SyncEngine.h"
 #include "SyncKeys.h"

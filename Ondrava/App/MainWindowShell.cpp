@@ -22,6 +22,7 @@
 #include "OpenAIClient.h"
 #include "SyncEngine.h"
 #include "CloudAccount.h"
+#include "CloudSyncAccount.h"
 #include "HomeScreenModel.h"
 #include "LLMError.h"
 #include "MacNavigation.h"
@@ -445,8 +446,7 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
 {
     SyncScreens::Config sync;
     sync.engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(), this);
-    // Nobody can be signed in until the cloud account exists.
-    sync.account = new SignedOutSyncAccount(this);
+    sync.account = new CloudSyncAccount(container.cloudAccount(), this);
     sync.defaults = &appDefaults();
     SyncEngine *family = &container.familyEngine();
     sync.familyOn = [family] { return family->isEnabled(); };

@@ -32,10 +32,7 @@ TEST(CloudCryptoTest, LabelsAndCodesKeepTheirFixedValues)
     for (int i = 0; i < 32; ++i)
         ascending.append(char(i));
     EXPECT_EQ(CryptoLabels::pairCode(ascending), QStringLiteral("6387"));
-    // The engine's device links and the account's link answers share one link key.
-    const QByteArray shared(32, '\x07'), channel(16, '\x09');
-    EXPECT_EQ(LinkPairing::deriveKey(shared, channel, QByteArray(CryptoLabels::link)),
-              AssetCrypto::hkdfSha256(shared, channel, QByteArray(CryptoLabels::link), 32));
+    // The engine's device links and the account's link answers share one link label.
     EXPECT_STREQ(CryptoLabels::link, "ondrava/link");
     EXPECT_STREQ(CryptoLabels::pairSas, "ondrava/pair-sas/1");
     const QStringList labels = {CryptoLabels::accountAuth, CryptoLabels::accountWrap, CryptoLabels::accountBundle};

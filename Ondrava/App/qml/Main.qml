@@ -621,7 +621,14 @@ ApplicationWindow {
         id: accountRoute
         AccountScreen {
             account: main.cloudAccount
+            syncBlock: main.syncScreens ? accountSyncBlock : null
             onDismiss: main.navigator.goBack()
+        }
+    }
+    Component {
+        id: accountSyncBlock
+        SyncAccountBlock {
+            services: main.syncScreens
         }
     }
     Component {
