@@ -172,9 +172,9 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     };
     env.clearSyncRemoval = [sync] { sync->acknowledgeRemoval(); };
     CloudAccount *cloud = &container.cloudAccount();
-    env.accountEmail = [cloud]() -> std::optional<QString> {
-        return cloud->email() ? std::optional<QString>(cloud->displayEmailText()) : std::nullopt;
-    };
+    // The account row shows the stored address; the welcome flow's signed-in line its display form.
+    env.accountEmail = [cloud] { return cloud->email(); };
+    env.displayEmail = [](const QString &address) { return CloudAccount::displayEmail(address); };
     env.checkForUpdates = [] { return checkForUpdatesNow([](const QString &text) { Toaster::shared()->show(text); }); };
     env.openLanguageSettings = [] { return openLanguageSettings(); };
     env.openNotificationSettings = [] { return openNotificationSettings(); };
@@ -393,6 +393,7 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     for (auto signal : {&SyncEngine::isEnabledChanged, &SyncEngine::lastErrorChanged, &SyncEngine::peersChanged,
                         &SyncEngine::rosterStateChanged})
         connect(syncEngine, signal, m_settingsScreens, &SettingsScreens::notifyChanged);
+    connect(&container.cloudAccount(), &CloudAccount::emailChanged, m_settingsScreens, &SettingsScreens::notifyChanged);
 
     for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
         connect(&settings, signal, m_home, &HomeScreenModel::refresh);

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
 import Ondrava.Shell
+import Ondrava.Sync
 
 // The settings home: seven groups of rows, each editing a setting in place, summing up another
 // screen or starting a small action, and a footer about the application and its data.
@@ -15,6 +16,8 @@ DetailScreen {
     property QtObject desktop: null        // MacSettingsModel
     property QtObject assist: null         // MacAssistSettingsModel
     property QtObject monitor: null        // MacPermissionsMonitor
+    // The sync screens' services; the key notices show once the window hands them in.
+    property SyncScreens syncServices: null
     property QtObject downloads: null    // DownloadsWatcher
     // Rows of later features for the desktop group (the computer-use switch).
     property Component extraDesktopRows: null
@@ -28,6 +31,15 @@ DetailScreen {
     Column {
         width: parent.width
 
+        Loader {
+            width: parent.width
+            active: screen.syncServices !== null
+            visible: active
+            sourceComponent: SyncKeyNotices {
+                services: screen.syncServices
+                onSignInRequested: screen.model.open("account")
+            }
+        }
         SectionTitle { text: qsTr("通用") }
         GlassGroup {
             AppearanceRow { settings: screen.settings }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
 import Ondrava.Shell
+import Ondrava.Sync
 
 // The first launch in three steps: account, introduction, start. The sheet around it cannot be
 // closed; finishing sets the onboarded flag, which closes it.

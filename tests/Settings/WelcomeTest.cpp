@@ -9,6 +9,8 @@
 #include "SettingsScreens.h"
 #include "UserCard.h"
 #include "WelcomeScreenModel.h"
+#include "MacNavigation.h"
+#include "RootLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,40 @@ TEST_F(WelcomeTest, EveryStepLoadsOffscreenAndTheStartCardsFinish)
     QMetaObject::invokeMethod(profileCard, "clicked");
     EXPECT_TRUE(rig.settings.onboarded());
     EXPECT_EQ(rig.routes, QList<Route>{Route::make(Route::Case::profile)});
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+TEST_F(WelcomeTest, TheRootViewHoldsTheSheetUntilOnboardedThenRunsTheAfterActionOnce)
+{
+    WarningCollector warnings;
+    SettingsRig rig;
+    MacNavigation mac;
+    mac.attach(rig.nav.get());
+    SidebarModel sidebar;
+    RootLayout layout;
+    SettingsView view(QStringLiteral("import Ondrava.Shell\n"
+                                     "RootView { welcome: Component { Item { objectName: \"welcome-probe\" } } }"),
+                      {{"navigator", QVariant::fromValue(rig.nav.get())},
+                       {"macNavigation", QVariant::fromValue(&mac)},
+                       {"sidebarModel", QVariant::fromValue(&sidebar)},
+                       {"layout", QVariant::fromValue(&layout)},
+                       {"onboarded", false}},
+                      QSize(1280, 820));
+    ASSERT_TRUE(view.item) << view.errors.toStdString();
+    QObject *sheet = view.findAnywhere(QStringLiteral("welcome-sheet"));
+    ASSERT_TRUE(sheet);
+    ASSERT_EVENTUALLY(sheet->property("visible").toBool());
+    EXPECT_EQ(sheet->property("width").toInt(), 520);
+    EXPECT_EQ(sheet->property("height").toInt(), 680);
+    EXPECT_EQ(sheet->property("closePolicy").toInt(), 0) << "the user cannot close it";
+    EXPECT_TRUE(view.findAnywhere(QStringLiteral("welcome-probe")));
+
+    int runs = 0;
+    rig.nav->afterWelcome = [&runs] { ++runs; };
+    view.item->setProperty("onboarded", true);
+    ASSERT_EVENTUALLY(!sheet->property("visible").toBool());
+    ASSERT_EVENTUALLY(runs == 1);
+    EXPECT_FALSE(rig.nav->afterWelcome) << "taken, so it runs once";
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 

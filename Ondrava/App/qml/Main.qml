@@ -470,6 +470,7 @@ ApplicationWindow {
             monitor: main.permissionsMonitor
             downloads: main.downloadsWatcher
             extraDesktopRows: main.computerUse ? computerUseRows : null
+            syncServices: main.syncScreens
         }
     }
     Component {
@@ -483,6 +484,7 @@ ApplicationWindow {
             monitor: main.permissionsMonitor
             downloads: main.downloadsWatcher
             extraDesktopRows: main.computerUse ? computerUseRows : null
+            syncServices: main.syncScreens
         }
     }
     Component {
