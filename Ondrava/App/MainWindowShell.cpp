@@ -438,6 +438,7 @@ QVariantMap MainWindowShell::windowProperties() const
             {QStringLiteral("calendarServices"), QVariant::fromValue<QObject *>(m_calendarServices)},
             {QStringLiteral("connectorScreens"), QVariant::fromValue<QObject *>(m_connectorScreens)},
             {QStringLiteral("filing"), QVariant::fromValue<QObject *>(m_filing)},
+            {QStringLiteral("dataScreen"), QVariant::fromValue<QObject *>(m_dataScreen)},
             {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)},
             {QStringLiteral("settingsScreens"), QVariant::fromValue<QObject *>(m_settingsScreens)},
             {QStringLiteral("syncScreens"), QVariant::fromValue<QObject *>(m_syncScreens)}};
