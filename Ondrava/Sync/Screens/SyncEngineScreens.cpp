@@ -87,10 +87,8 @@ void SyncEngineScreens::renameDevice(const QString &name)
 
 QCoro::Task<void> SyncEngineScreens::removeDevice(QString id, bool wipe)
 {
-    Q_UNUSED(id);
-    Q_UNUSED(wipe);
-    throw SyncFailure(tr("这个版本还不能移除设备"));
-    co_return;
+    QCoro::Task<void> removing = m_engine.removeDevice(std::move(id), wipe);
+    co_await removing;
 }
 
 void SyncEngineScreens::importSecrets()
