@@ -1,13 +1,12 @@
 #include "CloudStore.h"
 
+#include "ServerDatabase.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QUuid>
 #include <QVariant>
 
@@ -71,33 +70,10 @@ bool CloudStore::equalDigests(const QByteArray &a, const QByteArray &b)
 
 bool CloudStore::open(QString *error)
 {
-    QSqlDatabase db;
-    if (m_postgres) {
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
-            *error = QStringLiteral("the PostgreSQL driver of Qt SQL (libqt6sql6-psql) is not installed");
-            return false;
-        }
-        const QUrl url(m_url);
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
-        db.setHostName(url.host());
-        if (url.port() > 0)
-            db.setPort(url.port());
-        db.setUserName(url.userName());
-        db.setPassword(url.password());
-        db.setDatabaseName(url.path().mid(1));
-        const QString socketDir = QUrlQuery(url).queryItemValue(QStringLiteral("host"));
-        if (!socketDir.isEmpty())
-            db.setHostName(socketDir);
-    } else {
-        QDir().mkpath(QFileInfo(m_url).absolutePath());
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(m_url);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    }
-    if (!db.open()) {
-        *error = db.lastError().text();
+    const std::optional<QSqlDatabase> opened = openServerDatabase(m_url, m_postgres, m_connection, error);
+    if (!opened)
         return false;
-    }
+    QSqlDatabase db = *opened;
     const QStringList script = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS cloud_accounts(id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, "
                        "salt TEXT NOT NULL, ops BIGINT NOT NULL, mem BIGINT NOT NULL, auth_hash TEXT NOT NULL, "

@@ -1,12 +1,11 @@
 #include "RelayStore.h"
 
+#include "ServerDatabase.h"
+
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QUuid>
 #include <QVariant>
 
@@ -32,34 +31,10 @@ RelayStore::~RelayStore()
 
 bool RelayStore::open(QString *error)
 {
-    QSqlDatabase db;
-    if (m_postgres) {
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
-            *error = QStringLiteral("the PostgreSQL driver of Qt SQL (libqt6sql6-psql) is not installed");
-            return false;
-        }
-        const QUrl url(m_url);
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
-        db.setHostName(url.host());
-        if (url.port() > 0)
-            db.setPort(url.port());
-        db.setUserName(url.userName());
-        db.setPassword(url.password());
-        db.setDatabaseName(url.path().mid(1));
-        // A socket folder given as ?host=/path (libpq's own form).
-        const QString socketDir = QUrlQuery(url).queryItemValue(QStringLiteral("host"));
-        if (!socketDir.isEmpty())
-            db.setHostName(socketDir);
-    } else {
-        QDir().mkpath(QFileInfo(m_url).absolutePath());
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(m_url);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    }
-    if (!db.open()) {
-        *error = db.lastError().text();
+    const std::optional<QSqlDatabase> opened = openServerDatabase(m_url, m_postgres, m_connection, error);
+    if (!opened)
         return false;
-    }
+    QSqlDatabase db = *opened;
     QSqlQuery q(db);
     QStringList script;
     if (!m_postgres)

@@ -1,0 +1,41 @@
+#include "ServerDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
+
+std::optional<QSqlDatabase> openServerDatabase(const QString &url, bool postgres, const QString &connection,
+                                               QString *error)
+{
+    QSqlDatabase db;
+    if (postgres) {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+            *error = QStringLiteral("the PostgreSQL driver of Qt SQL (libqt6sql6-psql) is not installed");
+            return std::nullopt;
+        }
+        const QUrl address(url);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(address.host());
+        if (address.port() > 0)
+            db.setPort(address.port());
+        db.setUserName(address.userName());
+        db.setPassword(address.password());
+        db.setDatabaseName(address.path().mid(1));
+        // A socket folder given as ?host=/path (libpq's own form).
+        const QString socketDir = QUrlQuery(address).queryItemValue(QStringLiteral("host"));
+        if (!socketDir.isEmpty())
+            db.setHostName(socketDir);
+    } else {
+        QDir().mkpath(QFileInfo(url).absolutePath());
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(url);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
+    if (!db.open()) {
+        *error = db.lastError().text();
+        return std::nullopt;
+    }
+    return db;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// Opens the server's database under its own connection name: PostgreSQL for a
+// "postgres://" address (several server processes share it), else an SQLite file.
+std::optional<QSqlDatabase> openServerDatabase(const QString &url, bool postgres, const QString &connection,
+                                               QString *error);
