@@ -1,11 +1,13 @@
-// The inserter against a real form of another process on the X display (Xvfb under
-// `make test`), through the accessibility bus and XTest. All scenarios share one display,
-// so they run in one test, in turn.
+// The inserter against a real form of another process on an X display of the test's own,
+// through the accessibility bus and XTest. All scenarios share one display, so they run in
+// one test, in turn.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+
+#include "PrivateDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +15,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QString displayName;
+
 QProcessEnvironment desktopEnvironment()
 {
     auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, displayName);
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
     return environment;
@@ -86,8 +91,10 @@ QJsonObject probe(const QStringList &arguments)
 
 TEST(FillDesktopTest, FillsAnotherApplicationsForm)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    PrivateDisplay display;
+    if (display.name().isEmpty())
         GTEST_SKIP() << "no X display";
+    displayName = display.name();
     {
         SCOPED_TRACE("empty field: inserted through the accessibility bus");
         Form form(u"empty"_s);
@@ -151,8 +158,10 @@ TEST(FillDesktopTest, FillsAnotherApplicationsForm)
 
 TEST(FillDesktopTest, TheFieldButtonFollowsTheFocusInAnotherApplication)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    PrivateDisplay display;
+    if (display.name().isEmpty())
         GTEST_SKIP() << "no X display";
+    displayName = display.name();
     Form form(u"empty"_s, {u"cycle"_s});
     ASSERT_TRUE(form.ready());
     QProcess watcher;

@@ -31,6 +31,8 @@ TEST(ComputerUseViewsTest, PanelFollowsTheSessionAndLoadsWithoutWarnings)
     CUHUDPanel panel(nullptr, [&] { return now; });
     panel.setArea([] { return std::optional<QRect>(QRect(0, 30, 1920, 1050)); });
     auto s = session(driver);
+    // The session stamps its start on the real clock: the panel's clock starts after it.
+    now = QDateTime::currentDateTimeUtc();
     panel.show(s);
     EXPECT_EQ(panel.geometry(), QRect(1920 - 340 - 16, 46, 340, 312));
     EXPECT_EQ(panel.statusLine(), "正在准备…");

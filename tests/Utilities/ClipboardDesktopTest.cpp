@@ -9,39 +9,13 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "PrivateDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-// A private X server for the test's processes; unusable when Xvfb cannot start.
-class PrivateDisplay
-{
-public:
-    PrivateDisplay()
-    {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        QByteArray number;
-        while (!number.contains('\n') && m_server.waitForReadyRead(10000))
-            number += m_server.readAllStandardOutput();
-        if (number.trimmed().toInt() > 0 || number.trimmed() == "0")
-            m_name = u':' + QString::fromLatin1(number.trimmed());
-    }
-    ~PrivateDisplay()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(3000);
-    }
-    QString name() const { return m_name; }
-
-private:
-    QProcess m_server;
-    QString m_name;
-};
 
 QString displayName;
 
