@@ -21,6 +21,7 @@
 #include "MeScreenModel.h"
 #include "OpenAIClient.h"
 #include "SyncEngine.h"
+#include "AccountPageModel.h"
 #include "CloudAccount.h"
 #include "CloudSyncAccount.h"
 #include "HomeScreenModel.h"
@@ -197,6 +198,11 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     AppSettings *settings = &container.settings();
     env.refreshIdentity = [store, settings] { SelfIdentity::refresh(*store, *settings); };
     env.selfPersonId = [graph] { return graph->selfPersonId(); };
+    env.announceSignIn = [cloud](const QString &mode) {
+        AccountPageModel page;
+        page.setAccount(cloud);
+        return page.announceSignIn(mode);
+    };
     return env;
 }
 

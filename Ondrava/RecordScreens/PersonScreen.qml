@@ -88,7 +88,7 @@ DetailScreen {
                 onValueChanged: screen.model.gender = value
             }
             BirthdayEditor {
-                model: screen.model
+                model: screen.model.birthday
                 lunarHint: qsTr("按农历过生日的长辈可以打开")
             }
             Field {

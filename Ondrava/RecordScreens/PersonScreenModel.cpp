@@ -12,7 +12,6 @@
 #include "Person.h"
 #include "PersonRef.h"
 #include "RecordNumbers.h"
-#include "Region.h"
 #include "Uid.h"
 
 #include <QJsonArray>
@@ -25,20 +24,6 @@
 #include <set>
 
 namespace {
-
-QVariant optionalInt(const std::optional<int> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-std::optional<int> intFrom(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    return ok ? std::optional<int>(number) : std::nullopt;
-}
 
 // The height as typed: a positive finite number of the whole text, C locale; none otherwise.
 std::optional<double> heightFrom(const QString &typed)
@@ -55,7 +40,10 @@ std::optional<double> heightFrom(const QString &typed)
 PersonScreenModel::PersonScreenModel(RecordEnvironment environment, qint64 id, bool family, QObject *parent)
     : RecordScreenModel(std::move(environment), parent), m_id(id), m_family(family)
 {
-    m_birthday.knowYear = true;
+    m_birthday = new BirthdayDraftModel(this);
+    BirthdayDraft draft;
+    draft.knowYear = true;
+    m_birthday->setDraft(draft);
     watch({Person::staticSchema().typeName, Document::staticSchema().typeName});
     reload();
 }
@@ -126,10 +114,9 @@ void PersonScreenModel::load()
     m_conditions = person->conditions();
     m_eyesight = person->eyesight();
     m_height = person->heightCm() ? plainNumberText(*person->heightCm()) : QString();
-    m_birthday = BirthdayDraft::from(person->birthMonth(), person->birthDay(), person->birthYear(),
-                                     person->lunarBirthday());
+    m_birthday->setDraft(BirthdayDraft::from(person->birthMonth(), person->birthDay(),
+                                             person->birthYear(), person->lunarBirthday()));
     emit edited();
-    emit birthdayChanged();
 }
 
 void PersonScreenModel::setName(const QString &name)
@@ -146,95 +133,6 @@ void PersonScreenModel::setRelation(const QString &relation)
         return;
     m_relation = relation;
     emit edited();
-}
-
-void PersonScreenModel::setBirthday(const BirthdayDraft &draft)
-{
-    if (draft == m_birthday)
-        return;
-    m_birthday = draft;
-    emit birthdayChanged();
-}
-
-void PersonScreenModel::setLunar(bool lunar)
-{
-    BirthdayDraft draft = m_birthday;
-    draft.setLunar(lunar);
-    setBirthday(draft);
-}
-
-QVariant PersonScreenModel::birthDate() const
-{
-    if (!m_birthday.date)
-        return QVariant();
-    return QVariantMap{{QStringLiteral("year"), qint64(m_birthday.date->year)},
-                       {QStringLiteral("month"), m_birthday.date->month},
-                       {QStringLiteral("day"), m_birthday.date->day}};
-}
-
-void PersonScreenModel::setBirthDate(const QVariant &date)
-{
-    BirthdayDraft draft = m_birthday;
-    const QVariantMap map = date.toMap();
-    if (map.isEmpty()) {
-        draft.date.reset();
-    } else {
-        const auto year = intFrom(map.value(QStringLiteral("year")));
-        const auto month = intFrom(map.value(QStringLiteral("month")));
-        const auto day = intFrom(map.value(QStringLiteral("day")));
-        if (!year || !month || !day)
-            return;
-        draft.date = Day::make(*year, *month, *day);
-    }
-    setBirthday(draft);
-}
-
-void PersonScreenModel::setKnowYear(bool know)
-{
-    BirthdayDraft draft = m_birthday;
-    draft.knowYear = know;
-    setBirthday(draft);
-}
-
-QVariant PersonScreenModel::lunarMonth() const
-{
-    return optionalInt(m_birthday.lunarMonth);
-}
-
-void PersonScreenModel::setLunarMonth(const QVariant &month)
-{
-    BirthdayDraft draft = m_birthday;
-    draft.lunarMonth = intFrom(month);
-    setBirthday(draft);
-}
-
-QVariant PersonScreenModel::lunarDay() const
-{
-    return optionalInt(m_birthday.lunarDay);
-}
-
-void PersonScreenModel::setLunarDay(const QVariant &day)
-{
-    BirthdayDraft draft = m_birthday;
-    draft.lunarDay = intFrom(day);
-    setBirthday(draft);
-}
-
-void PersonScreenModel::setLunarYear(const QString &year)
-{
-    BirthdayDraft draft = m_birthday;
-    draft.lunarYear = year;
-    setBirthday(draft);
-}
-
-QVariant PersonScreenModel::yearOnly() const
-{
-    return optionalInt(m_birthday.yearOnly);
-}
-
-bool PersonScreenModel::showLunarSwitch() const
-{
-    return Region::current() == Region::cn || m_birthday.lunar;
 }
 
 QString PersonScreenModel::title() const
@@ -429,8 +327,8 @@ std::optional<QString> PersonScreenModel::save(bool bindSelf)
     person->setConditions(m_conditions.trimmed());
     person->setEyesight(m_eyesight.trimmed());
     person->setHeightCm(heightFrom(m_height));
-    const BirthdayDraft::Parts parts = m_birthday.parts();
-    person->setLunarBirthday(parts.month ? m_birthday.lunar : false);
+    const BirthdayDraft::Parts parts = m_birthday->draft().parts();
+    person->setLunarBirthday(parts.month ? m_birthday->lunar() : false);
     person->setBirthMonth(parts.month);
     person->setBirthDay(parts.day);
     person->setBirthYear(parts.year);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BirthdayDraft.h"
+#include "BirthdayDraftModel.h"
 #include "RecordScreenModel.h"
 
 #include <QVariantList>
@@ -31,15 +31,8 @@ class PersonScreenModel : public RecordScreenModel
     Q_PROPERTY(QString conditions MEMBER m_conditions NOTIFY edited)
     Q_PROPERTY(QString eyesight MEMBER m_eyesight NOTIFY edited)
     Q_PROPERTY(QString note MEMBER m_note NOTIFY edited)
-    // The birthday form: solar date {year, month, day} or null, or a lunar month and day.
-    Q_PROPERTY(bool lunar READ lunar WRITE setLunar NOTIFY birthdayChanged)
-    Q_PROPERTY(QVariant birthDate READ birthDate WRITE setBirthDate NOTIFY birthdayChanged)
-    Q_PROPERTY(bool knowYear READ knowYear WRITE setKnowYear NOTIFY birthdayChanged)
-    Q_PROPERTY(QVariant lunarMonth READ lunarMonth WRITE setLunarMonth NOTIFY birthdayChanged)
-    Q_PROPERTY(QVariant lunarDay READ lunarDay WRITE setLunarDay NOTIFY birthdayChanged)
-    Q_PROPERTY(QString lunarYear READ lunarYear WRITE setLunarYear NOTIFY birthdayChanged)
-    Q_PROPERTY(QVariant yearOnly READ yearOnly NOTIFY birthdayChanged)
-    Q_PROPERTY(bool showLunarSwitch READ showLunarSwitch NOTIFY birthdayChanged)
+    // The birthday form, as the birthday editor binds it.
+    Q_PROPERTY(BirthdayDraftModel *birthday READ birthday CONSTANT)
 
     Q_PROPERTY(bool isNew READ isNew CONSTANT)
     Q_PROPERTY(bool family READ family CONSTANT)
@@ -74,22 +67,7 @@ public:
     QString relation() const { return m_relation; }
     void setRelation(const QString &relation);
 
-    bool lunar() const { return m_birthday.lunar; }
-    void setLunar(bool lunar);
-    QVariant birthDate() const;
-    void setBirthDate(const QVariant &date);
-    bool knowYear() const { return m_birthday.knowYear; }
-    void setKnowYear(bool know);
-    QVariant lunarMonth() const;
-    void setLunarMonth(const QVariant &month);
-    QVariant lunarDay() const;
-    void setLunarDay(const QVariant &day);
-    QString lunarYear() const { return m_birthday.lunarYear; }
-    void setLunarYear(const QString &year);
-    QVariant yearOnly() const;
-    bool showLunarSwitch() const;
-    const BirthdayDraft &birthday() const { return m_birthday; }
-    void setBirthday(const BirthdayDraft &draft);
+    BirthdayDraftModel *birthday() const { return m_birthday; }
 
     bool isNew() const { return m_id == 0; }
     bool family() const { return m_family; }
@@ -134,7 +112,6 @@ public:
 
 signals:
     void edited();
-    void birthdayChanged();
     void recordChanged();
     void bindingChanged();
     void closeRequested();
@@ -152,7 +129,7 @@ private:
     const bool m_family;
     QString m_name, m_realName, m_relation, m_phone, m_city, m_address, m_occupation, m_gender, m_height,
         m_bloodType, m_allergies, m_medications, m_conditions, m_eyesight, m_note;
-    BirthdayDraft m_birthday;
+    BirthdayDraftModel *m_birthday = nullptr;
     bool m_loaded = false;
     bool m_bindSelf = false;
     bool m_confirmSelf = false;

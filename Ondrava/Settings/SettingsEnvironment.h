@@ -64,4 +64,7 @@ struct SettingsEnvironment
 
     // The welcome flow's sign-in follow-up: the profile the account brings.
     std::function<void()> refreshIdentity;
+    // Shows the toast of a finished sign-in ("login", "register" or "reset"); false when the
+    // device must still choose how it syncs.
+    std::function<bool(const QString &mode)> announceSignIn;
 };

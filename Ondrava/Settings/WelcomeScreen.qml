@@ -13,6 +13,8 @@ Item {
     required property var model              // WelcomeScreenModel
     // The account screen shown in the account sheet; without it the step offers skipping only.
     property Component accountSheet: null
+    // The signed-out sign-in form shown in the step; its signedIn(mode) goes to handleSignedIn.
+    property Component signInForm: null
 
     implicitWidth: 520
     implicitHeight: 680
@@ -147,9 +149,22 @@ Item {
                 visible: !screen.model.leaving && !screen.model.loadingProfile && screen.model.signedInLine === ""
                 width: parent.width
                 spacing: 8
+                Loader {
+                    id: signInFormLoader
+                    objectName: "welcome-sign-in-form"
+                    width: parent.width
+                    active: screen.signInForm !== null
+                    visible: active
+                    sourceComponent: screen.signInForm
+                }
+                Connections {
+                    target: signInFormLoader.item
+                    ignoreUnknownSignals: true
+                    function onSignedIn(mode) { screen.model.handleSignedIn(mode) }
+                }
                 PillButton {
                     objectName: "welcome-sign-in"
-                    visible: screen.accountSheet !== null
+                    visible: screen.accountSheet !== null && screen.signInForm === null
                     width: parent.width
                     full: true
                     text: qsTr("登录 / 注册")

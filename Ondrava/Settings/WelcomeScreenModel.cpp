@@ -194,6 +194,19 @@ void WelcomeScreenModel::signedIn()
     finish(Destination::account);
 }
 
+void WelcomeScreenModel::handleSignedIn(const QString &mode)
+{
+    const bool announced = m_env.announceSignIn ? m_env.announceSignIn(mode) : true;
+    if (mode == QLatin1String("register")) {
+        if (announced)
+            loadProfile();
+        else
+            setChoosing(true);
+        return;
+    }
+    signedIn();
+}
+
 void WelcomeScreenModel::afterAccountSheet()
 {
     setChoosing(false);

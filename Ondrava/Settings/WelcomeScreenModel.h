@@ -62,6 +62,9 @@ public:
     Q_INVOKABLE void loadProfile();
     // A sign-in that ended the flow: the account screen opens behind the closing sheet.
     Q_INVOKABLE void signedIn();
+    // The embedded sign-in form succeeded: a registration loads the profile (or opens the
+    // account sheet for the sync decision); a login or reset ends the flow.
+    Q_INVOKABLE void handleSignedIn(const QString &mode);
     Q_INVOKABLE void afterAccountSheet();
     Q_INVOKABLE void clearRemovalNotice();
     Q_INVOKABLE void finish(Destination destination);

@@ -1,7 +1,7 @@
 import QtQuick
 import Ondrava.Kit
 
-// The desktop rows of the settings: the appearance, start at login, then the assist rows.
+// The desktop rows of the settings: start at login, then the assist rows (the appearance first when asked).
 Column {
     id: root
     objectName: "mac-settings-rows"
@@ -9,7 +9,8 @@ Column {
     required property QtObject model        // MacSettingsModel
     required property QtObject assist       // MacAssistSettingsModel
     required property QtObject monitor      // MacPermissionsMonitor
-    // Until the full settings screens exist, the appearance is chosen here.
+    // Only a host without an appearance row of its own passes this; the settings home leaves it
+    // null because its general group already shows that row.
     property QtObject settings: null        // AppSettings
     property QtObject downloads: null       // DownloadsWatcher
 

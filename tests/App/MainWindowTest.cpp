@@ -1,6 +1,7 @@
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
+#include "AppSettings.h"
 #include "DataStore.h"
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
@@ -54,6 +55,12 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(Navigator::current(), &nav);
         EXPECT_EQ(MacNavigation::current(), &app.shell().mac());
         ASSERT_NE(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
+        // A first launch shows the welcome sheet, whose account step holds the account's sign-in form.
+        ASSERT_FALSE(app.container().settings().onboarded());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("account-email-entered")); }, 2000));
+        QObject *signInButton = window->findChild<QObject *>(QStringLiteral("welcome-sign-in"));
+        ASSERT_NE(signInButton, nullptr);
+        EXPECT_FALSE(signInButton->property("visible").toBool()) << "the form is shown in place of the sheet's button";
         EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("chat-column")), nullptr);
 
         // Every command acts on the window, search through its palette.
@@ -104,7 +111,8 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
                                                       "assetSettings", "note", "goal", "person", "familyNewPerson", "doc",
                                                       "docFor", "data", "account", "connectors", "dataSources", "settings", "memories",
                                                       "persona", "permissions", "audit", "push", "profile", "vault",
-                                                      "people", "reminders", "finance", "mood", "health", "diet", "notes"}));
+                                                      "people", "reminders", "finance", "mood", "health", "diet", "notes"}))
+            << nav.availableRoutes().join(u',').toStdString();
 
         // Quit sits in the file menu on the desktop's key.
         auto *quit = window->findChild<QObject *>(QStringLiteral("command-quit"));

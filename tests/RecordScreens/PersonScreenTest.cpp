@@ -128,7 +128,7 @@ TEST_F(PersonTest, BirthdayPartsReachTheRecord)
     {
         PersonScreenModel model(environment(), 1, false);
         model.load();
-        EXPECT_EQ(model.yearOnly().toInt(), 1960);
+        EXPECT_EQ(model.birthday()->yearOnly().toInt(), 1960);
         ASSERT_TRUE(model.save(false));
         EXPECT_EQ(record->birthYear(), 1960);
         EXPECT_EQ(record->birthMonth(), std::nullopt);
@@ -137,22 +137,22 @@ TEST_F(PersonTest, BirthdayPartsReachTheRecord)
     {
         PersonScreenModel model(environment(), 1, false);
         model.load();
-        model.setBirthDate(QVariantMap{{"year", 1988}, {"month", 5}, {"day", 20}});
+        model.birthday()->setBirthDate(QVariantMap{{"year", 1988}, {"month", 5}, {"day", 20}});
         // The year picked with "knowYear" still on from a year-only birthday is the birth year.
         ASSERT_TRUE(model.save(false));
         EXPECT_EQ(record->birthYear(), 1988);
-        model.setKnowYear(false);
+        model.birthday()->setKnowYear(false);
         ASSERT_TRUE(model.save(false));
         EXPECT_EQ(record->birthYear(), std::nullopt);
         EXPECT_EQ(record->birthMonth(), 5);
         EXPECT_EQ(record->birthDay(), 20);
         // Lunar with no day: nothing of month and day is stored, the flag stays off.
-        model.setLunar(true);
-        model.setLunarDay(QVariant());
+        model.birthday()->setLunar(true);
+        model.birthday()->setLunarDay(QVariant());
         ASSERT_TRUE(model.save(false));
         EXPECT_FALSE(record->lunarBirthday());
         EXPECT_EQ(record->birthMonth(), std::nullopt);
-        model.setLunarDay(8);
+        model.birthday()->setLunarDay(8);
         ASSERT_TRUE(model.save(false));
         EXPECT_TRUE(record->lunarBirthday());
         EXPECT_EQ(record->birthDay(), 8);
@@ -380,7 +380,7 @@ TEST_F(PersonTest, ScreensLoadWithoutWarnings)
         PersonScreenModel solar(bindingEnvironment(), 2, false);
         auto scene = load(QStringLiteral("PersonScreen"), &solar);
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
-        solar.setBirthDate(QVariantMap{{"year", 2000}, {"month", 2}, {"day", 29}});
+        solar.birthday()->setBirthDate(QVariantMap{{"year", 2000}, {"month", 2}, {"day", 29}});
         scene->settle();
         EXPECT_TRUE(scene->find(QStringLiteral("birthday-know-year"))->isVisible());
     }

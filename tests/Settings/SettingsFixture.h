@@ -71,6 +71,11 @@ struct SettingsView
         QQmlComponent component(&engine);
         component.setData(("import QtQuick\nimport Ondrava.Settings\n" + qml).toUtf8(),
                           QUrl(QStringLiteral("qrc:/settings-view-test.qml")));
+        // A component that failed to compile crashes createWithInitialProperties: report it instead.
+        if (component.isError()) {
+            errors = component.errorString();
+            return;
+        }
         item.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
         errors = component.errorString();
         window.resize(size);

@@ -179,6 +179,74 @@ TEST_F(WelcomeTest, PrefillAndTheProfileWaitOnAnInjectedClock)
     EXPECT_EQ(known.user(), "阿明");
 }
 
+TEST_F(WelcomeTest, SignInFromTheStepEndsOrContinuesTheFlowByMode)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    struct Case
+    {
+        const char *mode;
+        bool settled; // what the announcement answers: false while a sync decision is pending
+        bool leaving;
+        bool choosing;
+        bool onboarded;
+    };
+    for (const Case &c : {Case{"login", true, true, false, true}, Case{"reset", false, true, false, true},
+                          Case{"register", true, false, false, false},
+                          Case{"register", false, false, true, false}}) {
+        SCOPED_TRACE(std::string(c.mode) + (c.settled ? " settled" : " pending"));
+        SettingsRig rig;
+        SettingsEnvironment env = rig.environment();
+        QStringList announced;
+        env.announceSignIn = [&announced, &c](const QString &mode) {
+            announced << mode;
+            return c.settled;
+        };
+        rig.settings.setOnboarded(false);
+        SelfIdentity::setNickname(*rig.store, rig.settings, QStringLiteral("阿明"));
+        WelcomeScreenModel welcome(env);
+        FakeClock clock;
+        welcome.sleep = clock.sleep();
+        welcome.handleSignedIn(QString::fromUtf8(c.mode));
+        EXPECT_EQ(announced, QStringList{QString::fromUtf8(c.mode)});
+        EXPECT_EQ(welcome.leaving(), c.leaving);
+        EXPECT_EQ(welcome.choosing(), c.choosing);
+        EXPECT_EQ(rig.settings.onboarded(), c.onboarded);
+        if (c.onboarded)
+            EXPECT_EQ(rig.routes, QList<Route>{Route::make(Route::Case::account)}) << "the account screen opens";
+        else
+            EXPECT_TRUE(rig.routes.isEmpty());
+        // A settled registration loads the profile and, the name known, goes to the start step.
+        if (QLatin1String(c.mode) == QLatin1String("register") && c.settled) {
+            ASSERT_EVENTUALLY(!welcome.loadingProfile());
+            EXPECT_EQ(welcome.step(), 3);
+            EXPECT_EQ(welcome.user(), "阿明");
+        } else {
+            EXPECT_FALSE(welcome.loadingProfile());
+        }
+    }
+
+    // The step shows the form the window hands in, in place of the sheet's button, and its
+    // sign-in reaches the model.
+    WarningCollector warnings;
+    SettingsRig rig;
+    rig.settings.setOnboarded(false);
+    SettingsScreens screens(rig.environment());
+    auto *model = qobject_cast<WelcomeScreenModel *>(screens.welcome());
+    SettingsView view(QStringLiteral("WelcomeScreen {\n"
+                                     "  signInForm: Component { Item { objectName: \"form-probe\"; signal signedIn(string mode) } }\n"
+                                     "  accountSheet: Component { Item {} }\n"
+                                     "}"),
+                      {{"model", QVariant::fromValue<QObject *>(model)}}, QSize(520, 680));
+    ASSERT_TRUE(view.item) << view.errors.toStdString();
+    QObject *form = view.find(QStringLiteral("form-probe"));
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(view.find(QStringLiteral("welcome-sign-in"))->property("visible").toBool());
+    QMetaObject::invokeMethod(form, "signedIn", Q_ARG(QString, QStringLiteral("login")));
+    EXPECT_TRUE(model->leaving());
+    EXPECT_TRUE(rig.settings.onboarded());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
 TEST_F(WelcomeTest, EveryStepLoadsOffscreenAndTheStartCardsFinish)
 {
     LanguageOverride chinese(QStringLiteral("zh"));

@@ -458,7 +458,24 @@ ApplicationWindow {
     // The settings pages and the welcome flow of the first launch.
     Component {
         id: welcomeView
-        WelcomeScreen { model: main.settingsScreens.welcome() }
+        WelcomeScreen {
+            id: welcome
+            model: main.settingsScreens.welcome()
+            signInForm: main.cloudAccount ? welcomeSignIn : null
+            accountSheet: main.cloudAccount ? welcomeAccount : null
+            Component {
+                id: welcomeSignIn
+                AccountSignedOut { account: main.cloudAccount; showIntro: false }
+            }
+            // Where a registration settles how this device syncs.
+            Component {
+                id: welcomeAccount
+                AccountContent {
+                    account: main.cloudAccount
+                    onDone: welcome.model.afterAccountSheet()
+                }
+            }
+        }
     }
     Component {
         id: settingsRoot
