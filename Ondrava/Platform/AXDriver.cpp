@@ -16,7 +16,7 @@
 
 // GLib and X11 define names that Qt's keywords turn into macros: they come after Qt here.
 #undef signals
-#include <atspi/atspi.h>
+#include "AtspiRoles.h"
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <X11/Xatom.h>
@@ -64,75 +64,10 @@ bool hasState(AtspiAccessible *accessible, AtspiStateType state)
 
 AtspiRole roleOf(AtspiAccessible *accessible)
 {
-    GError *error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
-    if (error) {
-        g_error_free(error);
-        return ATSPI_ROLE_INVALID;
-    }
-    return role;
+    return atspiRoleOf(accessible);
 }
 
 } // namespace
-
-// The AX names the session's rules test, for the roles of AT-SPI.
-std::pair<QString, std::optional<QString>> axRole(AtspiAccessible *accessible, AtspiRole role)
-{
-    switch (role) {
-    case ATSPI_ROLE_PUSH_BUTTON:
-    case ATSPI_ROLE_TOGGLE_BUTTON: return {QStringLiteral("AXButton"), std::nullopt};
-    case ATSPI_ROLE_ENTRY: return {QStringLiteral("AXTextField"), std::nullopt};
-    case ATSPI_ROLE_PASSWORD_TEXT: return {QStringLiteral("AXTextField"), QStringLiteral("AXSecureTextField")};
-    case ATSPI_ROLE_TEXT:
-        return {hasState(accessible, ATSPI_STATE_MULTI_LINE) ? QStringLiteral("AXTextArea") : QStringLiteral("AXTextField"),
-                std::nullopt};
-    case ATSPI_ROLE_COMBO_BOX: return {QStringLiteral("AXComboBox"), std::nullopt};
-    case ATSPI_ROLE_LABEL:
-    case ATSPI_ROLE_STATIC:
-    case ATSPI_ROLE_PARAGRAPH: return {QStringLiteral("AXStaticText"), std::nullopt};
-    case ATSPI_ROLE_HEADING: return {QStringLiteral("AXHeading"), std::nullopt};
-    case ATSPI_ROLE_LINK: return {QStringLiteral("AXLink"), std::nullopt};
-    case ATSPI_ROLE_DOCUMENT_WEB: return {QStringLiteral("AXWebArea"), std::nullopt};
-    case ATSPI_ROLE_FRAME:
-    case ATSPI_ROLE_WINDOW: return {QStringLiteral("AXWindow"), std::nullopt};
-    case ATSPI_ROLE_DIALOG:
-    case ATSPI_ROLE_ALERT:
-    case ATSPI_ROLE_FILE_CHOOSER: return {QStringLiteral("AXDialog"), std::nullopt};
-    case ATSPI_ROLE_PANEL:
-    case ATSPI_ROLE_FILLER:
-    case ATSPI_ROLE_GROUPING:
-    case ATSPI_ROLE_SECTION: return {QStringLiteral("AXGroup"), std::nullopt};
-    case ATSPI_ROLE_FORM: return {QStringLiteral("AXForm"), std::nullopt};
-    case ATSPI_ROLE_CHECK_BOX: return {QStringLiteral("AXCheckBox"), std::nullopt};
-    case ATSPI_ROLE_RADIO_BUTTON: return {QStringLiteral("AXRadioButton"), std::nullopt};
-    case ATSPI_ROLE_MENU_ITEM:
-    case ATSPI_ROLE_CHECK_MENU_ITEM:
-    case ATSPI_ROLE_RADIO_MENU_ITEM: return {QStringLiteral("AXMenuItem"), std::nullopt};
-    case ATSPI_ROLE_MENU: return {QStringLiteral("AXMenu"), std::nullopt};
-    case ATSPI_ROLE_MENU_BAR: return {QStringLiteral("AXMenuBar"), std::nullopt};
-    case ATSPI_ROLE_SLIDER: return {QStringLiteral("AXSlider"), std::nullopt};
-    case ATSPI_ROLE_SPIN_BUTTON: return {QStringLiteral("AXIncrementor"), std::nullopt};
-    case ATSPI_ROLE_PAGE_TAB: return {QStringLiteral("AXTab"), std::nullopt};
-    case ATSPI_ROLE_PAGE_TAB_LIST: return {QStringLiteral("AXTabGroup"), std::nullopt};
-    case ATSPI_ROLE_SCROLL_PANE: return {QStringLiteral("AXScrollArea"), std::nullopt};
-    case ATSPI_ROLE_TOOL_BAR: return {QStringLiteral("AXToolbar"), std::nullopt};
-    case ATSPI_ROLE_LIST:
-    case ATSPI_ROLE_LIST_BOX: return {QStringLiteral("AXList"), std::nullopt};
-    case ATSPI_ROLE_TABLE:
-    case ATSPI_ROLE_TREE_TABLE: return {QStringLiteral("AXTable"), std::nullopt};
-    case ATSPI_ROLE_TREE: return {QStringLiteral("AXOutline"), std::nullopt};
-    case ATSPI_ROLE_TABLE_ROW: return {QStringLiteral("AXRow"), std::nullopt};
-    case ATSPI_ROLE_TABLE_CELL:
-    case ATSPI_ROLE_LIST_ITEM: return {QStringLiteral("AXCell"), std::nullopt};
-    case ATSPI_ROLE_IMAGE:
-    case ATSPI_ROLE_ICON: return {QStringLiteral("AXImage"), std::nullopt};
-    case ATSPI_ROLE_SPLIT_PANE: return {QStringLiteral("AXSplitGroup"), std::nullopt};
-    case ATSPI_ROLE_DATE_EDITOR: return {QStringLiteral("AXDateField"), std::nullopt};
-    case ATSPI_ROLE_APPLICATION: return {QStringLiteral("AXApplication"), std::nullopt};
-    default: break;
-    }
-    return {QStringLiteral("AXUnknown"), std::nullopt};
-}
 
 struct AXDriver::Private
 {
@@ -552,15 +487,15 @@ QCoro::Task<std::optional<UINode>> AXDriver::readWindow(qint64 pid)
     g_object_unref(app);
     if (!window)
         co_return std::nullopt;
+    // A top-level child of the application is its window, whatever role the toolkit gives it
+    // (a plain Qt widget window says "filler").
     const auto [role, subrole] = axRole(window, roleOf(window));
-    if (role != QLatin1String("AXWindow") && role != QLatin1String("AXDialog")) {
-        g_object_unref(window);
-        co_return std::nullopt;
-    }
     d->clearHandles();
     int count = 0;
     UINode tree = d->build(window, {}, 0, count);
     g_object_unref(window);
+    if (role != QLatin1String("AXDialog"))
+        tree.role = QStringLiteral("AXWindow");
     d->lastTree = tree;
     co_return tree;
 }
@@ -791,10 +726,11 @@ QCoro::Task<bool> AXDriver::press(QList<int> path)
         co_return false;
     if (AtspiAction *action = atspi_accessible_get_action_iface(accessible)) {
         const gint count = atspi_action_get_n_actions(action, nullptr);
+        // Toolkits differ in case: GTK says "click", Qt "Press".
         for (const char *wanted : {"click", "press", "activate"})
             for (gint i = 0; i < count; ++i) {
                 gchar *name = atspi_action_get_action_name(action, i, nullptr);
-                const bool match = name && qstrcmp(name, wanted) == 0;
+                const bool match = name && qstricmp(name, wanted) == 0;
                 g_free(name);
                 if (match && atspi_action_do_action(action, i, nullptr)) {
                     g_object_unref(action);

@@ -1,4 +1,5 @@
 #include "AtspiAccessibility.h"
+#include "AtspiRoles.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -51,33 +52,6 @@ bool hasState(AtspiAccessible *accessible, AtspiStateType state)
     return result;
 }
 
-// The macOS-style role names that the callers compare against.
-QString roleName(AtspiAccessible *accessible)
-{
-    GError *error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
-    if (error) {
-        g_error_free(error);
-        return {};
-    }
-    switch (role) {
-    case ATSPI_ROLE_ENTRY:
-        return QStringLiteral("AXTextField");
-    case ATSPI_ROLE_PASSWORD_TEXT:
-        // A password box is a text field whose subrole says it is secure.
-        return QStringLiteral("AXTextField");
-    case ATSPI_ROLE_TEXT:
-        return hasState(accessible, ATSPI_STATE_MULTI_LINE) ? QStringLiteral("AXTextArea")
-                                                            : QStringLiteral("AXTextField");
-    case ATSPI_ROLE_COMBO_BOX:
-        return QStringLiteral("AXComboBox");
-    default: {
-        gchar *name = atspi_accessible_get_role_name(accessible, nullptr);
-        return takeText(name, nullptr).value_or(QString());
-    }
-    }
-}
-
 class AtspiElement : public AccessibleElement
 {
 public:
@@ -97,20 +71,14 @@ public:
             return takeText(atspi_accessible_get_description(m_accessible, &error), error);
         if (name == QLatin1String("AXIdentifier"))
             return takeText(atspi_accessible_get_accessible_id(m_accessible, &error), error);
-        if (name == QLatin1String("AXRole")) {
-            QString role = roleName(m_accessible);
-            return role.isEmpty() ? std::nullopt : std::optional<QString>(role);
-        }
-        if (name == QLatin1String("AXSubrole")) {
-            GError *roleError = nullptr;
-            const AtspiRole role = atspi_accessible_get_role(m_accessible, &roleError);
-            if (roleError) {
-                g_error_free(roleError);
+        if (name == QLatin1String("AXRole") || name == QLatin1String("AXSubrole")) {
+            const AtspiRole role = atspiRoleOf(m_accessible);
+            if (role == ATSPI_ROLE_INVALID)
                 return std::nullopt;
-            }
-            if (role == ATSPI_ROLE_PASSWORD_TEXT)
-                return QStringLiteral("AXSecureTextField");
-            return std::nullopt;
+            auto [axName, subrole] = axRole(m_accessible, role);
+            if (name == QLatin1String("AXSubrole"))
+                return subrole;
+            return axName;
         }
         if (name == QLatin1String("AXPlaceholderValue"))
             return objectAttribute("placeholder-text");

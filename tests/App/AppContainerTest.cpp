@@ -1,5 +1,6 @@
 #include "AppContainer.h"
 #include "AppSettings.h"
+#include "ComputerUseTools.h"
 #include "DataStore.h"
 #include "NotificationCenter.h"
 #include "ReminderScheduler.h"
@@ -247,4 +248,30 @@ TEST_F(AppContainerTest, ASnoozeEndingTodayIsPlannedAgainInOnePass)
     for (const auto &request : container->notifications().pending())
         planned << request.identifier;
     EXPECT_TRUE(planned.join(u' ').contains(QStringLiteral(":1:z2025-06-13"))) << planned.join(u' ').toStdString();
+}
+
+TEST_F(AppContainerTest, AlwaysAskToolsAskUnderAutoAndStayRefusedUnderDeny)
+{
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    ASSERT_TRUE(container) << error.toStdString();
+    ASSERT_FALSE(alwaysAskTools().isEmpty());
+    for (const QString &name : alwaysAskTools()) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NE(container->registry().byName(name), nullptr);
+        const struct
+        {
+            Policy chosen;
+            Policy expected;
+        } cases[] = {{Policy::Auto, Policy::Ask}, {Policy::Ask, Policy::Ask}, {Policy::Deny, Policy::Deny}};
+        for (const auto &row : cases) {
+            container->settings().setPolicies({{name, policyRawValue(row.chosen)}});
+            EXPECT_EQ(container->toolPolicy(name), row.expected) << policyRawValue(row.chosen).toStdString();
+        }
+    }
+    // Other tools keep the chosen policy, "AUTO" included.
+    const FnTool &other = container->registry().all().front();
+    ASSERT_FALSE(alwaysAskTools().contains(other.name));
+    container->settings().setPolicies({{other.name, policyRawValue(Policy::Auto)}});
+    EXPECT_EQ(container->toolPolicy(other.name), Policy::Auto);
 }

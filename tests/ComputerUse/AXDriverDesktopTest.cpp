@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QDBusInterface>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -43,16 +45,6 @@ public:
     QByteArray output;
 };
 
-std::optional<UINode> findNode(const UINode &tree, const QString &role, const QString &title)
-{
-    std::optional<UINode> found;
-    tree.walk([&](const UINode &node, const QList<const UINode *> &) {
-        if (!found && node.role == role && (node.title == title || node.label == title))
-            found = node;
-    });
-    return found;
-}
-
 } // namespace
 
 TEST(AXDriverDesktopTest, ReadsAnotherApplicationsWindowAndPressesOnlyWhatIsSafe)
@@ -64,35 +56,32 @@ TEST(AXDriverDesktopTest, ReadsAnotherApplicationsWindowAndPressesOnlyWhatIsSafe
     bus.call(QStringLiteral("GetAddress"));
     Target target;
     ASSERT_TRUE(target.output.contains("READY")) << target.output.toStdString();
-    auto driver = std::make_shared<AXDriver>(AXDriver::Options{});
-    std::optional<UINode> tree;
-    for (int attempt = 0; attempt < 20 && !tree; ++attempt) {
-        tree = QCoro::waitFor(driver->readWindow(target.process.processId()));
-        if (!tree)
-            QTest::qWait(250);
-    }
-    if (!tree) {
-        const auto apps = QCoro::waitFor(driver->listAppsAndWindows());
-        GTEST_SKIP() << "the accessibility bus did not list the target (" << apps.size() << " X11 clients, "
-                     << driver->unavailableReason().toStdString() << driver->canCaptureScreen() << ")";
-    }
-    EXPECT_EQ(tree->role, "AXWindow");
-    const auto save = findNode(*tree, "AXButton", "保存");
-    ASSERT_TRUE(save);
-    ASSERT_TRUE(findNode(*tree, "AXButton", "立即支付"));
-    std::optional<UINode> secure;
-    tree->walk([&](const UINode &node, const QList<const UINode *> &) {
-        if (node.isSecure())
-            secure = node;
-    });
-    ASSERT_TRUE(secure);
-    EXPECT_FALSE(secure->value && secure->value->contains("secret"));
-
-    EXPECT_TRUE(QCoro::waitFor(driver->press(save->path)));
+    // The driver in a process of its own, as the assistant is to the applications it reads.
+    QProcess probe;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(CU_PROBE), {QString::number(target.process.processId())});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QJsonObject seen = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    ASSERT_FALSE(seen.isEmpty() || seen.contains("error"))
+        << seen.value("error").toString().toStdString() << probe.readAllStandardError().toStdString();
+    EXPECT_EQ(seen.value("windowRole").toString(), "AXWindow");
+    EXPECT_TRUE(seen.value("save").toBool());
+    EXPECT_TRUE(seen.value("pay").toBool());
+    EXPECT_TRUE(seen.value("pressed").toBool());
     ASSERT_EVENTUALLY(target.read().contains("ACTIVATED:保存"));
+    // The password field is seen as secure, its text never read, and typing into it is refused.
+    EXPECT_TRUE(seen.value("secure").toBool());
+    EXPECT_FALSE(seen.value("secureValue").toString().contains("secret"));
+    EXPECT_TRUE(seen.value("secureRefused").toBool());
+    EXPECT_TRUE(seen.value("field").toBool());
+    EXPECT_FALSE(seen.value("fieldRefused").toBool());
+    EXPECT_FALSE(target.read().contains("ACTIVATED:立即支付"));
 
-    // A scripted session over the same window: the pay step and the password field hand back,
-    // and nothing is activated.
+    auto driver = std::make_shared<AXDriver>(AXDriver::Options{});
+    // A session with no target app yet says so rather than reading some window.
     CUPlan plan;
     plan.goal = "在代办测试里保存";
     plan.steps = QStringList{"保存"};
