@@ -154,7 +154,7 @@ TEST_F(SessionRunTest, PromptAndToolSchemasMatchTheirGoldenText)
         specs.push_back(JSON::object({{"name", JSON(spec.function.name)},
                                       {"description", JSON(spec.function.description)},
                                       {"parameters", spec.function.parameters}}));
-    QFile golden(QStringLiteral(ONDRAVA_CU_FIXTURES "/tool-specs.json"));
+    QFile golden(QStringLiteral(ONDRAVA_CU_FIXTURES "/tool-schemas.json"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const auto expected = JSON::parse(golden.readAll());
     ASSERT_TRUE(expected);
