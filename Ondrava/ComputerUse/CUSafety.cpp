@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace CUSafety {
@@ -247,7 +248,12 @@ QString tailTag(const QString &number)
     return QStringLiteral("[尾号") + compact.right(4) + u']';
 }
 
-QString replaceMatches(const QString &text, const QString &pattern, const QString &tag)
+namespace {
+
+// Each match of the pattern replaced by what `replacement` makes of the matched text; the
+// text unchanged when the pattern does not compile.
+QString replaceEach(const QString &text, const QString &pattern,
+                    const std::function<QString(const QString &matched)> &replacement)
 {
     const auto compiled = compile(pattern);
     if (!compiled)
@@ -263,11 +269,18 @@ QString replaceMatches(const QString &text, const QString &pattern, const QStrin
         const int32_t start = matcher->start(status);
         const int32_t end = matcher->end(status);
         out += text.mid(last, start - last);
-        out += tag;
+        out += replacement(text.mid(start, end - start));
         last = end;
     }
     out += text.mid(last);
     return out;
+}
+
+} // namespace
+
+QString replaceMatches(const QString &text, const QString &pattern, const QString &tag)
+{
+    return replaceEach(text, pattern, [&tag](const QString &) { return tag; });
 }
 
 namespace {
@@ -275,25 +288,7 @@ namespace {
 // Each match replaced by the tail tag of the matched text.
 QString replaceWithTails(const QString &text, const QString &pattern)
 {
-    const auto compiled = compile(pattern);
-    if (!compiled)
-        return text;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString subject = unicode(text);
-    std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(subject, status));
-    if (U_FAILURE(status))
-        return text;
-    QString out;
-    int32_t last = 0;
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        const int32_t start = matcher->start(status);
-        const int32_t end = matcher->end(status);
-        out += text.mid(last, start - last);
-        out += tailTag(text.mid(start, end - start));
-        last = end;
-    }
-    out += text.mid(last);
-    return out;
+    return replaceEach(text, pattern, [](const QString &matched) { return tailTag(matched); });
 }
 
 } // namespace
