@@ -221,6 +221,19 @@ bool CloudAccount::inFamily() const
     return m_hooks.inFamily && m_hooks.inFamily();
 }
 
+BundleDecision::Inputs CloudAccount::decisionInputs(std::optional<QString> remote, bool mayCreate,
+                                                   QByteArray *local) const
+{
+    BundleDecision::Inputs in;
+    in.remote = std::move(remote);
+    in.local = localSecretFingerprint(local);
+    in.mayCreate = mayCreate;
+    const QString last = m_defaults.string(kLast);
+    in.last = last.isEmpty() ? std::nullopt : std::optional<QString>(last);
+    in.inFamily = inFamily();
+    return in;
+}
+
 std::optional<QString> CloudAccount::localSecretFingerprint(QByteArray *secret) const
 {
     const auto keys = m_sync ? m_sync->keys() : std::nullopt;
@@ -812,13 +825,8 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
         }
     }
     QByteArray local;
-    BundleDecision::Inputs in;
-    in.remote = remote ? std::optional<QString>(keyFingerprint(*remote)) : std::nullopt;
-    in.local = localSecretFingerprint(&local);
-    in.mayCreate = mayCreate;
-    const QString last = m_defaults.string(kLast);
-    in.last = last.isEmpty() ? std::nullopt : std::optional<QString>(last);
-    in.inFamily = inFamily();
+    const BundleDecision::Inputs in =
+        decisionInputs(remote ? std::optional<QString>(keyFingerprint(*remote)) : std::nullopt, mayCreate, &local);
     std::optional<CloudUser> current;
     try {
         switch (BundleDecision::sealed(in)) {
@@ -859,13 +867,8 @@ QCoro::Task<void> CloudAccount::reconcileFingerprint(bool mayCreate, std::option
                                                      bool retry)
 {
     QByteArray local;
-    BundleDecision::Inputs in;
-    in.remote = bundle ? CloudCrypto::bundleFingerprint(*bundle) : std::nullopt;
-    in.local = localSecretFingerprint(&local);
-    in.mayCreate = mayCreate;
-    const QString last = m_defaults.string(kLast);
-    in.last = last.isEmpty() ? std::nullopt : std::optional<QString>(last);
-    in.inFamily = inFamily();
+    const BundleDecision::Inputs in =
+        decisionInputs(bundle ? CloudCrypto::bundleFingerprint(*bundle) : std::nullopt, mayCreate, &local);
     std::optional<CloudUser> current;
     try {
         switch (BundleDecision::fingerprint(in)) {

@@ -245,6 +245,9 @@ private:
     QCoro::Task<void> startCircle(bool sealed, qint64 bundleRev, QByteArray wrapKey);
     void agree(const QString &fingerprint, qint64 rev);
     std::optional<QString> localSecretFingerprint(QByteArray *secret) const;
+    // What both bundle decisions weigh: the account's fingerprint, this device's (its secret
+    // into `local`), and what was last agreed.
+    BundleDecision::Inputs decisionInputs(std::optional<QString> remote, bool mayCreate, QByteArray *local) const;
     void dropPendingJoin();
 
     void setEmail(const std::optional<QString> &value);
