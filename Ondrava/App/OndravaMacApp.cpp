@@ -73,6 +73,8 @@
 #include "GlobalSearchModel.h"
 #include "QuickAskController.h"
 #include "AutoFillController.h"
+#include "OwnerAuthenticator.h"
+#include "OwnerPasswordWindow.h"
 #include "DesktopSession.h"
 #include "FieldWatcher.h"
 #include "AppCatalog.h"
@@ -135,6 +137,8 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     , m_bus(bus)
 {
     AppContainer::current = m_container.get();
+    // Where no polkit agent can ask, the owner types the login password into our own prompt.
+    OwnerAuthenticator::setDefaultPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
     // Links of the program's scheme: pairing links first, then device links; once a process.
     static const bool linksRegistered = [] {
         SyncScreens::registerLinkParsers(AppLinks::shared(), AppRouter::shared(),
@@ -331,6 +335,7 @@ ChatEnvironment OndravaMacApp::chatEnvironment()
 
 OndravaMacApp::~OndravaMacApp()
 {
+    OwnerAuthenticator::setDefaultPrompt(nullptr);
     if (m_tray)
         m_tray->hide();
     HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
