@@ -77,6 +77,10 @@
         <source>显示对话</source>
         <translation>Show Chat</translation>
     </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>OndravaMacApp</name>
