@@ -26,13 +26,6 @@ QString trimmed(const QString &text)
 
 } // namespace
 
-QString FamilyError::message() const
-{
-    if (m_kind == Kind::claimedSelf)
-        return QCoreApplication::translate("SelfBinding", "这条记录已被家庭成员「%1」认领为本人").arg(m_member);
-    return QCoreApplication::translate("SelfBinding", "找不到这个人");
-}
-
 NoFamilyBinding::NoFamilyBinding(DataStore &store, SyncState *familyState, AppDefaults &defaults, QString device)
     : m_store(store)
     , m_state(familyState)
