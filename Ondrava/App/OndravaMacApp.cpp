@@ -46,6 +46,7 @@
 #include "Toaster.h"
 #include "Appearance.h"
 #include "InstanceBus.h"
+#include "FamilyScreens.h"
 #include "FilingCoordinator.h"
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
@@ -139,10 +140,12 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     AppContainer::current = m_container.get();
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
     OwnerAuthenticator::setDefaultPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
-    // Links of the program's scheme: pairing links first, then device links; once a process.
+    // Links of the program's scheme: pairing links first, then device links, then family
+    // invites; once a process.
     static const bool linksRegistered = [] {
         SyncScreens::registerLinkParsers(AppLinks::shared(), AppRouter::shared(),
                                          [](const QString &text) { return LinkRequest::parse(text); });
+        FamilyScreens::registerLinkParser(AppLinks::shared(), AppRouter::shared(), &openFamilyInvite);
         return true;
     }();
     Q_UNUSED(linksRegistered);
@@ -409,6 +412,18 @@ OndravaMacApp::AskResponder OndravaMacApp::chatResponder(ChatService *chat)
             reply(markdownPlainText(answer));
         }(chat, text, std::move(reply));
     };
+}
+
+void OndravaMacApp::openFamilyInvite()
+{
+    // The router holds the invite; the join screen takes it. The window comes forward in
+    // routeURL once the link was taken.
+    MacNavigation *mac = MacNavigation::current();
+    if (!mac)
+        return;
+    mac->setInvitingFamily(false);
+    mac->open(SidebarItem::me, Route::make(Route::Case::family));
+    mac->go(Route::make(Route::Case::familyJoin));
 }
 
 void OndravaMacApp::routeURL(const QString &link)
