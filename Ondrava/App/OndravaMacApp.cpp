@@ -251,6 +251,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     properties.insert(QStringLiteral("formatterModel"), QVariant::fromValue<QObject *>(&m_container->formatter()));
     GlobalSearchEnvironment search;
     search.store = &m_container->store();
+    search.selfPersonId = [graph] { return graph->selfPersonId(); };
     search.open = [this](const SearchHit &hit) {
         m_shell->mac().setSearching(false);
         openSearchHit(hit);
@@ -700,6 +701,8 @@ void OndravaMacApp::buildDeskServices(QVariantMap &properties)
     env.holidays = &m_container->holidays();
     DataStore *store = &m_container->store();
     env.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
+    AppContainer *graph = m_container.get();
+    env.selfPersonId = [graph] { return graph->selfPersonId(); };
     env.showMainWindow = [] { showMainWindow(); };
     env.openSettings = [this] { emit settingsRequested(); };
     env.quit = [] { QCoreApplication::quit(); };
