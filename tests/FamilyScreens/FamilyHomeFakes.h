@@ -41,7 +41,7 @@ public:
     QHash<QString, QString> locals;
     // Person uid → member uid of members bound to a person.
     QHash<QString, QString> claimed;
-    QList<FamilyMergeQuestion> pairs;
+    QList<MergePair> pairs;
 
     AsyncLock lock;
     QStringList calls;
@@ -113,7 +113,7 @@ public:
         }
         return rows;
     }
-    QList<FamilyMergeQuestion> pendingPairs(const QList<std::shared_ptr<Person>> &,
+    QList<MergePair> pendingPairs(const QList<std::shared_ptr<Person>> &,
                                             const QHash<QString, QString> &) const override
     {
         return pairs;
@@ -174,7 +174,7 @@ public:
         shared << ids;
         calls << QStringLiteral("share");
     }
-    void answerMerge(const FamilyMergeQuestion &pair, bool merge,
+    void answerMerge(const MergePair &pair, bool merge,
                      const std::function<void(const QString &)> &toast) override
     {
         calls << QStringLiteral("answer %1 %2 %3").arg(pair.privateUid, pair.familyUid).arg(merge);

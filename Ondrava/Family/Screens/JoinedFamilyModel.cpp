@@ -123,7 +123,7 @@ void JoinedFamilyModel::rebuild()
                                row.memberUid};
     }
 
-    for (const FamilyMergeQuestion &pair : m_engine->pendingPairs(people, profile)) {
+    for (const MergePair &pair : m_engine->pendingPairs(people, profile)) {
         const auto priv = byUid.value(pair.privateUid);
         const auto fam = byUid.value(pair.familyUid);
         if (!priv || !fam)
@@ -132,9 +132,7 @@ void JoinedFamilyModel::rebuild()
         m_pairs << QVariantMap{
             {QStringLiteral("privateUid"), pair.privateUid},
             {QStringLiteral("familyUid"), pair.familyUid},
-            {QStringLiteral("question"), FamilyTexts::fill("你的『%@』和家庭里的『%@』是同一个人吗？",
-                                                               {personLabel(priv->name(), priv->realName(), language),
-                                                                personLabel(fam->name(), fam->realName(), language)})},
+            {QStringLiteral("question"), MergePair::question(*priv, *fam, language)},
         };
     }
     emit changed();
@@ -324,7 +322,7 @@ void JoinedFamilyModel::answer(int pairIndex, bool merge)
 {
     if (!m_engine || pairIndex < 0 || pairIndex >= m_pairKeys.size())
         return;
-    const FamilyMergeQuestion pair = m_pairKeys[pairIndex];
+    const MergePair pair = m_pairKeys[pairIndex];
     const auto toast = m_services ? m_services->config().toast : nullptr;
     m_engine->answerMerge(pair, merge, toast ? toast : [](const QString &) {});
 }

@@ -377,10 +377,6 @@
         <translation>Could not remove: %@</translation>
     </message>
     <message>
-        <source>你的『%@』和家庭里的『%@』是同一个人吗？</source>
-        <translation>Are your “%@” and the family&apos;s “%@” the same person?</translation>
-    </message>
-    <message>
         <source>退出失败，请检查网络后重试</source>
         <translation>Could not leave. Check the network and try again.</translation>
     </message>
