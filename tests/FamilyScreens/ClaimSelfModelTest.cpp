@@ -18,7 +18,7 @@ protected:
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
-    FakeFamilyScreens fake;
+    FakeInviteScreens fake;
 };
 
 // The people and the count are read once, when the screen first shows.
@@ -60,7 +60,7 @@ TEST_F(ClaimSelfModelTest, ClaimsRunOneAtATime)
     fake.engine.outdated = {old};
     fake.engine.announce();
     ASSERT_EQ(model.outdated().size(), 1);
-    EXPECT_EQ(model.outdated().at(0).toMap().value(u"text"_qs), u"你的『旧手机』版本较旧，放进家庭前请先升级它。"_qs);
+    EXPECT_EQ(model.outdated().at(0).toMap().value(u"warning"_qs), u"你的『旧手机』版本较旧，放进家庭前请先升级它。"_qs);
     model.claim(u"p-a"_qs);
     EXPECT_TRUE(fake.engine.calls.isEmpty());
     fake.engine.outdated.clear();

@@ -52,7 +52,7 @@ struct FakeTimeline
 
 // The family circle as the invitation screens see it, every field settable and every call
 // recorded. The family key goes through the real pair-code answer to `relay`.
-class FakeFamilyEngine : public FamilyInviteEngine
+class FakeInviteEngine : public FamilyInviteEngine
 {
     Q_OBJECT
 
@@ -139,9 +139,9 @@ public:
 
 // The services over the fake engine, with the clocks, toasts, owner check and navigation
 // recorded.
-struct FakeFamilyScreens
+struct FakeInviteScreens
 {
-    FakeFamilyEngine engine;
+    FakeInviteEngine engine;
     FakeTimeline time;
     QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(22, 0), Qt::UTC);
     QStringList toasts;
@@ -151,7 +151,7 @@ struct FakeFamilyScreens
     int claims = 0;
     std::unique_ptr<FamilyScreens> services;
 
-    explicit FakeFamilyScreens(AppRouter *router = nullptr)
+    explicit FakeInviteScreens(AppRouter *router = nullptr)
     {
         FamilyScreens::Config config;
         config.engine = &engine;

@@ -38,7 +38,7 @@ class FamilyViewsTest : public OndravaTest
 protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     AppRouter router;
-    FakeFamilyScreens fake{&router};
+    FakeInviteScreens fake{&router};
 };
 
 // Every view loads offscreen, light and dark, in the states it has, without a warning.
@@ -68,7 +68,7 @@ TEST_F(FamilyViewsTest, EveryViewLoadsWithoutWarnings)
          "family-join-already"},
         {"ClaimSelfScreen", "ClaimSelfScreen { anchors.fill: parent; services: parent.services }", [] {}, "family-claim-p-a"},
         {"ClaimSelfScreen outdated", "ClaimSelfScreen { anchors.fill: parent; services: parent.services }",
-         [&] { fake.engine.outdated = {old}; }, "family-claim-outdated-d1"},
+         [&] { fake.engine.outdated = {old}; }, "remove-old-d1"},
         {"MacFamilyInviteSheet", "MacFamilyInviteSheet { services: parent.services }", [] {}, "family-invite-done"},
         {"MacFamilyLinkField", "MacFamilyLinkField { width: 400 }", [] {}, "family-link-open"},
         {"FamilyApprovalSheet", "FamilyApprovalSheet { width: 440; model: parent.services.makeInviteModel() }", [] {}, "pair-approve"},

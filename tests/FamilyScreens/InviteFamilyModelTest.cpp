@@ -57,7 +57,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<RelayServer> server;
     QNetworkAccessManager network;
-    FakeFamilyScreens fake;
+    FakeInviteScreens fake;
 };
 
 // What the screen shows follows the family circle: not joined, key rotating, inviting with

@@ -29,7 +29,7 @@ class JoinFamilyModelTest : public OndravaTest
 protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     AppRouter router;
-    FakeFamilyScreens fake{&router};
+    FakeInviteScreens fake{&router};
 };
 
 // A device already in a family is told so and offered no form; the router's invitation is

@@ -2,6 +2,7 @@
 
 #include "FamilyScreens.h"
 #include "IconSystem.h"
+#include "OutdatedPeers.h"
 #include "PlaceholderText.h"
 
 ClaimSelfModel::ClaimSelfModel(FamilyScreens *services, QObject *parent) : QObject(parent), m_services(services)
@@ -37,12 +38,8 @@ QVariantList ClaimSelfModel::outdated() const
     QVariantList rows;
     if (!m_services || !m_services->engine())
         return rows;
-    for (const SyncPeer &peer : m_services->engine()->outdatedPeers()) {
-        const QString name = peer.info.name.isEmpty() ? peer.id : peer.info.name;
-        rows << QVariantMap{{QStringLiteral("id"), peer.id},
-                            {QStringLiteral("name"), name},
-                            {QStringLiteral("text"), tr("你的『") + name + tr("』版本较旧，放进家庭前请先升级它。")}};
-    }
+    for (const SyncPeer &peer : m_services->engine()->outdatedPeers())
+        rows << QVariantMap{{QStringLiteral("id"), peer.id}, {QStringLiteral("warning"), outdatedDeviceWarning(peer)}};
     return rows;
 }
 

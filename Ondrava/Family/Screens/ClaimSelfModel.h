@@ -26,7 +26,7 @@ class ClaimSelfModel : public QObject
     Q_PROPERTY(int mine READ mine NOTIFY changed)
     Q_PROPERTY(QString mineText READ mineText NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    // {id, name, text}: the devices that block a claim, with their warning.
+    // {id, warning}: the devices that block a claim, with their warning.
     Q_PROPERTY(QVariantList outdated READ outdated NOTIFY changed)
 
 public:

@@ -7,6 +7,8 @@ DetailScreen {
     id: root
 
     required property FamilyScreens services
+    // The sync screens, for removing an outdated device.
+    property var syncServices: null
     readonly property ClaimSelfModel model: services.makeClaimModel()
 
     title: qsTr("我是：")
@@ -43,17 +45,10 @@ DetailScreen {
                 color: Theme.inkSecondary
             }
             // The devices of the user's own circle that are too old for the family.
-            Repeater {
-                model: root.model.outdated
-                Text {
-                    required property var modelData
-                    objectName: "family-claim-outdated-" + modelData.id
-                    width: parent.width
-                    wrapMode: Text.Wrap
-                    text: modelData.text
-                    font: Theme.caption
-                    color: Theme.danger
-                }
+            OldDevicesNotice {
+                width: parent.width
+                old: root.model.outdated
+                syncServices: root.syncServices
             }
         }
         LoadingState {

@@ -8,14 +8,6 @@
         <translation>Your %lld documents will go into the family too; everyone in the family can see and change them.</translation>
     </message>
     <message>
-        <source>你的『</source>
-        <translation>Your “</translation>
-    </message>
-    <message>
-        <source>』版本较旧，放进家庭前请先升级它。</source>
-        <translation>” runs an older version. Update it before you join a family.</translation>
-    </message>
-    <message>
         <source>没有成功：</source>
         <translation>That didn&apos;t work: </translation>
     </message>
