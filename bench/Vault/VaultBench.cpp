@@ -151,11 +151,12 @@ void BM_LibrarySearchKeystroke(benchmark::State &state)
     services.assets = &assets;
     services.store = store.get();
     AssetLibraryModel model(services);
+    // Typing a name letter by letter, then clearing it.
     const QStringList typed = {QStringLiteral("s"), QStringLiteral("se"), QStringLiteral("ser"), QStringLiteral("serv"),
-                               QStringLiteral("service1"), QStringLiteral("service1"), QStringLiteral("")};
-    int i = 0;
+                               QStringLiteral("service1"), QStringLiteral("service12"), QString()};
+    qsizetype i = 0;
     for (auto _ : state)
-        model.setQuery(typed.at(i++ % typed.size()) + (i % typed.size() == 5 ? QStringLiteral("2") : QString()));
+        model.setQuery(typed.at(i++ % typed.size()));
 }
 BENCHMARK(BM_LibrarySearchKeystroke)->Unit(benchmark::kMillisecond);
 
