@@ -1,5 +1,7 @@
 #include "NotificationCenter.h"
 
+#include <utility>
+
 #include "AppLanguage.h"
 
 #include <QDir>
@@ -108,8 +110,22 @@ void NotificationCenter::load()
     read("delivered", m_delivered, kDeliveredKept);
 }
 
+NotificationCenter::Hold::~Hold()
+{
+    if (--m_center.m_holds > 0)
+        return;
+    if (std::exchange(m_center.m_unsaved, false) && !m_center.persist())
+        qWarning("notifications not saved: %s", qPrintable(m_center.m_path));
+    if (std::exchange(m_center.m_unarmed, false))
+        m_center.arm();
+}
+
 bool NotificationCenter::persist() const
 {
+    if (m_holds > 0) {
+        m_unsaved = true;
+        return true;
+    }
     nlohmann::json pending = nlohmann::json::array(), delivered = nlohmann::json::array();
     for (const auto &n : m_pending)
         pending.push_back(toJson(n));
@@ -200,6 +216,10 @@ bool NotificationCenter::serviceAvailable() const
 
 void NotificationCenter::arm()
 {
+    if (m_holds > 0) {
+        m_unarmed = true;
+        return;
+    }
     if (m_pending.isEmpty()) {
         m_timer.stop();
         return;

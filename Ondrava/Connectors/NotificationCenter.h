@@ -57,6 +57,20 @@ public:
     // Whether the desktop's service answers now.
     bool serviceAvailable() const;
 
+    // While one is held, the file is written and the timer set once, when the last one ends,
+    // so a run of changes (a scheduler pass) costs one write instead of one per request.
+    class Hold
+    {
+    public:
+        explicit Hold(NotificationCenter &center) : m_center(center) { ++m_center.m_holds; }
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        NotificationCenter &m_center;
+    };
+
     // How long the timer may sleep before the wall clock is looked at again.
     static constexpr int kMaxWaitMs = 30000;
     static constexpr int kDeliveredKept = 50;
@@ -79,4 +93,7 @@ private:
     QList<NotificationRequest> m_delivered;
     QHash<quint32, NotificationRequest> m_shown;
     QTimer m_timer;
+    int m_holds = 0;
+    mutable bool m_unsaved = false;
+    bool m_unarmed = false;
 };

@@ -31,10 +31,15 @@ void ScheduledKeys::store(const QSet<QString> &keys)
 
 void ScheduledKeys::insert(const QString &identifier)
 {
+    insert(QSet<QString>{identifier});
+}
+
+void ScheduledKeys::insert(const QSet<QString> &identifiers)
+{
     QSet<QString> keys = all();
-    if (keys.contains(identifier))
+    if (keys.contains(identifiers))
         return;
-    keys.insert(identifier);
+    keys.unite(identifiers);
     store(keys);
 }
 

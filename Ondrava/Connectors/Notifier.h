@@ -20,6 +20,7 @@ public:
 
     QSet<QString> all() const;
     void insert(const QString &identifier);
+    void insert(const QSet<QString> &identifiers);
     // Drops the identifiers under the prefix and returns those not among `pending`.
     QSet<QString> takeFired(const QString &prefix, const QSet<QString> &pending);
 

@@ -229,6 +229,8 @@ void ReminderScheduler::pass(const QDateTime &now)
     }
 
     const auto labels = documentLabels(docInfos, language);
+    // The withdrawals and the new requests reach the file in one write.
+    const NotificationCenter::Hold hold(m_notifier.center());
     const QSet<QString> delivered = m_notifier.clearPending(u"plan:"_qs);
     const auto steps = plan(timed, now, today, delivered);
 
@@ -239,6 +241,7 @@ void ReminderScheduler::pass(const QDateTime &now)
     auto inboxFor = [&](const QString &key) {
         return m_store.first<InboxItem>(InboxItem::q(InboxItem::f_dedupeKey) == key);
     };
+    QSet<QString> scheduled;
     for (const Step &step : steps) {
         if (const auto *catchUp = std::get_if<CatchUp>(&step)) {
             const Trigger &trigger = catchUp->trigger;
@@ -268,7 +271,8 @@ void ReminderScheduler::pass(const QDateTime &now)
             request.prompt = promptOf(schedule.trigger);
             request.at = schedule.fireDate;
             m_notifier.center().add(request);
-            m_notifier.keys().insert(request.identifier);
+            scheduled.insert(request.identifier);
         }
     }
+    m_notifier.keys().insert(scheduled);
 }

@@ -5,6 +5,9 @@
 #include "DataStore.h"
 
 #include <QColor>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,11 @@ namespace {
 double clamp(double value, double low, double high)
 {
     return std::min(std::max(value, low), high);
+}
+
+QPointF circlePoint(int i, int n)
+{
+    return QPointF(0.5 + 0.35 * std::cos(2 * M_PI * i / n), 0.5 + 0.35 * std::sin(2 * M_PI * i / n));
 }
 
 } // namespace
@@ -40,8 +48,9 @@ QHash<qint64, QPointF> AssetGraphModel::layout(const QList<qint64> &ids, const Q
         index.insert(ids.at(i), i);
     std::vector<double> x(n), y(n), dx(n), dy(n);
     for (int i = 0; i < n; ++i) {
-        x[i] = 0.5 + 0.35 * std::cos(2 * M_PI * i / n);
-        y[i] = 0.5 + 0.35 * std::sin(2 * M_PI * i / n);
+        const QPointF start = circlePoint(i, n);
+        x[i] = start.x();
+        y[i] = start.y();
     }
     const double k = 0.75 * std::sqrt(1.0 / n);
     for (int r = 0; r < 300; ++r) {
@@ -117,7 +126,23 @@ void AssetGraphModel::reload()
         QList<std::pair<qint64, qint64>> pairs;
         for (const AssetRelation &relation : m_library.relations)
             pairs.append({relation.fromId, relation.toId});
-        m_positions = layout(m_nodes, pairs);
+        const quint64 run = ++m_layoutRun;
+        if (m_nodes.size() <= syncLayoutNodes) {
+            m_positions = layout(m_nodes, pairs);
+        } else {
+            m_positions.clear();
+            for (int i = 0; i < m_nodes.size(); ++i)
+                m_positions.insert(m_nodes.at(i), circlePoint(i, int(m_nodes.size())));
+            auto *watcher = new QFutureWatcher<QHash<qint64, QPointF>>(this);
+            connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run] {
+                watcher->deleteLater();
+                if (run != m_layoutRun)
+                    return;
+                m_positions = watcher->result();
+                emit changed();
+            });
+            watcher->setFuture(QtConcurrent::run([ids = m_nodes, pairs] { return layout(ids, pairs); }));
+        }
     }
     if (m_focus && !m_graph.byId.contains(*m_focus))
         m_focus.reset();

@@ -33,6 +33,10 @@ public:
     // Node centres in unit coordinates for the ids and (from, to) pairs, as the layout places them.
     static QHash<qint64, QPointF> layout(const QList<qint64> &ids, const QList<std::pair<qint64, qint64>> &pairs);
     static QString layoutKey(const QList<qint64> &ids, int relationCount);
+    // Graphs up to this many nodes are laid out at once; larger ones on a worker thread, shown
+    // on the layout's starting circle until it is done (the layout grows with the square of
+    // the nodes: 300 take far longer than a frame).
+    static constexpr int syncLayoutNodes = 60;
 
     QVariantList nodes() const;
     QVariantList edges() const;
@@ -61,4 +65,6 @@ private:
     QHash<qint64, QPointF> m_positions;
     QString m_layoutKey;
     std::optional<qint64> m_focus;
+    // Counts layout requests, so a worker's late answer for an older graph is dropped.
+    quint64 m_layoutRun = 0;
 };

@@ -62,16 +62,16 @@ void AssetLibraryModel::refilter()
     const QString search = searchText(m_query);
     const std::optional<AssetKind> kind =
         m_kindFilter >= 0 && m_kindFilter < AssetKinds::all().size() ? std::optional(AssetKinds::all().at(m_kindFilter)) : std::nullopt;
-    QList<std::pair<QString, Asset>> keyed;
+    // Code-point order of the composed texts, each converted once rather than per comparison.
+    QList<std::pair<QList<uint>, Asset>> keyed;
     for (const Asset &asset : m_library.assets) {
         if (matches(asset, kind, m_favoritesOnly, search))
-            keyed.append({asset.title.toLower().normalized(QString::NormalizationForm_C), asset});
+            keyed.append({asset.title.toLower().normalized(QString::NormalizationForm_C).toUcs4(), asset});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
         if (a.second.favorite != b.second.favorite)
             return a.second.favorite;
-        // Code-point order of the composed texts.
-        return a.first.toUcs4() < b.first.toUcs4();
+        return a.first < b.first;
     });
     beginResetModel();
     m_shown.clear();

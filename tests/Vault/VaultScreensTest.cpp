@@ -264,6 +264,29 @@ TEST_F(VaultScreensTest, QuotaSheetReadsFiguresStrictlyAndReportsTheSave)
     EXPECT_EQ(detail->relations().size(), 1);
 }
 
+// A large graph is laid out on a worker: the screen opens at once with every node on the
+// starting circle, and the finished layout replaces it, the same as laid out directly.
+TEST_F(VaultScreensTest, ALargeGraphIsLaidOutOffTheWindowThread)
+{
+    QList<qint64> ids;
+    for (int i = 0; i <= AssetGraphModel::syncLayoutNodes; ++i)
+        ids << *assets.upsert(nullptr, QStringLiteral("A%1").arg(i), AssetKind::other, std::nullopt, {}, std::nullopt,
+                              std::nullopt, {});
+    QList<std::pair<qint64, qint64>> pairs;
+    for (int i = 1; i < ids.size(); ++i) {
+        ASSERT_EQ(assets.addRelation(ids.at(i), ids.at(i / 2), AssetRelationType::loginEmail, {}),
+                  AssetRepository::Added::added);
+        pairs.append({ids.at(i), ids.at(i / 2)});
+    }
+    AssetGraphModel *graph = screens->graph(nullptr);
+    EXPECT_EQ(graph->nodes().size(), ids.size());
+    const QPointF first = graph->positions().value(ids.first());
+    EXPECT_NEAR(first.x(), 0.85, 1e-9);
+    EXPECT_NEAR(first.y(), 0.5, 1e-9);
+    const auto expected = AssetGraphModel::layout(ids, pairs);
+    ASSERT_EVENTUALLY(graph->positions() == expected, 20000);
+}
+
 TEST(AssetGraphLayout, PlacesNodesWithinTheAreaTheSameWayEachTime)
 {
     using Pairs = QList<std::pair<qint64, qint64>>;
