@@ -593,11 +593,9 @@ void AppContainer::buildCloudAccount()
     SyncEngine *family = m_familyEngine.get();
     ScopedSyncSource *personal = m_personalScope.get();
     CloudAccount::Hooks hooks;
-    // The engine has no departure notice of its own yet: its last pass is what the other
-    // devices hear before this one leaves, and a failed pass counts as not sent.
-    hooks.announceLeave = [engine](int) -> QCoro::Task<bool> {
-        co_await engine->syncNow();
-        co_return engine->lastError().isEmpty();
+    // The other devices hear of this one leaving through its last update.
+    hooks.announceLeave = [engine](int limitMs) -> QCoro::Task<bool> {
+        co_return co_await engine->flushBeforeLeaving(std::chrono::milliseconds(limitMs));
     };
     hooks.eraseRecords = [personal]() -> QCoro::Task<void> {
         personal->eraseAll();

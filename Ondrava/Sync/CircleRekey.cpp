@@ -433,7 +433,7 @@ void CircleRekeyer::switchKeys(const SyncKeys &keys, bool keepRoster)
     SyncState &state = m_engine.state();
     const auto waiting = state.pendingRefs().value_or(QList<SyncPendingRef>{});
     m_engine.installKeys(keys);
-    m_engine.resetCircleState(keepRoster);
+    m_engine.resetBookkeeping(keepRoster);
     for (const auto &ref : waiting)
         state.setPendingRef(ref.entity, ref.uid, ref.field, ref.target);
 }

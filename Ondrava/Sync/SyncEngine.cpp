@@ -42,6 +42,8 @@ constexpr int kImageGroup = 6;
 constexpr int kImageProgressFrom = 3;
 // A blob the relay refused as too large: never sent again until the bookkeeping is reset.
 constexpr char kRejected[] = "2";
+// A last update when turning off, joining or enabling is bounded.
+constexpr std::chrono::milliseconds kLastUpdateLimit{5000};
 
 void collectHashes(const SyncValue &value, QSet<QString> &out)
 {
@@ -408,6 +410,7 @@ QList<SyncOp> SyncEngine::captureLocalChanges(bool settleFamilyLeave)
         return {};
     SyncDataSource &source = *m_config.source;
     source.assignUids();
+    adoptShadowFields();
     const SyncLocalSnapshot snapshot = source.snapshot();
     const auto ops = m_merger->capture(snapshot, source.entities());
     if (!ops) {
@@ -604,9 +607,9 @@ QString SyncEngine::imageStatusText()
     return count > 0 ? tr("%1 张图片太大，没有同步").arg(count) : QString();
 }
 
-QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys)
+QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel)
 {
-    co_await announce(relay, keys);
+    co_await announce(relay, keys, cancel);
     qint64 after = 0;
     qint64 unreadable = 0;
     for (;;) {
@@ -636,7 +639,7 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys)
         for (auto &op : ops)
             op.device = m_device;
         const QByteArray envelope = sealBatch(keys, ops);
-        const QString id = co_await relay.upload(envelope);
+        const QString id = co_await relay.upload(envelope, cancel);
         m_config.state->markBatchSeen(id);
         QStringList ids;
         for (const auto &op : ops)
@@ -649,7 +652,7 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys)
     }
 }
 
-QCoro::Task<void> SyncEngine::announce(RelayClient &relay, SyncKeys keys)
+QCoro::Task<void> SyncEngine::announce(RelayClient &relay, SyncKeys keys, CancelToken cancel)
 {
     const double announcedAt = readSeconds(m_config.state->meta(QStringLiteral("announcedAt")).value).value_or(0);
     const qint64 nowMs = now();
@@ -657,7 +660,7 @@ QCoro::Task<void> SyncEngine::announce(RelayClient &relay, SyncKeys keys)
     const auto announced = m_config.state->meta(QStringLiteral("announcedInfo")).value;
     if (double(nowMs) / 1000.0 - announcedAt < 86400 && announced && *announced == info.fingerprint())
         co_return;
-    const QString id = co_await relay.upload(sealBatch(keys, {}));
+    const QString id = co_await relay.upload(sealBatch(keys, {}), cancel);
     m_config.state->markBatchSeen(id);
     m_config.state->setMeta(QStringLiteral("announcedAt"), shortestSeconds(nowMs));
     m_config.state->setMeta(QStringLiteral("announcedInfo"), info.fingerprint());
@@ -948,6 +951,12 @@ QCoro::Task<void> SyncEngine::runPass()
             m_config.source->setKeyExportHeld(false);
             throw;
         }
+        // The circle already holds this id as a removed device: take a fresh one.
+        if (m_keys) {
+            const auto removed = m_merger->removedAt(m_device);
+            if (removed.ok && removed.value)
+                co_await renewDeviceId();
+        }
         state.setLocal(joinCheckKey, std::nullopt);
         m_joining = false;
         m_config.source->setKeyExportHeld(false);
@@ -1004,13 +1013,36 @@ void SyncEngine::resetLocal()
     setLastSync({});
     setLastError(QString());
     setPendingCount(0);
+    clearRosterKeys(true);
     refreshState();
+}
+
+void SyncEngine::forgetCircle()
+{
+    if (m_config.secrets)
+        m_config.secrets->save(std::nullopt);
+    resetLocal();
+}
+
+void SyncEngine::clearRosterKeys(bool alsoPhrase)
+{
+    if (m_config.kind != CircleKind::personal || !m_rekeyer)
+        return;
+    m_rekeyer->oldCircles().save({});
+    SyncState &state = *m_config.state;
+    state.deleteLocalPrefix(QStringLiteral("keyFp."));
+    for (const auto &key : {cutOffKey, QStringLiteral("roster.familyRemovals"), pendingRemovalsKey, removeWipeKey})
+        state.setLocal(key, std::nullopt);
+    if (alsoPhrase)
+        state.setLocal(phraseStaleKey, std::nullopt);
 }
 
 void SyncEngine::adoptCircle(const SyncKeys &keys)
 {
     SyncState &state = *m_config.state;
-    m_config.source->dropDeletedKeys();
+    clearRosterKeys(true);
+    if (m_config.kind == CircleKind::personal)
+        m_config.source->dropDeletedKeys();
     const QString stamp = m_merger->clock().last().description();
     state.wipe(false);
     state.setMeta(QStringLiteral("hlc"), stamp);
@@ -1022,7 +1054,6 @@ void SyncEngine::adoptCircle(const SyncKeys &keys)
 
 QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePrevious)
 {
-    Q_UNUSED(leavePrevious);
     if (m_config.kind == CircleKind::personal && familyCalls.clearPendingLeave)
         familyCalls.clearPendingLeave();
     // A secret only locked away is never replaced by a new one.
@@ -1044,6 +1075,10 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
             keys = SyncKeys::fromSecret(randomBytes(32));
     }
     co_await m_lock.acquire();
+    if (leavePrevious) {
+        auto lastUpdate = sendLastUpdate(keys->circleId, kLastUpdateLimit);
+        co_await lastUpdate;
+    }
     bool saved = false;
     if (m_config.secrets->blocks())
         saved = co_await saveSecret(keys->secret);
@@ -1074,7 +1109,12 @@ QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge)
         QPointer<SyncEngine> self(this);
         if (m_config.kind == CircleKind::personal && calls.scheduleClear)
             co_await calls.scheduleClear(false);
-        co_await turnOff(false);
+        m_debounce.stop();
+        co_await m_lock.acquire();
+        auto lastUpdate = sendLastUpdate(keys.circleId, kLastUpdateLimit);
+        co_await lastUpdate;
+        forgetCircle();
+        m_lock.release();
         const bool erased = m_config.source->eraseAll();
         if (m_config.kind == CircleKind::personal && calls.applyPendingClear)
             co_await calls.applyPendingClear();
@@ -1092,15 +1132,11 @@ QCoro::Task<void> SyncEngine::turnOff(bool sendLast)
 {
     m_debounce.stop();
     co_await m_lock.acquire();
-    if (sendLast && m_keys && m_config.kind == CircleKind::personal) {
-        try {
-            captureLocalChanges();
-            auto relay = relayFor(*m_keys);
-            relay->attemptTimeout = std::chrono::milliseconds(5000);
-            co_await pushOutbox(*relay, *m_keys);
-        } catch (...) {
-            // A last update is best effort; turning off goes ahead.
-        }
+    // A last update is best effort; turning off goes ahead.
+    if (sendLast) {
+        // Named: GCC 12 mishandles temporaries inside a co_await expression.
+        auto lastUpdate = sendLastUpdate(std::nullopt, kLastUpdateLimit);
+        co_await lastUpdate;
     }
     if (m_config.secrets && m_config.secrets->blocks())
         co_await saveSecret(std::nullopt);
@@ -1108,6 +1144,96 @@ QCoro::Task<void> SyncEngine::turnOff(bool sendLast)
         m_config.secrets->save(std::nullopt);
     resetLocal();
     m_lock.release();
+}
+
+QCoro::Task<bool> SyncEngine::flushBeforeLeaving(std::chrono::milliseconds within)
+{
+    if (!m_keys)
+        co_return true;
+    m_debounce.stop();
+    co_await m_lock.acquire();
+    auto lastUpdate = sendLastUpdate(std::nullopt, within);
+    const bool sent = co_await lastUpdate;
+    m_lock.release();
+    co_return sent;
+}
+
+// With the run lock held: this device's departure and its last edits go to the circle it
+// leaves, pictures excepted, within the limit.
+QCoro::Task<bool> SyncEngine::sendLastUpdate(std::optional<QString> unlessCircle, std::chrono::milliseconds within)
+{
+    if (m_config.kind == CircleKind::family || !m_keys)
+        co_return true;
+    if (unlessCircle && *unlessCircle == m_keys->circleId)
+        co_return true;
+    recordDeparture();
+    try {
+        captureLocalChanges(false);
+    } catch (...) {
+        co_return false;
+    }
+    const SyncKeys keys = *m_keys;
+    QPointer<SyncEngine> self(this);
+    std::function<QCoro::Task<void>(CancelToken)> push = [self, keys](CancelToken cancel) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto relay = self->relayFor(keys);
+        auto pushing = self->pushOutbox(*relay, keys, cancel);
+        co_await pushing;
+    };
+    auto limited = withTimeLimit(std::move(push), within);
+    const bool sent = co_await limited;
+    co_return sent;
+}
+
+QCoro::Task<bool> SyncEngine::withTimeLimit(std::function<QCoro::Task<void>(CancelToken)> operation,
+                                            std::chrono::milliseconds within)
+{
+    CancelToken token;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &limit, [token] { token.cancel(); });
+    limit.start(within);
+    bool finished = true;
+    try {
+        auto running = operation(token);
+        co_await running;
+    } catch (...) {
+        finished = false;
+    }
+    limit.stop();
+    co_return finished;
+}
+
+void SyncEngine::recordDeparture()
+{
+    SyncState &state = *m_config.state;
+    if (!state.rosterEntry(m_device).value)
+        refreshOwnRosterEntry();
+    auto entry = state.rosterEntry(m_device).value;
+    if (!entry)
+        return;
+    entry->removed = true;
+    entry->wipe = false;
+    entry->removedBy = m_device; // a departure, not a removal
+    state.setRoster(*entry);
+}
+
+QCoro::Task<void> SyncEngine::eraseEverywhere()
+{
+    const FamilyCalls calls = familyCalls;
+    QPointer<SyncEngine> self(this);
+    if (m_config.kind == CircleKind::personal && calls.scheduleClear)
+        co_await calls.scheduleClear(m_isEnabled);
+    if (!self)
+        co_return;
+    m_config.source->eraseAll();
+    if (m_config.kind == CircleKind::personal && calls.applyPendingClear)
+        co_await calls.applyPendingClear();
+    if (!self)
+        co_return;
+    // Sync stays on: the next pass sends the deletions to every device.
+    scheduleSync(0);
 }
 
 bool SyncEngine::hasPendingCircleDeletion() const
@@ -1565,7 +1691,7 @@ QCoro::Task<void> SyncEngine::uploadOps(QList<SyncOp> ops, SyncKeys keys)
     m_config.state->markBatchSeen(id);
 }
 
-void SyncEngine::resetCircleState(bool keepRoster)
+void SyncEngine::resetBookkeeping(bool keepRoster)
 {
     SyncState &state = *m_config.state;
     const QString stamp = m_merger->clock().last().description();
@@ -1576,6 +1702,97 @@ void SyncEngine::resetCircleState(bool keepRoster)
     setLastError(QString());
     setPendingCount(0);
     refreshState();
+}
+
+void SyncEngine::changeDeviceId(const QString &id)
+{
+    if (id == m_device)
+        return;
+    SyncState &state = *m_config.state;
+    state.setMeta(QStringLiteral("hlc"), m_merger->clock().last().description());
+    m_device = id;
+    m_merger = std::make_unique<SyncMerger>(state, m_device);
+    // Rows that do not decode stay as they are.
+    if (const auto rows = state.outboxRows())
+        state.rewriteOutboxOp(*rows, id);
+}
+
+QCoro::Task<void> SyncEngine::renewDeviceId()
+{
+    SyncState &state = *m_config.state;
+    QSet<QString> used{m_device};
+    for (const auto &entry : state.roster().value_or(QList<SyncDevice>{}))
+        used.insert(entry.device);
+    for (const auto &peer : state.peers().value_or(QList<SyncPeer>{}))
+        used.insert(peer.id);
+    QString id;
+    do
+        id = AssetCrypto::hexString(randomBytes(4));
+    while (used.contains(id));
+    changeDeviceId(id);
+    const FamilyCalls calls = familyCalls;
+    QPointer<SyncEngine> self(this);
+    if (m_config.kind == CircleKind::personal && calls.changeDevice) {
+        try {
+            co_await calls.changeDevice(id);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+    }
+    state.setMeta(QStringLiteral("announcedAt"), std::nullopt);
+    state.setLocal(QStringLiteral("sync.device"), id);
+    if (m_config.defaults)
+        m_config.defaults->setValue(QStringLiteral("sync.device"), id);
+    refreshState();
+}
+
+void SyncEngine::adoptShadowFields()
+{
+    static const std::pair<const char *, const char *> fields[] = {
+        {"people", "lunarBirthday"}, {"people", "realName"},   {"documents", "extraImages"},
+        {"messages", "extraImages"}, {"people", "city"},       {"people", "occupation"},
+        {"people", "heightCm"},      {"people", "medications"}, {"people", "conditions"},
+        {"people", "eyesight"}};
+    SyncState &state = *m_config.state;
+    SyncDataSource &source = *m_config.source;
+    for (const auto &[entityName, fieldName] : fields) {
+        const QString entity = QString::fromLatin1(entityName);
+        const QString field = QString::fromLatin1(fieldName);
+        const QString key = QStringLiteral("adopted.%1.%2").arg(entity, field);
+        const auto done = state.meta(key);
+        if (!done.ok || done.value)
+            continue;
+        const auto *shadow = state.shadowMap();
+        if (shadow && shadow->contains(entity)) {
+            m_applying = true;
+            const auto records = shadow->value(entity);
+            for (auto it = records.cbegin(); it != records.cend(); ++it) {
+                if (it.value().isEmpty() || !it.value().contains(field))
+                    continue;
+                const auto local = source.fields(entity, it.key());
+                if (!local)
+                    continue;
+                const SyncValue current = local->value(field);
+                if (local->contains(field) && current.kind() == SyncValue::Kind::array && !current.items().isEmpty())
+                    continue;
+                SyncChange change;
+                change.kind = SyncChange::Kind::upsert;
+                change.entity = entity;
+                change.uid = it.key();
+                change.fields.insert(field, it.value().value(field));
+                change.created = false;
+                try {
+                    source.apply(change);
+                } catch (...) {
+                    m_applying = false;
+                    throw;
+                }
+            }
+            m_applying = false;
+        }
+        state.setMeta(key, QStringLiteral("1"));
+    }
 }
 
 QStringList SyncEngine::imageHashes()
@@ -1811,7 +2028,7 @@ QCoro::Task<void> SyncEngine::applyRemovalOfSelf(SyncDevice record)
         m_config.source->eraseAll();
         m_config.source->clearApiKeys();
         m_applying = false;
-        resetCircleState(false);
+        resetBookkeeping(false);
         if (calls.applyPendingClear)
             co_await calls.applyPendingClear();
     } else {
@@ -1819,7 +2036,7 @@ QCoro::Task<void> SyncEngine::applyRemovalOfSelf(SyncDevice record)
             co_await calls.followLeave(true);
         if (!self)
             co_return;
-        resetCircleState(false);
+        resetBookkeeping(false);
     }
     if (!self)
         co_return;
@@ -1833,7 +2050,7 @@ QCoro::Task<void> SyncEngine::applyRemovalOfSelf(SyncDevice record)
 void SyncEngine::applyCutOff()
 {
     installKeys(std::nullopt);
-    resetCircleState(false);
+    resetBookkeeping(false);
     m_config.state->setLocal(joinCheckKey, std::nullopt);
     m_config.state->setLocal(cutOffKey, QStringLiteral("1"));
     refreshState();

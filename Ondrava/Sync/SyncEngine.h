@@ -229,8 +229,27 @@ public:
     QCoro::Task<QSet<QString>> pull(SyncKeys keys, bool captureFirst, OpsHook hook = {});
     // One batch of just these ops into the circle of `keys`, marked seen here.
     QCoro::Task<void> uploadOps(QList<SyncOp> ops, SyncKeys keys);
-    // Empties the circle's bookkeeping (the roster too unless kept); the clock goes on.
-    void resetCircleState(bool keepRoster);
+    // Empties the circle's bookkeeping (the roster too unless kept); keys, device id and
+    // clock stay, so the next capture queues every record again.
+    void resetBookkeeping(bool keepRoster);
+    // Switches this engine to another device id; queued ops follow it, the clock goes on.
+    void changeDeviceId(const QString &id);
+    // This device takes a fresh id that no device of the circle uses (its old one was removed).
+    QCoro::Task<void> renewDeviceId();
+    // Fields added to the records after devices had synced them: the shadow's value is put
+    // into the store once per bookkeeping database, so the next capture does not send an
+    // empty value over it.
+    void adoptShadowFields();
+    // The last update before leaving: records the departure and pushes the outbox within
+    // `within`; false when it did not reach the relay in time. Never waits without keys.
+    QCoro::Task<bool> flushBeforeLeaving(std::chrono::milliseconds within);
+    // Erases this device's records while staying in the circle: the deletions reach every
+    // device with the next pass.
+    QCoro::Task<void> eraseEverywhere();
+    // Runs `operation` with a token that is cancelled after `within`: true when it returned
+    // in time, false when it failed or was cut off.
+    static QCoro::Task<bool> withTimeLimit(std::function<QCoro::Task<void>(CancelToken)> operation,
+                                           std::chrono::milliseconds within);
     // Hashes of every picture the records refer to, waiting references included; sorted.
     QStringList imageHashes();
     // Makes a picture of a left circle this circle's: true when it is stored here (then
@@ -256,7 +275,7 @@ public:
     bool cutOff() const;
     // Applies one batch's ops; throws SyncFailure when the bookkeeping failed.
     QSet<QString> applyBatchOps(const QList<SyncOp> &ops, const QString &batchDevice);
-    QCoro::Task<void> announce(RelayClient &relay, SyncKeys keys);
+    QCoro::Task<void> announce(RelayClient &relay, SyncKeys keys, CancelToken cancel = {});
     // Pictures: uploads what the shadow refers to and the relay lacks (a blob the relay
     // refuses as too large is set aside and counted), downloads what records wait for.
     QCoro::Task<void> uploadPendingBlobs(RelayClient &relay, SyncKeys keys);
@@ -296,7 +315,11 @@ private:
     QCoro::Task<void> runFamilySteps();
     bool familyEnabled() const;
     QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);
-    QCoro::Task<void> pushOutbox(RelayClient &relay, SyncKeys keys);
+    QCoro::Task<void> pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel = {});
+    QCoro::Task<bool> sendLastUpdate(std::optional<QString> unlessCircle, std::chrono::milliseconds within);
+    void recordDeparture();
+    void forgetCircle();
+    void clearRosterKeys(bool alsoPhrase);
     // Sets the keys from the secret store; false when the keyring refused. A keyring that
     // may wait on the desktop is read off the GUI thread, before the first use.
     bool loadKeys();

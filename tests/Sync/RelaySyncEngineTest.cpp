@@ -25,6 +25,8 @@
 
 #include <QNetworkAccessManager>
 #include <QThread>
+#include <QElapsedTimer>
+#include <QCoro/QCoroTimer>
 
 #include <atomic>
 #include <QRegularExpression>
@@ -890,4 +892,124 @@ TEST_F(SyncEngineTest, RemovedDevicesLeaveTheFamilyCircleToo)
     ASSERT_GE(clear, 0) << steps.join(u',').toStdString();
     EXPECT_GT(steps.indexOf(QStringLiteral("applyPendingClear")), clear);
     EXPECT_FALSE(steps.contains(QStringLiteral("followLeave 1")));
+}
+
+// Leaving: the last update tells the others this device left by itself (a departure, not
+// a removal), is bounded in time, and waits for nothing without keys.
+TEST_F(SyncEngineTest, TheLastUpdateIsADepartureWithinItsTimeLimit)
+{
+    auto [a, b] = pair();
+    a->sync();
+    b->sync();
+    a->sync();
+    b->source.note(QStringLiteral("n1"), QStringLiteral("最后一条"));
+    EXPECT_TRUE(finished(b->engine->flushBeforeLeaving(std::chrono::seconds(15))));
+    a->sync();
+    EXPECT_EQ(a->source.noteText(QStringLiteral("n1")), QStringLiteral("最后一条"));
+    const auto entry = a->state->rosterEntry(b->engine->device()).value;
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->removed);
+    EXPECT_EQ(entry->removedBy, b->engine->device());
+    EXPECT_TRUE(a->engine->isEnabled());
+
+    // A relay too slow for the limit: not sent, and the caller learns it.
+    b->source.note(QStringLiteral("n2"), QStringLiteral("太慢"));
+    proxy->script(QList<Fault>(8, Fault::trickle()));
+    EXPECT_FALSE(finished(b->engine->flushBeforeLeaving(std::chrono::milliseconds(200))));
+    proxy->script({});
+
+    auto off = device(QStringLiteral("没开同步"));
+    EXPECT_TRUE(finished(off->engine->flushBeforeLeaving(std::chrono::milliseconds(1))));
+
+    const struct {
+        int workMs;
+        bool expected;
+    } limits[] = {{10, true}, {2000, false}};
+    for (const auto &c : limits) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = finished(SyncEngine::withTimeLimit(
+            [ms = c.workMs](CancelToken cancel) -> QCoro::Task<void> {
+                QElapsedTimer waited;
+                waited.start();
+                while (waited.elapsed() < ms) {
+                    cancel.throwIfCancelled();
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+                }
+            },
+            std::chrono::milliseconds(100)));
+        EXPECT_EQ(done, c.expected);
+        EXPECT_LT(timer.elapsed(), 1000);
+    }
+}
+
+// Erasing everywhere keeps sync on and takes the records off every device.
+TEST_F(SyncEngineTest, ErasingEverywhereReachesEveryDevice)
+{
+    auto [a, b] = pair();
+    a->source.note(QStringLiteral("n1"), QStringLiteral("一"));
+    a->source.note(QStringLiteral("n2"), QStringLiteral("二"));
+    a->sync();
+    b->sync();
+    ASSERT_TRUE(b->source.hasNote(QStringLiteral("n2")));
+    QCoro::waitFor(a->engine->eraseEverywhere());
+    EXPECT_TRUE(a->engine->isEnabled());
+    a->sync();
+    b->sync();
+    EXPECT_FALSE(b->source.hasNote(QStringLiteral("n1")));
+    EXPECT_FALSE(b->source.hasNote(QStringLiteral("n2")));
+}
+
+// A new device id: queued ops follow it with their stamps, the clock goes on, and the
+// renewed id is used by no device of the circle.
+TEST_F(SyncEngineTest, QueuedOpsFollowANewDeviceId)
+{
+    auto [a, b] = pair();
+    a->sync();
+    b->sync();
+    a->source.note(QStringLiteral("n1"), QStringLiteral("排队中"));
+    const auto queued = a->engine->captureLocalChanges();
+    ASSERT_EQ(queued.size(), 1);
+    const QString old = a->engine->device();
+    a->engine->changeDeviceId(old);
+    a->engine->changeDeviceId(QStringLiteral("0badc0de"));
+    const auto rows = a->state->outboxAfter(0, 10);
+    ASSERT_TRUE(rows && rows->size() == 1 && rows->first().op);
+    EXPECT_EQ(rows->first().op->device, QStringLiteral("0badc0de"));
+    EXPECT_EQ(rows->first().op->hlc, queued.first().hlc);
+    EXPECT_GT(*a->engine->nextStamp(), queued.first().hlc);
+
+    QCoro::waitFor(a->engine->renewDeviceId());
+    EXPECT_NE(a->engine->device(), QStringLiteral("0badc0de"));
+    EXPECT_NE(a->engine->device(), b->engine->device());
+    EXPECT_EQ(a->state->local(QStringLiteral("sync.device")).value, a->engine->device());
+    a->sync();
+    b->sync();
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("排队中"));
+}
+
+// Fields added after devices had synced: the shadow's value comes back into the store
+// once, except over a list this device already filled.
+TEST_F(SyncEngineTest, LateFieldsAreAdoptedFromTheShadowOnce)
+{
+    auto [a, b] = pair();
+    const QString p1 = QStringLiteral("p1"), p2 = QStringLiteral("p2");
+    auto &people = a->source.records[QStringLiteral("people")];
+    people[p1] = {{QStringLiteral("name"), S(QStringLiteral("甲"))}, {QStringLiteral("city"), S(QStringLiteral("杭州"))}};
+    people[p2] = {{QStringLiteral("name"), S(QStringLiteral("乙"))},
+                  {QStringLiteral("medications"), SyncValue::array({S(QStringLiteral("旧药"))})}};
+    a->sync();
+    // An older build wrote these records without the new fields.
+    people[p1].remove(QStringLiteral("city"));
+    people[p2][QStringLiteral("medications")] = SyncValue::array({S(QStringLiteral("新药"))});
+    a->state->setMeta(QStringLiteral("adopted.people.city"), std::nullopt);
+    a->state->setMeta(QStringLiteral("adopted.people.medications"), std::nullopt);
+    a->engine->captureLocalChanges();
+    EXPECT_EQ(people[p1].value(QStringLiteral("city")).text(), QStringLiteral("杭州"));
+    EXPECT_EQ(people[p2].value(QStringLiteral("medications")).items().first().text(), QStringLiteral("新药"));
+    EXPECT_EQ(a->state->meta(QStringLiteral("adopted.people.city")).value, QStringLiteral("1"));
+    // Once adopted, a later removal of the field is an edit like any other.
+    people[p1].remove(QStringLiteral("city"));
+    a->engine->captureLocalChanges();
+    EXPECT_FALSE(people[p1].contains(QStringLiteral("city")));
 }

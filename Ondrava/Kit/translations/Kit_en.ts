@@ -271,4 +271,27 @@
         <translation>Show</translation>
     </message>
 </context>
+<context>
+    <name>OwnerPasswordDialog</name>
+    <message>
+        <source>验证身份</source>
+        <translation>Verify It's You</translation>
+    </message>
+    <message>
+        <source>输入这台电脑的登录密码</source>
+        <translation>Enter this computer's login password</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
 </TS>

@@ -18,6 +18,10 @@
         <source>这台电脑没有可用的身份验证服务（polkit），无法验证你的身份</source>
         <translation>This computer has no authentication service (polkit) available, so your identity cannot be verified</translation>
     </message>
+    <message>
+        <source>密码不正确，请再试一次</source>
+        <translation>Wrong password, please try again</translation>
+    </message>
 </context>
 <context>
     <name>SpeechRecognizer</name>
