@@ -66,6 +66,16 @@ if [ -d "$actions" ] && ! cmp -s "$policy" "$actions/org.ondrava.Ondrava.policy"
   fi
 fi
 
+# Without a polkit agent the owner types the login password into the application, which
+# checks it through PAM's "ondrava" service.
+pam_service="$(dirname "$0")/../Ondrava/Platform/ondrava.pam"
+if [ -d /etc/pam.d ] && ! cmp -s "$pam_service" /etc/pam.d/ondrava; then
+  if [ "$(id -u)" -eq 0 ] || [ -n "$sudo" ]; then
+    $sudo install -m 0644 "$pam_service" /etc/pam.d/ondrava \
+      || echo "Could not install the PAM service; without a polkit agent the owner check will refuse." >&2
+  fi
+fi
+
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing ${#missing[@]} missing packages: ${missing[*]}"

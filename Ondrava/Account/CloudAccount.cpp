@@ -477,6 +477,11 @@ QCoro::Task<void> CloudAccount::signOut(bool keepData, bool force)
     if (!self)
         co_return;
     clear(false);
+    if (m_hooks.leaveFamilyHere) {
+        co_await m_hooks.leaveFamilyHere();
+        if (!self)
+            co_return;
+    }
     if (!m_sync)
         co_return;
     co_await m_sync->turnOff(false);
@@ -491,6 +496,7 @@ QCoro::Task<void> CloudAccount::deleteAccount(std::optional<QString> password)
     QPointer<CloudAccount> self(this);
     const QString bearer = co_await token();
     if (!isPasswordAccount(m_methods)) {
+        co_await leaveFamilyBeforeDeletion();
         { auto awaited19 = m_client.deleteAccount(bearer, std::nullopt); co_await awaited19; }
     } else {
         if (!password)
@@ -502,6 +508,7 @@ QCoro::Task<void> CloudAccount::deleteAccount(std::optional<QString> password)
         const StoredWrap stored = co_await storedWrapKey();
         if (stored.status == WrapRead::found && stored.key != keys.wrapKey)
             throw CloudError(401, QStringLiteral("bad_credentials"));
+        co_await leaveFamilyBeforeDeletion();
         { auto awaited22 = m_client.deleteAccount(bearer, keys.authKey); co_await awaited22; }
     }
     if (!self)
@@ -514,6 +521,13 @@ QCoro::Task<void> CloudAccount::deleteAccount(std::optional<QString> password)
     // The relay kept the circle for now: the engine retries at later starts.
     if (!gone)
         Toaster::shared()->show(tr("账号已注销。中继上的同步数据还没删掉，下次启动时会再试。"));
+}
+
+// The family keeps a copy on this device; a leave that failed stops the deletion.
+QCoro::Task<void> CloudAccount::leaveFamilyBeforeDeletion()
+{
+    if (inFamily() && m_hooks.leaveFamily)
+        co_await m_hooks.leaveFamily();
 }
 
 QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newPassword)
@@ -749,6 +763,12 @@ QCoro::Task<void> CloudAccount::rebuildCircle()
 
 QCoro::Task<void> CloudAccount::leaveFamilyAndJoin()
 {
+    if (m_hooks.leaveFamilyKeepingCopy) {
+        QPointer<CloudAccount> self(this);
+        co_await m_hooks.leaveFamilyKeepingCopy();
+        if (!self)
+            co_return;
+    }
     setFamilyBlock(false);
     if (m_conflict)
         { auto awaited48 = serialized([this]() -> QCoro::Task<void> { co_await resolveConflict(true); }); co_await awaited48; }

@@ -77,6 +77,13 @@ public:
         // Erases this device's records (after sync was turned off).
         std::function<QCoro::Task<void>()> eraseRecords;
         std::function<bool()> inFamily;
+        // Family sharing, when it is attached. Sign-out takes this device alone out of the
+        // family circle (never throws); before joining the account's own sync the family is
+        // left keeping a copy and the leave is not passed on, before deleting the account it
+        // is left keeping a copy (both throw: nothing further happens).
+        std::function<QCoro::Task<void>()> leaveFamilyHere;
+        std::function<QCoro::Task<void>()> leaveFamilyKeepingCopy;
+        std::function<QCoro::Task<void>()> leaveFamily;
         // Milliseconds since 1970.
         std::function<qint64()> clock;
         // The pause between link polls and between the passes after an allow.
@@ -219,6 +226,7 @@ signals:
     void joinedThroughLink();
 
 private:
+    QCoro::Task<void> leaveFamilyBeforeDeletion();
     struct LinkOffer
     {
         QByteArray privateKey;

@@ -12,6 +12,7 @@
 #include "Memory.h"
 #include "Money.h"
 #include "ReminderTriggers.h"
+#include "SelfPerson.h"
 #include "ProfileFields.h"
 #include "TextCut.h"
 
@@ -447,12 +448,9 @@ Snapshot ContextLoader::snapshot(const Day &today) const
 
     // People
     const std::optional<qint64> self = m_selfId ? m_selfId() : std::nullopt;
-    QList<std::shared_ptr<Person>> people;
+    const QList<std::shared_ptr<Person>> people = peopleExcludingSelf(m_store.all<Person>(), self);
     QHash<qint64, std::shared_ptr<Person>> byId;
-    for (const auto &person : m_store.all<Person>()) {
-        if (self && person->id() == *self)
-            continue;
-        people << person;
+    for (const auto &person : people) {
         if (!byId.contains(person->id()))
             byId.insert(person->id(), person);
     }
@@ -462,10 +460,8 @@ Snapshot ContextLoader::snapshot(const Day &today) const
         const auto level = docLevel(today, doc->type(), doc->expiryDay());
         if (!level || level->first == DocLevel::ok)
             continue;
-        const std::optional<qint64> personId = doc->personId();
-        const bool foreign = personId && !(self && *personId == *self);
-        const std::shared_ptr<Person> owner = foreign ? byId.value(*personId) : nullptr;
-        const bool unlisted = foreign && !owner;
+        const std::shared_ptr<Person> owner = documentOwner(*doc, byId, self);
+        const bool unlisted = belongsToUnlistedPerson(*doc, byId, self);
         QString label = doc->name();
         if (owner) {
             const QString display = personDisplayName(owner->name(), owner->relation());

@@ -11,6 +11,7 @@
 #include "PersonDays.h"
 #include "ShellDates.h"
 #include "TextCut.h"
+#include "SelfPerson.h"
 
 #include <QRegularExpression>
 
@@ -380,10 +381,9 @@ Intent documentIntent(DataStore &store, const Document &doc, std::optional<qint6
                       const QString &source)
 {
     // The user's own documents carry the self person's number; they are shown without owner.
-    const auto personId = doc.personId();
-    if (!personId || (selfId && *personId == *selfId))
+    if (isDocumentForPerson(doc, selfId))
         return document(doc, today, source, nullptr, false);
-    const auto owner = store.person(*personId);
+    const auto owner = store.person(*doc.personId());
     return document(doc, today, source, owner.get(), !owner);
 }
 
@@ -391,11 +391,7 @@ std::optional<Intent> namedRecordIntent(DataStore &store, const QString &text, s
                                         const Day &today, const QString &source)
 {
     const auto docs = store.all<Document>();
-    QList<std::shared_ptr<Person>> people;
-    for (const auto &person : store.all<Person>()) {
-        if (!selfId || person->id() != *selfId)
-            people << person;
-    }
+    const QList<std::shared_ptr<Person>> people = peopleExcludingSelf(store.all<Person>(), selfId);
     const auto reminders = store.openReminders();
     QList<QStringList> groups;
     for (const auto &doc : docs)

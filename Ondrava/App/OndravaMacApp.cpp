@@ -46,6 +46,7 @@
 #include "Toaster.h"
 #include "Appearance.h"
 #include "InstanceBus.h"
+#include "FamilyScreens.h"
 #include "FilingCoordinator.h"
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
@@ -73,6 +74,8 @@
 #include "GlobalSearchModel.h"
 #include "QuickAskController.h"
 #include "AutoFillController.h"
+#include "OwnerAuthenticator.h"
+#include "OwnerPasswordWindow.h"
 #include "DesktopSession.h"
 #include "FieldWatcher.h"
 #include "AppCatalog.h"
@@ -135,10 +138,14 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     , m_bus(bus)
 {
     AppContainer::current = m_container.get();
-    // Links of the program's scheme: pairing links first, then device links; once a process.
+    // Where no polkit agent can ask, the owner types the login password into our own prompt.
+    OwnerAuthenticator::setDefaultPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
+    // Links of the program's scheme: pairing links first, then device links, then family
+    // invites; once a process.
     static const bool linksRegistered = [] {
         SyncScreens::registerLinkParsers(AppLinks::shared(), AppRouter::shared(),
                                          [](const QString &text) { return LinkRequest::parse(text); });
+        FamilyScreens::registerLinkParser(AppLinks::shared(), AppRouter::shared(), &openFamilyInvite);
         return true;
     }();
     Q_UNUSED(linksRegistered);
@@ -251,6 +258,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     properties.insert(QStringLiteral("formatterModel"), QVariant::fromValue<QObject *>(&m_container->formatter()));
     GlobalSearchEnvironment search;
     search.store = &m_container->store();
+    search.selfPersonId = [graph] { return graph->selfPersonId(); };
     search.open = [this](const SearchHit &hit) {
         m_shell->mac().setSearching(false);
         openSearchHit(hit);
@@ -331,6 +339,7 @@ ChatEnvironment OndravaMacApp::chatEnvironment()
 
 OndravaMacApp::~OndravaMacApp()
 {
+    OwnerAuthenticator::setDefaultPrompt(nullptr);
     if (m_tray)
         m_tray->hide();
     HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
@@ -403,6 +412,18 @@ OndravaMacApp::AskResponder OndravaMacApp::chatResponder(ChatService *chat)
             reply(markdownPlainText(answer));
         }(chat, text, std::move(reply));
     };
+}
+
+void OndravaMacApp::openFamilyInvite()
+{
+    // The router holds the invite; the join screen takes it. The window comes forward in
+    // routeURL once the link was taken.
+    MacNavigation *mac = MacNavigation::current();
+    if (!mac)
+        return;
+    mac->setInvitingFamily(false);
+    mac->open(SidebarItem::me, Route::make(Route::Case::family));
+    mac->go(Route::make(Route::Case::familyJoin));
 }
 
 void OndravaMacApp::routeURL(const QString &link)
@@ -702,6 +723,8 @@ void OndravaMacApp::buildDeskServices(QVariantMap &properties)
     env.holidays = &m_container->holidays();
     DataStore *store = &m_container->store();
     env.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
+    AppContainer *graph = m_container.get();
+    env.selfPersonId = [graph] { return graph->selfPersonId(); };
     env.showMainWindow = [] { showMainWindow(); };
     env.openSettings = [this] { emit settingsRequested(); };
     env.quit = [] { QCoreApplication::quit(); };

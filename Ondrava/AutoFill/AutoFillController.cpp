@@ -68,9 +68,8 @@ FillSource AutoFillController::loadSources(DataStore &store, std::optional<qint6
     FillSource source;
     for (const auto &document : store.all<Document>()) {
         // A document of no person or of the user's own record is the user's.
-        std::optional<qint64> owner = document->personId();
-        if (owner && selfPersonId && *owner == *selfPersonId)
-            owner.reset();
+        const std::optional<qint64> owner =
+            isDocumentForPerson(*document, selfPersonId) ? std::nullopt : document->personId();
         source.docs.append({document->id(), document->type(), document->name(), document->number(),
                             document->holder(), owner});
     }

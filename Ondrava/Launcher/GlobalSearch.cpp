@@ -81,7 +81,7 @@ QList<SearchHit> documentHits(const QString &q, const QString &lowered, DataStor
         const QString subtitle = joined({localType, doc->number().isEmpty() ? QString() : numberTail(doc->number(), language),
                                          expiry ? expiryText(*expiry) : QString()});
         // Documents of nobody in particular, or of the user, come first among equals.
-        const bool own = !doc->personId() || (self && *doc->personId() == *self);
+        const bool own = isDocumentForPerson(*doc, self);
         found.append({QStringLiteral("d%1").arg(doc->id()), u"档案"_qs, u"doc.text"_qs, displayTitle, subtitle,
                       Route::numbered(Route::Case::doc, doc->id()), *score + (own ? 1 : 0)});
     }

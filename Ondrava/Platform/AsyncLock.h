@@ -5,17 +5,34 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <coroutine>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <stdexcept>
+#include <vector>
 
 // A lock for coroutines on the main thread: while it is busy, callers wait their turn in
 // arrival order; releasing hands it to the first waiter, which resumes from the event loop.
+// It is not re-entrant: a body that runs the same lock again would wait for itself for ever.
+// Builds with checks catch that while the body runs up to its first suspension (where such
+// calls are made) and report it loudly instead of hanging.
 class AsyncLock
 {
 public:
+    // Called when a locked body takes its own lock again; by default the process stops with
+    // the message. When it returns, the inner run fails with std::logic_error instead of waiting.
+    using ReentryHandler = void (*)(const char *message);
+    static ReentryHandler setReentryHandler(ReentryHandler handler)
+    {
+        const ReentryHandler previous = s_reentry;
+        s_reentry = handler;
+        return previous;
+    }
+
     bool isBusy() const { return m_busy; }
+    qsizetype waiting() const { return qsizetype(m_waiters.size()); }
 
     // Waits for the lock and takes it.
     auto acquire()
@@ -37,6 +54,7 @@ public:
     }
 
     // Hands the lock to the first waiter (which keeps it busy) or frees it.
+    void unlock() { release(); }
     void release()
     {
         if (m_waiters.empty()) {
@@ -52,14 +70,15 @@ public:
     template <typename T>
     QCoro::Task<T> run(std::function<QCoro::Task<T>()> work)
     {
+        checkNotEntering();
         co_await acquire();
         try {
             if constexpr (std::is_void_v<T>) {
-                co_await work();
+                co_await start(work);
                 release();
                 co_return;
             } else {
-                T result = co_await work();
+                T result = co_await start(work);
                 release();
                 co_return result;
             }
@@ -70,6 +89,42 @@ public:
     }
 
 private:
+    // Starts the body; while it runs up to its first suspension, this lock counts as entered.
+    template <typename T>
+    QCoro::Task<T> start(const std::function<QCoro::Task<T>()> &work)
+    {
+#ifndef NDEBUG
+        s_entering.push_back(this);
+        struct Leave
+        {
+            const AsyncLock *lock;
+            ~Leave()
+            {
+                const auto it = std::find(s_entering.rbegin(), s_entering.rend(), lock);
+                if (it != s_entering.rend())
+                    s_entering.erase(std::next(it).base());
+            }
+        } leave{this};
+#endif
+        return work();
+    }
+
+    void checkNotEntering() const
+    {
+#ifndef NDEBUG
+        if (std::find(s_entering.cbegin(), s_entering.cend(), this) == s_entering.cend())
+            return;
+        static const char message[] = "AsyncLock: a locked body ran its own lock again and would wait for itself";
+        if (s_reentry)
+            s_reentry(message);
+        else
+            qFatal("%s", message);
+        throw std::logic_error(message);
+#endif
+    }
+
     bool m_busy = false;
     std::deque<std::coroutine_handle<>> m_waiters;
+    static inline thread_local std::vector<const AsyncLock *> s_entering;
+    static inline ReentryHandler s_reentry = nullptr;
 };

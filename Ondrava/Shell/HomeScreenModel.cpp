@@ -7,6 +7,7 @@
 #include "Navigator.h"
 #include "PersonDays.h"
 #include "RecordLabels.h"
+#include "SelfPerson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -183,9 +184,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
             if (!best || days < best->second)
                 best = std::make_pair(name, days);
         };
-        for (const auto &person : store.all<Person>()) {
-            if (selfId && person->id() == *selfId)
-                continue;
+        for (const auto &person : peopleExcludingSelf(store.all<Person>(), selfId)) {
             if (const auto next = nextBirthday(*person, m_today))
                 consider(person->name(), next->dayNumber() - m_today.dayNumber());
         }

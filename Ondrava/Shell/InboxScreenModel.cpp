@@ -159,26 +159,17 @@ void InboxScreenModel::acceptMerge(qint64 id)
 {
     const auto found = item(id);
     const auto pair = found ? MergePair::fromDedupeKey(found->dedupeKey()) : std::nullopt;
-    if (!pair || !m_env.mergeFamily)
-        return;
-    if (const auto error = m_env.mergeFamily(*pair)) {
-        if (m_env.toast)
-            m_env.toast(localizedText(QStringLiteral("没有成功：%1")).arg(*error));
-        return;
-    }
-    if (m_env.familyChanged)
-        m_env.familyChanged();
-    if (m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("已合并")));
+    if (pair && m_env.answerMerge)
+        m_env.answerMerge(*pair);
 }
 
 void InboxScreenModel::declineMerge(qint64 id)
 {
     const auto found = item(id);
     const auto pair = found ? MergePair::fromDedupeKey(found->dedupeKey()) : std::nullopt;
-    if (!pair || !m_env.declineFamily)
+    if (!pair || !m_env.decline)
         return;
-    m_env.declineFamily(*pair);
+    m_env.decline(*pair);
     if (m_env.familyChanged)
         m_env.familyChanged();
     if (m_env.toast)

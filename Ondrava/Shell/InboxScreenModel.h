@@ -15,13 +15,14 @@ class InboxItem;
 class Navigator;
 
 // What the inbox needs besides the records: the family's answers to same-person questions
-// and the toaster. The family engine fills the merge hooks once it exists.
+// and the toaster. The application fills the merge hooks from the family engine.
 struct InboxEnvironment
 {
-    // Merges the private person into the family's; an error text when that failed.
-    std::function<std::optional<QString>(const MergePair &)> mergeFamily;
-    // Remembers the pair as answered, so that it is not asked again.
-    std::function<void(const MergePair &)> declineFamily;
+    // Merges the private person into the family's and says how it went (toasts and the family
+    // reload included).
+    std::function<void(const MergePair &)> answerMerge;
+    // Remembers the pair as declined, so that it is not asked again.
+    std::function<void(const MergePair &)> decline;
     std::function<void()> familyChanged;
     std::function<void(const QString &)> toast;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

@@ -14,6 +14,7 @@
 #include "PlanTexts.h"
 #include "PlanTotals.h"
 #include "Reminder.h"
+#include "SelfPerson.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -42,12 +43,9 @@ QList<Upcoming> upcomingList(const UpcomingInput &input)
     const QString language = currentLanguage();
     QList<Upcoming> rows;
 
-    QList<std::shared_ptr<Person>> others;
+    const QList<std::shared_ptr<Person>> others = peopleExcludingSelf(input.people, input.selfPersonId);
     QHash<qint64, std::shared_ptr<Person>> byId;
-    for (const auto &person : input.people) {
-        if (input.selfPersonId && person->id() == *input.selfPersonId)
-            continue;
-        others << person;
+    for (const auto &person : others) {
         if (!byId.contains(person->id()))
             byId.insert(person->id(), person);
     }
@@ -57,12 +55,10 @@ QList<Upcoming> upcomingList(const UpcomingInput &input)
         if (level != DocLevel::soon && level != DocLevel::urgent && level != DocLevel::expired)
             continue;
         QString title = language == QLatin1String("en") ? DocTypes::displayName(doc->type(), doc->name()) : doc->name();
-        if (doc->personId() && !(input.selfPersonId && *doc->personId() == *input.selfPersonId)) {
-            if (const auto owner = byId.value(*doc->personId())) {
-                const QString label = personDisplayName(owner->name(), owner->relation());
-                if (!title.contains(label) && !title.contains(owner->name()))
-                    title = tr("%1的%2").arg(label, title);
-            }
+        if (const auto owner = documentOwner(*doc, byId, input.selfPersonId)) {
+            const QString label = personDisplayName(owner->name(), owner->relation());
+            if (!title.contains(label) && !title.contains(owner->name()))
+                title = tr("%1的%2").arg(label, title);
         }
         const Day expiry = *doc->expiryDay();
         const QString dayText = language == QLatin1String("en") ? expiry.longText(language) : isoText(expiry);

@@ -10,6 +10,7 @@
 #include "SelfIdentity.h"
 #include "SyncState.h"
 #include "Uid.h"
+#include "PersonDetails.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -25,13 +26,6 @@ QString trimmed(const QString &text)
 }
 
 } // namespace
-
-QString FamilyError::message() const
-{
-    if (m_kind == Kind::claimedSelf)
-        return QCoreApplication::translate("SelfBinding", "这条记录已被家庭成员「%1」认领为本人").arg(m_member);
-    return QCoreApplication::translate("SelfBinding", "找不到这个人");
-}
 
 NoFamilyBinding::NoFamilyBinding(DataStore &store, SyncState *familyState, AppDefaults &defaults, QString device)
     : m_store(store)
@@ -215,7 +209,7 @@ bool SelfBinding::mergeIntoSelf(const QString &personUid, const std::function<vo
         for (auto it = updates.begin(); it != updates.end(); ++it)
             store.setProfile(it.key(), it.value());
         if (self && other->scope() == QLatin1String("family"))
-            fillEmptyPersonFields(*self, *other);
+            fillMissingDetails(*self, *other);
         store.context().remove(other);
         hook();
         QString error;
@@ -287,38 +281,3 @@ QHash<QString, QString> SelfBinding::profileUpdates(const QHash<QString, QString
     return updates;
 }
 
-bool SelfBinding::fillEmptyPersonFields(Person &target, const Person &source)
-{
-    bool changed = false;
-    const auto text = [&](QString (Person::*get)() const, void (Person::*set)(const QString &)) {
-        if ((target.*get)().trimmed().isEmpty() && !(source.*get)().trimmed().isEmpty()) {
-            (target.*set)((source.*get)());
-            changed = true;
-        }
-    };
-    text(&Person::realName, &Person::setRealName);
-    text(&Person::phone, &Person::setPhone);
-    text(&Person::address, &Person::setAddress);
-    text(&Person::city, &Person::setCity);
-    text(&Person::occupation, &Person::setOccupation);
-    text(&Person::bloodType, &Person::setBloodType);
-    text(&Person::allergies, &Person::setAllergies);
-    text(&Person::medications, &Person::setMedications);
-    text(&Person::conditions, &Person::setConditions);
-    text(&Person::eyesight, &Person::setEyesight);
-    text(&Person::gender, &Person::setGender);
-    text(&Person::note, &Person::setNote);
-    if (!target.heightCm() && source.heightCm()) {
-        target.setHeightCm(source.heightCm());
-        changed = true;
-    }
-    if ((!target.birthMonth() || !target.birthDay()) && source.birthMonth() && source.birthDay()) {
-        target.setBirthMonth(source.birthMonth());
-        target.setBirthDay(source.birthDay());
-        target.setLunarBirthday(source.lunarBirthday());
-        if (!target.birthYear())
-            target.setBirthYear(source.birthYear());
-        changed = true;
-    }
-    return changed;
-}

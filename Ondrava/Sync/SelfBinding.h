@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FamilyError.h"
 #include "SyncDevice.h"
 
 #include <QHash>
@@ -17,24 +18,6 @@ class AsyncLock;
 class DataStore;
 class Person;
 class SyncState;
-
-// Errors of the family engine that binding passes on or raises.
-class FamilyError : public std::exception
-{
-public:
-    enum class Kind { noSuchPerson, claimedSelf };
-    static FamilyError noSuchPerson() { return FamilyError(Kind::noSuchPerson, {}); }
-    static FamilyError claimedSelf(const QString &member) { return FamilyError(Kind::claimedSelf, member); }
-    Kind kind() const { return m_kind; }
-    QString memberName() const { return m_member; }
-    QString message() const;
-    const char *what() const noexcept override { return "family error"; }
-
-private:
-    FamilyError(Kind kind, QString member) : m_kind(kind), m_member(std::move(member)) {}
-    Kind m_kind;
-    QString m_member;
-};
 
 // An own device too old for family sharing; `message` is shown unchanged.
 class SelfBindOldDevice : public std::exception
@@ -124,7 +107,6 @@ public:
     // True when a record was merged; on any failure nothing of it stays.
     bool mergeIntoSelf(const QString &personUid, const std::function<void()> &hook);
     static QHash<QString, QString> profileUpdates(const QHash<QString, QString> &profile, const Person &person);
-    static bool fillEmptyPersonFields(Person &target, const Person &source);
     static QString outdatedDeviceWarning(const SyncPeer &device);
 
 private:

@@ -402,7 +402,7 @@ void SyncEngine::recountPending()
 
 // ---- capture -------------------------------------------------------------------------
 
-QList<SyncOp> SyncEngine::captureLocalChanges()
+QList<SyncOp> SyncEngine::captureLocalChanges(bool settleFamilyLeave)
 {
     if (!m_isEnabled)
         return {};
@@ -423,6 +423,8 @@ QList<SyncOp> SyncEngine::captureLocalChanges()
         m_applying = false;
     }
     recountPending();
+    if (settleFamilyLeave && m_config.kind == CircleKind::personal && familyCalls.clearPendingLeave)
+        familyCalls.clearPendingLeave();
     return *ops;
 }
 
@@ -802,22 +804,25 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
 
 QCoro::Task<void> SyncEngine::syncNow()
 {
+    QPointer<SyncEngine> self(this);
     if (m_keyringUnavailable || m_keysPending) {
         // A keyring that was locked may be open now; nothing is enabled while it is not.
-        QPointer<SyncEngine> self(this);
         const bool loaded = co_await ensureKeys();
         if (!self)
             co_return;
         if (!loaded) {
             setLastError(keyringUnavailableText());
+            co_await runFamilySteps();
             co_return;
         }
         setEnabled(m_keys.has_value());
         if (m_lastError == keyringUnavailableText())
             setLastError(QString());
     }
-    if (!m_keys)
+    if (!m_keys) {
+        co_await runFamilySteps();
         co_return;
+    }
     if (m_isSyncing) {
         m_rerun = true;
         co_return;
@@ -843,6 +848,67 @@ QCoro::Task<void> SyncEngine::syncNow()
     refreshState();
     if (m_keys && m_config.kind == CircleKind::personal)
         co_await downloadImagesIfIdle(*m_keys);
+    if (!self)
+        co_return;
+    co_await runFamilySteps();
+}
+
+// After the personal run, outside its lock: the family circle follows. Its failures are
+// its own and never reach this engine's status.
+QCoro::Task<void> SyncEngine::runFamilySteps()
+{
+    if (m_config.kind != CircleKind::personal)
+        co_return;
+    QPointer<SyncEngine> self(this);
+    const FamilyCalls calls = familyCalls;
+    if (m_isEnabled && calls.adoptSecrets) {
+        try {
+            co_await calls.adoptSecrets();
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+    }
+    co_await finishFamilyRemovals();
+    if (!self || !calls.sync)
+        co_return;
+    try {
+        co_await calls.sync();
+    } catch (...) {
+    }
+}
+
+bool SyncEngine::familyEnabled() const
+{
+    return familyCalls.isEnabled && familyCalls.isEnabled();
+}
+
+QCoro::Task<void> SyncEngine::finishFamilyRemovals()
+{
+    const FamilyCalls calls = familyCalls;
+    if (m_config.kind != CircleKind::personal || !calls.removeOwnDevice)
+        co_return;
+    const QString familyKey = QStringLiteral("roster.familyRemovals");
+    const QStringList pendingList = rosterList(QStringLiteral("roster.pendingRemovals"));
+    const QSet<QString> pending(pendingList.begin(), pendingList.end());
+    QPointer<SyncEngine> self(this);
+    for (const auto &id : rosterList(familyKey)) {
+        if (pending.contains(id))
+            continue;
+        if (familyEnabled()) {
+            try {
+                co_await calls.removeOwnDevice(id);
+            } catch (...) {
+                continue; // stays listed for a later run
+            }
+            if (!self)
+                co_return;
+        }
+        // Read anew: ids added meanwhile stay.
+        QStringList now = rosterList(familyKey);
+        now.removeAll(id);
+        setRosterList(familyKey, now);
+    }
 }
 
 QCoro::Task<void> SyncEngine::runPass()
@@ -957,6 +1023,8 @@ void SyncEngine::adoptCircle(const SyncKeys &keys)
 QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePrevious)
 {
     Q_UNUSED(leavePrevious);
+    if (m_config.kind == CircleKind::personal && familyCalls.clearPendingLeave)
+        familyCalls.clearPendingLeave();
     // A secret only locked away is never replaced by a new one.
     bool readable = false;
     if (m_config.secrets && m_config.secrets->blocks()) {
@@ -1002,8 +1070,17 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
 QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge)
 {
     if (!merge) {
+        const FamilyCalls calls = familyCalls;
+        QPointer<SyncEngine> self(this);
+        if (m_config.kind == CircleKind::personal && calls.scheduleClear)
+            co_await calls.scheduleClear(false);
         co_await turnOff(false);
-        if (!m_config.source->eraseAll()) {
+        const bool erased = m_config.source->eraseAll();
+        if (m_config.kind == CircleKind::personal && calls.applyPendingClear)
+            co_await calls.applyPendingClear();
+        if (!self)
+            co_return false;
+        if (!erased) {
             setLastError(tr("本机数据没能全部清除，没有加入同步"));
             co_return false;
         }
@@ -1252,6 +1329,14 @@ void SyncEngine::renameDevice(const QString &name)
         m_config.defaults->setValue(QStringLiteral("sync.deviceName"), trimmed);
     refreshState();
     emit peersChanged();
+    if (m_config.kind == CircleKind::personal && familyCalls.refreshOwnDevice)
+        // Not awaited: the family row follows when the family circle is free.
+        [](std::function<QCoro::Task<void>()> refresh) -> QCoro::Task<void> {
+            try {
+                co_await refresh();
+            } catch (...) {
+            }
+        }(familyCalls.refreshOwnDevice);
     scheduleSync(500);
 }
 
@@ -1560,6 +1645,9 @@ void SyncEngine::markRemovalPending(const QString &device, bool wipe)
     setRosterList(pendingRemovalsKey, rosterList(pendingRemovalsKey) << device);
     if (wipe)
         setRosterList(removeWipeKey, rosterList(removeWipeKey) << device);
+    if (familyEnabled())
+        setRosterList(QStringLiteral("roster.familyRemovals"),
+                      rosterList(QStringLiteral("roster.familyRemovals")) << device);
     refreshState();
     emit rosterStateChanged();
 }
@@ -1592,6 +1680,11 @@ QCoro::Task<void> SyncEngine::removeDevice(QString device, bool wipe)
         }
     }
     m_lock.release();
+    if (!failure) {
+        co_await finishFamilyRemovals();
+        if (!self)
+            co_return;
+    }
     refreshState();
     emit rosterStateChanged();
     if (failure)
@@ -1707,12 +1800,29 @@ QCoro::Task<void> SyncEngine::applyRemovalOfSelf(SyncDevice record)
     if (name.isEmpty())
         name = tr("另一台设备");
     installKeys(std::nullopt);
+    const FamilyCalls calls = familyCalls;
+    QPointer<SyncEngine> self(this);
     if (record.wipe) {
+        if (calls.scheduleClear)
+            co_await calls.scheduleClear(false);
+        if (!self)
+            co_return;
         m_applying = true;
         m_config.source->eraseAll();
+        m_config.source->clearApiKeys();
         m_applying = false;
+        resetCircleState(false);
+        if (calls.applyPendingClear)
+            co_await calls.applyPendingClear();
+    } else {
+        if (calls.followLeave && familyEnabled())
+            co_await calls.followLeave(true);
+        if (!self)
+            co_return;
+        resetCircleState(false);
     }
-    resetCircleState(false);
+    if (!self)
+        co_return;
     state.setLocal(phraseStaleKey, std::nullopt);
     state.setLocal(joinCheckKey, std::nullopt);
     state.setLocal(removedByKey, name);

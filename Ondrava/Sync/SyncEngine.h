@@ -99,6 +99,32 @@ public:
         std::shared_ptr<FamilyVault> vault;
     };
 
+    // What the personal engine asks of family sharing. The container fills these in once
+    // family sharing is attached; an empty member is a step that is skipped.
+    struct FamilyCalls
+    {
+        // The end of every personal run, in this order; results and failures are ignored.
+        // Follows the family secrets record of the personal circle; only while enabled here.
+        std::function<QCoro::Task<void>()> adoptSecrets;
+        // Takes one of the user's devices, removed from the personal circle, out of the
+        // family circle; throws when that failed (the id is tried again later).
+        std::function<QCoro::Task<void>(QString deviceId)> removeOwnDevice;
+        std::function<QCoro::Task<void>()> sync;
+        // The family circle's engine holds keys.
+        std::function<bool()> isEnabled;
+        // After a capture made with its flag.
+        std::function<void()> clearPendingLeave;
+        // After a rename: the family circle's row of this device carries the new name.
+        std::function<QCoro::Task<void>()> refreshOwnDevice;
+        // After this device took a new id.
+        std::function<QCoro::Task<void>(QString newId)> changeDevice;
+        // Another device removed this one without wiping it: leave the family circle too.
+        std::function<QCoro::Task<void>(bool keepCopy)> followLeave;
+        // Around the engine's own resets that erase records.
+        std::function<QCoro::Task<void>(bool wipe)> scheduleClear;
+        std::function<QCoro::Task<void>()> applyPendingClear;
+    };
+
     struct Diagnostics
     {
         QList<QPair<QString, qint64>> outbox;
@@ -153,6 +179,7 @@ public:
     // Called with the entities a pull changed.
     std::function<void(const QSet<QString> &)> onRemoteChanges;
     std::function<void()> onKeysChanged;
+    FamilyCalls familyCalls;
     bool ignoresOwnBatches = false;
     int batchSize = 200;
     // Pause before a sync after a local change.
@@ -194,7 +221,8 @@ public:
     void pathChanged(bool online);
 
     // Throws SyncFailure when the store or the bookkeeping could not be read or written.
-    QList<SyncOp> captureLocalChanges();
+    // `settleFamilyLeave`: a family leave waiting for this capture is settled by it.
+    QList<SyncOp> captureLocalChanges(bool settleFamilyLeave = true);
     QCoro::Task<void> push(SyncKeys keys);
     // Sees each pulled batch's ops before they are merged and returns those to merge.
     using OpsHook = std::function<QList<SyncOp>(const QList<SyncOp> &)>;
@@ -240,6 +268,9 @@ public:
     void refreshState();
     void refreshOwnRosterEntry();
     void acknowledgeRemoval();
+    // Takes the user's devices whose personal removal finished out of the family circle
+    // ("roster.familyRemovals"); never throws, a failed one stays listed.
+    QCoro::Task<void> finishFamilyRemovals();
 
     Diagnostics diagnostics();
     static QString entityDisplayName(const QString &entity);
@@ -262,6 +293,8 @@ signals:
 
 private:
     QCoro::Task<void> runPass();
+    QCoro::Task<void> runFamilySteps();
+    bool familyEnabled() const;
     QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);
     QCoro::Task<void> pushOutbox(RelayClient &relay, SyncKeys keys);
     // Sets the keys from the secret store; false when the keyring refused. A keyring that

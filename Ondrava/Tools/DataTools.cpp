@@ -8,6 +8,7 @@
 #include "DataStore.h"
 #include "DateParsing.h"
 #include "RecordNumbers.h"
+#include "SelfPerson.h"
 #include "ToolShown.h"
 #include "ToolText.h"
 #include "ProfileFields.h"
@@ -365,12 +366,10 @@ ToolList dataTools(DataToolServices services)
                 person.reset();
             const auto realName = text("real_name");
             if (!person && realName) {
-                for (const auto &candidate : store.all<Person>(Person::q(Person::f_realName) == *realName)) {
-                    if (candidate->id() != selfId) {
-                        person = candidate;
-                        break;
-                    }
-                }
+                const auto candidates =
+                    peopleExcludingSelf(store.all<Person>(Person::q(Person::f_realName) == *realName), selfId);
+                if (!candidates.isEmpty())
+                    person = candidates.first();
             }
             std::shared_ptr<Person> created;
             if (!person) {

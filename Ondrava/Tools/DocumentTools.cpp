@@ -32,11 +32,6 @@ QHash<qint64, std::shared_ptr<Person>> peopleById(const QList<std::shared_ptr<Pe
     return map;
 }
 
-bool isOwnDocument(const Document &document, std::optional<qint64> selfId)
-{
-    return !document.personId() || (selfId && *document.personId() == *selfId);
-}
-
 QString notFoundPerson(const QString &word, const char *tail)
 {
     return QStringLiteral("没有找到亲友「") + word + QStringLiteral("」。") + QString::fromUtf8(tail);
@@ -190,7 +185,7 @@ ToolList documentTools(const Services &s)
                 QList<std::shared_ptr<Document>> kept;
                 if (isSelfWord(person)) {
                     for (const auto &document : documents) {
-                        if (isOwnDocument(*document, selfId))
+                        if (isDocumentForPerson(*document, selfId))
                             kept << document;
                     }
                 } else {
@@ -271,7 +266,7 @@ ToolList documentTools(const Services &s)
                     }
                 } else {
                     for (const auto &document : documents) {
-                        if (isOwnDocument(*document, selfId))
+                        if (isDocumentForPerson(*document, selfId))
                             candidates << document;
                     }
                 }
@@ -417,7 +412,7 @@ ToolList documentTools(const Services &s)
             if (type != DocTypes::byKey().constEnd() && !type->hasExpiry && !hadExpiry)
                 document->setExpiry(std::nullopt);
             document->setNumber(DocTypes::blankIfNumberless(document->type(), oldNumber, document->number()));
-            const bool isSelf = !document->personId() || (selfId && *document->personId() == *selfId);
+            const bool isSelf = isDocumentForPerson(*document, selfId);
             if (document->holder().isEmpty())
                 document->setHolder(defaultHolderName(store, document->personId(), isSelf));
             document->setUpdatedAt(QDateTime::currentDateTime());

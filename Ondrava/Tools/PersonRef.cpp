@@ -78,23 +78,6 @@ const QHash<QString, QString> &relationKeys()
     return keys;
 }
 
-bool isLineBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028)
-        || c == QChar(0x2029);
-}
-
-// White space off both ends, line breaks kept.
-QString trimBlanks(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from).isSpace() && !isLineBreak(text.at(from)))
-        ++from;
-    while (to > from && text.at(to - 1).isSpace() && !isLineBreak(text.at(to - 1)))
-        --to;
-    return text.mid(from, to - from);
-}
 
 QString lowerIfLatin(const QString &text)
 {
@@ -128,7 +111,7 @@ bool inSynonyms(const QString &key)
 QStringList candidateNames(const Person &person)
 {
     QStringList names;
-    for (const QString &text : {trimBlanks(person.name()), trimBlanks(person.realName())}) {
+    for (const QString &text : {trimKeepingLineBreaks(person.name()), trimKeepingLineBreaks(person.realName())}) {
         if (!text.isEmpty())
             names << text;
     }
@@ -196,7 +179,7 @@ bool isSelfWord(const std::optional<QString> &word)
 {
     if (!word)
         return false;
-    if (kSelfWords.contains(lowerIfLatin(trimBlanks(*word))))
+    if (kSelfWords.contains(lowerIfLatin(trimKeepingLineBreaks(*word))))
         return true;
     return kSelfWords.contains(relationKey(*word));
 }
@@ -222,7 +205,7 @@ QString canonicalRelation(const QString &word)
 
 bool relationMatches(const QString &a, const QString &b)
 {
-    if (trimBlanks(a).isEmpty() || trimBlanks(b).isEmpty())
+    if (trimKeepingLineBreaks(a).isEmpty() || trimKeepingLineBreaks(b).isEmpty())
         return false;
     const QString ca = lowerIfLatin(canonicalRelation(a));
     const QString cb = lowerIfLatin(canonicalRelation(b));
@@ -303,35 +286,15 @@ QString cleanPersonWord(const QString &word)
 
 bool isRelationWord(const QString &word)
 {
-    return relationKeys().contains(trimBlanks(word));
+    return relationKeys().contains(trimKeepingLineBreaks(word));
 }
 
 QString personDisplayName(const QString &name, const QString &relation)
 {
-    const QString shownRelation = trimBlanks(relation);
+    const QString shownRelation = trimKeepingLineBreaks(relation);
     if (!shownRelation.isEmpty() && !isRelationWord(shownRelation))
         return shownRelation;
-    return trimBlanks(name);
-}
-
-QString selfLabel(const QString &name, const QString &language)
-{
-    if (language == QLatin1String("en") && trimBlanks(name) == QStringLiteral("我"))
-        return QStringLiteral("Me");
-    return name;
-}
-
-QString personLabel(const QString &name, const QString &realName, const QString &language)
-{
-    const QString shown = selfLabel(name.trimmed(), language).trimmed();
-    const QString legal = realName.trimmed();
-    if (legal.isEmpty() || legal == shown)
-        return shown;
-    if (shown.isEmpty())
-        return legal;
-    if (language == QLatin1String("en"))
-        return legal + QStringLiteral(" (") + shown + u')';
-    return legal + QStringLiteral("（") + shown + QStringLiteral("）");
+    return trimKeepingLineBreaks(name);
 }
 
 QString personFullLabel(const QString &name, const QString &relation, const QString &realName)
@@ -356,7 +319,7 @@ QString joinedNames(const QString &first, const QString &second)
 
 QString numberTail(const QString &number, const QString &language)
 {
-    const QList<uint> chars = trimBlanks(number).toUcs4();
+    const QList<uint> chars = trimKeepingLineBreaks(number).toUcs4();
     if (chars.isEmpty())
         return {};
     QString tail = QStringLiteral("**");
@@ -370,7 +333,7 @@ QString localizedRelation(const QString &word, const QString &language)
 {
     if (language != QLatin1String("en"))
         return word;
-    const auto key = relationKeys().find(trimBlanks(word));
+    const auto key = relationKeys().find(trimKeepingLineBreaks(word));
     if (key == relationKeys().end())
         return word;
     return localizedKey(*key, language);
@@ -389,7 +352,7 @@ QString relationChoiceLabel(const QString &word, const QString &language)
 
 bool pinyinMatches(const Person &person, const QString &query)
 {
-    const QString q = trimBlanks(query).toLower();
+    const QString q = trimKeepingLineBreaks(query).toLower();
     if (q.size() < 2)
         return false;
     for (const QChar c : q) {
@@ -444,34 +407,6 @@ QList<std::shared_ptr<Person>> PersonRef::resolve(const QString &word, const QLi
             return found;
     }
     return {};
-}
-
-QList<std::shared_ptr<Person>> peopleExcludingSelf(const QList<std::shared_ptr<Person>> &people, std::optional<qint64> selfId)
-{
-    QList<std::shared_ptr<Person>> out;
-    for (const auto &person : people) {
-        if (!selfId || person->id() != *selfId)
-            out << person;
-    }
-    return out;
-}
-
-std::shared_ptr<Person> documentOwner(const Document &document, const QHash<qint64, std::shared_ptr<Person>> &people,
-                                      std::optional<qint64> selfId)
-{
-    const auto personId = document.personId();
-    if (!personId || (selfId && *selfId == *personId))
-        return nullptr;
-    return people.value(*personId);
-}
-
-bool belongsToUnlistedPerson(const Document &document, const QHash<qint64, std::shared_ptr<Person>> &people,
-                             std::optional<qint64> selfId)
-{
-    const auto personId = document.personId();
-    if (!personId || (selfId && *selfId == *personId))
-        return false;
-    return !people.contains(*personId);
 }
 
 // Declared with the record; defined here beside the person words they are made of.

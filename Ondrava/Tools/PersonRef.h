@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PersonLabel.h"
+#include "SelfPerson.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -54,11 +57,7 @@ bool isRelationWord(const QString &word);
 
 // The relation unless it is empty or a category word, else the name.
 QString personDisplayName(const QString &name, const QString &relation);
-// 张丽（妈妈）: the legal name with the name in brackets.
-QString personLabel(const QString &name, const QString &realName, const QString &language);
 QString personFullLabel(const QString &name, const QString &relation, const QString &realName);
-// "Me" for 我 in English.
-QString selfLabel(const QString &name, const QString &language);
 // second · first, empty parts and a repeat left out.
 QString joinedNames(const QString &first, const QString &second);
 // 尾号 1234: only the tail of a document number is ever shown.
@@ -69,9 +68,3 @@ QString relationChoiceLabel(const QString &word, const QString &language);
 // Full pinyin or initials of a name, legal name or relation begin with a Latin query.
 bool pinyinMatches(const Person &person, const QString &query);
 
-// Family ownership of documents: the user's own person never counts as an owner.
-QList<std::shared_ptr<Person>> peopleExcludingSelf(const QList<std::shared_ptr<Person>> &people, std::optional<qint64> selfId);
-std::shared_ptr<Person> documentOwner(const Document &document, const QHash<qint64, std::shared_ptr<Person>> &people,
-                                      std::optional<qint64> selfId);
-bool belongsToUnlistedPerson(const Document &document, const QHash<qint64, std::shared_ptr<Person>> &people,
-                             std::optional<qint64> selfId);

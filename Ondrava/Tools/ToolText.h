@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JSON.h"
+#include "Placeholders.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,9 +10,6 @@
 // interface language; placeholders are "%@", filled in order.
 QString toolText(const QString &key);
 QString toolText(const QString &key, const QStringList &values);
-
-// Fills "%@" placeholders in order, leaving the rest of the text as it is.
-QString fillPlaceholders(QString format, const QStringList &values);
 
 // prefix + argString(key), or the prefix alone when the argument is missing.
 QString textCallLine(const JSONObject &args, const QString &prefix, const QString &key);

@@ -138,12 +138,28 @@ struct AccountDevice
             co_return;
         };
         hooks.announceLeave = [this](int) -> QCoro::Task<bool> { co_return leaveSent; };
+        hooks.inFamily = [this] { return inFamily; };
+        const auto familyStep = [this](QString step) {
+            return [this, step]() -> QCoro::Task<void> {
+                familySteps << step;
+                if (familyLeaveFails && step != QLatin1String("here"))
+                    throw std::runtime_error("family leave failed");
+                co_return;
+            };
+        };
+        hooks.leaveFamilyHere = familyStep(QStringLiteral("here"));
+        hooks.leaveFamilyKeepingCopy = familyStep(QStringLiteral("for account"));
+        hooks.leaveFamily = familyStep(QStringLiteral("keep"));
         account = std::make_unique<CloudAccount>(nullptr, engine.get(),
                                                  CloudClient(CloudClient::baseFromSetting(cloud), session), defaults,
                                                  hooks);
     }
 
     bool leaveSent = true;
+    // Family sharing as the account sees it: the steps it ran, in order.
+    bool inFamily = false;
+    bool familyLeaveFails = false;
+    QStringList familySteps;
     QString token() const { return keyring.value(QStringLiteral("provider.ondrava_cloud.key")); }
     QString wrap() const { return keyring.value(QString::fromLatin1(CloudAccount::wrapAccount)); }
 };

@@ -240,6 +240,25 @@ TEST_F(AccountServerTest, RegisteringOnOneDeviceAndSigningInOnAnotherMakesOneCir
     EXPECT_TRUE(second->account->keyProblem().isEmpty());
 }
 
+TEST_F(AccountServerTest, TheFamilyIsLeftBeforeTheAccountGoesAndThisDeviceAloneLeavesItAtSignOut)
+{
+    const QString email = freshEmail();
+    auto first = device();
+    QCoro::waitFor(first->account->client().sendCode(email, QStringLiteral("register")));
+    ASSERT_FALSE(failureOf(first->account->registerAccount(email, QStringLiteral("long password"), mailedCode(email), true)));
+    first->inFamily = true;
+    first->familyLeaveFails = true;
+    // A family that could not be left stops the deletion and the join alike.
+    EXPECT_TRUE(failureOf(first->account->deleteAccount(QStringLiteral("long password"))));
+    EXPECT_TRUE(first->account->signedIn());
+    EXPECT_TRUE(failureOf(first->account->leaveFamilyAndJoin()));
+    EXPECT_EQ(first->familySteps, (QStringList{QStringLiteral("keep"), QStringLiteral("for account")}));
+    first->familySteps.clear();
+    ASSERT_FALSE(failureOf(first->account->signOut(true, false)));
+    EXPECT_FALSE(first->account->signedIn());
+    EXPECT_EQ(first->familySteps, QStringList{QStringLiteral("here")});
+}
+
 TEST_F(AccountServerTest, APasswordlessAccountBringsInItsSecondDeviceWithBothCodesCompared)
 {
     auto first = device();

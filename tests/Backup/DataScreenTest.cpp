@@ -57,6 +57,8 @@ protected:
     int rescheduled = 0;
     int newConversations = 0;
     QStringList toasts;
+    // The family clear's steps, each with whether the restored memory 3 was there yet.
+    QStringList familySteps;
     std::unique_ptr<BackupServices> services;
     std::unique_ptr<DataScreenModel> model;
 
@@ -74,6 +76,14 @@ protected:
         hooks.leaveSync = [this]() -> QCoro::Task<void> {
             ++leftSync;
             syncOn = false;
+            co_return;
+        };
+        hooks.scheduleFamilyClear = [this](bool wipe) -> QCoro::Task<void> {
+            familySteps << QStringLiteral("schedule wipe=%1 restored=%2").arg(wipe).arg(bool(store->memory(3)));
+            co_return;
+        };
+        hooks.applyFamilyClear = [this]() -> QCoro::Task<void> {
+            familySteps << QStringLiteral("apply restored=%1").arg(bool(store->memory(3)));
             co_return;
         };
         hooks.deviceName = [] { return QStringLiteral("书房电脑"); };
@@ -250,6 +260,39 @@ TEST_F(DataScreenTest, RestoringOnlyHereLeavesTheCircleFirst)
     model->restorePending(false);
     ASSERT_EVENTUALLY(!model->busy());
     EXPECT_EQ(leftSync, 1);
+}
+
+TEST_F(DataScreenTest, ARestoreDropsTheFamilyAroundItAndTellsTheOtherDevicesOnlyWhileSyncing)
+{
+    const QByteArray doc =
+        R"({"version":1,"memories":[{"id":3,"content":"m","category":"c","importance":1,"source":"s","createdAt":0,"updatedAt":0}]})";
+    const QString path = work.filePath(QStringLiteral("plain.json"));
+    writeFile(path, doc);
+    for (const bool onlyHere : {false, true}) {
+        SCOPED_TRACE(onlyHere);
+        familySteps.clear();
+        syncOn = true;
+        store->context().insert(std::make_shared<Person>(
+            9, QStringLiteral("奶奶"), QString(), std::nullopt, std::nullopt, std::nullopt, QString(), QString(),
+            QDateTime::currentDateTimeUtc(), QString(), QString(), QString(), QString(), false, QString()));
+        store->person(9)->setScope(QStringLiteral("family"));
+        if (const auto memory = store->memory(3))
+            store->context().remove(memory);
+        ASSERT_TRUE(store->save());
+        model->pickFile(QUrl::fromLocalFile(path));
+        model->restorePending(onlyHere);
+        ASSERT_EVENTUALLY(!model->busy());
+        // Leaving the personal circle first means the user's other devices keep their family.
+        EXPECT_EQ(familySteps, (QStringList{QStringLiteral("schedule wipe=%1 restored=0").arg(!onlyHere),
+                                            QStringLiteral("apply restored=1")}));
+    }
+    // A backup that does not open leaves the family where it was.
+    familySteps.clear();
+    writeFile(path, "{}");
+    model->pickFile(QUrl::fromLocalFile(path));
+    model->restorePending(false);
+    ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_TRUE(familySteps.isEmpty());
 }
 
 TEST_F(DataScreenTest, ClosingTheSheetsRemovesThePrivateCopies)

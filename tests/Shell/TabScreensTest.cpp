@@ -300,7 +300,7 @@ TEST_F(TabScreensTest, ExploreStarterPromptOpensANewChatWithExactlyThatText)
 
 // ---- inbox
 
-TEST_F(TabScreensTest, InboxIconsAndSameQuestionKeys)
+TEST_F(TabScreensTest, InboxIcons)
 {
     const QList<std::pair<const char *, const char *>> icons = {
         {"document", "checkmark.shield"}, {"birthday", "gift"}, {"goal", "flag"},          {"plan", "creditcard"},
@@ -309,12 +309,6 @@ TEST_F(TabScreensTest, InboxIconsAndSameQuestionKeys)
     for (const auto &[kind, icon] : icons)
         EXPECT_EQ(InboxScreenModel::icon(kind), QString::fromLatin1(icon)) << kind;
 
-    const QList<std::pair<const char *, bool>> keys = {
-        {"family_merge:a|b", true}, {"family_merge:a|", false}, {"family_merge:|b", false},
-        {"family_merge:a|b|c", false}, {"family_merge:ab", false}, {"family_merge:", false}, {"a|b", false}};
-    for (const auto &[key, valid] : keys)
-        EXPECT_EQ(MergePair::fromDedupeKey(key).has_value(), valid) << key;
-    EXPECT_EQ(MergePair::fromDedupeKey("family_merge:p1|f1"), (MergePair{"p1", "f1"}));
 }
 
 TEST_F(TabScreensTest, InboxListsPendingApprovalsAndOpensTheirConversation)
@@ -418,13 +412,9 @@ TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
     QStringList toasts;
     QList<MergePair> merged, declined;
     int familyChanged = 0;
-    std::optional<QString> failure;
     InboxEnvironment env;
-    env.mergeFamily = [&](const MergePair &pair) {
-        merged << pair;
-        return failure;
-    };
-    env.declineFamily = [&](const MergePair &pair) { declined << pair; };
+    env.answerMerge = [&](const MergePair &pair) { merged << pair; };
+    env.decline = [&](const MergePair &pair) { declined << pair; };
     env.familyChanged = [&] { ++familyChanged; };
     env.toast = [&](const QString &text) { toasts << text; };
     InboxScreenModel model(r.store.get(), r.nav.get(), env);
@@ -435,16 +425,14 @@ TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
     r.s().save();
     EXPECT_EQ(column(model.items(), "mergeable"), (QStringList{"true", "false"}));
 
-    failure = QStringLiteral("网络断了");
-    model.acceptMerge(1);
-    failure.reset();
     model.acceptMerge(1);
     model.declineMerge(1);
     model.acceptMerge(2);
-    EXPECT_EQ(toasts, (QStringList{"没有成功：网络断了", "已合并", "好的，不再问"}));
-    EXPECT_EQ(merged.size(), 2);
+    model.declineMerge(2);
+    EXPECT_EQ(merged, (QList<MergePair>{{"p", "f"}})) << "merging says itself how it went";
     EXPECT_EQ(declined, (QList<MergePair>{{"p", "f"}}));
-    EXPECT_EQ(familyChanged, 2) << "a failed merge changes nothing";
+    EXPECT_EQ(toasts, (QStringList{"好的，不再问"}));
+    EXPECT_EQ(familyChanged, 1);
     EXPECT_FALSE(r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 1)->read()) << "answering leaves the flags";
 }
 

@@ -14,6 +14,7 @@
 #include "SyncEngine.h"
 #include "SyncState.h"
 #include "TestEnvironment.h"
+#include "Eventually.h"
 
 #include <QDir>
 #include <QFile>
@@ -756,4 +757,137 @@ TEST_F(SyncEngineTest, ALockedKeyringChangesNoCircleKey)
     EXPECT_TRUE(a->engine->pendingRemovals().isEmpty());
     b->sync();
     EXPECT_FALSE(b->engine->keys());
+}
+
+namespace {
+
+// Family sharing as the personal engine sees it: every call is logged; the family circle is
+// on unless told otherwise, and removals fail while `removalFails`.
+struct RecordingFamily
+{
+    QStringList log;
+    bool enabled = true;
+    bool removalFails = false;
+
+    void attach(SyncEngine &engine)
+    {
+        SyncEngine::FamilyCalls calls;
+        calls.adoptSecrets = [this]() -> QCoro::Task<void> {
+            log << QStringLiteral("adoptSecrets");
+            co_return;
+        };
+        calls.removeOwnDevice = [this](QString id) -> QCoro::Task<void> {
+            log << QStringLiteral("removeOwnDevice ") + id;
+            if (removalFails)
+                throw std::runtime_error("family busy");
+            co_return;
+        };
+        calls.sync = [this]() -> QCoro::Task<void> {
+            log << QStringLiteral("sync");
+            throw std::runtime_error("family relay down"); // never the personal engine's error
+        };
+        calls.isEnabled = [this] { return enabled; };
+        calls.clearPendingLeave = [this] { log << QStringLiteral("clearPendingLeave"); };
+        calls.refreshOwnDevice = [this]() -> QCoro::Task<void> {
+            log << QStringLiteral("refreshOwnDevice");
+            co_return;
+        };
+        calls.changeDevice = [this](QString id) -> QCoro::Task<void> {
+            log << QStringLiteral("changeDevice ") + id;
+            co_return;
+        };
+        calls.followLeave = [this](bool keep) -> QCoro::Task<void> {
+            log << QStringLiteral("followLeave %1").arg(keep);
+            co_return;
+        };
+        calls.scheduleClear = [this](bool wipe) -> QCoro::Task<void> {
+            log << QStringLiteral("scheduleClear %1").arg(wipe);
+            co_return;
+        };
+        calls.applyPendingClear = [this]() -> QCoro::Task<void> {
+            log << QStringLiteral("applyPendingClear");
+            co_return;
+        };
+        engine.familyCalls = calls;
+    }
+    QStringList take() { return std::exchange(log, {}); }
+};
+
+} // namespace
+
+TEST_F(SyncEngineTest, FamilyStepsFollowEveryPersonalRunAndNeverFailIt)
+{
+    auto a = device(QStringLiteral("书房电脑"));
+    RecordingFamily family;
+    family.attach(*a->engine);
+    // Without keys only the family's own pass runs.
+    a->sync();
+    EXPECT_EQ(family.take(), QStringList{QStringLiteral("sync")});
+
+    ASSERT_TRUE(finished(a->engine->enable()));
+    family.take();
+    a->source.note(QStringLiteral("n1"), QStringLiteral("一条"));
+    a->sync();
+    EXPECT_EQ(family.take(), (QStringList{QStringLiteral("clearPendingLeave"), QStringLiteral("adoptSecrets"),
+                                          QStringLiteral("sync")}));
+    EXPECT_EQ(a->engine->lastError(), QString());
+    EXPECT_TRUE(a->engine->lastSync().isValid());
+
+    // A capture for a last update leaves a family leave unsettled.
+    a->engine->captureLocalChanges(false);
+    EXPECT_TRUE(family.take().isEmpty());
+
+    a->engine->renameDevice(QStringLiteral("新名字"));
+    ASSERT_EVENTUALLY(family.log.contains(QStringLiteral("refreshOwnDevice")));
+}
+
+TEST_F(SyncEngineTest, RemovedDevicesLeaveTheFamilyCircleToo)
+{
+    auto [a, b] = pair();
+    auto d = device(QStringLiteral("旧平板"));
+    ASSERT_TRUE(finished(d->engine->join(*a->engine->keys(), true)));
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get(), d.get()})
+            x->sync();
+    RecordingFamily family, onB, onD;
+    family.attach(*a->engine);
+    onB.attach(*b->engine);
+    onD.attach(*d->engine);
+    d->source.note(QStringLiteral("n1"), QStringLiteral("留在旧平板"));
+    d->sync();
+
+    // The family removal fails once: the id stays listed and the next run tries again.
+    family.removalFails = true;
+    EXPECT_EQ(removeDevice(*a, *d), QString());
+    EXPECT_TRUE(family.take().contains(QStringLiteral("removeOwnDevice ") + d->engine->device()));
+    EXPECT_EQ(a->state->local(QStringLiteral("roster.familyRemovals")).value, d->engine->device());
+    family.removalFails = false;
+    a->sync();
+    EXPECT_TRUE(family.take().contains(QStringLiteral("removeOwnDevice ") + d->engine->device()));
+    EXPECT_FALSE(a->state->local(QStringLiteral("roster.familyRemovals")).value);
+    a->sync();
+    EXPECT_FALSE(family.take().join(u' ').contains(QStringLiteral("removeOwnDevice")));
+
+    // Removed without a wipe: the removed device leaves the family circle keeping a copy.
+    onD.take();
+    d->sync();
+    EXPECT_FALSE(d->engine->isEnabled());
+    EXPECT_TRUE(onD.take().contains(QStringLiteral("followLeave 1")));
+    EXPECT_TRUE(d->source.hasNote(QStringLiteral("n1")));
+
+    // Removed with a wipe: the family data is cleared around the erase.
+    b->sync();
+    b->source.note(QStringLiteral("n2"), QStringLiteral("笔记本上的"));
+    b->sync();
+    a->sync();
+    onB.take();
+    EXPECT_EQ(removeDevice(*a, *b, true), QString());
+    b->sync();
+    const QStringList steps = onB.take();
+    EXPECT_FALSE(b->engine->isEnabled());
+    EXPECT_FALSE(b->source.hasNote(QStringLiteral("n2")));
+    const auto clear = steps.indexOf(QStringLiteral("scheduleClear 0"));
+    ASSERT_GE(clear, 0) << steps.join(u',').toStdString();
+    EXPECT_GT(steps.indexOf(QStringLiteral("applyPendingClear")), clear);
+    EXPECT_FALSE(steps.contains(QStringLiteral("followLeave 1")));
 }

@@ -32,6 +32,10 @@ public:
         std::function<bool()> syncEnabled;
         // Leaves the circle after a last upload; the records stay.
         std::function<QCoro::Task<void>()> leaveSync;
+        // Around a restore the family circle is dropped: scheduled before (`wipe` tells the
+        // user's other devices to delete the family's data too), finished after.
+        std::function<QCoro::Task<void>(bool wipe)> scheduleFamilyClear;
+        std::function<QCoro::Task<void>()> applyFamilyClear;
         // This device's name in the circle ("" when there is none).
         std::function<QString()> deviceName;
         // Starts a reminder pass without waiting for it.

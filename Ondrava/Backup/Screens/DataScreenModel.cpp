@@ -3,6 +3,7 @@
 #include "BackupServices.h"
 #include "DataStore.h"
 #include "OwnerAuthenticator.h"
+#include "Person.h"
 
 #include <QCoroFuture>
 #include <QDate>
@@ -441,6 +442,9 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
         if (!self)
             co_return;
     }
+    co_await beginFamilyClear();
+    if (!self)
+        co_return;
     QString failure;
     BackupData restored;
     try {
@@ -451,6 +455,9 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
     } catch (const BackupError &e) {
         failure = e.message();
     }
+    co_await endFamilyClear();
+    if (!self)
+        co_return;
     dropImport();
     endFlow();
     if (!failure.isEmpty()) {
@@ -509,17 +516,49 @@ QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyTh
         if (!self)
             co_return;
     }
+    co_await beginFamilyClear();
+    if (!self)
+        co_return;
+    std::optional<BackupData> restored;
+    QString failure;
     try {
-        const BackupData restored = BackupData::restore(bytes, m_services->store());
-        endFlow();
-        toast(tr("已恢复 %1 份档案、%2 条记忆")
-                  .arg(restored.array("documents").size())
-                  .arg(restored.array("memories").size()));
-        afterReplacement();
+        restored = BackupData::restore(bytes, m_services->store());
     } catch (const BackupError &error) {
-        endFlow();
-        toast(tr("恢复失败：%1").arg(error.message()));
+        failure = error.message();
     }
+    co_await endFamilyClear();
+    if (!self)
+        co_return;
+    endFlow();
+    if (!restored) {
+        toast(tr("恢复失败：%1").arg(failure));
+        co_return;
+    }
+    toast(tr("已恢复 %1 份档案、%2 条记忆")
+              .arg(restored->array("documents").size())
+              .arg(restored->array("memories").size()));
+    afterReplacement();
+}
+
+QCoro::Task<void> DataScreenModel::beginFamilyClear()
+{
+    if (const auto &schedule = m_services->hooks().scheduleFamilyClear)
+        co_await schedule(m_services->syncEnabled());
+}
+
+QCoro::Task<void> DataScreenModel::endFamilyClear()
+{
+    const auto &apply = m_services->hooks().applyFamilyClear;
+    if (!apply)
+        co_return;
+    // Restored people of a family are the user's own now: this device is in no family.
+    DataStore &store = m_services->store();
+    const auto people = store.all<Person>(Person::q(Person::f_scope) == QStringLiteral("family"));
+    for (const auto &person : people)
+        person->setScope(QStringLiteral("personal"));
+    if (!people.isEmpty())
+        store.save();
+    co_await apply();
 }
 
 // Wipe

@@ -122,6 +122,9 @@ private:
     QCoro::Task<void> runUnlock(QString password);
     QCoro::Task<void> runEncryptedRestore(bool onlyThisDevice);
     QCoro::Task<void> runPlainRestore(QByteArray bytes, bool onlyThisDevice);
+    // The family circle is dropped around every restore (the family clear's two steps).
+    QCoro::Task<void> beginFamilyClear();
+    QCoro::Task<void> endFamilyClear();
     QCoro::Task<void> runWipe(bool onlyThisDevice);
 
     // Starts a flow when none runs; false otherwise.

@@ -4,6 +4,10 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>你的『%@』和家庭里的『%@』是同一个人吗？</source>
+        <translation>Is your “%@” the same person as “%@” in the family?</translation>
+    </message>
+    <message>
         <source>还有 %lld 天</source>
         <translation>%lld days left</translation>
     </message>

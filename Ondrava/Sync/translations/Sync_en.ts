@@ -109,13 +109,40 @@
         <source>你的『%1』版本较旧，放进家庭前请先升级它。</source>
         <translation>Your “%1” runs an older version; update it before adding it to the family.</translation>
     </message>
+</context>
+<context>
+    <name>FamilyError</name>
     <message>
-        <source>找不到这个人</source>
-        <translation>This person cannot be found</translation>
+        <source>没有这个人</source>
+        <translation>There is no such person</translation>
     </message>
     <message>
-        <source>这条记录已被家庭成员「%1」认领为本人</source>
-        <translation>Family member “%1” has already claimed this record as themselves</translation>
+        <source>不能移出自己，请用退出家庭</source>
+        <translation>You cannot remove yourself; leave the family instead</translation>
+    </message>
+    <message>
+        <source>这台设备还没有加入家庭</source>
+        <translation>This device has not joined a family yet</translation>
+    </message>
+    <message>
+        <source>家庭密钥正在更新，请稍后再试</source>
+        <translation>The family key is being updated; please try again later</translation>
+    </message>
+    <message>
+        <source>退出失败，请检查网络后重试</source>
+        <translation>Leaving failed; check the network and try again</translation>
+    </message>
+    <message>
+        <source>已经在家庭『%1』里</source>
+        <translation>Already in the family “%1”</translation>
+    </message>
+    <message>
+        <source>这是%1本人的档案，只有他自己能移回或删除。</source>
+        <translation>This is %1’s own profile; only they can move it back or delete it.</translation>
+    </message>
+    <message>
+        <source>你的另一台设备已经在家庭『%1』里</source>
+        <translation>Another of your devices is already in the family “%1”</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,120 @@
+#include "AsyncLock.h"
+
+#include <QCoro/QCoroTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QCoro::Task<void> pause(std::chrono::milliseconds ms)
+{
+    co_await QCoro::sleepFor(ms);
+}
+
+// A run that logs when it starts and ends, optionally failing at the end.
+QCoro::Task<void> logged(AsyncLock *lock, QStringList *log, QString name, bool fail, QString *error)
+{
+    try {
+        co_await lock->run<void>([=]() -> QCoro::Task<void> {
+            log->append(name + QStringLiteral("+"));
+            co_await pause(5ms);
+            log->append(name + QStringLiteral("-"));
+            if (fail)
+                throw std::runtime_error("failed");
+        });
+    } catch (const std::exception &e) {
+        *error = QString::fromUtf8(e.what());
+    }
+}
+
+TEST(AsyncLockTest, RunsInStartOrderAndReleasesOnFailure)
+{
+    AsyncLock lock;
+    QStringList log;
+    QString errors[4];
+    auto a = logged(&lock, &log, QStringLiteral("a"), false, &errors[0]);
+    auto b = logged(&lock, &log, QStringLiteral("b"), true, &errors[1]);
+    auto c = logged(&lock, &log, QStringLiteral("c"), false, &errors[2]);
+    auto d = logged(&lock, &log, QStringLiteral("d"), false, &errors[3]);
+    EXPECT_EQ(lock.waiting(), 3);
+    QCoro::waitFor(std::move(d));
+    QCoro::waitFor(std::move(a));
+    QCoro::waitFor(std::move(b));
+    QCoro::waitFor(std::move(c));
+    EXPECT_EQ(log, QStringList({"a+", "a-", "b+", "b-", "c+", "c-", "d+", "d-"}));
+    // Only the failing run's caller sees its failure.
+    EXPECT_EQ(errors[0], QString());
+    EXPECT_EQ(errors[1], QStringLiteral("failed"));
+    EXPECT_EQ(errors[2], QString());
+    EXPECT_FALSE(lock.isBusy());
+
+    // Free again: a new run takes the lock without waiting.
+    bool ran = false;
+    auto e = lock.run<void>([&]() -> QCoro::Task<void> {
+        ran = true;
+        co_return;
+    });
+    EXPECT_TRUE(ran);
+    QCoro::waitFor(std::move(e));
+    EXPECT_FALSE(lock.isBusy());
+}
+
+TEST(AsyncLockTest, HandOverIsNotOvertaken)
+{
+    AsyncLock lock;
+    QStringList log;
+    QString ignored;
+    auto first = logged(&lock, &log, QStringLiteral("1"), false, &ignored);
+    auto waiter = logged(&lock, &log, QStringLiteral("2"), false, &ignored);
+    // Once the first run released (the waiter is resumed from the event loop), a newcomer
+    // arriving before the waiter actually runs queues behind it.
+    QCoro::waitFor(std::move(first));
+    EXPECT_TRUE(lock.isBusy());
+    auto late = logged(&lock, &log, QStringLiteral("3"), false, &ignored);
+    QCoro::waitFor(std::move(late));
+    QCoro::waitFor(std::move(waiter));
+    EXPECT_EQ(log, QStringList({"1+", "1-", "2+", "2-", "3+", "3-"}));
+}
+
+#ifndef NDEBUG
+const char *reported = nullptr;
+
+TEST(AsyncLockTest, BodyTakingItsOwnLockIsReportedNotHung)
+{
+    reported = nullptr;
+    const auto previous = AsyncLock::setReentryHandler([](const char *message) { reported = message; });
+    AsyncLock lock;
+    QString error;
+    auto outer = [&]() -> QCoro::Task<void> {
+        try {
+            co_await lock.run<void>([&]() -> QCoro::Task<void> {
+                // The hang of old: a body that runs an operation taking the same lock.
+                co_await lock.run<void>([]() -> QCoro::Task<void> { co_return; });
+            });
+        } catch (const std::logic_error &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }();
+    QCoro::waitFor(std::move(outer));
+    AsyncLock::setReentryHandler(previous);
+    EXPECT_NE(reported, nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("own lock")));
+    EXPECT_FALSE(lock.isBusy());
+
+    // Waiting for the lock from another task while a body runs is no re-entry.
+    reported = nullptr;
+    QStringList log;
+    QString ignored;
+    auto a = logged(&lock, &log, QStringLiteral("a"), false, &ignored);
+    auto b = logged(&lock, &log, QStringLiteral("b"), false, &ignored);
+    QCoro::waitFor(std::move(b));
+    QCoro::waitFor(std::move(a));
+    EXPECT_EQ(reported, nullptr);
+}
+#endif
+
+} // namespace
