@@ -118,8 +118,9 @@ void LauncherModel::rebuild()
     }
     QVariantList recent;
     if (m_query.trimmed().isEmpty()) {
-        for (const QString &id : usage.recent(RecentLimit * 2)) {
-            if (recent.size() < RecentLimit && installed(id))
+        // The last eight launched; one since uninstalled leaves its place empty.
+        for (const QString &id : usage.recent(RecentLimit)) {
+            if (installed(id))
                 recent << appItem(id);
         }
     }

@@ -43,7 +43,7 @@ class LauncherModel : public QObject
     Q_PROPERTY(int appCount READ appCount NOTIFY itemsChanged)
 
 public:
-    static constexpr int RecentLimit = 7;
+    static constexpr int RecentLimit = 8;
 
     explicit LauncherModel(LauncherEnvironment environment, QObject *parent = nullptr);
 

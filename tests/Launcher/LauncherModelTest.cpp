@@ -262,6 +262,16 @@ TEST_F(LauncherModelTest, ArrowsStepRowsAndCtrlDigitsOpenTheNumberedTile)
     model->quickOpen(3);
     EXPECT_EQ(launcher.launches.size(), 2);
     EXPECT_EQ(launcher.launches.last(), apps + "/" + model->items().first().toMap().value("id").toString());
+
+    // The eight last launched; two of them uninstalled leave six, older ones do not move up.
+    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(1);
+    const QStringList ten = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    for (int i = 0; i < ten.size(); ++i)
+        usage.record(QStringLiteral("app-%1.desktop").arg(ten[i]), base.addSecs(i));
+    QFile::remove(apps + "/app-j.desktop");
+    QFile::remove(apps + "/app-e.desktop");
+    rescan();
+    EXPECT_EQ(shown(model->recent()), (QStringList{"应用i", "应用h", "应用g", "应用f", "应用d", "应用c"}));
 }
 
 TEST_F(LauncherModelTest, ViewLoadsOffscreenAndShowsTheGridAndTheOpenFolder)
