@@ -620,6 +620,21 @@ void AppContainer::buildCloudAccount()
         co_return;
     };
     hooks.inFamily = [family] { return family->isEnabled(); };
+    // Sign-out takes this device alone out of the family; joining the account's own sync and
+    // deleting the account leave it keeping a copy (a failed leave stops them).
+    FamilySync *familySync = m_family.get();
+    hooks.leaveFamilyHere = [familySync]() -> QCoro::Task<void> {
+        auto leaving = familySync->leaveThisDevice();
+        co_await leaving;
+    };
+    hooks.leaveFamilyKeepingCopy = [familySync]() -> QCoro::Task<void> {
+        auto leaving = familySync->leaveForAccount();
+        co_await leaving;
+    };
+    hooks.leaveFamily = [familySync]() -> QCoro::Task<void> {
+        auto leaving = familySync->leave(true);
+        co_await leaving;
+    };
     const auto base = CloudClient::baseFromSetting(appDefaults().string(QStringLiteral("cloud_base_url")));
     m_cloud = std::make_unique<CloudAccount>(m_settings.get(), engine, CloudClient(base, m_session.get()),
                                              appDefaults(), std::move(hooks));
