@@ -36,3 +36,20 @@ void AppRouter::setLinking(std::optional<LinkRoute> value)
     if (changed)
         emit linkingChanged();
 }
+
+void AppRouter::setFamilyInvite(std::optional<FamilyInvite> value)
+{
+    const bool changed = value != m_familyInvite;
+    m_familyInvite = std::move(value);
+    if (changed)
+        emit familyInviteChanged();
+}
+
+std::optional<AppRouter::FamilyInvite> AppRouter::takeFamilyInvite()
+{
+    std::optional<FamilyInvite> taken = std::move(m_familyInvite);
+    m_familyInvite.reset();
+    if (taken)
+        emit familyInviteChanged();
+    return taken;
+}

@@ -44,6 +44,15 @@ public:
         QString link;
         bool operator==(const LinkRoute &other) const { return id == other.id; }
     };
+    // An opened family invite: the join screen asks whether to join the family. Only the
+    // family's secret and name are kept, never the link.
+    struct FamilyInvite
+    {
+        QUuid id;
+        QByteArray secret;
+        QString name;
+        bool operator==(const FamilyInvite &other) const { return id == other.id; }
+    };
 
     static AppRouter &shared();
 
@@ -58,14 +67,21 @@ public:
     const std::optional<LinkRoute> &linking() const { return m_linking; }
     // A new route replaces the one shown.
     void setLinking(std::optional<LinkRoute> value);
+    const std::optional<FamilyInvite> &familyInvite() const { return m_familyInvite; }
+    // A later invite replaces one not yet taken.
+    void setFamilyInvite(std::optional<FamilyInvite> value);
+    // Hands the waiting invite over and empties the field.
+    std::optional<FamilyInvite> takeFamilyInvite();
 
 signals:
     void pendingChanged();
     void pairingChanged();
     void linkingChanged();
+    void familyInviteChanged();
 
 private:
     std::optional<Pending> m_pending;
     std::optional<PairRequest> m_pairing;
     std::optional<LinkRoute> m_linking;
+    std::optional<FamilyInvite> m_familyInvite;
 };

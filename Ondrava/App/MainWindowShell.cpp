@@ -59,6 +59,7 @@
 #include "SyncScreens.h"
 #include "Toaster.h"
 #include "BackupServices.h"
+#include "FamilySync.h"
 #include "DataScreenModel.h"
 #include "LocalImage.h"
 #include <QCoreApplication>
@@ -372,6 +373,15 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         co_await leaving;
     };
     backupHooks.deviceName = [personal] { return personal->selfInfo().name; };
+    FamilySync *familySync = &container.family();
+    backupHooks.scheduleFamilyClear = [familySync](bool wipe) -> QCoro::Task<void> {
+        auto scheduling = familySync->scheduleClear(wipe);
+        co_await scheduling;
+    };
+    backupHooks.applyFamilyClear = [familySync]() -> QCoro::Task<void> {
+        auto applying = familySync->applyPendingClear();
+        co_await applying;
+    };
     backupHooks.reschedule = [container = QPointer<AppContainer>(&container)] {
         if (container)
             container->recordsChanged();
@@ -453,7 +463,9 @@ QVariantMap MainWindowShell::windowProperties() const
 SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
 {
     SyncScreens::Config sync;
-    sync.engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(), this);
+    auto *engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(), this);
+    engine->problem = [&container] { return container.personalSyncProblem(); };
+    sync.engine = engine;
     sync.account = new CloudSyncAccount(container.cloudAccount(), this);
     sync.defaults = &appDefaults();
     SyncEngine *family = &container.familyEngine();

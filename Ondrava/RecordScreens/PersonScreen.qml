@@ -6,8 +6,11 @@ DetailScreen {
     id: screen
 
     required property var model   // PersonScreenModel
+    // The family's menu for this person, where the application gives one.
+    property Component familyMenu: null
 
     title: model.title
+    actions: familyMenu
     scrollId: "person-form"
     bottomBar: Component {
         Item {

@@ -275,8 +275,11 @@ bool PersonScreenModel::showDelete() const
 
 QString PersonScreenModel::deleteTitle() const
 {
-    if (m_person && m_person->scope() == QLatin1String("family"))
+    if (m_person && m_person->scope() == QLatin1String("family")) {
+        if (m_env.familyDeleteWarning)
+            return recordText("删除 %1？").arg(m_name) + m_env.familyDeleteWarning(m_name);
         return recordText("删除 %1？删除后，家里每个人的设备上都会删除%1和他的证件。").arg(m_name);
+    }
     if (m_docCount > 0)
         return recordText("删除 %1？TA 名下的 %2 份证件和照片也会一并删除。").arg(m_name).arg(m_docCount);
     return recordText("删除 %1？").arg(m_name);

@@ -72,6 +72,8 @@ struct RecordEnvironment
     std::function<std::optional<QString>(const QString &)> familyLocal;
     std::function<void(const QString &, const QString &)> setFamilyLocal;
     std::function<void()> familyChanged;
+    // The warning the delete dialog of a family person shows, given the person's name.
+    std::function<QString(const QString &)> familyDeleteWarning;
     // Reading document photos: the image-capable services in the order to try, a client for one,
     // marking one that answered it cannot read images, and storing the user's consent.
     std::function<QList<ScanRoute::Pick>()> scanPicks;

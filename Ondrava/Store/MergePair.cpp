@@ -3,7 +3,7 @@
 #include "AppLanguage.h"
 #include "Person.h"
 #include "PersonLabel.h"
-#include "Placeholders.h"
+#include "PlaceholderText.h"
 
 #include <QStringList>
 

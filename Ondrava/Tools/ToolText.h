@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JSON.h"
-#include "Placeholders.h"
+#include "PlaceholderText.h"
 
 #include <QString>
 #include <QStringList>

@@ -461,6 +461,17 @@ TEST_F(FamilySyncTest, SendingTheKeyAnswersOnlyFamilyRequestsOfAMember)
     EXPECT_EQ(valueOf(family.sendFamilyKey(ask)), std::nullopt);
     ask.kind = QStringLiteral("family");
     EXPECT_EQ(valueOf(family.sendFamilyKey(ask)), LinkSendResult::failure(QStringLiteral("这台设备还没有加入家庭")));
+
+    // While the family key may still change it is handed to nobody, nor to the own devices.
+    ASSERT_EQ(failureOf(family.create(QStringLiteral("李家"), false, {})), QString());
+    family.local().set(QStringLiteral("provisional"), QStringLiteral("1"));
+    EXPECT_EQ(valueOf(family.sendFamilyKey(ask)), LinkSendResult::failure(QStringLiteral("家庭密钥正在更新，请稍后再试")));
+    EXPECT_TRUE(family.secretFields().isEmpty());
+    family.local().set(QStringLiteral("provisional"), std::nullopt);
+    EXPECT_FALSE(family.secretFields().isEmpty());
+    const auto sent = valueOf(family.sendFamilyKey(ask));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->kind, LinkSendResult::sent) << sent->message.toStdString();
 }
 
 } // namespace

@@ -206,6 +206,12 @@ TEST_F(PersonTest, DeleteTitles)
         EXPECT_EQ(model.deleteTitle(), titles[id - 1]);
         EXPECT_EQ(model.docCards().size(), id == 2 ? 3 : 0);
     }
+    // The family's own warning where the application gives one.
+    RecordEnvironment warned = environment();
+    warned.familyDeleteWarning = [](const QString &name) { return QStringLiteral("<%1>").arg(name); };
+    PersonScreenModel model(warned, 1, false);
+    model.load();
+    EXPECT_EQ(model.deleteTitle(), QStringLiteral("删除 阿甲？<阿甲>"));
 }
 
 TEST_F(PersonTest, DeleteRemovesDocumentsThenOnlyUnusedFiles)

@@ -1,0 +1,44 @@
+#include "FamilyMemberModel.h"
+
+#include "AppLanguage.h"
+#include "Day.h"
+#include "FamilyHomeScreens.h"
+#include "FamilyTexts.h"
+#include "PersonRef.h"
+
+using FamilyTexts::text;
+
+FamilyMemberModel::FamilyMemberModel(FamilyHomeScreens *services, QString uid, QObject *parent)
+    : QObject(parent), m_services(services), m_uid(std::move(uid))
+{
+    if (FamilyScreenEngine *engine = services ? services->config().engine : nullptr)
+        connect(engine, &FamilyScreenEngine::changed, this, &FamilyMemberModel::reload);
+    reload();
+}
+
+void FamilyMemberModel::reload()
+{
+    FamilyScreenEngine *engine = m_services ? m_services->config().engine : nullptr;
+    std::shared_ptr<FamilyMember> member;
+    if (engine) {
+        for (const auto &candidate : engine->members()) {
+            if (candidate->uid() == m_uid) {
+                member = candidate;
+                break;
+            }
+        }
+    }
+    m_found = member != nullptr;
+    m_title.clear();
+    m_subtitle.clear();
+    if (member) {
+        const QString language = currentLanguage();
+        m_title = selfLabel(member->name(), language);
+        int devices = 0;
+        for (const auto &device : engine->devices())
+            devices += device->memberUid() == m_uid ? 1 : 0;
+        m_subtitle = FamilyTexts::fill("%lld 台设备", {QString::number(devices)}) + QStringLiteral(" · ") + text("加入于 ")
+                     + Day::fromLocal(member->joinedAt()).longText(language);
+    }
+    emit changed();
+}

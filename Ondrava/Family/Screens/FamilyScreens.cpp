@@ -1,0 +1,151 @@
+#include "FamilyScreens.h"
+
+#include "AppLinks.h"
+#include "AppRouter.h"
+#include "ClaimSelfModel.h"
+#include "FamilyInvite.h"
+#include "InviteFamilyModel.h"
+#include "JoinFamilyModel.h"
+#include "JustJoined.h"
+#include "Navigator.h"
+#include "OwnerAuthenticator.h"
+#include "Route.h"
+#include "Toaster.h"
+
+#include <QElapsedTimer>
+#include <QQmlEngine>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
+void FamilyScreens::registerLinkParser(AppLinks &links, AppRouter &router, std::function<void()> opened)
+{
+    links.addParser([&router, opened](const QString &link) {
+        auto parsed = FamilyInviteRoute::fromLink(link);
+        if (!parsed)
+            return false;
+        router.setFamilyInvite(AppRouter::FamilyInvite{parsed->id, parsed->keys.secret, parsed->name});
+        if (opened)
+            opened();
+        return true;
+    });
+}
+
+FamilyScreens::FamilyScreens(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
+{
+    connect(&router(), &AppRouter::familyInviteChanged, this, &FamilyScreens::invitePendingChanged);
+}
+
+AppRouter &FamilyScreens::router() const
+{
+    return m_config.router ? *m_config.router : AppRouter::shared();
+}
+
+bool FamilyScreens::invitePending() const
+{
+    return router().familyInvite().has_value();
+}
+
+QDateTime FamilyScreens::now() const
+{
+    return m_config.now ? m_config.now() : QDateTime::currentDateTimeUtc();
+}
+
+qint64 FamilyScreens::clock() const
+{
+    if (m_config.clock)
+        return m_config.clock();
+    static QElapsedTimer timer = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return timer.elapsed();
+}
+
+QCoro::Task<void> FamilyScreens::sleep(int ms) const
+{
+    if (m_config.sleep) {
+        // A copy in this frame: the services may go while it sleeps.
+        const Sleep sleep = m_config.sleep;
+        co_await sleep(ms);
+        co_return;
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(std::chrono::milliseconds(ms));
+    co_await timer;
+}
+
+FamilyScreens::Sleep FamilyScreens::sleeper() const
+{
+    if (m_config.sleep)
+        return m_config.sleep;
+    return [](int ms) -> QCoro::Task<void> {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.start(std::chrono::milliseconds(ms));
+        co_await timer;
+    };
+}
+
+void FamilyScreens::toast(const QString &text) const
+{
+    if (m_config.toast)
+        m_config.toast(text);
+    else
+        Toaster::shared()->show(text);
+}
+
+void FamilyScreens::authenticate(const QString &reason, QObject *context, std::function<void(bool)> done) const
+{
+    if (m_config.authenticate)
+        m_config.authenticate(reason, context, std::move(done));
+    else
+        OwnerAuthenticator::shared().authenticateOwner(reason, context, std::move(done));
+}
+
+void FamilyScreens::markJustJoined(const QString &list, const QString &key) const
+{
+    if (m_config.markJustJoined)
+        m_config.markJustJoined(list, key);
+    else
+        JustJoined::shared().mark(list, key);
+}
+
+void FamilyScreens::openClaim() const
+{
+    if (m_config.openClaim) {
+        m_config.openClaim();
+        return;
+    }
+    if (Navigator *navigator = Navigator::current()) {
+        navigator->back();
+        navigator->go(Route::make(Route::Case::familyClaim));
+    }
+}
+
+InviteFamilyModel *FamilyScreens::makeInviteModel()
+{
+    auto *model = new InviteFamilyModel(this);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+    return model;
+}
+
+JoinFamilyModel *FamilyScreens::makeJoinModel()
+{
+    auto *model = new JoinFamilyModel(this);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+    return model;
+}
+
+ClaimSelfModel *FamilyScreens::makeClaimModel()
+{
+    auto *model = new ClaimSelfModel(this);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+    return model;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+struct IconSpec;
+
+// The family screens' texts that are rules rather than layout.
+namespace FamilyTexts {
+
+inline constexpr int maxNameLength = 20;
+
+// `key` in the interface language.
+QString text(const char *key);
+// `key` in the interface language with its "%@" and "%lld" filled once each, in order.
+QString fill(const char *key, const QStringList &values);
+// "熊家 · 3 位成员" in a family, "和家人共用档案" otherwise.
+QString summary(bool inFamily, const QString &name, qsizetype members);
+// "熊家" from the real name "熊小明"; "Smith家" from "John Smith" in English; "我的家" without one.
+QString defaultName(const QString &realName, const QString &language);
+// The first 20 user-perceived characters.
+QString clampName(const QString &name);
+// The family's name, or "家庭" when it has none.
+QString title(const QString &name);
+
+// {symbol, tint} for QML; the user's own green tile.
+QVariantMap tile(const IconSpec &spec);
+QVariantMap selfTile();
+
+} // namespace FamilyTexts
+
+// "删除后，家里每个人的设备上都会删除…和他的证件。"
+QString familyDeleteWarning(const QString &personName);

@@ -1,0 +1,432 @@
+#include "InviteFamilyModel.h"
+
+#include "AppLanguage.h"
+#include "FamilyInvite.h"
+#include "FamilyScreens.h"
+#include "PersonRef.h"
+#include "PlaceholderText.h"
+#include "TextCut.h"
+
+#include <exception>
+
+namespace {
+
+// Blanks are spaces and tabs; a line break counts as part of the name.
+QString trimBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
+        ++start;
+    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+InviteFamilyModel::InviteFamilyModel(FamilyScreens *services, QObject *parent)
+    : QObject(parent), m_services(services)
+{
+    m_poller = new JoinPoller([services] { return services->clock(); }, services->sleeper(), this);
+    m_poller->setPoll([this]() { return pollOnce(); });
+    m_waitTimer = new JoinWaitTimeout(services->sleeper(), this);
+    connect(m_poller, &JoinPoller::expiredChanged, this, &InviteFamilyModel::changed);
+    connect(m_waitTimer, &JoinWaitTimeout::failedChanged, this, [this] {
+        updatePolling();
+        emit changed();
+    });
+    if (FamilyInviteEngine *engine = services->engine()) {
+        connect(engine, &FamilyInviteEngine::changed, this, [this] {
+            detectJoined();
+            updatePolling();
+            relisten();
+            emit changed();
+        });
+    }
+    detectJoined();
+}
+
+InviteFamilyModel::~InviteFamilyModel()
+{
+    ++m_listenGeneration;
+}
+
+InviteFamilyModel::State InviteFamilyModel::currentState() const
+{
+    FamilyInviteEngine *engine = m_services ? m_services->engine() : nullptr;
+    if (!engine || !engine->isEnabled())
+        return State::notJoined;
+    if (m_joined)
+        return State::joined;
+    if (m_waiting)
+        return m_waitTimer->failed() ? State::waitFailed : State::waiting;
+    return engine->isSettled() ? State::inviting : State::rotating;
+}
+
+QString InviteFamilyModel::state() const
+{
+    switch (currentState()) {
+    case State::notJoined: return QStringLiteral("notJoined");
+    case State::joined: return QStringLiteral("joined");
+    case State::waiting: return QStringLiteral("waiting");
+    case State::waitFailed: return QStringLiteral("waitFailed");
+    case State::inviting: return QStringLiteral("inviting");
+    case State::rotating: return QStringLiteral("rotating");
+    }
+    return {};
+}
+
+QString InviteFamilyModel::qrLink() const
+{
+    FamilyInviteEngine *engine = m_services ? m_services->engine() : nullptr;
+    if (!engine || !m_windowActive || m_captured || currentState() != State::inviting)
+        return {};
+    const auto keys = engine->keys();
+    if (!keys)
+        return {};
+    return FamilyInviteRoute::link(keys->secret, engine->name());
+}
+
+QString InviteFamilyModel::joinedDetail() const
+{
+    if (!m_joined || !m_services || !m_services->engine())
+        return {};
+    const QString family = m_services->engine()->name();
+    return fillPlaceholders(tr("『%@』已加入家庭『%@』"),
+                            {memberLabel(*m_joined), family.isEmpty() ? tr("家庭") : family});
+}
+
+QString InviteFamilyModel::waitingTitle() const
+{
+    return m_waiting ? fillPlaceholders(tr("正在等待『%@』加入"), {m_waiting->shown}) : QString();
+}
+
+QString InviteFamilyModel::waitFailedTitle() const
+{
+    return m_waiting ? fillPlaceholders(tr("没等到『%@』加入"), {m_waiting->shown}) : QString();
+}
+
+QString InviteFamilyModel::askSas() const
+{
+    return m_ask ? PairCode::sas(m_ask->epk) : QString();
+}
+
+QString InviteFamilyModel::askTitle() const
+{
+    if (!m_ask || !m_services || !m_services->engine())
+        return {};
+    return fillPlaceholders(tr("『%@』请求加入家庭『%@』"), {m_ask->displayName(), m_services->engine()->name()});
+}
+
+void InviteFamilyModel::setWindowActive(bool value)
+{
+    if (m_windowActive == value)
+        return;
+    m_windowActive = value;
+    updatePolling();
+    emit changed();
+}
+
+void InviteFamilyModel::setCaptured(bool value)
+{
+    if (m_captured == value)
+        return;
+    m_captured = value;
+    emit changed();
+}
+
+QString InviteFamilyModel::memberLabel(const FamilyInviteMember &member) const
+{
+    if (!member.personUid.isEmpty() && m_services && m_services->engine()) {
+        const QString name = m_services->engine()->personName(member.personUid);
+        if (!name.isEmpty())
+            return name;
+    }
+    return selfLabel(member.name, currentLanguage());
+}
+
+QString InviteFamilyModel::sameName(const QString &name)
+{
+    return leadingCharacters(trimBlanks(name), nameCut);
+}
+
+void InviteFamilyModel::appeared()
+{
+    m_shown = true;
+    if (m_code.isEmpty()) {
+        m_code = PairCode::make();
+        m_codeAt = m_services ? m_services->now() : QDateTime::currentDateTimeUtc();
+        m_codeClock = m_services ? m_services->clock() : 0;
+        m_poller->restart();
+        emit codeChanged();
+    }
+    FamilyInviteEngine *engine = m_services ? m_services->engine() : nullptr;
+    if (!m_baseline && engine && engine->isEnabled()) {
+        QSet<QString> uids;
+        for (const FamilyInviteMember &member : engine->members())
+            uids.insert(member.uid);
+        m_baseline = uids;
+    }
+    detectJoined();
+    updatePolling();
+    relisten();
+    emit changed();
+}
+
+void InviteFamilyModel::disappeared()
+{
+    m_shown = false;
+    relisten();
+}
+
+void InviteFamilyModel::newCode(std::optional<QString> note)
+{
+    m_code = PairCode::make();
+    m_codeAt = m_services ? m_services->now() : QDateTime::currentDateTimeUtc();
+    m_codeClock = m_services ? m_services->clock() : 0;
+    m_note = std::move(note);
+    ++m_listenGeneration;
+    m_listening = false;
+    emit codeChanged();
+    emit changed();
+    relisten();
+}
+
+void InviteFamilyModel::relisten()
+{
+    const bool should = m_shown && m_services && currentState() == State::inviting && !m_ask && !m_code.isEmpty();
+    if (!should) {
+        if (m_listening) {
+            ++m_listenGeneration;
+            m_listening = false;
+        }
+        return;
+    }
+    if (m_listening)
+        return;
+    m_listening = true;
+    listen(++m_listenGeneration);
+}
+
+QCoro::Task<void> InviteFamilyModel::listen(quint64 generation)
+{
+    QPointer<InviteFamilyModel> self(this);
+    const auto stopped = [&] { return !self || !m_services || m_listenGeneration != generation || m_ask; };
+    for (;;) {
+        if (stopped())
+            co_return;
+        if (m_services->clock() - m_codeClock > codeLifeMs) {
+            newCode(std::nullopt);
+            co_return;
+        }
+        FamilyInviteEngine *engine = m_services->engine();
+        const QString code = m_code;
+        const QUrl base = engine->relayBase();
+        QNetworkAccessManager *session = engine->session();
+        std::optional<QByteArray> sealed;
+        try {
+            auto fetched = PairCode::fetch(PairCode::channelHex(code), QStringLiteral("req"), base, session);
+            sealed = co_await std::move(fetched);
+        } catch (...) {
+            sealed.reset();
+        }
+        if (stopped())
+            co_return;
+        std::optional<PairAsk> request;
+        if (sealed) {
+            try {
+                request = PairCode::openOffer(code, *sealed);
+            } catch (...) {
+                request.reset();
+            }
+        }
+        if (request) {
+            request->code = code;
+            if (request->kind && *request->kind == QStringLiteral("family")) {
+                m_listening = false;
+                m_note.reset();
+                m_ask = std::move(request);
+                emit askChanged();
+                emit changed();
+                co_return;
+            }
+            m_listening = false;
+            newCode(FamilyScan::deviceRequestText());
+            co_return;
+        }
+        FamilyScreens *services = m_services;
+        auto pause = services->sleep(listenPauseMs);
+        co_await std::move(pause);
+    }
+}
+
+void InviteFamilyModel::approve()
+{
+    if (!m_ask || m_working || !m_services)
+        return;
+    const PairAsk ask = *m_ask;
+    QPointer<InviteFamilyModel> self(this);
+    m_services->authenticate(fillPlaceholders(tr("允许「%@」加入家庭"), {ask.displayName()}), this,
+                             [self, ask](bool confirmed) {
+                                 if (!self || !confirmed || !self->m_ask || !(*self->m_ask == ask))
+                                     return;
+                                 self->send(ask);
+                             });
+}
+
+QCoro::Task<void> InviteFamilyModel::send(PairAsk ask)
+{
+    QPointer<InviteFamilyModel> self(this);
+    QPointer<FamilyScreens> services = m_services;
+    m_working = true;
+    emit askChanged();
+    std::optional<LinkSendResult> result;
+    try {
+        auto sending = services->engine()->sendFamilyKey(ask);
+        result = co_await std::move(sending);
+    } catch (const std::exception &error) {
+        result = LinkSendResult::failure(QString::fromUtf8(error.what()));
+    }
+    if (!self)
+        co_return;
+    m_working = false;
+    if (!result)
+        m_hintAfterDismiss = FamilyScan::deviceRequestText();
+    clearAsk();
+    if (!result || !services)
+        co_return;
+    switch (result->kind) {
+    case LinkSendResult::sent: {
+        const QString name = trimBlanks(ask.name);
+        m_waiting = JoinWaitTimeout::Session{ask.displayName(), name.isEmpty() ? std::nullopt : std::optional(name), true};
+        ++m_waitRound;
+        m_waitTimer->start(m_waiting, m_waitRound);
+        m_poller->restart();
+        detectJoined();
+        updatePolling();
+        relisten();
+        emit changed();
+        break;
+    }
+    case LinkSendResult::expired:
+    case LinkSendResult::used:
+        services->toast(tr("这个配对码已经用过了，请让家人重新输入"));
+        break;
+    case LinkSendResult::failed:
+        services->toast(fillPlaceholders(tr("发送失败：%@"), {result->message}));
+        break;
+    }
+}
+
+void InviteFamilyModel::cancelAsk()
+{
+    if (!m_ask || m_working)
+        return;
+    clearAsk();
+}
+
+void InviteFamilyModel::clearAsk()
+{
+    m_ask.reset();
+    emit askChanged();
+    // Every code that carried a request is replaced, whatever became of it.
+    std::optional<QString> hint = std::move(m_hintAfterDismiss);
+    m_hintAfterDismiss.reset();
+    newCode(std::move(hint));
+}
+
+void InviteFamilyModel::retryPolling()
+{
+    m_poller->restart();
+    emit changed();
+}
+
+void InviteFamilyModel::retryWait()
+{
+    if (!m_waiting)
+        return;
+    ++m_waitRound;
+    m_waitTimer->start(m_waiting, m_waitRound);
+    m_poller->restart();
+    updatePolling();
+    emit changed();
+}
+
+std::optional<QString> InviteFamilyModel::joinedMember(const QList<FamilyInviteMember> &members,
+                                                       const QList<FamilyInviteDevice> &devices,
+                                                       const QSet<QString> &baseline,
+                                                       const std::optional<QString> &self,
+                                                       const std::optional<QString> &awaitedName)
+{
+    const QString awaited = awaitedName ? sameName(*awaitedName) : QString();
+    for (const FamilyInviteMember &member : members) {
+        if (baseline.contains(member.uid) || (self && member.uid == *self))
+            continue;
+        if (!awaitedName)
+            return member.uid;
+        const bool matches = std::any_of(devices.begin(), devices.end(), [&](const FamilyInviteDevice &device) {
+            if (device.memberUid != member.uid)
+                return false;
+            const QString name = sameName(device.name);
+            return !name.isEmpty() && name == awaited;
+        });
+        if (matches)
+            return member.uid;
+    }
+    return std::nullopt;
+}
+
+void InviteFamilyModel::detectJoined()
+{
+    FamilyInviteEngine *engine = m_services ? m_services->engine() : nullptr;
+    if (!engine || !m_baseline || m_joined)
+        return;
+    const QList<FamilyInviteMember> members = engine->members();
+    const std::optional<QString> awaited = m_waiting ? m_waiting->name : std::nullopt;
+    const auto uid = joinedMember(members, awaited ? engine->devices() : QList<FamilyInviteDevice>(), *m_baseline,
+                                  engine->selfMemberUid(), awaited);
+    if (!uid)
+        return;
+    const auto found = std::find_if(members.begin(), members.end(),
+                                    [&](const FamilyInviteMember &member) { return member.uid == *uid; });
+    m_joined = *found;
+    updatePolling();
+    relisten();
+    emit changed();
+    finishJoined(*uid);
+}
+
+QCoro::Task<void> InviteFamilyModel::finishJoined(QString uid)
+{
+    QPointer<InviteFamilyModel> self(this);
+    QPointer<FamilyScreens> services = m_services;
+    if (!services)
+        co_return;
+    auto pause = services->sleep(finishDelayMs);
+    co_await std::move(pause);
+    if (services)
+        services->markJustJoined(QStringLiteral("family-members"), uid);
+    if (self)
+        emit closeRequested();
+}
+
+void InviteFamilyModel::updatePolling()
+{
+    m_poller->setForeground(m_windowActive);
+    m_poller->setActive(m_baseline.has_value() && !m_joined && !m_waitTimer->failed());
+}
+
+QCoro::Task<void> InviteFamilyModel::pollOnce()
+{
+    QPointer<FamilyScreens> services = m_services;
+    if (!services || !services->engine() || services->engine()->personalSuspended())
+        co_return;
+    FamilyInviteEngine *engine = services->engine();
+    try {
+        auto running = engine->sync();
+        co_await std::move(running);
+    } catch (...) {
+        // The next pass tries again.
+    }
+}

@@ -1,0 +1,252 @@
+#include "JoinFamilyModel.h"
+
+#include "AppRouter.h"
+#include "FamilyScreens.h"
+#include "PlaceholderText.h"
+
+JoinFamilyModel::JoinFamilyModel(FamilyScreens *services, QObject *parent) : QObject(parent), m_services(services) {}
+
+JoinFamilyModel::~JoinFamilyModel()
+{
+    ++m_waitGeneration;
+}
+
+QString JoinFamilyModel::alreadyText() const
+{
+    const QString name = m_services && m_services->engine() ? m_services->engine()->name() : QString();
+    return fillPlaceholders(tr("已经在家庭『%@』里。先退出才能加入另一个家庭。"), {name});
+}
+
+QString JoinFamilyModel::enteredLine() const
+{
+    if (!m_entered)
+        return {};
+    return fillPlaceholders(tr("正在等 %@ 那台手机确认…"), {PairCode::display(*m_entered)});
+}
+
+QString JoinFamilyModel::confirmTitle() const
+{
+    return m_confirming ? fillPlaceholders(tr("加入家庭『%@』？"), {m_confirming->name}) : QString();
+}
+
+void JoinFamilyModel::appeared()
+{
+    if (!m_services)
+        return;
+    if (!m_already) {
+        m_already = m_services->engine() && m_services->engine()->isEnabled();
+        if (auto taken = m_services->router().takeFamilyInvite()) {
+            if (auto keys = SyncKeys::fromSecret(taken->secret))
+                m_invite = FamilyInviteRoute{taken->id, *keys, taken->name};
+        }
+    }
+    if (*m_already) {
+        emit changed();
+        return;
+    }
+    m_shown = true;
+    if (!m_offer) {
+        const QString device = m_services->engine() ? m_services->engine()->deviceName() : QString();
+        m_offer = JoinOffer{LinkOffer::make(device, m_services->now()), PairCode::make(), QStringLiteral("linux")};
+    }
+    if (m_invite && !m_confirming)
+        m_confirming = m_invite;
+    emit changed();
+}
+
+void JoinFamilyModel::disappeared()
+{
+    m_shown = false;
+    // The answer polling belongs to the form.
+    ++m_waitGeneration;
+}
+
+void JoinFamilyModel::sendCode(const QString &code)
+{
+    if (!m_offer || !m_services || m_entered || m_busy)
+        return;
+    const auto normal = PairCode::normalize(code);
+    if (!normal)
+        return;
+    m_note.reset();
+    emit changed();
+    runSend(*normal);
+}
+
+QCoro::Task<void> JoinFamilyModel::runSend(QString code)
+{
+    QPointer<JoinFamilyModel> self(this);
+    FamilyInviteEngine *engine = m_services->engine();
+    const JoinOffer offer = *m_offer;
+    auto asking = PairCode::ask(offer, code, QStringLiteral("family"), engine->relayBase(), engine->session());
+    const LinkSendResult result = co_await std::move(asking);
+    if (!self)
+        co_return;
+    switch (result.kind) {
+    case LinkSendResult::sent:
+        m_note = fillPlaceholders(tr("已发送，请在家人的手机上确认。核对码是 %@，两边一致才继续。"),
+                                  {PairCode::sas(offer.link.publicKey)});
+        setEntered(code);
+        break;
+    case LinkSendResult::expired:
+        m_note = tr("这个配对码已经被用过了。请让家人在「邀请家人」页上等它换一个新码再试。");
+        break;
+    case LinkSendResult::used:
+        m_note = tr("尝试次数太多，请 10 分钟后再试。");
+        break;
+    case LinkSendResult::failed:
+        m_note = fillPlaceholders(tr("发送失败：%@"), {result.message.isEmpty() ? tr("请检查网络") : result.message});
+        break;
+    }
+    emit changed();
+}
+
+void JoinFamilyModel::setEntered(std::optional<QString> code)
+{
+    m_entered = std::move(code);
+    const quint64 generation = ++m_waitGeneration;
+    if (m_entered && m_shown)
+        waitForKeys(generation, *m_entered);
+    emit changed();
+}
+
+QCoro::Task<void> JoinFamilyModel::waitForKeys(quint64 generation, QString code)
+{
+    QPointer<JoinFamilyModel> self(this);
+    QPointer<FamilyScreens> services = m_services;
+    if (!m_offer || !services)
+        co_return;
+    const JoinOffer offer = *m_offer;
+    const qint64 deadline = services->clock() + answerWaitMs;
+    for (;;) {
+        if (!self || !services || m_waitGeneration != generation)
+            co_return;
+        if (services->clock() >= deadline)
+            break;
+        FamilyInviteEngine *engine = services->engine();
+        std::optional<SyncKeys> keys;
+        try {
+            auto fetching = PairCode::fetchAnswer({code}, offer.link.privateKey,
+                                                  QByteArrayLiteral("ondrava/family-link"), engine->relayBase(),
+                                                  engine->session());
+            keys = co_await std::move(fetching);
+        } catch (...) {
+            // Relay errors and unreadable answers are not shown; the wait goes on.
+            keys.reset();
+        }
+        if (!self || !services || m_waitGeneration != generation)
+            co_return;
+        if (keys) {
+            join(*keys, QString());
+            co_return;
+        }
+        auto pause = services->sleep(answerPauseMs);
+        co_await std::move(pause);
+    }
+    m_entered.reset();
+    ++m_waitGeneration;
+    m_note = tr("家人还没有确认。请让他在「邀请家人」页上确认，或重新输入配对码。");
+    emit changed();
+}
+
+void JoinFamilyModel::handleText(const QVariant &text)
+{
+    if (!m_services)
+        return;
+    const std::optional<QString> read =
+        text.isValid() && !text.isNull() ? std::optional<QString>(text.toString()) : std::nullopt;
+    FamilyScan scan = FamilyScan::recognise(read);
+    switch (scan.kind) {
+    case FamilyScan::Kind::nothing:
+        m_services->toast(FamilyScan::noCodeText());
+        return;
+    case FamilyScan::Kind::invite:
+        m_confirming = std::move(scan.route);
+        break;
+    case FamilyScan::Kind::addDevice:
+        m_note = FamilyScan::addDeviceText();
+        break;
+    case FamilyScan::Kind::foreign:
+        m_services->toast(FamilyScan::foreignText());
+        return;
+    }
+    emit changed();
+}
+
+void JoinFamilyModel::confirmJoin()
+{
+    if (!m_confirming)
+        return;
+    const FamilyInviteRoute route = *m_confirming;
+    m_confirming.reset();
+    emit changed();
+    join(route.keys, route.name);
+}
+
+void JoinFamilyModel::cancelConfirm()
+{
+    if (!m_confirming)
+        return;
+    m_confirming.reset();
+    emit changed();
+}
+
+void JoinFamilyModel::join(SyncKeys keys, QString name)
+{
+    if (m_busy || !m_services || !m_services->engine())
+        return;
+    m_busy = true;
+    m_note.reset();
+    emit changed();
+    runJoin(std::move(keys), std::move(name));
+}
+
+QCoro::Task<void> JoinFamilyModel::runJoin(SyncKeys keys, QString name)
+{
+    QPointer<JoinFamilyModel> self(this);
+    QPointer<FamilyScreens> services = m_services;
+    FamilyOutcome outcome;
+    try {
+        auto joining = services->engine()->join(std::move(keys), std::move(name));
+        outcome = co_await std::move(joining);
+    } catch (const std::exception &error) {
+        outcome = FamilyOutcome::failure(FamilyOutcome::failed, QString::fromUtf8(error.what()));
+    }
+    if (outcome.kind == FamilyOutcome::done) {
+        if (services) {
+            services->engine()->familyChanged();
+            if (self && m_shown)
+                services->openClaim();
+        }
+        if (self) {
+            m_busy = false;
+            emit changed();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    switch (outcome.kind) {
+    case FamilyOutcome::alreadyJoined:
+        m_note = fillPlaceholders(tr("%@。先退出才能加入另一个家庭。"), {outcome.message});
+        break;
+    case FamilyOutcome::otherOwnDevice:
+        m_note = outcome.message;
+        break;
+    default:
+        m_note = fillPlaceholders(tr("加入失败：%@"), {outcome.message.isEmpty() ? tr("请检查网络") : outcome.message});
+        break;
+    }
+    m_entered.reset();
+    ++m_waitGeneration;
+    m_busy = false;
+    emit changed();
+}
+
+QString FamilyLinkCheck::error(const QString &text)
+{
+    const QString link = text.trimmed();
+    if (FamilyInviteRoute::parse(link) || FamilyScan::isDeviceLink(link))
+        return {};
+    return tr("这不是家庭邀请链接");
+}

@@ -1,0 +1,328 @@
+#include "JoinedFamilyModel.h"
+
+#include "AppLanguage.h"
+#include "DataStore.h"
+#include "Document.h"
+#include "FamilyHomeScreens.h"
+#include "FamilyTexts.h"
+#include "IconSystem.h"
+#include "JustJoined.h"
+#include "PersonRef.h"
+
+using FamilyTexts::text;
+
+namespace {
+
+QString rowSubtitle(const FamilyScreenRow &row, std::optional<qsizetype> docCount, const QString &language)
+{
+    if (!row.person && !row.isSelf)
+        return text("成员 · 还没有档案");
+    QStringList parts;
+    const QString relation = localizedRelation(row.relation, language);
+    if (!relation.isEmpty())
+        parts << relation;
+    if (docCount)
+        parts << FamilyTexts::fill("%lld 份证件", {QString::number(*docCount)});
+    return parts.join(QStringLiteral(" · "));
+}
+
+} // namespace
+
+JoinedFamilyModel::JoinedFamilyModel(FamilyHomeScreens *services, QObject *parent)
+    : QObject(parent), m_services(services), m_engine(services ? services->config().engine : nullptr)
+{
+    if (m_engine)
+        connect(m_engine, &FamilyScreenEngine::changed, this, &JoinedFamilyModel::rebuild);
+    if (services && services->config().store)
+        connect(services->config().store, &DataStore::didSave, this, &JoinedFamilyModel::rebuild);
+    rebuild();
+}
+
+void JoinedFamilyModel::rebuild()
+{
+    ++m_builds;
+    m_members.clear();
+    m_rows.clear();
+    m_targets.clear();
+    m_pairs.clear();
+    m_pairKeys.clear();
+    DataStore *store = m_services ? m_services->config().store : nullptr;
+    if (!m_engine || !store) {
+        emit changed();
+        return;
+    }
+    const QString language = currentLanguage();
+    const auto people = store->all<Person>({}, {SortDescriptor{QStringLiteral("name"), true}});
+    QHash<QString, std::shared_ptr<Person>> byUid;
+    byUid.reserve(people.size());
+    // Inserted from the back so that the first person with a uid wins.
+    for (auto it = people.crbegin(); it != people.crend(); ++it)
+        byUid.insert((*it)->uid(), *it);
+    const QHash<QString, QString> profile = store->profileValues();
+
+    // The user's own person: the engine's record number, else the stored uid.
+    std::optional<QString> selfPersonUid;
+    if (const auto id = m_engine->selfPersonId()) {
+        for (const auto &person : people) {
+            if (person->id() == *id) {
+                selfPersonUid = person->uid();
+                break;
+            }
+        }
+    }
+    if (!selfPersonUid)
+        selfPersonUid = m_engine->local(QStringLiteral("selfPersonUid"));
+
+    QHash<QString, int> deviceCounts;
+    for (const auto &device : m_engine->devices())
+        ++deviceCounts[device->memberUid()];
+    const std::optional<QString> selfMember = m_engine->selfMemberUid();
+    for (const auto &member : m_engine->members()) {
+        const bool isSelf = selfMember && *selfMember == member->uid();
+        const auto person = member->personUid() ? byUid.value(*member->personUid()) : nullptr;
+        const QString display = person ? person->displayName(language) : QString();
+        const int devices = deviceCounts.value(member->uid());
+        m_members << QVariantMap{
+            {QStringLiteral("uid"), member->uid()},
+            {QStringLiteral("name"), member->name()},
+            {QStringLiteral("title"), display.isEmpty() ? selfLabel(member->name(), language) : display},
+            {QStringLiteral("subtitle"), FamilyTexts::fill("%lld 台设备", {QString::number(devices)})},
+            {QStringLiteral("tile"), isSelf ? FamilyTexts::selfTile()
+                                            : FamilyTexts::tile(IconSpec::forPerson(person ? person->relation() : QString(),
+                                                                                    person ? person->gender() : QString(), false))},
+            {QStringLiteral("isSelf"), isSelf},
+            {QStringLiteral("devices"), devices},
+        };
+    }
+
+    QHash<qint64, qsizetype> docsByPerson;
+    qsizetype unowned = 0;
+    for (const auto &doc : store->all<Document>()) {
+        if (const auto owner = doc->personId())
+            ++docsByPerson[*owner];
+        else
+            ++unowned;
+    }
+    for (const FamilyScreenRow &row : m_engine->rows(people, selfPersonUid, profile)) {
+        qsizetype count = 0;
+        if (row.person)
+            count = docsByPerson.value(row.person->id());
+        else if (row.isSelf)
+            count = unowned;
+        const std::optional<qsizetype> docCount = count > 0 ? std::optional<qsizetype>(count) : std::nullopt;
+        m_rows << QVariantMap{
+            {QStringLiteral("key"), row.key},
+            {QStringLiteral("title"), personLabel(row.nickname, row.realName, language)},
+            {QStringLiteral("subtitle"), rowSubtitle(row, docCount, language)},
+            {QStringLiteral("tile"), row.isSelf ? FamilyTexts::selfTile()
+                                                : FamilyTexts::tile(IconSpec::forPerson(row.relation, row.gender, false))},
+            {QStringLiteral("badge"), !row.isSelf && row.person != nullptr},
+            {QStringLiteral("isSelf"), row.isSelf},
+        };
+        m_targets << RowTarget{row.person ? std::optional<qint64>(row.person->id()) : std::nullopt, row.isSelf,
+                               row.memberUid};
+    }
+
+    for (const MergePair &pair : m_engine->pendingPairs(people, profile)) {
+        const auto priv = byUid.value(pair.privateUid);
+        const auto fam = byUid.value(pair.familyUid);
+        if (!priv || !fam)
+            continue;
+        m_pairKeys << pair;
+        m_pairs << QVariantMap{
+            {QStringLiteral("privateUid"), pair.privateUid},
+            {QStringLiteral("familyUid"), pair.familyUid},
+            {QStringLiteral("question"), MergePair::question(*priv, *fam, language)},
+        };
+    }
+    emit changed();
+}
+
+QString JoinedFamilyModel::title() const
+{
+    return FamilyTexts::title(m_engine ? m_engine->name() : QString());
+}
+
+QString JoinedFamilyModel::leaveTitle() const
+{
+    return FamilyTexts::fill("退出家庭『%@』？", {m_engine ? m_engine->name() : QString()});
+}
+
+QString JoinedFamilyModel::lastErrorText() const
+{
+    const QString error = m_engine ? m_engine->lastError() : QString();
+    return error.isEmpty() ? QString() : FamilyTexts::fill("上次同步没有成功：%@", {error});
+}
+
+bool JoinedFamilyModel::needsClaim() const
+{
+    return m_engine && !m_engine->selfMemberUid();
+}
+
+QString JoinedFamilyModel::removeTitle() const
+{
+    return m_removing ? FamilyTexts::fill("移出%@？", {selfLabel(m_removing->name, currentLanguage())}) : QString();
+}
+
+void JoinedFamilyModel::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    // The member list takes the newcomer's mark once it is on screen.
+    if (shown && !m_justJoined) {
+        m_justJoined = new JustJoinedTaker(this);
+        connect(m_justJoined, &JustJoinedTaker::highlightedChanged, this, &JoinedFamilyModel::justJoinedChanged);
+        m_justJoined->setList(QStringLiteral("family-members"));
+    }
+    emit shownChanged();
+}
+
+QString JoinedFamilyModel::justJoined() const
+{
+    return m_justJoined ? m_justJoined->highlighted() : QString();
+}
+
+void JoinedFamilyModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void JoinedFamilyModel::openRow(int index)
+{
+    if (!m_services || index < 0 || index >= m_targets.size())
+        return;
+    const auto &go = m_services->config().go;
+    if (!go)
+        return;
+    const RowTarget &target = m_targets[index];
+    if (target.personId)
+        go(QStringLiteral("person"), *target.personId, {});
+    else if (target.isSelf)
+        go(QStringLiteral("profile"), 0, {});
+    else if (target.memberUid)
+        go(QStringLiteral("familyMember"), 0, *target.memberUid);
+}
+
+void JoinedFamilyModel::claim()
+{
+    if (m_services && m_services->config().go)
+        m_services->config().go(QStringLiteral("familyClaim"), 0, {});
+}
+
+void JoinedFamilyModel::invite()
+{
+    if (m_services && m_services->config().go)
+        m_services->config().go(QStringLiteral("familyInvite"), 0, {});
+}
+
+void JoinedFamilyModel::requestRemove(const QString &memberUid)
+{
+    for (const QVariant &value : std::as_const(m_members)) {
+        const QVariantMap member = value.toMap();
+        if (member.value(QStringLiteral("uid")).toString() != memberUid)
+            continue;
+        // The user's own member is never offered for removal.
+        if (member.value(QStringLiteral("isSelf")).toBool())
+            return;
+        m_removing = Removing{memberUid, member.value(QStringLiteral("name")).toString()};
+        emit removingChanged();
+        return;
+    }
+}
+
+void JoinedFamilyModel::cancelRemove()
+{
+    if (!m_removing)
+        return;
+    m_removing.reset();
+    emit removingChanged();
+}
+
+void JoinedFamilyModel::confirmRemove()
+{
+    if (!m_removing)
+        return;
+    const Removing member = *m_removing;
+    m_removing.reset();
+    emit removingChanged();
+    if (m_busy || !m_engine)
+        return;
+    setBusy(true);
+    runRemove(this, member);
+}
+
+QCoro::Task<void> JoinedFamilyModel::runRemove(QPointer<JoinedFamilyModel> self, Removing member)
+{
+    QPointer<FamilyScreenEngine> engine = self->m_engine;
+    std::exception_ptr failure;
+    try {
+        auto removal = engine->removeMember(member.uid);
+        co_await removal;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !engine)
+        co_return;
+    const auto toast = self->m_services ? self->m_services->config().toast : nullptr;
+    QString message;
+    if (!failure) {
+        engine->familyChanged();
+        message = FamilyTexts::fill("已移出%@", {member.name});
+    } else if (engine->isKeyUpdating(failure)) {
+        message = engine->errorText(failure);
+    } else {
+        message = FamilyTexts::fill("移出失败：%@", {engine->errorText(failure)});
+    }
+    if (toast)
+        toast(message);
+    self->setBusy(false);
+}
+
+void JoinedFamilyModel::leave(bool keepCopy)
+{
+    if (m_busy || !m_engine)
+        return;
+    setBusy(true);
+    runLeave(this, keepCopy);
+}
+
+QCoro::Task<void> JoinedFamilyModel::runLeave(QPointer<JoinedFamilyModel> self, bool keepCopy)
+{
+    QPointer<FamilyScreenEngine> engine = self->m_engine;
+    bool failed = false;
+    try {
+        auto leaving = engine->leave(keepCopy);
+        co_await leaving;
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || !engine)
+        co_return;
+    const FamilyHomeScreens::Config *config = self->m_services ? &self->m_services->config() : nullptr;
+    if (failed) {
+        if (config && config->toast)
+            config->toast(text("退出失败，请检查网络后重试"));
+    } else {
+        engine->familyChanged();
+        if (config && config->toast)
+            config->toast(text("已退出家庭"));
+        // A leave that ends after the user went elsewhere pops nothing.
+        if (self->m_shown && config && config->back)
+            config->back();
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+void JoinedFamilyModel::answer(int pairIndex, bool merge)
+{
+    if (!m_engine || pairIndex < 0 || pairIndex >= m_pairKeys.size())
+        return;
+    const MergePair pair = m_pairKeys[pairIndex];
+    const auto toast = m_services ? m_services->config().toast : nullptr;
+    m_engine->answerMerge(pair, merge, toast ? toast : [](const QString &) {});
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "FamilyScreenEngine.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class FamilyHomeScreens;
+class JustJoinedTaker;
+
+// The joined family: members with their device counts, the people section, the open
+// same-person questions, and the remove and leave flows. Everything shown is built once per
+// change of the store or the engine, never while the view draws.
+class JoinedFamilyModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by FamilyHomeScreens")
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString leaveTitle READ leaveTitle NOTIFY changed)
+    Q_PROPERTY(QString lastErrorText READ lastErrorText NOTIFY changed)
+    Q_PROPERTY(bool needsClaim READ needsClaim NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // {uid, title, subtitle, tile, isSelf, devices}
+    Q_PROPERTY(QVariantList members READ members NOTIFY changed)
+    // {key, title, subtitle, tile, badge, isSelf}
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // {privateUid, familyUid, question}
+    Q_PROPERTY(QVariantList pairs READ pairs NOTIFY changed)
+    Q_PROPERTY(QString removeTitle READ removeTitle NOTIFY removingChanged)
+    Q_PROPERTY(bool removing READ removing NOTIFY removingChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+    // The uid of a member who has just joined, while the list points them out.
+    Q_PROPERTY(QString justJoined READ justJoined NOTIFY justJoinedChanged)
+
+public:
+    explicit JoinedFamilyModel(FamilyHomeScreens *services, QObject *parent = nullptr);
+
+    QString title() const;
+    QString leaveTitle() const;
+    QString lastErrorText() const;
+    bool needsClaim() const;
+    bool loading() const { return m_members.isEmpty(); }
+    QVariantList members() const { return m_members; }
+    QVariantList rows() const { return m_rows; }
+    QVariantList pairs() const { return m_pairs; }
+    QString removeTitle() const;
+    bool removing() const { return m_removing.has_value(); }
+    bool busy() const { return m_busy; }
+    bool shown() const { return m_shown; }
+    QString justJoined() const;
+    void setShown(bool shown);
+    // How many times the rows were built: once per change.
+    int builds() const { return m_builds; }
+
+    Q_INVOKABLE void openRow(int index);
+    Q_INVOKABLE void claim();
+    Q_INVOKABLE void invite();
+    Q_INVOKABLE void requestRemove(const QString &memberUid);
+    Q_INVOKABLE void cancelRemove();
+    Q_INVOKABLE void confirmRemove();
+    Q_INVOKABLE void leave(bool keepCopy);
+    Q_INVOKABLE void answer(int pairIndex, bool merge);
+    Q_INVOKABLE void rebuild();
+
+signals:
+    void changed();
+    void removingChanged();
+    void busyChanged();
+    void shownChanged();
+    void justJoinedChanged();
+
+private:
+    struct Removing
+    {
+        QString uid;
+        QString name;
+    };
+    struct RowTarget
+    {
+        std::optional<qint64> personId;
+        bool isSelf = false;
+        std::optional<QString> memberUid;
+    };
+    void setBusy(bool busy);
+    static QCoro::Task<void> runRemove(QPointer<JoinedFamilyModel> self, Removing member);
+    static QCoro::Task<void> runLeave(QPointer<JoinedFamilyModel> self, bool keepCopy);
+
+    QPointer<FamilyHomeScreens> m_services;
+    QPointer<FamilyScreenEngine> m_engine;
+    QVariantList m_members;
+    QVariantList m_rows;
+    QList<RowTarget> m_targets;
+    QVariantList m_pairs;
+    QList<MergePair> m_pairKeys;
+    std::optional<Removing> m_removing;
+    bool m_busy = false;
+    bool m_shown = false;
+    JustJoinedTaker *m_justJoined = nullptr;
+    int m_builds = 0;
+};

@@ -1,0 +1,226 @@
+import QtQuick
+import Ondrava.Kit
+import Ondrava.Family
+
+// The family this device belongs to: members, the people it shares, open same-person
+// questions, and renaming, adding, inviting, removing and leaving.
+DetailScreen {
+    id: screen
+
+    required property FamilyHomeScreens services
+    property var model: services.joined()
+    property bool renaming: false
+    property bool adding: false
+    property bool leaving: false
+    property bool wiping: false
+
+    title: model.title
+    actions: Component {
+        IconButton {
+            objectName: "family-rename"
+            icon: "pencil"
+            label: qsTr("改家庭名")
+            tint: Theme.ink
+            size: 19
+            onClicked: screen.renaming = true
+        }
+    }
+    Component.onCompleted: model.shown = visible
+    onVisibleChanged: model.shown = visible
+    Component.onDestruction: model.shown = false
+
+    Column {
+        width: parent.width
+        spacing: 0
+
+        Text {
+            objectName: "family-last-error"
+            visible: screen.model.lastErrorText !== ""
+            x: 20
+            width: parent.width - 40
+            bottomPadding: 4
+            wrapMode: Text.Wrap
+            text: screen.model.lastErrorText
+            font: Theme.caption
+            color: Theme.inkSecondary
+        }
+        Item { width: 1; height: 8; visible: screen.model.needsClaim }
+        GlassGroup {
+            objectName: "family-claim"
+            visible: screen.model.needsClaim
+            width: parent.width
+            ListRow {
+                title: qsTr("还没选你是谁")
+                subtitle: qsTr("从家里的人里选出你自己")
+                chevron: true
+                tappable: true
+                onTap: screen.model.claim()
+            }
+        }
+        Repeater {
+            model: screen.model.pairs
+            FamilyMergeCard {
+                required property var modelData
+                required property int index
+                width: screen.columnWidth
+                pair: modelData
+                onAnswered: merge => screen.model.answer(index, merge)
+            }
+        }
+        SectionTitle {
+            width: parent.width
+            text: qsTr("成员")
+        }
+        Column {
+            width: parent.width
+            visible: !screen.model.loading
+            Appear {
+                index: 0
+                shown: true
+                width: parent.width
+                GlassGroup {
+                    objectName: "family-members"
+                    width: parent.width
+                    Repeater {
+                        model: screen.model.members
+                        Column {
+                            required property var modelData
+                            required property int index
+                            width: parent ? parent.width : 0
+                            Hairline { inset: 70; visible: index > 0; width: parent.width }
+                            MemberRow {
+                                width: parent.width
+                                member: modelData
+                                highlighted: screen.model.justJoined === modelData.uid
+                                onRemoveRequested: uid => screen.model.requestRemove(uid)
+                            }
+                        }
+                    }
+                }
+            }
+            SectionTitle {
+                width: parent.width
+                text: qsTr("家庭里的人")
+                plus: qsTr("添加")
+                actionId: "family-add"
+                onTriggered: screen.adding = true
+            }
+            Appear {
+                index: 1
+                shown: true
+                width: parent.width
+                GlassGroup {
+                    objectName: "family-people"
+                    width: parent.width
+                    Repeater {
+                        model: screen.model.rows
+                        Column {
+                            required property var modelData
+                            required property int index
+                            width: parent ? parent.width : 0
+                            Hairline { inset: 70; visible: index > 0; width: parent.width }
+                            FamilyPersonRow {
+                                width: parent.width
+                                row: modelData
+                                onTap: screen.model.openRow(index)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        LoadingState {
+            objectName: "family-loading"
+            visible: screen.model.loading
+            x: 16
+            width: parent.width - 32
+            title: qsTr("正在加载家庭成员信息")
+            detail: qsTr("家里的成员和档案马上就好")
+            size: "card"
+        }
+        Item { width: 1; height: 24 }
+        PillButton {
+            objectName: "family-invite"
+            x: 20
+            width: parent.width - 40
+            full: true
+            text: qsTr("邀请家人")
+            onClicked: screen.model.invite()
+        }
+        Item { width: 1; height: 32 }
+        PillButton {
+            objectName: "leave-family"
+            x: 20
+            width: parent.width - 40
+            full: true
+            danger: true
+            text: qsTr("退出家庭")
+            onClicked: screen.leaving = true
+        }
+        Item { width: 1; height: 12 }
+    }
+
+    ClosableSheet {
+        objectName: "family-rename-sheet"
+        isPresented: screen.renaming
+        sheetWidth: 400
+        onDismissRequested: screen.renaming = false
+        content: isPresented ? renameBody : null
+        Component {
+            id: renameBody
+            RenameFamilySheet {
+                model: screen.services.rename()
+                onCloseRequested: screen.renaming = false
+            }
+        }
+    }
+    ClosableSheet {
+        objectName: "family-add-sheet-host"
+        isPresented: screen.adding
+        sheetWidth: 440
+        onDismissRequested: screen.adding = false
+        content: isPresented ? addBody : null
+        Component {
+            id: addBody
+            FamilyAddSheet {
+                services: screen.services
+                onCloseRequested: screen.adding = false
+            }
+        }
+    }
+    FamilyDialog {
+        objectName: "family-remove-dialog"
+        isPresented: screen.model.removing
+        title: screen.model.removeTitle
+        message: qsTr("移出后他不再收到家里的更新。他的档案会留在家庭里；已经同步到他设备上的内容无法收回。")
+        buttons: [{ text: qsTr("移出"), role: "destructive", name: "remove-confirm" },
+                  { text: qsTr("取消"), role: "cancel" }]
+        onDismissRequested: screen.model.cancelRemove()
+        onChosen: screen.model.confirmRemove()
+    }
+    FamilyDialog {
+        objectName: "family-leave-dialog"
+        isPresented: screen.leaving
+        title: screen.model.leaveTitle
+        buttons: [{ text: qsTr("保留一份副本到我的档案"), role: "", name: "leave-keep" },
+                  { text: qsTr("全部删除"), role: "destructive", name: "leave-wipe" },
+                  { text: qsTr("取消"), role: "cancel" }]
+        onDismissRequested: screen.leaving = false
+        onChosen: index => {
+            if (index === 0)
+                screen.model.leave(true)
+            else
+                screen.wiping = true
+        }
+    }
+    FamilyDialog {
+        objectName: "family-wipe-dialog"
+        isPresented: screen.wiping
+        title: qsTr("全部删除？")
+        message: qsTr("你放进家庭的人和你自己的证件也会从你所有设备上删除，家里其他人那里仍会保留。")
+        buttons: [{ text: qsTr("全部删除"), role: "destructive", name: "wipe-confirm" },
+                  { text: qsTr("取消"), role: "cancel" }]
+        onDismissRequested: screen.wiping = false
+        onChosen: screen.model.leave(false)
+    }
+}

@@ -1,0 +1,190 @@
+#include "FamilyHomeFakes.h"
+
+#include "AppLanguage.h"
+#include "Eventually.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray scene(const QByteArray &body)
+{
+    return "import QtQuick\nimport Ondrava.Kit\nimport Ondrava.Family\nItem {\nrequired property var services\n" + body
+           + "\n}\n";
+}
+
+struct FamilyScene : OffscreenScene
+{
+    FamilyScene(const QByteArray &body, FamilyHomeScreens *services, QSize size = QSize(560, 1400))
+        : OffscreenScene(scene(body), QUrl(QStringLiteral("qrc:/family-home-test/Scene.qml")),
+                         {{QStringLiteral("services"), QVariant::fromValue(services)}}, size)
+    {
+    }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+};
+
+} // namespace
+
+class FamilyHomeViewsTest : public OndravaTest
+{
+protected:
+    LanguageOverride chinese{QStringLiteral("zh")};
+    HomeFixture f;
+
+    void fillFamily()
+    {
+        auto mom = f.addPerson(1, QStringLiteral("妈妈"), QStringLiteral("family"), QStringLiteral("妈妈"));
+        f.addPerson(2, QStringLiteral("妈妈"), QStringLiteral("personal"), QStringLiteral("妈妈"));
+        f.addPerson(3, QStringLiteral("老王"));
+        f.addDocument(1, 1);
+        f.store->setProfile(QStringLiteral("self_real_name"), QStringLiteral("熊小明"));
+        ASSERT_TRUE(f.store->save());
+        f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我")),
+                               f.member(QStringLiteral("m-mom"), QStringLiteral("李梅"), mom->uid()),
+                               f.member(QStringLiteral("m-new"), QStringLiteral("阿姨"))};
+        f.engine.deviceList = {f.device(QStringLiteral("m-mom"), QStringLiteral("aa11"))};
+        f.engine.pairs = {{QStringLiteral("u2"), QStringLiteral("u1")}};
+        f.engine.error = QStringLiteral("网络错误");
+        f.engine.peerList = {homePeer(QStringLiteral("p1"), QStringLiteral("ios"), QStringLiteral("1.0"), QStringLiteral("旧手机"))};
+    }
+};
+
+// Every view loads offscreen, light and dark, without a warning.
+TEST_F(FamilyHomeViewsTest, EveryViewLoadsWithoutWarnings)
+{
+    fillFamily();
+    const QList<QPair<QString, QByteArray>> views = {
+        {u"FamilyHomeScreen"_qs, "FamilyHomeScreen { objectName: \"view\"; width: 520; height: 1200; services: parent.services }"},
+        {u"FamilySignInGate"_qs, "FamilySignInGate { id: gate; objectName: \"view\"; width: 520; height: 900; services: parent.services;"
+                                 " content: Component { CreateFamilyScreen { services: gate.services } } }"},
+        {u"NoFamilyScreen"_qs, "NoFamilyScreen { objectName: \"view\"; width: 520; height: 600; services: parent.services }"},
+        {u"JoinedFamilyScreen"_qs, "JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 1200; services: parent.services }"},
+        {u"CreateFamilyScreen"_qs, "CreateFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }"},
+        {u"FamilyMemberScreen"_qs, "FamilyMemberScreen { objectName: \"view\"; width: 520; height: 600; services: parent.services; uid: \"m-new\" }"},
+        {u"FamilyMemberScreen missing"_qs, "FamilyMemberScreen { objectName: \"view\"; width: 520; height: 600; services: parent.services; uid: \"x\" }"},
+        {u"RenameFamilySheet"_qs, "RenameFamilySheet { objectName: \"view\"; width: 400; model: parent.services.rename() }"},
+        {u"FamilyAddSheet"_qs, "FamilyAddSheet { objectName: \"view\"; services: parent.services }"},
+        {u"FamilyAddSheet picking"_qs, "FamilyAddSheet { objectName: \"view\"; services: parent.services; Component.onCompleted: model.pick() }"},
+        {u"JoinedFamilyScreen sheets"_qs, "JoinedFamilyScreen { id: v; objectName: \"view\"; width: 520; height: 1200; services: parent.services }"
+                                          " Timer { running: true; interval: 1; onTriggered: { v.renaming = true; v.adding = true; v.leaving = true } }"},
+        {u"RemovedFamilyNotice"_qs, "RemovedFamilyNotice { objectName: \"view\"; width: 400; name: \"熊家\" }"},
+        {u"PersonFamilyMenu"_qs, "PersonFamilyMenu { objectName: \"view\"; services: parent.services; personId: 3 }"},
+        {u"MoveInSheet"_qs, "MoveInSheet { objectName: \"view\"; width: 440; model: parent.services.personMenu(3) }"},
+        {u"OldDevicesNotice"_qs, "OldDevicesNotice { objectName: \"view\"; width: 400; old: parent.services.oldDevices() }"},
+        {u"FamilyMergeCard"_qs, "FamilyMergeCard { objectName: \"view\"; width: 400; pair: ({question: \"你的『A』和家庭里的『A』是同一个人吗？\"}) }"},
+        {u"FamilyPersonRow"_qs, "FamilyPersonRow { objectName: \"view\"; width: 400; row: ({title: \"我\", subtitle: \"\", tile: IconSystem.spec(\"person.crop.circle.fill\", \"green\"), badge: false, isSelf: true}) }"},
+        {u"MemberRow"_qs, "MemberRow { objectName: \"view\"; width: 400; member: ({uid: \"m\", title: \"A\", subtitle: \"1 台设备\", tile: IconSystem.forPerson(\"\", \"\", false), isSelf: false}) }"},
+        {u"PickRow"_qs, "PickRow { objectName: \"view\"; width: 400; title: \"A\"; checked: true; me: true }"},
+        {u"MeTag"_qs, "MeTag { objectName: \"view\" }"},
+        {u"FamilyDialog"_qs, "Item { objectName: \"view\"; width: 400; height: 400; FamilyDialog { isPresented: true; title: \"T\"; message: \"M\"; buttons: [{text: \"A\", role: \"destructive\"}, {text: \"B\", role: \"cancel\"}] } }"},
+    };
+    for (const auto &[name, body] : views) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE((name + (dark ? u" dark"_qs : u" light"_qs)).toStdString());
+            WarningCollector warnings;
+            {
+                FamilyScene s("Component.onCompleted: Theme.dark = " + QByteArray(dark ? "true" : "false") + "\n" + body,
+                              &f.services);
+                ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+                ASSERT_TRUE(s.findObject(u"view"_qs));
+                s.settle(60);
+            }
+            EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+        }
+    }
+}
+
+// The home and the gate follow the engine's and the account's state as they change.
+TEST_F(FamilyHomeViewsTest, HomeAndGateFollowTheState)
+{
+    WarningCollector warnings;
+    {
+        f.engine.enabled = false;
+        f.engine.signedInFlag = false;
+        FamilyScene s("Row { FamilyHomeScreen { width: 500; height: 900; services: parent.parent.services }"
+                      " FamilySignInGate { id: gate; width: 500; height: 900; services: parent.parent.services;"
+                      " content: Component { CreateFamilyScreen { objectName: \"create\"; services: gate.services } } } }",
+                      &f.services, QSize(1100, 1000));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(60);
+        EXPECT_TRUE(s.shown(u"family-need-account"_qs));
+        EXPECT_TRUE(s.shown(u"family-sign-in"_qs));
+        EXPECT_FALSE(s.shown(u"family-create"_qs));
+        EXPECT_FALSE(s.find(u"create"_qs));
+
+        f.engine.signedInFlag = true;
+        emit f.engine.signedInChanged();
+        s.settle(60);
+        EXPECT_TRUE(s.shown(u"family-create"_qs));
+        EXPECT_TRUE(s.shown(u"family-join"_qs));
+        EXPECT_FALSE(s.shown(u"family-need-account"_qs));
+        EXPECT_TRUE(s.find(u"create"_qs));
+        QMetaObject::invokeMethod(s.find(u"family-create"_qs), "clicked");
+        EXPECT_EQ(f.routes.value(0), u"familyCreate"_qs);
+
+        // In a family but signed out: the home keeps the family, the gate does not.
+        f.engine.signedInFlag = false;
+        f.engine.enabled = true;
+        f.engine.memberList.clear();
+        emit f.engine.changed();
+        s.settle(60);
+        EXPECT_TRUE(s.shown(u"leave-family"_qs));
+        EXPECT_TRUE(s.shown(u"family-loading"_qs));
+        EXPECT_TRUE(s.shown(u"family-invite"_qs));
+        EXPECT_TRUE(s.shown(u"family-need-account"_qs));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// The joined family's sections, the leave dialogs, and the remove dialog.
+TEST_F(FamilyHomeViewsTest, JoinedFamilyDialogs)
+{
+    fillFamily();
+    WarningCollector warnings;
+    {
+        FamilyScene s("JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 1300; services: parent.services }",
+                      &f.services);
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(60);
+        EXPECT_TRUE(s.shown(u"family-members"_qs));
+        EXPECT_TRUE(s.shown(u"family-people"_qs));
+        EXPECT_TRUE(s.shown(u"merge-card"_qs));
+        EXPECT_TRUE(s.shown(u"family-last-error"_qs));
+        EXPECT_FALSE(s.shown(u"family-claim"_qs));
+        EXPECT_FALSE(s.shown(u"family-loading"_qs));
+        EXPECT_TRUE(s.find(u"member-m-self"_qs)->findChild<QQuickItem *>(u"me-tag"_qs));
+        EXPECT_FALSE(s.find(u"member-m-self"_qs)->findChild<QQuickItem *>(u"member-more"_qs));
+        EXPECT_TRUE(s.find(u"member-m-mom"_qs)->findChild<QQuickItem *>(u"member-more"_qs));
+
+        // "全部删除" in the first dialog only opens the second.
+        QMetaObject::invokeMethod(s.find(u"leave-family"_qs), "clicked");
+        s.settle(60);
+        ASSERT_TRUE(s.shown(u"leave-wipe"_qs));
+        QMetaObject::invokeMethod(s.find(u"leave-wipe"_qs), "clicked");
+        s.settle(60);
+        EXPECT_TRUE(f.engine.calls.isEmpty());
+        ASSERT_TRUE(s.shown(u"wipe-confirm"_qs));
+        QMetaObject::invokeMethod(s.find(u"wipe-confirm"_qs), "clicked");
+        ASSERT_EVENTUALLY(f.engine.calls.contains(u"familyChanged"_qs));
+        EXPECT_EQ(f.engine.calls.first(), u"leave 0"_qs);
+        EXPECT_EQ(f.routes, QStringList{u"back"_qs});
+
+        f.engine.calls.clear();
+        QObject *model = s.find(u"view"_qs)->property("model").value<QObject *>();
+        QMetaObject::invokeMethod(model, "requestRemove", Q_ARG(QString, u"m-mom"_qs));
+        s.settle(60);
+        ASSERT_TRUE(s.shown(u"remove-confirm"_qs));
+        QMetaObject::invokeMethod(s.find(u"remove-confirm"_qs), "clicked");
+        ASSERT_EVENTUALLY(f.engine.calls.contains(u"familyChanged"_qs));
+        EXPECT_EQ(f.engine.calls.first(), u"remove m-mom"_qs);
+        s.settle(60);
+        EXPECT_FALSE(s.shown(u"remove-confirm"_qs));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}

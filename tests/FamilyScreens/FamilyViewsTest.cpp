@@ -1,0 +1,148 @@
+#include "FamilyScreensFakes.h"
+
+#include "AppLanguage.h"
+#include "AppRouter.h"
+#include "Eventually.h"
+#include "FamilyInvite.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray scene(const QByteArray &body)
+{
+    return "import QtQuick\nimport Ondrava.Kit\nimport Ondrava.Family\nItem {\nrequired property var services\n" + body
+        + "\n}\n";
+}
+
+struct FamilyScene : OffscreenScene
+{
+    FamilyScene(const QByteArray &body, FamilyScreens *services, QSize size = QSize(560, 1000))
+        : OffscreenScene(scene(body), QUrl(QStringLiteral("qrc:/family-screens-test/Scene.qml")),
+                         {{QStringLiteral("services"), QVariant::fromValue(services)}}, size)
+    {
+    }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+};
+
+} // namespace
+
+class FamilyViewsTest : public OndravaTest
+{
+protected:
+    LanguageOverride chinese{QStringLiteral("zh")};
+    AppRouter router;
+    FakeInviteScreens fake{&router};
+};
+
+// Every view loads offscreen, light and dark, in the states it has, without a warning.
+TEST_F(FamilyViewsTest, EveryViewLoadsWithoutWarnings)
+{
+    fake.engine.people = {{u"p-a"_qs, u"妈妈"_qs, u"妈妈"_qs, u"妈妈"_qs, u"female"_qs}};
+    fake.engine.ownDocuments = 2;
+    SyncPeer old;
+    old.id = u"d1"_qs;
+    old.info.name = u"旧手机"_qs;
+    struct View
+    {
+        const char *name;
+        QByteArray body;
+        std::function<void()> prepare;
+        const char *expect;
+    };
+    const QList<View> views = {
+        {"InviteFamilyScreen inviting", "InviteFamilyScreen { anchors.fill: parent; services: parent.services }", [] {}, "family-invite-qr"},
+        {"InviteFamilyScreen not joined", "InviteFamilyScreen { anchors.fill: parent; services: parent.services }",
+         [&] { fake.engine.enabled = false; }, "family-invite-not-joined"},
+        {"InviteFamilyScreen rotating", "InviteFamilyScreen { anchors.fill: parent; services: parent.services }",
+         [&] { fake.engine.settled = false; }, "family-key-loading"},
+        {"JoinFamilyScreen form", "JoinFamilyScreen { anchors.fill: parent; services: parent.services }",
+         [&] { fake.engine.enabled = false; }, "family-join-form"},
+        {"JoinFamilyScreen already", "JoinFamilyScreen { anchors.fill: parent; services: parent.services }", [] {},
+         "family-join-already"},
+        {"ClaimSelfScreen", "ClaimSelfScreen { anchors.fill: parent; services: parent.services }", [] {}, "family-claim-p-a"},
+        {"ClaimSelfScreen outdated", "ClaimSelfScreen { anchors.fill: parent; services: parent.services }",
+         [&] { fake.engine.outdated = {old}; }, "remove-old-d1"},
+        {"MacFamilyInviteSheet", "MacFamilyInviteSheet { services: parent.services }", [] {}, "family-invite-done"},
+        {"MacFamilyLinkField", "MacFamilyLinkField { width: 400 }", [] {}, "family-link-open"},
+        {"FamilyApprovalSheet", "FamilyApprovalSheet { width: 440; model: parent.services.makeInviteModel() }", [] {}, "pair-approve"},
+    };
+    for (const View &view : views) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(view.name) + (dark ? " dark" : " light"));
+            fake.engine.enabled = true;
+            fake.engine.settled = true;
+            fake.engine.outdated.clear();
+            view.prepare();
+            WarningCollector warnings;
+            {
+                FamilyScene s("Component.onCompleted: Theme.dark = " + QByteArray(dark ? "true" : "false") + "\n" + view.body,
+                              fake.services.get());
+                ASSERT_TRUE(s.root) << s.errors.toStdString();
+                s.settle(60);
+                EXPECT_TRUE(s.shown(QString::fromLatin1(view.expect)));
+            }
+            EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+        }
+    }
+}
+
+// The approval sheet opens over the invite screen for a waiting request; the join screen's
+// alert shows for the router's invitation.
+TEST_F(FamilyViewsTest, SheetsAndAlertsShowTheirQuestions)
+{
+    WarningCollector warnings;
+    {
+        fake.engine.enabled = false;
+        router.setFamilyInvite(AppRouter::FamilyInvite{QUuid::createUuid(), QByteArray(32, '\x02'), u"熊家"_qs});
+        FamilyScene s("JoinFamilyScreen { anchors.fill: parent; services: parent.services }", fake.services.get());
+        ASSERT_TRUE(s.root) << s.errors.toStdString();
+        QObject *dialog = s.root->findChild<QObject *>(u"family-join-confirm"_qs);
+        ASSERT_TRUE(dialog);
+        ASSERT_EVENTUALLY(dialog->property("visible").toBool());
+        ASSERT_EVENTUALLY(s.shown(u"family-join-confirm-join"_qs));
+        EXPECT_EQ(dialog->property("title").toString(), u"加入家庭『熊家』？"_qs);
+        QMetaObject::invokeMethod(s.find(u"family-join-confirm-join"_qs), "clicked");
+        ASSERT_EVENTUALLY(fake.claims == 1);
+        EXPECT_EQ(fake.engine.joinedName, u"熊家"_qs);
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// The link field: blanks keep the button off; a foreign text shows the message, which the
+// next keystroke removes; a link with blanks around it is handed over trimmed.
+TEST_F(FamilyViewsTest, TheLinkFieldChecksWhatIsPasted)
+{
+    WarningCollector warnings;
+    {
+        FamilyScene s("MacFamilyLinkField { objectName: \"field\"; width: 400; property string taken; onLink: (text) => taken = text }",
+                      fake.services.get());
+        ASSERT_TRUE(s.root) << s.errors.toStdString();
+        QQuickItem *field = s.find(u"family-link-input"_qs);
+        QQuickItem *open = s.find(u"family-link-open"_qs);
+        QQuickItem *host = s.find(u"field"_qs);
+        ASSERT_TRUE(field && open && host);
+        field->setProperty("text", u"  \n "_qs);
+        EXPECT_FALSE(open->isEnabled());
+        field->setProperty("text", u"熊家"_qs);
+        EXPECT_TRUE(open->isEnabled());
+        QMetaObject::invokeMethod(open, "clicked");
+        EXPECT_TRUE(s.shown(u"family-link-error"_qs));
+        field->setProperty("text", u"熊家x"_qs);
+        EXPECT_FALSE(s.shown(u"family-link-error"_qs));
+        const QString link = FamilyInviteRoute::link(QByteArray(32, '\x02'), u"熊家"_qs);
+        field->setProperty("text", u" \n"_qs + link + u"\n"_qs);
+        QMetaObject::invokeMethod(open, "clicked");
+        EXPECT_EQ(host->property("taken").toString(), link);
+        EXPECT_FALSE(s.shown(u"family-link-error"_qs));
+        host->setProperty("enabled", false);
+        EXPECT_FALSE(open->isEnabled());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}

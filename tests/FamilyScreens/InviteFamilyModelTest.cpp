@@ -1,0 +1,261 @@
+#include "FamilyScreensFakes.h"
+
+#include "AppLanguage.h"
+#include "Eventually.h"
+#include "FamilyInvite.h"
+#include "InviteFamilyModel.h"
+#include "RelayServer.h"
+#include "TestEnvironment.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FamilyInviteMember member(const QString &uid, const QString &name = QStringLiteral("小明"), const QString &person = {})
+{
+    return FamilyInviteMember{uid, person, name};
+}
+
+template <typename T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+} // namespace
+
+class InviteFamilyModelTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        OndravaTest::SetUp();
+        RelayServer::Options options;
+        options.port = 0;
+        options.database = dir.filePath(QStringLiteral("relay.sqlite"));
+        server = std::make_unique<RelayServer>(options);
+        QString error;
+        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+        fake.engine.relay = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->port()));
+        fake.engine.memberList = {member(QStringLiteral("m-self"), QStringLiteral("我")), member(QStringLiteral("m-old"))};
+    }
+
+    // A joining device's request under `code`, posted once the listener's fetch under way has
+    // ended and it sleeps.
+    JoinOffer ask(const QString &code, const QString &kind, const QString &name = QStringLiteral("妈妈的手机"))
+    {
+        QTest::qWait(50);
+        JoinOffer offer{LinkOffer::make(name, fake.now), PairCode::make(), QStringLiteral("linux")};
+        const LinkSendResult sent = await(PairCode::ask(offer, code, kind, fake.engine.relay, &network));
+        EXPECT_EQ(sent.kind, LinkSendResult::sent);
+        return offer;
+    }
+
+    LanguageOverride chinese{QStringLiteral("zh")};
+    QTemporaryDir dir;
+    std::unique_ptr<RelayServer> server;
+    QNetworkAccessManager network;
+    FakeInviteScreens fake;
+};
+
+// What the screen shows follows the family circle: not joined, key rotating, inviting with
+// the link of the circle's secret and name, the QR code only while the window is active.
+TEST_F(InviteFamilyModelTest, StatesFollowTheCircle)
+{
+    InviteFamilyModel model(fake.services.get());
+    fake.engine.enabled = false;
+    model.appeared();
+    EXPECT_EQ(model.state(), u"notJoined"_qs);
+    EXPECT_EQ(model.qrLink(), QString());
+
+    fake.engine.enabled = true;
+    fake.engine.settled = false;
+    fake.engine.announce();
+    EXPECT_EQ(model.state(), u"rotating"_qs);
+    EXPECT_EQ(model.qrLink(), QString()) << "no QR code while the key rotates";
+
+    fake.engine.settled = true;
+    fake.engine.announce();
+    EXPECT_EQ(model.state(), u"inviting"_qs);
+    const auto parsed = FamilyInviteRoute::parse(model.qrLink());
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->first, *fake.engine.circle);
+    EXPECT_EQ(parsed->second, u"熊家"_qs);
+    EXPECT_EQ(model.code().size(), 8);
+
+    model.setWindowActive(false);
+    EXPECT_EQ(model.qrLink(), QString());
+    model.setWindowActive(true);
+    model.setCaptured(true);
+    EXPECT_EQ(model.qrLink(), QString());
+    model.setCaptured(false);
+    fake.engine.circle.reset();
+    EXPECT_EQ(model.qrLink(), QString());
+
+    // A screen opened before the circle was enabled never takes a baseline, so never detects.
+    fake.engine.memberList << member(QStringLiteral("m-new"));
+    fake.engine.announce();
+    EXPECT_EQ(model.joinedUid(), QString());
+}
+
+// Who counts as the new member: never one present at the start nor the user's own member;
+// with an awaited device, only a member whose device carries the request's name (trimmed of
+// blanks, first 40 characters).
+TEST(InviteFamilyJoinedTest, TheNewMemberIsDetected)
+{
+    const QString longName = QString(40, u'x');
+    struct Case
+    {
+        const char *what;
+        std::optional<QString> awaited;
+        QList<FamilyInviteMember> members;
+        QList<FamilyInviteDevice> devices;
+        std::optional<QString> joined;
+    };
+    const QList<FamilyInviteMember> start = {member(u"m-old"_qs), member(u"m-self"_qs)};
+    const Case cases[] = {
+        {"first new member without a wait", std::nullopt, start + QList{member(u"m-a"_qs), member(u"m-b"_qs)}, {}, u"m-a"_qs},
+        {"the baseline never", std::nullopt, {member(u"m-old"_qs)}, {}, std::nullopt},
+        {"own member never", std::nullopt, {member(u"m-self"_qs), member(u"m-old"_qs)}, {}, std::nullopt},
+        {"device name differs", u"妈妈的手机"_qs, start + QList{member(u"m-a"_qs)}, {{u"m-a"_qs, u"爸爸的手机"_qs}}, std::nullopt},
+        {"second member matches", u"妈妈的手机"_qs, start + QList{member(u"m-a"_qs), member(u"m-b"_qs)},
+         {{u"m-a"_qs, u"爸爸的手机"_qs}, {u"m-b"_qs, u" 妈妈的手机\t"_qs}}, u"m-b"_qs},
+        {"a line break is part of the name", u"妈妈的手机"_qs, start + QList{member(u"m-a"_qs)}, {{u"m-a"_qs, u"妈妈的手机\n"_qs}}, std::nullopt},
+        {"differs after 40", longName + u"1"_qs, start + QList{member(u"m-a"_qs)}, {{u"m-a"_qs, longName + u"2"_qs}}, u"m-a"_qs},
+        {"empty device name", u"  "_qs, start + QList{member(u"m-a"_qs)}, {{u"m-a"_qs, u"  "_qs}}, std::nullopt},
+        {"another member's device", u"妈妈的手机"_qs, start + QList{member(u"m-a"_qs)}, {{u"m-old"_qs, u"妈妈的手机"_qs}}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(InviteFamilyModel::joinedMember(c.members, c.devices, {u"m-old"_qs}, u"m-self"_qs, c.awaited), c.joined);
+    }
+}
+
+// The pair-code road through the local relay: a family request opens the approval; a refused
+// owner check sends nothing; approval sends the sealed secret, replaces the code and waits for
+// the device, 300 s at most, then once more on retry; the new member is pointed out and the
+// screen closes 1.5 s later.
+TEST_F(InviteFamilyModelTest, APairCodeRequestIsApprovedAndAwaited)
+{
+    InviteFamilyModel model(fake.services.get());
+    int closes = 0;
+    QObject::connect(&model, &InviteFamilyModel::closeRequested, [&] { ++closes; });
+    model.appeared();
+    ASSERT_EQ(model.state(), u"inviting"_qs);
+    const QString code = model.code();
+    const JoinOffer offer = ask(code, QStringLiteral("family"));
+    fake.time.advance(2000);
+    ASSERT_EVENTUALLY(model.asking());
+    EXPECT_EQ(model.askName(), u"妈妈的手机"_qs);
+    EXPECT_EQ(model.askSas(), PairCode::sas(offer.link.publicKey));
+    EXPECT_EQ(model.askTitle(), u"『妈妈的手机』请求加入家庭『熊家』"_qs);
+
+    fake.confirmOwner = false;
+    model.approve();
+    EXPECT_EQ(fake.reasons, QStringList{u"允许「妈妈的手机」加入家庭"_qs});
+    EXPECT_TRUE(model.asking()) << "a refused owner check keeps the request";
+    EXPECT_TRUE(fake.engine.calls.isEmpty());
+
+    fake.confirmOwner = true;
+    model.approve();
+    ASSERT_EVENTUALLY(model.state() == u"waiting"_qs);
+    EXPECT_EQ(fake.engine.calls, QStringList{u"send "_qs + code});
+    EXPECT_FALSE(model.asking());
+    EXPECT_NE(model.code(), code) << "the code that carried a request is replaced";
+    EXPECT_EQ(model.waitingTitle(), u"正在等待『妈妈的手机』加入"_qs);
+    const auto keys = await(PairCode::fetchAnswer({code}, offer.link.privateKey, QByteArrayLiteral("ondrava/family-link"),
+                                                  fake.engine.relay, &network));
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(*keys, *fake.engine.circle);
+
+    fake.time.advance(300'000, 20'000);
+    ASSERT_EVENTUALLY(model.state() == u"waitFailed"_qs);
+    EXPECT_EQ(model.waitFailedTitle(), u"没等到『妈妈的手机』加入"_qs);
+    model.retryWait();
+    EXPECT_EQ(model.state(), u"waiting"_qs);
+    const int syncs = fake.engine.syncs;
+    fake.time.advance(20'000);
+    ASSERT_EVENTUALLY(fake.engine.syncs > syncs) << "polling resumes";
+
+    // Another member first, then the awaited device's.
+    fake.engine.memberList << member(u"m-dad"_qs, u"爸爸"_qs);
+    fake.engine.deviceList = {{u"m-dad"_qs, u"爸爸的手机"_qs}};
+    fake.engine.announce();
+    EXPECT_EQ(model.state(), u"waiting"_qs);
+    fake.engine.memberList << member(u"m-mum"_qs, u"我"_qs, u"p-mum"_qs);
+    fake.engine.deviceList << FamilyInviteDevice{u"m-mum"_qs, u"妈妈的手机"_qs};
+    fake.engine.personNames.insert(u"p-mum"_qs, u"妈妈"_qs);
+    fake.engine.announce();
+    EXPECT_EQ(model.state(), u"joined"_qs);
+    EXPECT_EQ(model.joinedDetail(), u"『妈妈』已加入家庭『熊家』"_qs);
+    EXPECT_EQ(closes, 0);
+    fake.time.advance(1500, 500);
+    ASSERT_EVENTUALLY(closes == 1);
+    EXPECT_EQ(fake.marks, QStringList{u"family-members:m-mum"_qs});
+}
+
+// Requests that are not approved: another kind replaces the code with the add-device note;
+// a cancelled sheet replaces the code and answers nothing; a code older than 300 s is replaced
+// before it is fetched again, while one of 299 s is still fetched.
+TEST_F(InviteFamilyModelTest, CodesAreReplacedWhenSpentOrOld)
+{
+    InviteFamilyModel model(fake.services.get());
+    model.appeared();
+    QString code = model.code();
+    ask(code, QString());
+    fake.time.advance(2000);
+    ASSERT_EVENTUALLY(model.code() != code);
+    EXPECT_FALSE(model.asking());
+    EXPECT_EQ(model.note().toString(), u"这是添加设备的请求，请在『设置 → 多设备同步 → 添加设备』里确认"_qs);
+
+    code = model.code();
+    const JoinOffer offer = ask(code, QStringLiteral("family"));
+    fake.time.advance(2000);
+    ASSERT_EVENTUALLY(model.asking());
+    EXPECT_FALSE(model.note().isValid());
+    model.cancelAsk();
+    EXPECT_FALSE(model.asking());
+    EXPECT_NE(model.code(), code);
+    EXPECT_TRUE(fake.engine.calls.isEmpty());
+    EXPECT_FALSE(await(PairCode::fetchAnswer({code}, offer.link.privateKey, QByteArrayLiteral("ondrava/family-link"),
+                                             fake.engine.relay, &network)));
+
+    // 299 s old: still fetched. (Each request is posted while the listener sleeps.)
+    code = model.code();
+    QTest::qWait(50);
+    fake.time.advance(297'000, 297'000);
+    QTest::qWait(50);
+    ask(code, QStringLiteral("family"));
+    fake.time.advance(2000);
+    ASSERT_EVENTUALLY(model.asking());
+    EXPECT_EQ(model.code(), code);
+    model.cancelAsk();
+
+    // 301 s old: replaced before any fetch.
+    code = model.code();
+    QTest::qWait(50);
+    ask(code, QStringLiteral("family"));
+    fake.time.ms += 301'000;
+    ASSERT_EVENTUALLY(model.code() != code);
+    fake.time.advance(4000);
+    QTest::qWait(50);
+    EXPECT_FALSE(model.asking());
+}
+
+// Failed sends are told as toasts and return to inviting with a new code.
+TEST_F(InviteFamilyModelTest, FailedSendsAreToasted)
+{
+    InviteFamilyModel model(fake.services.get());
+    model.appeared();
+    QString code = model.code();
+    ask(code, QStringLiteral("family"));
+    fake.time.advance(2000);
+    ASSERT_EVENTUALLY(model.asking());
+    fake.engine.circle.reset();
+    model.approve();
+    ASSERT_EVENTUALLY(!model.asking());
+    EXPECT_EQ(fake.toasts, QStringList{u"发送失败：这台设备还没有加入家庭"_qs});
+    EXPECT_EQ(model.state(), u"inviting"_qs);
+}

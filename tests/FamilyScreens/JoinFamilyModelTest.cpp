@@ -1,0 +1,228 @@
+#include "FamilyScreensFakes.h"
+
+#include "AppLanguage.h"
+#include "AppRouter.h"
+#include "Eventually.h"
+#include "FamilyInvite.h"
+#include "JoinFamilyModel.h"
+#include "RelayServer.h"
+#include "TestEnvironment.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray secret(32, '\x09');
+
+template <typename T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+} // namespace
+
+class JoinFamilyModelTest : public OndravaTest
+{
+protected:
+    LanguageOverride chinese{QStringLiteral("zh")};
+    AppRouter router;
+    FakeInviteScreens fake{&router};
+};
+
+// A device already in a family is told so and offered no form; the router's invitation is
+// taken by the first screen shown and offered at once, and again when the form comes back.
+TEST_F(JoinFamilyModelTest, TheRoutersInvitationIsOfferedOnce)
+{
+    fake.engine.familyName.clear();
+    JoinFamilyModel already(fake.services.get());
+    already.appeared();
+    EXPECT_EQ(already.already(), QVariant(true));
+    EXPECT_EQ(already.alreadyText(), u"已经在家庭『』里。先退出才能加入另一个家庭。"_qs);
+    EXPECT_FALSE(already.offer());
+
+    fake.engine.enabled = false;
+    router.setFamilyInvite(AppRouter::FamilyInvite{QUuid::createUuid(), secret, u"熊家"_qs});
+    JoinFamilyModel model(fake.services.get());
+    EXPECT_FALSE(model.already().isValid());
+    model.appeared();
+    EXPECT_EQ(model.already(), QVariant(false));
+    EXPECT_FALSE(router.familyInvite()) << "taken";
+    ASSERT_TRUE(model.offer());
+    EXPECT_EQ(model.offer()->platform, u"linux"_qs);
+    EXPECT_EQ(model.offer()->link.deviceName, u"书房的电脑"_qs);
+    EXPECT_TRUE(model.confirming());
+    EXPECT_EQ(model.confirmTitle(), u"加入家庭『熊家』？"_qs);
+    model.cancelConfirm();
+    model.disappeared();
+    model.appeared();
+    EXPECT_TRUE(model.confirming()) << "the same form coming back offers it again";
+    fake.engine.enabled = true;
+    model.appeared();
+    EXPECT_EQ(model.already(), QVariant(false)) << "kept from the first showing";
+
+    JoinFamilyModel later(fake.services.get());
+    later.appeared();
+    EXPECT_FALSE(later.confirming()) << "a new screen finds the router empty";
+}
+
+// What a scan or the link field read: nothing and foreign texts are toasts, an add-device
+// link is the note, an invite asks for confirmation; "加入" joins with its keys and name.
+TEST_F(JoinFamilyModelTest, ReadTextsAreSortedOutAndJoined)
+{
+    fake.engine.enabled = false;
+    JoinFamilyModel model(fake.services.get());
+    model.appeared();
+    model.handleText(QVariant());
+    model.handleText(u"https://example.com"_qs);
+    EXPECT_EQ(fake.toasts, (QStringList{u"没有识别到二维码，请对准后重试"_qs, u"这不是岚朵的二维码"_qs}));
+    EXPECT_FALSE(model.note().isValid());
+    model.handleText(u"ondrava://pair?v=1&k="_qs + base64Url(secret));
+    EXPECT_EQ(model.note().toString(), u"这是添加设备的二维码，请在『设置 → 多设备同步 → 添加设备』里使用"_qs);
+    EXPECT_FALSE(model.confirming());
+
+    model.handleText(FamilyInviteRoute::link(secret, QString()));
+    ASSERT_TRUE(model.confirming());
+    EXPECT_EQ(model.confirmTitle(), u"加入家庭『』？"_qs);
+    model.confirmJoin();
+    EXPECT_FALSE(model.confirming());
+    ASSERT_EVENTUALLY(!model.busy());
+    EXPECT_EQ(fake.engine.calls, QStringList{u"join "_qs + SyncKeys::fromSecret(secret)->circleId.left(8) + u' '});
+    EXPECT_EQ(fake.engine.changes, 1);
+    EXPECT_EQ(fake.claims, 1) << "the claim screen follows";
+    EXPECT_FALSE(model.note().isValid());
+}
+
+// Join failures are told in the note and leave the form usable; a join that ends after the
+// form left opens nothing.
+TEST_F(JoinFamilyModelTest, JoinFailuresAreTold)
+{
+    struct Case
+    {
+        FamilyOutcome outcome;
+        QString note;
+    };
+    const Case cases[] = {
+        {FamilyOutcome::failure(FamilyOutcome::alreadyJoined, u"已经在家庭『熊家』里"_qs), u"已经在家庭『熊家』里。先退出才能加入另一个家庭。"_qs},
+        {FamilyOutcome::failure(FamilyOutcome::otherOwnDevice, u"你的另一台设备在家庭『李家』里"_qs), u"你的另一台设备在家庭『李家』里"_qs},
+        {FamilyOutcome::failure(FamilyOutcome::failed, u"%@ 超时"_qs), u"加入失败：%@ 超时"_qs},
+        {FamilyOutcome::failure(FamilyOutcome::failed, QString()), u"加入失败：请检查网络"_qs},
+    };
+    fake.engine.enabled = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.note.toStdString());
+        fake.engine.joinOutcome = c.outcome;
+        JoinFamilyModel model(fake.services.get());
+        model.appeared();
+        model.handleText(FamilyInviteRoute::link(secret, u"熊家"_qs));
+        model.confirmJoin();
+        ASSERT_EVENTUALLY(!model.busy());
+        EXPECT_EQ(model.note().toString(), c.note);
+        EXPECT_EQ(fake.claims, 0);
+        EXPECT_EQ(fake.engine.changes, 0);
+    }
+    fake.engine.joinOutcome = FamilyOutcome::success();
+    fake.engine.holdJoin = true;
+    JoinFamilyModel left(fake.services.get());
+    left.appeared();
+    left.handleText(FamilyInviteRoute::link(secret, u"熊家"_qs));
+    left.confirmJoin();
+    left.disappeared();
+    fake.engine.holdJoin = false;
+    ASSERT_EVENTUALLY(!left.busy());
+    EXPECT_EQ(fake.engine.changes, 1);
+    EXPECT_EQ(fake.claims, 0);
+}
+
+class JoinFamilyRelayTest : public JoinFamilyModelTest
+{
+protected:
+    void SetUp() override
+    {
+        JoinFamilyModelTest::SetUp();
+        RelayServer::Options options;
+        options.port = 0;
+        options.database = dir.filePath(QStringLiteral("relay.sqlite"));
+        server = std::make_unique<RelayServer>(options);
+        QString error;
+        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+        fake.engine.relay = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->port()));
+        fake.engine.enabled = false;
+    }
+
+    // What the inviting device reads under the code.
+    PairAsk request(const QString &code)
+    {
+        const auto sealed = await(PairCode::fetch(PairCode::channelHex(code), u"req"_qs, fake.engine.relay, &network));
+        EXPECT_TRUE(sealed);
+        return PairCode::openOffer(code, sealed.value_or(QByteArray()));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<RelayServer> server;
+    QNetworkAccessManager network;
+};
+
+// A typed code posts a family request with the check code both sides show; the answer brings
+// the keys and the join. A used code is told; 300 s without an answer give the timeout note.
+TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
+{
+    JoinFamilyModel model(fake.services.get());
+    model.appeared();
+    const QString code = PairCode::make();
+    model.sendCode(PairCode::display(code).toLower());
+    ASSERT_EVENTUALLY(model.entered() == code);
+    const PairAsk asked = request(code);
+    EXPECT_EQ(asked.kind, std::optional<QString>(u"family"_qs));
+    EXPECT_EQ(asked.name, u"书房的电脑"_qs);
+    EXPECT_EQ(model.note().toString(),
+              u"已发送，请在家人的手机上确认。核对码是 "_qs + PairCode::sas(asked.epk) + u"，两边一致才继续。"_qs);
+    EXPECT_EQ(model.enteredLine(), u"正在等 "_qs + PairCode::display(code) + u" 那台手机确认…"_qs);
+    model.sendCode(PairCode::make());
+    EXPECT_EQ(model.entered(), code) << "no second code while one is awaited";
+
+    // 299 s on, a fetch still starts and its answer is joined with an empty name.
+    fake.time.advance(297'000, 297'000);
+    QTest::qWait(50);
+    const QByteArray family(32, '\x33');
+    const auto sent = await(PairCode::answer(asked, u"family"_qs, QByteArrayLiteral("ondrava/family-link"), family,
+                                             fake.engine.relay, &network));
+    ASSERT_TRUE(sent);
+    fake.time.advance(2000);
+    ASSERT_EVENTUALLY(fake.engine.joinedKeys.has_value());
+    EXPECT_EQ(fake.engine.joinedKeys->secret, family);
+    EXPECT_EQ(fake.engine.joinedName, QString());
+    ASSERT_EVENTUALLY(fake.claims == 1);
+
+    // The same code again: the relay has it already.
+    JoinFamilyModel second(fake.services.get());
+    second.appeared();
+    second.sendCode(code);
+    ASSERT_EVENTUALLY(second.note().isValid());
+    EXPECT_EQ(second.note().toString(), u"这个配对码已经被用过了。请让家人在「邀请家人」页上等它换一个新码再试。"_qs);
+    EXPECT_EQ(second.entered(), QString());
+
+    // No answer within 300 s.
+    const QString other = PairCode::make();
+    second.sendCode(other);
+    ASSERT_EVENTUALLY(second.entered() == other);
+    QTest::qWait(50);
+    fake.time.advance(300'000, 300'000);
+    ASSERT_EVENTUALLY(second.entered().isEmpty());
+    EXPECT_EQ(second.note().toString(), u"家人还没有确认。请让他在「邀请家人」页上确认，或重新输入配对码。"_qs);
+    EXPECT_EQ(fake.engine.calls.size(), 1);
+}
+
+// The link field takes invites, pairing links and device links, trimmed; nothing else.
+TEST(FamilyLinkCheckTest, TheLinkFieldAcceptsProgramLinksOnly)
+{
+    LanguageOverride chinese(u"zh"_qs);
+    const QString invite = FamilyInviteRoute::link(secret, u"熊家"_qs);
+    EXPECT_EQ(FamilyLinkCheck::error(u"  \n"_qs + invite + u"\n "_qs), QString());
+    EXPECT_EQ(FamilyLinkCheck::trimmed(u"  \n"_qs + invite + u"\n "_qs), invite);
+    EXPECT_EQ(FamilyLinkCheck::error(u"ondrava://pair?v=1&k="_qs + base64Url(secret)), QString());
+    EXPECT_EQ(FamilyLinkCheck::error(u"ondrava://family?v=2&k="_qs + base64Url(secret)), u"这不是家庭邀请链接"_qs);
+    EXPECT_EQ(FamilyLinkCheck::error(u"熊家"_qs), u"这不是家庭邀请链接"_qs);
+}
