@@ -1,0 +1,194 @@
+// The family key changes: a member removed by another, a member that left by itself, and a
+// race between two re-keys that one device settles by the key its user's other device took.
+#include "FamilyHarness.h"
+
+#include "Eventually.h"
+#include "FamilyRekey.h"
+
+using namespace FamilyHarness;
+
+namespace {
+
+class FamilyRekeyTest : public Fixture
+{
+};
+
+QString markOf(Node &node, FamilySync::Mark kind)
+{
+    return node.family->mark(kind).value_or(QString());
+}
+
+} // namespace
+
+TEST_F(FamilyRekeyTest, RemovingAMemberRotatesTheKeyAndTheRemovedUserKeepsAPrivateCopy)
+{
+    makeDevices();
+    formFamily({{u1.get(), u2.get()}, {v1.get(), v2.get()}});
+    u1->addPerson(7001, QStringLiteral("奶奶"), QStringLiteral("family"));
+    ASSERT_EQ(failureText(u1->familySync()), QString());
+    for (Node *device : {v1.get(), v2.get()}) {
+        ASSERT_EQ(failureText(device->familySync()), QString());
+        ASSERT_TRUE(device->person(QStringLiteral("奶奶")));
+    }
+    const QString oldCircle = *u1->familyCircle();
+
+    // The removal's body, as the re-keyer also runs it when a removal must be redone.
+    ASSERT_EQ(failureText(run(u1->family->rekeyHost()->rotateForRemoval(memberUids[1]))), QString());
+    ASSERT_NE(u1->familyCircle(), oldCircle);
+    EXPECT_FALSE(u1->member(memberUids[1]));
+    EXPECT_FALSE(u1->deviceRow(v1->device()));
+
+    // U's other device follows into the new circle; V's devices are left out of it.
+    ASSERT_EQ(failureText(u2->familySync()), QString());
+    EXPECT_EQ(u2->familyCircle(), u1->familyCircle());
+    for (Node *device : {v1.get(), v2.get()}) {
+        SCOPED_TRACE(device->name().toStdString());
+        EXPECT_EQ(failureText(device->familySync()), QString());
+        EXPECT_FALSE(device->familyEngine->isEnabled());
+        EXPECT_TRUE(device->family->removed());
+        EXPECT_EQ(device->family->removedFrom(), QStringLiteral("王家"));
+        EXPECT_EQ(markOf(*device, FamilySync::Mark::pendingLeave), QStringLiteral("keep"));
+        EXPECT_EQ(markOf(*device, FamilySync::Mark::leftCircle), oldCircle);
+        EXPECT_EQ(markOf(*device, FamilySync::Mark::pendingClear), QString());
+        const auto kept = device->person(QStringLiteral("奶奶"));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->scope(), QStringLiteral("personal"));
+        EXPECT_TRUE(device->store->all<FamilyMember>().isEmpty());
+        EXPECT_TRUE(device->store->all<FamilyDevice>().isEmpty());
+    }
+
+    // The notice stays until the user has seen it.
+    v1->family->acknowledgeRemoval();
+    EXPECT_FALSE(v1->family->removed());
+    EXPECT_EQ(v1->family->removedFrom(), QString());
+    EXPECT_EQ(markOf(*v1, FamilySync::Mark::removed), QString());
+    v1->stop();
+    v1->start();
+    EXPECT_FALSE(v1->family->removed());
+    v2->stop();
+    v2->start();
+    EXPECT_TRUE(v2->family->removed());
+}
+
+TEST_F(FamilyRekeyTest, RemovingThisDeviceIsRefusedWithoutWaitingForTheLock)
+{
+    u1 = node(QStringLiteral("U1"));
+    u1->family->lock().acquire().await_ready();
+    bool refused = false;
+    // Started while the lock is held: a refusal that waited would never come.
+    [](FamilySync *family, QString device, bool *out) -> QCoro::Task<void> {
+        try {
+            co_await family->removeOwnDevice(device);
+        } catch (const FamilyError &e) {
+            *out = e == FamilyError::cannotRemoveSelf();
+        }
+    }(u1->family.get(), u1->device(), &refused);
+    EXPECT_TRUE(refused);
+    u1->family->lock().release();
+}
+
+TEST_F(FamilyRekeyTest, AMemberLeavingAloneTriggersOneDelayedRotation)
+{
+    makeDevices();
+    formFamily({{u1.get(), u2.get()}, {v1.get(), v2.get()}});
+    const QString oldCircle = *u1->familyCircle();
+
+    ASSERT_EQ(failureText(run(v1->family->leave(true))), QString());
+    EXPECT_FALSE(v1->familyEngine->isEnabled());
+    EXPECT_EQ(markOf(*v1, FamilySync::Mark::pendingLeave), QStringLiteral("keep"));
+
+    // U2 has no delay: the rotation is due at once and its next pass runs it. U1 waits its
+    // delay, on its own clock, then syncs by itself.
+    u1->rotateDelay = 0.3;
+    u2->rotateDelay = 0;
+    ASSERT_EQ(failureText(u1->familySync()), QString());
+    const auto due = u1->local().pendingRotateAt();
+    ASSERT_TRUE(due);
+    EXPECT_EQ(*due, u1->clock + 300);
+    EXPECT_EQ(u1->familyCircle(), oldCircle);
+    u1->clock += 1000;
+    ASSERT_EVENTUALLY(u1->familyCircle() != oldCircle, 10000);
+    EXPECT_FALSE(u1->local().pendingRotateAt());
+    // The re-key reaches the circle it leaves at the end of that pass.
+    ASSERT_EVENTUALLY(!u1->family->syncing());
+    EXPECT_FALSE(u1->family->removed());
+
+    // U2 learns from U1's re-key before its own is due: one rotation only.
+    ASSERT_EQ(failureText(u2->familySync()), QString());
+    EXPECT_EQ(u2->familyCircle(), u1->familyCircle());
+    EXPECT_FALSE(u2->local().pendingRotateAt());
+    // V's other device left with it and was not given the new key.
+    ASSERT_EQ(failureText(v2->familySync()), QString());
+    EXPECT_NE(v2->familyCircle(), u1->familyCircle());
+    EXPECT_FALSE(v2->family->removed());
+}
+
+TEST_F(FamilyRekeyTest, ADeviceThatLostAReKeyRaceAdoptsItsOwnDevicesKeyAsProvisional)
+{
+    makeDevices();
+    formFamily({{u1.get()}, {v1.get(), v2.get()}});
+    // U2 joins the family; V1 re-keys before U2's device row reached it, U2 re-keys later.
+    u2->familyEngine->installKeys(*familyKeys);
+    u2->local().set(QStringLiteral("memberUid"), memberUids[0]);
+    u2->family->writeOwnDevice(memberUids[0], true);
+    v1->clock = 1'800'000'100'000;
+    u2->clock = 1'800'000'200'000;
+    const std::optional<QString> nobody;
+    ASSERT_EQ(failureText(run(v1->family->rekeyer()->rotate(nobody))), QString());
+    ASSERT_EQ(failureText(run(u2->family->rekeyer()->rotate(nobody))), QString());
+    const QString winner = *v1->familyCircle();
+    const QString loser = *u2->familyCircle();
+    ASSERT_NE(winner, loser);
+
+    ASSERT_EQ(failureText(u1->familySync()), QString());
+    ASSERT_EQ(u1->familyCircle(), winner);
+    // U2 reads that its circle lost but holds no key to the winner.
+    ASSERT_EQ(failureText(u2->familySync()), QString());
+    ASSERT_EQ(u2->familyCircle(), loser);
+    EXPECT_FALSE(u2->family->removed());
+
+    // An offered key of a circle this device is already on, or of one it left, changes nothing.
+    ASSERT_EQ(failureText(run(u2->family->adoptNewKey(*u2->familyEngine->keys()))), QString());
+    EXPECT_EQ(u2->familyCircle(), loser);
+    EXPECT_FALSE(u2->local().get(QStringLiteral("provisional")));
+
+    ASSERT_EQ(failureText(run(u2->family->adoptNewKey(*u1->familyEngine->keys()))), QString());
+    EXPECT_EQ(u2->familyCircle(), winner);
+    EXPECT_EQ(u2->local().get(QStringLiteral("provisional")), QStringLiteral("1"));
+    EXPECT_TRUE(u2->family->rekeyHost()->isProvisional());
+    EXPECT_FALSE(u2->family->rekeyer()->isSettled());
+    // Announced into the new circle: the others see U2's device row there.
+    ASSERT_EQ(failureText(u2->familySync()), QString());
+    ASSERT_EQ(failureText(u1->familySync()), QString());
+    EXPECT_TRUE(u1->deviceRow(u2->device()));
+}
+
+TEST_F(FamilyRekeyTest, AnUnlostCircleDoesNotTakeAnOfferedKey)
+{
+    makeDevices();
+    formFamily({{u1.get(), u2.get()}});
+    const auto stranger = SyncKeys::fromSecret(randomBytes(32));
+    ASSERT_EQ(failureText(run(u2->family->adoptNewKey(*stranger))), QString());
+    EXPECT_EQ(u2->familyCircle(), familyKeys->circleId);
+    EXPECT_FALSE(u2->local().get(QStringLiteral("provisional")));
+    // While its own key is provisional, a device follows any later offer.
+    u2->local().set(QStringLiteral("provisional"), QStringLiteral("1"));
+    ASSERT_EQ(failureText(run(u2->family->adoptNewKey(*stranger))), QString());
+    EXPECT_EQ(u2->familyCircle(), stranger->circleId);
+    EXPECT_EQ(u2->local().get(QStringLiteral("provisional")), QStringLiteral("1"));
+}
+
+TEST_F(FamilyRekeyTest, ProvisionalIsExactlyOne)
+{
+    u1 = node(QStringLiteral("U1"));
+    FamilyRekeyHost &host = *u1->family->rekeyHost();
+    for (const auto &[value, provisional] : {std::pair{QStringLiteral("1"), true}, std::pair{QStringLiteral("true"), false},
+                                             std::pair{QStringLiteral("0"), false}, std::pair{QString(), false}}) {
+        u1->local().set(QStringLiteral("provisional"), value);
+        EXPECT_EQ(host.isProvisional(), provisional) << value.toStdString();
+    }
+    u1->local().set(QStringLiteral("pendingRotateAt"), QStringLiteral("5"));
+    host.rekeyDidFinish();
+    EXPECT_FALSE(u1->local().get(QStringLiteral("provisional")));
+    EXPECT_FALSE(u1->local().get(QStringLiteral("pendingRotateAt")));
+}
