@@ -18,6 +18,9 @@
 #include "ExploreScreenModel.h"
 #include "GoalsScreenModel.h"
 #include "InboxScreenModel.h"
+#include "FamilyLocal.h"
+#include "FamilyMerges.h"
+#include "FamilySync.h"
 #include "MeScreenModel.h"
 #include "OpenAIClient.h"
 #include "SyncEngine.h"
@@ -267,20 +270,26 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     m_explore = new ExploreScreenModel(&store, m_navigator, this);
     InboxEnvironment inbox;
     inbox.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    FamilySync *familySync = &container.family();
+    AppContainer *app = &container;
+    inbox.familyChanged = [app] { app->familyChanged(); };
+    inbox.answerMerge = [familySync, app](const MergePair &pair) {
+        answerMerge(familySync->merges(), pair, true, [app] { app->familyChanged(); },
+                    [](const QString &text) { Toaster::shared()->show(text); });
+    };
+    inbox.decline = [familySync](const MergePair &pair) { familySync->merges().decline(pair.privateUid, pair.familyUid); };
     m_inbox = new InboxScreenModel(&store, m_navigator, std::move(inbox), this);
     // The record screens' models, made per page by the window's route builders.
     RecordEnvironment records;
     records.store = &store;
     records.settings = &settings;
     records.navigator = m_navigator;
-    AppContainer *app = &container;
     records.recordsChanged = [app] { app->recordsChanged(); };
     records.toast = [](const QString &text) { Toaster::shared()->show(text); };
     records.selfPersonId = selfPerson;
     records.selfBinding = selfBindHooks(container);
-    FamilyBindingHost *family = &container.familyBinding();
-    records.familyLocal = [family](const QString &key) { return family->local(key); };
-    records.setFamilyLocal = [family](const QString &key, const QString &value) { family->setLocal(key, value); };
+    records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
+    records.familyChanged = [app] { app->familyChanged(); };
     records.scanPicks = [] { return AppSettings::scanCandidates(); };
     QNetworkAccessManager *session = &container.session();
     records.scanClient = [session](const ScanRoute::Pick &pick) -> std::shared_ptr<LLMClient> {

@@ -14,14 +14,11 @@
 #include "RecordNumbers.h"
 #include "Uid.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QVariantMap>
 
 #include <QCoroTask>
 
 #include <cmath>
-#include <set>
 
 namespace {
 
@@ -342,8 +339,8 @@ std::optional<QString> PersonScreenModel::save(bool bindSelf)
         return std::nullopt;
     }
     if (created && m_family) {
-        if (m_env.familyLocal && m_env.setFamilyLocal)
-            markPeopleSeen(m_env.familyLocal, m_env.setFamilyLocal, {person->uid()});
+        if (m_env.markPeopleSeen)
+            m_env.markPeopleSeen({person->uid()});
         if (m_env.familyChanged)
             m_env.familyChanged();
     } else {
@@ -456,25 +453,4 @@ void PersonScreenModel::close()
     emit closeRequested();
     if (m_env.navigator)
         m_env.navigator->back();
-}
-
-void markPeopleSeen(const std::function<std::optional<QString>(const QString &)> &get,
-                    const std::function<void(const QString &, const QString &)> &set, const QStringList &uids)
-{
-    std::set<QString> seen;
-    if (const auto stored = get(QStringLiteral("seenPeople"))) {
-        const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
-        bool texts = document.isArray();
-        for (const QJsonValue &value : document.array())
-            texts = texts && value.isString();
-        if (texts)
-            for (const QJsonValue &value : document.array())
-                seen.insert(value.toString());
-    }
-    for (const QString &uid : uids)
-        seen.insert(uid);
-    QJsonArray array;
-    for (const QString &uid : seen)
-        array.append(uid);
-    set(QStringLiteral("seenPeople"), QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
 }

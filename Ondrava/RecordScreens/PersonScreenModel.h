@@ -140,7 +140,3 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-// Adds people to the family's list of people its same-person check has seen ("seenPeople"):
-// a JSON array of uids, sorted, without duplicates; an unreadable list counts as empty.
-void markPeopleSeen(const std::function<std::optional<QString>(const QString &)> &get,
-                    const std::function<void(const QString &, const QString &)> &set, const QStringList &uids);

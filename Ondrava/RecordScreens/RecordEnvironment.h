@@ -67,10 +67,9 @@ struct RecordEnvironment
     std::function<std::optional<QString>(const Day &)> repaymentsLine;
     // Binding a person as the user; see SelfBindHooks.
     SelfBindHooks selfBinding;
-    // The family's local values ("family." + key) and the family engine's reload; a device in no
-    // family keeps them all the same.
-    std::function<std::optional<QString>(const QString &)> familyLocal;
-    std::function<void(const QString &, const QString &)> setFamilyLocal;
+    // Adds people to the family's list of people its same-person check has already seen
+    // ("seenPeople"), and the family engine's reload; a device in no family keeps the list too.
+    std::function<void(const QStringList &)> markPeopleSeen;
     std::function<void()> familyChanged;
     // The warning the delete dialog of a family person shows, given the person's name.
     std::function<QString(const QString &)> familyDeleteWarning;

@@ -325,32 +325,23 @@ TEST_F(PersonTest, OldDeviceStopsAClaimBeforeSaving)
 
 TEST_F(PersonTest, FamilyPersonIsMarkedSeen)
 {
-    QHash<QString, QString> local{{QStringLiteral("seenPeople"), QStringLiteral("[\"zz\",\"aa\",\"zz\"]")}};
+    QList<QStringList> seen;
     RecordEnvironment env = bindingEnvironment();
-    env.familyLocal = [&local](const QString &key) -> std::optional<QString> {
-        if (!local.contains(key))
-            return std::nullopt;
-        return local.value(key);
-    };
-    env.setFamilyLocal = [&local](const QString &key, const QString &value) { local.insert(key, value); };
+    env.markPeopleSeen = [&seen](const QStringList &uids) { seen << uids; };
     PersonScreenModel model(env, 0, true);
     model.setName(QStringLiteral("表姐"));
     const auto uid = model.save(false);
     ASSERT_TRUE(uid);
     EXPECT_EQ(store->all<Person>().first()->scope(), QStringLiteral("family"));
-    QStringList expected{QStringLiteral("aa"), *uid, QStringLiteral("zz")};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(local.value(QStringLiteral("seenPeople")),
-              QStringLiteral("[\"") + expected.join(QStringLiteral("\",\"")) + QStringLiteral("\"]"));
+    EXPECT_EQ(seen, QList<QStringList>{{*uid}});
     EXPECT_EQ(familyChanges, 1);
     EXPECT_EQ(schedulerPasses, 0);
 
-    // Unreadable lists count as empty and are replaced.
-    for (const QString &damaged : {QStringLiteral("{"), QStringLiteral("[1,2]"), QStringLiteral("{\"a\":1}")}) {
-        local.insert(QStringLiteral("seenPeople"), damaged);
-        markPeopleSeen(env.familyLocal, env.setFamilyLocal, {QStringLiteral("b/c"), QStringLiteral("a")});
-        EXPECT_EQ(local.value(QStringLiteral("seenPeople")), QStringLiteral("[\"a\",\"b/c\"]"));
-    }
+    // A private person is not the family's to see.
+    PersonScreenModel priv(env, 0, false);
+    priv.setName(QStringLiteral("同事"));
+    ASSERT_TRUE(priv.save(false));
+    EXPECT_EQ(seen.size(), 1);
 }
 
 TEST_F(PersonTest, ScreensLoadWithoutWarnings)
