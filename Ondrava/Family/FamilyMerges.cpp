@@ -373,3 +373,5 @@ void answerMerge(FamilyMerges &merges, const MergePair &pair, bool merge, const 
         familyChanged();
     say(localizedText(merge ? QStringLiteral("已合并") : QStringLiteral("好的，不再问")));
 }
+
+#include "moc_FamilyMerges.cpp"

@@ -12,9 +12,9 @@
 #include <stdexcept>
 
 // A failure of the fake engine; `keyUpdating` stands for the rotation under way.
-struct FakeFamilyError : std::runtime_error
+struct FakeHomeError : std::runtime_error
 {
-    explicit FakeFamilyError(const std::string &text, bool keyUpdating = false)
+    explicit FakeHomeError(const std::string &text, bool keyUpdating = false)
         : std::runtime_error(text), keyUpdating(keyUpdating)
     {
     }
@@ -23,7 +23,7 @@ struct FakeFamilyError : std::runtime_error
 
 // The family engine as the screens see it: every field settable, every call recorded, and the
 // long operations serialised by a real lock the test can hold like a sync pass does.
-class FakeFamilyEngine : public FamilyScreenEngine
+class FakeHomeEngine : public FamilyScreenEngine
 {
     Q_OBJECT
 
@@ -41,7 +41,7 @@ public:
     QHash<QString, QString> locals;
     // Person uid → member uid of members bound to a person.
     QHash<QString, QString> claimed;
-    QList<FamilyMergeQuestion> pairs;
+    QList<MergePair> pairs;
 
     AsyncLock lock;
     QStringList calls;
@@ -113,7 +113,7 @@ public:
         }
         return rows;
     }
-    QList<FamilyMergeQuestion> pendingPairs(const QList<std::shared_ptr<Person>> &,
+    QList<MergePair> pendingPairs(const QList<std::shared_ptr<Person>> &,
                                             const QHash<QString, QString> &) const override
     {
         return pairs;
@@ -174,7 +174,7 @@ public:
         shared << ids;
         calls << QStringLiteral("share");
     }
-    void answerMerge(const FamilyMergeQuestion &pair, bool merge,
+    void answerMerge(const MergePair &pair, bool merge,
                      const std::function<void(const QString &)> &toast) override
     {
         calls << QStringLiteral("answer %1 %2 %3").arg(pair.privateUid, pair.familyUid).arg(merge);
@@ -199,7 +199,7 @@ public:
     {
         try {
             std::rethrow_exception(failure);
-        } catch (const FakeFamilyError &e) {
+        } catch (const FakeHomeError &e) {
             return e.keyUpdating;
         } catch (...) {
         }
@@ -214,10 +214,10 @@ public:
 };
 
 // The services over the fake engine and a store, with navigation and toasts recorded.
-struct FamilyFixture
+struct HomeFixture
 {
     std::unique_ptr<DataStore> store = DataStore::inMemory();
-    FakeFamilyEngine engine;
+    FakeHomeEngine engine;
     QStringList routes;
     QStringList toasts;
     FamilyHomeScreens services{FamilyHomeScreens::Config{
@@ -259,7 +259,7 @@ struct FamilyFixture
     }
 };
 
-inline SyncPeer peerAt(const QString &id, const QString &platform, const QString &app, const QString &name = {})
+inline SyncPeer homePeer(const QString &id, const QString &platform, const QString &app, const QString &name = {})
 {
     SyncPeer peer;
     peer.id = id;

@@ -44,7 +44,7 @@ class FamilyHomeModelsTest : public OndravaTest
 {
 protected:
     LanguageOverride chinese{QStringLiteral("zh")};
-    FamilyFixture f;
+    HomeFixture f;
 };
 
 TEST_F(FamilyHomeModelsTest, JoinedFamilyShowsMembersPeopleAndQuestions)
@@ -172,12 +172,12 @@ TEST_F(FamilyHomeModelsTest, RemovingAMember)
 
     struct Case
     {
-        FakeFamilyError error;
+        FakeHomeError error;
         QString toast;
     };
     const Case cases[] = {
-        {FakeFamilyError("家庭密钥正在更新，请稍后再试", true), QStringLiteral("家庭密钥正在更新，请稍后再试")},
-        {FakeFamilyError("不能移出自己，请用退出家庭"), QStringLiteral("移出失败：不能移出自己，请用退出家庭")},
+        {FakeHomeError("家庭密钥正在更新，请稍后再试", true), QStringLiteral("家庭密钥正在更新，请稍后再试")},
+        {FakeHomeError("不能移出自己，请用退出家庭"), QStringLiteral("移出失败：不能移出自己，请用退出家庭")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.toast.toStdString());
@@ -215,7 +215,7 @@ TEST_F(FamilyHomeModelsTest, LeavingPopsOnlyAShownScreen)
     // Any failure reads the same; the screen stays.
     f.toasts.clear();
     f.engine.calls.clear();
-    f.engine.leaveFailure = std::make_exception_ptr(FakeFamilyError("relay down"));
+    f.engine.leaveFailure = std::make_exception_ptr(FakeHomeError("relay down"));
     model.setShown(true);
     model.leave(true);
     ASSERT_EVENTUALLY(!model.busy());
@@ -251,10 +251,10 @@ TEST_F(FamilyHomeModelsTest, CreatingAFamily)
     EXPECT_FALSE(model.canCreate());
     model.setName(QStringLiteral(" 熊家 "));
     EXPECT_TRUE(model.canCreate());
-    f.engine.setPeers({peerAt(QStringLiteral("p1"), QStringLiteral("ios"), QStringLiteral("1.0.9"))});
+    f.engine.setPeers({homePeer(QStringLiteral("p1"), QStringLiteral("ios"), QStringLiteral("1.0.9"))});
     EXPECT_FALSE(model.canCreate());
     EXPECT_EQ(model.oldDevices().size(), 1);
-    f.engine.setPeers({peerAt(QStringLiteral("p1"), QStringLiteral("ios"), QStringLiteral("1.1.0"))});
+    f.engine.setPeers({homePeer(QStringLiteral("p1"), QStringLiteral("ios"), QStringLiteral("1.1.0"))});
     EXPECT_TRUE(model.canCreate());
 
     model.toggle(1);
@@ -296,7 +296,7 @@ TEST_F(FamilyHomeModelsTest, AFailedCreateKeepsTheInput)
     };
     for (const Case &c : {Case{"已经在家庭『熊家』里", QStringLiteral("已经在家庭『熊家』里")}, Case{"", QStringLiteral("创建失败")}}) {
         f.toasts.clear();
-        f.engine.createFailure = std::make_exception_ptr(FakeFamilyError(c.error));
+        f.engine.createFailure = std::make_exception_ptr(FakeHomeError(c.error));
         model.create();
         ASSERT_EVENTUALLY(!model.busy());
         EXPECT_EQ(f.toasts, QStringList{c.toast});
@@ -360,7 +360,7 @@ TEST_F(FamilyHomeModelsTest, AddSheetPicksPrivatePeople)
     EXPECT_EQ(model.confirmText(), "放进家庭（3）");
     model.toggle(3);
     EXPECT_EQ(model.confirmText(), "放进家庭（2）");
-    f.engine.setPeers({peerAt(QStringLiteral("p1"), QStringLiteral("macos"), QStringLiteral("1.4.9"), QStringLiteral("旧电脑"))});
+    f.engine.setPeers({homePeer(QStringLiteral("p1"), QStringLiteral("macos"), QStringLiteral("1.4.9"), QStringLiteral("旧电脑"))});
     EXPECT_FALSE(model.canConfirm());
     EXPECT_EQ(at(model.oldDevices(), 0).value("warning"), "你的『旧电脑』版本较旧，放进家庭前请先升级它。");
     model.confirm();
@@ -454,7 +454,7 @@ TEST_F(FamilyHomeModelsTest, MovingAPersonOutAndIn)
     f.routes.clear();
     f.toasts.clear();
     f.engine.calls.clear();
-    f.engine.moveFailure = std::make_exception_ptr(FakeFamilyError("这是小V本人的档案，只有他自己能移回或删除。"));
+    f.engine.moveFailure = std::make_exception_ptr(FakeHomeError("这是小V本人的档案，只有他自己能移回或删除。"));
     out.moveOut();
     EXPECT_EQ(f.toasts, QStringList{"没有成功：这是小V本人的档案，只有他自己能移回或删除。"});
     EXPECT_EQ(f.engine.calls, QStringList{"moveOut 2"});
@@ -469,12 +469,12 @@ TEST_F(FamilyHomeModelsTest, MovingAPersonOutAndIn)
     f.addDocument(7, 5);
     ASSERT_TRUE(f.store->save());
     EXPECT_EQ(in.moveInTitle(), "把老王和他的 1 份证件放进家庭『』？");
-    f.engine.setPeers({peerAt(QStringLiteral("p1"), QStringLiteral("ios"), QStringLiteral(""))});
+    f.engine.setPeers({homePeer(QStringLiteral("p1"), QStringLiteral("ios"), QStringLiteral(""))});
     EXPECT_FALSE(in.canMoveIn());
     in.moveIn();
     EXPECT_TRUE(f.engine.shared.isEmpty());
     // The device is upgraded while the sheet is open.
-    f.engine.setPeers({peerAt(QStringLiteral("p1"), QStringLiteral("ios"), QStringLiteral("1.2"))});
+    f.engine.setPeers({homePeer(QStringLiteral("p1"), QStringLiteral("ios"), QStringLiteral("1.2"))});
     EXPECT_TRUE(in.canMoveIn());
     in.moveIn();
     EXPECT_EQ(f.engine.shared, (QList<QList<qint64>>{{5}}));

@@ -35,7 +35,7 @@ class FamilyHomeViewsTest : public OndravaTest
 {
 protected:
     LanguageOverride chinese{QStringLiteral("zh")};
-    FamilyFixture f;
+    HomeFixture f;
 
     void fillFamily()
     {
@@ -51,7 +51,7 @@ protected:
         f.engine.deviceList = {f.device(QStringLiteral("m-mom"), QStringLiteral("aa11"))};
         f.engine.pairs = {{QStringLiteral("u2"), QStringLiteral("u1")}};
         f.engine.error = QStringLiteral("网络错误");
-        f.engine.peerList = {peerAt(QStringLiteral("p1"), QStringLiteral("ios"), QStringLiteral("1.0"), QStringLiteral("旧手机"))};
+        f.engine.peerList = {homePeer(QStringLiteral("p1"), QStringLiteral("ios"), QStringLiteral("1.0"), QStringLiteral("旧手机"))};
     }
 };
 

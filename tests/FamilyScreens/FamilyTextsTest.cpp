@@ -19,7 +19,7 @@ TEST(FamilyTextsTest, SummaryNamesTheFamilyOnlyWhileInOne)
         {true, QStringLiteral("熊家"), 2, QStringLiteral("熊家 · 2 位成员")},
         {true, QString(), 3, QStringLiteral("家庭 · 3 位成员")},
         // Inserted text is not read again.
-        {true, QStringLiteral("%2 和 %1"), 12, QStringLiteral("%2 和 %1 · 12 位成员")},
+        {true, QStringLiteral("%@ 和 %1"), 12, QStringLiteral("%@ 和 %1 · 12 位成员")},
         {false, QStringLiteral("熊家"), 3, QStringLiteral("和家人共用档案")},
     };
     for (const Case &c : cases) {

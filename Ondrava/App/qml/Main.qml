@@ -149,6 +149,31 @@ ApplicationWindow {
                 onObjectAdded: (index, object) => goMenu.insertAction(2 + index, object)
                 onObjectRemoved: (index, object) => goMenu.removeAction(object)
             }
+            // The global hotkeys' features by group, each group after a divider; rebuilt when
+            // a combination changes.
+            Instantiator {
+                model: main.commands.hotkeyItems
+                delegate: MenuItem {
+                    required property var modelData
+                    property var separator: null
+                    objectName: "command-hotkey-" + modelData.id
+                    text: modelData.title
+                    onTriggered: main.commands.runHotkey(modelData.id)
+                }
+                onObjectAdded: (index, object) => {
+                    if (object.modelData.groupStart) {
+                        object.separator = goSeparator.createObject(goMenu.contentItem)
+                        goMenu.addItem(object.separator)
+                    }
+                    goMenu.addItem(object)
+                }
+                onObjectRemoved: (index, object) => {
+                    if (object.separator)
+                        goMenu.removeItem(object.separator)
+                    goMenu.removeItem(object)
+                }
+            }
+            Component { id: goSeparator; MenuSeparator {} }
         }
         Menu {
             title: qsTr("帮助")

@@ -66,7 +66,7 @@ void FamilyAddModel::refreshOldDevices()
 
 QString FamilyAddModel::confirmText() const
 {
-    return text("放进家庭（%1）").arg(m_picked.size());
+    return FamilyTexts::fill("放进家庭（%lld）", {QString::number(m_picked.size())});
 }
 
 void FamilyAddModel::pick()
@@ -110,6 +110,6 @@ void FamilyAddModel::confirm()
     m_engine->shareExisting(people);
     m_engine->familyChanged();
     if (m_services && m_services->config().toast)
-        m_services->config().toast(text("已放进家庭『%1』").arg(familyName));
+        m_services->config().toast(FamilyTexts::fill("已放进家庭『%@』", {familyName}));
     emit dismissRequested();
 }

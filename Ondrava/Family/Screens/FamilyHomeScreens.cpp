@@ -55,7 +55,7 @@ QString FamilyHomeScreens::removedFrom() const
 
 QString FamilyHomeScreens::removedNotice(const QString &name)
 {
-    return FamilyTexts::text("你已被移出家庭『%1』。家里的档案已作为副本保留在你的档案里。").arg(name);
+    return FamilyTexts::fill("你已被移出家庭『%@』。家里的档案已作为副本保留在你的档案里。", {name});
 }
 
 void FamilyHomeScreens::acknowledgeRemoval()

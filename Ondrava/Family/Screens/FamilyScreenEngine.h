@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FamilyRecords.h"
+#include "MergePair.h"
 #include "Person.h"
 #include "SyncDevice.h"
 
@@ -27,14 +28,6 @@ struct FamilyScreenRow
     QString realName;
     QString relation;
     QString gender;
-};
-
-// A private person and a family person that may be one and the same.
-struct FamilyMergeQuestion
-{
-    QString privateUid;
-    QString familyUid;
-    friend bool operator==(const FamilyMergeQuestion &, const FamilyMergeQuestion &) = default;
 };
 
 // What the family screens read and ask of the family engine, the personal circle and the
@@ -72,7 +65,7 @@ public:
     virtual QList<FamilyScreenRow> rows(const QList<std::shared_ptr<Person>> &people,
                                         const std::optional<QString> &selfPersonUid,
                                         const QHash<QString, QString> &profile) const = 0;
-    virtual QList<FamilyMergeQuestion> pendingPairs(const QList<std::shared_ptr<Person>> &people,
+    virtual QList<MergePair> pendingPairs(const QList<std::shared_ptr<Person>> &people,
                                                     const QHash<QString, QString> &profile) const = 0;
 
     // Takes the family lock itself: callers never hold it around this.
@@ -84,7 +77,7 @@ public:
     virtual void shareExisting(const QList<std::shared_ptr<Person>> &people) = 0;
     // Merges or declines, reloads the family and tells how it went; a failed merge is told
     // and changes nothing else.
-    virtual void answerMerge(const FamilyMergeQuestion &pair, bool merge,
+    virtual void answerMerge(const MergePair &pair, bool merge,
                              const std::function<void(const QString &)> &toast) = 0;
     virtual void reload() = 0;
     // Reloads at once and starts the family sync without waiting.

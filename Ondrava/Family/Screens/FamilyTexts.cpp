@@ -2,6 +2,7 @@
 
 #include "AppLanguage.h"
 #include "IconSystem.h"
+#include "PlaceholderText.h"
 
 #include <QTextBoundaryFinder>
 
@@ -12,12 +13,17 @@ QString text(const char *key)
     return localizedText(QString::fromUtf8(key));
 }
 
+QString fill(const char *key, const QStringList &values)
+{
+    return fillPlaceholders(text(key), values);
+}
+
 QString summary(bool inFamily, const QString &name, qsizetype members)
 {
     if (!inFamily)
         return text("和家人共用档案");
-    // One pass over the format: a name holding "%2" stays as typed.
-    return text("%1 · %2 位成员").arg(title(name), QString::number(members));
+    // One pass over the format: a name holding "%@" stays as typed.
+    return fill("%@ · %lld 位成员", {title(name), QString::number(members)});
 }
 
 QString defaultName(const QString &realName, const QString &language)
@@ -33,7 +39,7 @@ QString defaultName(const QString &realName, const QString &language)
         const qsizetype end = finder.toNextBoundary();
         surname = trimmed.left(end > 0 ? end : 1);
     }
-    return text("%1家").arg(surname);
+    return fill("%@家", {surname});
 }
 
 QString clampName(const QString &name)
@@ -70,5 +76,5 @@ QVariantMap selfTile()
 
 QString familyDeleteWarning(const QString &personName)
 {
-    return FamilyTexts::text("删除后，家里每个人的设备上都会删除%1和他的证件。").arg(personName);
+    return FamilyTexts::fill("删除后，家里每个人的设备上都会删除%@和他的证件。", {personName});
 }

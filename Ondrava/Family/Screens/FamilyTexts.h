@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 struct IconSpec;
@@ -12,6 +13,8 @@ inline constexpr int maxNameLength = 20;
 
 // `key` in the interface language.
 QString text(const char *key);
+// `key` in the interface language with its "%@" and "%lld" filled once each, in order.
+QString fill(const char *key, const QStringList &values);
 // "熊家 · 3 位成员" in a family, "和家人共用档案" otherwise.
 QString summary(bool inFamily, const QString &name, qsizetype members);
 // "熊家" from the real name "熊小明"; "Smith家" from "John Smith" in English; "我的家" without one.

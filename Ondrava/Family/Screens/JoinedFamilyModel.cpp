@@ -22,7 +22,7 @@ QString rowSubtitle(const FamilyScreenRow &row, std::optional<qsizetype> docCoun
     if (!relation.isEmpty())
         parts << relation;
     if (docCount)
-        parts << text("%1 份证件").arg(*docCount);
+        parts << FamilyTexts::fill("%lld 份证件", {QString::number(*docCount)});
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -86,7 +86,7 @@ void JoinedFamilyModel::rebuild()
             {QStringLiteral("uid"), member->uid()},
             {QStringLiteral("name"), member->name()},
             {QStringLiteral("title"), display.isEmpty() ? selfLabel(member->name(), language) : display},
-            {QStringLiteral("subtitle"), text("%1 台设备").arg(devices)},
+            {QStringLiteral("subtitle"), FamilyTexts::fill("%lld 台设备", {QString::number(devices)})},
             {QStringLiteral("tile"), isSelf ? FamilyTexts::selfTile()
                                             : FamilyTexts::tile(IconSpec::forPerson(person ? person->relation() : QString(),
                                                                                     person ? person->gender() : QString(), false))},
@@ -123,7 +123,7 @@ void JoinedFamilyModel::rebuild()
                                row.memberUid};
     }
 
-    for (const FamilyMergeQuestion &pair : m_engine->pendingPairs(people, profile)) {
+    for (const MergePair &pair : m_engine->pendingPairs(people, profile)) {
         const auto priv = byUid.value(pair.privateUid);
         const auto fam = byUid.value(pair.familyUid);
         if (!priv || !fam)
@@ -132,9 +132,7 @@ void JoinedFamilyModel::rebuild()
         m_pairs << QVariantMap{
             {QStringLiteral("privateUid"), pair.privateUid},
             {QStringLiteral("familyUid"), pair.familyUid},
-            {QStringLiteral("question"), text("你的『%1』和家庭里的『%2』是同一个人吗？")
-                                             .arg(personLabel(priv->name(), priv->realName(), language),
-                                                  personLabel(fam->name(), fam->realName(), language))},
+            {QStringLiteral("question"), MergePair::question(*priv, *fam, language)},
         };
     }
     emit changed();
@@ -147,13 +145,13 @@ QString JoinedFamilyModel::title() const
 
 QString JoinedFamilyModel::leaveTitle() const
 {
-    return text("退出家庭『%1』？").arg(m_engine ? m_engine->name() : QString());
+    return FamilyTexts::fill("退出家庭『%@』？", {m_engine ? m_engine->name() : QString()});
 }
 
 QString JoinedFamilyModel::lastErrorText() const
 {
     const QString error = m_engine ? m_engine->lastError() : QString();
-    return error.isEmpty() ? QString() : text("上次同步没有成功：%1").arg(error);
+    return error.isEmpty() ? QString() : FamilyTexts::fill("上次同步没有成功：%@", {error});
 }
 
 bool JoinedFamilyModel::needsClaim() const
@@ -163,7 +161,7 @@ bool JoinedFamilyModel::needsClaim() const
 
 QString JoinedFamilyModel::removeTitle() const
 {
-    return m_removing ? text("移出%1？").arg(selfLabel(m_removing->name, currentLanguage())) : QString();
+    return m_removing ? FamilyTexts::fill("移出%@？", {selfLabel(m_removing->name, currentLanguage())}) : QString();
 }
 
 void JoinedFamilyModel::setShown(bool shown)
@@ -273,11 +271,11 @@ QCoro::Task<void> JoinedFamilyModel::runRemove(QPointer<JoinedFamilyModel> self,
     QString message;
     if (!failure) {
         engine->familyChanged();
-        message = text("已移出%1").arg(member.name);
+        message = FamilyTexts::fill("已移出%@", {member.name});
     } else if (engine->isKeyUpdating(failure)) {
         message = engine->errorText(failure);
     } else {
-        message = text("移出失败：%1").arg(engine->errorText(failure));
+        message = FamilyTexts::fill("移出失败：%@", {engine->errorText(failure)});
     }
     if (toast)
         toast(message);
@@ -324,7 +322,7 @@ void JoinedFamilyModel::answer(int pairIndex, bool merge)
 {
     if (!m_engine || pairIndex < 0 || pairIndex >= m_pairKeys.size())
         return;
-    const FamilyMergeQuestion pair = m_pairKeys[pairIndex];
+    const MergePair pair = m_pairKeys[pairIndex];
     const auto toast = m_services ? m_services->config().toast : nullptr;
     m_engine->answerMerge(pair, merge, toast ? toast : [](const QString &) {});
 }

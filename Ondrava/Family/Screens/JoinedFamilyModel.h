@@ -95,7 +95,7 @@ private:
     QVariantList m_rows;
     QList<RowTarget> m_targets;
     QVariantList m_pairs;
-    QList<FamilyMergeQuestion> m_pairKeys;
+    QList<MergePair> m_pairKeys;
     std::optional<Removing> m_removing;
     bool m_busy = false;
     bool m_shown = false;

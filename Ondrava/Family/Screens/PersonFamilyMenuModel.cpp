@@ -53,18 +53,18 @@ QString PersonFamilyMenuModel::itemText() const
 
 QString PersonFamilyMenuModel::moveOutTitle() const
 {
-    return text("把%1移回私人？").arg(m_name);
+    return FamilyTexts::fill("把%@移回私人？", {m_name});
 }
 
 QString PersonFamilyMenuModel::moveOutMessage() const
 {
-    return text("%1会从家庭里移除，家里其他人将看不到他。已经同步到他们设备上的内容无法收回。").arg(m_name);
+    return FamilyTexts::fill("%@会从家庭里移除，家里其他人将看不到他。已经同步到他们设备上的内容无法收回。", {m_name});
 }
 
 QString PersonFamilyMenuModel::moveInTitle() const
 {
-    return text("把%1和他的 %2 份证件放进家庭『%3』？")
-        .arg(m_name, QString::number(m_docCount), m_engine ? m_engine->name() : QString());
+    return FamilyTexts::fill("把%@和他的 %lld 份证件放进家庭『%@』？",
+                             {m_name, QString::number(m_docCount), m_engine ? m_engine->name() : QString()});
 }
 
 void PersonFamilyMenuModel::moveOut()
@@ -107,6 +107,6 @@ void PersonFamilyMenuModel::moveIn()
     m_engine->shareExisting({person});
     m_engine->familyChanged();
     if (toast)
-        toast(text("已放进家庭『%1』").arg(familyName));
+        toast(FamilyTexts::fill("已放进家庭『%@』", {familyName}));
     emit moveInDone();
 }

@@ -258,4 +258,401 @@
         <translation>Open link</translation>
     </message>
 </context>
+<context>
+    <name>Ondrava</name>
+    <message>
+        <source>%@ · %lld 位成员</source>
+        <translation>%@ · %lld members</translation>
+    </message>
+    <message>
+        <source>%@会从家庭里移除，家里其他人将看不到他。已经同步到他们设备上的内容无法收回。</source>
+        <translation>%@ will be taken out of the family and others in it will no longer see them. What already reached their devices cannot be taken back.</translation>
+    </message>
+    <message>
+        <source>%@家</source>
+        <translation>The %@ Family</translation>
+    </message>
+    <message>
+        <source>%lld 台设备</source>
+        <translation>%lld devices</translation>
+    </message>
+    <message>
+        <source>%lld 份证件</source>
+        <translation>%lld documents</translation>
+    </message>
+    <message>
+        <source>你已被移出家庭『%@』。家里的档案已作为副本保留在你的档案里。</source>
+        <translation>You were removed from the family “%@”. Its records stay with you as a copy.</translation>
+    </message>
+    <message>
+        <source>创建失败</source>
+        <translation>Could not create the family</translation>
+    </message>
+    <message>
+        <source>删除后，家里每个人的设备上都会删除%@和他的证件。</source>
+        <translation>%@ and their documents will be deleted on every family member&apos;s device.</translation>
+    </message>
+    <message>
+        <source>加入于 </source>
+        <translation>Joined </translation>
+    </message>
+    <message>
+        <source>和家人共用档案</source>
+        <translation>Share records with your family</translation>
+    </message>
+    <message>
+        <source>家庭</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>已放进家庭『%@』</source>
+        <translation>Added to the family “%@”</translation>
+    </message>
+    <message>
+        <source>已移回私人</source>
+        <translation>Moved back to private</translation>
+    </message>
+    <message>
+        <source>我</source>
+        <translation>Me</translation>
+    </message>
+    <message>
+        <source>我的家</source>
+        <translation>My Family</translation>
+    </message>
+    <message>
+        <source>把%@和他的 %lld 份证件放进家庭『%@』？</source>
+        <translation>Put %@ and their %lld documents into the family “%@”?</translation>
+    </message>
+    <message>
+        <source>把%@移回私人？</source>
+        <translation>Move %@ back to private?</translation>
+    </message>
+    <message>
+        <source>放进家庭</source>
+        <translation>Add to Family</translation>
+    </message>
+    <message>
+        <source>放进家庭（%lld）</source>
+        <translation>Add to Family (%lld)</translation>
+    </message>
+    <message>
+        <source>没有成功：</source>
+        <translation>That didn&apos;t work: </translation>
+    </message>
+    <message>
+        <source>移回私人</source>
+        <translation>Move Back to Private</translation>
+    </message>
+    <message>
+        <source>成员 · 还没有档案</source>
+        <translation>Member · no record yet</translation>
+    </message>
+    <message>
+        <source>上次同步没有成功：%@</source>
+        <translation>The last sync did not work: %@</translation>
+    </message>
+    <message>
+        <source>退出家庭『%@』？</source>
+        <translation>Leave the family “%@”?</translation>
+    </message>
+    <message>
+        <source>移出%@？</source>
+        <translation>Remove %@?</translation>
+    </message>
+    <message>
+        <source>已移出%@</source>
+        <translation>Removed %@</translation>
+    </message>
+    <message>
+        <source>移出失败：%@</source>
+        <translation>Could not remove: %@</translation>
+    </message>
+    <message>
+        <source>退出失败，请检查网络后重试</source>
+        <translation>Could not leave. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>已退出家庭</source>
+        <translation>You left the family</translation>
+    </message>
+    <message>
+        <source>你的『%1』版本较旧，放进家庭前请先升级它。</source>
+        <translation>Your “%1” runs an older version. Update it before you put people into a family.</translation>
+    </message>
+</context>
+<context>
+    <name>CreateFamilyScreen</name>
+    <message>
+        <source>创建家庭</source>
+        <translation>Create Family</translation>
+    </message>
+    <message>
+        <source>创建</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>家庭名</source>
+        <translation>Family name</translation>
+    </message>
+    <message>
+        <source>如：熊家</source>
+        <translation>e.g. The Bears</translation>
+    </message>
+    <message>
+        <source>放进家庭的人</source>
+        <translation>People in the family</translation>
+    </message>
+    <message>
+        <source>你的证件</source>
+        <translation>Your documents</translation>
+    </message>
+    <message>
+        <source>放进家庭的人和他的证件，家里每个人都能看到和修改。以后也可以在亲友的详情页里放进或移回。</source>
+        <translation>Everyone in the family can see and change the people you put in and their documents. You can add or move people back later on their detail pages.</translation>
+    </message>
+</context>
+<context>
+    <name>FamilyAddSheet</name>
+    <message>
+        <source>添加到家庭</source>
+        <translation>Add to Family</translation>
+    </message>
+    <message>
+        <source>从我的亲友中选</source>
+        <translation>Choose from my people</translation>
+    </message>
+    <message>
+        <source>可以选几个，TA 们的证件一起放进家庭</source>
+        <translation>Pick several; their documents go into the family too</translation>
+    </message>
+    <message>
+        <source>新建一个人</source>
+        <translation>New person</translation>
+    </message>
+    <message>
+        <source>直接建在家庭里</source>
+        <translation>Created right in the family</translation>
+    </message>
+    <message>
+        <source>选择亲友</source>
+        <translation>Choose People</translation>
+    </message>
+    <message>
+        <source>没有可以添加的亲友，都已经在家庭里了。</source>
+        <translation>There is no one left to add; everyone is in the family already.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>FamilyMemberScreen</name>
+    <message>
+        <source>TA 还没有在家庭里建立自己的档案。TA 在自己的设备上认领或新建「我」之后，这里会显示 TA 的资料。</source>
+        <translation>They have no record of their own in the family yet. Once they claim or create “Me” on their device, their details show here.</translation>
+    </message>
+</context>
+<context>
+    <name>FamilyMergeCard</name>
+    <message>
+        <source>合并后，私人记录的证件放进家庭，空着的信息补上，私人记录删除。</source>
+        <translation>Merging puts the private record&apos;s documents into the family, fills in what is missing and deletes the private record.</translation>
+    </message>
+    <message>
+        <source>不是</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>合并</source>
+        <translation>Merge</translation>
+    </message>
+</context>
+<context>
+    <name>FamilyPersonRow</name>
+    <message>
+        <source>在家庭里</source>
+        <translation>In the family</translation>
+    </message>
+</context>
+<context>
+    <name>JoinedFamilyScreen</name>
+    <message>
+        <source>改家庭名</source>
+        <translation>Rename family</translation>
+    </message>
+    <message>
+        <source>还没选你是谁</source>
+        <translation>You haven&apos;t picked yourself yet</translation>
+    </message>
+    <message>
+        <source>从家里的人里选出你自己</source>
+        <translation>Pick yourself among the family&apos;s people</translation>
+    </message>
+    <message>
+        <source>成员</source>
+        <translation>Members</translation>
+    </message>
+    <message>
+        <source>家庭里的人</source>
+        <translation>People in the family</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>正在加载家庭成员信息</source>
+        <translation>Loading the family&apos;s members</translation>
+    </message>
+    <message>
+        <source>家里的成员和档案马上就好</source>
+        <translation>Members and records will be here in a moment</translation>
+    </message>
+    <message>
+        <source>邀请家人</source>
+        <translation>Invite Family</translation>
+    </message>
+    <message>
+        <source>退出家庭</source>
+        <translation>Leave Family</translation>
+    </message>
+    <message>
+        <source>移出后他不再收到家里的更新。他的档案会留在家庭里；已经同步到他设备上的内容无法收回。</source>
+        <translation>They will no longer get the family&apos;s updates. Their record stays in the family; what already reached their devices cannot be taken back.</translation>
+    </message>
+    <message>
+        <source>移出</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保留一份副本到我的档案</source>
+        <translation>Keep a copy in my records</translation>
+    </message>
+    <message>
+        <source>全部删除</source>
+        <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>全部删除？</source>
+        <translation>Delete all?</translation>
+    </message>
+    <message>
+        <source>你放进家庭的人和你自己的证件也会从你所有设备上删除，家里其他人那里仍会保留。</source>
+        <translation>The people you put into the family and your own documents will be deleted from all your devices; others in the family keep theirs.</translation>
+    </message>
+</context>
+<context>
+    <name>MeTag</name>
+    <message>
+        <source>我</source>
+        <translation>Me</translation>
+    </message>
+</context>
+<context>
+    <name>MemberRow</name>
+    <message>
+        <source>更多</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>移出</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>MoveInSheet</name>
+    <message>
+        <source>家里每个人都能看到和修改。</source>
+        <translation>Everyone in the family can see and change them.</translation>
+    </message>
+    <message>
+        <source>放进家庭</source>
+        <translation>Add to Family</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>NoFamilyScreen</name>
+    <message>
+        <source>家庭</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>放进家庭的人和他的证件，家里每个人都能看到和修改。对话、记忆、记账等其他内容不会共享。</source>
+        <translation>Everyone in the family can see and change the people you put in and their documents. Chats, memories, expenses and the rest are not shared.</translation>
+    </message>
+    <message>
+        <source>创建家庭</source>
+        <translation>Create Family</translation>
+    </message>
+    <message>
+        <source>加入家庭</source>
+        <translation>Join Family</translation>
+    </message>
+    <message>
+        <source>家庭在几个人之间同步资料，需要先登录岚朵账号。登录后，你的其他设备也会自动加入同一个家庭。</source>
+        <translation>A family syncs records between several people, so sign in to your Ondrava account first. Your other devices then join the same family by themselves.</translation>
+    </message>
+    <message>
+        <source>登录岚朵账号</source>
+        <translation>Sign In to Ondrava Account</translation>
+    </message>
+</context>
+<context>
+    <name>OldDevicesNotice</name>
+    <message>
+        <source>这台设备已经不用了？移除它</source>
+        <translation>Not using this device any more? Remove it</translation>
+    </message>
+</context>
+<context>
+    <name>PersonFamilyMenu</name>
+    <message>
+        <source>更多</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>移回私人</source>
+        <translation>Move Back to Private</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>RemovedFamilyNotice</name>
+    <message>
+        <source>你已被移出家庭『%1』。家里的档案已作为副本保留在你的档案里。</source>
+        <translation>You were removed from the family “%1”. Its records stay with you as a copy.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got It</translation>
+    </message>
+</context>
+<context>
+    <name>RenameFamilySheet</name>
+    <message>
+        <source>家庭名</source>
+        <translation>Family Name</translation>
+    </message>
+    <message>
+        <source>如：熊家</source>
+        <translation>e.g. The Bears</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
 </TS>
