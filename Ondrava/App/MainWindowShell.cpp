@@ -4,6 +4,10 @@
 #include "AppDefaults.h"
 #include "CalendarReader.h"
 #include "CalendarServices.h"
+#include "FamilyScreens.h"
+#include "FamilySync.h"
+#include "FamilySyncInviteEngine.h"
+#include "RelayClient.h"
 #include "HolidayStore.h"
 #include "MacAppDelegate.h"
 #include "AppLanguage.h"
@@ -404,6 +408,7 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     connect(personal, &SyncEngine::isEnabledChanged, backup, &BackupServices::syncChanged);
     m_dataScreen = new DataScreenModel(backup, this);
     m_syncScreens = makeSyncScreens(container);
+    m_familyScreens = makeFamilyScreens(container);
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this), this);
     // The data-sources page's bill row opens a picked file in the same statement sheet.
     m_connectorScreens->setStatementImport([filing = QPointer<FilingSheets>(m_filing)](const QString &path) {
@@ -466,7 +471,8 @@ QVariantMap MainWindowShell::windowProperties() const
             {QStringLiteral("dataScreen"), QVariant::fromValue<QObject *>(m_dataScreen)},
             {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)},
             {QStringLiteral("settingsScreens"), QVariant::fromValue<QObject *>(m_settingsScreens)},
-            {QStringLiteral("syncScreens"), QVariant::fromValue<QObject *>(m_syncScreens)}};
+            {QStringLiteral("syncScreens"), QVariant::fromValue<QObject *>(m_syncScreens)},
+            {QStringLiteral("familyScreens"), QVariant::fromValue<QObject *>(m_familyScreens)}};
 }
 
 SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
@@ -483,6 +489,27 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
     sync.reschedule = [scheduler] { scheduler->reschedule(QDateTime::currentDateTime()); };
     sync.parseLink = [](const QString &text) { return LinkRequest::parse(text); };
     return new SyncScreens(std::move(sync), this);
+}
+
+FamilyScreens *MainWindowShell::makeFamilyScreens(AppContainer &container)
+{
+    FamilySyncInviteEngine::Hooks hooks;
+    // The relay follows the cloud address while it has none of its own, as the engines' does.
+    hooks.relayBase = [] {
+        QString why;
+        const QString relay = appDefaults().string(QStringLiteral("relay_base_url")).trimmed();
+        const QString cloud = appDefaults().string(QStringLiteral("cloud_base_url")).trimmed();
+        return relay.isEmpty() && !cloud.isEmpty() ? RelayClient::baseFromSetting(cloud, &why)
+                                                   : RelayClient::configuredBase(&why);
+    };
+    hooks.session = &container.session();
+    hooks.familyChanged = [container = QPointer<AppContainer>(&container)] {
+        if (container)
+            container->familyChanged();
+    };
+    FamilyScreens::Config family;
+    family.engine = new FamilySyncInviteEngine(container.family(), &container.syncEngine(), std::move(hooks), this);
+    return new FamilyScreens(std::move(family), this);
 }
 
 void MainWindowShell::addCommands(MacCommands::Handlers &handlers, MacCommands *commands)

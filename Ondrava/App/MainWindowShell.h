@@ -27,6 +27,7 @@ class Navigator;
 class RootLayout;
 class SidebarModel;
 class SyncScreens;
+class FamilyScreens;
 
 // The main window's navigation and its own screens: one navigator over the chat, the sidebar
 // state with its hooks on the navigator, the column rule, and the home and goals models.
@@ -66,6 +67,7 @@ public:
 
 private:
     SyncScreens *makeSyncScreens(AppContainer &container);
+    FamilyScreens *makeFamilyScreens(AppContainer &container);
     AppContainer &m_container;
     ChatViewModel *m_chat;
     Navigator *m_navigator = nullptr;
@@ -82,6 +84,7 @@ private:
     ConnectorScreens *m_connectorScreens = nullptr;
     FilingSheets *m_filing = nullptr;
     SyncScreens *m_syncScreens = nullptr;
+    FamilyScreens *m_familyScreens = nullptr;
     RecordScreens *m_records = nullptr;
     DataScreenModel *m_dataScreen = nullptr;
     SettingsScreens *m_settingsScreens = nullptr;

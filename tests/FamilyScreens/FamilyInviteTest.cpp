@@ -1,4 +1,6 @@
+#include "FamilyError.h"
 #include "FamilyInvite.h"
+#include "FamilySyncInviteEngine.h"
 
 #include "AppLanguage.h"
 #include "LinkPairing.h"
@@ -115,4 +117,19 @@ TEST(FamilyInviteTest, ScannedTextsAreSortedOut)
     EXPECT_EQ(FamilyScan::recognise(QStringLiteral("https://example.com")).kind, FamilyScan::Kind::foreign);
     EXPECT_EQ(FamilyScan::recognise(QString()).kind, FamilyScan::Kind::foreign);
     EXPECT_EQ(FamilyScan::addDeviceText(), QStringLiteral("这是添加设备的二维码，请在『设置 → 多设备同步 → 添加设备』里使用"));
+}
+
+// The family engine's refusals reach the join and claim screens as their kinds and texts.
+TEST(FamilyInviteTest, EngineFailuresReadAsOutcomes)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    const auto outcome = [](auto error) { return FamilySyncInviteEngine::outcome(std::make_exception_ptr(error)); };
+    const FamilyOutcome already = outcome(FamilyError::alreadyJoined(QStringLiteral("熊家")));
+    EXPECT_EQ(already.kind, FamilyOutcome::alreadyJoined);
+    EXPECT_EQ(already.message, FamilyError::alreadyJoined(QStringLiteral("熊家")).message());
+    EXPECT_EQ(outcome(FamilyError::otherOwnDevice(QStringLiteral("李家"))).kind, FamilyOutcome::otherOwnDevice);
+    const FamilyOutcome missing = outcome(FamilyError::noSuchPerson());
+    EXPECT_EQ(missing.kind, FamilyOutcome::failed);
+    EXPECT_EQ(missing.message, QStringLiteral("没有这个人"));
+    EXPECT_EQ(outcome(std::runtime_error("x")).kind, FamilyOutcome::failed);
 }
