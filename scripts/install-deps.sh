@@ -34,6 +34,8 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql postgresql
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus dbus-x11
+  # a window manager for the tests of the floating panels' focus hand-back
+  openbox
   # the Argon2 reference library checks libsodium against the published Argon2id vector
   libargon2-dev
   # backup files are checked against an independent reader and writer and the reference argon2 command
@@ -61,6 +63,16 @@ if [ -d "$actions" ] && ! cmp -s "$policy" "$actions/org.ondrava.Ondrava.policy"
   if [ "$(id -u)" -eq 0 ] || [ -n "$sudo" ]; then
     $sudo install -m 0644 "$policy" "$actions/org.ondrava.Ondrava.policy" \
       || echo "Could not install the polkit action; revealing document numbers will be refused." >&2
+  fi
+fi
+
+# Without a polkit agent the owner types the login password into the application, which
+# checks it through PAM's "ondrava" service.
+pam_service="$(dirname "$0")/../Ondrava/Platform/ondrava.pam"
+if [ -d /etc/pam.d ] && ! cmp -s "$pam_service" /etc/pam.d/ondrava; then
+  if [ "$(id -u)" -eq 0 ] || [ -n "$sudo" ]; then
+    $sudo install -m 0644 "$pam_service" /etc/pam.d/ondrava \
+      || echo "Could not install the PAM service; without a polkit agent the owner check will refuse." >&2
   fi
 fi
 

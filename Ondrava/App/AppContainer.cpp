@@ -184,6 +184,13 @@ std::unique_ptr<AppContainer> AppContainer::make(const StoreOpener &openStore, Q
     return container;
 }
 
+QString AppContainer::personalSyncProblem() const
+{
+    if (m_syncState && !m_syncState->isOpen())
+        return tr("同步记录无法打开，这台设备暂不同步：%1").arg(m_syncState->errorString());
+    return m_relayProblem;
+}
+
 bool AppContainer::build(const StoreOpener &openStore, QString *error, const Environment &environment)
 {
     if (environment.secrets) {
@@ -194,6 +201,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_searchSession = std::make_unique<QNetworkAccessManager>();
 
     m_settings = std::make_unique<AppSettings>();
+    // The notifier comes early: every later service may post through it.
+    m_desktopNotifier = environment.notifier ? environment.notifier : std::make_shared<NullDesktopNotifier>();
+    m_notifications = std::make_unique<NotificationCenter>(
+        QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier);
+    m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
     m_searchBackends = std::make_unique<SearchBackends>(m_searchSession.get());
     m_modelList = std::make_unique<ModelList>(m_session.get());
 
@@ -385,10 +397,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
                                            [settings] { return settings->aiConsent(); });
     // Memory extraction sees the conversation with every secret masked.
     m_chat->scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
-    m_desktopNotifier = environment.notifier ? environment.notifier : std::make_shared<NullDesktopNotifier>();
-    m_notifications = std::make_unique<NotificationCenter>(
-        QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier);
-    m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
     m_centerNotices = std::make_unique<CenterNotices>(*m_notifier);
     m_alarms = std::make_unique<MacAlarms>(*m_notifier, appDefaults());
     // Alarms of the old list, which nothing delivered, move to the center once.
@@ -515,6 +523,7 @@ void AppContainer::buildSyncEngines(bool inMemory)
     const auto relayBase = relaySetting.isEmpty() && !cloudSetting.isEmpty()
         ? RelayClient::baseFromSetting(cloudSetting, &why)
         : RelayClient::configuredBase(&why);
+    m_relayProblem = relayBase ? QString() : why.isEmpty() ? tr("没有设置同步服务器地址，同步不可用") : why;
     const auto secret = [inMemory](const QString &account) -> std::shared_ptr<SyncSecretStore> {
         if (inMemory)
             return std::make_shared<MemorySyncSecret>();

@@ -167,6 +167,9 @@ public:
     // The sync bookkeeping of the personal ("sync.sqlite") and the family ("family.sqlite")
     // circle; a database that could not be opened says so through isOpen()/errorString().
     SyncState &syncState() const { return *m_syncState; }
+    // What stops the personal circle from syncing at all: its database cannot be opened, or
+    // there is no relay address. Empty when nothing does.
+    QString personalSyncProblem() const;
     SyncState &familyState() const { return *m_familyState; }
     SelfBinding &selfBinding() const { return *m_selfBinding; }
     // The chat's card buttons and card refresh, made after the tool registry.
@@ -256,6 +259,7 @@ private:
     std::shared_ptr<AccessibilityBus> m_accessibility;
     std::shared_ptr<DesktopNotifier> m_desktopNotifier;
     std::unique_ptr<SyncState> m_syncState;
+    QString m_relayProblem;
     std::unique_ptr<SyncState> m_familyState;
     std::unique_ptr<NoFamilyBinding> m_familyBinding;
     std::unique_ptr<SelfBinding> m_selfBinding;

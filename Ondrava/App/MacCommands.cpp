@@ -1,10 +1,44 @@
 #include "MacCommands.h"
 
+#include "HotkeyFeature.h"
+
 #include <QCoreApplication>
+#include <QTimer>
 
 MacCommands::MacCommands(QObject *parent)
     : QObject(parent)
 {
+    connect(&HotkeyState::shared(), &HotkeyState::revisionChanged, this, &MacCommands::hotkeysChanged);
+}
+
+QVariantList MacCommands::hotkeyItems() const
+{
+    QVariantList items;
+    for (const HotkeyGroup group : {HotkeyGroup::common, HotkeyGroup::toolbox, HotkeyGroup::assistant}) {
+        bool first = true;
+        for (const HotkeyFeature &feature : HotkeyFeature::all()) {
+            if (feature.group != group)
+                continue;
+            const auto combo = feature.isEnabled() ? feature.combo() : std::nullopt;
+            const QString title = combo ? QCoreApplication::translate("MacCommands", "%1（%2）").arg(feature.title, combo->display())
+                                        : feature.title;
+            items << QVariantMap{{QStringLiteral("id"), feature.id},
+                                 {QStringLiteral("title"), title},
+                                 {QStringLiteral("groupStart"), first}};
+            first = false;
+        }
+    }
+    return items;
+}
+
+void MacCommands::runHotkey(const QString &id)
+{
+    QTimer::singleShot(0, this, [id] {
+        if (const auto feature = HotkeyFeature::byId(id)) {
+            if (const auto action = feature->action())
+                action();
+        }
+    });
 }
 
 void MacCommands::setHandlers(Handlers handlers)

@@ -20,6 +20,9 @@ class MacCommands : public QObject
     Q_PROPERTY(QString toggleChatTitle READ toggleChatTitle NOTIFY changed)
     // The "前往" menu's entries: {raw, title, shortcut} for each sidebar entry the window offers.
     Q_PROPERTY(QVariantList goItems READ goItems NOTIFY changed)
+    // The "前往" menu's hotkey features by group: {id, title, groupStart}; titles carry the
+    // combination as "title（combo）" while it is on.
+    Q_PROPERTY(QVariantList hotkeyItems READ hotkeyItems NOTIFY hotkeysChanged)
 
 public:
     struct Handlers
@@ -49,6 +52,7 @@ public:
     bool chatPresented() const { return m_handlers.chatPresented && m_handlers.chatPresented(); }
     QString toggleChatTitle() const;
     QVariantList goItems() const { return m_handlers.goItems ? m_handlers.goItems() : QVariantList(); }
+    QVariantList hotkeyItems() const;
 
     Q_INVOKABLE void newConversation();
     Q_INVOKABLE void openSettings();
@@ -56,11 +60,14 @@ public:
     Q_INVOKABLE void exportChatLog();
     Q_INVOKABLE void toggleChat();
     Q_INVOKABLE void openItem(const QString &raw);
+    // Runs the feature's hotkey action once the menu has closed.
+    Q_INVOKABLE void runHotkey(const QString &id);
     // Ends the program, the tray included.
     Q_INVOKABLE void quit();
 
 signals:
     void changed();
+    void hotkeysChanged();
 
 private:
     Handlers m_handlers;

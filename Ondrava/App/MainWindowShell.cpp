@@ -453,7 +453,9 @@ QVariantMap MainWindowShell::windowProperties() const
 SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
 {
     SyncScreens::Config sync;
-    sync.engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(), this);
+    auto *engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(), this);
+    engine->problem = [&container] { return container.personalSyncProblem(); };
+    sync.engine = engine;
     sync.account = new CloudSyncAccount(container.cloudAccount(), this);
     sync.defaults = &appDefaults();
     SyncEngine *family = &container.familyEngine();

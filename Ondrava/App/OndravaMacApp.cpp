@@ -46,6 +46,7 @@
 #include "Toaster.h"
 #include "Appearance.h"
 #include "InstanceBus.h"
+#include "FamilyScreens.h"
 #include "FilingCoordinator.h"
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
@@ -73,6 +74,8 @@
 #include "GlobalSearchModel.h"
 #include "QuickAskController.h"
 #include "AutoFillController.h"
+#include "OwnerAuthenticator.h"
+#include "OwnerPasswordWindow.h"
 #include "DesktopSession.h"
 #include "FieldWatcher.h"
 #include "AppCatalog.h"
@@ -135,10 +138,14 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     , m_bus(bus)
 {
     AppContainer::current = m_container.get();
-    // Links of the program's scheme: pairing links first, then device links; once a process.
+    // Where no polkit agent can ask, the owner types the login password into our own prompt.
+    OwnerAuthenticator::setDefaultPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
+    // Links of the program's scheme: pairing links first, then device links, then family
+    // invites; once a process.
     static const bool linksRegistered = [] {
         SyncScreens::registerLinkParsers(AppLinks::shared(), AppRouter::shared(),
                                          [](const QString &text) { return LinkRequest::parse(text); });
+        FamilyScreens::registerLinkParser(AppLinks::shared(), AppRouter::shared(), &openFamilyInvite);
         return true;
     }();
     Q_UNUSED(linksRegistered);
@@ -332,6 +339,7 @@ ChatEnvironment OndravaMacApp::chatEnvironment()
 
 OndravaMacApp::~OndravaMacApp()
 {
+    OwnerAuthenticator::setDefaultPrompt(nullptr);
     if (m_tray)
         m_tray->hide();
     HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
@@ -341,12 +349,13 @@ OndravaMacApp::~OndravaMacApp()
     HotkeyFeature::setAction(QStringLiteral("autoFill"), {});
     delete m_fieldWatcher;
     delete m_autoFill;
+    ToolPanelController::setEscapeHandler(QStringLiteral("launcher"), {});
     delete m_launcherPanel;
     // Its chat model holds the container's runner and store.
     delete m_quickAsk;
     // The tools' panels outlive this object; their views hold the container's models.
     for (const QString &id : {QStringLiteral("calculator"), QStringLiteral("markdown"), QStringLiteral("calendar"),
-                              QStringLiteral("clipboard"), QStringLiteral("formatter")}) {
+                              QStringLiteral("clipboard"), QStringLiteral("formatter"), QStringLiteral("menubar")}) {
         HotkeyFeature::setAction(id, {});
         ToolPanelController::setEscapeHandler(id, {});
         if (ToolPanelController *panel = ToolPanelController::byId(id)) {
@@ -403,6 +412,18 @@ OndravaMacApp::AskResponder OndravaMacApp::chatResponder(ChatService *chat)
             reply(markdownPlainText(answer));
         }(chat, text, std::move(reply));
     };
+}
+
+void OndravaMacApp::openFamilyInvite()
+{
+    // The router holds the invite; the join screen takes it. The window comes forward in
+    // routeURL once the link was taken.
+    MacNavigation *mac = MacNavigation::current();
+    if (!mac)
+        return;
+    mac->setInvitingFamily(false);
+    mac->open(SidebarItem::me, Route::make(Route::Case::family));
+    mac->go(Route::make(Route::Case::familyJoin));
 }
 
 void OndravaMacApp::routeURL(const QString &link)
@@ -563,10 +584,8 @@ void OndravaMacApp::buildLauncher()
     spec.id = QStringLiteral("launcher");
     spec.title = tr("应用启动器");
     spec.closesOnDeactivate = true;
-    spec.size = [](const QRect &area) {
-        return QSize(std::min(area.width() - 80, 860), std::min(area.height() - 120, 640));
-    };
-    spec.verticalBias = 0.12;
+    spec.size = &LauncherModel::panelSize;
+    spec.dimsScreen = true;
     m_launcherPanel = new ToolPanelController(std::move(spec), this);
     m_launcherPanel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Launcher/LauncherView.qml")), [this] {
                                      return QVariantMap{
@@ -574,6 +593,9 @@ void OndravaMacApp::buildLauncher()
                                  }});
     // The started application takes the focus; nothing is handed back.
     connect(m_launcherModel, &LauncherModel::launched, m_launcherPanel, [this] { m_launcherPanel->close(false); });
+    // Escape ends renaming, then closes the open folder, and only then the launcher.
+    LauncherModel *model = m_launcherModel;
+    ToolPanelController::setEscapeHandler(QStringLiteral("launcher"), [model] { return model->cancel(); });
     HotkeyFeature::setAction(QStringLiteral("launcher"), [this] {
         if (!m_launcherPanel->isVisible())
             m_launcherModel->prepare();
@@ -711,6 +733,24 @@ void OndravaMacApp::buildDeskServices(QVariantMap &properties)
             return std::nullopt;
         return m_tray->geometry();
     };
+    // Floating, the dashboard is the "menubar" tool panel, so one tool panel at a time covers it.
+    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("menubar"))) {
+        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Shell/MenuBarToolView.qml")), [this] {
+                               return QVariantMap{
+                                   {QStringLiteral("content"), QVariant::fromValue<QObject *>(m_menuBar->content())}};
+                           }});
+        MenuBarPanelEnvironment::Floating floating;
+        floating.show = [panel](MenuBarContent *content) {
+            panel->show();
+            if (QQuickItem *view = panel->panel() ? panel->panel()->view() : nullptr) {
+                view->setProperty("content", QVariant::fromValue<QObject *>(content));
+                QMetaObject::invokeMethod(view, "focusDashboard");
+            }
+        };
+        floating.hide = [panel](bool restoreFocus) { panel->close(restoreFocus); };
+        floating.visible = [panel] { return panel->isVisible(); };
+        env.floating = std::move(floating);
+    }
     m_menuBar = new MenuBarPanelController(m_engine.get(), std::move(env));
 }
 

@@ -73,6 +73,8 @@ public:
     // Answers with one whole chat turn in a new conversation.
     static AskResponder chatResponder(ChatService *chat);
 
+    // An opened family invite: the invitation sheet closes and me → family → join opens.
+    static void openFamilyInvite();
     void routeURL(const QString &link);
     void openFiles(const QStringList &paths);
     // The voice request (the desktop action, the bus): the window comes forward and the chat

@@ -214,10 +214,15 @@ void AutoFillController::show(bool numbersOnly)
         m_trusted = trusted;
     }
     emit trustedChanged();
-    m_source = *source;
-    m_language = m_env.language ? m_env.language() : QStringLiteral("zh");
-    m_items = FillSource::items(m_source.docs, m_source.people, m_source.profile, m_language);
-    emit itemsChanged();
+    const QString language = m_env.language ? m_env.language() : QStringLiteral("zh");
+    // Building ten thousand candidates is most of an opening; unchanged records reuse them.
+    if (!m_built || *source != m_source || language != m_language) {
+        m_source = *source;
+        m_language = language;
+        m_items = FillSource::items(m_source.docs, m_source.people, m_source.profile, m_language);
+        m_built = true;
+        emit itemsChanged();
+    }
     if (numbersOnly != m_numbersOnly) {
         m_numbersOnly = numbersOnly;
         emit numbersOnlyChanged();

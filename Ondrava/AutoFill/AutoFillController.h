@@ -133,6 +133,7 @@ private:
     AutoFillEnvironment m_env;
     QString m_query;
     QList<FillItem> m_items;
+    bool m_built = false;
     std::optional<QString> m_selection;
     FieldInserter::Target m_target;
     bool m_trusted = false;

@@ -384,11 +384,16 @@ QList<FillItem> FillSource::items(const QList<Doc> &docs, const QList<Person> &p
             builder.document(doc, nullptr, false, out);
     }
     builder.profile(profile, out);
+    // Grouped once: a nested walk is people × documents, seconds with thousands of each.
+    QHash<qint64, QList<const Doc *>> docsOf;
+    for (const Doc &doc : docs) {
+        if (doc.personId)
+            docsOf[*doc.personId].append(&doc);
+    }
+    out.reserve(docs.size() * 2 + people.size() * 4 + profile.size());
     for (const Person &person : people) {
-        for (const Doc &doc : docs) {
-            if (doc.personId && *doc.personId == person.id)
-                builder.document(doc, &person, false, out);
-        }
+        for (const Doc *doc : docsOf.value(person.id))
+            builder.document(*doc, &person, false, out);
         builder.person(person, out);
     }
     for (const Doc &doc : docs) {

@@ -9,7 +9,7 @@
 struct FillItem;
 
 // A snapshot of the records fill candidates are built from; the controller loads it from the
-// store each time its panel opens.
+// store each time its panel opens and builds candidates again only when it changed.
 struct FillSource
 {
     struct Doc
@@ -21,6 +21,8 @@ struct FillSource
         QString holder;
         // None: the user's own document.
         std::optional<qint64> personId;
+
+        bool operator==(const Doc &) const = default;
     };
 
     // A person of the user's circle other than the user.
@@ -32,11 +34,15 @@ struct FillSource
         QString phone;
         QString address;
         QString realName;
+
+        bool operator==(const Person &) const = default;
     };
 
     QList<Doc> docs;
     QList<Person> people;
     QHash<QString, QString> profile;
+
+    bool operator==(const FillSource &) const = default;
 
     // Every candidate, unfiltered: own documents, profile, each person with their documents,
     // then documents whose owner is no longer listed. `language` "en" or a Chinese code.

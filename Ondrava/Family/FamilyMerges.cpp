@@ -55,18 +55,20 @@ bool scalarLess(const QString &a, const QString &b)
     return a.size() < b.size();
 }
 
-bool hasFullBirthday(const Person &p)
+// The folded name with the full birth date and its calendar: what two people matched by name
+// alone must share. Empty without a name or without year, month and day.
+QString nameAndBirthKey(const Person &p)
 {
-    return p.birthYear() && p.birthMonth() && p.birthDay();
-}
-
-// The birth parts and calendar that must agree for two people matched by name alone.
-bool sameFullBirthday(const Person &p, const Person &f)
-{
-    if (!hasFullBirthday(p))
-        return false;
-    return f.birthYear() == p.birthYear() && f.birthMonth() == p.birthMonth() && f.birthDay() == p.birthDay()
-        && f.lunarBirthday() == p.lunarBirthday();
+    const QString name = folded(p.name());
+    if (name.isEmpty())
+        return {};
+    const auto year = p.birthYear();
+    const auto month = p.birthMonth();
+    const auto day = p.birthDay();
+    if (!year || !month || !day)
+        return {};
+    return name + QChar(0) + QString::number(*year) + u'-' + QString::number(*month) + u'-' + QString::number(*day)
+        + (p.lunarBirthday() ? u'L' : u'S');
 }
 
 std::optional<QString> profileValue(const QHash<QString, QString> &profile, const QString &key)
@@ -90,10 +92,8 @@ bool isSamePerson(const Person &privatePerson, const Person &familyPerson)
     const QString realName = folded(privatePerson.realName());
     if (!realName.isEmpty() && realName == folded(familyPerson.realName()))
         return true;
-    const QString name = folded(privatePerson.name());
-    if (name.isEmpty() || name != folded(familyPerson.name()))
-        return false;
-    return sameFullBirthday(privatePerson, familyPerson);
+    const QString key = nameAndBirthKey(privatePerson);
+    return !key.isEmpty() && key == nameAndBirthKey(familyPerson);
 }
 
 QList<MergePair> detectMergePairs(const QList<std::shared_ptr<Person>> &people,
@@ -109,7 +109,7 @@ QList<MergePair> detectMergePairs(const QList<std::shared_ptr<Person>> &people,
     };
     QList<Candidate> privates;
     QHash<QString, QList<qsizetype>> byRealName; // positions in `privates`
-    QHash<QString, QList<qsizetype>> byName;
+    QHash<QString, QList<qsizetype>> byNameAndBirth;
     for (qsizetype i = 0; i < people.size(); ++i) {
         const Person &p = *people[i];
         if (isFamily(p) || mergedPrivate.contains(p.uid()))
@@ -118,8 +118,8 @@ QList<MergePair> detectMergePairs(const QList<std::shared_ptr<Person>> &people,
         privates.append({i, &p});
         if (const QString realName = folded(p.realName()); !realName.isEmpty())
             byRealName[realName].append(at);
-        if (const QString name = folded(p.name()); !name.isEmpty() && hasFullBirthday(p))
-            byName[name].append(at);
+        if (const QString key = nameAndBirthKey(p); !key.isEmpty())
+            byNameAndBirth[key].append(at);
     }
 
     QList<MergePair> pairs;
@@ -133,12 +133,8 @@ QList<MergePair> detectMergePairs(const QList<std::shared_ptr<Person>> &people,
         matches.clear();
         if (const QString realName = folded(f.realName()); !realName.isEmpty())
             matches += byRealName.value(realName);
-        if (const QString name = folded(f.name()); !name.isEmpty()) {
-            for (const qsizetype at : byName.value(name)) {
-                if (sameFullBirthday(*privates[at].person, f))
-                    matches.append(at);
-            }
-        }
+        if (const QString key = nameAndBirthKey(f); !key.isEmpty())
+            matches += byNameAndBirth.value(key);
         std::sort(matches.begin(), matches.end());
         matches.erase(std::unique(matches.begin(), matches.end()), matches.end());
         for (const qsizetype at : matches) {
@@ -235,13 +231,14 @@ QList<MergePair> FamilyMerges::check()
     QSet<QString> newUids = familyUids;
     newUids.subtract(seenBefore);
 
+    // One detection over everyone serves both the new questions (those of new family people)
+    // and the open ones; the check changes no person and no profile value.
+    const QList<MergePair> detected =
+        detectMergePairs(people, m_local.get(kSelfPerson), declined(), m_local.stringSet(kMerged));
     QList<MergePair> toAsk;
-    if (!newUids.isEmpty()) {
-        const QSet<QString> merged = m_local.stringSet(kMerged);
-        for (MergePair &pair : detectMergePairs(people, m_local.get(kSelfPerson), declined(), merged, newUids)) {
-            if (!m_asked.contains(pair.key()))
-                toAsk.append(std::move(pair));
-        }
+    for (const MergePair &pair : detected) {
+        if (newUids.contains(pair.familyUid) && !m_asked.contains(pair.key()))
+            toAsk.append(pair);
     }
     if (!toAsk.isEmpty()) {
         QSet<QString> asked = m_asked;
@@ -255,6 +252,10 @@ QList<MergePair> FamilyMerges::check()
             if (!byUid.contains(person->uid()))
                 byUid.insert(person->uid(), person);
         }
+        // Every inbox item's key, dismissed or not, read in one query: a key is taken once.
+        QSet<QString> existing;
+        for (const auto &item : m_store.all<InboxItem>())
+            existing.insert(item->dedupeKey());
         const QString language = currentLanguage();
         const QDateTime now = QDateTime::currentDateTime();
         bool inserted = false;
@@ -264,8 +265,9 @@ QList<MergePair> FamilyMerges::check()
             if (!privatePerson || !familyPerson)
                 continue;
             const QString dedupeKey = pair.dedupeKey();
-            if (m_store.inboxItem(dedupeKey))
+            if (existing.contains(dedupeKey))
                 continue;
+            existing.insert(dedupeKey);
             m_store.context().insert(std::make_shared<InboxItem>(
                 nextRecordNumber<InboxItem>(), dedupeKey, kMergeKind,
                 MergePair::question(*privatePerson, *familyPerson, language), QString(), familyPerson->id(), QString(),
@@ -280,14 +282,24 @@ QList<MergePair> FamilyMerges::check()
     QSet<QString> seen = seenBefore;
     seen.unite(familyUids);
     m_local.setStringSet(kSeen, seen);
-    dismissStale();
+    QList<MergePair> open;
+    for (const MergePair &pair : detected) {
+        if (m_asked.contains(pair.key()))
+            open.append(pair);
+    }
+    dismissAllBut(open);
     return toAsk;
 }
 
 void FamilyMerges::dismissStale()
 {
+    dismissAllBut(pending(m_store.all<Person>(), m_store.profileValues()));
+}
+
+void FamilyMerges::dismissAllBut(const QList<MergePair> &pending)
+{
     QSet<QString> open;
-    for (const MergePair &pair : pending(m_store.all<Person>(), m_store.profileValues()))
+    for (const MergePair &pair : pending)
         open.insert(pair.dedupeKey());
     bool changed = false;
     for (const auto &item : m_store.all<InboxItem>(InboxItem::q(InboxItem::f_kind) == kMergeKind
@@ -373,3 +385,5 @@ void answerMerge(FamilyMerges &merges, const MergePair &pair, bool merge, const 
         familyChanged();
     say(localizedText(merge ? QStringLiteral("已合并") : QStringLiteral("好的，不再问")));
 }
+
+#include "moc_FamilyMerges.cpp"

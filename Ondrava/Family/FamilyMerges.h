@@ -70,6 +70,8 @@ signals:
 
 private:
     void setAsked(const QSet<QString> &asked);
+    // Dismisses the open inbox questions of every pair not in `pending`.
+    void dismissAllBut(const QList<MergePair> &pending);
 
     DataStore &m_store;
     FamilyLocal &m_local;

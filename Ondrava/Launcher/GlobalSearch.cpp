@@ -180,8 +180,16 @@ std::optional<int> hitScore(const QStringList &names, const QString &query, cons
             present << name;
     }
     if (!present.isEmpty()) {
-        const QString first = present.takeFirst();
-        if (const auto level = LauncherSearch::match(query, SearchKeys(first, present)))
+        // Building the keys (pinyin of every reading) is the cost of a keystroke; the names of
+        // records change rarely, so their keys are kept between keystrokes, within a bound.
+        thread_local QHash<QStringList, SearchKeys> cache;
+        auto it = cache.constFind(present);
+        if (it == cache.constEnd()) {
+            if (cache.size() >= 100000)
+                cache.clear();
+            it = cache.insert(present, SearchKeys(present.first(), present.mid(1)));
+        }
+        if (const auto level = LauncherSearch::match(query, *it))
             return 10 + LauncherSearch::raw(*level);
     }
     for (const QString &extra : extras) {

@@ -6,6 +6,7 @@
 #include "LauncherUsage.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -38,6 +39,13 @@ LauncherModel::LauncherModel(LauncherEnvironment environment, QObject *parent)
     rebuild();
 }
 
+QSize LauncherModel::panelSize(const QRect &area)
+{
+    const int width = std::min(1480, std::max(760, qRound(0.7 * area.width())));
+    const int height = std::min(1000, std::max(500, qRound(0.72 * area.height())));
+    return {std::min(width, area.width()), std::min(height, area.height())};
+}
+
 bool LauncherModel::installed(const QString &appId) const
 {
     return m_env.catalog->app(appId).has_value();
@@ -51,6 +59,7 @@ QVariantMap LauncherModel::appItem(const QString &appId) const
     return {{QStringLiteral("kind"), QStringLiteral("app")},
             {QStringLiteral("id"), app->id},
             {QStringLiteral("name"), app->name},
+            {QStringLiteral("path"), app->url.toLocalFile()},
             {QStringLiteral("icon"), QStringLiteral("image://appicon/") + app->id}};
 }
 
@@ -69,12 +78,21 @@ void LauncherModel::rebuild()
     QVariantList items;
     const LauncherUsage::Snapshot usage = m_env.usage->snapshot(m_env.now());
     if (!m_query.trimmed().isEmpty()) {
-        for (const InstalledApp &app : LauncherSearch::search(m_env.catalog->apps(), m_query.trimmed(), usage))
-            items << appItem(app.id);
+        // A hit inside a folder says which folder holds it.
+        QHash<QString, QString> folderNames;
+        for (const LauncherFolder &folder : m_env.folders->folders()) {
+            for (const QString &id : folder.apps)
+                folderNames.insert(id, folder.name);
+        }
+        for (const InstalledApp &app : LauncherSearch::search(m_env.catalog->apps(), m_query.trimmed(), usage)) {
+            QVariantMap item = appItem(app.id);
+            item.insert(QStringLiteral("folderName"), folderNames.value(app.id));
+            items << item;
+        }
     } else {
-        // Folders and loose applications together in name order.
+        // Folder tiles first, by name; then the loose applications in name order.
         QSet<QString> inFolders;
-        QList<QPair<QString, QVariantMap>> entries;
+        QList<QPair<QString, QVariantMap>> folderTiles;
         for (const LauncherFolder &folder : m_env.folders->folders()) {
             QVariantList icons;
             for (const QString &id : folder.apps) {
@@ -82,21 +100,21 @@ void LauncherModel::rebuild()
                 if (icons.size() < 4 && installed(id))
                     icons << QStringLiteral("image://appicon/") + id;
             }
-            entries.append({SearchKeys(folder.name, {}).sortKey,
-                            {{QStringLiteral("kind"), QStringLiteral("folder")},
-                             {QStringLiteral("id"), folder.id},
-                             {QStringLiteral("name"), folder.name},
-                             {QStringLiteral("apps"), icons}}});
+            folderTiles.append({SearchKeys(folder.name, {}).sortKey,
+                                {{QStringLiteral("kind"), QStringLiteral("folder")},
+                                 {QStringLiteral("id"), folder.id},
+                                 {QStringLiteral("name"), folder.name},
+                                 {QStringLiteral("apps"), icons}}});
         }
+        std::stable_sort(folderTiles.begin(), folderTiles.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &tile : folderTiles)
+            items << tile.second;
         QList<InstalledApp> apps = m_env.catalog->apps();
         std::sort(apps.begin(), apps.end(), InstalledApp::alphabeticalOrder);
         for (const InstalledApp &app : apps) {
             if (!inFolders.contains(app.id))
-                entries.append({app.keys.sortKey, appItem(app.id)});
+                items << appItem(app.id);
         }
-        std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (const auto &entry : entries)
-            items << entry.second;
     }
     QVariantList recent;
     if (m_query.trimmed().isEmpty()) {
@@ -113,8 +131,10 @@ void LauncherModel::rebuild()
 
 void LauncherModel::foldersChanged()
 {
-    if (!m_openFolder.isEmpty() && !m_env.folders->folder(m_openFolder))
+    if (!m_openFolder.isEmpty() && !m_env.folders->folder(m_openFolder)) {
         m_openFolder.clear();
+        setRenaming(false);
+    }
     emit openFolderChanged();
     rebuild();
 }
@@ -125,6 +145,69 @@ void LauncherModel::setSelected(int index)
         return;
     m_selected = index;
     emit selectedChanged();
+}
+
+int LauncherModel::appCount() const
+{
+    return int(m_env.catalog->apps().size());
+}
+
+void LauncherModel::setColumns(int columns)
+{
+    columns = std::max(1, columns);
+    if (m_columns == columns)
+        return;
+    m_columns = columns;
+    emit columnsChanged();
+}
+
+void LauncherModel::setRenaming(bool renaming)
+{
+    if (m_renaming == renaming)
+        return;
+    m_renaming = renaming;
+    emit renamingChanged();
+}
+
+void LauncherModel::moveRow(int rows)
+{
+    const int total = int(m_items.size());
+    if (total == 0 || rows == 0)
+        return;
+    const int current = std::clamp(m_selected, 0, total - 1);
+    const int row = current / m_columns;
+    const int lastRow = (total - 1) / m_columns;
+    const int targetRow = std::clamp(row + rows, 0, lastRow);
+    if (targetRow == row) {
+        setSelected(current);
+        return;
+    }
+    setSelected(std::min(targetRow * m_columns + current % m_columns, total - 1));
+}
+
+void LauncherModel::quickOpen(int n)
+{
+    const QVariantList numbered = m_recent + m_items;
+    if (n < 1 || n > numbered.size())
+        return;
+    const QVariantMap item = numbered.at(n - 1).toMap();
+    if (item.value(QStringLiteral("kind")) == QLatin1String("folder"))
+        enterFolder(item.value(QStringLiteral("id")).toString());
+    else
+        launch(item.value(QStringLiteral("id")).toString());
+}
+
+bool LauncherModel::cancel()
+{
+    if (m_renaming) {
+        setRenaming(false);
+        return true;
+    }
+    if (!m_openFolder.isEmpty()) {
+        closeFolder();
+        return true;
+    }
+    return false;
 }
 
 void LauncherModel::moveSelection(int step)
@@ -186,6 +269,7 @@ void LauncherModel::enterFolder(const QString &folderId)
     if (!m_env.folders->folder(folderId) || m_openFolder == folderId)
         return;
     m_openFolder = folderId;
+    setRenaming(false);
     emit openFolderChanged();
 }
 
@@ -193,8 +277,98 @@ void LauncherModel::closeFolder()
 {
     if (m_openFolder.isEmpty())
         return;
+    const QString closed = m_openFolder;
     m_openFolder.clear();
+    setRenaming(false);
     emit openFolderChanged();
+    // The closed folder's tile is selected again where it now stands.
+    for (int i = 0; i < m_items.size(); ++i) {
+        const QVariantMap item = m_items.at(i).toMap();
+        if (item.value(QStringLiteral("kind")) == QLatin1String("folder") && item.value(QStringLiteral("id")) == closed) {
+            setSelected(i);
+            return;
+        }
+    }
+}
+
+void LauncherModel::newFolder(const QString &appId)
+{
+    if (!installed(appId))
+        return;
+    const QString key = m_env.catalog->app(appId)->keys.sortKey;
+    std::optional<InstalledApp> first;
+    std::optional<InstalledApp> partner;
+    for (const QVariant &value : m_recent + m_items) {
+        const QVariantMap item = value.toMap();
+        const QString id = item.value(QStringLiteral("id")).toString();
+        if (item.value(QStringLiteral("kind")) != QLatin1String("app") || id == appId || m_env.folders->folderContaining(id))
+            continue;
+        const auto app = m_env.catalog->app(id);
+        if (!app)
+            continue;
+        if (!first)
+            first = app;
+        if (app->keys.sortKey > key) {
+            partner = app;
+            break;
+        }
+    }
+    if (!partner)
+        partner = first;
+    if (!partner)
+        return;
+    const QString folder = createFolder({appId, partner->id});
+    if (folder.isEmpty())
+        return;
+    enterFolder(folder);
+    setRenaming(true);
+}
+
+QVariantList LauncherModel::folderTargets(const QString &appId) const
+{
+    const auto holder = m_env.folders->folderContaining(appId);
+    QVariantList targets;
+    for (const LauncherFolder &folder : m_env.folders->folders()) {
+        if (holder && holder->id == folder.id)
+            continue;
+        targets << QVariantMap{{QStringLiteral("id"), folder.id}, {QStringLiteral("name"), folder.name}};
+    }
+    return targets;
+}
+
+QString LauncherModel::folderOf(const QString &appId) const
+{
+    const auto holder = m_env.folders->folderContaining(appId);
+    return holder ? holder->id : QString();
+}
+
+bool LauncherModel::dropOnTile(const QString &draggedId, const QString &targetKind, const QString &targetId)
+{
+    // Drops carry text from anywhere: only installed applications go into folders.
+    if (!installed(draggedId) || draggedId == targetId)
+        return false;
+    if (targetKind == QLatin1String("folder")) {
+        if (!m_env.folders->folder(targetId))
+            return false;
+        addToFolder(draggedId, targetId);
+        return true;
+    }
+    if (targetKind != QLatin1String("app") || !installed(targetId))
+        return false;
+    if (const auto holder = m_env.folders->folderContaining(targetId)) {
+        addToFolder(draggedId, holder->id);
+        return true;
+    }
+    return !createFolder({targetId, draggedId}).isEmpty();
+}
+
+bool LauncherModel::dropOnBackdrop(const QString &appId)
+{
+    const auto folder = m_env.folders->folder(m_openFolder);
+    if (!folder || !folder->apps.contains(appId))
+        return false;
+    removeFromFolder(appId);
+    return true;
 }
 
 QString LauncherModel::createFolder(const QStringList &appIds)
@@ -221,6 +395,7 @@ void LauncherModel::renameFolder(const QString &folderId, const QString &name)
 {
     m_env.folders->rename(folderId, name);
     m_env.folders->save();
+    setRenaming(false);
     foldersChanged();
 }
 
@@ -242,6 +417,8 @@ void LauncherModel::removeFromFolder(const QString &appId)
 
 void LauncherModel::dissolveFolder(const QString &folderId)
 {
+    if (m_openFolder == folderId)
+        m_openFolder.clear();
     m_env.folders->deleteFolder(folderId);
     m_env.folders->save();
     foldersChanged();

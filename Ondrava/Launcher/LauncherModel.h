@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QRect>
 #include <QVariantList>
 
 #include <functional>
@@ -35,11 +36,20 @@ class LauncherModel : public QObject
     Q_PROPERTY(QString openFolderName READ openFolderName NOTIFY openFolderChanged)
     Q_PROPERTY(QVariantList folderItems READ folderItems NOTIFY openFolderChanged)
     Q_PROPERTY(int selected READ selected NOTIFY selectedChanged)
+    // Columns of the main grid; the view writes how many fit, the arrows step rows by it.
+    Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
+    // The open folder's name is being edited.
+    Q_PROPERTY(bool renaming READ renaming WRITE setRenaming NOTIFY renamingChanged)
+    Q_PROPERTY(int appCount READ appCount NOTIFY itemsChanged)
 
 public:
     static constexpr int RecentLimit = 7;
 
     explicit LauncherModel(LauncherEnvironment environment, QObject *parent = nullptr);
+
+    // The launcher's card on a screen's free area: 70 % by 72 % of it, within 760–1480 by
+    // 500–1000, and never larger than the area.
+    static QSize panelSize(const QRect &area);
 
     QString query() const { return m_query; }
     void setQuery(const QString &query);
@@ -50,8 +60,20 @@ public:
     QString openFolderName() const;
     QVariantList folderItems() const;
     int selected() const { return m_selected; }
+    int columns() const { return m_columns; }
+    void setColumns(int columns);
+    bool renaming() const { return m_renaming; }
+    void setRenaming(bool renaming);
+    int appCount() const;
 
     Q_INVOKABLE void moveSelection(int step);
+    // Up (negative) or down a row of the grid: the same column, or the last tile of a short row.
+    Q_INVOKABLE void moveRow(int rows);
+    // Ctrl+1–9: the n-th tile counted over the recent row, then the grid; nothing past the end.
+    Q_INVOKABLE void quickOpen(int n);
+    // Escape inside the launcher: ends renaming, else closes the open folder; false when there
+    // was neither, so the launcher itself closes.
+    Q_INVOKABLE bool cancel();
     // Launches the selected item (a folder opens).
     Q_INVOKABLE void activate();
     // True when the application started.
@@ -60,6 +82,17 @@ public:
     Q_INVOKABLE void closeFolder();
     // A new folder of two or more installed applications; its id, empty when refused.
     Q_INVOKABLE QString createFolder(const QStringList &appIds);
+    // "新建文件夹" of a tile: the application and the next loose one by name make a folder,
+    // which opens with its name ready for editing.
+    Q_INVOKABLE void newFolder(const QString &appId);
+    // The folders an application can be moved to: {id, name}, the one holding it left out.
+    Q_INVOKABLE QVariantList folderTargets(const QString &appId) const;
+    // The id of the folder holding the application, empty when loose.
+    Q_INVOKABLE QString folderOf(const QString &appId) const;
+    // An application dragged onto a tile of the grid (kind "app" or "folder"); true when taken.
+    Q_INVOKABLE bool dropOnTile(const QString &draggedId, const QString &targetKind, const QString &targetId);
+    // An application dragged out of the open folder onto its backdrop; true when taken.
+    Q_INVOKABLE bool dropOnBackdrop(const QString &appId);
     Q_INVOKABLE void renameFolder(const QString &folderId, const QString &name);
     Q_INVOKABLE void addToFolder(const QString &appId, const QString &folderId);
     Q_INVOKABLE void removeFromFolder(const QString &appId);
@@ -74,6 +107,8 @@ signals:
     void itemsChanged();
     void openFolderChanged();
     void selectedChanged();
+    void columnsChanged();
+    void renamingChanged();
     // An application started: the launcher hides.
     void launched(const QString &appId);
 
@@ -90,4 +125,6 @@ private:
     QVariantList m_recent;
     QString m_openFolder;
     int m_selected = -1;
+    int m_columns = 6;
+    bool m_renaming = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Pinyin.h"
 
+#include <QHash>
 #include <QHashFunctions>
 
 namespace {
@@ -20,33 +21,69 @@ void appendUnique(QStringList &list, const QString &text)
 
 } // namespace
 
+namespace {
+
+// What one text contributes to the keys: the same aliases ("姓名", a relation, a person's name)
+// recur across thousands of items, and their readings cost far more than the merge.
+struct TextReadings
+{
+    QString folded;
+    struct Reading
+    {
+        QString full;
+        QString firstLetters;
+        QString latinWhole;
+        QStringList words;
+    };
+    QList<Reading> readings;
+};
+
+const TextReadings &readingsOf(const QString &text)
+{
+    thread_local QHash<QString, TextReadings> cache;
+    if (const auto found = cache.constFind(text); found != cache.constEnd())
+        return *found;
+    if (cache.size() >= 20000)
+        cache.clear();
+    TextReadings made;
+    made.folded = folded(text);
+    for (const QList<Pinyin::Token> &variant : Pinyin::variants(Pinyin::tokens(text))) {
+        TextReadings::Reading reading;
+        for (const Pinyin::Token &token : variant) {
+            reading.full += token.text;
+            reading.firstLetters += token.text.left(1);
+            reading.latinWhole += token.latin ? token.text : token.text.left(1);
+            reading.words << token.text;
+        }
+        made.readings << reading;
+    }
+    return *cache.insert(text, std::move(made));
+}
+
+} // namespace
+
 SearchKeys::SearchKeys(const QString &name, const QStringList &aliases)
 {
-    QStringList all{name};
-    all << aliases;
     bool first = true;
-    for (const QString &each : std::as_const(all)) {
-        names << folded(each);
-        for (const QList<Pinyin::Token> &variant : Pinyin::variants(Pinyin::tokens(each))) {
-            QString full;
-            QString firstLetters;
-            QString latinWhole;
-            for (const Pinyin::Token &token : variant) {
-                full += token.text;
-                firstLetters += token.text.left(1);
-                latinWhole += token.latin ? token.text : token.text.left(1);
-                appendUnique(words, token.text);
-            }
+    const auto add = [&](const QString &each) {
+        const TextReadings &text = readingsOf(each);
+        names << text.folded;
+        for (const TextReadings::Reading &reading : text.readings) {
+            for (const QString &word : reading.words)
+                appendUnique(words, word);
             if (first)
-                sortKey = full;
+                sortKey = reading.full;
             first = false;
-            appendUnique(pinyin, full);
-            for (const QString &abbreviation : {firstLetters, latinWhole}) {
+            appendUnique(pinyin, reading.full);
+            for (const QString &abbreviation : {reading.firstLetters, reading.latinWhole}) {
                 if (abbreviation.size() >= 2)
                     appendUnique(initials, abbreviation);
             }
         }
-    }
+    };
+    add(name);
+    for (const QString &alias : aliases)
+        add(alias);
 }
 
 size_t qHash(const SearchKeys &keys, size_t seed)

@@ -5,6 +5,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+template<typename Parsed>
+class VdirFileCache;
 
 // One contact card as the address book holds it.
 struct AddressCard
@@ -48,12 +52,14 @@ public:
 };
 
 // vCard 3 and 4 files (.vcf, one or more cards each) below a folder, one address book per
-// subfolder, read with libebook-contacts. Large files, symbolic links and cards that are not
+// subfolder, read with libebook-contacts, each file parsed once and kept current with a file
+// watcher. Large files, symbolic links and cards that are not
 // UTF-8 are skipped one by one.
 class VcardAddressBook : public AddressBook
 {
 public:
     explicit VcardAddressBook(std::function<QString()> folder);
+    ~VcardAddressBook() override;
     int status() const override;
     QList<AddressCard> cards() const override;
 
@@ -65,4 +71,8 @@ public:
 
 private:
     std::function<QString()> m_folder;
+    // Each file parsed once and read again when the watcher says it changed.
+    std::unique_ptr<VdirFileCache<QList<AddressCard>>> m_files;
+    mutable QList<AddressCard> m_cards;
+    mutable quint64 m_cardsGeneration = 0;
 };

@@ -5,6 +5,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+template<typename Parsed>
+class VdirFileCache;
+struct icalcomponent_impl;
 
 // One event occurrence as a calendar holds it; repeating events come as one per instance.
 struct CalendarEntry
@@ -37,13 +42,15 @@ public:
     QList<CalendarEntry> events(const QDateTime &, const QDateTime &) const override { return {}; }
 };
 
-// iCalendar "vdir" folders: every .ics file below the folder, one calendar per subfolder.
+// iCalendar "vdir" folders: every .ics file below the folder, one calendar per subfolder,
+// each parsed once and kept current with a file watcher.
 // Files come from outside: large files, symbolic links and damaged files are skipped.
 class VdirCalendarStore : public CalendarStore
 {
 public:
     // `ownAddress` is the user's mail address, to mark the events the user declined.
     VdirCalendarStore(std::function<QString()> folder, std::function<QString()> ownAddress);
+    ~VdirCalendarStore() override;
 
     int status() const override;
     QList<CalendarEntry> events(const QDateTime &from, const QDateTime &to) const override;
@@ -56,4 +63,6 @@ public:
 private:
     std::function<QString()> m_folder;
     std::function<QString()> m_ownAddress;
+    // Each file parsed once and read again when the watcher says it changed.
+    std::unique_ptr<VdirFileCache<std::shared_ptr<icalcomponent_impl>>> m_files;
 };

@@ -4,8 +4,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <QByteArray>
+
 #include <functional>
 #include <memory>
+#include <optional>
+
+class OwnerPasswordPrompt;
 
 // Asks the device owner to prove who they are (password or fingerprint) before the
 // application shows something kept secret. The answer arrives later, on the main thread.
@@ -28,25 +33,71 @@ public:
     // The one the application uses; tests put a stand-in in its place.
     static OwnerAuthenticator &shared();
     static void setShared(std::shared_ptr<OwnerAuthenticator> authenticator);
+    // The application's own password prompt for the default authenticator; a stand-in put
+    // in place with setShared stays.
+    static void setDefaultPrompt(std::shared_ptr<OwnerPasswordPrompt> prompt);
 };
 
-// Asks polkit, whose authentication agent on the desktop shows the prompt.
+// The application's own password prompt, used where no polkit agent can ask.
+class OwnerPasswordPrompt
+{
+public:
+    // The typed password, or none when the user cancelled. Runs once.
+    using Answer = std::function<void(std::optional<QByteArray> password)>;
+
+    virtual ~OwnerPasswordPrompt() = default;
+    // `reason` says what the check is for; `error` is empty or why the last try failed.
+    virtual void ask(const QString &reason, const QString &error, Answer answer) = 0;
+};
+
+// Checks the login password of the user running the application through PAM, the way
+// screen lockers do. Blocks: never call it on the GUI thread.
+class PamPasswordCheck
+{
+public:
+    // The service file installed into /etc/pam.d; it includes common-auth.
+    static constexpr const char *Service = "ondrava";
+
+    // `confdir` empty: the system's PAM configuration.
+    explicit PamPasswordCheck(QString service = QString::fromLatin1(Service), QString confdir = QString(),
+                              QString user = QString());
+    // The password is wiped before this returns, whatever the answer.
+    bool verify(QByteArray &password) const;
+    static QString currentUser();
+
+private:
+    QString m_service;
+    QString m_confdir;
+    QString m_user;
+};
+
+// Asks polkit, whose authentication agent on the desktop shows the prompt. Where polkit
+// is missing or no agent runs, the owner types the login password into the application's
+// own prompt and PAM checks it off the GUI thread.
 class PolkitOwnerAuthenticator : public OwnerAuthenticator
 {
 public:
     enum class Bus { system, session };
     static constexpr const char *Service = "org.freedesktop.PolicyKit1";
+    static constexpr int Attempts = 3;
+    using PasswordCheck = std::function<bool(QByteArray &password)>;
 
     // Polkit lives on the system bus; tests answer in its place on their private session bus.
-    explicit PolkitOwnerAuthenticator(Bus bus = Bus::system, QString service = QString::fromLatin1(Service));
+    explicit PolkitOwnerAuthenticator(Bus bus = Bus::system, QString service = QString::fromLatin1(Service),
+                                      std::shared_ptr<OwnerPasswordPrompt> prompt = nullptr,
+                                      PasswordCheck check = PasswordCheck());
 
     bool isAvailable() const override;
     QString errorString() const override;
     void authenticateOwner(const QString &reason, QObject *context, Done done) override;
 
 private:
+    bool polkitAvailable() const;
+
     Bus m_bus;
     QString m_service;
+    std::shared_ptr<OwnerPasswordPrompt> m_prompt;
+    PasswordCheck m_check;
 };
 
 // Where nothing can ask the owner: always false, with the reason.

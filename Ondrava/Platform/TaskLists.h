@@ -7,6 +7,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <memory>
+
+template<typename Parsed>
+class VdirFileCache;
 #include <optional>
 
 // One to-do item of a task list.
@@ -61,11 +66,12 @@ public:
 
 // iCalendar VTODO "vdir" folders: each subfolder of the folder is a list, titled by its
 // "displayname" file or else its name; one item per .ics file, a new one "<UID>.ics".
-// Writes are atomic. Large files, symbolic links and damaged files are skipped.
+// Items are parsed once and kept current with a file watcher. Writes are atomic. Large files, symbolic links and damaged files are skipped.
 class VdirTaskLists : public TaskLists
 {
 public:
     explicit VdirTaskLists(std::function<QString()> folder);
+    ~VdirTaskLists() override;
     int status() const override;
     QStringList lists() const override;
     QList<TaskItem> openItems(const QStringList &lists) const override;
@@ -82,5 +88,9 @@ private:
         QString path;
     };
     QList<ListFolder> listFolders() const;
+    // The parsed items of the files directly inside `folder`, by path.
+    QList<std::pair<QString, const QList<TaskItem> *>> itemFiles(const QString &folder) const;
     std::function<QString()> m_folder;
+    // Each file parsed once and read again when the watcher says it changed.
+    std::unique_ptr<VdirFileCache<QList<TaskItem>>> m_files;
 };

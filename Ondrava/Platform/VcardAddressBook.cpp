@@ -7,6 +7,7 @@
 #include "AddressBook.h"
 
 #include "FolderAccess.h"
+#include "VdirFolderWatch.h"
 
 #include <QDate>
 #include <QDirIterator>
@@ -159,8 +160,18 @@ bool isUtf8(const QByteArray &bytes)
 
 VcardAddressBook::VcardAddressBook(std::function<QString()> folder)
     : m_folder(std::move(folder))
+    , m_files(std::make_unique<VdirFileCache<QList<AddressCard>>>(QStringLiteral("*.vcf"), true, maxFiles,
+                                                                  [](const QString &path) {
+                                                                      QFile file(path);
+                                                                      if (file.size() > maxFileSize
+                                                                          || !file.open(QIODevice::ReadOnly))
+                                                                          return QList<AddressCard>();
+                                                                      return parse(file.readAll());
+                                                                  }))
 {
 }
+
+VcardAddressBook::~VcardAddressBook() = default;
 
 int VcardAddressBook::status() const
 {
@@ -196,20 +207,14 @@ QList<AddressCard> VcardAddressBook::parse(const QByteArray &bytes)
 
 QList<AddressCard> VcardAddressBook::cards() const
 {
-    QList<AddressCard> out;
     if (status() != FolderAccess::granted)
-        return out;
-    QDirIterator files(m_folder(), {QStringLiteral("*.vcf")}, QDir::Files | QDir::Readable | QDir::NoSymLinks,
-                       QDirIterator::Subdirectories);
-    QStringList paths;
-    while (files.hasNext() && paths.size() < maxFiles)
-        paths << files.next();
-    paths.sort();
-    for (const QString &path : paths) {
-        QFile file(path);
-        if (file.size() > maxFileSize || !file.open(QIODevice::ReadOnly))
-            continue;
-        out << parse(file.readAll());
+        return {};
+    const auto &files = m_files->files(m_folder());
+    if (m_files->generation() != m_cardsGeneration) {
+        m_cards.clear();
+        for (const auto &[path, cards] : files)
+            m_cards << cards;
+        m_cardsGeneration = m_files->generation();
     }
-    return out;
+    return m_cards;
 }

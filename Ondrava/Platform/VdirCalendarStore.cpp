@@ -1,8 +1,8 @@
 #include "CalendarStore.h"
 
 #include "FolderAccess.h"
+#include "VdirFolderWatch.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -78,13 +78,31 @@ bool isUtf8(const QByteArray &bytes)
     return !decoder.hasError();
 }
 
+std::shared_ptr<icalcomponent> parseCalendar(const QString &path)
+{
+    QFile file(path);
+    if (file.size() > VdirCalendarStore::maxFileSize || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    if (!isUtf8(text))
+        return {};
+    icalcomponent *calendar = icalparser_parse_string(text.constData());
+    if (!calendar)
+        return {};
+    return {calendar, icalcomponent_free};
+}
+
 } // namespace
 
 VdirCalendarStore::VdirCalendarStore(std::function<QString()> folder, std::function<QString()> ownAddress)
     : m_folder(std::move(folder))
     , m_ownAddress(std::move(ownAddress))
+    , m_files(std::make_unique<VdirFileCache<std::shared_ptr<icalcomponent>>>(QStringLiteral("*.ics"), true, maxFiles,
+                                                                             parseCalendar))
 {
 }
+
+VdirCalendarStore::~VdirCalendarStore() = default;
 
 int VdirCalendarStore::status() const
 {
@@ -102,19 +120,9 @@ QList<CalendarEntry> VdirCalendarStore::events(const QDateTime &from, const QDat
     const icaltimetype rangeEnd = icaltime_from_timet_with_zone(to.toSecsSinceEpoch() + 86400, 0, utc);
     const QString address = m_ownAddress ? m_ownAddress().trimmed() : QString();
 
-    QDirIterator files(m_folder(), {QStringLiteral("*.ics")}, QDir::Files | QDir::Readable | QDir::NoSymLinks,
-                       QDirIterator::Subdirectories);
-    int count = 0;
     QList<CalendarEntry> found;
-    while (files.hasNext() && count++ < maxFiles) {
-        const QString path = files.next();
-        QFile file(path);
-        if (file.size() > maxFileSize || !file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = file.readAll();
-        if (!isUtf8(text))
-            continue;
-        icalcomponent *calendar = icalparser_parse_string(text.constData());
+    for (const auto &[path, parsed] : m_files->files(m_folder())) {
+        icalcomponent *calendar = parsed.get();
         if (!calendar)
             continue;
         QList<icalcomponent *> events;
@@ -141,7 +149,6 @@ QList<CalendarEntry> VdirCalendarStore::events(const QDateTime &from, const QDat
                                 declinedBy(event, address)};
             icalcomponent_foreach_recurrence(event, rangeStart, rangeEnd, addOccurrence, &expansion);
         }
-        icalcomponent_free(calendar);
     }
     for (const auto &event : found) {
         // Overlapping the range: it ends after the range starts and starts before it ends.

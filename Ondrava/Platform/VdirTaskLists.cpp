@@ -1,10 +1,10 @@
 #include "TaskLists.h"
 
 #include "FolderAccess.h"
+#include "VdirFolderWatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -99,13 +99,18 @@ icaltimetype utcTime(const QDateTime &time)
     return icaltime_from_timet_with_zone(time.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
 }
 
-QStringList icsFiles(const QString &folder)
+// The items of one file, without their list's title.
+QList<TaskItem> parseItems(const QString &path)
 {
-    QStringList out;
-    QDirIterator files(folder, {QStringLiteral("*.ics")}, QDir::Files | QDir::Readable | QDir::NoSymLinks);
-    while (files.hasNext() && out.size() < VdirTaskLists::maxFiles)
-        out << files.next();
-    out.sort();
+    QList<TaskItem> out;
+    const Calendar calendar = readCalendar(path);
+    if (!calendar)
+        return out;
+    for (icalcomponent *todo : todosOf(calendar.get())) {
+        TaskItem item = itemOf(todo, QString());
+        if (!item.uid.isEmpty())
+            out << item;
+    }
     return out;
 }
 
@@ -113,7 +118,21 @@ QStringList icsFiles(const QString &folder)
 
 VdirTaskLists::VdirTaskLists(std::function<QString()> folder)
     : m_folder(std::move(folder))
+    , m_files(std::make_unique<VdirFileCache<QList<TaskItem>>>(QStringLiteral("*.ics"), true, maxFiles, parseItems))
 {
+}
+
+VdirTaskLists::~VdirTaskLists() = default;
+
+QList<std::pair<QString, const QList<TaskItem> *>> VdirTaskLists::itemFiles(const QString &folder) const
+{
+    QList<std::pair<QString, const QList<TaskItem> *>> out;
+    const auto &files = m_files->files(m_folder());
+    const QString prefix = QDir::cleanPath(folder) + u'/';
+    for (auto it = files.lower_bound(prefix); it != files.end() && it->first.startsWith(prefix); ++it)
+        if (it->first.indexOf(u'/', prefix.size()) < 0)
+            out.append({it->first, &it->second});
+    return out;
 }
 
 int VdirTaskLists::status() const
@@ -156,16 +175,12 @@ QList<TaskItem> VdirTaskLists::openItems(const QStringList &lists) const
     for (const ListFolder &list : listFolders()) {
         if (!lists.isEmpty() && !lists.contains(list.title))
             continue;
-        for (const QString &path : icsFiles(list.path)) {
-            const Calendar calendar = readCalendar(path);
-            if (!calendar)
-                continue;
-            for (icalcomponent *todo : todosOf(calendar.get())) {
-                TaskItem item = itemOf(todo, list.title);
-                if (!item.completed && !item.uid.isEmpty())
+        for (const auto &[path, items] : itemFiles(list.path))
+            for (TaskItem item : *items)
+                if (!item.completed) {
+                    item.list = list.title;
                     out << item;
-            }
-        }
+                }
     }
     return out;
 }
@@ -210,8 +225,10 @@ std::optional<TaskItem> VdirTaskLists::add(const TaskDraft &draft, const QString
     icalcomponent *calendar = icalcomponent_vanew(ICAL_VCALENDAR_COMPONENT, icalproperty_new_version("2.0"),
                                                   icalproperty_new_prodid("-//Ondrava//Ondrava//EN"), todo, nullptr);
     const Calendar owned(calendar, icalcomponent_free);
-    if (!writeCalendar(QDir(list->path).filePath(uid + QStringLiteral(".ics")), calendar, error))
+    const QString path = QDir(list->path).filePath(uid + QStringLiteral(".ics"));
+    if (!writeCalendar(path, calendar, error))
         return std::nullopt;
+    m_files->touch(path);
     return itemOf(todo, list->title);
 }
 
@@ -220,7 +237,10 @@ std::optional<TaskItem> VdirTaskLists::complete(const QString &uid, QString *err
     if (uid.isEmpty())
         return std::nullopt;
     for (const ListFolder &list : listFolders()) {
-        for (const QString &path : icsFiles(list.path)) {
+        for (const auto &[path, items] : itemFiles(list.path)) {
+            if (std::none_of(items->begin(), items->end(), [&](const TaskItem &item) { return item.uid == uid; }))
+                continue;
+            // The file is read again, so the write keeps whatever else it holds as it is now.
             const Calendar calendar = readCalendar(path);
             if (!calendar)
                 continue;
@@ -237,6 +257,7 @@ std::optional<TaskItem> VdirTaskLists::complete(const QString &uid, QString *err
                 icalcomponent_add_property(todo, icalproperty_new_percentcomplete(100));
                 if (!writeCalendar(path, calendar.get(), error))
                     return std::nullopt;
+                m_files->touch(path);
                 return itemOf(todo, list.title);
             }
         }

@@ -17,6 +17,7 @@ public:
         m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         m_active = atom("_NET_ACTIVE_WINDOW");
         m_pid = atom("_NET_WM_PID");
+        m_desktop = atom("_NET_CURRENT_DESKTOP");
     }
 
     bool isAvailable() const override { return m_active != XCB_ATOM_NONE; }
@@ -27,6 +28,11 @@ public:
         if (!window || *window == XCB_WINDOW_NONE)
             return std::nullopt;
         return ActiveWindow{*window, qint64(cardinal(xcb_window_t(*window), m_pid, XCB_ATOM_CARDINAL).value_or(0))};
+    }
+
+    std::optional<quint32> currentDesktop() override
+    {
+        return cardinal(m_root, m_desktop, XCB_ATOM_CARDINAL);
     }
 
     bool windowExists(quint64 window) override
@@ -86,6 +92,7 @@ private:
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_atom_t m_active = XCB_ATOM_NONE;
     xcb_atom_t m_pid = XCB_ATOM_NONE;
+    xcb_atom_t m_desktop = XCB_ATOM_NONE;
 };
 
 } // namespace

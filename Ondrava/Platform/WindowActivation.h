@@ -25,6 +25,8 @@ public:
     virtual bool windowExists(quint64 window) = 0;
     // Asks the window manager to activate the window; false when the request could not be sent.
     virtual bool activate(quint64 window) = 0;
+    // The desktop (workspace) shown now, none where the desktop does not say.
+    virtual std::optional<quint32> currentDesktop() { return std::nullopt; }
 };
 
 class NullWindowActivation : public WindowActivation

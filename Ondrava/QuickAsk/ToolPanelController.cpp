@@ -1,6 +1,7 @@
 #include "ToolPanelController.h"
 
 #include "AssistPanel.h"
+#include "FloatingPanel.h"
 #include "PanelFade.h"
 #include "PanelWindowHints.h"
 #include "ToolPanel.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QMetaMethod>
 #include <QScreen>
+#include <QTimer>
 #include <QtMath>
 
 namespace {
@@ -67,6 +69,7 @@ ToolPanelController::ToolPanelController(Spec spec, QObject *parent) : QObject(p
 ToolPanelController::~ToolPanelController()
 {
     delete m_panel;
+    delete m_dim;
 }
 
 const QList<ToolPanelController *> &ToolPanelController::all()
@@ -120,6 +123,54 @@ void ToolPanelController::setContent(ToolPanelContent content)
 ToolPanel *ToolPanelController::panel() const
 {
     return m_panel;
+}
+
+FloatingPanel *ToolPanelController::dimLayer() const
+{
+    return m_dim;
+}
+
+void ToolPanelController::showDim(const QRect &screen)
+{
+    if (!m_dim) {
+        m_dim = new FloatingPanel();
+        m_dim->setObjectName(QStringLiteral("tool-panel-dim-") + m_spec.id);
+        // Never takes the keyboard: the panel above it keeps it.
+        m_dim->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+        QQuickItem *view = createPanelView(QUrl(QStringLiteral("qrc:/Ondrava/QuickAsk/ScreenDim.qml")), {}, m_dim);
+        if (view) {
+            connect(view, SIGNAL(clicked()), this, SLOT(closeAndHandBack()));
+            m_dim->setView(view);
+        }
+        m_dimFade = new PanelFade(m_dim);
+        m_desktopWatch = new QTimer(this);
+        m_desktopWatch->setInterval(250);
+        connect(m_desktopWatch, &QTimer::timeout, this, &ToolPanelController::checkDesktop);
+    }
+    m_dim->setGeometry(screen);
+    markAsPanelWindow(m_dim);
+    m_dimFade->fadeIn(180);
+    markAsPanelWindow(m_dim);
+    WindowActivation *activation = environment().activation;
+    m_desktop = activation ? activation->currentDesktop() : std::nullopt;
+    if (m_desktop)
+        m_desktopWatch->start();
+}
+
+void ToolPanelController::hideDim()
+{
+    if (m_desktopWatch)
+        m_desktopWatch->stop();
+    if (m_dim && m_dim->isVisible() && !m_dimFade->fadingOut())
+        m_dimFade->fadeOut(120);
+}
+
+void ToolPanelController::checkDesktop()
+{
+    WindowActivation *activation = environment().activation;
+    const auto desktop = activation ? activation->currentDesktop() : std::nullopt;
+    if (desktop && m_desktop && *desktop != *m_desktop)
+        close(false);
 }
 
 bool ToolPanelController::isVisible() const
@@ -178,6 +229,7 @@ void ToolPanelController::closeAndHandBack()
 
 void ToolPanelController::fadeOutWithoutHandBack()
 {
+    hideDim();
     if (m_panel && m_panel->isVisible() && !m_fade->fadingOut())
         m_fade->fadeOut(120, [this] { emit visibleChanged(); });
     emit visibleChanged();
@@ -203,6 +255,9 @@ void ToolPanelController::show()
     if (!panel->isVisible() || m_fade->fadingOut()) {
         if (QScreen *screen = screenUnderMouse()) {
             const QRect area = screen->availableGeometry();
+            // Under the panel: shown first, so the panel stacks above it.
+            if (m_spec.dimsScreen)
+                showDim(screen->geometry());
             QSize size = m_spec.size(area);
             if (m_spec.fitsContent && panel->view()) {
                 const int fit = qCeil(panel->view()->implicitHeight());
@@ -225,6 +280,7 @@ void ToolPanelController::close(bool restoreFocus)
 {
     if (!m_panel || !m_panel->isVisible() || m_fade->fadingOut())
         return;
+    hideDim();
     m_fade->fadeOut(120, [this] { emit visibleChanged(); });
     emit visibleChanged();
     if (!restoreFocus || !m_previousWindow)

@@ -10,8 +10,10 @@
 #include <functional>
 #include <optional>
 
+class FloatingPanel;
 class ToolPanel;
 class PanelFade;
+class QTimer;
 class WindowActivation;
 
 // What the application hands the tool panels once its services exist.
@@ -47,6 +49,9 @@ public:
         std::function<QSize(const QRect &visibleArea)> size;
         double verticalBias = 0; // 0 centred, 1 against the top
         bool fitsContent = false;
+        // A click-catching layer dims the whole screen under the panel while it shows; a click
+        // on it, or a switch to another desktop, closes the panel.
+        bool dimsScreen = false;
     };
 
     explicit ToolPanelController(Spec spec, QObject *parent = nullptr);
@@ -73,6 +78,8 @@ public:
     void toggle();
     bool isVisible() const;
     ToolPanel *panel() const;
+    // The dimming layer of a panel that dims the screen, once built.
+    FloatingPanel *dimLayer() const;
 
     QSize sizeFor(const QRect &visibleArea) const { return m_spec.size(visibleArea); }
     // Centred in the area, moved up by `bias` of the room above the centred place.
@@ -88,6 +95,9 @@ private:
     ToolPanel *makePanel();
     void fadeOutWithoutHandBack();
     void onActiveChanged();
+    void showDim(const QRect &screen);
+    void hideDim();
+    void checkDesktop();
 
     Spec m_spec;
     ToolPanelContent m_content;
@@ -95,4 +105,9 @@ private:
     PanelFade *m_fade = nullptr;
     std::optional<quint64> m_previousWindow;
     QElapsedTimer m_shownAt;
+    QPointer<FloatingPanel> m_dim;
+    PanelFade *m_dimFade = nullptr;
+    // `_NET_CURRENT_DESKTOP` has no change signal here: it is read while the dim layer shows.
+    QTimer *m_desktopWatch = nullptr;
+    std::optional<quint32> m_desktop;
 };

@@ -81,14 +81,16 @@ QQuickWindow *MenuBarPanelController::ensureWindow()
 
 bool MenuBarPanelController::panelVisible() const
 {
-    return m_window && m_window->isVisible();
+    return (m_window && m_window->isVisible()) || (m_env.floating && m_env.floating->visible());
 }
 
-void MenuBarPanelController::hidePanel(bool)
+void MenuBarPanelController::hidePanel(bool restoreFocus)
 {
     // The window manager gives the focus back to the window that had it before.
     if (m_window)
         m_window->hide();
+    if (m_env.floating)
+        m_env.floating->hide(restoreFocus);
 }
 
 std::optional<QRect> MenuBarPanelController::trayGeometry() const
@@ -121,6 +123,8 @@ void MenuBarPanelController::showAt(const QPoint &position)
 
 void MenuBarPanelController::showPanelAtTray(const QRect &tray)
 {
+    if (m_env.floating)
+        m_env.floating->hide(false);
     content();
     QQuickWindow *window = ensureWindow();
     if (!window)
@@ -132,6 +136,14 @@ void MenuBarPanelController::showPanelAtTray(const QRect &tray)
 
 void MenuBarPanelController::showPanelFloating()
 {
+    if (m_env.floating) {
+        if (m_window)
+            m_window->hide();
+        // Each showing starts with no chosen row and fresh hotkey texts.
+        content()->appeared();
+        m_env.floating->show(content());
+        return;
+    }
     content();
     QQuickWindow *window = ensureWindow();
     if (!window)

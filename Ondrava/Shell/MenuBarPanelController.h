@@ -24,10 +24,19 @@ struct MenuBarPanelEnvironment
     std::function<void()> quit;
     // Where the tray icon is on screen; none without a tray or a known place.
     std::function<std::optional<QRect>()> trayGeometry;
+    // The floating form, a tool panel of the application's; none keeps it in this window.
+    struct Floating
+    {
+        std::function<void(MenuBarContent *content)> show;
+        std::function<void(bool restoreFocus)> hide;
+        std::function<bool()> visible;
+    };
+    std::optional<Floating> floating;
 };
 
 // The tray dashboard's panel window: dropped from the tray icon, or floating at the top of
-// the screen when the icon cannot be reached. Made on first use.
+// the screen when the icon cannot be reached (the application's floating tool panel when it
+// hands one in). Made on first use.
 class MenuBarPanelController : public QObject, public MenuBarHost
 {
     Q_OBJECT

@@ -40,42 +40,64 @@ QSet<qint64> AssetGraph::aliasGroup(qint64 id) const
     return seen;
 }
 
-QList<Asset> AssetGraph::impact(qint64 id) const
+namespace {
+
+// Walks what would fall with `id` in the order `impact` lists it; `found` returning true stops
+// the walk.
+template<typename Found>
+void walkImpact(const AssetGraph &graph, qint64 id, Found found)
 {
     QSet<qint64> visited{id};
     QList<qint64> queue{id};
-    QList<qint64> result;
+    bool stop = false;
+    const auto reach = [&](qint64 other) {
+        visited.insert(other);
+        queue << other;
+        stop = found(other);
+    };
     const auto addGroup = [&](qint64 member) {
-        const QSet<qint64> members = aliasGroup(member);
+        const QSet<qint64> members = graph.aliasGroup(member);
         QList<qint64> group(members.begin(), members.end());
         std::sort(group.begin(), group.end());
         for (const qint64 other : group) {
-            if (!visited.contains(other)) {
-                visited.insert(other);
-                result << other;
-                queue << other;
-            }
+            if (!stop && !visited.contains(other))
+                reach(other);
         }
     };
     addGroup(id);
-    for (qsizetype head = 0; head < queue.size(); ++head) {
-        const QList<AssetRelation> dependents = incoming.value(queue.at(head));
+    for (qsizetype head = 0; head < queue.size() && !stop; ++head) {
+        const QList<AssetRelation> dependents = graph.incoming.value(queue.at(head));
         for (const AssetRelation &r : dependents) {
+            if (stop)
+                return;
             if (visited.contains(r.fromId))
                 continue;
-            visited.insert(r.fromId);
-            result << r.fromId;
-            queue << r.fromId;
-            addGroup(r.fromId);
+            reach(r.fromId);
+            if (!stop)
+                addGroup(r.fromId);
         }
     }
+}
+
+} // namespace
+
+QList<Asset> AssetGraph::impact(qint64 id) const
+{
     QList<Asset> out;
-    for (const qint64 x : result) {
+    walkImpact(*this, id, [&](qint64 x) {
         const auto it = byId.constFind(x);
         if (it != byId.constEnd())
             out << *it;
-    }
+        return false;
+    });
     return out;
+}
+
+bool AssetGraph::hasImpact(qint64 id) const
+{
+    bool any = false;
+    walkImpact(*this, id, [&](qint64 x) { return any = byId.contains(x); });
+    return any;
 }
 
 QList<Asset> AssetGraph::mutualPartners(qint64 id) const
@@ -136,7 +158,7 @@ Report report(const QList<Asset> &assets, const QList<AssetRelation> &relations,
         const bool hasTotp = std::any_of(asset.fields.begin(), asset.fields.end(), [](const AssetField &f) {
             return f.type == AssetFieldType::totp && f.hasValue;
         });
-        if (!hasTotp && !graph.impact(asset.id).isEmpty())
+        if (!hasTotp && graph.hasImpact(asset.id))
             out.criticalWithout2fa << asset;
         for (const Asset &partner : graph.mutualPartners(asset.id)) {
             const auto key = std::minmax(asset.id, partner.id);

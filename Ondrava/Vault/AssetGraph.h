@@ -22,6 +22,8 @@ struct AssetGraph
     QSet<qint64> aliasGroup(qint64 id) const;
     // Assets exposed when this one falls, nearest first; never the asset itself.
     QList<Asset> impact(qint64 id) const;
+    // Whether `impact` is not empty, stopping at the first asset found.
+    bool hasImpact(qint64 id) const;
     QList<Asset> mutualPartners(qint64 id) const;
 };
 

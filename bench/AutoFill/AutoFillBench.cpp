@@ -50,6 +50,9 @@ void BM_HotkeyToPanelShown(benchmark::State &state)
     const FillSource source = bigSnapshot();
     AutoFillController controller(environment(source));
     double worst = 0;
+    double first = -1;
+    double later = 0;
+    int laterCount = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -57,12 +60,21 @@ void BM_HotkeyToPanelShown(benchmark::State &state)
         QCoreApplication::processEvents();
         const double ms = timer.nsecsElapsed() / 1e6;
         worst = std::max(worst, ms);
+        // The first opening also creates the panel and builds the candidates; later ones reuse both.
+        if (first < 0) {
+            first = ms;
+        } else {
+            later += ms;
+            ++laterCount;
+        }
         state.SetIterationTime(ms / 1000);
         controller.hide();
         QCoreApplication::processEvents();
     }
     state.counters["candidates"] = double(controller.items().size());
     state.counters["worst_ms"] = worst;
+    state.counters["first_ms"] = first;
+    state.counters["later_mean_ms"] = laterCount ? later / laterCount : 0;
 }
 BENCHMARK(BM_HotkeyToPanelShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,4 +1,5 @@
 #include "AppContainer.h"
+#include "AppDefaults.h"
 #include "AppSettings.h"
 #include "ComputerUseTools.h"
 #include "DataStore.h"
@@ -19,6 +20,7 @@
 #include "SyncState.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -84,6 +86,30 @@ TEST_F(AppContainerTest, OpensTheStoreFileInTheDataFolder)
     EXPECT_EQ(container->syncState().path(), env.dataDirectory() + QStringLiteral("/sync.sqlite"));
     EXPECT_EQ(container->familyState().path(), env.dataDirectory() + QStringLiteral("/family.sqlite"));
     EXPECT_TRUE(QFile::exists(env.dataDirectory() + QStringLiteral("/family.sqlite")));
+}
+
+// The sync section's status says what stops syncing before any sync is tried.
+TEST_F(AppContainerTest, SyncStatusNamesAnUnopenableDatabaseAndAMissingRelay)
+{
+    QString error;
+    {
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container) << error.toStdString();
+        EXPECT_EQ(container->personalSyncProblem(), QStringLiteral("没有设置同步服务器地址，同步不可用"));
+    }
+    appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:9/"));
+    {
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container) << error.toStdString();
+        EXPECT_EQ(container->personalSyncProblem(), QString());
+    }
+    // A folder where the database file should be cannot be opened as one.
+    ASSERT_TRUE(QDir().mkpath(env.dataDirectory() + QStringLiteral("/sync.sqlite")));
+    auto container = AppContainer::open(&error);
+    ASSERT_TRUE(container) << error.toStdString();
+    EXPECT_FALSE(container->syncState().isOpen());
+    EXPECT_TRUE(container->personalSyncProblem().startsWith(QStringLiteral("同步记录无法打开，这台设备暂不同步：")))
+        << container->personalSyncProblem().toStdString();
 }
 
 TEST_F(AppContainerTest, StartBringsTheUsersNameIntoTheProfile)

@@ -3,6 +3,7 @@
 #include "AppLanguage.h"
 #include "AppSettings.h"
 #include "DataStore.h"
+#include "HotkeyFeature.h"
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
 #include "MacNavigation.h"
@@ -100,11 +101,27 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         // The menu itself lists them after the search command and its separator.
         auto *goMenu = window->findChild<QObject *>(QStringLiteral("menu-go"));
         ASSERT_NE(goMenu, nullptr);
-        EXPECT_EQ(goMenu->property("count").toInt(), 2 + go.size());
+        const QVariantList hotkeys = app.commands().hotkeyItems();
+        const auto groups = std::count_if(hotkeys.cbegin(), hotkeys.cend(),
+                                          [](const QVariant &item) { return item.toMap().value("groupStart").toBool(); });
+        EXPECT_EQ(groups, 3);
+        EXPECT_EQ(goMenu->property("count").toInt(), 2 + go.size() + groups + hotkeys.size());
         QQuickItem *firstGo = nullptr;
         QMetaObject::invokeMethod(goMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, firstGo), Q_ARG(int, 2));
         ASSERT_NE(firstGo, nullptr);
         EXPECT_EQ(firstGo->property("text").toString(), go.first().toMap().value("title").toString());
+        // Then the hotkey features by group, each labelled with its combination while it has one.
+        auto launcherItem = [&] { return window->findChild<QObject *>(QStringLiteral("command-hotkey-launcher")); };
+        ASSERT_NE(launcherItem(), nullptr);
+        const auto launcherFeature = HotkeyFeature::byId(QStringLiteral("launcher"));
+        ASSERT_TRUE(launcherFeature && launcherFeature->combo());
+        EXPECT_EQ(launcherItem()->property("text").toString(),
+                  launcherFeature->title + u'（' + launcherFeature->combo()->display() + u'）');
+        launcherFeature->setCombo(std::nullopt);
+        HotkeyState::shared().bump();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return launcherItem() && launcherItem()->property("text") == launcherFeature->title; }));
+        EXPECT_EQ(goMenu->property("count").toInt(), 2 + go.size() + groups + hotkeys.size());
+        launcherFeature->resetToDefault();
         // Entries lead only to screens the window has.
         EXPECT_EQ(nav.availableRoutes(), (QStringList{"model", "modelProvider", "repayments", "plan", "planNew", "planEdit",
                                                       "assets", "assetDetail", "assetEdit", "assetSecurity", "assetGraph",

@@ -11,6 +11,8 @@
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "ToolPanel.h"
+#include "ToolPanelController.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -32,15 +34,29 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
         ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr);
 
-        // The hotkey of the tray feature toggles the panel; with no tray it floats.
+        // The hotkey of the tray feature toggles the panel; with no tray it floats as the
+        // "menubar" tool panel, one tool panel among the others.
         const auto feature = HotkeyFeature::byId(QStringLiteral("menuBar"));
         ASSERT_TRUE(feature && feature->action());
         feature->action()();
-        QQuickWindow *panel = app.menuBar().window();
-        ASSERT_TRUE(panel);
-        EXPECT_TRUE(panel->isVisible());
+        ToolPanelController *floating = ToolPanelController::byId(QStringLiteral("menubar"));
+        ASSERT_TRUE(floating && floating->panel());
+        EXPECT_TRUE(floating->isVisible());
+        EXPECT_EQ(app.menuBar().window(), nullptr);
+        QQuickItem *view = floating->panel()->view();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->objectName(), QStringLiteral("menubar-tool"));
+        EXPECT_EQ(view->property("content").value<QObject *>(), app.menuBar().content());
+        ASSERT_EVENTUALLY(view->findChild<QQuickItem *>(QStringLiteral("menubar-dashboard")) != nullptr);
+        EXPECT_TRUE(app.menuBar().panelVisible());
         feature->action()();
-        EXPECT_FALSE(panel->isVisible());
+        EXPECT_FALSE(floating->isVisible());
+        EXPECT_FALSE(app.menuBar().panelVisible());
+        // Another tool panel takes its place.
+        feature->action()();
+        ToolPanelController::byId(QStringLiteral("calculator"))->show();
+        EXPECT_FALSE(app.menuBar().panelVisible());
+        ToolPanelController::byId(QStringLiteral("calculator"))->close(false);
 
         // "设置" of the dashboard opens the settings. (The tray menu needs a widget application
         // and a tray, which the tests do not have.)

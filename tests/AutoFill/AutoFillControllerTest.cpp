@@ -136,6 +136,22 @@ TEST_F(AutoFillControllerTest, OpensCentredWithTheFirstCandidateSelected)
     controller->setQuery(u"zzzz"_s);
     EXPECT_TRUE(controller->selection().isEmpty());
 
+    // Candidates are kept between openings only while the records stay the same.
+    controller->hide();
+    ASSERT_EVENTUALLY(!panel->isVisible());
+    const auto maskedPhone = [this] {
+        for (const FillItem &item : controller->items()) {
+            if (item.id == u"person:2:phone"_s)
+                return item.masked;
+        }
+        return QString();
+    };
+    const QString before = maskedPhone();
+    source->people[0].phone = u"13800002222"_s;
+    controller->show(false);
+    EXPECT_NE(maskedPhone(), before);
+    EXPECT_TRUE(maskedPhone().endsWith(u"2222"_s)) << maskedPhone().toStdString();
+
     // Without a store nothing opens.
     controller->hide();
     ASSERT_EVENTUALLY(!panel->isVisible());

@@ -1,4 +1,5 @@
 #include "AppDefaults.h"
+#include "AppLanguage.h"
 #include "DataStore.h"
 #include "FamilyLocal.h"
 #include "FamilyMerges.h"
@@ -406,6 +407,7 @@ TEST_F(FamilyMergesTest, AFailedMergeTakesEverythingBackAndKeepsEarlierChanges)
     EXPECT_EQ(local.get("mergedPrivate"), std::nullopt);
     EXPECT_FALSE(item("family_merge:p|f")->dismissed()) << "the question stays open";
 
+    const LanguageOverride chinese(QStringLiteral("zh"));
     QStringList toasts;
     int changed = 0;
     answerMerge(merges, {"p", "f"}, true, [&] { ++changed; }, [&](const QString &text) { toasts << text; });
@@ -463,6 +465,7 @@ TEST_F(FamilyMergesTest, TheInboxAnswersTheQuestion)
     add(4, "f2", "姨妈", "family", "张美");
     FamilyMerges merges(*store, local);
     merges.check();
+    const LanguageOverride chinese(QStringLiteral("zh"));
     QStringList toasts;
     int familyChanged = 0;
     InboxEnvironment environment;

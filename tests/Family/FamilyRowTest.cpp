@@ -66,7 +66,7 @@ TEST(FamilyRow, RowsForFamilyPeopleTheUserAndUnboundMembers)
 
     // Without a self person the user has a row of their own, built from the profile.
     auto rows = buildFamilyRows(people, members, std::nullopt, QStringLiteral("m-me"), profile, "zh");
-    EXPECT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows.size(), 5);
     const FamilyRow &self = row(rows, "self");
     EXPECT_TRUE(self.isSelf);
     EXPECT_EQ(self.nickname, u"小明");
@@ -92,7 +92,7 @@ TEST(FamilyRow, RowsForFamilyPeopleTheUserAndUnboundMembers)
     // A self person uid that names no family person keeps the self row.
     rows = buildFamilyRows(people, members, QStringLiteral("priv"), std::nullopt, {}, "zh");
     EXPECT_EQ(row(rows, "self").nickname, u"我");
-    EXPECT_TRUE(keys(rows).contains("member:m-me")) << "no own member known";
+    EXPECT_EQ(row(rows, "self").memberUid, std::nullopt);
 }
 
 TEST(FamilyRow, SelfNicknameFallsBackToRealNameThenMe)
@@ -152,7 +152,7 @@ TEST(FamilyRow, OldestFirstThenByLabelThenKey)
         person("legal", "妈", "family", {}, "Zoe"),         // label "Zoe (妈)" in English
         person("prefix", "Zo", "family"),
     };
-    const auto rows = buildFamilyRows(people, {member("m", std::nullopt, "Bob")}, QStringLiteral("old"), {}, {}, "en");
+    const auto rows = buildFamilyRows(people, {member("m", std::nullopt, "Bob")}, std::nullopt, {}, {}, "en");
     EXPECT_EQ(keys(rows), (QStringList{"person:old", "person:feb", "person:march", "person:twin-a", "person:twin-b",
                                        "person:young", "person:noyear", "member:m", "self", "person:prefix",
                                        "person:legal"}));

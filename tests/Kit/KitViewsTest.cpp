@@ -2,6 +2,7 @@
 
 #include "AmbientMesh.h"
 #include "AmbientMotion.h"
+#include "OwnerPasswordWindow.h"
 #include "Eventually.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
@@ -264,5 +265,37 @@ TEST_F(KitViewsTest, TitledSheetOpensWithoutABindingLoop)
         EXPECT_EQ(sheet->property("visible").toBool(), open);
     }
     EXPECT_GT(sheet->property("height").toReal(), 0);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// The owner-password dialog shows the reason, hands the typed password over once and
+// keeps no copy in its field; closing it is a cancel.
+TEST_F(KitViewsTest, OwnerPasswordDialogHandsOverThePasswordOnce)
+{
+    WarningCollector warnings;
+    QmlScene s(scene("Item { }"));
+    OwnerPasswordWindow prompt(&s.engine);
+    std::optional<std::optional<QByteArray>> answer;
+    prompt.ask(QStringLiteral("允许新设备加入"), QString(), [&](std::optional<QByteArray> typed) { answer = typed; });
+    QQuickWindow *window = prompt.window();
+    ASSERT_TRUE(window);
+    ASSERT_EVENTUALLY(window->isVisible());
+    EXPECT_EQ(window->property("reason").toString(), QStringLiteral("允许新设备加入"));
+    auto *field = window->findChild<QObject *>(QStringLiteral("ownerPasswordField"));
+    auto *confirm = window->findChild<QObject *>(QStringLiteral("ownerPasswordConfirm"));
+    ASSERT_TRUE(field && confirm);
+    field->setProperty("text", QStringLiteral("pässword"));
+    QMetaObject::invokeMethod(confirm, "clicked");
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, std::optional<QByteArray>(QStringLiteral("pässword").toUtf8()));
+    EXPECT_TRUE(field->property("text").toString().isEmpty());
+    EXPECT_FALSE(window->isVisible());
+
+    answer.reset();
+    prompt.ask(QStringLiteral("再来"), QStringLiteral("密码不正确，请再试一次"),
+               [&](std::optional<QByteArray> typed) { answer = typed; });
+    window->close();
+    ASSERT_EVENTUALLY(answer.has_value());
+    EXPECT_EQ(*answer, std::nullopt);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

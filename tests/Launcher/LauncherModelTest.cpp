@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,111 @@ TEST_F(LauncherModelTest, FoldersTakeOnlyInstalledAppsAndSurviveAnIncompleteScan
     EXPECT_TRUE(shown(model->items()).contains(QStringLiteral("微信")));
 }
 
+TEST_F(LauncherModelTest, DropsMakeAndFillFoldersAndTakeOnlyInstalledApps)
+{
+    // Dropped on a loose application: a new folder, target first.
+    ASSERT_TRUE(model->dropOnTile("wechat.desktop", "app", "terminal.desktop"));
+    ASSERT_EQ(folders.folders().size(), 1);
+    const LauncherFolder folder = folders.folders().first();
+    EXPECT_EQ(folder.apps, (QStringList{"terminal.desktop", "wechat.desktop"}));
+    EXPECT_TRUE(model->openFolder().isEmpty());
+
+    struct Case
+    {
+        const char *dragged, *kind, *target;
+        bool taken;
+    } cases[] = {
+        {"editor.desktop", "app", "editor.desktop", false},   // onto itself
+        {"missing.desktop", "folder", "", false},             // not installed
+        {"editor.desktop", "folder", "NO-SUCH-FOLDER", false}, // folder gone
+        {"editor.desktop", "app", "../../etc/passwd", false},  // target not installed
+    };
+    for (const Case &c : cases) {
+        const QString target = QString::fromLatin1(c.target).isEmpty() ? folder.id : QString::fromLatin1(c.target);
+        EXPECT_EQ(model->dropOnTile(c.dragged, c.kind, target), c.taken) << c.dragged << " on " << c.target;
+    }
+    EXPECT_EQ(folders.folders().size(), 1);
+    EXPECT_EQ(folders.folders().first().apps.size(), 2);
+
+    // Onto an application inside a folder: it joins that folder.
+    ASSERT_TRUE(model->dropOnTile("editor.desktop", "app", "wechat.desktop"));
+    EXPECT_EQ(folders.folder(folder.id)->apps.last(), QStringLiteral("editor.desktop"));
+    EXPECT_EQ(model->folderOf("editor.desktop"), folder.id);
+    EXPECT_TRUE(model->folderTargets("editor.desktop").isEmpty());
+    EXPECT_EQ(model->folderTargets("broken.desktop").size(), 1);
+
+    // Out onto the backdrop of the open folder: only its own applications.
+    model->enterFolder(folder.id);
+    EXPECT_FALSE(model->dropOnBackdrop("broken.desktop"));
+    EXPECT_TRUE(model->dropOnBackdrop("editor.desktop"));
+    EXPECT_EQ(model->openFolder(), folder.id);
+    // A folder of two losing one falls apart and closes.
+    EXPECT_TRUE(model->dropOnBackdrop("wechat.desktop"));
+    EXPECT_TRUE(folders.folders().isEmpty());
+    EXPECT_TRUE(model->openFolder().isEmpty());
+}
+
+TEST_F(LauncherModelTest, NewFolderPairsWithTheNextLooseAppByNameAndStartsRenaming)
+{
+    // Sort keys: huaidiaode (坏掉的) < weixin (微信) < wenbenbianjiqi (文本编辑器) < zhongduan (终端).
+    model->newFolder("editor.desktop");
+    ASSERT_EQ(folders.folders().size(), 1);
+    EXPECT_EQ(folders.folders().first().apps, (QStringList{"editor.desktop", "terminal.desktop"}));
+    EXPECT_EQ(model->openFolder(), folders.folders().first().id);
+    EXPECT_TRUE(model->renaming());
+
+    // Escape: first the renaming, then the folder, then the launcher's own turn.
+    EXPECT_TRUE(model->cancel());
+    EXPECT_FALSE(model->renaming());
+    EXPECT_TRUE(model->cancel());
+    EXPECT_TRUE(model->openFolder().isEmpty());
+    EXPECT_FALSE(model->cancel());
+
+    // No loose key is greater: the first loose candidate.
+    model->newFolder("wechat.desktop");
+    ASSERT_EQ(folders.folders().size(), 2);
+    EXPECT_EQ(folders.folders().last().apps, (QStringList{"wechat.desktop", "broken.desktop"}));
+    // Nothing loose is left to pair with.
+    model->closeFolder();
+    const auto before = folders.folders();
+    model->newFolder("editor.desktop");
+    EXPECT_EQ(folders.folders(), before);
+}
+
+TEST_F(LauncherModelTest, ArrowsStepRowsAndCtrlDigitsOpenTheNumberedTile)
+{
+    for (const char *id : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"})
+        add(QStringLiteral("app-%1").arg(id), QStringLiteral("应用%1").arg(id), "Utility;");
+    rescan();
+    model->setQuery(QStringLiteral("应用"));
+    ASSERT_EQ(model->items().size(), 10);
+    model->setColumns(4);
+    struct Case
+    {
+        int from, rows, to;
+    } cases[] = {{1, 1, 5}, {5, -1, 1}, {1, -1, 1}, {6, 1, 9}, {9, 1, 9}, {8, 1, 8}};
+    for (const Case &c : cases) {
+        while (model->selected() != c.from)
+            model->moveSelection(c.from > model->selected() ? 1 : -1);
+        model->moveRow(c.rows);
+        EXPECT_EQ(model->selected(), c.to) << c.from << " by " << c.rows;
+    }
+
+    // Numbered over the recent row, then the grid.
+    model->setQuery(QString());
+    ASSERT_TRUE(model->launch("editor.desktop"));
+    ASSERT_TRUE(model->launch("terminal.desktop"));
+    launcher.launches.clear();
+    model->quickOpen(1);
+    EXPECT_EQ(launcher.launches, QStringList{apps + "/terminal.desktop"});
+    model->quickOpen(0);
+    model->quickOpen(99);
+    EXPECT_EQ(launcher.launches.size(), 1);
+    model->quickOpen(3);
+    EXPECT_EQ(launcher.launches.size(), 2);
+    EXPECT_EQ(launcher.launches.last(), apps + "/" + model->items().first().toMap().value("id").toString());
+}
+
 TEST_F(LauncherModelTest, ViewLoadsOffscreenAndShowsTheGridAndTheOpenFolder)
 {
     WarningCollector warnings;
@@ -171,10 +277,87 @@ TEST_F(LauncherModelTest, ViewLoadsOffscreenAndShowsTheGridAndTheOpenFolder)
     scene.settle(100);
     EXPECT_TRUE(scene.find(QStringLiteral("launcher-recent"))->isVisible());
     EXPECT_FALSE(scene.find(QStringLiteral("launcher-folder"))->isVisible());
+    // Ctrl+1 in the search field opens the first numbered tile: the recent one.
+    launcher.launches.clear();
+    QTest::keyClick(scene.window.get(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(launcher.launches, QStringList{apps + "/editor.desktop"});
+
+    // Both context menus open over the tiles.
+    const QVariantMap folderTile = model->items().first().toMap();
+    ASSERT_EQ(folderTile.value("kind"), QStringLiteral("folder"));
+    QMetaObject::invokeMethod(scene.root, "openMenu", Q_ARG(QVariant, folderTile), Q_ARG(QVariant, QStringLiteral("all")));
+    scene.settle();
+    EXPECT_TRUE(scene.root->property("folderMenuOpen").toBool());
+    QTest::keyClick(scene.window.get(), Qt::Key_Escape);
+    scene.settle(300);
+    QMetaObject::invokeMethod(scene.root, "openMenu", Q_ARG(QVariant, model->recent().first()),
+                              Q_ARG(QVariant, QStringLiteral("recent")));
+    scene.settle();
+    EXPECT_TRUE(scene.root->property("appMenuOpen").toBool());
+    EXPECT_FALSE(scene.root->property("folderMenuOpen").toBool());
+    QTest::keyClick(scene.window.get(), Qt::Key_Escape);
+    scene.settle(300);
+
     model->enterFolder(folders.folders().first().id);
     scene.settle();
     EXPECT_TRUE(scene.find(QStringLiteral("launcher-folder"))->isVisible());
+    // Renaming shows the name field, focused, with the old name.
+    model->setRenaming(true);
+    scene.settle(100);
+    QQuickItem *nameField = scene.find(QStringLiteral("launcher-folder-name-field"));
+    ASSERT_TRUE(nameField);
+    EXPECT_TRUE(nameField->isVisible());
+    EXPECT_TRUE(nameField->hasActiveFocus());
+    EXPECT_EQ(nameField->property("text").toString(), QStringLiteral("文件夹"));
+    nameField->setProperty("text", QStringLiteral("聊天"));
+    QTest::keyClick(scene.window.get(), Qt::Key_Return);
+    EXPECT_EQ(model->openFolderName(), QStringLiteral("聊天"));
+    EXPECT_FALSE(model->renaming());
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+TEST_F(LauncherModelTest, DraggingATileOntoAnotherWithTheMouseMakesAFolder)
+{
+    WarningCollector warnings;
+    OffscreenScene scene("import Ondrava.Launcher\nLauncherView { }", QUrl(QStringLiteral("qrc:/LauncherDragTest.qml")),
+                         {{"floating", true}}, QSize(760, 560));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    scene.engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider(catalog.get()));
+    scene.root->setProperty("model", QVariant::fromValue<QObject *>(model.get()));
+    scene.settle(100);
+    QQuickItem *grid = scene.find(QStringLiteral("launcher-grid"));
+    ASSERT_TRUE(grid);
+    // The grid in name order: 坏掉的, 微信, 文本编辑器, 终端; cells of 124 × 126.
+    ASSERT_EQ(shown(model->items()), (QStringList{"坏掉的", "微信", "文本编辑器", "终端"}));
+    auto cellCentre = [&](int index) { return grid->mapToScene(QPointF(index * 124 + 58, 58)).toPoint(); };
+    const QPoint from = cellCentre(2);
+    const QPoint to = cellCentre(1);
+    QTest::mousePress(scene.window.get(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 12; ++step) {
+        QTest::mouseMove(scene.window.get(), from + (to - from) * step / 12);
+        scene.settle(5);
+    }
+    QTest::mouseRelease(scene.window.get(), Qt::LeftButton, {}, to);
+    scene.settle(50);
+    ASSERT_EQ(folders.folders().size(), 1);
+    EXPECT_EQ(folders.folders().first().apps, (QStringList{"wechat.desktop", "editor.desktop"}));
+    EXPECT_EQ(shown(model->items()).first(), QStringLiteral("文件夹"));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+TEST(LauncherPanelTest, TheCardIsSevenTenthsOfTheScreenWithinItsBounds)
+{
+    struct Case
+    {
+        QSize area, card;
+    } cases[] = {
+        {{1440, 875}, {1008, 630}},
+        {{2560, 1415}, {1480, 1000}},
+        {{1024, 743}, {760, 535}},
+        {{700, 400}, {700, 400}}, // never larger than the screen
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LauncherModel::panelSize(QRect(QPoint(0, 30), c.area)), c.card) << c.area.width();
 }
 
 TEST(AppIconProviderTest, UnreadableIconsGiveThePlaceholder)

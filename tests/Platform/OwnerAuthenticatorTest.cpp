@@ -9,6 +9,10 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <optional>
 
 namespace {
@@ -19,7 +23,7 @@ constexpr const char *kService = "org.ondrava.test.PolicyKit1";
 class FakeAuthority : public QDBusVirtualObject
 {
 public:
-    enum class Answer { authorized, refused, error };
+    enum class Answer { authorized, refused, noAgent, error };
     Answer answer = Answer::authorized;
     QString action;
     QString subjectKind;
@@ -48,7 +52,8 @@ public:
         }
         QDBusArgument result;
         result.beginStructure();
-        result << (answer == Answer::authorized) << (answer != Answer::authorized);
+        // Without an agent polkit hands back the challenge it could not put to anyone.
+        result << (answer == Answer::authorized) << (answer == Answer::noAgent);
         result.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
         result.endMap();
         result.endStructure();
@@ -122,4 +127,126 @@ TEST(OwnerAuthenticator, NoAuthorityMeansNoAndSaysWhy)
     }
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
+}
+
+namespace {
+
+// A PAM configuration folder of its own: "ondrava" lets everyone in, "ondrava-deny" nobody.
+struct PamFolder
+{
+    QTemporaryDir dir;
+    PamFolder()
+    {
+        write(QStringLiteral("ondrava"), "auth required pam_permit.so\n");
+        write(QStringLiteral("ondrava-deny"), "auth required pam_deny.so\n");
+    }
+    void write(const QString &name, const QByteArray &text)
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    PolkitOwnerAuthenticator::PasswordCheck check(const QString &service, QStringList *seen = nullptr)
+    {
+        return [pam = PamPasswordCheck(service, dir.path()), seen](QByteArray &password) {
+            if (seen)
+                seen->append(QString::fromUtf8(password));
+            return pam.verify(password);
+        };
+    }
+};
+
+// The prompt as a person answers it: the next typed password, or a cancel once none is left.
+struct ScriptedPrompt : OwnerPasswordPrompt
+{
+    QList<QByteArray> typed;
+    QStringList reasons, errors;
+    void ask(const QString &reason, const QString &error, Answer answer) override
+    {
+        reasons << reason;
+        errors << error;
+        if (typed.isEmpty())
+            answer(std::nullopt);
+        else
+            answer(typed.takeFirst());
+    }
+};
+
+} // namespace
+
+TEST(OwnerAuthenticator, PamChecksThePasswordAndWipesIt)
+{
+    PamFolder pam;
+    const QString user = PamPasswordCheck::currentUser();
+    ASSERT_FALSE(user.isEmpty());
+    QByteArray password("s3cret");
+    EXPECT_TRUE(PamPasswordCheck(QStringLiteral("ondrava"), pam.dir.path()).verify(password));
+    EXPECT_TRUE(password.isEmpty());
+    password = "s3cret";
+    EXPECT_FALSE(PamPasswordCheck(QStringLiteral("ondrava-deny"), pam.dir.path()).verify(password));
+    EXPECT_TRUE(password.isEmpty());
+    // An empty password never reaches PAM, nor one PAM would read cut at a zero byte.
+    QByteArray empty;
+    EXPECT_FALSE(PamPasswordCheck(QStringLiteral("ondrava"), pam.dir.path()).verify(empty));
+    QByteArray cut("ab\0cd", 5);
+    EXPECT_FALSE(PamPasswordCheck(QStringLiteral("ondrava"), pam.dir.path()).verify(cut));
+}
+
+// No polkit, or polkit without an agent: the application's own prompt shows the reason and
+// PAM decides; a wrong password is asked again, at most three times; cancelling is a no.
+TEST(OwnerAuthenticator, WithoutAnAgentTheOwnPromptAndPamDecide)
+{
+    PamFolder pam;
+    QObject context;
+    {
+        auto prompt = std::make_shared<ScriptedPrompt>();
+        prompt->typed = {"right"};
+        QStringList seen;
+        PolkitOwnerAuthenticator noPolkit(PolkitOwnerAuthenticator::Bus::session,
+                                          QStringLiteral("org.ondrava.test.Nobody"), prompt,
+                                          pam.check(QStringLiteral("ondrava"), &seen));
+        EXPECT_TRUE(noPolkit.isAvailable());
+        EXPECT_EQ(ask(noPolkit, &context), std::optional(true));
+        EXPECT_EQ(prompt->reasons, QStringList{QStringLiteral("查看护照")});
+        EXPECT_EQ(seen, QStringList{QStringLiteral("right")});
+    }
+    {
+        auto prompt = std::make_shared<ScriptedPrompt>();
+        prompt->typed = {"one", "two", "three", "four"};
+        PolkitOwnerAuthenticator denied(PolkitOwnerAuthenticator::Bus::session,
+                                        QStringLiteral("org.ondrava.test.Nobody"), prompt,
+                                        pam.check(QStringLiteral("ondrava-deny")));
+        EXPECT_EQ(ask(denied, &context), std::optional(false));
+        EXPECT_EQ(prompt->errors.size(), 3);
+        EXPECT_TRUE(prompt->errors.first().isEmpty());
+        EXPECT_FALSE(prompt->errors.last().isEmpty());
+        EXPECT_EQ(prompt->typed.size(), 1);
+    }
+    {
+        auto prompt = std::make_shared<ScriptedPrompt>();
+        QStringList seen;
+        PolkitOwnerAuthenticator cancelled(PolkitOwnerAuthenticator::Bus::session,
+                                           QStringLiteral("org.ondrava.test.Nobody"), prompt,
+                                           pam.check(QStringLiteral("ondrava"), &seen));
+        EXPECT_EQ(ask(cancelled, &context), std::optional(false));
+        EXPECT_TRUE(seen.isEmpty());
+    }
+
+    // Polkit runs but no agent answers; an agent's refusal stays a refusal.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    FakeAuthority authority;
+    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/PolicyKit1/Authority"), &authority));
+    ASSERT_TRUE(bus.registerService(QString::fromLatin1(kService)));
+    auto prompt = std::make_shared<ScriptedPrompt>();
+    PolkitOwnerAuthenticator polkit(PolkitOwnerAuthenticator::Bus::session, QString::fromLatin1(kService), prompt,
+                                    pam.check(QStringLiteral("ondrava")));
+    authority.answer = FakeAuthority::Answer::noAgent;
+    prompt->typed = {"right"};
+    EXPECT_EQ(ask(polkit, &context), std::optional(true));
+    authority.answer = FakeAuthority::Answer::refused;
+    prompt->typed = {"right"};
+    EXPECT_EQ(ask(polkit, &context), std::optional(false));
+    EXPECT_EQ(prompt->reasons.size(), 1);
+    bus.unregisterService(QString::fromLatin1(kService));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/PolicyKit1/Authority"));
 }

@@ -30,7 +30,10 @@ public:
         return true;
     }
 
+    std::optional<quint32> currentDesktop() override { return desktop; }
+
     std::optional<ActiveWindow> front = ActiveWindow{77, 4242};
+    std::optional<quint32> desktop = 0;
     QList<quint64> gone;
     QList<quint64> activated;
 };
@@ -285,6 +288,37 @@ TEST_F(ToolPanelsTest, QuickLookupPanelsCloseOnFocusLossAfterHalfASecond)
     ASSERT_EVENTUALLY(!search->isVisible());
     // A close on focus loss hands nothing back.
     EXPECT_TRUE(activation.activated.isEmpty());
+}
+
+TEST_F(ToolPanelsTest, ADimmingPanelCoversItsScreenAndClosesOnAClickOrADesktopSwitch)
+{
+    ToolPanelController::Spec spec{u"dimmed"_qs, u"启动器"_qs, true, false,
+                                   [](const QRect &area) { return area.size() / 2; }, 0, false, true};
+    ToolPanelController dimmed(spec);
+    dimmed.setContent({toolViewFile(), {}});
+    dimmed.show();
+    FloatingPanel *dim = dimmed.dimLayer();
+    ASSERT_NE(dim, nullptr);
+    ASSERT_EVENTUALLY(dim->isVisible());
+    EXPECT_EQ(dim->geometry(), screenUnderMouse()->geometry());
+    EXPECT_TRUE(dim->flags() & Qt::WindowDoesNotAcceptFocus);
+
+    // A click anywhere on the layer closes the panel and hands the focus back.
+    QTest::qWait(300);
+    ASSERT_NE(dim->findChild<QQuickItem *>(u"screen-dim"_qs), nullptr) << warnings.warnings().join(u'\n').toStdString();
+    QTest::mouseClick(dim, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(dimmed.isVisible());
+    EXPECT_EQ(activation.activated, QList<quint64>{77});
+    ASSERT_EVENTUALLY(!dim->isVisible() && !dimmed.panel()->isVisible());
+
+    // Another desktop shown closes it; the same one keeps it.
+    dimmed.show();
+    QTest::qWait(400);
+    EXPECT_TRUE(dimmed.isVisible());
+    activation.desktop = 1;
+    ASSERT_EVENTUALLY(!dimmed.isVisible());
+    ASSERT_EVENTUALLY(!dim->isVisible());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
 TEST(ToolHeaderTest, LoadsWithoutWarningsInBothAppearances)

@@ -22,11 +22,16 @@ protected:
     FakeScreens screens{&defaults};
 };
 
-// First match wins: the engine's error, never synced, then the last sync said relatively.
+// First match wins: what stops the circle at all, the engine's error, never synced, then the
+// last sync said relatively.
 TEST_F(SyncModelsTest, SectionStatusFollowsTheEngine)
 {
     SyncSectionModel section;
     section.setServices(screens.services.get());
+    screens.engine.problem = QStringLiteral("没有设置同步服务器地址，同步不可用");
+    screens.engine.error = QStringLiteral("同步服务器暂时不可用（503）");
+    EXPECT_EQ(section.statusText(), screens.engine.problem);
+    screens.engine.problem.clear();
     screens.engine.error = QStringLiteral("没有网络，联网后会自动同步");
     screens.engine.last = screens.now.addSecs(-300);
     EXPECT_EQ(section.statusText(), screens.engine.error);

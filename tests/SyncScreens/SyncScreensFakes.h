@@ -22,6 +22,7 @@ public:
     bool images = false;
     QString progressText;
     QString error;
+    QString problem;
     QDateTime last;
     int pending = 0;
     bool isCutOff = false;
@@ -47,6 +48,7 @@ public:
     bool downloadingImages() const override { return images; }
     QString progress() const override { return progressText; }
     QString lastError() const override { return error; }
+    QString standingProblem() const override { return problem; }
     QDateTime lastSync() const override { return last; }
     int pendingCount() const override { return pending; }
     bool cutOff() const override { return isCutOff; }

@@ -42,6 +42,12 @@ TEST(AssetGraphTest, ImpactFollowsDependentsAndAliases)
     EXPECT_EQ(titlesOf(graph.impact(2)), (QStringList{"M1", "A", "B"}));
     EXPECT_EQ(titlesOf(graph.impact(3)), (QStringList{"B"}));
     EXPECT_TRUE(graph.impact(4).isEmpty());
+    // The report's early stop agrees, also where only a relation to a missing asset leads on.
+    const AssetGraph partial({asset(1, "M1"), asset(3, "A"), asset(4, "B")},
+                             {rel(1, 9, 1), rel(2, 4, 3), rel(3, 4, 9)});
+    for (const AssetGraph *g : {&graph, &partial})
+        for (qint64 id : {1, 2, 3, 4, 9})
+            EXPECT_EQ(g->hasImpact(id), !g->impact(id).isEmpty()) << id;
     EXPECT_EQ(graph.total.value(1), 2);
     EXPECT_EQ(graph.total.value(2), 1);
 

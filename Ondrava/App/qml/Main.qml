@@ -17,6 +17,7 @@ import Ondrava.Sync
 import Ondrava.Settings
 import Ondrava.Backup
 import Ondrava.Account
+import Ondrava.Family
 
 ApplicationWindow {
     id: main
@@ -72,6 +73,8 @@ ApplicationWindow {
     property SettingsScreens settingsScreens: null
     // The sync screens' services: the sheets of opened pairing and device links.
     property SyncScreens syncScreens: null
+    // The family invitation, join and claim screens' services; absent where the window is loaded without them.
+    property FamilyScreens familyScreens: null
     // The record screens that are sidebar entries and routes of the same name.
     readonly property var recordRoots: recordScreens
         ? ({"vault": vaultScreen, "people": peopleScreen, "reminders": remindersScreen, "finance": financeScreen,
@@ -146,6 +149,31 @@ ApplicationWindow {
                 onObjectAdded: (index, object) => goMenu.insertAction(2 + index, object)
                 onObjectRemoved: (index, object) => goMenu.removeAction(object)
             }
+            // The global hotkeys' features by group, each group after a divider; rebuilt when
+            // a combination changes.
+            Instantiator {
+                model: main.commands.hotkeyItems
+                delegate: MenuItem {
+                    required property var modelData
+                    property var separator: null
+                    objectName: "command-hotkey-" + modelData.id
+                    text: modelData.title
+                    onTriggered: main.commands.runHotkey(modelData.id)
+                }
+                onObjectAdded: (index, object) => {
+                    if (object.modelData.groupStart) {
+                        object.separator = goSeparator.createObject(goMenu.contentItem)
+                        goMenu.addItem(object.separator)
+                    }
+                    goMenu.addItem(object)
+                }
+                onObjectRemoved: (index, object) => {
+                    if (object.separator)
+                        goMenu.removeItem(object.separator)
+                    goMenu.removeItem(object)
+                }
+            }
+            Component { id: goSeparator; MenuSeparator {} }
         }
         Menu {
             title: qsTr("帮助")
@@ -241,6 +269,10 @@ ApplicationWindow {
                     screens["data"] = dataRoute
                 if (main.cloudAccount)
                     screens["account"] = accountRoute
+                if (main.familyScreens) {
+                    screens["familyJoin"] = familyJoinRoute
+                    screens["familyClaim"] = familyClaimRoute
+                }
                 if (main.connectorScreens) {
                     screens["connectors"] = connectorsRoute
                     screens["dataSources"] = dataSourcesRoute
@@ -675,6 +707,50 @@ ApplicationWindow {
         anchors.fill: parent
         z: 100
         filing: main.filing
+    }
+
+    // Joining a family needs a signed-in account where the family home's gate is present.
+    Component {
+        id: familyJoinRoute
+        Loader {
+            sourceComponent: main.familyHomeScreens ? gatedFamilyJoin : familyJoinScreen
+        }
+    }
+    Component {
+        id: gatedFamilyJoin
+        FamilySignInGate { services: main.familyHomeScreens; content: familyJoinScreen }
+    }
+    Component {
+        id: familyJoinScreen
+        JoinFamilyScreen { services: main.familyScreens; onDismiss: main.navigator.goBack() }
+    }
+    Component {
+        id: familyClaimRoute
+        ClaimSelfScreen {
+            services: main.familyScreens
+            syncServices: main.syncScreens
+            onDismiss: main.navigator.goBack()
+        }
+    }
+    // The family invitation: a 520 × 600 sheet while the navigation's flag is up.
+    Popup {
+        objectName: "family-invite-sheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        dim: true
+        padding: 0
+        closePolicy: Popup.NoAutoClose
+        visible: main.familyScreens !== null && main.macNavigation.invitingFamily
+        onClosed: main.macNavigation.invitingFamily = false
+        contentItem: Loader {
+            active: main.familyScreens !== null && main.macNavigation.invitingFamily
+            sourceComponent: MacFamilyInviteSheet {
+                services: main.familyScreens
+                onDismiss: main.macNavigation.invitingFamily = false
+            }
+        }
+        background: Rectangle { radius: 22; color: Theme.surface; border.color: Theme.line }
     }
 
     // Opened pairing and device links ask here, 480 wide over the window.

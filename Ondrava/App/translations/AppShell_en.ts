@@ -77,6 +77,10 @@
         <source>显示对话</source>
         <translation>Show Chat</translation>
     </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>OndravaMacApp</name>
@@ -237,6 +241,17 @@
     <message>
         <source>没有成功：%1</source>
         <translation>That did not work: %1</translation>
+    </message>
+</context>
+<context>
+    <name>AppContainer</name>
+    <message>
+        <source>同步记录无法打开，这台设备暂不同步：%1</source>
+        <translation>The sync records cannot be opened, so this device does not sync for now: %1</translation>
+    </message>
+    <message>
+        <source>没有设置同步服务器地址，同步不可用</source>
+        <translation>No sync server address is set; sync is unavailable</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,8 @@
 
 #include "SyncScreenEngine.h"
 
+#include <functional>
+
 class AppDefaults;
 class SyncDataSource;
 
@@ -13,11 +15,15 @@ class SyncEngineScreens : public SyncScreenEngine
 public:
     SyncEngineScreens(SyncEngine &engine, SyncDataSource *source, AppDefaults *defaults, QObject *parent = nullptr);
 
+    // The application's word on what stops this circle before any sync is tried.
+    std::function<QString()> problem;
+
     bool isEnabled() const override { return m_engine.isEnabled(); }
     bool isSyncing() const override { return m_engine.isSyncing(); }
     bool downloadingImages() const override { return m_engine.downloadingImages(); }
     QString progress() const override { return m_engine.progress(); }
     QString lastError() const override { return m_engine.lastError(); }
+    QString standingProblem() const override { return problem ? problem() : QString(); }
     QDateTime lastSync() const override { return m_engine.lastSync(); }
     int pendingCount() const override { return m_engine.pendingCount(); }
     bool cutOff() const override;

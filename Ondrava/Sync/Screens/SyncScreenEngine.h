@@ -30,6 +30,9 @@ public:
     virtual bool downloadingImages() const = 0;
     virtual QString progress() const = 0;
     virtual QString lastError() const = 0;
+    // What keeps the circle from syncing at all (its database cannot be opened, no relay
+    // address), whether or not a sync was tried; empty when nothing does.
+    virtual QString standingProblem() const { return {}; }
     virtual QDateTime lastSync() const = 0;
     virtual int pendingCount() const = 0;
     // The circle moved on without this device.

@@ -10,6 +10,8 @@ namespace SyncStatusText {
 
 QString status(const SyncScreenEngine &engine, const QDateTime &now)
 {
+    if (const QString problem = engine.standingProblem(); !problem.isEmpty())
+        return problem;
     if (!engine.lastError().isEmpty())
         return engine.lastError();
     if (!engine.lastSync().isValid())

@@ -1,0 +1,218 @@
+// The launcher's and the global search's budgets: a keystroke's hit list over 10,000 records
+// (2,000 each of documents, people, open reminders, memories and conversations) under 30 ms and
+// a selection move that reads no records (under 1 ms); a launcher keystroke over 2,000 desktop
+// entries under 5 ms, and the GUI thread never blocked over 16 ms while they are rescanned.
+#include "AppCatalog.h"
+#include "AppDefaults.h"
+#include "DataStore.h"
+#include "DesktopApplications.h"
+#include "GlobalSearchModel.h"
+#include "LauncherFolders.h"
+#include "LauncherModel.h"
+#include "LauncherUsage.h"
+#include "Records.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QDateTime created = QDateTime::fromSecsSinceEpoch(1700000000);
+
+// Names drawn from a small pool, so that queries hit many records as real ones do.
+QString nameOf(int i)
+{
+    static const QStringList pool = {u"护照"_qs, u"身份证"_qs, u"驾照"_qs, u"房租"_qs, u"体检"_qs,
+                                     u"张伟"_qs, u"王芳"_qs, u"李娜"_qs, u"刘洋"_qs, u"陈杰"_qs};
+    return pool.at(i % pool.size()) + QString::number(i);
+}
+
+std::unique_ptr<DataStore> tenThousandRecords()
+{
+    auto store = DataStore::inMemory();
+    auto &context = store->context();
+    for (int i = 1; i <= 2000; ++i) {
+        context.insert(std::make_shared<Person>(i, nameOf(i + 5), u"朋友"_qs, std::nullopt, std::nullopt, std::nullopt,
+                                                QString(), QString(), created, QString(), QString(), QString(),
+                                                QString(), false, QString()));
+        context.insert(std::make_shared<Document>(i, u"passport"_qs, nameOf(i), u"E%1"_qs.arg(i), QString(),
+                                                  std::nullopt, std::nullopt, QString(), std::nullopt, created, created,
+                                                  std::optional<qint64>(i)));
+        context.insert(std::make_shared<Reminder>(i, nameOf(i + 3), QString(), 20000 + i, u"NONE"_qs, false,
+                                                  std::nullopt, created));
+        context.insert(std::make_shared<Memory>(i, nameOf(i + 2), u"fact"_qs, 3, u"chat"_qs, created, created));
+        context.insert(std::make_shared<Conversation>(i, nameOf(i + 1), created, created.addSecs(i)));
+    }
+    store->save();
+    return store;
+}
+
+DataStore &sharedStore()
+{
+    static std::unique_ptr<DataStore> store = tenThousandRecords();
+    return *store;
+}
+
+void BM_GlobalSearchKeystroke(benchmark::State &state)
+{
+    GlobalSearchModel model({&sharedStore(), [] { return std::optional<qint64>(); }, {}});
+    const QStringList queries = {u"h"_qs, u"hz"_qs, u"hu"_qs, u"huz"_qs, u"huzhao"_qs, u"护照1"_qs, u"z"_qs, u"zw"_qs};
+    int i = 0;
+    for (auto _ : state) {
+        model.setQuery(queries.at(i++ % queries.size()));
+        benchmark::DoNotOptimize(model.count());
+    }
+}
+BENCHMARK(BM_GlobalSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+void BM_GlobalSearchSelectionMove(benchmark::State &state)
+{
+    GlobalSearchModel model({&sharedStore(), [] { return std::optional<qint64>(); }, {}});
+    model.setQuery(u"hz"_qs);
+    int i = 0;
+    for (auto _ : state) {
+        if (i++ % 16 < 8)
+            model.moveDown();
+        else
+            model.moveUp();
+        benchmark::DoNotOptimize(model.data(model.index(model.selected()), GlobalSearchModel::TitleRole));
+    }
+}
+BENCHMARK(BM_GlobalSearchSelectionMove)->Unit(benchmark::kMicrosecond);
+
+class NoLaunch : public ApplicationLauncher
+{
+public:
+    std::optional<QString> launch(const QString &) override { return std::nullopt; }
+    bool reveal(const QString &) override { return true; }
+};
+
+// 2,000 desktop entries with Chinese and Latin names, keywords and categories.
+struct LauncherFixture
+{
+    QTemporaryDir root;
+    QString folder = root.path() + u"/applications"_qs;
+    std::unique_ptr<AppCatalog> catalog;
+    LauncherFolders folders{QString()};
+    NoLaunch launcher;
+
+    LauncherFixture()
+    {
+        QDir().mkpath(folder);
+        static const QStringList names = {u"微信"_qs, u"终端"_qs, u"文本编辑器"_qs, u"系统设置"_qs, u"Firefox"_qs,
+                                          u"图像查看器"_qs, u"LibreOffice Writer"_qs, u"音乐"_qs};
+        for (int i = 0; i < 2000; ++i) {
+            QFile file(folder + u"/app%1.desktop"_qs.arg(i));
+            file.open(QIODevice::WriteOnly);
+            file.write(u"[Desktop Entry]\nType=Application\nName=%1 %2\nGenericName=Tool %2\nKeywords=k%2;tool;\n"
+                       "Exec=true --app%2 %U\nCategories=Utility;\n"_qs.arg(names.at(i % names.size())).arg(i)
+                           .toUtf8());
+        }
+        catalog = std::make_unique<AppCatalog>(QStringList{folder});
+        QSignalSpy applied(catalog.get(), &AppCatalog::scanApplied);
+        catalog->rescan();
+        applied.wait(60000);
+    }
+};
+
+LauncherFixture &launcherFixture()
+{
+    static LauncherFixture fixture;
+    return fixture;
+}
+
+void BM_LauncherKeystroke(benchmark::State &state)
+{
+    LauncherFixture &fixture = launcherFixture();
+    LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
+    LauncherModel model({fixture.catalog.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
+    const QStringList queries = {u"w"_qs, u"wx"_qs, u"wei"_qs, u"weixin"_qs, u"zd"_qs, u"tool 1"_qs, u"fire"_qs, u"xt"_qs};
+    int i = 0;
+    for (auto _ : state) {
+        model.setQuery(queries.at(i++ % queries.size()));
+        benchmark::DoNotOptimize(model.items().size());
+    }
+    state.counters["apps"] = double(fixture.catalog->apps().size());
+}
+BENCHMARK(BM_LauncherKeystroke)->Unit(benchmark::kMillisecond);
+
+// The longest gap between ticks of a 1 ms timer on the GUI thread while the 2,000 entries
+// are scanned again and the new list is applied.
+void BM_LauncherRescanGuiGap(benchmark::State &state)
+{
+    LauncherFixture &fixture = launcherFixture();
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer gap;
+        double longest = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+        });
+        // One renamed entry, so the new list is applied as after a real change.
+        QFile entry(fixture.folder + u"/app0.desktop"_qs);
+        entry.open(QIODevice::WriteOnly);
+        entry.write(u"[Desktop Entry]\nType=Application\nName=改名 %1\nExec=true\n"_qs.arg(state.iterations()).toUtf8());
+        entry.close();
+        QSignalSpy applied(fixture.catalog.get(), &AppCatalog::scanApplied);
+        gap.start();
+        ticker.start();
+        fixture.catalog->rescan();
+        applied.wait(60000);
+        ticker.stop();
+        worst = std::max(worst, longest);
+        state.SetIterationTime(longest / 1000);
+    }
+    state.counters["worst_gap_ms"] = worst;
+}
+BENCHMARK(BM_LauncherRescanGuiGap)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The same measure over 300 ms with no scan: what the machine's load alone costs the timer.
+void BM_GuiGapWithoutRescan(benchmark::State &state)
+{
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer gap;
+        double longest = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+        });
+        gap.start();
+        ticker.start();
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        ticker.stop();
+        worst = std::max(worst, longest);
+        state.SetIterationTime(longest / 1000);
+    }
+    state.counters["worst_gap_ms"] = worst;
+}
+BENCHMARK(BM_GuiGapWithoutRescan)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestEnvironment::installProcessDefaults();
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,209 @@
+// `ondrava quick-ask` against the built program running on an X display and a session bus of
+// the test's own, under a window manager: the panel takes the keyboard from the application in
+// front and hands it back when it closes.
+#include "PrivateDisplay.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A bus daemon of the test's own; empty address when it cannot start.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        m_daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+        QByteArray line;
+        while (!line.contains('\n') && m_daemon.waitForReadyRead(10000))
+            line += m_daemon.readAllStandardOutput();
+        m_address = QString::fromUtf8(line.trimmed());
+    }
+    ~PrivateBus()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(3000);
+    }
+    QString address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+class Session
+{
+public:
+    Session(const QString &display, const QString &bus)
+    {
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(u"DISPLAY"_s, display);
+        m_environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        m_environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus);
+        m_environment.insert(u"HOME"_s, m_home.path());
+        m_environment.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
+        m_environment.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"data"_s));
+        m_environment.insert(u"XDG_CACHE_HOME"_s, m_home.filePath(u"cache"_s));
+        m_environment.insert(u"XDG_RUNTIME_DIR"_s, m_home.path());
+        m_environment.insert(u"LANGUAGE"_s, u"zh_CN"_s);
+        m_environment.insert(u"LANG"_s, u"zh_CN.UTF-8"_s);
+        m_environment.remove(u"WAYLAND_DISPLAY"_s);
+        m_environment.remove(u"XDG_SESSION_TYPE"_s);
+    }
+    ~Session()
+    {
+        for (QProcess *process : std::as_const(m_running)) {
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(2000);
+            }
+            delete process;
+        }
+    }
+
+    QProcess *start(const QString &program, const QStringList &arguments)
+    {
+        auto *process = new QProcess;
+        process->setProcessEnvironment(m_environment);
+        process->start(program, arguments);
+        process->waitForStarted(5000);
+        m_running.prepend(process);
+        return process;
+    }
+
+    struct Run
+    {
+        int exitCode = -1;
+        QString err;
+    };
+    Run run(const QString &program, const QStringList &arguments, const QByteArray &input = {}, bool closeInput = false)
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_environment);
+        process.start(program, arguments);
+        if (!input.isEmpty())
+            process.write(input);
+        if (closeInput)
+            process.closeWriteChannel();
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished(2000);
+            return {};
+        }
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // The process that owns the window in front, 0 when none is.
+    qint64 frontPid()
+    {
+        QProcess probe;
+        probe.setProcessEnvironment(m_environment);
+        probe.start(QStringLiteral(SELECTION_PROBE), {u"front"_s});
+        if (!probe.waitForFinished(10000))
+            return 0;
+        return qint64(QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(u"pid"_s).toDouble());
+    }
+
+    bool waitForFront(qint64 pid, int ms = 10000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            if (frontPid() == pid)
+                return true;
+            QThread::msleep(150);
+        }
+        return false;
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+    QList<QProcess *> m_running;
+};
+
+bool serviceAppears(QDBusConnection &bus, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
+            u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, u"NameHasOwner"_s)
+                                            << u"org.ondrava.Ondrava"_s);
+        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool())
+            return true;
+        QThread::msleep(200);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(QuickAskDesktopTest, TheCommandOpensThePanelWhichHandsTheKeyboardBack)
+{
+    const QString windowManager = QStandardPaths::findExecutable(u"openbox"_s);
+    if (windowManager.isEmpty())
+        GTEST_SKIP() << "no window manager (openbox) installed";
+    PrivateDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "no X display";
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), u"quick-ask-test"_s);
+    ASSERT_TRUE(connection.isConnected());
+
+    Session session(display.name(), bus.address());
+    session.start(windowManager, {u"--sm-disable"_s});
+    QProcess *app = session.start(QStringLiteral(ONDRAVA_BINARY), {});
+    ASSERT_TRUE(serviceAppears(connection, 30000)) << app->readAllStandardError().toStdString();
+
+    // Another application comes to the front after the program's own window.
+    QProcess *target = session.start(QStringLiteral(SELECTION_TARGET), {u"select"_s, u"别的程序里的文字"_s});
+    ASSERT_TRUE(target->waitForReadyRead(10000));
+    ASSERT_TRUE(session.waitForFront(target->processId())) << "front: " << session.frontPid();
+
+    // The command opens the panel, which takes the keyboard.
+    const Session::Run asked = session.run(QStringLiteral(ONDRAVA_BINARY), {u"quick-ask"_s, u"这段话是什么意思"_s});
+    EXPECT_EQ(asked.exitCode, 0) << asked.err.toStdString();
+    ASSERT_TRUE(session.waitForFront(app->processId())) << "front: " << session.frontPid();
+
+    // Escape closes it and the application that was in front has the keyboard again.
+    EXPECT_EQ(session.run(QStringLiteral(SELECTION_PROBE), {u"key"_s, u"Escape"_s}).exitCode, 0);
+    EXPECT_TRUE(session.waitForFront(target->processId())) << "front: " << session.frontPid();
+
+    // Text from standard input does the same.
+    const Session::Run piped = session.run(QStringLiteral(ONDRAVA_BINARY), {u"quick-ask"_s}, "管道里的文字\n", true);
+    EXPECT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+    EXPECT_TRUE(session.waitForFront(app->processId())) << "front: " << session.frontPid();
+    EXPECT_EQ(session.run(QStringLiteral(SELECTION_PROBE), {u"key"_s, u"Escape"_s}).exitCode, 0);
+    EXPECT_TRUE(session.waitForFront(target->processId())) << "front: " << session.frontPid();
+
+    // Blank text is refused by the command and by the bus method alike; nothing opens.
+    const Session::Run blank = session.run(QStringLiteral(ONDRAVA_BINARY), {u"quick-ask"_s, u"  \n "_s});
+    EXPECT_NE(blank.exitCode, 0);
+    EXPECT_TRUE(blank.err.contains(u"没有可发送的文字"_s)) << blank.err.toStdString();
+    const QDBusMessage refused = connection.call(
+        QDBusMessage::createMethodCall(u"org.ondrava.Ondrava"_s, u"/org/ondrava/Ondrava"_s, u"org.ondrava.Ondrava"_s,
+                                       u"QuickAsk"_s)
+        << u"   "_s << u"终端"_s);
+    EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(refused.errorMessage(), u"没有可发送的文字"_s);
+    QThread::msleep(500);
+    EXPECT_EQ(session.frontPid(), target->processId());
+    QDBusConnection::disconnectFromBus(u"quick-ask-test"_s);
+}
