@@ -37,6 +37,50 @@ bool hasShadow(SyncState *state, const QString &entity, const QString &uid)
     return state && state->shadow(entity, uid).value.has_value();
 }
 
+// The finished task of a locked body that runs straight through.
+QCoro::Task<void> done()
+{
+    co_return;
+}
+
+// Sign-out: only this device's row leaves the circle, as far as the relay can be reached;
+// the family goes from this device in any case.
+QCoro::Task<void> leaveThisDeviceBody(FamilySync &family)
+{
+    SyncEngine &engine = family.engine();
+    if (!engine.keys())
+        co_return;
+    bool pulled = true;
+    try {
+        { auto awaited = family.rekeyer()->pullCurrent(); co_await awaited; }
+    } catch (...) {
+        pulled = false;
+    }
+    if (pulled) {
+        DataStore &store = family.store();
+        if (const auto own = store.first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid)
+                                                       == deviceRecordUid(family.device()))) {
+            store.context().remove(own);
+            store.save();
+        }
+        try {
+            engine.captureLocalChanges();
+            if (const auto keys = engine.keys())
+                { auto awaited = engine.push(*keys); co_await awaited; }
+        } catch (...) {
+            // The family's members can remove this device later.
+        }
+    }
+    // No leave mark: the user's other devices stay in the family.
+    engine.installKeys(std::nullopt);
+    family.releaseFamilyRecords();
+    family.restampOutbox();
+    family.local().reset();
+    family.forgetOldCircles();
+    family.setMark(FamilySync::Mark::leftCircle, std::nullopt);
+    family.setMark(FamilySync::Mark::pendingLeave, std::nullopt);
+}
+
 } // namespace
 
 // ---- clearing ------------------------------------------------------------------------------
@@ -61,7 +105,7 @@ void FamilySync::dropMembership(bool keepCopy)
 QCoro::Task<void> FamilySync::scheduleClear(bool wipe)
 {
     QPointer<FamilySync> self(this);
-    co_await m_lock.run<void>([this, wipe]() -> QCoro::Task<void> {
+    auto running = m_lock.run<void>([this, wipe] {
         std::optional<QString> circle;
         if (const auto keys = m_engine->keys())
             circle = keys->circleId;
@@ -78,8 +122,9 @@ QCoro::Task<void> FamilySync::scheduleClear(bool wipe)
             setMark(Mark::pendingLeave, QStringLiteral("wipe"));
             setMark(Mark::leftCircle, *circle);
         }
-        co_return;
+        return done();
     });
+    co_await running;
     if (self)
         reload();
 }
@@ -87,10 +132,11 @@ QCoro::Task<void> FamilySync::scheduleClear(bool wipe)
 QCoro::Task<void> FamilySync::applyPendingClear()
 {
     QPointer<FamilySync> self(this);
-    co_await m_lock.run<void>([this]() -> QCoro::Task<void> {
+    auto running = m_lock.run<void>([this] {
         finishPendingClear();
-        co_return;
+        return done();
     });
+    co_await running;
     if (self)
         reload();
 }
@@ -211,7 +257,7 @@ void FamilySync::deleteFamilyRows(bool save)
 QCoro::Task<void> FamilySync::leave(bool keepCopy)
 {
     QPointer<FamilySync> self(this);
-    co_await m_lock.run<void>([this, keepCopy]() -> QCoro::Task<void> { co_await leaveStep(keepCopy); });
+    { auto awaited = m_lock.run<void>([this, keepCopy] { return leaveStep(keepCopy); }); co_await awaited; }
     if (self)
         reload();
 }
@@ -219,7 +265,7 @@ QCoro::Task<void> FamilySync::leave(bool keepCopy)
 QCoro::Task<void> FamilySync::leaveStep(bool keepCopy)
 {
     // A key change under way is seen first; an error here changes nothing.
-    co_await m_rekeyer->pullCurrent();
+    { auto awaited = m_rekeyer->pullCurrent(); co_await awaited; }
     const auto keys = m_engine->keys();
     if (!keys) {
         if (mark(Mark::pendingLeave))
@@ -255,7 +301,7 @@ QCoro::Task<void> FamilySync::leaveStep(bool keepCopy)
     const QList<SyncOp> queued = m_engine->captureLocalChanges();
     bool pushed = true;
     try {
-        co_await m_engine->push(*keys);
+        { auto awaited = m_engine->push(*keys); co_await awaited; }
     } catch (const CancelledError &) {
         throw;
     } catch (...) {
@@ -289,45 +335,14 @@ QCoro::Task<void> FamilySync::leaveStep(bool keepCopy)
 
 QCoro::Task<void> FamilySync::leaveForAccount()
 {
-    co_await leave(true);
+    { auto awaited = leave(true); co_await awaited; }
     setMark(Mark::pendingLeave, std::nullopt);
 }
 
 QCoro::Task<void> FamilySync::leaveThisDevice()
 {
     QPointer<FamilySync> self(this);
-    co_await m_lock.run<void>([this]() -> QCoro::Task<void> {
-        if (!m_engine->keys())
-            co_return;
-        bool pulled = true;
-        try {
-            co_await m_rekeyer->pullCurrent();
-        } catch (...) {
-            pulled = false;
-        }
-        if (pulled) {
-            if (const auto own = m_store->first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid)
-                                                              == deviceRecordUid(m_device))) {
-                m_store->context().remove(own);
-                m_store->save();
-            }
-            try {
-                m_engine->captureLocalChanges();
-                if (const auto keys = m_engine->keys())
-                    co_await m_engine->push(*keys);
-            } catch (...) {
-                // The family can remove this device later.
-            }
-        }
-        // Only this device goes: no leave mark, so the user's other devices stay.
-        m_engine->installKeys(std::nullopt);
-        releaseFamilyRecords();
-        restampOutbox();
-        m_local->reset();
-        forgetOldCircles();
-        setMark(Mark::leftCircle, std::nullopt);
-        setMark(Mark::pendingLeave, std::nullopt);
-    });
+    { auto awaited = m_lock.run<void>([this] { return leaveThisDeviceBody(*this); }); co_await awaited; }
     if (self)
         reload();
 }
@@ -335,10 +350,11 @@ QCoro::Task<void> FamilySync::leaveThisDevice()
 QCoro::Task<void> FamilySync::followLeave(bool keepCopy)
 {
     QPointer<FamilySync> self(this);
-    co_await m_lock.run<void>([this, keepCopy]() -> QCoro::Task<void> {
+    auto running = m_lock.run<void>([this, keepCopy] {
         dropMembership(keepCopy);
-        co_return;
+        return done();
     });
+    co_await running;
     if (self)
         reload();
 }
@@ -371,12 +387,13 @@ void FamilySync::acknowledgeRemoval()
 QCoro::Task<void> FamilySync::refreshOwnDevice()
 {
     QPointer<FamilySync> self(this);
-    co_await m_lock.run<void>([this]() -> QCoro::Task<void> {
+    auto running = m_lock.run<void>([this] {
         if (m_engine->isEnabled())
             if (const auto me = m_local->get(memberKey))
                 writeOwnDevice(*me, true);
-        co_return;
+        return done();
     });
+    co_await running;
     if (self)
         reload();
 }
@@ -384,20 +401,22 @@ QCoro::Task<void> FamilySync::refreshOwnDevice()
 QCoro::Task<void> FamilySync::changeDevice(QString newDevice)
 {
     QPointer<FamilySync> self(this);
-    co_await m_lock.run<void>([this, newDevice]() -> QCoro::Task<void> {
+    auto running = m_lock.run<void>([this, newDevice] {
         if (newDevice == m_device)
-            co_return;
+            return done();
         const QString old = m_device;
         setDevice(newDevice);
         const auto me = m_local->get(memberKey);
         if (!m_engine->isEnabled() || !me
             || !m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == *me))
-            co_return;
+            return done();
         writeOwnDevice(*me, false);
         if (const auto stale = m_store->first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == deviceRecordUid(old)))
             m_store->context().remove(stale);
         m_store->save();
+        return done();
     });
+    co_await running;
     if (self)
         reload();
 }
@@ -407,10 +426,7 @@ QCoro::Task<void> FamilySync::removeOwnDevice(QString device)
     if (device == m_device)
         throw FamilyError::cannotRemoveSelf();
     QPointer<FamilySync> self(this);
-    co_await m_lock.run<void>([this, device]() -> QCoro::Task<void> {
-        if (m_engine->isEnabled())
-            co_await rotateOutDevice(device);
-    });
+    { auto awaited = m_lock.run<void>([this, device] { return m_engine->isEnabled() ? rotateOutDevice(device) : done(); }); co_await awaited; }
     if (self)
         reload();
 }

@@ -51,6 +51,15 @@ SyncLocalSnapshot familySnapshot(FamilySync &family)
     return source.snapshot();
 }
 
+// The next check of the secrets record offers the key again.
+QCoro::Task<void> adoptQuietly(FamilySync &family, SyncKeys keys)
+{
+    try {
+        { auto awaited = family.adoptOfferedKey(keys); co_await awaited; }
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 std::unique_ptr<FamilyRekeyHost> makeFamilyRekeyHost(FamilySync &family)
@@ -90,7 +99,7 @@ QCoro::Task<void> FamilyRekeyHost::wasExcluded(Rekey winner)
 
 QCoro::Task<void> FamilyRekeyHost::rotateForRemoval(QString member)
 {
-    co_await m_family.rotateOutMember(member);
+    { auto awaited = m_family.rotateOutMember(member); co_await awaited; }
 }
 
 void FamilyRekeyHost::clearPendingRotate()
@@ -216,7 +225,7 @@ void FamilySync::schedulePendingRotate()
         if (!self)
             co_return;
         try {
-            co_await self->sync();
+            { auto awaited = self->sync(); co_await awaited; }
         } catch (...) {
         }
     }(this, wait);
@@ -233,13 +242,7 @@ void FamilySync::forgetOldCircles()
 QCoro::Task<void> FamilySync::adoptNewKey(SyncKeys keys)
 {
     QPointer<FamilySync> self(this);
-    co_await m_lock.run<void>([this, keys]() -> QCoro::Task<void> {
-        try {
-            co_await adoptOfferedKey(keys);
-        } catch (...) {
-            // The next check of the secrets record offers the key again.
-        }
-    });
+    { auto awaited = m_lock.run<void>([this, keys] { return adoptQuietly(*this, keys); }); co_await awaited; }
     if (self)
         reload();
 }
@@ -253,11 +256,11 @@ QCoro::Task<void> FamilySync::adoptOfferedKey(SyncKeys offered)
     OldCircles &old = m_rekeyer->oldCircles();
     if (old.find(k))
         co_return;
-    co_await m_rekeyer->drainOldCircles();
+    { auto awaited = m_rekeyer->drainOldCircles(); co_await awaited; }
     auto cur = current();
     if (!cur || cur->circleId == k)
         co_return;
-    co_await m_rekeyer->pull(*cur, true, 0);
+    { auto awaited = m_rekeyer->pull(*cur, true, 0); co_await awaited; }
     cur = current();
     // Reached through a re-key sealed for this device: settled, not provisional.
     if (!cur || cur->circleId == k)
@@ -282,7 +285,7 @@ QCoro::Task<void> FamilySync::adoptOfferedKey(SyncKeys offered)
     if (!lost)
         co_return;
 
-    co_await m_rekeyer->follow(offered, 0);
+    { auto awaited = m_rekeyer->follow(offered, 0); co_await awaited; }
     cur = current();
     if (cur && cur->circleId == k)
         m_local->set(provisionalKey, QStringLiteral("1"));
@@ -298,13 +301,15 @@ QCoro::Task<void> FamilySync::rotateOutMember(QString member)
     for (int attempt = 0;; ++attempt) {
         deleteMemberRows(member);
         m_engine->captureLocalChanges();
-        co_await m_engine->push(*start);
-        co_await m_rekeyer->pull(*start, true, 0);
+        { auto awaited = m_engine->push(*start); co_await awaited; }
+        { auto awaited = m_rekeyer->pull(*start, true, 0); co_await awaited; }
         const auto keys = m_engine->keys();
         if (!keys)
             co_return;
         if (keys->circleId == start->circleId) {
-            co_await m_rekeyer->rotate(member);
+            // A named argument: GCC 12 destroys a converted temporary of a coroutine call twice.
+            const std::optional<QString> removed = member;
+            { auto awaited = m_rekeyer->rotate(removed); co_await awaited; }
             co_return;
         }
         // Another device re-keyed meanwhile: the removal is redone in its circle unless it
@@ -328,8 +333,8 @@ QCoro::Task<void> FamilySync::rotateOutDevice(QString device)
     for (int attempt = 0;; ++attempt) {
         bool moved = false;
         m_engine->captureLocalChanges();
-        co_await m_engine->push(*start);
-        co_await m_rekeyer->pull(*start, true, 0);
+        { auto awaited = m_engine->push(*start); co_await awaited; }
+        { auto awaited = m_rekeyer->pull(*start, true, 0); co_await awaited; }
         auto keys = m_engine->keys();
         if (!keys || keys->circleId != start->circleId) {
             moved = true;
@@ -339,15 +344,16 @@ QCoro::Task<void> FamilySync::rotateOutDevice(QString device)
                 m_store->save();
             }
             m_engine->captureLocalChanges();
-            co_await m_engine->push(*start);
-            co_await m_rekeyer->pull(*start, true, 0);
+            { auto awaited = m_engine->push(*start); co_await awaited; }
+            { auto awaited = m_rekeyer->pull(*start, true, 0); co_await awaited; }
             keys = m_engine->keys();
             if (!keys)
                 co_return;
             if (keys->circleId != start->circleId) {
                 moved = true;
             } else {
-                co_await m_rekeyer->rotate(std::nullopt);
+                const std::optional<QString> nobody;
+                { auto awaited = m_rekeyer->rotate(nobody); co_await awaited; }
                 co_return;
             }
         }
