@@ -51,6 +51,9 @@ void JoinFamilyModel::appeared()
     }
     if (m_invite && !m_confirming)
         m_confirming = m_invite;
+    // A form back on screen waits for the awaited answer again, from now.
+    if (m_entered && m_waitStopped)
+        setEntered(m_entered);
     emit changed();
 }
 
@@ -59,6 +62,7 @@ void JoinFamilyModel::disappeared()
     m_shown = false;
     // The answer polling belongs to the form.
     ++m_waitGeneration;
+    m_waitStopped = true;
 }
 
 void JoinFamilyModel::sendCode(const QString &code)
@@ -105,6 +109,7 @@ void JoinFamilyModel::setEntered(std::optional<QString> code)
 {
     m_entered = std::move(code);
     const quint64 generation = ++m_waitGeneration;
+    m_waitStopped = !m_shown;
     if (m_entered && m_shown)
         waitForKeys(generation, *m_entered);
     emit changed();

@@ -86,6 +86,8 @@ private:
     std::optional<FamilyInviteRoute> m_confirming;
     bool m_shown = false;
     quint64 m_waitGeneration = 0;
+    // The form left the screen while an answer was awaited.
+    bool m_waitStopped = false;
 };
 
 // The link field's rules for QML.
