@@ -16,6 +16,8 @@
 #include "AssetRepository.h"
 #include "AssetTools.h"
 #include "AssetVault.h"
+#include "FamilySync.h"
+#include "FamilyMoves.h"
 #include "Assistants.h"
 #include "AddressOpener.h"
 #include "CalculatorModel.h"
@@ -231,11 +233,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     for (SyncState *state : {m_syncState.get(), m_familyState.get()})
         if (!state->isOpen())
             qWarning("%s", qPrintable(state->errorString()));
-    // No family engine yet: this device is in no family, so every self binding merges into the user.
-    const QString device = SyncEngine::deviceId(appDefaults(), m_syncState.get());
-    m_familyBinding = std::make_unique<NoFamilyBinding>(*m_store, m_familyState.get(), appDefaults(), device);
-    m_selfBinding = std::make_unique<SelfBinding>(*m_familyBinding);
-    buildSyncEngines(inMemory);
+    buildSyncEngines(inMemory, environment);
+    m_selfBinding = std::make_unique<SelfBinding>(*m_family);
     buildCloudAccount();
 
     m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
@@ -492,7 +491,7 @@ AssetRepository &AppContainer::assets()
     return *m_assets;
 }
 
-void AppContainer::buildSyncEngines(bool inMemory)
+void AppContainer::buildSyncEngines(bool inMemory, const Environment &environment)
 {
     // One record source for both circles, each circle's view of it, then the engines.
     m_recordSource = std::make_unique<RecordSyncSource>(*m_store, m_syncState.get(), LocalImage::directory());
@@ -513,6 +512,13 @@ void AppContainer::buildSyncEngines(bool inMemory)
     personal.state = m_syncState.get();
     personal.shadow = shadowOf(m_syncState.get());
     personal.removeImages = [] { LocalImage::removeAll(); };
+    // The family circle object is built below; until then (and after it is gone) no document
+    // counts as the family's and the user's own documents stay as they are.
+    personal.ownerlessInFamily = [this](const QString &uid) { return m_family && m_family->ownerlessInFamily(uid); };
+    personal.beforeExport = [this] {
+        if (m_family)
+            m_family->moves().adoptOwnDocuments();
+    };
     m_personalScope = std::make_unique<ScopedSyncSource>(personal);
 
     QString why;
@@ -555,6 +561,23 @@ void AppContainer::buildSyncEngines(bool inMemory)
     m_familyEngine = std::make_unique<SyncEngine>(
         config(m_familyScope.get(), m_familyState.get(), QStringLiteral("family"), CircleKind::family));
     m_familyEngine->ignoresOwnBatches = true;
+
+    FamilySync::Config familyConfig;
+    familyConfig.store = m_store.get();
+    familyConfig.state = m_familyState.get();
+    familyConfig.engine = m_familyEngine.get();
+    familyConfig.base = m_recordSource.get();
+    familyConfig.defaults = &appDefaults();
+    familyConfig.vault = vault;
+    familyConfig.deviceKeys = deviceKeys;
+    familyConfig.device = SyncEngine::deviceId(appDefaults(), m_syncState.get());
+    familyConfig.rotateDelay = environment.familyRotateDelay;
+    familyConfig.clock = environment.familyClock;
+    familyConfig.relayBase = relayBase;
+    familyConfig.relayProblem = why;
+    familyConfig.session = m_session.get();
+    m_family = std::make_unique<FamilySync>(std::move(familyConfig));
+
     m_syncEngine = std::make_unique<SyncEngine>(
         config(m_personalScope.get(), m_syncState.get(), QStringLiteral("sync_key"), CircleKind::personal));
     m_syncEngine->setPartner(m_familyEngine.get());
@@ -574,6 +597,8 @@ void AppContainer::buildSyncEngines(bool inMemory)
     SyncEngine *engine = m_syncEngine.get();
     connect(m_store.get(), &DataStore::didSave, engine, [engine] { engine->onLocalChange(); });
     engine->startPathMonitor();
+    // The personal run ends with the family steps; a clear cut short earlier finishes here.
+    m_family->attachPersonal(engine);
 }
 
 void AppContainer::buildCloudAccount()
@@ -757,20 +782,35 @@ Policy AppContainer::toolPolicy(const QString &name) const
 
 FamilyBindingHost &AppContainer::familyBinding() const
 {
-    return *m_familyBinding;
+    return *m_family;
 }
 
 std::optional<qint64> AppContainer::selfPersonId() const
 {
-    const QString key = QStringLiteral("family.selfPersonUid");
-    if (!m_store || !appDefaults().contains(key))
+    if (!m_family)
         return std::nullopt;
-    const QString uid = appDefaults().string(key);
-    if (uid.isEmpty())
-        return std::nullopt;
-    if (const auto person = m_store->first<Person>(Person::q(Person::f_uid) == uid))
-        return person->id();
-    return std::nullopt;
+    return m_family->moves().selfPersonId();
+}
+
+void AppContainer::familyChanged()
+{
+    m_family->reload();
+    const QPointer<AppContainer> self(this);
+    // Two tasks on the event loop, in this order; neither is awaited.
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->m_scheduler)
+                self->m_scheduler->reschedule(QDateTime::currentDateTime());
+        },
+        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->m_syncEngine->syncNow();
+        },
+        Qt::QueuedConnection);
 }
 
 void AppContainer::recordsChanged()

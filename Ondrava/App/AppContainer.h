@@ -32,7 +32,7 @@ class DataStore;
 class ModelList;
 class CardActions;
 class FamilyBindingHost;
-class NoFamilyBinding;
+class FamilySync;
 class SelfBinding;
 class SyncState;
 class RecordSyncSource;
@@ -113,6 +113,10 @@ public:
         QStringList applicationFolders;
         // What the computer-use agent drives other applications through; none drives nothing.
         std::shared_ptr<UIDriver> uiDriver;
+        // The family circle's clock (ms since 1970) and the delay before a rotation a member's
+        // own leave makes due (seconds); none: the wall clock and a random 0…30 s.
+        std::function<qint64()> familyClock;
+        std::function<double()> familyRotateDelay;
     };
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
@@ -175,9 +179,13 @@ public:
     // The chat's card buttons and card refresh, made after the tool registry.
     const std::shared_ptr<CardActions> &cardActions() const { return m_cardActions; }
     FamilyBindingHost &familyBinding() const;
-    // The person record bound as the user ("family.selfPersonUid" of the user defaults), when
-    // that record exists.
+    // The family circle: its observable state and every family operation, for the screens.
+    FamilySync &family() const { return *m_family; }
+    // The person record that stands for the user in the family, when it exists.
     std::optional<qint64> selfPersonId() const;
+    // After every screen action that changed family data: the family state now, reminders
+    // and a sync pass in the background. Never waits, never fails.
+    void familyChanged();
     // The engines of the two circles; the family one stays off until family sharing attaches.
     SyncEngine &syncEngine() const { return *m_syncEngine; }
     SyncEngine &familyEngine() const { return *m_familyEngine; }
@@ -220,7 +228,7 @@ public:
     void recordsChanged();
 
 private:
-    void buildSyncEngines(bool inMemory);
+    void buildSyncEngines(bool inMemory, const Environment &environment);
     void buildCloudAccount();
     AppContainer() = default;
     bool build(const StoreOpener &openStore, QString *error, const Environment &environment);
@@ -261,13 +269,14 @@ private:
     std::unique_ptr<SyncState> m_syncState;
     QString m_relayProblem;
     std::unique_ptr<SyncState> m_familyState;
-    std::unique_ptr<NoFamilyBinding> m_familyBinding;
-    std::unique_ptr<SelfBinding> m_selfBinding;
     std::unique_ptr<RecordSyncSource> m_recordSource;
     std::unique_ptr<ScopedSyncSource> m_familyScope;
     std::unique_ptr<ScopedSyncSource> m_personalScope;
     std::unique_ptr<SyncEngine> m_familyEngine;
+    // Built over the family engine before the personal one, attached to it afterwards.
+    std::unique_ptr<FamilySync> m_family;
     std::unique_ptr<SyncEngine> m_syncEngine;
+    std::unique_ptr<SelfBinding> m_selfBinding;
     std::unique_ptr<OAuthSignIn> m_oauth;
     std::unique_ptr<CloudAccount> m_cloud;
     std::shared_ptr<CardActions> m_cardActions;

@@ -4,6 +4,9 @@
 #include "CircleRekey.h"
 #include "DataStore.h"
 #include "DeviceKeys.h"
+#include "FamilyMerges.h"
+#include "FamilyMoves.h"
+#include "FamilyRekey.h"
 #include "Document.h"
 #include "Person.h"
 #include "RecordSyncSource.h"
@@ -12,8 +15,11 @@
 #include "Uid.h"
 
 #include <QDateTime>
+#include <QLocale>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -454,4 +460,509 @@ QCoro::Task<std::optional<LinkSendResult>> FamilySync::sendFamilyKey(PairAsk ask
     auto answering = PairCode::answer(std::move(ask), QStringLiteral("family"), QByteArrayLiteral("ondrava/family-link"),
                                       keys->secret, *m_relayBase, m_session);
     co_return co_await std::move(answering);
+}
+
+// ---- construction and reload --------------------------------------------------------------
+
+FamilySync::FamilySync(Config config, QObject *parent)
+    : QObject(parent)
+    , m_store(config.store)
+    , m_state(config.state)
+    , m_engine(config.engine)
+    , m_base(config.base)
+    , m_defaults(config.defaults)
+    , m_vault(std::move(config.vault))
+    , m_deviceKeys(std::move(config.deviceKeys))
+    , m_device(std::move(config.device))
+    , m_rotateDelay(std::move(config.rotateDelay))
+    , m_clock(std::move(config.clock))
+    , m_relayBase(std::move(config.relayBase))
+    , m_relayProblem(std::move(config.relayProblem))
+    , m_session(config.session)
+    , m_deviceInfo(std::move(config.deviceInfo))
+{
+    if (!m_rotateDelay)
+        m_rotateDelay = [] { return QRandomGenerator::global()->bounded(30001) / 1000.0; };
+    if (!m_clock)
+        m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    m_local = std::make_unique<FamilyLocal>(*m_defaults, m_state);
+    m_moves = std::make_unique<FamilyMoves>(*m_store, *m_local, [this](const QString &uid) { return familyKnows(uid); });
+    m_merges = std::make_unique<FamilyMerges>(*m_store, *m_local);
+    m_rekeyHost = makeFamilyRekeyHost(*this);
+    const std::shared_ptr<DeviceKeys> keys = m_deviceKeys;
+    m_rekeyer = std::make_unique<CircleRekeyer>(
+        *m_engine, std::make_unique<OldCircles>(m_vault, QStringLiteral("oldCircles"), m_clock),
+        [keys] { return keys->privateKey(); }, m_clock, QByteArrayLiteral("ondrava/family-rekey"), *m_rekeyHost);
+    connect(m_engine, &SyncEngine::isEnabledChanged, this, &FamilySync::isEnabledChanged);
+    reload();
+}
+
+FamilySync::~FamilySync()
+{
+    // The secrets closure holds this object weakly; the engine hooks stop at a null pointer.
+    if (m_base)
+        m_base->setFamilySecrets({});
+}
+
+void FamilySync::reload()
+{
+    const auto metas = m_store->all<FamilyMeta>();
+    if (!metas.isEmpty())
+        setName(metas.first()->name());
+    else
+        setName(m_local->get(familyNameKey).value_or(QString()));
+
+    auto members = m_store->all<FamilyMember>();
+    std::stable_sort(members.begin(), members.end(), [](const auto &a, const auto &b) {
+        if (a->joinedAt() != b->joinedAt())
+            return a->joinedAt() < b->joinedAt();
+        return a->uid() < b->uid();
+    });
+    setMembers(std::move(members));
+    auto devices = m_store->all<FamilyDevice>();
+    std::stable_sort(devices.begin(), devices.end(), [](const auto &a, const auto &b) { return a->uid() < b->uid(); });
+    setDevices(std::move(devices));
+
+    setSelfMemberUid(m_local->get(memberKey));
+    setSelfPersonId(m_moves->selfPersonId());
+    reloadMergeQuestions();
+    setRemoved(mark(Mark::removed).has_value());
+    setRemovedFrom(mark(Mark::removedFrom).value_or(QString()));
+    setLastError(m_state->meta(QStringLiteral("lastError")).value);
+}
+
+void FamilySync::attachPersonal(SyncEngine *personal)
+{
+    m_personal = personal;
+    if (personal) {
+        // The personal engine's run ends with the family steps; it ignores their results.
+        const QPointer<FamilySync> self(this);
+        SyncEngine::FamilyCalls calls;
+        calls.adoptSecrets = [self, personal]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            auto step = self->adoptSecrets(*personal);
+            co_await step;
+        };
+        calls.removeOwnDevice = [self](QString device) -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            auto step = self->removeOwnDevice(device);
+            co_await step;
+        };
+        calls.sync = [self]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            try {
+                auto step = self->sync();
+                co_await step;
+            } catch (...) {
+                // Recorded in "lastError"; the personal run goes on.
+            }
+        };
+        calls.isEnabled = [self] { return self && self->isEnabled(); };
+        calls.clearPendingLeave = [self] {
+            if (self)
+                self->clearPendingLeave();
+        };
+        calls.refreshOwnDevice = [self]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            auto step = self->refreshOwnDevice();
+            co_await step;
+        };
+        calls.changeDevice = [self](QString id) -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            auto step = self->changeDevice(id);
+            co_await step;
+        };
+        calls.followLeave = [self](bool keep) -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            auto step = self->followLeave(keep);
+            co_await step;
+        };
+        calls.scheduleClear = [self](bool wipe) -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            auto step = self->scheduleClear(wipe);
+            co_await step;
+        };
+        calls.applyPendingClear = [self]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            auto step = self->applyPendingClear();
+            co_await step;
+        };
+        personal->familyCalls = std::move(calls);
+    }
+    if (m_base) {
+        const QPointer<FamilySync> self(this);
+        m_base->setFamilySecrets({[self] { return self ? self->secretFields() : SyncFields(); }});
+    }
+    // A clear the end of an earlier run cut short is finished now, without the lock.
+    finishPendingClear();
+}
+
+// ---- the sync run ---------------------------------------------------------------------------
+
+QCoro::Task<QSet<QString>> FamilySync::sync()
+{
+    if (!isEnabled())
+        co_return {};
+    std::exception_ptr failure;
+    QSet<QString> changed;
+    try {
+        // Temporaries stay out of co_await expressions: GCC 12 may destroy them twice.
+        auto run = m_lock.run<QSet<QString>>([this] { return syncBody(); });
+        changed = co_await run;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        reload();
+        std::rethrow_exception(failure);
+    }
+    if (isEnabled())
+        runMergeCheck();
+    reload();
+    co_return changed;
+}
+
+QCoro::Task<QSet<QString>> FamilySync::syncBody()
+{
+    if (!isEnabled())
+        co_return {};
+    setSyncing(true);
+    std::exception_ptr failure;
+    QSet<QString> changed;
+    try {
+        changed = co_await syncPass();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        m_state->setMeta(QStringLiteral("lastError"), SyncEngine::errorMessage(failure));
+        setSyncing(false);
+        std::rethrow_exception(failure);
+    }
+    m_state->setMeta(QStringLiteral("lastSyncAt"), secondsText(m_clock()));
+    m_state->setMeta(QStringLiteral("lastError"), std::nullopt);
+    setSyncing(false);
+    co_return changed;
+}
+
+QString FamilySync::secondsText(qint64 ms)
+{
+    // The shortest text that reads back to the same double, always with a decimal point.
+    QString text = QString::number(double(ms) / 1000.0, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QCoro::Task<QSet<QString>> FamilySync::syncPass()
+{
+    m_engine->captureLocalChanges();
+    co_await m_rekeyer->flushPending();
+    co_await m_rekeyer->carryBlobs();
+    const auto keys = m_engine->keys();
+    if (!keys)
+        co_return {};
+    m_engine->captureLocalChanges();
+    co_await m_engine->push(*keys);
+    const QSet<QString> changed = co_await m_rekeyer->pull(*keys, true, 0);
+    co_await m_rekeyer->drainOldCircles();
+    auto reconciling = m_rekeyer->reconcileRemovals({});
+    co_await reconciling;
+    pruneRemovedDevices();
+    if (m_engine->keys()) {
+        const auto due = m_local->pendingRotateAt();
+        if (due && m_clock() >= *due) {
+            try {
+                co_await m_rekeyer->rotate(std::nullopt);
+            } catch (const FamilyError &error) {
+                // A key change under way: the rotation stays due for the next pass.
+                if (error.kind() != FamilyError::Kind::keyUpdating)
+                    throw;
+            }
+        }
+    }
+    if (const auto current = m_engine->keys())
+        co_await m_engine->downloadMissingImages(*current);
+    co_return changed;
+}
+
+// ---- creating and joining ---------------------------------------------------------------------
+
+void FamilySync::restampOutbox()
+{
+    // The queued ops survive the emptied bookkeeping with stamps of the restarted clock.
+    const auto queued = m_state->outboxOps(std::numeric_limits<int>::max()).value_or(QList<SyncOp>());
+    m_engine->resetCircleState(false);
+    for (SyncOp op : queued) {
+        const auto stamp = m_engine->nextStamp();
+        if (!stamp)
+            break;
+        op.hlc = *stamp;
+        m_state->enqueue(op);
+    }
+}
+
+void FamilySync::resetForNewFamily()
+{
+    finishPendingClear();
+    deleteFamilyRows(true);
+    restampOutbox();
+    m_local->reset();
+    forgetOldCircles();
+    setMark(Mark::pendingLeave, std::nullopt);
+}
+
+QCoro::Task<void> FamilySync::create(QString name, bool includeSelf, QList<std::shared_ptr<Person>> people)
+{
+    const auto keys = SyncKeys::fromSecret(randomBytes(32));
+    auto run = m_lock.run<void>([=, this] { return createBody(*keys, name, includeSelf, people); });
+    co_await run;
+    reload();
+}
+
+QCoro::Task<void> FamilySync::createBody(SyncKeys keys, QString name, bool includeSelf,
+                                         QList<std::shared_ptr<Person>> people)
+{
+    if (isEnabled())
+        throw FamilyError::alreadyJoined(m_local->get(familyNameKey).value_or(QString()));
+    checkOwnFamily(std::nullopt);
+    resetForNewFamily();
+    const QString memberUid = newUid(quint64(m_clock()));
+    std::optional<QString> selfPersonUid;
+    try {
+        m_store->context().insert(std::make_shared<FamilyMeta>(name));
+        if (includeSelf)
+            selfPersonUid = m_moves->findOrCreateSelf()->uid();
+        for (const auto &person : people)
+            person->setScope(QStringLiteral("family"));
+        createHook();
+        m_store->context().insert(
+            std::make_shared<FamilyMember>(memberUid, selfPersonUid, memberName(), QDateTime::currentDateTime()));
+        writeOwnDevice(memberUid, false);
+        if (!m_store->save())
+            throw SyncFailure(m_store->context().lastError());
+    } catch (...) {
+        m_store->discardChanges();
+        m_local->reset();
+        throw;
+    }
+    QStringList seen;
+    if (selfPersonUid) {
+        m_local->set(selfPersonKey, *selfPersonUid);
+        seen << *selfPersonUid;
+    }
+    for (const auto &person : people)
+        if (!person->uid().isEmpty())
+            seen << person->uid();
+    m_local->markPeopleSeen(seen);
+    m_local->set(memberKey, memberUid);
+    m_local->set(familyNameKey, name);
+    m_engine->installKeys(keys);
+    setMark(Mark::leftCircle, std::nullopt);
+    m_engine->captureLocalChanges();
+    co_return;
+}
+
+QCoro::Task<void> FamilySync::join(SyncKeys keys, QString name)
+{
+    auto run = m_lock.run<void>([=, this] { return joinBody(keys, name); });
+    co_await run;
+    reload();
+    if (isEnabled())
+        runMergeCheck();
+}
+
+QCoro::Task<void> FamilySync::pullInvited(SyncKeys keys)
+{
+    co_await m_engine->pullWithKeys(keys);
+    co_await m_engine->downloadMissingImages(keys);
+    pullHook();
+}
+
+QCoro::Task<void> FamilySync::joinBody(SyncKeys keys, QString name)
+{
+    if (isEnabled())
+        throw FamilyError::alreadyJoined(m_local->get(familyNameKey).value_or(QString()));
+    checkOwnFamily(keys);
+    resetForNewFamily();
+    m_local->set(familyNameKey, name);
+    std::exception_ptr failure;
+    try {
+        co_await pullInvited(keys);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        releaseFamilyRecords();
+        restampOutbox();
+        m_local->reset();
+        std::rethrow_exception(failure);
+    }
+    if (name.isEmpty())
+        if (const auto metas = m_store->all<FamilyMeta>(); !metas.isEmpty())
+            m_local->set(familyNameKey, metas.first()->name());
+    m_engine->installKeys(keys);
+    setMark(Mark::leftCircle, std::nullopt);
+}
+
+QCoro::Task<void> FamilySync::joinFromSecrets(SyncKeys keys, QString familyName, QString memberUid)
+{
+    auto run = m_lock.run<void>([=, this] { return joinFromSecretsBody(keys, familyName, memberUid); });
+    co_await run;
+    reload();
+    if (isEnabled())
+        runMergeCheck();
+}
+
+QCoro::Task<void> FamilySync::joinFromSecretsBody(SyncKeys keys, QString familyName, QString memberUid)
+{
+    if (isEnabled())
+        throw FamilyError::alreadyJoined(m_local->get(familyNameKey).value_or(QString()));
+    // This device left that very circle: it does not come back through another's secrets.
+    if (mark(Mark::leftCircle) == keys.circleId)
+        co_return;
+    finishPendingClear();
+    deleteFamilyRows(true);
+    restampOutbox();
+    m_local->reset();
+    forgetOldCircles();
+    setMark(Mark::pendingLeave, std::nullopt);
+    m_local->set(memberKey, memberUid);
+    m_local->set(familyNameKey, familyName);
+    std::exception_ptr failure;
+    try {
+        co_await pullInvited(keys);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        releaseFamilyRecords();
+        restampOutbox();
+        m_local->reset();
+        std::rethrow_exception(failure);
+    }
+    if (const auto member = m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == memberUid);
+        member && member->personUid())
+        m_local->set(selfPersonKey, *member->personUid());
+    writeOwnDevice(memberUid, true);
+    m_engine->installKeys(keys);
+}
+
+// ---- the user's member ------------------------------------------------------------------------
+
+void FamilySync::bindMember(const QString &personUid)
+{
+    bindMember(std::optional<QString>(personUid));
+}
+
+void FamilySync::bindMember(const std::optional<QString> &personUid)
+{
+    QString selfUid;
+    if (personUid) {
+        const auto person = m_store->first<Person>(Person::q(Person::f_uid) == *personUid);
+        if (!person)
+            throw FamilyError::noSuchPerson();
+        m_moves->bindSelf(person);
+        selfUid = person->uid();
+    } else {
+        selfUid = m_moves->ensureSelfPerson()->uid();
+    }
+    const QString memberUid = m_local->get(memberKey).value_or(newUid(quint64(m_clock())));
+    if (auto member = m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == memberUid)) {
+        member->setPersonUid(selfUid);
+        member->setName(memberName());
+    } else {
+        m_store->context().insert(
+            std::make_shared<FamilyMember>(memberUid, selfUid, memberName(), QDateTime::currentDateTime()));
+    }
+    writeOwnDevice(memberUid, true);
+    m_local->set(memberKey, memberUid);
+}
+
+QCoro::Task<void> FamilySync::claimBody(std::optional<QString> personUid)
+{
+    bindMember(personUid);
+    co_return;
+}
+
+QCoro::Task<void> FamilySync::claimSelf(std::optional<QString> personUid)
+{
+    auto run = m_lock.run<void>([=, this] { return claimBody(personUid); });
+    co_await run;
+    reload();
+    if (isEnabled())
+        runMergeCheck();
+}
+
+QCoro::Task<void> FamilySync::removeMember(QString memberUid)
+{
+    // Refused before the lock: a running sync never delays this answer.
+    if (const auto own = m_local->get(memberKey); own && *own == memberUid)
+        throw FamilyError::cannotRemoveSelf();
+    auto run = m_lock.run<void>([=, this] { return rotateOutMember(memberUid); });
+    co_await run;
+    reload();
+}
+
+// ---- the family secrets record ------------------------------------------------------------------
+
+QCoro::Task<void> FamilySync::adoptSecrets(SyncEngine &personal)
+{
+    const auto record = personal.state().shadow(QStringLiteral("secrets"), secretsUid()).value;
+    if (!record)
+        co_return;
+    const QString keyText = text(*record, QStringLiteral("familyKey"));
+    const auto secret = decodeFamilyKey(keyText);
+    const auto keys = secret ? SyncKeys::fromSecret(*secret) : std::nullopt;
+    try {
+        if (!keyText.isEmpty()) {
+            if (!keys)
+                co_return;
+            if (isEnabled()) {
+                if (m_engine->keys() && m_engine->keys()->secret == keys->secret)
+                    co_return;
+                auto adopting = adoptNewKey(*keys);
+                co_await adopting;
+            } else {
+                auto joining = joinFromSecrets(*keys, text(*record, QStringLiteral("familyName")),
+                                               text(*record, QStringLiteral("memberUid")));
+                co_await joining;
+            }
+        } else if (isEnabled()) {
+            auto following = followLeave(text(*record, QStringLiteral("left")) != QLatin1String("wipe"));
+            co_await following;
+        }
+    } catch (...) {
+        // The next personal run reads the record again and retries.
+    }
+}
+
+// ---- duplicate people ---------------------------------------------------------------------------
+
+void FamilySync::reloadMergeQuestions()
+{
+    m_merges->reloadAsked();
+}
+
+void FamilySync::runMergeCheck()
+{
+    m_merges->check();
+}
+
+void FamilySync::checkMergeQuestions()
+{
+    m_merges->check();
+}
+
+void FamilySync::markStaleQuestionsRead()
+{
+    m_merges->dismissStale();
 }

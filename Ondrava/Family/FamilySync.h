@@ -256,6 +256,8 @@ public:
     // unless exactly 32 bytes.
     static QString encodeFamilyKey(const QByteArray &secret);
     static std::optional<QByteArray> decodeFamilyKey(const QString &text);
+    // Seconds since 1970 as the shortest decimal text with a point ("lastSyncAt").
+    static QString secondsText(qint64 ms);
 
 signals:
     void nameChanged();
@@ -274,6 +276,10 @@ private:
     QCoro::Task<void> joinBody(SyncKeys keys, QString name);
     QCoro::Task<void> joinFromSecretsBody(SyncKeys keys, QString familyName, QString memberUid);
     QCoro::Task<QSet<QString>> syncBody();
+    QCoro::Task<void> claimBody(std::optional<QString> personUid);
+    // The invited circle's records and pictures, then the pull hook; the engine stays keyless.
+    QCoro::Task<void> pullInvited(SyncKeys keys);
+    void reloadMergeQuestions();
     void runMergeCheck();
     void migrateMarks();
     void setName(const QString &value);

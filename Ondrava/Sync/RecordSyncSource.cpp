@@ -951,6 +951,16 @@ void RecordSyncSource::mirrorShadow(const QString &entity, SyncLocalSnapshot &ou
         return; // not read: left incomplete
     out.records[entity] = shadow->value(entity);
     out.complete.insert(entity);
+    // The family secrets record: what the family circle object says now, over what the
+    // circle last agreed on; nothing to say leaves the record as it is.
+    if (entity == QLatin1String("secrets") && m_familySecrets.fields) {
+        const SyncFields fields = m_familySecrets.fields();
+        if (!fields.isEmpty()) {
+            SyncFields &record = out.records[entity][stableUid(QStringLiteral("secrets"), QStringLiteral("family"))];
+            for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+                record.insert(it.key(), it.value());
+        }
+    }
 }
 
 std::optional<QString> RecordSyncSource::exportCard(const std::optional<QString> &text)

@@ -52,6 +52,13 @@ struct SyncEntityDescriptor
 // The application's records as the sync engines see them: per entity one descriptor table
 // that both exports and applies a record. Entities without a table yet are not read, so a
 // capture over them fails instead of taking them for empty.
+// The family secrets record's export: fields laid over the personal circle's shadow of
+// ("secrets", stableUid("secrets", "family")) when not empty. Installed by the family circle.
+struct FamilySecretSync
+{
+    std::function<SyncFields()> fields;
+};
+
 class RecordSyncSource : public RecordSyncBase
 {
 public:
@@ -90,6 +97,7 @@ public:
 
     SyncState *state() const override { return m_state; }
     void setState(SyncState *state) override { m_state = state; }
+    void setFamilySecrets(FamilySecretSync secrets) { m_familySecrets = std::move(secrets); }
     QString imageDir() const override { return m_imageDir; }
     bool keySyncEnabled() const override { return false; }
     SyncLocalSnapshot limitedSnapshot(const std::optional<QSet<QString>> &entities, const RecordFilter &filter) override;
@@ -124,6 +132,7 @@ private:
 
     DataStore &m_store;
     SyncState *m_state;
+    FamilySecretSync m_familySecrets;
     QString m_imageDir;
     bool m_keyExportHeld = false;
 };

@@ -19,13 +19,15 @@ QCoro::Task<void> pause(std::chrono::milliseconds ms)
 QCoro::Task<void> logged(AsyncLock *lock, QStringList *log, QString name, bool fail, QString *error)
 {
     try {
-        co_await lock->run<void>([=]() -> QCoro::Task<void> {
+        // Built apart from the co_await: GCC 12 may destroy temporaries of that expression twice.
+        auto run = lock->run<void>([=]() -> QCoro::Task<void> {
             log->append(name + QStringLiteral("+"));
             co_await pause(5ms);
             log->append(name + QStringLiteral("-"));
             if (fail)
                 throw std::runtime_error("failed");
         });
+        co_await run;
     } catch (const std::exception &e) {
         *error = QString::fromUtf8(e.what());
     }
@@ -91,10 +93,12 @@ TEST(AsyncLockTest, BodyTakingItsOwnLockIsReportedNotHung)
     QString error;
     auto outer = [&]() -> QCoro::Task<void> {
         try {
-            co_await lock.run<void>([&]() -> QCoro::Task<void> {
+            auto outerRun = lock.run<void>([&]() -> QCoro::Task<void> {
                 // The hang of old: a body that runs an operation taking the same lock.
-                co_await lock.run<void>([]() -> QCoro::Task<void> { co_return; });
+                auto inner = lock.run<void>([]() -> QCoro::Task<void> { co_return; });
+                co_await inner;
             });
+            co_await outerRun;
         } catch (const std::logic_error &e) {
             error = QString::fromUtf8(e.what());
         }
