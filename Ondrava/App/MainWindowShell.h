@@ -17,6 +17,7 @@ class PlanScreenServices;
 class CalendarServices;
 class DataScreenModel;
 class ConnectorScreens;
+class FamilyHomeScreens;
 class FilingSheets;
 class MeScreenModel;
 class RecordScreens;
@@ -66,6 +67,7 @@ public:
 
 private:
     SyncScreens *makeSyncScreens(AppContainer &container);
+    FamilyHomeScreens *makeFamilyHome(AppContainer &container);
     AppContainer &m_container;
     ChatViewModel *m_chat;
     Navigator *m_navigator = nullptr;
@@ -82,6 +84,7 @@ private:
     ConnectorScreens *m_connectorScreens = nullptr;
     FilingSheets *m_filing = nullptr;
     SyncScreens *m_syncScreens = nullptr;
+    FamilyHomeScreens *m_familyHome = nullptr;
     RecordScreens *m_records = nullptr;
     DataScreenModel *m_dataScreen = nullptr;
     SettingsScreens *m_settingsScreens = nullptr;
