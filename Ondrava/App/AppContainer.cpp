@@ -522,13 +522,7 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
     m_personalScope = std::make_unique<ScopedSyncSource>(personal);
 
     QString why;
-    // One server serves the account and the relay: the relay follows the cloud address
-    // while it has none of its own.
-    const QString relaySetting = appDefaults().string(QStringLiteral("relay_base_url")).trimmed();
-    const QString cloudSetting = appDefaults().string(QStringLiteral("cloud_base_url")).trimmed();
-    const auto relayBase = relaySetting.isEmpty() && !cloudSetting.isEmpty()
-        ? RelayClient::baseFromSetting(cloudSetting, &why)
-        : RelayClient::configuredBase(&why);
+    const auto relayBase = AppContainer::relayBase(&why);
     m_relayProblem = relayBase ? QString() : why.isEmpty() ? tr("没有设置同步服务器地址，同步不可用") : why;
     const auto secret = [inMemory](const QString &account) -> std::shared_ptr<SyncSecretStore> {
         if (inMemory)
@@ -791,6 +785,16 @@ Policy AppContainer::toolPolicy(const QString &name) const
     if (alwaysAskTools().contains(name) && policy != Policy::Deny)
         return Policy::Ask;
     return policy;
+}
+
+std::optional<QUrl> AppContainer::relayBase(QString *why)
+{
+    // One server serves the account and the relay: the relay follows the cloud address
+    // while it has none of its own.
+    const QString relaySetting = appDefaults().string(QStringLiteral("relay_base_url")).trimmed();
+    const QString cloudSetting = appDefaults().string(QStringLiteral("cloud_base_url")).trimmed();
+    return relaySetting.isEmpty() && !cloudSetting.isEmpty() ? RelayClient::baseFromSetting(cloudSetting, why)
+                                                             : RelayClient::configuredBase(why);
 }
 
 FamilyBindingHost &AppContainer::familyBinding() const

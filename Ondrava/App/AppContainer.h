@@ -8,6 +8,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <QUrl>
+
 #include <memory>
 
 class AgentRunner;
@@ -178,6 +180,8 @@ public:
     SelfBinding &selfBinding() const { return *m_selfBinding; }
     // The chat's card buttons and card refresh, made after the tool registry.
     const std::shared_ptr<CardActions> &cardActions() const { return m_cardActions; }
+    // The relay's address: its own setting, else the cloud account's server.
+    static std::optional<QUrl> relayBase(QString *why);
     FamilyBindingHost &familyBinding() const;
     // The family circle: its observable state and every family operation, for the screens.
     FamilySync &family() const { return *m_family; }

@@ -45,6 +45,10 @@
 #include "FilingCoordinator.h"
 #include "FilingScreenServices.h"
 #include "FilingSheets.h"
+#include "FamilyHomeScreens.h"
+#include "FamilySync.h"
+#include "FamilySyncScreenEngine.h"
+#include "FamilyTexts.h"
 #include "StatementFile.h"
 #include "PlanTotals.h"
 #include "Upcoming.h"
@@ -294,6 +298,7 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     records.selfBinding = selfBindHooks(container);
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
     records.familyChanged = [app] { app->familyChanged(); };
+    records.familyDeleteWarning = [](const QString &name) { return familyDeleteWarning(name); };
     records.scanPicks = [] { return AppSettings::scanCandidates(); };
     QNetworkAccessManager *session = &container.session();
     records.scanClient = [session](const ScanRoute::Pick &pick) -> std::shared_ptr<LLMClient> {
@@ -323,6 +328,17 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
     };
     meEnvironment.acknowledgeSyncRemoval = [syncEngine] { syncEngine->acknowledgeRemoval(); };
+    // The family's summary and removal notice come from the family home, made with the sync screens below.
+    meEnvironment.familySummary = [this] { return m_familyHome ? m_familyHome->summaryText() : QString(); };
+    meEnvironment.familyRemovedFrom = [this]() -> std::optional<QString> {
+        if (!m_familyHome || !m_familyHome->config().engine)
+            return std::nullopt;
+        return m_familyHome->config().engine->removedFrom();
+    };
+    meEnvironment.acknowledgeFamilyRemoval = [this] {
+        if (m_familyHome)
+            m_familyHome->acknowledgeRemoval();
+    };
     DataSources *sources = &container.sources();
     Connectors *connectors = &container.connectors();
     meEnvironment.healthImport = [sources] { return sources->healthImport(); };
@@ -409,6 +425,8 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     m_dataScreen = new DataScreenModel(backup, this);
     m_syncScreens = makeSyncScreens(container);
     m_familyScreens = makeFamilyScreens(container);
+    m_familyHome = makeFamilyHome(container);
+    connect(m_familyHome, &FamilyHomeScreens::changed, m_me, &MeScreenModel::refresh);
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this), this);
     // The data-sources page's bill row opens a picked file in the same statement sheet.
     m_connectorScreens->setStatementImport([filing = QPointer<FilingSheets>(m_filing)](const QString &path) {
@@ -472,7 +490,8 @@ QVariantMap MainWindowShell::windowProperties() const
             {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)},
             {QStringLiteral("settingsScreens"), QVariant::fromValue<QObject *>(m_settingsScreens)},
             {QStringLiteral("syncScreens"), QVariant::fromValue<QObject *>(m_syncScreens)},
-            {QStringLiteral("familyScreens"), QVariant::fromValue<QObject *>(m_familyScreens)}};
+            {QStringLiteral("familyScreens"), QVariant::fromValue<QObject *>(m_familyScreens)},
+            {QStringLiteral("familyHomeScreens"), QVariant::fromValue<QObject *>(m_familyHome)}};
 }
 
 SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
@@ -497,10 +516,7 @@ FamilyScreens *MainWindowShell::makeFamilyScreens(AppContainer &container)
     // The relay follows the cloud address while it has none of its own, as the engines' does.
     hooks.relayBase = [] {
         QString why;
-        const QString relay = appDefaults().string(QStringLiteral("relay_base_url")).trimmed();
-        const QString cloud = appDefaults().string(QStringLiteral("cloud_base_url")).trimmed();
-        return relay.isEmpty() && !cloud.isEmpty() ? RelayClient::baseFromSetting(cloud, &why)
-                                                   : RelayClient::configuredBase(&why);
+        return AppContainer::relayBase(&why);
     };
     hooks.session = &container.session();
     hooks.familyChanged = [container = QPointer<AppContainer>(&container)] {
@@ -510,6 +526,30 @@ FamilyScreens *MainWindowShell::makeFamilyScreens(AppContainer &container)
     FamilyScreens::Config family;
     family.engine = new FamilySyncInviteEngine(container.family(), &container.syncEngine(), std::move(hooks), this);
     return new FamilyScreens(std::move(family), this);
+}
+
+FamilyHomeScreens *MainWindowShell::makeFamilyHome(AppContainer &container)
+{
+    FamilySyncScreenEngine::Config engine;
+    engine.family = &container.family();
+    engine.personal = &container.syncEngine();
+    CloudAccount *cloud = &container.cloudAccount();
+    engine.signedIn = [cloud] { return cloud->signedIn(); };
+    engine.familyChanged = [graph = QPointer<AppContainer>(&container)] {
+        if (graph)
+            graph->familyChanged();
+    };
+    auto *seam = new FamilySyncScreenEngine(std::move(engine), this);
+    connect(cloud, &CloudAccount::emailChanged, seam, &FamilyScreenEngine::signedInChanged);
+    FamilyHomeScreens::Config config;
+    config.engine = seam;
+    config.store = &container.store();
+    config.syncScreens = m_syncScreens;
+    Navigator *nav = m_navigator;
+    config.go = [nav](const QString &route, qint64 number, const QString &text) { nav->goTo(route, number, text); };
+    config.back = [nav] { nav->back(); };
+    config.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    return new FamilyHomeScreens(std::move(config), this);
 }
 
 void MainWindowShell::addCommands(MacCommands::Handlers &handlers, MacCommands *commands)

@@ -17,6 +17,7 @@ class PlanScreenServices;
 class CalendarServices;
 class DataScreenModel;
 class ConnectorScreens;
+class FamilyHomeScreens;
 class FilingSheets;
 class MeScreenModel;
 class RecordScreens;
@@ -68,6 +69,7 @@ public:
 private:
     SyncScreens *makeSyncScreens(AppContainer &container);
     FamilyScreens *makeFamilyScreens(AppContainer &container);
+    FamilyHomeScreens *makeFamilyHome(AppContainer &container);
     AppContainer &m_container;
     ChatViewModel *m_chat;
     Navigator *m_navigator = nullptr;
@@ -85,6 +87,7 @@ private:
     FilingSheets *m_filing = nullptr;
     SyncScreens *m_syncScreens = nullptr;
     FamilyScreens *m_familyScreens = nullptr;
+    FamilyHomeScreens *m_familyHome = nullptr;
     RecordScreens *m_records = nullptr;
     DataScreenModel *m_dataScreen = nullptr;
     SettingsScreens *m_settingsScreens = nullptr;

@@ -73,6 +73,8 @@ ApplicationWindow {
     property SettingsScreens settingsScreens: null
     // The sync screens' services: the sheets of opened pairing and device links.
     property SyncScreens syncScreens: null
+    // The family home, joined, create and member screens and the person's family menu.
+    property FamilyHomeScreens familyHomeScreens: null
     // The family invitation, join and claim screens' services; absent where the window is loaded without them.
     property FamilyScreens familyScreens: null
     // The record screens that are sidebar entries and routes of the same name.
@@ -265,6 +267,11 @@ ApplicationWindow {
                     screens["doc"] = documentRoute
                     screens["docFor"] = documentForRoute
                 }
+                if (main.familyHomeScreens) {
+                    screens["family"] = familyRoute
+                    screens["familyCreate"] = familyCreateRoute
+                    screens["familyMember"] = familyMemberRoute
+                }
                 if (main.dataScreen)
                     screens["data"] = dataRoute
                 if (main.cloudAccount)
@@ -406,8 +413,38 @@ ApplicationWindow {
     Component {
         id: personRoute
         PersonScreen {
+            id: personScreen
             property var route: null
             model: main.recordScreens.person(route ? route.number : 0, false)
+            familyMenu: main.familyHomeScreens && route && route.number ? personFamilyMenu : null
+            Component {
+                id: personFamilyMenu
+                PersonFamilyMenu {
+                    services: main.familyHomeScreens
+                    personId: personScreen.route ? personScreen.route.number : 0
+                }
+            }
+        }
+    }
+    // Family sharing: the home, creating (behind the sign-in gate) and a member without a record.
+    Component {
+        id: familyRoute
+        FamilyHomeScreen { services: main.familyHomeScreens }
+    }
+    Component {
+        id: familyCreateRoute
+        FamilySignInGate {
+            id: createGate
+            services: main.familyHomeScreens
+            content: Component { CreateFamilyScreen { services: createGate.services } }
+        }
+    }
+    Component {
+        id: familyMemberRoute
+        FamilyMemberScreen {
+            property var route: null
+            services: main.familyHomeScreens
+            uid: route ? route.text : ""
         }
     }
     Component {
