@@ -402,7 +402,6 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         co_await leaving;
     };
     backupHooks.deviceName = [personal] { return personal->selfInfo().name; };
-    FamilySync *familySync = &container.family();
     backupHooks.scheduleFamilyClear = [familySync](bool wipe) -> QCoro::Task<void> {
         auto scheduling = familySync->scheduleClear(wipe);
         co_await scheduling;

@@ -700,7 +700,7 @@ void FamilySync::restampOutbox()
 {
     // The queued ops survive the emptied bookkeeping with stamps of the restarted clock.
     const auto queued = m_state->outboxOps(std::numeric_limits<int>::max()).value_or(QList<SyncOp>());
-    m_engine->resetCircleState(false);
+    m_engine->resetBookkeeping(false);
     for (SyncOp op : queued) {
         const auto stamp = m_engine->nextStamp();
         if (!stamp)
