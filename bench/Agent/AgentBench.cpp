@@ -7,6 +7,7 @@
 #include "ContextLoader.h"
 #include "DataStore.h"
 #include "FakeLLMServer.h"
+#include "GuiGap.h"
 #include "Memory.h"
 #include "MessageWindow.h"
 #include "OpenAIClient.h"
@@ -150,27 +151,6 @@ void BM_StoreOneReply(benchmark::State &state)
     m.content = QStringLiteral("好的，我记下了。");
     for (auto _ : state)
         benchmark::DoNotOptimize(f.store->conversations().append(m));
-}
-
-// Runs `work` while a 1 ms timer ticks on the GUI thread; the longest gap between two ticks,
-// in milliseconds, is the worst frame the interface could have had meanwhile.
-double worstGapMs(const std::function<void()> &work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, gap = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        gap = std::max(gap, now - last);
-        last = now;
-    });
-    tick.start();
-    work();
-    tick.stop();
-    return double(gap) / 1e6;
 }
 
 // A reply of 400 deltas at 200 a second, with the GUI thread's worst gap meanwhile.

@@ -7,6 +7,7 @@
 #include "DataStore.h"
 #include "DesktopNotifier.h"
 #include "Document.h"
+#include "GuiGap.h"
 #include "NotificationCenter.h"
 #include "Notifier.h"
 #include "Person.h"
@@ -137,25 +138,6 @@ public:
     bool isRunning() override { return inner.isRunning(); }
     void setEvents(Events events) override { inner.setEvents(std::move(events)); }
 };
-
-double worstGapMs(const std::function<void()> &work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, gap = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        gap = std::max(gap, now - last);
-        last = now;
-    });
-    tick.start();
-    work();
-    tick.stop();
-    return double(gap) / 1e6;
-}
 
 void BM_GuiGapWhile200NoticesGoToASlowService(benchmark::State &state)
 {

@@ -13,6 +13,7 @@
 #include "AssetRepository.h"
 #include "AssetVault.h"
 #include "DataStore.h"
+#include "GuiGap.h"
 #include "TestEnvironment.h"
 #include "Uid.h"
 
@@ -71,25 +72,6 @@ std::unique_ptr<DataStore> library(int assets, int fields, int relations)
     }
     store->save();
     return store;
-}
-
-double worstGapMs(const std::function<void()> &work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, gap = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        gap = std::max(gap, now - last);
-        last = now;
-    });
-    tick.start();
-    work();
-    tick.stop();
-    return double(gap) / 1e6;
 }
 
 void BM_UnlockThreeRecords(benchmark::State &state)
