@@ -406,6 +406,8 @@ QCoro::Task<void> FamilySync::changeDevice(QString newDevice)
             return done();
         const QString old = m_device;
         setDevice(newDevice);
+        // The family engine stamps and queues under the same id as the personal one.
+        m_engine->changeDeviceId(newDevice);
         const auto me = m_local->get(memberKey);
         if (!m_engine->isEnabled() || !me
             || !m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == *me))

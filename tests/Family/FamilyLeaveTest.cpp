@@ -274,6 +274,7 @@ TEST_F(FamilyLeaveTest, ThisDevicesRowFollowsItsNameAndItsId)
     const QString renewed = QStringLiteral("0badc0de");
     ASSERT_EQ(failureText(run(u1->family->changeDevice(renewed))), QString());
     EXPECT_EQ(u1->family->device(), renewed);
+    EXPECT_EQ(u1->familyEngine->device(), renewed);
     EXPECT_FALSE(u1->deviceRow(old));
     ASSERT_TRUE(u1->deviceRow(renewed));
     EXPECT_EQ(u1->deviceRow(renewed)->memberUid(), memberUids[0]);
@@ -287,5 +288,6 @@ TEST_F(FamilyLeaveTest, ThisDevicesRowFollowsItsNameAndItsId)
     const int rows = int(v1->store->all<FamilyDevice>().size());
     ASSERT_EQ(failureText(run(v1->family->changeDevice(QStringLiteral("00c0ffee")))), QString());
     EXPECT_EQ(v1->family->device(), QStringLiteral("00c0ffee"));
+    EXPECT_EQ(v1->familyEngine->device(), QStringLiteral("00c0ffee"));
     EXPECT_EQ(int(v1->store->all<FamilyDevice>().size()), rows);
 }
