@@ -52,9 +52,16 @@ LauncherUsage &LauncherUsage::shared()
 
 void LauncherUsage::record(const QString &id, const QDateTime &when)
 {
+    // The latest launch leads the recent row even when two share a millisecond or the clock
+    // went back: its time is kept after every other.
+    QDateTime last = when;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it.key() != id && it->last && *it->last >= last)
+            last = it->last->addMSecs(1);
+    }
     Entry &entry = m_entries[id];
     entry.count += 1;
-    entry.last = when;
+    entry.last = last;
     save();
 }
 

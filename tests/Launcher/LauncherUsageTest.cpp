@@ -63,6 +63,14 @@ TEST_F(LauncherUsageTest, RecordsRemovesFromRecentAndReadsBack)
     again.record(u"firefox"_qs, now);
     EXPECT_EQ(again.entries().value(u"firefox"_qs).count, 2);
 
+    // The latest launch leads even within one millisecond or after the clock went back.
+    LauncherUsage order(appDefaults(), u"launcher.order"_qs);
+    order.record(u"editor"_qs, now);
+    order.record(u"terminal"_qs, now);
+    EXPECT_EQ(order.snapshot(now).recent(8).join(u','), "terminal,editor");
+    order.record(u"editor"_qs, now.addSecs(-3600));
+    EXPECT_EQ(order.snapshot(now).recent(8).join(u','), "editor,terminal");
+
     // Seconds since 2001 as the stored time.
     appDefaults().setValue(key, QByteArray(R"({"x":{"count":12,"last":787000000.5}})"));
     LauncherUsage stored(appDefaults(), key);
