@@ -11,6 +11,7 @@
 
 #define ASSERT_EVENTUALLY_EQ(actual, expected, ...)                                              \
     do {                                                                                          \
-        QTest::qWaitFor([&] { return (actual) == (expected); } __VA_OPT__(, ) __VA_ARGS__);      \
+        /* the comparison below reports both values on a timeout */                            \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); } __VA_OPT__(, ) __VA_ARGS__); \
         ASSERT_EQ(actual, expected);                                                              \
     } while (false)
