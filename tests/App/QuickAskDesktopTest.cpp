@@ -171,6 +171,9 @@ TEST(QuickAskDesktopTest, TheCommandOpensThePanelWhichHandsTheKeyboardBack)
     session.start(windowManager, {u"--sm-disable"_s});
     QProcess *app = session.start(QStringLiteral(ONDRAVA_BINARY), {});
     ASSERT_TRUE(serviceAppears(connection, 30000)) << app->readAllStandardError().toStdString();
+    // The bus name comes before the main window, which shows a moment later and takes the
+    // keyboard; the other application has to come after it.
+    ASSERT_TRUE(session.waitForFront(app->processId(), 30000)) << "front: " << session.frontPid();
 
     // Another application comes to the front after the program's own window.
     QProcess *target = session.start(QStringLiteral(SELECTION_TARGET), {u"select"_s, u"别的程序里的文字"_s});

@@ -60,6 +60,11 @@ public:
         return last;
     }
 
+    void write(const QByteArray &line)
+    {
+        m_process.write(line);
+        m_process.waitForBytesWritten(3000);
+    }
     QList<QByteArray> lines(const QByteArray &prefix)
     {
         m_process.waitForReadyRead(300);
@@ -167,10 +172,16 @@ TEST(FillDesktopTest, TheFieldButtonFollowsTheFocusInAnotherApplication)
     QProcess watcher;
     watcher.setProcessEnvironment(desktopEnvironment());
     watcher.start(QStringLiteral(FILL_PROBE), {u"watch"_s});
-    ASSERT_TRUE(watcher.waitForFinished(20000));
+    QByteArray watched;
+    while (!watched.contains("WATCHING\n") && watcher.waitForReadyRead(20000))
+        watched += watcher.readAllStandardOutput();
+    ASSERT_TRUE(watched.contains("WATCHING\n"));
+    form.write("go\n");
+    ASSERT_TRUE(watcher.waitForFinished(40000));
+    watched += watcher.readAllStandardOutput();
     // BUTTON:<shown>:<ms>:<x,y,w,h> and FOCUS:<field>:<ms>, in order.
     QList<QList<QByteArray>> buttons;
-    for (const QByteArray &line : watcher.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : watched.split('\n')) {
         if (line.startsWith("BUTTON:"))
             buttons << line.split(':');
     }

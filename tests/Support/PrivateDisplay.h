@@ -1,15 +1,23 @@
 #pragma once
 
+#include <QDir>
+#include <QLockFile>
 #include <QProcess>
 #include <QString>
 
 // A private X server for a test's processes, so no other test's windows take the focus
-// or the clipboard; unusable (empty name) when Xvfb cannot start.
+// or the clipboard; unusable (empty name) when Xvfb cannot start. One at a time: the tests
+// that use one share the session's accessibility bus and time their windows' focus, so
+// they would read each other's events and starve each other when run side by side.
 class PrivateDisplay
 {
 public:
     PrivateDisplay()
+        : m_turn(QDir::temp().filePath(QStringLiteral("ondrava-desktop-tests.lock")))
     {
+        // A holder keeps it for as long as its test runs; only a dead holder's lock is stale.
+        m_turn.setStaleLockTime(0);
+        m_turn.tryLock(240000);
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                 QStringLiteral("-screen"), QStringLiteral("0"),
                                                 QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
@@ -28,6 +36,7 @@ public:
     QString name() const { return m_name; }
 
 private:
+    QLockFile m_turn;
     QProcess m_server;
     QString m_name;
 };

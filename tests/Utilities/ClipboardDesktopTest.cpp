@@ -86,26 +86,41 @@ TEST_F(ClipboardDesktopTest, KeepsAnotherApplicationsCopiesButNotMarkedSecrets)
     QByteArray output;
     ASSERT_TRUE(startHistory(probe, output));
 
-    // Each copy stays on the clipboard for a few of the history's half-second polls.
+    // A kept copy stays on the clipboard until the history tells of it; one that must not be
+    // kept stays for a few of the history's half-second polls.
     const QString file = env.path(QStringLiteral("报告.pdf"));
-    const std::pair<QString, QString> copies[] = {
-        {QStringLiteral("plain"), QStringLiteral("复制的 text 1")},
-        {QStringLiteral("secret"), QStringLiteral("hunter2-secret")},
-        {QStringLiteral("plain"), QStringLiteral("https://example.org/a")},
-        {QStringLiteral("concealed"), QStringLiteral("concealed-copy")},
-        {QStringLiteral("files"), file},
-        {QStringLiteral("image"), QString()},
+    struct Copy
+    {
+        QString mode;
+        QString text;
+        QByteArray kept;
     };
-    for (const auto &[mode, text] : copies) {
-        Owner owner(mode, text);
-        ASSERT_TRUE(owner.ready()) << mode.toStdString();
-        QThread::msleep(1500);
+    const Copy copies[] = {
+        {QStringLiteral("plain"), QStringLiteral("复制的 text 1"), "KEPT text|复制的 text 1"},
+        {QStringLiteral("secret"), QStringLiteral("hunter2-secret"), {}},
+        {QStringLiteral("plain"), QStringLiteral("https://example.org/a"), "KEPT link|https://example.org/a"},
+        {QStringLiteral("concealed"), QStringLiteral("concealed-copy"), {}},
+        {QStringLiteral("files"), file, "KEPT files|" + file.toUtf8()},
+        {QStringLiteral("image"), QString(), "KEPT image|"},
+    };
+    for (const Copy &copy : copies) {
+        Owner owner(copy.mode, copy.text);
+        ASSERT_TRUE(owner.ready()) << copy.mode.toStdString();
+        if (copy.kept.isEmpty()) {
+            QThread::msleep(1500);
+            continue;
+        }
+        while (!output.contains(copy.kept) && probe.waitForReadyRead(15000))
+            output += probe.readAllStandardOutput();
+        EXPECT_TRUE(output.contains(copy.kept)) << copy.mode.toStdString();
     }
 
     probe.closeWriteChannel();
     ASSERT_TRUE(probe.waitForFinished(10000));
     output += probe.readAllStandardOutput();
-    const QStringList kept = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts).mid(1);
+    ASSERT_TRUE(output.contains("\nEND\n")) << output.toStdString();
+    const QStringList kept =
+        QString::fromUtf8(output.mid(output.indexOf("\nEND\n") + 5)).split(u'\n', Qt::SkipEmptyParts);
     const std::string seen = kept.join(u'\n').toStdString();
     EXPECT_TRUE(kept.contains(QStringLiteral("text|复制的 text 1"))) << seen;
     EXPECT_TRUE(kept.contains(QStringLiteral("link|https://example.org/a"))) << seen;

@@ -54,14 +54,19 @@ int main(int argc, char **argv)
     QElapsedTimer elapsed;
     elapsed.start();
     if (mode == QLatin1String("watch")) {
-        // Prints each change of the button with the time it was seen and where it sits.
+        // Prints WATCHING once it watches, then each change of the button with the time it was
+        // seen and where it sits; ends half a second after the third change.
         FieldWatcher watcher({[] { return true; }, [] { return true; }, [] { return true; }, [] { return false; },
                               [] {}});
         watcher.refresh();
+        std::printf("WATCHING\n");
+        std::fflush(stdout);
         bool shown = false;
+        int changes = 0;
         QElapsedTimer running;
         running.start();
-        while (running.elapsed() < 6500) {
+        QElapsedTimer sinceThird;
+        while (running.elapsed() < 30000 && !(sinceThird.isValid() && sinceThird.elapsed() > 500)) {
             QTest::qWait(5);
             const bool now = watcher.button() && watcher.button()->isVisible();
             if (now != shown) {
@@ -70,6 +75,8 @@ int main(int argc, char **argv)
                 std::printf("BUTTON:%d:%lld:%d,%d,%d,%d\n", int(now), QDateTime::currentMSecsSinceEpoch(), at.x(),
                             at.y(), at.width(), at.height());
                 std::fflush(stdout);
+                if (++changes == 3)
+                    sinceThird.start();
             }
         }
         return 0;

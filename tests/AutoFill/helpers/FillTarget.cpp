@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -60,19 +62,26 @@ int main(int argc, char **argv)
             toFocus->setFocus();
         say(QStringLiteral("READY"));
     });
-    // "cycle": the focus moves through the fields once the watcher had time to start.
-    if (argc > 2 && QByteArrayLiteral("cycle") == argv[2]) {
+    // "cycle": the focus moves through the fields once the watcher says on standard input that
+    // it has started.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(argc > 2 && QByteArrayLiteral("cycle") == argv[2]);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&window, &input] {
+        char buffer[64];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+            return;
+        input.setEnabled(false);
         const QStringList order{QStringLiteral("passport"), QStringLiteral("phone"), QStringLiteral("password"),
                                 QStringLiteral("passport")};
         for (qsizetype i = 0; i < order.size(); ++i) {
-            QTimer::singleShot(3000 + int(i) * 700, [&window, name = order.at(i)] {
+            QTimer::singleShot(1000 + int(i) * 700, [&window, name = order.at(i)] {
                 if (auto *edit = window.findChild<QLineEdit *>(name)) {
                     edit->setFocus();
                     say(QStringLiteral("FOCUS:%1:%2").arg(name).arg(QDateTime::currentMSecsSinceEpoch()));
                 }
             });
         }
-    }
-    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
+    });
+    QTimer::singleShot(40000, &app, &QCoreApplication::quit);
     return app.exec();
 }

@@ -1,14 +1,28 @@
 // Runs the clipboard history over the desktop's clipboard in a process of its own; prints
 // READY once recording; a line "paste TEXT" on its standard input puts TEXT back and pastes it
-// into the window in front; when the input closes it prints what it kept, one "kind|text" per line.
+// into the window in front; "KEPT kind|text" tells of each new entry as it is kept; when the
+// input closes it prints what it kept, one "kind|text" per line.
 #include "ClipboardAccess.h"
 #include "ClipboardStore.h"
 
 #include <QGuiApplication>
+#include <QSet>
 #include <QSocketNotifier>
 
 #include <cstdio>
 #include <unistd.h>
+
+namespace {
+
+const char *kindName(const ClipItem &item)
+{
+    return item.kind == ClipItem::Kind::link    ? "link"
+           : item.kind == ClipItem::Kind::image ? "image"
+           : item.kind == ClipItem::Kind::files ? "files"
+                                                : "text";
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -18,6 +32,17 @@ int main(int argc, char **argv)
     QtClipboardAccess clipboard;
     ClipboardStore store(&clipboard, QString::fromUtf8(argv[1]));
     store.start();
+    QSet<QString> told;
+    QObject::connect(&store, &ClipboardStore::itemsChanged, &app, [&] {
+        for (const ClipItem &item : store.items()) {
+            const QString line = QString::fromLatin1(kindName(item)) + u'|' + item.text;
+            if (told.contains(line))
+                continue;
+            told.insert(line);
+            std::fprintf(stdout, "KEPT %s\n", line.toUtf8().constData());
+        }
+        std::fflush(stdout);
+    });
     std::fputs("READY\n", stdout);
     std::fflush(stdout);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -33,13 +58,9 @@ int main(int argc, char **argv)
             }
             return;
         }
-        for (const ClipItem &item : store.items()) {
-            const char *kind = item.kind == ClipItem::Kind::link    ? "link"
-                               : item.kind == ClipItem::Kind::image ? "image"
-                               : item.kind == ClipItem::Kind::files ? "files"
-                                                                    : "text";
-            std::fprintf(stdout, "%s|%s\n", kind, item.text.toUtf8().constData());
-        }
+        std::fputs("END\n", stdout);
+        for (const ClipItem &item : store.items())
+            std::fprintf(stdout, "%s|%s\n", kindName(item), item.text.toUtf8().constData());
         std::fflush(stdout);
         app.quit();
     });
