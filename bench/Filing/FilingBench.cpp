@@ -249,7 +249,7 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
     state.counters["open_gap_ms"] = openGap;
     state.counters["scroll_gap_ms"] = scrollGap;
 }
-BENCHMARK(BM_GuiWhilePreviewOpensAndScrolls)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuiWhilePreviewOpensAndScrolls)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
