@@ -360,10 +360,16 @@ QCoro::Task<void> CircleRekeyer::applyRekeys(SyncKeys keys, QList<SyncOp> ops, i
     }
     if (!winner)
         co_return;
-    if (before && before->winH && !(winner->h < *before->winH))
-        co_return;
     if (!m_engine.keys())
         co_return;
+    if (before && before->winH && !(winner->h < *before->winH)) {
+        // A winner recorded but not followed (a chain past the depth limit) is followed by
+        // a later read, while this device is still in the circle it replaced.
+        const bool unfollowed = p == m_engine.keys()->circleId && winner->h == *before->winH
+            && before->winC == winner->newCircle && winner->sealed.contains(m_engine.device());
+        if (!unfollowed)
+            co_return;
+    }
     // Nothing is decided over a list that cannot be read or written.
     if (m_oldCircles->unavailable())
         co_return;

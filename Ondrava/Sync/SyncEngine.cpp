@@ -1702,21 +1702,11 @@ SyncEngine::Diagnostics SyncEngine::diagnostics()
         return list;
     };
     QHash<QString, qint64> outbox;
-    qint64 after = 0;
     qint64 unreadable = 0;
-    qint64 read = 0;
-    while (read < 100000) {
-        const auto rows = state.outboxAfter(after, 1000);
-        if (!rows || rows->isEmpty())
-            break;
-        for (const auto &row : *rows) {
-            after = row.seq;
-            ++read;
-            if (row.op)
-                outbox[entityDisplayName(row.op->entity)] += 1;
-            else
-                ++unreadable;
-        }
+    if (const auto queued = state.outboxCounts()) {
+        for (auto it = queued->byEntity.cbegin(); it != queued->byEntity.cend(); ++it)
+            outbox[entityDisplayName(it.key())] += it.value();
+        unreadable = queued->unreadable;
     }
     QHash<QString, qint64> records;
     const auto counts = state.recordCounts().value_or(QHash<QString, qint64>{});

@@ -742,6 +742,37 @@ TEST_F(SyncEngineTest, ARemovedDeviceIsCutOffWhileTheOthersFollowIntoTheNewCircl
     EXPECT_FALSE(a->source.hasNote(QStringLiteral("n3")));
 }
 
+namespace {
+
+QString rotateOnce(CircleRekeyer *rekeyer)
+{
+    QString error;
+    QCoro::waitFor([](CircleRekeyer *r, QString *e) -> QCoro::Task<void> {
+        try {
+            co_await r->rotate(std::nullopt);
+        } catch (...) {
+            *e = SyncEngine::errorMessage(std::current_exception());
+        }
+    }(rekeyer, &error));
+    return error;
+}
+
+// A pull of the current circle through the re-keyer alone, without the rest of a pass.
+QString pullCurrentOnce(CircleRekeyer *rekeyer)
+{
+    QString error;
+    QCoro::waitFor([](CircleRekeyer *r, QString *e) -> QCoro::Task<void> {
+        try {
+            co_await r->pullCurrent();
+        } catch (...) {
+            *e = SyncEngine::errorMessage(std::current_exception());
+        }
+    }(rekeyer, &error));
+    return error;
+}
+
+} // namespace
+
 // Devices that have not followed a key change yet keep writing into the circle left behind;
 // what they wrote there after the change, and what was still queued when they followed,
 // must hold in the new circle against the older copies it brings.
@@ -774,15 +805,7 @@ TEST_F(SyncEngineTest, ChangesWrittenIntoTheLeftCircleHoldAfterFollowing)
     EXPECT_EQ(b->circle(), newCircle);
     // A pull that captures first follows without pushing: the edit is queued at the switch.
     c->source.note(QStringLiteral("n3"), QStringLiteral("排队中的修改"), 3);
-    QString pullError;
-    QCoro::waitFor([](CircleRekeyer *rekeyer, QString *error) -> QCoro::Task<void> {
-        try {
-            co_await rekeyer->pullCurrent();
-        } catch (...) {
-            *error = SyncEngine::errorMessage(std::current_exception());
-        }
-    }(c->engine->rekeyer(), &pullError));
-    EXPECT_EQ(pullError, QString());
+    EXPECT_EQ(pullCurrentOnce(c->engine->rekeyer()), QString());
     EXPECT_EQ(c->circle(), newCircle);
 
     for (int round = 0; round < 2; ++round)
@@ -798,6 +821,70 @@ TEST_F(SyncEngineTest, ChangesWrittenIntoTheLeftCircleHoldAfterFollowing)
         EXPECT_EQ(x->engine->lastError(), QString());
     }
     EXPECT_FALSE(d->engine->keys());
+}
+
+// A and B remove different devices at about the same time: A's change has the smaller stamp
+// and wins; B follows it and removes its device again in A's circle.
+TEST_F(SyncEngineTest, ARaceIsWonByTheSmallerStampAndALostRemovalIsMadeAgain)
+{
+    auto [a, b] = pair();
+    auto c = device(QStringLiteral("平板"));
+    auto d = device(QStringLiteral("旧手机"));
+    ASSERT_TRUE(finished(c->engine->join(*a->engine->keys(), true)));
+    ASSERT_TRUE(finished(d->engine->join(*a->engine->keys(), true)));
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get(), c.get(), d.get()})
+            x->sync();
+    const QString oldCircle = a->circle();
+
+    b->clock += 1'000;
+    ASSERT_EQ(removeDevice(*a, *d), QString());
+    ASSERT_EQ(removeDevice(*b, *c), QString());
+    for (int round = 0; round < 3; ++round)
+        for (Device *x : {a.get(), b.get()})
+            x->sync();
+    EXPECT_NE(a->circle(), oldCircle);
+    EXPECT_EQ(a->circle(), b->circle());
+    EXPECT_TRUE(a->engine->isSettled());
+    EXPECT_TRUE(b->engine->isSettled());
+    EXPECT_TRUE(b->engine->pendingRemovals().isEmpty());
+
+    // Neither removed device is in the circle the two ended in.
+    c->sync();
+    d->sync();
+    EXPECT_FALSE(c->engine->keys());
+    EXPECT_FALSE(d->engine->keys());
+    a->source.note(QStringLiteral("n1"), QStringLiteral("比赛之后"));
+    a->sync();
+    b->sync();
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("比赛之后"));
+}
+
+// Six key changes while a device was away: one pull follows five of them, the pass's drain
+// the sixth.
+TEST_F(SyncEngineTest, AChainOfSixKeyChangesIsFollowedFiveDeepAndThenToItsEnd)
+{
+    auto [a, b] = pair();
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get()})
+            x->sync();
+    QStringList circles;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(rotateOnce(a->engine->rekeyer()), QString());
+        circles << a->circle();
+    }
+    a->source.note(QStringLiteral("n1"), QStringLiteral("链的尽头"));
+    a->sync();
+
+    EXPECT_EQ(pullCurrentOnce(b->engine->rekeyer()), QString());
+    EXPECT_EQ(b->circle(), circles.at(4));
+    EXPECT_FALSE(b->engine->isSettled());
+    // The pass's read of the circles left behind takes up the rest of the chain.
+    b->sync();
+    EXPECT_EQ(b->circle(), circles.at(5));
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("链的尽头"));
+    b->sync();
+    EXPECT_TRUE(b->engine->isSettled());
 }
 
 TEST_F(SyncEngineTest, ALockedKeyringChangesNoCircleKey)
