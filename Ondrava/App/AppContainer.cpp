@@ -495,6 +495,20 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
 {
     // One record source for both circles, each circle's view of it, then the engines.
     m_recordSource = std::make_unique<RecordSyncSource>(*m_store, m_syncState.get(), LocalImage::directory());
+    // Model-service keys travel between the user's devices while "sync.apiKey" is on.
+    ApiKeySync apiKey;
+    apiKey.enabled = [] { return appDefaults().boolean(QStringLiteral("sync.apiKey")); };
+    apiKey.get = [](const QString &id) { return AppSettings::exportKey(id).value_or(QString()); };
+    apiKey.read = [](const QString &id) { return AppSettings::exportKey(id); };
+    apiKey.set = [this](const QString &id, const QString &key) { m_settings->saveProvider(id, key, true); };
+    apiKey.clearAll = [this] {
+        AppSettings::clearAllKeys();
+        m_settings->bumpProviderRevision();
+        m_settings->reload();
+    };
+    apiKey.pendingDeletions = [] { return AppSettings::pendingKeyDeletions(); };
+    apiKey.ackDeletion = [](const QString &id) { AppSettings::clearPendingDeletion(id); };
+    m_recordSource->setApiKeySync(apiKey);
     const auto shadowOf = [](SyncState *state) {
         return [state](const QString &entity, const QString &uid) { return state->shadow(entity, uid).value; };
     };
