@@ -17,6 +17,7 @@
 #include "ChatLayoutLog.h"
 #include "ChatViewModel.h"
 #include "DataSources.h"
+#include "ContactsConnector.h"
 #include "DataStore.h"
 #include "ExploreScreenModel.h"
 #include "GoalsScreenModel.h"
@@ -27,6 +28,7 @@
 #include "MeScreenModel.h"
 #include "OpenAIClient.h"
 #include "SyncEngine.h"
+#include "SyncState.h"
 #include "AccountPageModel.h"
 #include "CloudAccount.h"
 #include "CloudSyncAccount.h"
@@ -298,6 +300,13 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
     records.familyChanged = [app] { app->familyChanged(); };
     records.familyDeleteWarning = [](const QString &name) { return familyDeleteWarning(name); };
+    records.contactsFolder = [] { return ContactsConnector::folderIn(appDefaults()); };
+    // A document's new owner replaces any owner link sync still waits to resolve, in both circles.
+    records.dropPendingOwnerLink = [personalState = &container.syncState(),
+                                    familyState = &container.familyState()](const QString &documentUid) {
+        for (SyncState *state : {personalState, familyState})
+            state->clearPendingRef(QStringLiteral("documents"), documentUid, QStringLiteral("personUid"));
+    };
     records.scanPicks = [] { return AppSettings::scanCandidates(); };
     QNetworkAccessManager *session = &container.session();
     records.scanClient = [session](const ScanRoute::Pick &pick) -> std::shared_ptr<LLMClient> {
