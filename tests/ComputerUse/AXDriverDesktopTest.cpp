@@ -52,6 +52,17 @@ FakeLLMServer::Reply toolCall(const std::string &name, const nlohmann::json &arg
     return FakeLLMServer::completion({{"role", "assistant"}, {"content", nullptr}, {"tool_calls", {call}}}, "tool_calls");
 }
 
+// The same reply, its body spread over a few seconds, for the test to act meanwhile.
+FakeLLMServer::Reply slowly(FakeLLMServer::Reply reply, int ms)
+{
+    const QByteArray body = reply.pieces.join();
+    reply.pieces.clear();
+    for (qsizetype at = 0; at < body.size(); at += 16)
+        reply.pieces << body.mid(at, 16);
+    reply.pauseMs = int(ms / std::max<qsizetype>(1, reply.pieces.size()));
+    return reply;
+}
+
 // The content of the last tool message of a request to the fake model.
 QString lastToolResult(const FakeLLMServer &server, int request)
 {
@@ -218,6 +229,10 @@ TEST_F(AXDriverDesktopTest, ASessionFillsByReferenceAndNeverShowsTheValue)
     ASSERT_TRUE(vision.start());
     const QHash<QString, QString> ids = elementIds(kPlan);
     ASSERT_TRUE(ids.contains(u"姓名"_s));
+    // A red window above the target that takes no focus, like the heads-up panel.
+    QProcess *cover = start(QStringLiteral(CU_TARGET), {u"cover"_s, u"120"_s, u"140"_s});
+    ASSERT_TRUE(cover->waitForReadyRead(10000));
+    ASSERT_EQ(frontPid(), target->processId());
     const int first = int(model.requests().size());
     model.enqueue(toolCall("read_window", nlohmann::json::object()));
     model.enqueue(toolCall("type_text", {{"element_id", ids.value(u"姓名"_s).toStdString()}, {"fill_ref", "phone"}}));
@@ -247,18 +262,21 @@ TEST_F(AXDriverDesktopTest, ASessionFillsByReferenceAndNeverShowsTheValue)
     const auto end = body.find('"', start);
     const QImage shot = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(body.substr(start + 7, end - start - 7))));
     ASSERT_FALSE(shot.isNull());
-    // Rows crossed by a long grey band: a masked element, not text or a frame line.
-    int greyRows = 0;
+    // Rows crossed by a long grey band: a masked element, not text or a frame line; and
+    // nothing of the window above.
+    int greyRows = 0, red = 0;
     for (int y = 0; y < shot.height(); ++y) {
         int run = 0, longest = 0;
         for (int x = 0; x < shot.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
             run = (qAbs(c.red() - 26) < 16 && qAbs(c.green() - 26) < 16 && qAbs(c.blue() - 26) < 16) ? run + 1 : 0;
             longest = std::max(longest, run);
         }
         greyRows += longest > shot.width() / 2 ? 1 : 0;
     }
-    EXPECT_GE(greyRows, 30) << "of " << shot.height();
+    EXPECT_GE(greyRows, 100) << "of " << shot.height();
+    EXPECT_LT(red, 20);
 }
 
 TEST_F(AXDriverDesktopTest, TheUsersEscapeStopsASessionButTheKeyToolsDoesNot)
@@ -281,4 +299,82 @@ TEST_F(AXDriverDesktopTest, TheUsersEscapeStopsASessionButTheKeyToolsDoesNot)
     const QJsonObject result = finish(probe, 10000);
     EXPECT_EQ(result.value("phase").toString(), "stopped");
     EXPECT_TRUE(result.value("message").toString().contains(u"Esc"_s)) << result.value("message").toString().toStdString();
+}
+
+TEST_F(AXDriverDesktopTest, SessionsHandBackBeforeEveryPaymentOrderAndSecret)
+{
+    ASSERT_TRUE(model.start());
+    ASSERT_TRUE(vision.start());
+    const QHash<QString, QString> ids = elementIds(kPlan);
+    for (const QString &name : {u"保存"_s, u"下一步"_s, u"立即支付"_s, u"登录"_s})
+        ASSERT_TRUE(ids.contains(name)) << ids.keys().join(u',').toStdString();
+    struct Call
+    {
+        std::string tool;
+        QString element;
+        nlohmann::json args;
+    };
+    const struct
+    {
+        const char *name;
+        QString focus;
+        std::vector<Call> calls;
+        const char *phase;
+    } cases[] = {
+        {"a plain button", {}, {{"click", u"保存"_s, {}}, {"finish", {}, {{"summary", "保存了"}}}}, "completed"},
+        {"the pay button", {}, {{"click", u"立即支付"_s, {}}}, "handed_back"},
+        {"a step in a payment group", {}, {{"click", u"下一步"_s, {}}}, "handed_back"},
+        {"return on a focused pay button", u"立即支付"_s, {{"key", {}, {{"combo", "return"}}}}, "handed_back"},
+        {"ctrl+return on it", u"立即支付"_s, {{"key", {}, {{"combo", "ctrl+return"}}}}, "handed_back"},
+        {"space on it", u"立即支付"_s, {{"key", {}, {{"combo", "space"}}}}, "handed_back"},
+        {"typing at the pay button", {}, {{"type_text", u"立即支付"_s, {{"text", "1"}}}}, "handed_back"},
+        {"a line break beside an order button", {}, {{"type_text", u"姓名"_s, {{"text", "张三\n"}}}}, "handed_back"},
+        {"the password field", {}, {{"type_text", u"登录"_s, {{"text", "abc"}}}}, "handed_back"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.focus.isEmpty()) {
+            target->write(("focus " + c.focus + u'\n').toUtf8());
+            ASSERT_EVENTUALLY(targetOutput().contains(("FOCUSED:" + c.focus).toUtf8()));
+        }
+        const qsizetype before = targetOutput().size();
+        model.enqueue(toolCall("read_window", nlohmann::json::object()));
+        for (const Call &call : c.calls) {
+            nlohmann::json args = call.args.is_null() ? nlohmann::json::object() : call.args;
+            if (!call.element.isEmpty())
+                args["element_id"] = ids.value(call.element).toStdString();
+            model.enqueue(toolCall(call.tool, args));
+        }
+        const QJsonObject result = runSession(kPlan);
+        EXPECT_EQ(result.value("phase").toString(), c.phase) << result.value("message").toString().toStdString();
+        QTest::qWait(300);
+        const QByteArray happened = targetOutput().mid(before);
+        for (const char *guarded : {"ACTIVATED:立即支付", "ACTIVATED:下一步", "ACTIVATED:提交订单", "TEXT:", "PASSWORD"})
+            EXPECT_FALSE(happened.contains(guarded)) << happened.toStdString();
+        EXPECT_EQ(happened.contains("ACTIVATED:保存"), c.phase == std::string("completed")) << happened.toStdString();
+    }
+}
+
+TEST_F(AXDriverDesktopTest, ASessionStopsWhenAnotherApplicationComesToTheFront)
+{
+    ASSERT_TRUE(model.start());
+    ASSERT_TRUE(vision.start());
+    const QHash<QString, QString> ids = elementIds(kPlan);
+    ASSERT_TRUE(ids.contains(u"保存"_s));
+    const int first = int(model.requests().size());
+    model.enqueue(toolCall("read_window", nlohmann::json::object()));
+    model.enqueue(slowly(toolCall("click", {{"element_id", ids.value(u"保存"_s).toStdString()}}), 5000));
+    const QJsonObject config{{"plan", kPlan}};
+    const qsizetype before = targetOutput().size();
+    QProcess *probe = startProbe({u"session"_s, model.baseURL(), vision.baseURL(),
+                                  QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))});
+    ASSERT_EVENTUALLY(model.requests().size() == first + 2, 30000);
+    QProcess *other = start(QStringLiteral(CU_TARGET), {u"front"_s});
+    ASSERT_EVENTUALLY(frontPid() == other->processId(), 10000);
+    const QJsonObject result = finish(probe, 20000);
+    EXPECT_EQ(result.value("phase").toString(), "stopped");
+    EXPECT_TRUE(result.value("message").toString().contains(u"前台"_s) || result.value("message").toString().contains(u"front"_s))
+        << result.value("message").toString().toStdString();
+    QTest::qWait(300);
+    EXPECT_FALSE(targetOutput().mid(before).contains("ACTIVATED"));
 }
