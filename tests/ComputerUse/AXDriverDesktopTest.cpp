@@ -378,3 +378,25 @@ TEST_F(AXDriverDesktopTest, ASessionStopsWhenAnotherApplicationComesToTheFront)
     QTest::qWait(300);
     EXPECT_FALSE(targetOutput().mid(before).contains("ACTIVATED"));
 }
+
+TEST_F(AXDriverDesktopTest, AnApplicationThatStopsAnsweringIsUnreadableWithinSeconds)
+{
+    const QString pid = QString::number(target->processId());
+    EXPECT_TRUE(finish(startProbe({u"read"_s, pid})).value("read").toBool());
+    target->write("hang\n");
+    ASSERT_EVENTUALLY(targetOutput().contains("HANGING"));
+    const QJsonObject hung = finish(startProbe({u"read"_s, pid}), 30000);
+    EXPECT_FALSE(hung.value("read").toBool());
+    EXPECT_LT(hung.value("ms").toDouble(), 5000);
+}
+
+TEST_F(AXDriverDesktopTest, ReadingALargeWindowLeavesTheEventLoopRunning)
+{
+    QProcess *many = start(QStringLiteral(CU_TARGET), {u"many"_s, u"1500"_s});
+    ASSERT_TRUE(many->waitForReadyRead(20000));
+    QJsonObject read;
+    ASSERT_EVENTUALLY((read = finish(startProbe({u"read"_s, QString::number(many->processId())}))).value("read").toBool(), 20000);
+    EXPECT_EQ(read.value("nodes").toInt(), 1500);
+    // Generous for a loaded machine; a walk that never yields takes the whole read.
+    EXPECT_LT(read.value("gapMs").toDouble(), std::max(100.0, read.value("ms").toDouble() / 4)) << read.value("ms").toDouble();
+}

@@ -3,6 +3,8 @@
 //   `CUProbe check <pid>`: reads the window, presses, types and captures directly;
 //   `CUProbe session <model url> <vision url> <config json>`: runs a whole session whose
 //   model is the test's fake server; the config holds "plan" and the fill items by reference;
+//   `CUProbe read <pid>`: reads the window once ({"read": …, "ms": …, "nodes": …, "gapMs": …},
+//   the last the longest the event loop waited meanwhile);
 //   `CUProbe front`: prints the process of the active window and whether a window manager
 //   runs ({"pid": …, "wm": …});
 //   `CUProbe escape`: posts an Escape through XTest, as a user's key would arrive.
@@ -10,9 +12,11 @@
 #include "AtspiRoles.h"
 #include "CUSafety.h"
 #include "ComputerUseSession.h"
+#include "GuiGap.h"
 #include "OpenAIClient.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -208,6 +212,18 @@ int main(int argc, char **argv)
         const auto front = AXDriver(AXDriver::Options{}).frontmostApp();
         out[QStringLiteral("pid")] = front ? double(front->pid) : 0.0;
         out[QStringLiteral("wm")] = windowManagerRuns();
+    } else if (args.value(0) == QLatin1String("read") && args.size() == 2) {
+        AXDriver driver(AXDriver::Options{});
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<UINode> tree;
+        out[QStringLiteral("gapMs")] = worstGapMs([&] { tree = QCoro::waitFor(driver.readWindow(args[1].toLongLong())); });
+        out[QStringLiteral("ms")] = double(clock.elapsed());
+        out[QStringLiteral("read")] = tree.has_value();
+        int nodes = 0;
+        if (tree)
+            tree->walk([&](const UINode &, const QList<const UINode *> &) { ++nodes; });
+        out[QStringLiteral("nodes")] = nodes;
     } else if (args.value(0) == QLatin1String("check") && args.size() == 2)
         out = check(args[1].toLongLong());
     else if (args.value(0) == QLatin1String("session") && args.size() == 4)
