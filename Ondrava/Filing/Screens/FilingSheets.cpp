@@ -2,7 +2,11 @@
 
 #include "FilingCoordinator.h"
 #include "FilingScreenServices.h"
+#include "LocalImage.h"
+#include "MacNavigation.h"
 #include "StatementImportSheetModel.h"
+
+#include <QTimer>
 
 FilingSheets::FilingSheets(FilingCoordinator *coordinator, FilingScreenServices *services, QObject *parent)
     : QObject(parent), m_coordinator(coordinator), m_services(services)
@@ -11,7 +15,24 @@ FilingSheets::FilingSheets(FilingCoordinator *coordinator, FilingScreenServices 
         connect(coordinator, &FilingCoordinator::workingChanged, this, &FilingSheets::workingChanged);
         connect(coordinator, &FilingCoordinator::dropTargetedChanged, this, &FilingSheets::dropTargetedChanged);
         connect(coordinator, &FilingCoordinator::sheetChanged, this, &FilingSheets::showCoordinatorSheet);
+        coordinator->setDocumentDoors([](const QImage &image) { return LocalImage::saveImage(image); },
+                                      [] { showNewDocument(MacNavigation::current()); });
     }
+}
+
+void FilingSheets::showNewDocument(MacNavigation *navigation)
+{
+    if (!navigation)
+        return;
+    const Route newDocument = Route::numbered(Route::Case::doc, 0);
+    const QList<Route> path = navigation->path(SidebarItem::vault);
+    if (navigation->selection() == SidebarItem::vault && !path.isEmpty() && path.last() == newDocument) {
+        // The screen of a new document is open: close it and open it anew, so it takes the new draft.
+        navigation->open(SidebarItem::vault);
+        QTimer::singleShot(300, navigation, [navigation, newDocument] { navigation->open(SidebarItem::vault, newDocument); });
+        return;
+    }
+    navigation->open(SidebarItem::vault, newDocument);
 }
 
 QString FilingSheets::working() const

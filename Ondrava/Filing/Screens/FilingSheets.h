@@ -7,6 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class FilingCoordinator;
+class MacNavigation;
 class FilingScreenServices;
 #include "StatementImportSheetModel.h"
 
@@ -28,6 +29,10 @@ public:
     bool dropTargeted() const;
     void setDropTargeted(bool targeted);
     StatementImportSheetModel *statementSheet() const { return m_sheet; }
+
+    // Opens the vault's screen of a new document; one already open is closed and opened again
+    // after 0.3 s, so that it takes the new draft.
+    static void showNewDocument(MacNavigation *navigation);
 
     // Files dropped on the window.
     Q_INVOKABLE void fileUrls(const QList<QUrl> &urls);
