@@ -1,5 +1,7 @@
 #include "FilingCoordinator.h"
 
+#include "ItineraryParser.h"
+
 #include "AppSettings.h"
 #include "DataStore.h"
 #include "DocTypes.h"
@@ -82,12 +84,14 @@ std::optional<FileKind> guess(const QString &name)
 
 FileKind fromContent(const QString &extension, const QString &text)
 {
-    Q_UNUSED(text);
     const QString lower = extension.toLower();
     if (StatementFile::extensions().contains(lower))
         return FileKind::statement;
-    if (lower == u"pdf" || imageExtensions().contains(lower))
+    if (lower == u"pdf" || imageExtensions().contains(lower)) {
+        if (ItineraryParser::looksLikeItinerary(text) && !ItineraryParser::parse(text).isEmpty())
+            return FileKind::itinerary;
         return FileKind::document;
+    }
     return FileKind::unsupported;
 }
 
@@ -238,13 +242,19 @@ QCoro::Task<> FilingCoordinator::fileOne(QUrl url)
         const QString text = co_await TextOfFile::textOfFile(path, recognizer());
         if (!self)
             co_return;
-        if (!(m_hooks.showItinerary && m_hooks.showItinerary(name, text)))
+        if (!showItinerary(name, QStringLiteral("pdf"), text))
             co_await openDocumentDraft(url, text);
     } else {
         co_await openDocumentDraft(url, std::nullopt);
     }
     if (self)
         setWorking(QString());
+}
+
+bool FilingCoordinator::showItinerary(const QString &name, const QString &extension, const QString &text)
+{
+    return m_hooks.showItinerary && FileKinds::fromContent(extension, text) == FileKind::itinerary
+           && m_hooks.showItinerary(name, text);
 }
 
 std::shared_ptr<TextRecognizer> FilingCoordinator::recognizer() const
@@ -325,7 +335,8 @@ QCoro::Task<DocumentRecognition> FilingCoordinator::recognize(QUrl url, std::opt
         text = co_await TextOfFile::textOfFile(path, recognizer());
         if (!self)
             co_return DocumentRecognition::failed();
-        if (m_hooks.showItinerary && m_hooks.showItinerary(QFileInfo(path).fileName(), text))
+        const QString name = QFileInfo(path).fileName();
+        if (showItinerary(name, FileKinds::extensionOf(name), text))
             co_return DocumentRecognition::redirected();
     }
     DocFields fields = DocumentExtractor::extract(text);

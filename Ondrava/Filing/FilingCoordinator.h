@@ -67,8 +67,8 @@ public:
         // opening the screen of a new document, which takes the pending draft.
         std::function<std::optional<QString>(const QImage &)> saveImage;
         std::function<void()> showNewDocument;
-        // Itineraries: the file's name and text; true when the text was an itinerary and its
-        // sheet is shown, false to file it as a document.
+        // Itineraries: the name and text of a file whose text the itinerary parser reads; true
+        // when its sheet is shown, false to file it as a document.
         std::function<bool(const QString &file, const QString &text)> showItinerary;
     };
 
@@ -133,6 +133,8 @@ private:
     QCoro::Task<> fileOne(QUrl url);
     void toast(const QString &text) const;
     std::shared_ptr<TextRecognizer> recognizer() const;
+    // True when the text is an itinerary whose sheet the door has shown.
+    bool showItinerary(const QString &name, const QString &extension, const QString &text);
     void setWorking(const QString &working);
     void setSheet(std::optional<Sheet> sheet);
 

@@ -12,6 +12,8 @@
 #include <libical/ical.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace {
 
 icaltimetype icalMoment(const QDateTime &moment, bool allDay)
@@ -52,8 +54,10 @@ CalendarWriteResult writeCalendarEvent(const QString &folder, const CalendarEven
     icalcomponent_add_property(vevent, icalproperty_new_dtstamp(icalMoment(QDateTime::currentDateTimeUtc(), false)));
     icalcomponent_add_property(vevent, icalproperty_new_summary(event.title.toUtf8().constData()));
     icalcomponent_add_property(vevent, icalproperty_new_dtstart(icalMoment(event.start, event.allDay)));
-    // An all-day event ends on the day after its last day.
-    const QDateTime end = event.allDay ? QDateTime(event.start.date().addDays(1), QTime(0, 0)) : event.end;
+    // An all-day event ends on the day after its last day; a stay of several days keeps its end.
+    const QDateTime end = event.allDay
+                              ? QDateTime(std::max(event.end.date(), event.start.date().addDays(1)), QTime(0, 0))
+                              : event.end;
     icalcomponent_add_property(vevent, icalproperty_new_dtend(icalMoment(end, event.allDay)));
     if (!event.location.isEmpty())
         icalcomponent_add_property(vevent, icalproperty_new_location(event.location.toUtf8().constData()));

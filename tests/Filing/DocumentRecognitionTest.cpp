@@ -239,9 +239,9 @@ TEST_F(DocumentRecognitionTest, DroppedPicturesAndPdfsBecomeNewDocuments)
             return QStringLiteral("P%1.jpg").arg(++saved);
         },
         [&shown] { ++shown; });
-    coordinator->setItineraryDoor([&itineraries](const QString &file, const QString &text) {
+    coordinator->setItineraryDoor([&itineraries](const QString &file, const QString &) {
         itineraries << file;
-        return text.contains("E-TICKET");
+        return true;
     });
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::white);
@@ -254,7 +254,7 @@ TEST_F(DocumentRecognitionTest, DroppedPicturesAndPdfsBecomeNewDocuments)
         return QUrl::fromLocalFile(dir.filePath(name));
     };
     const QUrl pdf = writePdf("scan.pdf", "PASSPORT E12345678 issued to the holder");
-    const QUrl ticket = writePdf("ticket.pdf", "E-TICKET CA1234 Beijing to Shanghai");
+    const QUrl ticket = writePdf("ticket.pdf", "Flight CA981 date 2024-07-01 depart 08:10");
 
     QStringList working;
     QObject::connect(coordinator.get(), &FilingCoordinator::workingChanged,
@@ -281,7 +281,7 @@ TEST_F(DocumentRecognitionTest, DroppedPicturesAndPdfsBecomeNewDocuments)
 
     coordinator->file({ticket});
     QCoro::waitFor(coordinator->idle());
-    EXPECT_EQ(itineraries, (QStringList{"scan.pdf", "ticket.pdf"}));
+    EXPECT_EQ(itineraries, QStringList{"ticket.pdf"});
     EXPECT_EQ(shown, 2);
     EXPECT_FALSE(DocumentHandOver::takeDraft());
 }

@@ -1,12 +1,15 @@
 // The clipboard history against a real X display of the test's own (its own Xvfb, so no other
 // test's windows take the focus or the clipboard meanwhile): copies made by
 // another process are kept with their kind (text, link, file list, picture); copies marked as
-// secret or concealed are not.
+// secret or concealed, copies made in an excluded application and the history's own writes
+// are not.
 #include "TestEnvironment.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 #include "PrivateDisplay.h"
@@ -62,17 +65,36 @@ class ClipboardDesktopTest : public OndravaTest
 protected:
     void SetUp() override
     {
-        if (!display.name().isEmpty())
-            displayName = display.name();
+        if (display.name().isEmpty())
+            return;
+        displayName = display.name();
+        // A window manager keeps the active window the history asks for.
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (!openbox.isEmpty()) {
+            windowManager.setProcessEnvironment(desktopEnvironment());
+            windowManager.start(openbox, {QStringLiteral("--sm-disable")});
+            windowManager.waitForStarted(5000);
+            QThread::msleep(300);
+        }
     }
-    // The history recording in a process of its own, over the private display.
-    bool startHistory(QProcess &probe, QByteArray &output)
+    void TearDown() override
     {
-        probe.setProcessEnvironment(desktopEnvironment());
-        probe.start(QStringLiteral(CLIPBOARD_PROBE), {env.path(QStringLiteral("clipboard"))});
+        windowManager.terminate();
+        windowManager.waitForFinished(3000);
+    }
+    bool hasWindowManager() const { return windowManager.state() == QProcess::Running; }
+    // The history recording in a process of its own, over the private display, with its
+    // settings in the test's folder.
+    bool startHistory(QProcess &probe, QByteArray &output, const QStringList &excluded = {})
+    {
+        auto environment = desktopEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), env.path(QStringLiteral("config")));
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(CLIPBOARD_PROBE), QStringList{env.path(QStringLiteral("clipboard"))} + excluded);
         return waitForReady(probe, output);
     }
     PrivateDisplay display;
+    QProcess windowManager;
 };
 
 } // namespace
@@ -84,7 +106,9 @@ TEST_F(ClipboardDesktopTest, KeepsAnotherApplicationsCopiesButNotMarkedSecrets)
 
     QProcess probe;
     QByteArray output;
-    ASSERT_TRUE(startHistory(probe, output));
+    // The copying program's window instance name, as the desktop reports it.
+    const QString ownerName = QFileInfo(QStringLiteral(CLIPBOARD_OWNER)).fileName();
+    ASSERT_TRUE(startHistory(probe, output, {ownerName}));
 
     // A kept copy stays on the clipboard until the history tells of it; one that must not be
     // kept stays for a few of the history's half-second polls.
@@ -102,8 +126,11 @@ TEST_F(ClipboardDesktopTest, KeepsAnotherApplicationsCopiesButNotMarkedSecrets)
         {QStringLiteral("concealed"), QStringLiteral("concealed-copy"), {}},
         {QStringLiteral("files"), file, "KEPT files|" + file.toUtf8()},
         {QStringLiteral("image"), QString(), "KEPT image|"},
+        {QStringLiteral("window"), QStringLiteral("excluded-copy"), {}},
     };
     for (const Copy &copy : copies) {
+        if (copy.mode == QLatin1String("window") && !hasWindowManager())
+            continue;
         Owner owner(copy.mode, copy.text);
         ASSERT_TRUE(owner.ready()) << copy.mode.toStdString();
         if (copy.kept.isEmpty()) {
@@ -128,9 +155,11 @@ TEST_F(ClipboardDesktopTest, KeepsAnotherApplicationsCopiesButNotMarkedSecrets)
     EXPECT_EQ(kept.filter(QRegularExpression(QStringLiteral("^image\\|"))).size(), 1) << seen;
     EXPECT_TRUE(kept.filter(QStringLiteral("hunter2")).isEmpty()) << seen;
     EXPECT_TRUE(kept.filter(QStringLiteral("concealed")).isEmpty()) << seen;
+    EXPECT_TRUE(kept.filter(QStringLiteral("excluded-copy")).isEmpty()) << seen;
 }
 
-// Putting an entry back pastes it with the keyboard into the window in front.
+// Putting an entry back pastes it with the keyboard into the window in front, and the
+// history's own write is not kept as a new copy.
 TEST_F(ClipboardDesktopTest, PasteTypesTheEntryIntoTheWindowInFront)
 {
     if (display.name().isEmpty())
@@ -157,5 +186,7 @@ TEST_F(ClipboardDesktopTest, PasteTypesTheEntryIntoTheWindowInFront)
     target.kill();
     target.waitForFinished(3000);
     probe.closeWriteChannel();
-    probe.waitForFinished(10000);
+    ASSERT_TRUE(probe.waitForFinished(10000));
+    output += probe.readAllStandardOutput();
+    EXPECT_FALSE(output.contains("粘贴 pasted")) << output.toStdString();
 }

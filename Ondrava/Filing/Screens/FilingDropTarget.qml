@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Ondrava.Kit
 
 // Lies over the whole window: files dropped anywhere are filed. Shows the drop hint while a
-// drag of files hovers, the working capsule while a file is filed, and the statement sheet.
+// drag of files hovers, the working capsule while a file is filed, and the filing sheets.
 Item {
     id: root
 
@@ -82,5 +82,9 @@ Item {
 
     StatementImportSheet {
         model: root.filing ? root.filing.statementSheet : null
+    }
+
+    ItineraryConfirm {
+        model: root.filing ? root.filing.itinerarySheet : null
     }
 }

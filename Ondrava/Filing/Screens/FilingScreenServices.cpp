@@ -1,5 +1,7 @@
 #include "FilingScreenServices.h"
 
+#include "DeviceStores.h"
+
 FilingScreenServices::FilingScreenServices(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks))
 {
 }
@@ -14,4 +16,9 @@ void FilingScreenServices::toast(const QString &text) const
 {
     if (m_hooks.toast)
         m_hooks.toast(text);
+}
+
+QString FilingScreenServices::calendarFolder() const
+{
+    return m_hooks.calendarFolder ? m_hooks.calendarFolder() : calendarWriteFolder();
 }

@@ -9,7 +9,8 @@
 class DataStore;
 
 // What the filing screens reach: the store, the hook every writer calls afterwards (a reminder
-// pass) and the toaster. The application fills it from the container; tests hand in recorders.
+// pass), the toaster and the calendar folder. The application fills it from the container;
+// tests hand in recorders.
 class FilingScreenServices : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
         DataStore *store = nullptr;
         std::function<void()> recordsChanged;
         std::function<void(const QString &)> toast;
+        // Where trip events are written; the setting's folder when not given.
+        std::function<QString()> calendarFolder;
     };
 
     explicit FilingScreenServices(Hooks hooks, QObject *parent = nullptr);
@@ -29,6 +32,7 @@ public:
     DataStore *store() const { return m_hooks.store; }
     void recordsChanged() const;
     void toast(const QString &text) const;
+    QString calendarFolder() const;
 
 private:
     Hooks m_hooks;

@@ -6,7 +6,27 @@
 #include "MacNavigation.h"
 #include "StatementImportSheetModel.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
+#include <QtConcurrent>
+
+#include <qcorofuture.h>
+#include <qcorosignal.h>
+
+namespace {
+
+QString sheetsText(const char *text)
+{
+    return QCoreApplication::translate("FilingSheets", text);
+}
+
+bool isTextFile(const QUrl &url)
+{
+    return url.isLocalFile() && FileKinds::extensionOf(url.toLocalFile()) == u"txt";
+}
+
+} // namespace
 
 FilingSheets::FilingSheets(FilingCoordinator *coordinator, FilingScreenServices *services, QObject *parent)
     : QObject(parent), m_coordinator(coordinator), m_services(services)
@@ -17,6 +37,7 @@ FilingSheets::FilingSheets(FilingCoordinator *coordinator, FilingScreenServices 
         connect(coordinator, &FilingCoordinator::sheetChanged, this, &FilingSheets::showCoordinatorSheet);
         coordinator->setDocumentDoors([](const QImage &image) { return LocalImage::saveImage(image); },
                                       [] { showNewDocument(MacNavigation::current()); });
+        coordinator->setItineraryDoor([this](const QString &name, const QString &text) { return openItineraryText(name, text); });
     }
 }
 
@@ -53,8 +74,88 @@ void FilingSheets::setDropTargeted(bool targeted)
 
 void FilingSheets::fileUrls(const QList<QUrl> &urls)
 {
-    if (m_coordinator)
-        m_coordinator->file(urls);
+    QList<QUrl> others;
+    for (const QUrl &url : urls) {
+        if (isTextFile(url))
+            m_textFiles << url;
+        else
+            others << url;
+    }
+    if (!m_readingText && !m_textFiles.isEmpty())
+        readTextFiles();
+    // A drop of text files alone has nothing for the coordinator, whose answer would be its hint.
+    if (m_coordinator && (!others.isEmpty() || urls.isEmpty()))
+        m_coordinator->file(others);
+}
+
+QCoro::Task<> FilingSheets::readTextFiles()
+{
+    m_readingText = true;
+    QPointer<FilingSheets> self(this);
+    while (self && !m_textFiles.isEmpty()) {
+        const QUrl url = m_textFiles.takeFirst();
+        const QString path = url.toLocalFile();
+        // Named: GCC 12 mishandles temporaries inside co_await.
+        QFuture<std::optional<QByteArray>> reading =
+            QtConcurrent::run([path] { return FilingCoordinator::readRegularFile(path, maxTextFileSize); });
+        const std::optional<QByteArray> bytes = co_await reading;
+        if (!self)
+            co_return;
+        if (!bytes) {
+            if (m_services)
+                m_services->toast(sheetsText("暂不支持这种文件"));
+            continue;
+        }
+        openItineraryText(QFileInfo(path).fileName(), QString::fromUtf8(*bytes));
+    }
+    if (!self)
+        co_return;
+    m_readingText = false;
+    emit textFilesRead();
+}
+
+QCoro::Task<> FilingSheets::idle()
+{
+    while (m_readingText)
+        co_await qCoro(this, &FilingSheets::textFilesRead);
+}
+
+void FilingSheets::openItinerary(const QString &name, const QList<TripSegment> &segments)
+{
+    // A later file replaces the sheet of an earlier one, of either kind.
+    if (m_sheet) {
+        m_sheet->deleteLater();
+        m_sheet = nullptr;
+        emit statementSheetChanged();
+    }
+    if (m_itinerary)
+        m_itinerary->deleteLater();
+    m_itinerary = new ItineraryConfirmModel(m_services, name, segments, this);
+    connect(m_itinerary, &ItineraryConfirmModel::dismissRequested, this, &FilingSheets::dismissItinerary);
+    emit itinerarySheetChanged();
+}
+
+bool FilingSheets::openItineraryText(const QString &name, const QString &text)
+{
+    const QList<TripSegment> segments = ItineraryParser::parse(text);
+    if (segments.isEmpty()) {
+        if (m_services)
+            m_services->toast(sheetsText("没有在文件里找到航班、车次或酒店入住"));
+        return false;
+    }
+    openItinerary(name, segments);
+    return true;
+}
+
+void FilingSheets::dismissItinerary()
+{
+    if (!m_itinerary)
+        return;
+    m_itinerary->deleteLater();
+    m_itinerary = nullptr;
+    emit itinerarySheetChanged();
+    if (m_coordinator && m_coordinator->currentSheet())
+        m_coordinator->clearSheet();
 }
 
 void FilingSheets::openStatement(const QString &name, const QByteArray &bytes)
@@ -75,7 +176,12 @@ void FilingSheets::showCoordinatorSheet()
 
 void FilingSheets::present(StatementImportSheetModel *sheet)
 {
-    // A later file replaces the sheet of an earlier one.
+    // A later file replaces the sheet of an earlier one, of either kind.
+    if (m_itinerary) {
+        m_itinerary->deleteLater();
+        m_itinerary = nullptr;
+        emit itinerarySheetChanged();
+    }
     if (m_sheet)
         m_sheet->deleteLater();
     m_sheet = sheet;

@@ -9,7 +9,10 @@
 class FilingCoordinator;
 class MacNavigation;
 class FilingScreenServices;
+#include "ItineraryConfirmModel.h"
 #include "StatementImportSheetModel.h"
+
+#include <qcorotask.h>
 
 // What the window shows of filing: the drop hint, the working capsule and the statement sheet,
 // which the coordinator's sheet or a statement picked on the data sources screen opens.
@@ -21,6 +24,7 @@ class FilingSheets : public QObject
     Q_PROPERTY(QString working READ working NOTIFY workingChanged)
     Q_PROPERTY(bool dropTargeted READ dropTargeted WRITE setDropTargeted NOTIFY dropTargetedChanged)
     Q_PROPERTY(StatementImportSheetModel *statementSheet READ statementSheet NOTIFY statementSheetChanged)
+    Q_PROPERTY(ItineraryConfirmModel *itinerarySheet READ itinerarySheet NOTIFY itinerarySheetChanged)
 
 public:
     FilingSheets(FilingCoordinator *coordinator, FilingScreenServices *services, QObject *parent = nullptr);
@@ -29,27 +33,45 @@ public:
     bool dropTargeted() const;
     void setDropTargeted(bool targeted);
     StatementImportSheetModel *statementSheet() const { return m_sheet; }
+    ItineraryConfirmModel *itinerarySheet() const { return m_itinerary; }
 
     // Opens the vault's screen of a new document; one already open is closed and opened again
     // after 0.3 s, so that it takes the new draft.
     static void showNewDocument(MacNavigation *navigation);
 
-    // Files dropped on the window.
+    // Files dropped on the window. Text files are read here as itineraries; the rest goes to
+    // the coordinator.
     Q_INVOKABLE void fileUrls(const QList<QUrl> &urls);
     // A statement file the user picked (its name and bytes): the import sheet reads it.
     Q_INVOKABLE void openStatement(const QString &name, const QByteArray &bytes);
+    // Trip segments read from a file: the confirmation sheet shows them.
+    void openItinerary(const QString &name, const QList<TripSegment> &segments);
+    // The text of a ticket or booking; false (and a toast) when it holds no trip.
+    Q_INVOKABLE bool openItineraryText(const QString &name, const QString &text);
+    // Resolves when the text files handed in so far have been read.
+    QCoro::Task<> idle();
+
+    // Text files larger than this are not read as itineraries.
+    static constexpr qint64 maxTextFileSize = 1 << 20;
 
 signals:
     void workingChanged();
     void dropTargetedChanged();
     void statementSheetChanged();
+    void itinerarySheetChanged();
+    void textFilesRead();
 
 private:
     void showCoordinatorSheet();
     void present(StatementImportSheetModel *sheet);
     void dismiss();
+    void dismissItinerary();
+    QCoro::Task<> readTextFiles();
 
     QPointer<FilingCoordinator> m_coordinator;
     QPointer<FilingScreenServices> m_services;
     StatementImportSheetModel *m_sheet = nullptr;
+    ItineraryConfirmModel *m_itinerary = nullptr;
+    QList<QUrl> m_textFiles;
+    bool m_readingText = false;
 };

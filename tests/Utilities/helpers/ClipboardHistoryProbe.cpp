@@ -1,4 +1,5 @@
-// Runs the clipboard history over the desktop's clipboard in a process of its own; prints
+// Runs the clipboard history over the desktop's clipboard in a process of its own, the
+// applications named after the folder excluded; prints
 // READY once recording; a line "paste TEXT" on its standard input puts TEXT back and pastes it
 // into the window in front; "KEPT kind|text" tells of each new entry as it is kept; when the
 // input closes it prints what it kept, one "kind|text" per line.
@@ -31,6 +32,10 @@ int main(int argc, char **argv)
         return 2;
     QtClipboardAccess clipboard;
     ClipboardStore store(&clipboard, QString::fromUtf8(argv[1]));
+    QSet<QString> excluded;
+    for (int i = 2; i < argc; ++i)
+        excluded.insert(QString::fromUtf8(argv[i]));
+    store.setExcluded(excluded);
     store.start();
     QSet<QString> told;
     QObject::connect(&store, &ClipboardStore::itemsChanged, &app, [&] {

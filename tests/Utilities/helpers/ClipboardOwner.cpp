@@ -1,10 +1,14 @@
 // Another application on the real display: puts a text on the clipboard and keeps owning it
 // until it is killed. "secret" and "concealed" mark the copy the way password managers do,
-// "files" offers the text as a file list and "image" offers a small picture instead.
+// "files" offers the text as a file list and "image" offers a small picture instead;
+// "window" copies from a window of its own that is in front, as a user copying in an
+// application would.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QMimeData>
+#include <QRasterWindow>
 #include <QUrl>
 
 #include <cstdio>
@@ -28,6 +32,16 @@ int main(int argc, char **argv)
         data->setData(QStringLiteral("x-kde-passwordManagerHint"), "secret");
     if (mode == QLatin1String("concealed"))
         data->setData(QStringLiteral("org.nspasteboard.ConcealedType"), "");
+    QRasterWindow window;
+    if (mode == QLatin1String("window")) {
+        window.resize(200, 100);
+        window.show();
+        window.requestActivate();
+        QElapsedTimer waited;
+        waited.start();
+        while (!window.isActive() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     QGuiApplication::clipboard()->setMimeData(data);
     QCoreApplication::processEvents();
     std::fputs("READY\n", stdout);
