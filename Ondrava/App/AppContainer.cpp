@@ -71,6 +71,7 @@
 #include "ReplyKeepAlive.h"
 #include "DownloadsWatcher.h"
 #include "FilingCoordinator.h"
+#include "TextRecognizer.h"
 #include "MacAppDelegate.h"
 #include "Toaster.h"
 #include "SearchAutoProbe.h"
@@ -427,6 +428,14 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     filingHooks.store = m_store.get();
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
     filingHooks.showMainWindow = [] { showMainWindow(); };
+    filingHooks.settings = m_settings.get();
+    filingHooks.recognizer = makeTextRecognizer();
+    filingHooks.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {
+        return self->assistants().askJSON(std::move(system), std::move(user));
+    };
+    filingHooks.selfPersonId = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
+        return self ? self->selfPersonId() : std::nullopt;
+    };
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
     m_downloads = std::make_unique<DownloadsWatcher>(
         appDefaults(), m_notifier.get(), m_filing.get(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
