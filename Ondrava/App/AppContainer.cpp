@@ -12,6 +12,7 @@
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
 #include "AppSettings.h"
+#include "FirstLaunch.h"
 #include "AssetDraft.h"
 #include "AssetRepository.h"
 #include "AssetTools.h"
@@ -465,6 +466,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
     m_formatter = std::make_unique<FormatterModel>();
 
+    FirstLaunch::settle(*m_settings, *m_store);
     m_store->seedDefaultCards(m_settings->onboarded());
 
     QPointer<DataStore> store(m_store.get());
@@ -699,8 +701,8 @@ QCoro::Task<void> AppContainer::start()
         co_return;
     SelfIdentity::refresh(*m_store, *m_settings);
     // Without an account nothing vouches for the circle any more; a device that syncs
-    // through a relay alone (no cloud address) keeps its circle.
-    if (m_cloud->isConfigured() && !m_cloud->signedIn() && !m_cloud->expired() && m_syncEngine->isEnabled()) {
+    // through a relay alone (no cloud address) keeps its circle, and so does a demonstration.
+    if (!demo && m_cloud->isConfigured() && !m_cloud->signedIn() && !m_cloud->expired() && m_syncEngine->isEnabled()) {
         co_await m_syncEngine->turnOff(true);
         if (!guard)
             co_return;
