@@ -139,7 +139,9 @@ std::optional<QString> LocalImage::dataURLNow(const QString &name)
 
 QCoro::Task<std::optional<QString>> LocalImage::dataURL(QString name)
 {
-    co_return co_await QtConcurrent::run([name] { return dataURLNow(name); });
+    // Named first: GCC 12 destroys a temporary awaited inside `co_await` twice.
+    QFuture<std::optional<QString>> reading = QtConcurrent::run([name] { return dataURLNow(name); });
+    co_return co_await reading;
 }
 
 QString LocalImage::shareFileName(const QString &title)

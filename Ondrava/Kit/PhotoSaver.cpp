@@ -47,9 +47,11 @@ QCoro::Task<> PhotoSaver::run(QString name)
     const QString source = LocalImage::isValidName(name) ? LocalImage::path(name) : QString();
     const QString folder = downloadsFolder();
     QPointer<PhotoSaver> self(this); // the pager may close while the copy runs
-    const bool ok = co_await QtConcurrent::run([source, folder] {
+    // Named first: GCC 12 destroys a temporary awaited inside `co_await` twice.
+    QFuture<bool> copying = QtConcurrent::run([source, folder] {
         return !source.isEmpty() && !folder.isEmpty() && PhotoSaver::copyToDownloads(source, folder);
     });
+    const bool ok = co_await copying;
     if (self)
         emit self->saved(ok, kitText(ok ? u"已存储到「下载」"_qs : u"没能存储图片"_qs));
 }
