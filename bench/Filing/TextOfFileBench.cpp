@@ -1,0 +1,90 @@
+// A 4-page image-only PDF recognised end to end (pages drawn, Tesseract chi_sim+eng): the time
+// per page, whether the recognition data is loaded once per worker, and the GUI thread's
+// longest gap while the text is read off it (goal: 16 ms).
+#include "GuiGap.h"
+#include "TextOfFile.h"
+#include "TextRecognizer.h"
+
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <qcorotask.h>
+
+namespace {
+
+constexpr int kPages = 4;
+
+QString writeScannedPdf(const QTemporaryDir &dir)
+{
+    QString family;
+    for (const QString &f : QFontDatabase::families()) {
+        if (f.startsWith(u"Noto Sans CJK SC"))
+            family = f;
+    }
+    const QString path = dir.filePath("scan.pdf");
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(150);
+    QPainter painter(&writer);
+    for (int page = 0; page < kPages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        // Each page is one picture: a scan has no text layer.
+        QImage scan(1240, 1754, QImage::Format_RGB32);
+        scan.fill(Qt::white);
+        QPainter p(&scan);
+        QFont font(family);
+        font.setPixelSize(34);
+        p.setFont(font);
+        for (int line = 0; line < 30; ++line)
+            p.drawText(80, 120 + line * 52,
+                       QStringLiteral("第%1页 第%2行 保险单号 PICC-2024-%3 被保险人 张三 保险期间 2024年1月1日")
+                           .arg(page + 1)
+                           .arg(line + 1)
+                           .arg(100000 + line));
+        p.end();
+        painter.drawImage(QRect(0, 0, writer.width(), writer.height()), scan);
+    }
+    return path;
+}
+
+void BM_ScannedPdfFourPages(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = writeScannedPdf(dir);
+    auto recognizer = makeTextRecognizer();
+    const int loadedBefore = TesseractRecognizer::enginesLoaded();
+    double worstGap = 0;
+    qsizetype characters = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        worstGap = std::max(worstGap, worstGapMs([&] {
+            characters = QCoro::waitFor(TextOfFile::textOfFile(path, recognizer)).size();
+        }));
+    }
+    state.counters["ms_per_page"] = double(clock.elapsed()) / double(state.iterations() * kPages);
+    state.counters["worst_gui_gap_ms"] = worstGap;
+    state.counters["characters"] = double(characters);
+    state.counters["engines_loaded"] = TesseractRecognizer::enginesLoaded() - loadedBefore;
+}
+BENCHMARK(BM_ScannedPdfFourPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
