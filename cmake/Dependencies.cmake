@@ -14,6 +14,10 @@ pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 # Statement archives and workbook packages (read from memory; traditional and WinZip AES decryption).
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# Text recognition of pictures and scanned PDFs, PDF text layers and pages, HEIC photos.
+pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
+pkg_check_modules(POPPLER_QT6 REQUIRED IMPORTED_TARGET poppler-qt6)
+pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xtst xcb)

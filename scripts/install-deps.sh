@@ -28,6 +28,8 @@ packages=(
   libzxing-dev
   # statement archives and workbooks (libzip); test archives from other tools and another workbook writer
   libzip-dev zip 7zip libxlsxwriter-dev
+  # text of pictures and PDF files: Tesseract with its Chinese and English data, Poppler, HEIC photos
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng libpoppler-qt6-dev libheif-dev
   # English voice input: the recogniser with its US English model, and the microphone
   libpocketsphinx-dev pocketsphinx-en-us libpulse-dev
   # the relay server's storage drivers: SQLite, and PostgreSQL for several server processes

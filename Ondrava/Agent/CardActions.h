@@ -6,8 +6,10 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <variant>
 
 // "这条记录已经不在了" in the interface language of its first use.
@@ -26,4 +28,7 @@ public:
     virtual QCoro::Task<CardActionOutcome> run(chatcard::ChatCard card, chatcard::CardAction action) = 0;
     // A reminder with that title on that day; false when it could not be saved.
     virtual bool addReminder(const QString &title, const Day &day) = 0;
+    // The number and local photo names of the document behind a document card; none for another
+    // card or a document that is gone. The chat's reveal reads only this.
+    virtual std::optional<std::pair<QString, QStringList>> documentSecret(const chatcard::ChatCard &card) = 0;
 };

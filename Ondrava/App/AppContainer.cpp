@@ -12,6 +12,7 @@
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
 #include "AppSettings.h"
+#include "FirstLaunch.h"
 #include "AssetDraft.h"
 #include "AssetRepository.h"
 #include "AssetTools.h"
@@ -71,6 +72,7 @@
 #include "ReplyKeepAlive.h"
 #include "DownloadsWatcher.h"
 #include "FilingCoordinator.h"
+#include "TextRecognizer.h"
 #include "MacAppDelegate.h"
 #include "Toaster.h"
 #include "SearchAutoProbe.h"
@@ -427,6 +429,14 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     filingHooks.store = m_store.get();
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
     filingHooks.showMainWindow = [] { showMainWindow(); };
+    filingHooks.settings = m_settings.get();
+    filingHooks.recognizer = makeTextRecognizer();
+    filingHooks.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {
+        return self->assistants().askJSON(std::move(system), std::move(user));
+    };
+    filingHooks.selfPersonId = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
+        return self ? self->selfPersonId() : std::nullopt;
+    };
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
     m_downloads = std::make_unique<DownloadsWatcher>(
         appDefaults(), m_notifier.get(), m_filing.get(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
@@ -456,6 +466,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
     m_formatter = std::make_unique<FormatterModel>();
 
+    FirstLaunch::settle(*m_settings, *m_store);
     m_store->seedDefaultCards(m_settings->onboarded());
 
     QPointer<DataStore> store(m_store.get());
@@ -495,6 +506,20 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
 {
     // One record source for both circles, each circle's view of it, then the engines.
     m_recordSource = std::make_unique<RecordSyncSource>(*m_store, m_syncState.get(), LocalImage::directory());
+    // Model-service keys travel between the user's devices while "sync.apiKey" is on.
+    ApiKeySync apiKey;
+    apiKey.enabled = [] { return appDefaults().boolean(QStringLiteral("sync.apiKey")); };
+    apiKey.get = [](const QString &id) { return AppSettings::exportKey(id).value_or(QString()); };
+    apiKey.read = [](const QString &id) { return AppSettings::exportKey(id); };
+    apiKey.set = [this](const QString &id, const QString &key) { m_settings->saveProvider(id, key, true); };
+    apiKey.clearAll = [this] {
+        AppSettings::clearAllKeys();
+        m_settings->bumpProviderRevision();
+        m_settings->reload();
+    };
+    apiKey.pendingDeletions = [] { return AppSettings::pendingKeyDeletions(); };
+    apiKey.ackDeletion = [](const QString &id) { AppSettings::clearPendingDeletion(id); };
+    m_recordSource->setApiKeySync(apiKey);
     const auto shadowOf = [](SyncState *state) {
         return [state](const QString &entity, const QString &uid) { return state->shadow(entity, uid).value; };
     };
@@ -676,8 +701,8 @@ QCoro::Task<void> AppContainer::start()
         co_return;
     SelfIdentity::refresh(*m_store, *m_settings);
     // Without an account nothing vouches for the circle any more; a device that syncs
-    // through a relay alone (no cloud address) keeps its circle.
-    if (m_cloud->isConfigured() && !m_cloud->signedIn() && !m_cloud->expired() && m_syncEngine->isEnabled()) {
+    // through a relay alone (no cloud address) keeps its circle, and so does a demonstration.
+    if (!demo && m_cloud->isConfigured() && !m_cloud->signedIn() && !m_cloud->expired() && m_syncEngine->isEnabled()) {
         co_await m_syncEngine->turnOff(true);
         if (!guard)
             co_return;

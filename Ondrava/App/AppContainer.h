@@ -223,6 +223,8 @@ public:
 
     // Runs on every activation of the application.
     QCoro::Task<void> start();
+    // Started with "-demo": a device nobody is signed in on keeps its circle.
+    bool demo = false;
     // Runs on the refresh timer.
     QCoro::Task<void> periodicRefresh();
     /// Sets an alarm for the tool and the alarm card alike; returns the alarm's id and its text.

@@ -6,7 +6,6 @@
 #include "CalendarServices.h"
 #include "FamilyScreens.h"
 #include "FamilySync.h"
-#include "FamilySyncInviteEngine.h"
 #include "RelayClient.h"
 #include "HolidayStore.h"
 #include "MacAppDelegate.h"
@@ -18,6 +17,7 @@
 #include "ChatLayoutLog.h"
 #include "ChatViewModel.h"
 #include "DataSources.h"
+#include "ContactsConnector.h"
 #include "DataStore.h"
 #include "ExploreScreenModel.h"
 #include "GoalsScreenModel.h"
@@ -28,6 +28,7 @@
 #include "MeScreenModel.h"
 #include "OpenAIClient.h"
 #include "SyncEngine.h"
+#include "SyncState.h"
 #include "AccountPageModel.h"
 #include "CloudAccount.h"
 #include "CloudSyncAccount.h"
@@ -299,6 +300,13 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
     records.familyChanged = [app] { app->familyChanged(); };
     records.familyDeleteWarning = [](const QString &name) { return familyDeleteWarning(name); };
+    records.contactsFolder = [] { return ContactsConnector::folderIn(appDefaults()); };
+    // A document's new owner replaces any owner link sync still waits to resolve, in both circles.
+    records.dropPendingOwnerLink = [personalState = &container.syncState(),
+                                    familyState = &container.familyState()](const QString &documentUid) {
+        for (SyncState *state : {personalState, familyState})
+            state->clearPendingRef(QStringLiteral("documents"), documentUid, QStringLiteral("personUid"));
+    };
     records.scanPicks = [] { return AppSettings::scanCandidates(); };
     QNetworkAccessManager *session = &container.session();
     records.scanClient = [session](const ScanRoute::Pick &pick) -> std::shared_ptr<LLMClient> {
@@ -423,8 +431,9 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     connect(personal, &SyncEngine::isEnabledChanged, backup, &BackupServices::syncChanged);
     m_dataScreen = new DataScreenModel(backup, this);
     m_syncScreens = makeSyncScreens(container);
-    m_familyScreens = makeFamilyScreens(container);
-    m_familyHome = makeFamilyHome(container);
+    FamilyScreenEngine *familySeam = makeFamilyEngine(container);
+    m_familyScreens = makeFamilyScreens(familySeam);
+    m_familyHome = makeFamilyHome(container, familySeam);
     connect(m_familyHome, &FamilyHomeScreens::changed, m_me, &MeScreenModel::refresh);
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this), this);
     // The data-sources page's bill row opens a picked file in the same statement sheet.
@@ -509,25 +518,7 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
     return new SyncScreens(std::move(sync), this);
 }
 
-FamilyScreens *MainWindowShell::makeFamilyScreens(AppContainer &container)
-{
-    FamilySyncInviteEngine::Hooks hooks;
-    // The relay follows the cloud address while it has none of its own, as the engines' does.
-    hooks.relayBase = [] {
-        QString why;
-        return AppContainer::relayBase(&why);
-    };
-    hooks.session = &container.session();
-    hooks.familyChanged = [container = QPointer<AppContainer>(&container)] {
-        if (container)
-            container->familyChanged();
-    };
-    FamilyScreens::Config family;
-    family.engine = new FamilySyncInviteEngine(container.family(), &container.syncEngine(), std::move(hooks), this);
-    return new FamilyScreens(std::move(family), this);
-}
-
-FamilyHomeScreens *MainWindowShell::makeFamilyHome(AppContainer &container)
+FamilyScreenEngine *MainWindowShell::makeFamilyEngine(AppContainer &container)
 {
     FamilySyncScreenEngine::Config engine;
     engine.family = &container.family();
@@ -538,8 +529,26 @@ FamilyHomeScreens *MainWindowShell::makeFamilyHome(AppContainer &container)
         if (graph)
             graph->familyChanged();
     };
+    // The relay follows the cloud address while it has none of its own, as the engines' does.
+    engine.relayBase = [] {
+        QString why;
+        return AppContainer::relayBase(&why);
+    };
+    engine.session = &container.session();
     auto *seam = new FamilySyncScreenEngine(std::move(engine), this);
     connect(cloud, &CloudAccount::emailChanged, seam, &FamilyScreenEngine::signedInChanged);
+    return seam;
+}
+
+FamilyScreens *MainWindowShell::makeFamilyScreens(FamilyScreenEngine *engine)
+{
+    FamilyScreens::Config family;
+    family.engine = engine;
+    return new FamilyScreens(std::move(family), this);
+}
+
+FamilyHomeScreens *MainWindowShell::makeFamilyHome(AppContainer &container, FamilyScreenEngine *seam)
+{
     FamilyHomeScreens::Config config;
     config.engine = seam;
     config.store = &container.store();

@@ -18,6 +18,7 @@ class CalendarServices;
 class DataScreenModel;
 class ConnectorScreens;
 class FamilyHomeScreens;
+class FamilyScreenEngine;
 class FilingSheets;
 class MeScreenModel;
 class RecordScreens;
@@ -68,8 +69,9 @@ public:
 
 private:
     SyncScreens *makeSyncScreens(AppContainer &container);
-    FamilyScreens *makeFamilyScreens(AppContainer &container);
-    FamilyHomeScreens *makeFamilyHome(AppContainer &container);
+    FamilyScreenEngine *makeFamilyEngine(AppContainer &container);
+    FamilyScreens *makeFamilyScreens(FamilyScreenEngine *engine);
+    FamilyHomeScreens *makeFamilyHome(AppContainer &container, FamilyScreenEngine *engine);
     AppContainer &m_container;
     ChatViewModel *m_chat;
     Navigator *m_navigator = nullptr;

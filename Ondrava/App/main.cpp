@@ -218,6 +218,7 @@ int main(int argc, char **argv)
         box.exec();
         return 1;
     }
+    container->demo = app.arguments().contains(QStringLiteral("-demo"));
     OndravaMacApp ondrava(std::move(container), alone ? &bus : nullptr);
     // "ondrava ask": one whole turn in a new conversation; the caller gets the final text.
     ondrava.setAskResponder(OndravaMacApp::chatResponder(&ondrava.container().chat()));

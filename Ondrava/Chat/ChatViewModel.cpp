@@ -56,7 +56,7 @@ ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
                                              [this](qint64 id) { deleteConversation(id); }},
                                             this);
         connect(this, &ChatViewModel::conversationIdChanged, m_history, &ConversationHistory::refresh);
-        m_docSecrets = new DocumentSecretSource(DocumentSecretSource::storeLoader(m_env.store), nullptr, this);
+        m_docSecrets = new DocumentSecretSource(DocumentSecretSource::cardLoader(m_env.cardActions), nullptr, this);
     }
     connect(this, &ChatViewModel::conversationIdChanged, this, &ChatViewModel::conversationTitleChanged);
     if (m_env.settings) {

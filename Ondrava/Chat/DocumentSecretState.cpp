@@ -1,6 +1,6 @@
 #include "DocumentSecretState.h"
 
-#include "DataStore.h"
+#include "CardActions.h"
 #include "LocalImage.h"
 #include "OwnerAuthenticator.h"
 #include "PlatformShims.h"
@@ -37,15 +37,18 @@ void DocumentSecretSource::share(const QList<QUrl> &files) const
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(files.constFirst().toLocalFile()).absolutePath()));
 }
 
-DocumentSecretSource::Loader DocumentSecretSource::storeLoader(DataStore *store)
+DocumentSecretSource::Loader DocumentSecretSource::cardLoader(std::shared_ptr<CardActions> actions)
 {
-    return [store](qint64 id) -> std::optional<DocumentSecret> {
-        if (!store || id == 0)
+    return [actions = std::move(actions)](qint64 id) -> std::optional<DocumentSecret> {
+        if (!actions || id == 0)
             return std::nullopt;
-        const auto document = store->document(id);
-        if (!document)
+        chatcard::ChatCard card;
+        card.type = QStringLiteral("document");
+        card.id = id;
+        const auto secret = actions->documentSecret(card);
+        if (!secret)
             return std::nullopt;
-        return DocumentSecret{document->number(), document->imageNames()};
+        return DocumentSecret{secret->first, secret->second};
     };
 }
 

@@ -7,9 +7,10 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class DataStore;
+class CardActions;
 class OwnerAuthenticator;
 
 // The full number and the image names of a stored document.
@@ -39,8 +40,9 @@ public:
     void share(const QList<QUrl> &files) const;
     void setShare(Share share) { m_share = std::move(share); }
 
-    // Reads the number and the images on this device of the stored document; none when it is gone.
-    static Loader storeLoader(DataStore *store);
+    // The number and the images on this device of the stored document, as the card actions read
+    // them; none when it is gone or there are no card actions.
+    static Loader cardLoader(std::shared_ptr<CardActions> actions);
 
 private:
     Loader m_load;

@@ -520,7 +520,12 @@ QCoro::Task<Result> ComputerUseSession::toolType(const JSONObject &args)
         co_return Result{QStringLiteral("失败：文字太长（最多 %1 个字），请分几次输入").arg(maxTypedText), {}, {}, {}};
     if (CUSafety::mentionsKnownNumber(text, maskNumbers()))
         co_return Result{QStringLiteral("失败：不能直接键入证件号码，请用计划里确认过的 fill_ref"), {}, {}, {}};
-    if (text.contains(u'\n')) {
+    // The typed text is trimmed, but a line break the model meant (even a trailing one) still
+    // says it wants to submit: check as if it were typed.
+    const auto raw = args.find(QStringLiteral("text"));
+    const bool lineBreak = text.contains(u'\n')
+        || (raw != args.end() && raw->second.isString() && raw->second.stringValue().contains(u'\n'));
+    if (lineBreak) {
         auto reading = m_env.driver->readWindow(m_target->pid);
         const std::optional<UINode> tree = co_await std::move(reading);
         if (const auto control = CUSafety::checkoutControl(tree)) {

@@ -1,10 +1,21 @@
 #include "FilingCoordinator.h"
 
+#include "ItineraryParser.h"
+
+#include "AppSettings.h"
 #include "DataStore.h"
+#include "DocTypes.h"
+#include "Document.h"
+#include "Person.h"
+#include "SelfIdentity.h"
+#include "SelfPerson.h"
+#include "TextOfFile.h"
+#include "TextRecognizer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -73,12 +84,14 @@ std::optional<FileKind> guess(const QString &name)
 
 FileKind fromContent(const QString &extension, const QString &text)
 {
-    Q_UNUSED(text);
     const QString lower = extension.toLower();
     if (StatementFile::extensions().contains(lower))
         return FileKind::statement;
-    if (lower == u"pdf" || imageExtensions().contains(lower))
+    if (lower == u"pdf" || imageExtensions().contains(lower)) {
+        if (ItineraryParser::looksLikeItinerary(text) && !ItineraryParser::parse(text).isEmpty())
+            return FileKind::itinerary;
         return FileKind::document;
+    }
     return FileKind::unsupported;
 }
 
@@ -224,10 +237,233 @@ QCoro::Task<> FilingCoordinator::fileOne(QUrl url)
                 break;
             }
         }
-    } else if (m_hooks.openDocument) {
-        m_hooks.openDocument(url, std::nullopt);
+    } else if (extension == u"pdf") {
+        // The text is read once here; a document keeps it so the PDF is not recognised again.
+        const QString text = co_await TextOfFile::textOfFile(path, recognizer());
+        if (!self)
+            co_return;
+        if (!showItinerary(name, QStringLiteral("pdf"), text))
+            co_await openDocumentDraft(url, text);
     } else {
-        toast(filingText("暂不支持这种文件"));
+        co_await openDocumentDraft(url, std::nullopt);
     }
-    setWorking(QString());
+    if (self)
+        setWorking(QString());
+}
+
+bool FilingCoordinator::showItinerary(const QString &name, const QString &extension, const QString &text)
+{
+    return m_hooks.showItinerary && FileKinds::fromContent(extension, text) == FileKind::itinerary
+           && m_hooks.showItinerary(name, text);
+}
+
+std::shared_ptr<TextRecognizer> FilingCoordinator::recognizer() const
+{
+    static const std::shared_ptr<TextRecognizer> none = std::make_shared<NullTextRecognizer>();
+    return m_hooks.recognizer ? m_hooks.recognizer : none;
+}
+
+void FilingCoordinator::setDocumentDoors(std::function<std::optional<QString>(const QImage &)> saveImage,
+                                         std::function<void()> showNewDocument)
+{
+    m_hooks.saveImage = std::move(saveImage);
+    m_hooks.showNewDocument = std::move(showNewDocument);
+}
+
+void FilingCoordinator::setItineraryDoor(std::function<bool(const QString &, const QString &)> showItinerary)
+{
+    m_hooks.showItinerary = std::move(showItinerary);
+}
+
+QCoro::Task<QStringList> FilingCoordinator::storeImages(QUrl url)
+{
+    const QString path = url.toLocalFile();
+    auto save = m_hooks.saveImage;
+    if (!save)
+        co_return QStringList();
+    // Decoding, drawing pages and encoding run on a worker; only names come back.
+    QFuture<QStringList> storing = QtConcurrent::run([path, save] {
+        const QList<QImage> sources = FileKinds::extensionOf(path) == u"pdf"
+                                          ? TextOfFile::pdfPages(path, TextOfFile::kStoredPages)
+                                          : QList<QImage>{TextOfFile::loadFirstImage(path)};
+        QStringList names;
+        for (const QImage &image : sources) {
+            if (image.isNull())
+                continue;
+            if (const std::optional<QString> name = save(image))
+                names << *name;
+        }
+        return names;
+    });
+    co_return co_await storing;
+}
+
+namespace {
+
+QCoro::Task<DocumentRecognition> recognizeLater(QPointer<FilingCoordinator> coordinator, QUrl url,
+                                                std::optional<QString> text)
+{
+    if (!coordinator)
+        co_return DocumentRecognition::failed();
+    co_return co_await coordinator->recognize(url, text);
+}
+
+} // namespace
+
+QCoro::Task<> FilingCoordinator::openDocumentDraft(QUrl url, std::optional<QString> text)
+{
+    QPointer<FilingCoordinator> self(this);
+    const QStringList images = co_await storeImages(url);
+    if (!self)
+        co_return;
+    DocumentDraft draft;
+    draft.images = images;
+    // Not a coroutine lambda: its captures would die with the function object before the task ends.
+    DocumentHandOver::put(std::move(draft), [self, url, text] { return recognizeLater(self, url, text); });
+    if (m_hooks.showNewDocument)
+        m_hooks.showNewDocument();
+}
+
+QCoro::Task<DocumentRecognition> FilingCoordinator::recognize(QUrl url, std::optional<QString> known)
+{
+    QPointer<FilingCoordinator> self(this);
+    QString text;
+    if (known) {
+        text = *known;
+    } else {
+        const QString path = url.toLocalFile();
+        text = co_await TextOfFile::textOfFile(path, recognizer());
+        if (!self)
+            co_return DocumentRecognition::failed();
+        const QString name = QFileInfo(path).fileName();
+        if (showItinerary(name, FileKinds::extensionOf(name), text))
+            co_return DocumentRecognition::redirected();
+    }
+    DocFields fields = DocumentExtractor::extract(text);
+    const bool mayAsk = m_hooks.settings && m_hooks.settings->hasApiKey() && m_hooks.settings->aiConsent()
+                        && m_hooks.askJSON && !text.isEmpty();
+    if (!completeEnough(fields) && mayAsk) {
+        fields = co_await enrichWithModel(fields, text);
+        if (!self)
+            co_return DocumentRecognition::failed();
+    }
+    QList<OwnerMatcher::Candidate> candidates;
+    if (m_hooks.store) {
+        const std::optional<qint64> selfId = m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
+        for (const auto &person : peopleExcludingSelf(m_hooks.store->all<Person>(), selfId))
+            candidates << OwnerMatcher::Candidate::of(*person);
+    }
+    co_return makeRecognition(fields, OwnerMatcher::match(fields.holder, candidates, ownNames()));
+}
+
+bool FilingCoordinator::completeEnough(const DocFields &fields)
+{
+    return fields.type && !fields.number.isEmpty()
+           && (fields.expiry || fields.longTerm || DocumentExtractor::noExpiryTypes().contains(*fields.type));
+}
+
+QCoro::Task<DocFields> FilingCoordinator::enrichWithModel(DocFields offline, QString text)
+{
+    const SelfIdentity::Masked masked = SelfIdentity::maskNumbers(text);
+    const Day today = m_hooks.today ? m_hooks.today() : Day::fromLocal(QDateTime::currentDateTime());
+    std::optional<JSONObject> reply;
+    try {
+        QCoro::Task<std::optional<JSONObject>> asking =
+            m_hooks.askJSON(extractionPrompt(Region::current()), masked.text.left(3000));
+        reply = co_await asking;
+    } catch (...) {
+        // No network, a service error or a reply that is no JSON: the offline fields stand.
+        co_return offline;
+    }
+    if (!reply)
+        co_return offline;
+    co_return mergeModelFields(offline, *reply, masked.placeholders, today);
+}
+
+QString FilingCoordinator::extractionPrompt(Region region)
+{
+    return QStringLiteral("你是证件与保单信息抽取助手。下面是证件或保单的文字识别结果，其中的号码已替换为 [号码N] 占位符。只输出 JSON：")
+           + QStringLiteral("{\"type\":\"") + DocTypes::keyList(region)
+           + QStringLiteral("\",\"number\":\"证件号码或保单号（照抄占位符）\",\"holder\":\"持有人或被保险人姓名\","
+                            "\"issued_at\":\"yyyy-MM-dd\",\"expiry\":\"yyyy-MM-dd，长期有效填空字符串\","
+                            "\"note\":\"签发机关或保险公司等一句话\"}")
+           + QStringLiteral("。类型说明：") + DocTypes::promptList(region)
+           + QStringLiteral("。看不出的字段填空字符串，不要猜测。");
+}
+
+DocFields FilingCoordinator::mergeModelFields(const DocFields &offline, const JSONObject &reply,
+                                              const QMap<QString, QString> &placeholders, const Day &today)
+{
+    const auto restored = [&](QString value) {
+        for (auto it = placeholders.begin(); it != placeholders.end(); ++it)
+            value.replace(it.key(), it.value());
+        return value;
+    };
+    DocFields out = offline;
+    if (!out.type) {
+        if (const auto type = argString(reply, QStringLiteral("type")); type && DocTypes::byKey().contains(*type))
+            out.type = *type;
+    }
+    if (out.number.isEmpty()) {
+        if (const auto number = argString(reply, QStringLiteral("number"))) {
+            // A placeholder the map does not hold stays behind: such a number is no number.
+            const QString value = restored(*number);
+            if (!value.contains(QStringLiteral("[号码")))
+                out.number = value;
+        }
+    }
+    if (out.holder.isEmpty())
+        out.holder = argString(reply, QStringLiteral("holder")).value_or(QString());
+    if (!out.issued)
+        out.issued = Day::parse(argString(reply, QStringLiteral("issued_at")), today);
+    if (!out.expiry)
+        out.expiry = Day::parse(argString(reply, QStringLiteral("expiry")), today);
+    if (out.note.isEmpty()) {
+        if (const auto note = argString(reply, QStringLiteral("note")))
+            out.note = restored(*note);
+    }
+    return out;
+}
+
+QStringList FilingCoordinator::ownNames() const
+{
+    QStringList names;
+    if (!m_hooks.store)
+        return names;
+    if (m_hooks.settings) {
+        const auto [nickname, realName] = SelfIdentity::userName(*m_hooks.store, *m_hooks.settings);
+        names << realName << nickname;
+    }
+    const std::optional<qint64> selfId = m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
+    for (const auto &document : m_hooks.store->all<Document>()) {
+        const std::optional<qint64> owner = document->personId();
+        if (!owner || (selfId && owner == selfId))
+            names << document->holder();
+    }
+    names.removeAll(QString());
+    return names;
+}
+
+DocumentRecognition FilingCoordinator::makeRecognition(const DocFields &fields, const OwnerMatcher::Verdict &verdict)
+{
+    if (!fields.type && fields.number.isEmpty() && fields.holder.isEmpty() && !fields.issued && !fields.expiry)
+        return DocumentRecognition::failed();
+    DocumentDraft draft;
+    draft.type = fields.type;
+    draft.number = fields.number;
+    draft.holder = fields.holder;
+    draft.issued = fields.issued;
+    draft.expiry = fields.expiry;
+    draft.note = fields.note;
+    switch (verdict.kind) {
+    case OwnerMatcher::Verdict::Kind::user:
+        draft.ownerId = 0;
+        break;
+    case OwnerMatcher::Verdict::Kind::person:
+        draft.ownerId = verdict.personId;
+        break;
+    case OwnerMatcher::Verdict::Kind::unknown:
+        break;
+    }
+    return DocumentRecognition::filled(std::move(draft));
 }

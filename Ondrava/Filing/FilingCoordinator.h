@@ -1,9 +1,14 @@
 #pragma once
 
+#include "DocumentDraft.h"
+#include "DocumentExtractor.h"
+#include "JSON.h"
+#include "Region.h"
 #include "StatementFile.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -11,9 +16,13 @@
 #include <qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class AppSettings;
 class DataStore;
+class QImage;
+class TextRecognizer;
 
 // What a file to be filed is.
 enum class FileKind { statement, itinerary, document, unsupported };
@@ -47,8 +56,20 @@ public:
         DataStore *store = nullptr;
         std::function<void(const QString &)> toast;
         std::function<void()> showMainWindow;
-        // A picture or PDF of a document, with the text known so far (none for pictures).
-        std::function<void(const QUrl &, std::optional<QString>)> openDocument;
+        // Documents: text recognition, the model (asked only with a key and consent), the
+        // user's own person record.
+        AppSettings *settings = nullptr;
+        std::shared_ptr<TextRecognizer> recognizer;
+        std::function<QCoro::Task<std::optional<JSONObject>>(QString system, QString user)> askJSON;
+        std::function<std::optional<qint64>()> selfPersonId;
+        std::function<Day()> today;
+        // The window's part: storing a picture (called on a worker thread; its stored name) and
+        // opening the screen of a new document, which takes the pending draft.
+        std::function<std::optional<QString>(const QImage &)> saveImage;
+        std::function<void()> showNewDocument;
+        // Itineraries: the name and text of a file whose text the itinerary parser reads; true
+        // when its sheet is shown, false to file it as a document.
+        std::function<bool(const QString &file, const QString &text)> showItinerary;
     };
 
     struct Sheet
@@ -74,6 +95,29 @@ public:
     // Resolves when every file handed in so far has been filed.
     QCoro::Task<> idle();
 
+    // The window's doors for documents, set when the window is built.
+    void setDocumentDoors(std::function<std::optional<QString>(const QImage &)> saveImage,
+                          std::function<void()> showNewDocument);
+    // Set by the itinerary sheet's owner.
+    void setItineraryDoor(std::function<bool(const QString &file, const QString &text)> showItinerary);
+
+    // Hands a picture or PDF (with the text known so far; none for pictures) to a new
+    // document screen: its pictures stored, recognition pending.
+    QCoro::Task<> openDocumentDraft(QUrl url, std::optional<QString> text);
+    // The stored names of the file's pictures (a PDF's first 10 pages), in order.
+    QCoro::Task<QStringList> storeImages(QUrl url);
+    // The fields of the document in the file; runs on the main thread.
+    QCoro::Task<DocumentRecognition> recognize(QUrl url, std::optional<QString> text);
+    // The offline fields with what the model filled in; never throws.
+    QCoro::Task<DocFields> enrichWithModel(DocFields offline, QString text);
+    static QString extractionPrompt(Region region);
+    static DocFields mergeModelFields(const DocFields &offline, const JSONObject &reply,
+                                      const QMap<QString, QString> &placeholders, const Day &today);
+    QStringList ownNames() const;
+    static DocumentRecognition makeRecognition(const DocFields &fields, const OwnerMatcher::Verdict &verdict);
+    // Whether the offline fields need no model: a type, a number and an expiry (or none due).
+    static bool completeEnough(const DocFields &fields);
+
     // The bytes of a regular file no larger than `limit`; none for a FIFO, a device, a
     // folder, a symlink to one of them, or an unreadable or larger file.
     static std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit);
@@ -88,6 +132,9 @@ private:
     QCoro::Task<> fileAll();
     QCoro::Task<> fileOne(QUrl url);
     void toast(const QString &text) const;
+    std::shared_ptr<TextRecognizer> recognizer() const;
+    // True when the text is an itinerary whose sheet the door has shown.
+    bool showItinerary(const QString &name, const QString &extension, const QString &text);
     void setWorking(const QString &working);
     void setSheet(std::optional<Sheet> sheet);
 

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMap>
 #include <QPainter>
@@ -30,6 +31,7 @@ const int kMaxNodes = 1500;
 const int kMaxDepth = 30;
 const int kMaxChildren = 300;
 const int kTimeoutMs = 1000;
+const int kSliceMs = 8;
 const QString kWaylandRefusal = QStringLiteral("代办需要 X11 桌面会话，Wayland 下无法操作其他 App");
 
 std::optional<QString> takeText(gchar *text, GError *error)
@@ -318,27 +320,42 @@ struct AXDriver::Private
         return node;
     }
 
-    UINode build(AtspiAccessible *accessible, const QList<int> &path, int depth, int &count)
+    struct Walk
     {
-        ++count;
+        QMap<QList<int>, AtspiAccessible *> handles;
+        int count = 0;
+        QElapsedTimer sinceYield;
+    };
+
+    // Every call here is a round trip to the other application; the walk gives the event loop
+    // a turn every few milliseconds, so the interface keeps drawing through a large tree.
+    QCoro::Task<UINode> build(AtspiAccessible *accessible, QList<int> path, int depth, Walk &walk)
+    {
+        ++walk.count;
         g_object_ref(accessible);
-        handles.insert(path, accessible);
+        walk.handles.insert(path, accessible);
         UINode node = shallowNode(accessible);
         node.path = path;
-        if (depth < kMaxDepth && count < kMaxNodes) {
+        if (depth < kMaxDepth && walk.count < kMaxNodes) {
             const gint children = std::min(atspi_accessible_get_child_count(accessible, nullptr), kMaxChildren);
             for (gint i = 0; i < children; ++i) {
-                if (count > kMaxNodes - 1)
+                if (walk.count > kMaxNodes - 1)
                     break;
+                if (walk.sinceYield.elapsed() >= kSliceMs) {
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                    walk.sinceYield.restart();
+                }
                 AtspiAccessible *child = atspi_accessible_get_child_at_index(accessible, i, nullptr);
                 if (!child)
                     continue;
-                if (roleOf(child) != ATSPI_ROLE_APPLICATION)
-                    node.children << build(child, path + QList<int>{i}, depth + 1, count);
+                if (roleOf(child) != ATSPI_ROLE_APPLICATION) {
+                    auto inner = build(child, path + QList<int>{i}, depth + 1, walk);
+                    node.children << co_await std::move(inner);
+                }
                 g_object_unref(child);
             }
         }
-        return node;
+        co_return node;
     }
 
     bool inWebArea(const QList<int> &path) const
@@ -421,7 +438,9 @@ AXDriver::AXDriver(Options options) : d(std::make_unique<Private>())
         d->xtest = d->display && XTestQueryExtension(d->display, &event, &error, &major, &minor);
         d->input = std::make_unique<X11SyntheticInput>();
         atspi_init();
-        atspi_set_timeout(kTimeoutMs, kTimeoutMs * 10);
+        // No grace for applications seen for the first time: each read sees them anew, and a
+        // hung one would hold every call for the library's default time.
+        atspi_set_timeout(kTimeoutMs, 0);
     }
 }
 
@@ -487,13 +506,26 @@ QCoro::Task<std::optional<UINode>> AXDriver::readWindow(qint64 pid)
     g_object_unref(app);
     if (!window)
         co_return std::nullopt;
+    // An application that stopped answering would make every further call wait out its
+    // timeout, for over a thousand elements: one unanswered call and the window is unreadable.
+    GError *unanswered = nullptr;
+    atspi_accessible_get_role(window, &unanswered);
+    if (unanswered) {
+        g_error_free(unanswered);
+        g_object_unref(window);
+        co_return std::nullopt;
+    }
     // A top-level child of the application is its window, whatever role the toolkit gives it
     // (a plain Qt widget window says "filler").
     const auto [role, subrole] = axRole(window, roleOf(window));
-    d->clearHandles();
-    int count = 0;
-    UINode tree = d->build(window, {}, 0, count);
+    Private::Walk walk;
+    walk.sinceYield.start();
+    auto walking = d->build(window, {}, 0, walk);
+    UINode tree = co_await std::move(walking);
     g_object_unref(window);
+    // Elements of the earlier read stay valid until this one is complete.
+    d->clearHandles();
+    d->handles = std::move(walk.handles);
     if (role != QLatin1String("AXDialog"))
         tree.role = QStringLiteral("AXWindow");
     d->lastTree = tree;

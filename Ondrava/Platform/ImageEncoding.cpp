@@ -1,10 +1,14 @@
 #include "ImageEncoding.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+
+#include <libheif/heif.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +45,14 @@ std::optional<QByteArray> encodeJPEG(const QImage &image, int quality)
 QImage readImageFile(const QString &path)
 {
     QImageReader reader(path);
-    return readFrom(reader);
+    QImage image = readFrom(reader);
+    if (image.isNull()) {
+        // Qt has no HEIF reader here; libheif reads the photos phones take.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && isHeifHeader(file.peek(12)))
+            image = readHeifData(file.readAll());
+    }
+    return image;
 }
 
 QImage readImageData(const QByteArray &data)
@@ -50,7 +61,10 @@ QImage readImageData(const QByteArray &data)
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return readFrom(reader);
+    QImage image = readFrom(reader);
+    if (image.isNull() && isHeifHeader(data))
+        image = readHeifData(data);
+    return image;
 }
 
 std::optional<QByteArray> shrunkJPEG(const QImage &image, double maxSide, double quality)
@@ -110,4 +124,47 @@ QString imageMimeType(const QByteArray &data)
     if (data.size() >= 12 && data.mid(0, 4) == "RIFF" && data.mid(8, 4) == "WEBP")
         return QStringLiteral("image/webp");
     return QStringLiteral("image/jpeg");
+}
+
+bool isHeifHeader(const QByteArray &header)
+{
+    if (header.size() < 12 || header.mid(4, 4) != "ftyp")
+        return false;
+    const QByteArray brand = header.mid(8, 4);
+    return brand == "heic" || brand == "heix" || brand == "heim" || brand == "heis" || brand == "hevc"
+           || brand == "hevx" || brand == "mif1" || brand == "msf1" || brand == "avif";
+}
+
+QImage readHeifData(const QByteArray &data)
+{
+    heif_context *context = heif_context_alloc();
+    if (!context)
+        return {};
+    const auto freeContext = qScopeGuard([context] { heif_context_free(context); });
+    heif_context_set_maximum_image_size_limit(context, 32768);
+    if (heif_context_read_from_memory_without_copy(context, data.constData(), size_t(data.size()), nullptr).code
+        != heif_error_Ok)
+        return {};
+    heif_image_handle *handle = nullptr;
+    if (heif_context_get_primary_image_handle(context, &handle).code != heif_error_Ok || !handle)
+        return {};
+    const auto freeHandle = qScopeGuard([handle] { heif_image_handle_release(handle); });
+    const qint64 width = heif_image_handle_get_width(handle);
+    const qint64 height = heif_image_handle_get_height(handle);
+    // Checked before decoding: the declared size alone decides whether pixels are allocated.
+    if (width < 1 || height < 1 || width * height * 4 > qint64(kImageAllocationLimitMB) * 1024 * 1024)
+        return {};
+    heif_image *decoded = nullptr;
+    if (heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
+            != heif_error_Ok
+        || !decoded)
+        return {};
+    const auto freeImage = qScopeGuard([decoded] { heif_image_release(decoded); });
+    int stride = 0;
+    const uint8_t *pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const int w = heif_image_get_width(decoded, heif_channel_interleaved);
+    const int h = heif_image_get_height(decoded, heif_channel_interleaved);
+    if (!pixels || w != width || h != height)
+        return {};
+    return QImage(pixels, w, h, stride, QImage::Format_RGBA8888).copy();
 }

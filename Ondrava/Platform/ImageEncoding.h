@@ -9,9 +9,16 @@
 // Decoders of untrusted image files stop above this many megabytes of pixels.
 inline constexpr int kImageAllocationLimitMB = 256;
 
-// Reads an image file with orientation applied and a bounded allocation; null on failure.
+// Reads an image file with orientation applied and a bounded allocation (HEIF included);
+// null on failure.
 QImage readImageFile(const QString &path);
 QImage readImageData(const QByteArray &data);
+
+// The primary picture of HEIC/HEIF data (Qt reads no HEIF here), decoded only when its pixels fit the image
+// allocation limit; null otherwise.
+QImage readHeifData(const QByteArray &data);
+// Whether `header` (the first 12 bytes or more) starts an HEIF container.
+bool isHeifHeader(const QByteArray &header);
 
 // JPEG of the image with its longer side at most `maxSide` pixels (never enlarged; sides
 // truncated), drawn in sRGB onto white since JPEG has no alpha; `quality` from 0 to 1.

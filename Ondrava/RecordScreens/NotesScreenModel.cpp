@@ -21,6 +21,7 @@ void NotesScreenModel::setQuery(const QString &query)
         return;
     m_query = query;
     emit queryChanged();
+    showFirstPage();
     reload();
 }
 
@@ -33,10 +34,12 @@ QString NotesScreenModel::emptyText() const
 void NotesScreenModel::reload()
 {
     m_rows.clear();
+    bool more = false;
     if (m_env.store) {
         const auto notes = m_env.store->fetch<Note>(
             FetchDescriptor{std::nullopt, {Note::q(Note::f_pinned).descending(), Note::q(Note::f_updatedAt).descending()},
-                            std::nullopt, 0});
+                            // Without a search only the rows shown (and one to know of more) are read.
+                            m_query.isEmpty() ? std::optional<int>(shownRows() + 1) : std::nullopt, 0});
         const QString language = currentLanguage();
         // Case-insensitive under the user's locale: folding both sides covers what SQL's ASCII rule misses.
         const QString needle = QLocale().toLower(m_query);
@@ -45,6 +48,10 @@ void NotesScreenModel::reload()
             if (!m_query.isEmpty() && !locale.toLower(note->title()).contains(needle)
                 && !locale.toLower(note->content()).contains(needle))
                 continue;
+            if (m_rows.size() == shownRows()) {
+                more = true;
+                break;
+            }
             QString title = note->title().isEmpty() ? note->content().left(20) : note->title();
             if (note->pinned())
                 title.prepend(QStringLiteral("· "));
@@ -59,6 +66,7 @@ void NotesScreenModel::reload()
             });
         }
     }
+    setHasMore(more);
     emit rowsChanged();
 }
 

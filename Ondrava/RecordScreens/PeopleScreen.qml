@@ -9,16 +9,36 @@ DetailScreen {
 
     title: qsTr("亲友与家人")
     actions: Component {
-        IconButton {
-            objectName: "people-add"
-            icon: "plus"
-            label: qsTr("添加")
-            tint: Theme.ink
-            size: 19
-            onClicked: screen.model.openPerson(0)
+        Row {
+            spacing: 4
+            IconButton {
+                objectName: "people-import"
+                icon: "person.crop.circle.badge.plus"
+                label: qsTr("从通讯录导入")
+                tint: Theme.ink
+                size: 19
+                onClicked: screen.model.importContacts()
+            }
+            IconButton {
+                objectName: "people-add"
+                icon: "plus"
+                label: qsTr("添加")
+                tint: Theme.ink
+                size: 19
+                onClicked: screen.model.openPerson(0)
+            }
         }
     }
     Component.onCompleted: model.appear()
+    // A long list grows as the view nears its end.
+    Connections {
+        target: screen.detailScrollProxy
+        function onContentYChanged() {
+            const flick = screen.detailScrollProxy
+            if (screen.model.hasMore && flick.contentY + flick.height > flick.contentHeight - 800)
+                screen.model.showMore()
+        }
+    }
 
     Column {
         width: parent.width

@@ -1,14 +1,21 @@
 #include "PeopleScreenModel.h"
 
+#include "AddressBook.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "Document.h"
+#include "FolderAccess.h"
 #include "Navigator.h"
 #include "Person.h"
 #include "PersonDays.h"
 #include "PersonRef.h"
+#include "RecordNumbers.h"
+#include "Uid.h"
 
+#include <QHash>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcorofuture.h>
 
 #include <algorithm>
 
@@ -57,6 +64,8 @@ void PeopleScreenModel::reload()
         return *a.days < *b.days;
     });
     for (const Listed &entry : listed) {
+        if (m_rows.size() == shownRows())
+            break;
         const Person &person = *entry.person;
         QStringList parts;
         if (!person.relation().isEmpty())
@@ -82,6 +91,7 @@ void PeopleScreenModel::reload()
             {QStringLiteral("gender"), person.gender()},
         });
     }
+    setHasMore(listed.size() > m_rows.size());
     emit rowsChanged();
 }
 
@@ -89,4 +99,124 @@ void PeopleScreenModel::openPerson(qint64 id)
 {
     if (m_env.navigator)
         m_env.navigator->go(Route::numbered(Route::Case::person, id));
+}
+
+std::optional<QList<PeopleScreenModel::ContactBirthday>> PeopleScreenModel::readContactBirthdays(const QString &folder)
+{
+    if (folder.isEmpty())
+        return std::nullopt;
+    // A book of its own on this thread: the shared one keeps its cache for the GUI thread.
+    VcardAddressBook book([folder] { return folder; });
+    if (book.status() != FolderAccess::granted)
+        return std::nullopt;
+    QList<ContactBirthday> out;
+    for (const AddressCard &card : book.cards()) {
+        // A "name" of hundreds of characters is no one's name.
+        if (card.birthMonth == 0 || card.birthDay == 0 || card.familyName.size() + card.givenName.size() > maxNameLength)
+            continue;
+        out.append({card.familyName + card.givenName, card.birthYear, card.birthMonth, card.birthDay,
+                    card.phones.isEmpty() ? QString() : card.phones.constFirst().value});
+        if (out.size() >= maxImported)
+            break;
+    }
+    return out;
+}
+
+void PeopleScreenModel::importContacts()
+{
+    runImport(m_env.contactsFolder ? m_env.contactsFolder() : QString());
+}
+
+QCoro::Task<void> PeopleScreenModel::runImport(QString folder)
+{
+    // The toast and the store outlive the screen; the import finishes when the screen is gone.
+    const RecordEnvironment env = m_env;
+    auto show = [env](const QString &text) {
+        if (env.toast)
+            env.toast(text);
+    };
+    // Named, not a temporary of the co_await: GCC 12 destroys those twice.
+    QFuture<std::optional<QList<ContactBirthday>>> reading =
+        QtConcurrent::run([folder] { return readContactBirthdays(folder); });
+    const std::optional<QList<ContactBirthday>> contacts = co_await reading;
+    if (!contacts) {
+        show(recordText("需要通讯录权限"));
+        co_return;
+    }
+    if (!env.store)
+        co_return;
+    DataStore &store = *env.store;
+    // The first person of each name, in record order, as matching by name finds them.
+    QHash<QString, std::shared_ptr<Person>> byName;
+    for (const auto &person :
+         store.fetch<Person>(FetchDescriptor{std::nullopt, {Person::q(Person::f_id).ascending()}, std::nullopt, 0}))
+        if (!byName.contains(person->name()))
+            byName.insert(person->name(), person);
+
+    struct Before
+    {
+        std::shared_ptr<Person> person;
+        std::optional<int> month, day, year;
+        QString phone;
+    };
+    QList<Before> changed;
+    QList<std::shared_ptr<Person>> created;
+    QSet<Person *> remembered;
+    QSet<Person *> written;
+    const QDateTime at = env.now();
+    for (const ContactBirthday &contact : *contacts) {
+        if (contact.name.trimmed().isEmpty() || contact.month == 0 || contact.day == 0)
+            continue;
+        std::shared_ptr<Person> person = byName.value(contact.name);
+        if (!person) {
+            person = std::make_shared<Person>(nextRecordNumber<Person>(), contact.name, QString(), std::nullopt,
+                                              std::nullopt, std::nullopt, QString(), QString(), at, QString(), QString(),
+                                              QString(), QString(), false, QString());
+            person->setUid(newUid(quint64(at.toMSecsSinceEpoch())));
+            person->setScope(QStringLiteral("personal"));
+            store.context().insert(person);
+            created << person;
+            written.insert(person.get());
+            byName.insert(contact.name, person);
+        } else if (!remembered.contains(person.get()) && !written.contains(person.get())) {
+            remembered.insert(person.get());
+            changed.append({person, person->birthMonth(), person->birthDay(), person->birthYear(), person->phone()});
+        }
+        bool changes = false;
+        // A lunar birthday is the user's own: the card's solar date would move it every year.
+        if (!person->lunarBirthday()) {
+            if (person->birthMonth() != contact.month || person->birthDay() != contact.day) {
+                person->setBirthMonth(contact.month);
+                person->setBirthDay(contact.day);
+                changes = true;
+            }
+            if (contact.year != 0 && person->birthYear() != contact.year) {
+                person->setBirthYear(contact.year);
+                changes = true;
+            }
+        }
+        if (person->phone().isEmpty() && !contact.phone.isEmpty()) {
+            person->setPhone(contact.phone);
+            changes = true;
+        }
+        if (changes)
+            written.insert(person.get());
+    }
+    if (!store.save()) {
+        // Nothing half-imported stays behind in the context.
+        for (const auto &person : created)
+            store.context().remove(person);
+        for (const Before &before : changed) {
+            before.person->setBirthMonth(before.month);
+            before.person->setBirthDay(before.day);
+            before.person->setBirthYear(before.year);
+            before.person->setPhone(before.phone);
+        }
+        show(saveFailedText());
+        co_return;
+    }
+    if (env.recordsChanged)
+        env.recordsChanged();
+    show(contacts->isEmpty() ? recordText("通讯录里没有找到生日信息")
+                             : recordText("从通讯录导入了 %1 个生日").arg(written.size()));
 }

@@ -40,8 +40,7 @@ public:
     QCoro::Task<CardActionOutcome> run(chatcard::ChatCard card, chatcard::CardAction action) override;
     bool addReminder(const QString &title, const Day &day) override;
 
-    // The number and local photo names of the document behind a document card.
-    std::optional<std::pair<QString, QStringList>> documentSecret(const chatcard::ChatCard &card);
+    std::optional<std::pair<QString, QStringList>> documentSecret(const chatcard::ChatCard &card) override;
 
     // The "tel:" address of a typed number: decimal digits (full-width ones as ASCII) and a
     // leading "+"; none when no digit is left.

@@ -79,6 +79,9 @@ struct RecordEnvironment
     std::function<std::shared_ptr<LLMClient>(const ScanRoute::Pick &)> scanClient;
     std::function<void(const ScanRoute::Pick &)> markNoImages;
     std::function<void(bool)> setAiConsent;
+    // The address-book folder (vCard files) the people screen imports birthdays from; unset or
+    // unreadable, the import asks for access.
+    std::function<QString()> contactsFolder;
     // Drops a document's waiting owner link from the sync bookkeeping when its owner changes.
     std::function<void(const QString &documentUid)> dropPendingOwnerLink;
     // The clock; screens read it when shown and when they save, never only once at creation.

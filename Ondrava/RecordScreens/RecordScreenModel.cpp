@@ -66,3 +66,19 @@ Day RecordScreenModel::today() const
 {
     return Day::fromLocal(now());
 }
+
+void RecordScreenModel::showMore()
+{
+    if (!m_hasMore)
+        return;
+    m_shownRows += rowsPerPage;
+    reload();
+}
+
+void RecordScreenModel::setHasMore(bool more)
+{
+    if (m_hasMore == more)
+        return;
+    m_hasMore = more;
+    emit hasMoreChanged();
+}

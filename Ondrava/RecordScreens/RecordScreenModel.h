@@ -18,6 +18,8 @@ QString recordText(const char *key);
 class RecordScreenModel : public QObject
 {
     Q_OBJECT
+    // A long list shows its first rows; the view asks for more as it nears the end.
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
 
 public:
     explicit RecordScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
@@ -28,6 +30,14 @@ public:
 
     // Called by the view when the screen comes on screen: takes today again and reloads.
     Q_INVOKABLE void appear();
+
+    bool hasMore() const { return m_hasMore; }
+    // Shows another page of rows when there are more.
+    Q_INVOKABLE void showMore();
+    static constexpr int rowsPerPage = 100;
+
+signals:
+    void hasMoreChanged();
 
 protected:
     // The model type names whose saves reload this screen.
@@ -40,9 +50,16 @@ protected:
     std::optional<qint64> selfPersonId() const;
     QDateTime now() const { return m_env.now(); }
     Day today() const;
+    // How many rows a long list shows now, and whether it has more than that.
+    int shownRows() const { return m_shownRows; }
+    void setHasMore(bool more);
+    // Back to the first page (a new search).
+    void showFirstPage() { m_shownRows = rowsPerPage; }
 
     RecordEnvironment m_env;
 
 private:
     QSet<QString> m_models;
+    int m_shownRows = rowsPerPage;
+    bool m_hasMore = false;
 };

@@ -32,8 +32,10 @@ void RemindersScreenModel::reload()
         const Day day = today();
         const QString language = currentLanguage();
         const auto open = m_env.store->fetch<Reminder>(FetchDescriptor{
-            Reminder::q(Reminder::f_done) == false, {Reminder::q(Reminder::f_date).ascending()}, std::nullopt, 0});
+            Reminder::q(Reminder::f_done) == false, {Reminder::q(Reminder::f_date).ascending()}, shownRows() + 1, 0});
         for (const auto &reminder : open) {
+            if (m_rows.size() == shownRows())
+                break;
             const Repeat repeat = reminder->repeatKind();
             const Day due = reminder->day();
             const auto next = nextOccurrence(day, due, repeat);
@@ -54,6 +56,7 @@ void RemindersScreenModel::reload()
                                       {QStringLiteral("title"), reminder->title().left(200)},
                                       {QStringLiteral("subtitle"), parts.join(QStringLiteral(" · "))}});
         }
+        setHasMore(open.size() > m_rows.size());
     }
     emit rowsChanged();
 }

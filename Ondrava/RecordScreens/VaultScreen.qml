@@ -24,6 +24,15 @@ VaultGate {
         title: qsTr("档案库")
         scrollId: "vault-list"
         Component.onCompleted: root.model.appear()
+        // A long list grows as the view nears its end.
+        Connections {
+            target: screen.detailScrollProxy
+            function onContentYChanged() {
+                const flick = screen.detailScrollProxy
+                if (root.model.hasMore && flick.contentY + flick.height > flick.contentHeight - 800)
+                    root.model.showMore()
+            }
+        }
 
         Column {
             width: parent.width

@@ -39,7 +39,15 @@ void VaultScreenModel::reload()
     }
     const Day day = today();
     const QString language = currentLanguage();
+    // Sections and their rows count together against the rows shown.
+    int shown = 0;
+    bool more = false;
     for (const VaultSection &section : VaultSection::build(docs, others, self, everyone)) {
+        if (shown >= shownRows()) {
+            more = true;
+            break;
+        }
+        ++shown;
         QString title;
         QString shortName;
         if (section.ownerId == 0) {
@@ -52,6 +60,11 @@ void VaultScreenModel::reload()
         }
         QVariantList rows;
         for (const auto &document : section.docs) {
+            if (shown >= shownRows()) {
+                more = true;
+                break;
+            }
+            ++shown;
             const DocCard card = DocCard::make(*document, day);
             QStringList parts;
             const QString typeName = DocTypes::name(document->type(), language);
@@ -78,6 +91,7 @@ void VaultScreenModel::reload()
             {QStringLiteral("rows"), rows},
         });
     }
+    setHasMore(more);
     emit sectionsChanged();
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -359,10 +360,16 @@ QCoro::Task<void> CircleRekeyer::applyRekeys(SyncKeys keys, QList<SyncOp> ops, i
     }
     if (!winner)
         co_return;
-    if (before && before->winH && !(winner->h < *before->winH))
-        co_return;
     if (!m_engine.keys())
         co_return;
+    if (before && before->winH && !(winner->h < *before->winH)) {
+        // A winner recorded but not followed (a chain past the depth limit) is followed by
+        // a later read, while this device is still in the circle it replaced.
+        const bool unfollowed = p == m_engine.keys()->circleId && winner->h == *before->winH
+            && before->winC == winner->newCircle && winner->sealed.contains(m_engine.device());
+        if (!unfollowed)
+            co_return;
+    }
     // Nothing is decided over a list that cannot be read or written.
     if (m_oldCircles->unavailable())
         co_return;
@@ -432,33 +439,42 @@ void CircleRekeyer::switchKeys(const SyncKeys &keys, bool keepRoster)
 {
     SyncState &state = m_engine.state();
     const auto waiting = state.pendingRefs().value_or(QList<SyncPendingRef>{});
+    // Ops still queued for the left circle go on in the new one: stamped and merged as they
+    // were, so a queued deletion holds against an older copy the new circle brings.
+    const auto queued = state.outboxOps(std::numeric_limits<int>::max());
+    if (!queued)
+        throw SyncFailure(SyncEngine::tr("同步记录读取失败"));
     m_engine.installKeys(keys);
     m_engine.resetBookkeeping(keepRoster);
     for (const auto &ref : waiting)
         state.setPendingRef(ref.entity, ref.uid, ref.field, ref.target);
+    if (!queued->isEmpty())
+        m_engine.carryOps({SyncBatch{m_engine.device(), std::nullopt, *queued}}, QString(), std::nullopt);
 }
 
-QCoro::Task<QPair<QList<SyncOp>, std::optional<QString>>>
-CircleRekeyer::downloadRekeyOps(SyncKeys keys, std::optional<QString> cursor)
+QCoro::Task<CircleRekeyer::LeftCircleRead> CircleRekeyer::downloadRekeyOps(SyncKeys keys,
+                                                                          std::optional<QString> cursor)
 {
     auto relay = m_engine.relayFor(keys);
-    QList<SyncOp> ops;
-    std::optional<QString> newest = cursor;
+    LeftCircleRead read;
+    read.cursor = cursor;
     std::optional<QString> after = relayListCursor(cursor);
     for (;;) {
         const RelayClient::BatchList page = co_await relay->list(after, 100);
         for (const auto &item : page.items) {
             const QByteArray bytes = co_await relay->download(item.id);
             try {
-                const SyncBatch batch = decodeBatch(decompressBatch(openEnvelope(bytes, keys.encKey)));
-                for (const auto &op : batch.ops)
-                    if (op.entity == rekeyEntity)
-                        ops << op;
+                SyncBatch batch = decodeBatch(decompressBatch(openEnvelope(bytes, keys.encKey)));
+                SyncBatch others{batch.device, std::nullopt, {}};
+                for (auto &op : batch.ops)
+                    (op.entity == rekeyEntity ? read.rekeys : others.ops) << std::move(op);
+                if (!others.ops.isEmpty())
+                    read.later << std::move(others);
             } catch (const SyncCryptoFailure &) {
             } catch (const SyncBatchError &) {
             }
-            if (!newest || *newest < item.id)
-                newest = item.id;
+            if (!read.cursor || *read.cursor < item.id)
+                read.cursor = item.id;
         }
         if (!page.more || page.items.isEmpty())
             break;
@@ -467,7 +483,7 @@ CircleRekeyer::downloadRekeyOps(SyncKeys keys, std::optional<QString> cursor)
             break;
         after = last;
     }
-    co_return qMakePair(ops, newest);
+    co_return read;
 }
 
 QCoro::Task<void> CircleRekeyer::drainOldCircles()
@@ -479,7 +495,7 @@ QCoro::Task<void> CircleRekeyer::drainOldCircles()
         const auto keys = entry.keys();
         if (!keys)
             continue;
-        QPair<QList<SyncOp>, std::optional<QString>> read;
+        LeftCircleRead read;
         try {
             read = co_await downloadRekeyOps(*keys, entry.cursor);
         } catch (const CancelledError &) {
@@ -488,14 +504,14 @@ QCoro::Task<void> CircleRekeyer::drainOldCircles()
             continue;
         }
         if (auto again = m_oldCircles->find(keys->circleId)) {
-            again->cursor = read.second;
+            again->cursor = read.cursor;
             m_oldCircles->put(*again);
         }
-        if (!read.first.isEmpty())
-            co_await applyRekeys(*keys, read.first, 0);
+        if (!read.rekeys.isEmpty())
+            co_await applyRekeys(*keys, read.rekeys, 0);
         if (auto again = m_oldCircles->find(keys->circleId)) {
             if (!again->confirmed && again->myH && !again->pending && again->winH == again->myH) {
-                const bool readBack = std::any_of(read.first.cbegin(), read.first.cend(),
+                const bool readBack = std::any_of(read.rekeys.cbegin(), read.rekeys.cend(),
                                                   [&](const SyncOp &op) { return op.hlc == *again->myH; });
                 if (readBack) {
                     again->confirmed = true;
@@ -503,6 +519,15 @@ QCoro::Task<void> CircleRekeyer::drainOldCircles()
                 }
             }
         }
+        // Edits and deletions written into the left circle after the winning key change
+        // (by devices that had not followed yet) would be lost or undone in the circle that
+        // followed: they are merged here by their own stamps and go on from this device.
+        // The device the key change removed is not heard.
+        if (!m_engine.keys() || read.later.isEmpty())
+            continue;
+        const auto now = m_oldCircles->find(keys->circleId);
+        if (now && now->winH && leadsHere(keys->circleId))
+            m_engine.carryOps(read.later, *now->winH, now->winRemoved);
     }
 }
 
@@ -555,6 +580,12 @@ QCoro::Task<void> CircleRekeyer::rotate(std::optional<QString> removed)
         throw;
     } catch (...) {
     }
+    // Every local change reaches the circle being left first: devices that follow read it
+    // there over their own copies, where a deletion still counts.
+    m_engine.captureLocalChanges();
+    co_await m_engine.push(*keys);
+    if (!m_engine.keys() || m_engine.keys()->circleId != cur)
+        m_host.throwBusy();
     const QStringList hashes = m_engine.imageHashes();
     const auto newKeys = SyncKeys::fromSecret(randomBytes(32));
     const auto recipients = m_host.recipients(removed);

@@ -159,8 +159,14 @@ public:
 private:
     QCoro::Task<void> applyRekeys(SyncKeys keys, QList<SyncOp> ops, int depth);
     void switchKeys(const SyncKeys &keys, bool keepRoster);
-    QCoro::Task<QPair<QList<SyncOp>, std::optional<QString>>> downloadRekeyOps(SyncKeys keys,
-                                                                               std::optional<QString> cursor);
+    struct LeftCircleRead
+    {
+        QList<SyncOp> rekeys;
+        std::optional<QString> cursor;
+        // The other ops, batch by batch, for carrying into the current circle.
+        QList<SyncBatch> later;
+    };
+    QCoro::Task<LeftCircleRead> downloadRekeyOps(SyncKeys keys, std::optional<QString> cursor);
     std::optional<QString> currentCircle() const;
     bool isSuperseded(const QString &circleId);
     OldCircle freshEntry(const QByteArray &secret);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ApiKeySync.h"
 #include "RecordSyncBase.h"
+#include "SyncState.h"
 
 #include <QHash>
 #include <QSet>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -89,17 +92,27 @@ public:
     std::optional<QString> storeImage(const QByteArray &bytes) override;
     bool eraseAll() override;
     QSet<QString> imageNames() override;
-    void clearApiKeys() override {}
-    void exportSecrets() override {}
+    void clearApiKeys() override;
+    void exportSecrets() override;
     void setKeyExportHeld(bool held) override { m_keyExportHeld = held; }
-    void dropDeletedKeys() override {}
-    void importSecrets() override {}
+    void dropDeletedKeys() override;
+    void importSecrets() override;
+    void setApiKeySync(std::optional<ApiKeySync> access) { m_apiKey = std::move(access); }
+
+    // Where a service's key travels: ("secrets", uid of "ark") for "ark_plan", else
+    // ("providerKeys", uid of the id).
+    static QPair<QString, QString> keyRecordAddress(const QString &serviceId);
+    // 16 lower-case hex digits: the first 8 bytes of SHA-256 of the text.
+    static QString shortFingerprint(const QString &text);
+    // The synced state of a service's key: its fingerprint, "tomb", or none; `ok` false when
+    // the bookkeeping could not be read.
+    SyncRead<std::optional<QString>> syncedKeyFingerprint(const QString &serviceId);
 
     SyncState *state() const override { return m_state; }
     void setState(SyncState *state) override { m_state = state; }
     void setFamilySecrets(FamilySecretSync secrets) { m_familySecrets = std::move(secrets); }
     QString imageDir() const override { return m_imageDir; }
-    bool keySyncEnabled() const override { return false; }
+    bool keySyncEnabled() const override;
     SyncLocalSnapshot limitedSnapshot(const std::optional<QSet<QString>> &entities, const RecordFilter &filter) override;
     // Throw SyncFailure when the store could not be read: a failed lookup never creates a
     // second record of the same uid.
@@ -122,7 +135,10 @@ private:
     std::optional<QString> exportCard(const std::optional<QString> &text);
     std::optional<QString> importCard(const std::optional<QString> &text);
     // Records of the entities only the shadow knows here: what the shadow holds, unchanged.
-    void mirrorShadow(const QString &entity, SyncLocalSnapshot &out); // files whose bytes another file's row already names
+    void mirrorShadow(const QString &entity, SyncLocalSnapshot &out);
+    // This device's stored keys into the snapshot's key records, where this device has
+    // adopted the synced state (or none exists yet).
+    void mergeLocalKeys(const QString &entity, SyncRecords &records);
     QHash<QString, QHash<qint64, QString>> m_uids;
     // The caches serve a whole snapshot; a single record looks its targets up one by one, so
     // applying a record costs the same in a small store and in a large one.
@@ -135,4 +151,5 @@ private:
     FamilySecretSync m_familySecrets;
     QString m_imageDir;
     bool m_keyExportHeld = false;
+    std::optional<ApiKeySync> m_apiKey;
 };

@@ -634,8 +634,10 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
             }
         }
         m_unreadableOutbox = unreadable;
-        if (ops.isEmpty())
+        if (ops.isEmpty()) {
+            m_carried = false;
             break;
+        }
         for (auto &op : ops)
             op.device = m_device;
         const QByteArray envelope = sealBatch(keys, ops);
@@ -647,8 +649,10 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
         if (!m_config.state->removeFromOutbox(ids))
             throw SyncFailure(tr("同步记录写入失败"));
         recountPending();
-        if (end)
+        if (end) {
+            m_carried = false;
             break;
+        }
     }
 }
 
@@ -801,6 +805,55 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
     }
     source.resolvePendingRefs();
     return changed;
+}
+
+void SyncEngine::carryOps(const QList<SyncBatch> &batches, const QString &after, const std::optional<QString> &excluded)
+{
+    SyncState &state = *m_config.state;
+    QSet<QString> changed;
+    for (const auto &batch : batches) {
+        if (excluded && batch.device == *excluded)
+            continue;
+        const auto removed = m_merger->removedAt(batch.device);
+        if (!removed.ok)
+            throw SyncFailure(tr("同步记录读取失败"));
+        QList<SyncOp> fresh;
+        for (const auto &op : batch.ops) {
+            if (op.entity == QLatin1String("rekey") || !(op.hlc > after) || (excluded && op.device == *excluded))
+                continue;
+            if (removed.value && *removed.value < op.hlc)
+                continue;
+            const auto seen = state.hasSeenOp(op.id);
+            if (!seen)
+                throw SyncFailure(tr("同步记录读取失败"));
+            if (!*seen)
+                fresh << op;
+        }
+        if (fresh.isEmpty())
+            continue;
+        // Merged and queued as one unit: an op is never applied here without going on.
+        std::exception_ptr failure;
+        const bool committed = state.transaction([&] {
+            try {
+                changed.unite(applyBatchOps(fresh, batch.device));
+                for (const auto &op : std::as_const(fresh))
+                    if (!state.enqueue(op))
+                        return false;
+                return true;
+            } catch (...) {
+                failure = std::current_exception();
+                return false;
+            }
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+        if (!committed)
+            throw SyncFailure(tr("同步记录写入失败"));
+        m_carried = true;
+    }
+    recountPending();
+    if (!changed.isEmpty() && onRemoteChanges)
+        onRemoteChanges(changed);
 }
 
 // ---- the pass ------------------------------------------------------------------------
@@ -988,6 +1041,9 @@ QCoro::Task<void> SyncEngine::runPass()
         co_await m_rekeyer->drainOldCircles();
         const QStringList queued = rosterList(pendingRemovalsKey);
         co_await m_rekeyer->reconcileRemovals(QSet<QString>(queued.begin(), queued.end()));
+        // What the drain carried over from left circles goes on to the others now.
+        if (m_carried && m_keys)
+            co_await push(*m_keys);
     } else {
         co_await pull(current, false);
     }
@@ -1646,21 +1702,11 @@ SyncEngine::Diagnostics SyncEngine::diagnostics()
         return list;
     };
     QHash<QString, qint64> outbox;
-    qint64 after = 0;
     qint64 unreadable = 0;
-    qint64 read = 0;
-    while (read < 100000) {
-        const auto rows = state.outboxAfter(after, 1000);
-        if (!rows || rows->isEmpty())
-            break;
-        for (const auto &row : *rows) {
-            after = row.seq;
-            ++read;
-            if (row.op)
-                outbox[entityDisplayName(row.op->entity)] += 1;
-            else
-                ++unreadable;
-        }
+    if (const auto queued = state.outboxCounts()) {
+        for (auto it = queued->byEntity.cbegin(); it != queued->byEntity.cend(); ++it)
+            outbox[entityDisplayName(it.key())] += it.value();
+        unreadable = queued->unreadable;
     }
     QHash<QString, qint64> records;
     const auto counts = state.recordCounts().value_or(QHash<QString, qint64>{});

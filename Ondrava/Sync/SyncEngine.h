@@ -275,6 +275,13 @@ public:
     bool cutOff() const;
     // Applies one batch's ops; throws SyncFailure when the bookkeeping failed.
     QSet<QString> applyBatchOps(const QList<SyncOp> &ops, const QString &batchDevice);
+    // Brings ops of a left circle (or queued when the circle changed) into this one: each op
+    // not seen here yet is merged by its own stamp and queued for upload, a batch at a time,
+    // except ops stamped no later than `after` and those of `excluded` or of devices removed
+    // before them. Throws SyncFailure when the bookkeeping failed.
+    void carryOps(const QList<SyncBatch> &batches, const QString &after, const std::optional<QString> &excluded);
+    // Ops carried in since the last push.
+    bool hasCarriedOps() const { return m_carried; }
     QCoro::Task<void> announce(RelayClient &relay, SyncKeys keys, CancelToken cancel = {});
     // Pictures: uploads what the shadow refers to and the relay lacks (a blob the relay
     // refuses as too large is set aside and counted), downloads what records wait for.
@@ -367,6 +374,7 @@ private:
     bool m_keysPending = false;
     bool m_applying = false;
     bool m_rerun = false;
+    bool m_carried = false;
     bool m_downloadingImages = false;
     bool m_pathMonitor = false;
     qint64 m_unreadableOutbox = 0;

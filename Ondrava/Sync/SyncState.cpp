@@ -502,6 +502,45 @@ std::optional<QList<SyncOutboxRow>> SyncState::outboxAfter(qint64 afterSeq, int 
     return rows;
 }
 
+std::optional<SyncState::OutboxCounts> SyncState::outboxCounts()
+{
+    const auto rows = query(QStringLiteral(
+        "SELECT CASE WHEN op LIKE 'sealed:%' THEN '~' WHEN json_valid(op) AND json_type(op, '$.e') = 'text' "
+        "AND json_type(op, '$.id') = 'text' AND json_type(op, '$.u') = 'text' AND json_type(op, '$.h') = 'text' "
+        "THEN '=' || json_extract(op, '$.e') ELSE '!' END AS k, COUNT(*) FROM outbox GROUP BY k"));
+    if (!rows)
+        return std::nullopt;
+    OutboxCounts out;
+    bool sealed = false;
+    for (const auto &row : *rows) {
+        if (row.size() != 2)
+            continue;
+        const qint64 count = readCount(row.at(1)).value_or(0);
+        const QString key = row.at(0);
+        if (key == u"~")
+            sealed = true;
+        else if (key.startsWith(u'='))
+            out.byEntity[key.mid(1)] += count;
+        else
+            out.unreadable += count;
+    }
+    if (!sealed)
+        return out;
+    const auto texts = query(QStringLiteral("SELECT op FROM outbox WHERE op LIKE 'sealed:%'"));
+    if (!texts)
+        return std::nullopt;
+    for (const auto &row : *texts) {
+        const auto text = row.isEmpty() ? std::nullopt : openText(row.first().toUtf8());
+        if (!text)
+            return std::nullopt;
+        if (const auto op = decodeOpRow(*text))
+            out.byEntity[op->entity] += 1;
+        else
+            out.unreadable += 1;
+    }
+    return out;
+}
+
 std::optional<qint64> SyncState::outboxCount()
 {
     return count(QStringLiteral("SELECT COUNT(*) FROM outbox"));

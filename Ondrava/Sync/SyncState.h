@@ -91,6 +91,14 @@ public:
     bool enqueue(const SyncOp &op);
     std::optional<QList<SyncOp>> outboxOps(int limit);
     std::optional<qint64> outboxCount();
+    // Queued ops by entity, and how many rows do not read as ops; counted in SQL, so a long
+    // queue costs no decoding (only sealed rows, a handful of keys, are opened).
+    struct OutboxCounts
+    {
+        QHash<QString, qint64> byEntity;
+        qint64 unreadable = 0;
+    };
+    std::optional<OutboxCounts> outboxCounts();
     // Rows after `afterSeq` in queue order, undecodable ones included, so a reader can go past them.
     std::optional<QList<SyncOutboxRow>> outboxAfter(qint64 afterSeq, int limit);
     std::optional<QList<QPair<QString, QByteArray>>> outboxRows(); // (seq, op text)

@@ -427,7 +427,9 @@ QStringList CalcNode::steps(const CalcNodePtr &tree, bool grouping, bool degrees
     CalcNodePtr current = tree;
     for (int i = 0; i < 40 && current->kind != Case::num; ++i) {
         current = reduceStep(current, degrees);
-        const QString text = current->render(grouping);
+        QString text;
+        text.reserve(list.last().size() + 16);
+        current->renderInto(text, grouping);
         if (text != list.last())
             list << text;
     }
@@ -456,7 +458,21 @@ int CalcNode::renderPrecedence() const
 
 QString CalcNode::render(bool grouping) const
 {
-    const auto wrap = [](const QString &text, bool parens) { return parens ? "(" + text + ")" : text; };
+    QString out;
+    out.reserve(64);
+    renderInto(out, grouping);
+    return out;
+}
+
+void CalcNode::renderInto(QString &out, bool grouping) const
+{
+    const auto wrapped = [&out, grouping](const CalcNode &node, bool parens) {
+        if (parens)
+            out += u'(';
+        node.renderInto(out, grouping);
+        if (parens)
+            out += u')';
+    };
     switch (kind) {
     case Case::num: {
         std::optional<QString> &cached = numberText[grouping ? 1 : 0];
@@ -464,18 +480,29 @@ QString CalcNode::render(bool grouping) const
             const QString text = number.isExact() ? formatDecimal(number.decimal) : formatDouble(number.value);
             cached = grouping ? groupThousands(text) : text;
         }
-        return *cached;
+        out += *cached;
+        return;
     }
     case Case::constant:
-        return name == QStringLiteral("pi") ? QStringLiteral("π") : name;
+        out += name == QStringLiteral("pi") ? QStringLiteral("π") : name;
+        return;
     case Case::neg:
-        return "-" + wrap(left->render(grouping), left->renderPrecedence() <= 2);
+        out += u'-';
+        wrapped(*left, left->renderPrecedence() <= 2);
+        return;
     case Case::postfix:
-        return wrap(left->render(grouping), left->renderPrecedence() <= 4) + name;
+        wrapped(*left, left->renderPrecedence() <= 4);
+        out += name;
+        return;
     case Case::function:
-        if (name == QStringLiteral("sqrt"))
-            return "√" + wrap(left->render(grouping), left->renderPrecedence() != 6);
-        return name + "(" + left->render(grouping) + ")";
+        if (name == QStringLiteral("sqrt")) {
+            out += u'√';
+            wrapped(*left, left->renderPrecedence() != 6);
+            return;
+        }
+        out += name;
+        wrapped(*left, true);
+        return;
     case Case::binary: {
         const int p = renderPrecedence();
         const bool power = name == QStringLiteral("^");
@@ -493,12 +520,18 @@ QString CalcNode::render(bool grouping) const
             op = QStringLiteral("×");
         else if (name == QStringLiteral("/"))
             op = QStringLiteral("÷");
-        if (!power)
-            op = " " + op + " ";
-        return wrap(left->render(grouping), leftParens) + op + wrap(right->render(grouping), rightParens);
+        wrapped(*left, leftParens);
+        if (power) {
+            out += op;
+        } else {
+            out += u' ';
+            out += op;
+            out += u' ';
+        }
+        wrapped(*right, rightParens);
+        return;
     }
     }
-    return {};
 }
 
 // ---- Text to tree -------------------------------------------------------------------------

@@ -83,6 +83,8 @@ struct CalcNode
     static CalcNodePtr reduceStep(const CalcNodePtr &node, bool degrees);
 
     QString render(bool grouping) const;
+    // Appends to one text: concatenating each level's text would copy a long chain once per level.
+    void renderInto(QString &out, bool grouping) const;
     int renderPrecedence() const;
     bool hasDegreeMark() const;
 

@@ -1,11 +1,17 @@
-// The joined family screen's model over 2,000 family people, 2,000 private people and 10
-// members: building it when the screen opens, and building it again after a family sync.
+// The joined family screen over 2,000 family people, 2,000 private people and 10 members:
+// building its model when the screen opens and again after a family sync, then the whole
+// screen offscreen, timing the longest stall of the GUI thread while it scrolls and reloads.
 #include "FamilyHomeFakes.h"
 
 #include "JoinedFamilyModel.h"
+#include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
-#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -62,11 +68,112 @@ void ReloadAfterSync(benchmark::State &state)
 }
 BENCHMARK(ReloadAfterSync)->Unit(benchmark::kMillisecond);
 
+// The longest gap between ticks of a 1 ms timer on the GUI thread while `work` runs; `work`
+// gets the function that ends the measure.
+double longestGap(const std::function<void(std::function<void()>)> &work)
+{
+    QElapsedTimer gap;
+    double longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+    });
+    QEventLoop loop;
+    gap.start();
+    ticker.start();
+    work([&loop] { loop.quit(); });
+    loop.exec();
+    return longest;
+}
+
+struct JoinedScene
+{
+    LargeFamily family;
+    std::unique_ptr<OffscreenScene> scene;
+    QObject *flick = nullptr;
+
+    void open()
+    {
+        scene = std::make_unique<OffscreenScene>(
+            "import QtQuick\nimport Ondrava.Family\nItem {\nrequired property var services\n"
+            "JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }\n}\n",
+            QUrl(QStringLiteral("qrc:/family-bench/Scene.qml")),
+            QVariantMap{{QStringLiteral("services"), QVariant::fromValue(&family.f.services)}}, QSize(520, 900));
+        if (!scene->errors.isEmpty())
+            qFatal("%s", qPrintable(scene->errors));
+        flick = scene->find(QStringLiteral("view"))->property("detailScrollProxy").value<QObject *>();
+    }
+};
+
+// Opening the whole screen: its model, the rows it makes and the first frame.
+void OpenJoinedFamilyScreen(benchmark::State &state)
+{
+    JoinedScene joined;
+    for (auto _ : state) {
+        joined.open();
+        benchmark::DoNotOptimize(joined.flick);
+    }
+}
+BENCHMARK(OpenJoinedFamilyScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Scrolling from top to bottom, 120 points a frame, with a family sync's reload half-way.
+void ScrollJoinedFamilyGuiGap(benchmark::State &state)
+{
+    JoinedScene joined;
+    joined.open();
+    double worst = 0;
+    double reloadWorst = 0;
+    for (auto _ : state) {
+        joined.flick->setProperty("contentY", 0);
+        joined.scene->settle(50);
+        const double scrolling = longestGap([&](std::function<void()> done) {
+            auto *frames = new QTimer;
+            frames->setInterval(16);
+            QObject::connect(frames, &QTimer::timeout, [&, frames, done] {
+                const double end = joined.flick->property("contentHeight").toDouble()
+                    - joined.flick->property("height").toDouble();
+                const double y = joined.flick->property("contentY").toDouble() + 120;
+                joined.flick->setProperty("contentY", std::min(y, end));
+                if (y >= end) {
+                    frames->deleteLater();
+                    done();
+                }
+            });
+            frames->start();
+        });
+        const double reload = longestGap([&](std::function<void()> done) {
+            emit joined.family.f.engine.changed();
+            QTimer::singleShot(100, done);
+        });
+        worst = std::max(worst, scrolling);
+        reloadWorst = std::max(reloadWorst, reload);
+        state.SetIterationTime(std::max(scrolling, reload) / 1000);
+    }
+    state.counters["scroll_gap_ms"] = worst;
+    state.counters["reload_gap_ms"] = reloadWorst;
+}
+BENCHMARK(ScrollJoinedFamilyGuiGap)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same measure over 300 ms with nothing to do: what the machine's load alone costs.
+void IdleGuiGap(benchmark::State &state)
+{
+    double worst = 0;
+    for (auto _ : state) {
+        const double idle = longestGap([](std::function<void()> done) { QTimer::singleShot(300, done); });
+        worst = std::max(worst, idle);
+        state.SetIterationTime(idle / 1000);
+    }
+    state.counters["idle_gap_ms"] = worst;
+}
+BENCHMARK(IdleGuiGap)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     TestEnvironment::installProcessDefaults();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,8 @@
 #include "Uid.h"
 #include "RelayClient.h"
 #include "RelayServer.h"
+#include "SyncEngine.h"
+#include "SyncKeys.h"
 #include "SyncMerger.h"
 #include "SyncState.h"
 
@@ -287,8 +289,71 @@ void BM_ApplyUpserts(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 2000);
 }
 
+// The sync detail sheet's figures over 200,000 synced records and 100,000 queued ops: what
+// the sheet computes on the GUI thread when it opens and at every refresh during a sync.
+SyncState &detailState()
+{
+    static std::unique_ptr<SyncState> sync;
+    if (sync)
+        return *sync;
+    sync = SyncState::open(folder().filePath(QStringLiteral("detail.sqlite")), keyring());
+    static const QStringList entities = {QStringLiteral("notes"), QStringLiteral("people"),
+                                         QStringLiteral("documents"), QStringLiteral("reminders")};
+    const bool filled = sync->transaction([&] {
+        for (int i = 0; i < 200'000; ++i)
+            if (!sync->run(QStringLiteral("INSERT INTO shadow(e, u, f) VALUES(?, ?, ?)"),
+                           {entities.at(i % 4), QStringLiteral("u%1").arg(i), QStringLiteral("{}")}))
+                return false;
+        for (int i = 0; i < 100'000; ++i) {
+            const SyncOp op{QStringLiteral("op%1").arg(i), entities.at(i % 4), QStringLiteral("u%1").arg(i),
+                            QStringLiteral("000000000000001-%1-bench").arg(i, 4, 10, QLatin1Char('0')),
+                            QStringLiteral("bench"), record(i, 1)};
+            if (!sync->enqueue(op))
+                return false;
+        }
+        return true;
+    });
+    if (!filled)
+        qFatal("detail fixture failed");
+    return *sync;
+}
+
+void BM_DetailSnapshot(benchmark::State &state)
+{
+    SyncEngine::Config config;
+    config.state = &detailState();
+    config.secrets = std::make_shared<MemorySyncSecret>();
+    config.device = QStringLiteral("bench001");
+    SyncEngine engine(config);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.diagnostics());
+}
+
+// The same outbox figures by decoding every queued op, for comparison.
+void BM_DetailOutboxDecodingEveryRow(benchmark::State &state)
+{
+    SyncState &sync = detailState();
+    for (auto _ : state) {
+        QHash<QString, qint64> counts;
+        qint64 after = 0;
+        for (;;) {
+            const auto rows = sync.outboxAfter(after, 1000);
+            if (!rows || rows->isEmpty())
+                break;
+            for (const auto &row : *rows) {
+                after = row.seq;
+                if (row.op)
+                    counts[row.op->entity] += 1;
+            }
+        }
+        benchmark::DoNotOptimize(counts);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_DetailSnapshot)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DetailOutboxDecodingEveryRow)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ApplyUpserts)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShadowLoad50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Capture100ChangedOf50000)->Unit(benchmark::kMillisecond)->Iterations(10);

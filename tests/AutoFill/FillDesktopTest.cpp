@@ -176,8 +176,20 @@ TEST(FillDesktopTest, TheFieldButtonFollowsTheFocusInAnotherApplication)
     while (!watched.contains("WATCHING\n") && watcher.waitForReadyRead(20000))
         watched += watcher.readAllStandardOutput();
     ASSERT_TRUE(watched.contains("WATCHING\n"));
-    form.write("go\n");
-    ASSERT_TRUE(watcher.waitForFinished(40000));
+    // The focus moves on once the button answered the last move (or, where it must stay
+    // hidden, after a moment), so a slow machine stretches the cycle instead of losing steps.
+    const auto waitForButtons = [&](int count) {
+        while (watched.count("BUTTON:") < count && watcher.waitForReadyRead(15000))
+            watched += watcher.readAllStandardOutput();
+    };
+    form.write("\n"); // passport
+    waitForButtons(1);
+    form.write("\n"); // phone
+    waitForButtons(2);
+    form.write("\n"); // password
+    QThread::msleep(700);
+    form.write("\n"); // passport again
+    ASSERT_TRUE(watcher.waitForFinished(90000));
     watched += watcher.readAllStandardOutput();
     // BUTTON:<shown>:<ms>:<x,y,w,h> and FOCUS:<field>:<ms>, in order.
     QList<QList<QByteArray>> buttons;
@@ -196,6 +208,8 @@ TEST(FillDesktopTest, TheFieldButtonFollowsTheFocusInAnotherApplication)
     EXPECT_EQ(buttons[2][1], "1");
     EXPECT_GE(buttons[0][2].toLongLong(), focus[0][2].toLongLong());
     EXPECT_GE(buttons[1][2].toLongLong(), focus[1][2].toLongLong());
+    // Not at the password field: only when the passport field has the focus again.
+    EXPECT_GE(buttons[2][2].toLongLong(), focus[3][2].toLongLong());
     const QList<QByteArray> frame = buttons[0][3].split(',');
     ASSERT_EQ(frame.size(), 4);
     EXPECT_GT(frame[0].toInt(), 0);

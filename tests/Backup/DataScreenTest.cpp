@@ -76,6 +76,7 @@ protected:
         hooks.leaveSync = [this]() -> QCoro::Task<void> {
             ++leftSync;
             syncOn = false;
+            familySteps << QStringLiteral("leave");
             co_return;
         };
         hooks.scheduleFamilyClear = [this](bool wipe) -> QCoro::Task<void> {
@@ -283,8 +284,10 @@ TEST_F(DataScreenTest, ARestoreDropsTheFamilyAroundItAndTellsTheOtherDevicesOnly
         model->restorePending(onlyHere);
         ASSERT_EVENTUALLY(!model->busy());
         // Leaving the personal circle first means the user's other devices keep their family.
-        EXPECT_EQ(familySteps, (QStringList{QStringLiteral("schedule wipe=%1 restored=0").arg(!onlyHere),
-                                            QStringLiteral("apply restored=1")}));
+        QStringList expected{QStringLiteral("schedule wipe=%1 restored=0").arg(!onlyHere), QStringLiteral("apply restored=1")};
+        if (onlyHere)
+            expected.prepend(QStringLiteral("leave"));
+        EXPECT_EQ(familySteps, expected);
     }
     // A backup that does not open leaves the family where it was.
     familySteps.clear();
@@ -328,10 +331,21 @@ TEST_F(DataScreenTest, TheWipeEmptiesTheStoreAndSaysHow)
     EXPECT_EQ(rescheduled, 1);
 
     syncOn = true;
+    familySteps.clear();
     model->wipe(true);
     ASSERT_EVENTUALLY(!model->busy());
     EXPECT_EQ(leftSync, 1);
     EXPECT_EQ(toasts.last(), QStringLiteral("已清除这台设备，并已退出同步"));
+    // The family goes with the records; leaving first keeps it on the user's other devices.
+    EXPECT_EQ(familySteps, (QStringList{QStringLiteral("schedule wipe=0 restored=0"), QStringLiteral("leave"),
+                                        QStringLiteral("apply restored=0")}));
+
+    // Erasing everywhere while syncing tells the other devices to drop the family's data too.
+    familySteps.clear();
+    syncOn = true;
+    model->wipe(false);
+    ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_EQ(familySteps, (QStringList{QStringLiteral("schedule wipe=1 restored=0"), QStringLiteral("apply restored=0")}));
 }
 
 TEST_F(DataScreenTest, TheExportSheetChecksThePasswords)

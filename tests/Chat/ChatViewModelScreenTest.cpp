@@ -4,6 +4,7 @@
 #include "ConversationHistory.h"
 #include "DataStore.h"
 #include "DocumentSecretState.h"
+#include "RecordCardActions.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ protected:
         env.aiConsent = [this] { return settings.aiConsent(); };
         env.setAiConsent = [this](bool value) { settings.setAiConsent(value); };
         env.settings = &settings;
+        env.cardActions = std::make_shared<RecordCardActions>(*store, RecordCardActions::Hooks{});
         environment = env;
         vm = std::make_unique<ChatViewModel>(env);
         model = vm.get();
@@ -125,7 +127,7 @@ TEST(ConversationHistory, TimeHasMonthDayHourAndMinuteOnly)
     }
 }
 
-TEST_F(ChatViewModelScreenTest, DocumentSecretsComeFromTheStoredDocumentOnly)
+TEST_F(ChatViewModelScreenTest, DocumentSecretsComeFromTheStoredDocumentThroughTheCardActions)
 {
     auto doc = std::make_shared<Document>(41, QStringLiteral("passport"), QStringLiteral("护照"), QStringLiteral("E123"),
                                           QStringLiteral("我"), std::nullopt, std::nullopt, QString(),
@@ -141,4 +143,10 @@ TEST_F(ChatViewModelScreenTest, DocumentSecretsComeFromTheStoredDocumentOnly)
     EXPECT_EQ(found->images, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     EXPECT_FALSE(source.load(42));
     EXPECT_FALSE(source.load(0));
+
+    // Without card actions there is nothing to reveal.
+    ChatEnvironment bare = environment;
+    bare.cardActions.reset();
+    ChatViewModel without(bare);
+    EXPECT_FALSE(without.docSecrets()->load(41));
 }

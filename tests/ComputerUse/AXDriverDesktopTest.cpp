@@ -1,101 +1,402 @@
-// The driver against a real window on the X display (Xvfb under `make test`) through AT-SPI.
-#include "AXDriver.h"
-#include "ComputerUseSession.h"
+// The driver and whole sessions against a real window: a small Qt application on an X server
+// and session bus of the test's own, under a window manager, read through AT-SPI. The driver
+// runs in a process of its own (the probe), as the assistant does beside the applications it
+// drives; in sessions its model is a fake server of this process.
 #include "Eventually.h"
+#include "FakeLLMServer.h"
+#include "PrivateDisplay.h"
 
-#include <QCoro/QCoroTask>
-#include <QDBusInterface>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-class Target
+// A bus daemon of the test's own; empty address when it cannot start.
+class PrivateBus
 {
 public:
-    Target()
+    PrivateBus()
     {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(CU_TARGET));
-        while (process.waitForReadyRead(10000)) {
-            output += process.readAll();
-            if (output.contains("READY\n"))
-                break;
+        m_daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+        QByteArray line;
+        while (!line.contains('\n') && m_daemon.waitForReadyRead(10000))
+            line += m_daemon.readAllStandardOutput();
+        m_address = QString::fromUtf8(line.trimmed());
+    }
+    ~PrivateBus()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(3000);
+    }
+    QString address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+FakeLLMServer::Reply toolCall(const std::string &name, const nlohmann::json &arguments)
+{
+    const nlohmann::json call{{"id", "c1"}, {"type", "function"}, {"function", {{"name", name}, {"arguments", arguments.dump()}}}};
+    return FakeLLMServer::completion({{"role", "assistant"}, {"content", nullptr}, {"tool_calls", {call}}}, "tool_calls");
+}
+
+// The same reply, its body spread over a few seconds, for the test to act meanwhile.
+FakeLLMServer::Reply slowly(FakeLLMServer::Reply reply, int ms)
+{
+    const QByteArray body = reply.pieces.join();
+    reply.pieces.clear();
+    for (qsizetype at = 0; at < body.size(); at += 16)
+        reply.pieces << body.mid(at, 16);
+    reply.pauseMs = int(ms / std::max<qsizetype>(1, reply.pieces.size()));
+    return reply;
+}
+
+// The content of the last tool message of a request to the fake model.
+QString lastToolResult(const FakeLLMServer &server, int request)
+{
+    QString text;
+    const nlohmann::json body = server.requests().at(request).json();
+    for (const auto &message : body["messages"])
+        if (message["role"] == "tool")
+            text = QString::fromStdString(message["content"].is_string() ? message["content"].get<std::string>() : message["content"].dump());
+    return text;
+}
+
+class AXDriverDesktopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString windowManager = QStandardPaths::findExecutable(u"openbox"_s);
+        if (windowManager.isEmpty())
+            GTEST_SKIP() << "no window manager (openbox) installed";
+        if (display.name().isEmpty())
+            GTEST_SKIP() << "no X display";
+        ASSERT_FALSE(bus.address().isEmpty());
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_s, display.name());
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
+        environment.insert(u"HOME"_s, home.path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, home.path());
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        environment.remove(u"XDG_SESSION_TYPE"_s);
+        start(windowManager, {u"--sm-disable"_s});
+        // A window mapped before the manager runs is taken without the focus.
+        ASSERT_EVENTUALLY(front().value(u"wm"_s).toBool(), 20000);
+        target = start(QStringLiteral(CU_TARGET), {});
+        ASSERT_EVENTUALLY(targetOutput().contains("READY\n"), 20000) << targetOutput().toStdString();
+        // The window manager has taken the window and made it the active one.
+        ASSERT_EVENTUALLY(frontPid() == target->processId(), 20000);
+    }
+
+    QJsonObject front()
+    {
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(CU_PROBE), {u"front"_s});
+        if (!probe.waitForFinished(10000))
+            return {};
+        return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    }
+    qint64 frontPid() { return qint64(front().value(u"pid"_s).toDouble()); }
+    void TearDown() override
+    {
+        for (QProcess *process : std::as_const(running)) {
+            process->kill();
+            process->waitForFinished(3000);
+            delete process;
         }
     }
-    ~Target()
+
+    QProcess *start(const QString &program, const QStringList &arguments)
     {
-        process.kill();
-        process.waitForFinished(3000);
+        auto *process = new QProcess;
+        process->setProcessEnvironment(environment);
+        process->start(program, arguments);
+        process->waitForStarted(5000);
+        running.prepend(process);
+        return process;
     }
-    QByteArray read()
+
+    QByteArray targetOutput()
     {
-        process.waitForReadyRead(300);
-        output += process.readAll();
+        output += target->readAllStandardOutput();
         return output;
     }
-    QProcess process;
+
+    // Starts the probe; the event loop keeps running meanwhile, for the fake model to answer.
+    QProcess *startProbe(const QStringList &arguments) { return start(QStringLiteral(CU_PROBE), arguments); }
+
+    QJsonObject finish(QProcess *probe, int ms = 60000)
+    {
+        if (!QTest::qWaitFor([&] { return probe->state() == QProcess::NotRunning; }, ms))
+            ADD_FAILURE() << "the probe did not finish";
+        const QByteArray out = probe->readAllStandardOutput();
+        const QJsonObject result = QJsonDocument::fromJson(out).object();
+        if (result.isEmpty())
+            ADD_FAILURE() << "probe said: " << out.toStdString() << probe->readAllStandardError().toStdString();
+        return result;
+    }
+
+    QJsonObject runSession(const QJsonObject &plan, const QJsonObject &fill = {})
+    {
+        const QJsonObject config{{"plan", plan}, {"fill", fill}};
+        return finish(startProbe({u"session"_s, model.baseURL(), vision.baseURL(),
+                                  QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))}));
+    }
+
+    // The ids a session gives the target's elements, read by one session that only reads.
+    QHash<QString, QString> elementIds(const QJsonObject &plan)
+    {
+        model.enqueue(toolCall("read_window", nlohmann::json::object()));
+        model.enqueue(toolCall("finish", {{"summary", "读完了"}}));
+        const int first = int(model.requests().size());
+        const QJsonObject result = runSession(plan);
+        QHash<QString, QString> ids;
+        if (model.requests().size() < first + 2) {
+            ADD_FAILURE() << "the reading session ended " << QJsonDocument(result).toJson().toStdString();
+            return ids;
+        }
+        const QString listing = lastToolResult(model, first + 1);
+        for (const QString &line : listing.split(u'\n')) {
+            const auto match = QRegularExpression(uR"re((e\d+)\b.*"([^"]+)")re"_s).match(line);
+            if (match.hasMatch())
+                ids.insert(match.captured(2), match.captured(1));
+        }
+        EXPECT_TRUE(ids.contains(u"姓名"_s)) << listing.toStdString();
+        return ids;
+    }
+
+    PrivateDisplay display;
+    PrivateBus bus;
+    QTemporaryDir home;
+    QProcessEnvironment environment;
+    QList<QProcess *> running;
+    QProcess *target = nullptr;
     QByteArray output;
+    FakeLLMServer model;
+    FakeLLMServer vision;
 };
+
+const QJsonObject kPlan{{"goal", "在代办测试里填好手机号"},
+                        {"steps", QJsonArray{"填写姓名", "保存"}},
+                        {"app", "ondrava_cu_target"},
+                        {"fill", QJsonArray{"phone"}}};
 
 } // namespace
 
-TEST(AXDriverDesktopTest, ReadsAnotherApplicationsWindowAndPressesOnlyWhatIsSafe)
+TEST_F(AXDriverDesktopTest, ReadsPressesTypesAndCapturesOnlyWhatIsSafe)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "no X display";
-    // The accessibility bus first, for the target to register on.
-    QDBusInterface bus(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"));
-    bus.call(QStringLiteral("GetAddress"));
-    Target target;
-    ASSERT_TRUE(target.output.contains("READY")) << target.output.toStdString();
-    // The driver in a process of its own, as the assistant is to the applications it reads.
-    QProcess probe;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    probe.setProcessEnvironment(environment);
-    probe.start(QStringLiteral(CU_PROBE), {QString::number(target.process.processId())});
-    ASSERT_TRUE(probe.waitForFinished(30000));
-    const QJsonObject seen = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
-    ASSERT_FALSE(seen.isEmpty() || seen.contains("error"))
-        << seen.value("error").toString().toStdString() << probe.readAllStandardError().toStdString();
+    const QJsonObject seen = finish(startProbe({u"check"_s, QString::number(target->processId())}));
+    ASSERT_FALSE(seen.contains("error")) << seen.value("error").toString().toStdString();
     EXPECT_EQ(seen.value("windowRole").toString(), "AXWindow");
     EXPECT_TRUE(seen.value("save").toBool());
     EXPECT_TRUE(seen.value("pay").toBool());
     EXPECT_TRUE(seen.value("pressed").toBool());
-    ASSERT_EVENTUALLY(target.read().contains("ACTIVATED:保存"));
+    ASSERT_EVENTUALLY(targetOutput().contains("ACTIVATED:保存"));
     // The password field is seen as secure, its text never read, and typing into it is refused.
     EXPECT_TRUE(seen.value("secure").toBool());
     EXPECT_FALSE(seen.value("secureValue").toString().contains("secret"));
     EXPECT_TRUE(seen.value("secureRefused").toBool());
     EXPECT_TRUE(seen.value("field").toBool());
     EXPECT_FALSE(seen.value("fieldRefused").toBool());
-    EXPECT_FALSE(target.read().contains("ACTIVATED:立即支付"));
+    // A text field of the active window takes typed text; the capture is the window's.
+    EXPECT_TRUE(seen.value("typed").toBool());
+    ASSERT_EVENTUALLY(targetOutput().contains("TEXT:张三 abc"));
+    EXPECT_EQ(seen.value("shotWidth").toInt(), 400);
+    EXPECT_GT(seen.value("shotHeight").toInt(), 300);
+    EXPECT_FALSE(targetOutput().contains("ACTIVATED:立即支付"));
+}
 
-    auto driver = std::make_shared<AXDriver>(AXDriver::Options{});
-    // A session with no target app yet says so rather than reading some window.
-    CUPlan plan;
-    plan.goal = "在代办测试里保存";
-    plan.steps = QStringList{"保存"};
-    ComputerUseSession::Environment env;
-    env.driver = driver;
-    env.checkFrontmost = false;
-    ComputerUseSession session(plan, 1, env);
-    auto call = [&](const QString &tool, const JSONObject &args) {
-        return QCoro::waitFor([&]() -> QCoro::Task<ComputerUseSession::Result> {
-            auto performing = session.perform(tool, args);
-            co_return co_await std::move(performing);
-        }());
+TEST_F(AXDriverDesktopTest, ASessionFillsByReferenceAndNeverShowsTheValue)
+{
+    ASSERT_TRUE(model.start());
+    ASSERT_TRUE(vision.start());
+    const QHash<QString, QString> ids = elementIds(kPlan);
+    ASSERT_TRUE(ids.contains(u"姓名"_s));
+    // A red window above the target that takes no focus, like the heads-up panel.
+    QProcess *cover = start(QStringLiteral(CU_TARGET), {u"cover"_s, u"120"_s, u"140"_s});
+    ASSERT_TRUE(cover->waitForReadyRead(10000));
+    ASSERT_EQ(frontPid(), target->processId());
+    const int first = int(model.requests().size());
+    model.enqueue(toolCall("read_window", nlohmann::json::object()));
+    model.enqueue(toolCall("type_text", {{"element_id", ids.value(u"姓名"_s).toStdString()}, {"fill_ref", "phone"}}));
+    model.enqueue(toolCall("read_window", nlohmann::json::object()));
+    model.enqueue(toolCall("screenshot_window", nlohmann::json::object()));
+    vision.enqueue(toolCall("finish", {{"summary", "填好了"}}));
+    const QJsonObject result = runSession(kPlan, {{"phone", QJsonObject{{"value", "13800138000"}, {"label", "手机号"}}}});
+    EXPECT_EQ(result.value("phase").toString(), "completed") << result.value("message").toString().toStdString();
+    EXPECT_EQ(result.value("authorized").toInt(), 1);
+    ASSERT_EVENTUALLY(targetOutput().contains("TEXT:13800138000"));
+
+    // The model never sees the number: not in the first read, the fill's answer, the next read.
+    ASSERT_GE(model.requests().size(), first + 4);
+    const QString firstRead = lastToolResult(model, first + 1);
+    EXPECT_FALSE(firstRead.contains(u"11010519491231002X"_s)) << firstRead.toStdString();
+    EXPECT_FALSE(lastToolResult(model, first + 2).contains(u"13800138000"_s));
+    const QString secondRead = lastToolResult(model, first + 3);
+    EXPECT_TRUE(secondRead.contains(u"••••"_s)) << secondRead.toStdString();
+    EXPECT_FALSE(secondRead.contains(u"13800138000"_s));
+    EXPECT_FALSE(QJsonDocument(result.value("audit").toArray()).toJson().contains("13800138000"));
+
+    // The capture reaches the vision model with the filled field and the long number grey.
+    ASSERT_EQ(vision.requests().size(), 1);
+    const std::string body = vision.requests().first().body.toStdString();
+    const auto start = body.find("base64,");
+    ASSERT_NE(start, std::string::npos);
+    const auto end = body.find('"', start);
+    const QImage shot = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(body.substr(start + 7, end - start - 7))));
+    ASSERT_FALSE(shot.isNull());
+    // Rows crossed by a long grey band: a masked element, not text or a frame line; and
+    // nothing of the window above.
+    int greyRows = 0, red = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            run = (qAbs(c.red() - 26) < 16 && qAbs(c.green() - 26) < 16 && qAbs(c.blue() - 26) < 16) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        greyRows += longest > shot.width() / 2 ? 1 : 0;
+    }
+    EXPECT_GE(greyRows, 100) << "of " << shot.height();
+    EXPECT_LT(red, 20);
+}
+
+TEST_F(AXDriverDesktopTest, TheUsersEscapeStopsASessionButTheKeyToolsDoesNot)
+{
+    ASSERT_TRUE(model.start());
+    ASSERT_TRUE(vision.start());
+    model.enqueue(toolCall("key", {{"combo", "escape"}}));
+    model.enqueue(FakeLLMServer::stall());
+    const QJsonObject config{{"plan", kPlan}};
+    QProcess *probe = startProbe({u"session"_s, model.baseURL(), vision.baseURL(),
+                                  QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))});
+    // The key tool's own Escape went by and the session asked the model again.
+    ASSERT_EVENTUALLY(model.requests().size() == 2, 30000) << probe->readAllStandardError().toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(probe->state(), QProcess::Running);
+    QProcess escape;
+    escape.setProcessEnvironment(environment);
+    escape.start(QStringLiteral(CU_PROBE), {u"escape"_s});
+    ASSERT_TRUE(escape.waitForFinished(10000));
+    const QJsonObject result = finish(probe, 10000);
+    EXPECT_EQ(result.value("phase").toString(), "stopped");
+    EXPECT_TRUE(result.value("message").toString().contains(u"Esc"_s)) << result.value("message").toString().toStdString();
+}
+
+TEST_F(AXDriverDesktopTest, SessionsHandBackBeforeEveryPaymentOrderAndSecret)
+{
+    ASSERT_TRUE(model.start());
+    ASSERT_TRUE(vision.start());
+    const QHash<QString, QString> ids = elementIds(kPlan);
+    for (const QString &name : {u"保存"_s, u"下一步"_s, u"立即支付"_s, u"登录"_s})
+        ASSERT_TRUE(ids.contains(name)) << ids.keys().join(u',').toStdString();
+    struct Call
+    {
+        std::string tool;
+        QString element;
+        nlohmann::json args;
     };
-    // The target has no window manager to report it; open_app would find it by class only.
-    EXPECT_TRUE(call("read_window", {}).text.startsWith("失败：还没有目标 App"));
-    EXPECT_EQ(QCoro::waitFor(driver->readWindow(-1)), std::nullopt);
+    const struct
+    {
+        const char *name;
+        QString focus;
+        std::vector<Call> calls;
+        const char *phase;
+    } cases[] = {
+        {"a plain button", {}, {{"click", u"保存"_s, {}}, {"finish", {}, {{"summary", "保存了"}}}}, "completed"},
+        {"the pay button", {}, {{"click", u"立即支付"_s, {}}}, "handed_back"},
+        {"a step in a payment group", {}, {{"click", u"下一步"_s, {}}}, "handed_back"},
+        {"return on a focused pay button", u"立即支付"_s, {{"key", {}, {{"combo", "return"}}}}, "handed_back"},
+        {"ctrl+return on it", u"立即支付"_s, {{"key", {}, {{"combo", "ctrl+return"}}}}, "handed_back"},
+        {"space on it", u"立即支付"_s, {{"key", {}, {{"combo", "space"}}}}, "handed_back"},
+        {"typing at the pay button", {}, {{"type_text", u"立即支付"_s, {{"text", "1"}}}}, "handed_back"},
+        {"a line break beside an order button", {}, {{"type_text", u"姓名"_s, {{"text", "张三\n"}}}}, "handed_back"},
+        {"the password field", {}, {{"type_text", u"登录"_s, {{"text", "abc"}}}}, "handed_back"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.focus.isEmpty()) {
+            target->write(("focus " + c.focus + u'\n').toUtf8());
+            ASSERT_EVENTUALLY(targetOutput().contains(("FOCUSED:" + c.focus).toUtf8()));
+        }
+        const qsizetype before = targetOutput().size();
+        model.enqueue(toolCall("read_window", nlohmann::json::object()));
+        for (const Call &call : c.calls) {
+            nlohmann::json args = call.args.is_null() ? nlohmann::json::object() : call.args;
+            if (!call.element.isEmpty())
+                args["element_id"] = ids.value(call.element).toStdString();
+            model.enqueue(toolCall(call.tool, args));
+        }
+        const QJsonObject result = runSession(kPlan);
+        EXPECT_EQ(result.value("phase").toString(), c.phase) << result.value("message").toString().toStdString();
+        QTest::qWait(300);
+        const QByteArray happened = targetOutput().mid(before);
+        for (const char *guarded : {"ACTIVATED:立即支付", "ACTIVATED:下一步", "ACTIVATED:提交订单", "TEXT:", "PASSWORD"})
+            EXPECT_FALSE(happened.contains(guarded)) << happened.toStdString();
+        EXPECT_EQ(happened.contains("ACTIVATED:保存"), c.phase == std::string("completed")) << happened.toStdString();
+    }
+}
+
+TEST_F(AXDriverDesktopTest, ASessionStopsWhenAnotherApplicationComesToTheFront)
+{
+    ASSERT_TRUE(model.start());
+    ASSERT_TRUE(vision.start());
+    const QHash<QString, QString> ids = elementIds(kPlan);
+    ASSERT_TRUE(ids.contains(u"保存"_s));
+    const int first = int(model.requests().size());
+    model.enqueue(toolCall("read_window", nlohmann::json::object()));
+    model.enqueue(slowly(toolCall("click", {{"element_id", ids.value(u"保存"_s).toStdString()}}), 5000));
+    const QJsonObject config{{"plan", kPlan}};
+    const qsizetype before = targetOutput().size();
+    QProcess *probe = startProbe({u"session"_s, model.baseURL(), vision.baseURL(),
+                                  QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))});
+    ASSERT_EVENTUALLY(model.requests().size() == first + 2, 30000);
+    QProcess *other = start(QStringLiteral(CU_TARGET), {u"front"_s});
+    ASSERT_EVENTUALLY(frontPid() == other->processId(), 10000);
+    const QJsonObject result = finish(probe, 20000);
+    EXPECT_EQ(result.value("phase").toString(), "stopped");
+    EXPECT_TRUE(result.value("message").toString().contains(u"前台"_s) || result.value("message").toString().contains(u"front"_s))
+        << result.value("message").toString().toStdString();
+    QTest::qWait(300);
+    EXPECT_FALSE(targetOutput().mid(before).contains("ACTIVATED"));
+}
+
+TEST_F(AXDriverDesktopTest, AnApplicationThatStopsAnsweringIsUnreadableWithinSeconds)
+{
+    const QString pid = QString::number(target->processId());
+    EXPECT_TRUE(finish(startProbe({u"read"_s, pid})).value("read").toBool());
+    target->write("hang\n");
+    ASSERT_EVENTUALLY(targetOutput().contains("HANGING"));
+    const QJsonObject hung = finish(startProbe({u"read"_s, pid}), 30000);
+    EXPECT_FALSE(hung.value("read").toBool());
+    EXPECT_LT(hung.value("ms").toDouble(), 5000);
+}
+
+TEST_F(AXDriverDesktopTest, ReadingALargeWindowLeavesTheEventLoopRunning)
+{
+    QProcess *many = start(QStringLiteral(CU_TARGET), {u"many"_s, u"1500"_s});
+    ASSERT_TRUE(many->waitForReadyRead(20000));
+    QJsonObject read;
+    ASSERT_EVENTUALLY((read = finish(startProbe({u"read"_s, QString::number(many->processId())}))).value("read").toBool(), 20000);
+    EXPECT_EQ(read.value("nodes").toInt(), 1500);
+    // Generous for a loaded machine; a walk that never yields takes the whole read.
+    EXPECT_LT(read.value("gapMs").toDouble(), std::max(100.0, read.value("ms").toDouble() / 4)) << read.value("ms").toDouble();
 }

@@ -190,6 +190,7 @@ TEST_F(SessionToolsTest, TypingGoesOnlyIntoPlainTextFields)
         {id(*session, {0}), "abc", "失败：" + id(*session, {0}) + " 不是输入框，不能往里面键入"},
         {id(*session, {4}), "abc", "已拦截：已停在「登录」前：涉及密码框"},
         {name, "第一行\n第二行", "已拦截：窗口里有「立即支付」，带换行的输入可能直接提交"},
+        {name, "张三\n", "已拦截：窗口里有「立即支付」，带换行的输入可能直接提交"}, // trimmed, yet meant
         {name, "号码 E12345678", "失败：不能直接键入证件号码，请用计划里确认过的 fill_ref"},
         {name, QString(10001, u'字'), "失败：文字太长（最多 10000 个字），请分几次输入"},
         {name, "", "失败：需要 text 或 fill_ref"},

@@ -71,7 +71,7 @@ TEST_F(ClaimSelfModelTest, ClaimsRunOneAtATime)
     EXPECT_TRUE(model.busy());
     fake.engine.holdClaim = false;
     ASSERT_EVENTUALLY(!model.busy());
-    EXPECT_EQ(fake.engine.calls, QStringList{u"claim p-a"_qs});
+    EXPECT_EQ(fake.engine.calls, (QStringList{u"claim p-a"_qs, u"familyChanged"_qs}));
     EXPECT_EQ(fake.engine.changes, 1);
     EXPECT_EQ(closes, 1);
 

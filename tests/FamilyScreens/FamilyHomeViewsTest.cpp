@@ -188,3 +188,58 @@ TEST_F(FamilyHomeViewsTest, JoinedFamilyDialogs)
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
+
+// A long roster makes only the rows near the visible part of the screen; scrolled to the end,
+// the last rows are there and in view, and a reload keeps the window where it was.
+TEST_F(FamilyHomeViewsTest, ALongRosterMakesOnlyTheRowsInView)
+{
+    for (int i = 1; i <= 400; ++i)
+        f.addPerson(i, QStringLiteral("人%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("family"));
+    ASSERT_TRUE(f.store->save());
+    f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我"))};
+    WarningCollector warnings;
+    {
+        FamilyScene s("JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }",
+                      &f.services, QSize(520, 900));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(60);
+        QQuickItem *list = s.find(u"family-people-list"_qs);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->property("count").toInt(), 401) << "400 people and the user";
+        auto *contentItem = list->property("contentItem").value<QQuickItem *>();
+        const auto made = [&] {
+            QStringList titles;
+            for (QQuickItem *child : contentItem->childItems())
+                if (child->isVisible() && child->property("modelData").isValid())
+                    titles << child->property("modelData").toMap().value(u"title"_qs).toString();
+            return titles;
+        };
+        EXPECT_LT(made().size(), 60);
+        EXPECT_TRUE(made().contains(u"人001"_qs));
+
+        auto *flick = s.find(u"view"_qs)->property("detailScrollProxy").value<QQuickItem *>();
+        ASSERT_TRUE(flick);
+        const auto toEnd = [&] {
+            flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+            s.settle(60);
+        };
+        toEnd();
+        toEnd(); // the list's length estimate settles once the last rows exist
+        const QStringList atEnd = made();
+        EXPECT_LT(atEnd.size(), 60);
+        ASSERT_TRUE(atEnd.contains(u"人400"_qs)) << atEnd.join(u' ').toStdString();
+        QQuickItem *last = nullptr;
+        for (QQuickItem *child : contentItem->childItems())
+            if (child->isVisible() && child->property("modelData").toMap().value(u"title"_qs) == u"人400"_qs)
+                last = child;
+        ASSERT_TRUE(last);
+        const qreal y = last->mapToItem(flick, QPointF(0, 0)).y();
+        EXPECT_GE(y, 0);
+        EXPECT_LE(y + last->height(), flick->height());
+
+        emit f.engine.changed();
+        s.settle(60);
+        EXPECT_TRUE(made().contains(u"人400"_qs)) << "a reload keeps the scrolled window";
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}

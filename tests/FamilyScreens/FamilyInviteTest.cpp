@@ -1,6 +1,6 @@
 #include "FamilyError.h"
 #include "FamilyInvite.h"
-#include "FamilySyncInviteEngine.h"
+#include "FamilySyncScreenEngine.h"
 
 #include "AppLanguage.h"
 #include "LinkPairing.h"
@@ -123,7 +123,7 @@ TEST(FamilyInviteTest, ScannedTextsAreSortedOut)
 TEST(FamilyInviteTest, EngineFailuresReadAsOutcomes)
 {
     LanguageOverride chinese(QStringLiteral("zh"));
-    const auto outcome = [](auto error) { return FamilySyncInviteEngine::outcome(std::make_exception_ptr(error)); };
+    const auto outcome = [](auto error) { return FamilySyncScreenEngine::outcome(std::make_exception_ptr(error)); };
     const FamilyOutcome already = outcome(FamilyError::alreadyJoined(QStringLiteral("熊家")));
     EXPECT_EQ(already.kind, FamilyOutcome::alreadyJoined);
     EXPECT_EQ(already.message, FamilyError::alreadyJoined(QStringLiteral("熊家")).message());

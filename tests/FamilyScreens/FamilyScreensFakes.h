@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FamilyInviteEngine.h"
+#include "FakeFamilyEngine.h"
 #include "FamilyScreens.h"
 #include "PairCode.h"
 
@@ -50,98 +50,11 @@ struct FakeTimeline
     }
 };
 
-// The family circle as the invitation screens see it, every field settable and every call
-// recorded. The family key goes through the real pair-code answer to `relay`.
-class FakeInviteEngine : public FamilyInviteEngine
-{
-    Q_OBJECT
-
-public:
-    bool enabled = true;
-    std::optional<SyncKeys> circle = SyncKeys::fromSecret(QByteArray(32, '\x05'));
-    bool settled = true;
-    QString familyName = QStringLiteral("熊家");
-    QList<FamilyInviteMember> memberList;
-    QList<FamilyInviteDevice> deviceList;
-    std::optional<QString> selfMember = QStringLiteral("m-self");
-    QHash<QString, QString> personNames;
-    QUrl relay = QUrl(QStringLiteral("http://127.0.0.1:9/"));
-    QNetworkAccessManager network;
-    bool suspended = false;
-    QString device = QStringLiteral("书房的电脑");
-    QList<SyncPeer> outdated;
-    QList<FamilyClaimPerson> people;
-    int ownDocuments = 0;
-
-    QStringList calls;
-    FamilyOutcome joinOutcome;
-    FamilyOutcome claimOutcome;
-    // While set, a join or a claim waits until the test clears it.
-    bool holdJoin = false;
-    bool holdClaim = false;
-    std::optional<SyncKeys> joinedKeys;
-    QString joinedName;
-    int syncs = 0;
-    int changes = 0;
-
-    bool isEnabled() const override { return enabled; }
-    std::optional<SyncKeys> keys() const override { return circle; }
-    bool isSettled() const override { return settled; }
-    QString name() const override { return familyName; }
-    QList<FamilyInviteMember> members() const override { return memberList; }
-    QList<FamilyInviteDevice> devices() const override { return deviceList; }
-    std::optional<QString> selfMemberUid() const override { return selfMember; }
-    QString personName(const QString &uid) const override { return personNames.value(uid); }
-    QUrl relayBase() const override { return relay; }
-    QNetworkAccessManager *session() const override { return const_cast<QNetworkAccessManager *>(&network); }
-    bool personalSuspended() const override { return suspended; }
-    QString deviceName() const override { return device; }
-    QList<SyncPeer> outdatedPeers() const override { return outdated; }
-    QList<FamilyClaimPerson> unclaimedPeople() const override { return people; }
-    int ownDocumentsToShare() const override { return ownDocuments; }
-
-    QCoro::Task<void> sync() override
-    {
-        ++syncs;
-        co_return;
-    }
-    QCoro::Task<std::optional<LinkSendResult>> sendFamilyKey(PairAsk ask) override
-    {
-        calls << QStringLiteral("send ") + ask.code;
-        if (!ask.kind || *ask.kind != QStringLiteral("family"))
-            co_return std::nullopt;
-        if (!circle)
-            co_return LinkSendResult::failure(QStringLiteral("这台设备还没有加入家庭"));
-        auto answering = PairCode::answer(ask, QStringLiteral("family"), QByteArrayLiteral("ondrava/family-link"),
-                                          circle->secret, relay, &network);
-        co_return co_await std::move(answering);
-    }
-    QCoro::Task<FamilyOutcome> join(SyncKeys keys, QString name) override
-    {
-        calls << QStringLiteral("join ") + keys.circleId.left(8) + u' ' + name;
-        joinedKeys = keys;
-        joinedName = name;
-        while (holdJoin)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
-        co_return joinOutcome;
-    }
-    QCoro::Task<FamilyOutcome> claimSelf(std::optional<QString> personUid) override
-    {
-        calls << QStringLiteral("claim ") + personUid.value_or(QStringLiteral("-"));
-        while (holdClaim)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
-        co_return claimOutcome;
-    }
-    void familyChanged() override { ++changes; }
-
-    void announce() { emit changed(); }
-};
-
 // The services over the fake engine, with the clocks, toasts, owner check and navigation
 // recorded.
 struct FakeInviteScreens
 {
-    FakeInviteEngine engine;
+    FakeFamilyEngine engine;
     FakeTimeline time;
     QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(22, 0), Qt::UTC);
     QStringList toasts;

@@ -13,9 +13,16 @@
 
 namespace {
 
-FamilyInviteMember member(const QString &uid, const QString &name = QStringLiteral("小明"), const QString &person = {})
+std::shared_ptr<FamilyMember> member(const QString &uid, const QString &name = QStringLiteral("小明"),
+                                     const QString &person = {})
 {
-    return FamilyInviteMember{uid, person, name};
+    return std::make_shared<FamilyMember>(uid, person.isEmpty() ? std::nullopt : std::optional<QString>(person), name,
+                                          QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC));
+}
+
+std::shared_ptr<FamilyDevice> device(const QString &memberUid, const QString &name)
+{
+    return std::make_shared<FamilyDevice>(memberUid, u"dev-"_qs + memberUid, name, u"linux"_qs, QString());
 }
 
 template <typename T>
@@ -110,22 +117,22 @@ TEST(InviteFamilyJoinedTest, TheNewMemberIsDetected)
     {
         const char *what;
         std::optional<QString> awaited;
-        QList<FamilyInviteMember> members;
-        QList<FamilyInviteDevice> devices;
+        QList<std::shared_ptr<FamilyMember>> members;
+        QList<std::shared_ptr<FamilyDevice>> devices;
         std::optional<QString> joined;
     };
-    const QList<FamilyInviteMember> start = {member(u"m-old"_qs), member(u"m-self"_qs)};
+    const QList<std::shared_ptr<FamilyMember>> start = {member(u"m-old"_qs), member(u"m-self"_qs)};
     const Case cases[] = {
         {"first new member without a wait", std::nullopt, start + QList{member(u"m-a"_qs), member(u"m-b"_qs)}, {}, u"m-a"_qs},
         {"the baseline never", std::nullopt, {member(u"m-old"_qs)}, {}, std::nullopt},
         {"own member never", std::nullopt, {member(u"m-self"_qs), member(u"m-old"_qs)}, {}, std::nullopt},
-        {"device name differs", u"妈妈的手机"_qs, start + QList{member(u"m-a"_qs)}, {{u"m-a"_qs, u"爸爸的手机"_qs}}, std::nullopt},
+        {"device name differs", u"妈妈的手机"_qs, start + QList{member(u"m-a"_qs)}, {device(u"m-a"_qs, u"爸爸的手机"_qs)}, std::nullopt},
         {"second member matches", u"妈妈的手机"_qs, start + QList{member(u"m-a"_qs), member(u"m-b"_qs)},
-         {{u"m-a"_qs, u"爸爸的手机"_qs}, {u"m-b"_qs, u" 妈妈的手机\t"_qs}}, u"m-b"_qs},
-        {"a line break is part of the name", u"妈妈的手机"_qs, start + QList{member(u"m-a"_qs)}, {{u"m-a"_qs, u"妈妈的手机\n"_qs}}, std::nullopt},
-        {"differs after 40", longName + u"1"_qs, start + QList{member(u"m-a"_qs)}, {{u"m-a"_qs, longName + u"2"_qs}}, u"m-a"_qs},
-        {"empty device name", u"  "_qs, start + QList{member(u"m-a"_qs)}, {{u"m-a"_qs, u"  "_qs}}, std::nullopt},
-        {"another member's device", u"妈妈的手机"_qs, start + QList{member(u"m-a"_qs)}, {{u"m-old"_qs, u"妈妈的手机"_qs}}, std::nullopt},
+         {device(u"m-a"_qs, u"爸爸的手机"_qs), device(u"m-b"_qs, u" 妈妈的手机\t"_qs)}, u"m-b"_qs},
+        {"a line break is part of the name", u"妈妈的手机"_qs, start + QList{member(u"m-a"_qs)}, {device(u"m-a"_qs, u"妈妈的手机\n"_qs)}, std::nullopt},
+        {"differs after 40", longName + u"1"_qs, start + QList{member(u"m-a"_qs)}, {device(u"m-a"_qs, longName + u"2"_qs)}, u"m-a"_qs},
+        {"empty device name", u"  "_qs, start + QList{member(u"m-a"_qs)}, {device(u"m-a"_qs, u"  "_qs)}, std::nullopt},
+        {"another member's device", u"妈妈的手机"_qs, start + QList{member(u"m-a"_qs)}, {device(u"m-old"_qs, u"妈妈的手机"_qs)}, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,11 +188,11 @@ TEST_F(InviteFamilyModelTest, APairCodeRequestIsApprovedAndAwaited)
 
     // Another member first, then the awaited device's.
     fake.engine.memberList << member(u"m-dad"_qs, u"爸爸"_qs);
-    fake.engine.deviceList = {{u"m-dad"_qs, u"爸爸的手机"_qs}};
+    fake.engine.deviceList = {device(u"m-dad"_qs, u"爸爸的手机"_qs)};
     fake.engine.announce();
     EXPECT_EQ(model.state(), u"waiting"_qs);
     fake.engine.memberList << member(u"m-mum"_qs, u"我"_qs, u"p-mum"_qs);
-    fake.engine.deviceList << FamilyInviteDevice{u"m-mum"_qs, u"妈妈的手机"_qs};
+    fake.engine.deviceList << device(u"m-mum"_qs, u"妈妈的手机"_qs);
     fake.engine.personNames.insert(u"p-mum"_qs, u"妈妈"_qs);
     fake.engine.announce();
     EXPECT_EQ(model.state(), u"joined"_qs);

@@ -89,7 +89,8 @@ TEST_F(JoinFamilyModelTest, ReadTextsAreSortedOutAndJoined)
     model.confirmJoin();
     EXPECT_FALSE(model.confirming());
     ASSERT_EVENTUALLY(!model.busy());
-    EXPECT_EQ(fake.engine.calls, QStringList{u"join "_qs + SyncKeys::fromSecret(secret)->circleId.left(8) + u' '});
+    EXPECT_EQ(fake.engine.calls, (QStringList{u"join "_qs + SyncKeys::fromSecret(secret)->circleId.left(8) + u' ',
+                                              u"familyChanged"_qs}));
     EXPECT_EQ(fake.engine.changes, 1);
     EXPECT_EQ(fake.claims, 1) << "the claim screen follows";
     EXPECT_FALSE(model.note().isValid());
@@ -212,7 +213,7 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
     fake.time.advance(300'000, 300'000);
     ASSERT_EVENTUALLY(second.entered().isEmpty());
     EXPECT_EQ(second.note().toString(), u"家人还没有确认。请让他在「邀请家人」页上确认，或重新输入配对码。"_qs);
-    EXPECT_EQ(fake.engine.calls.size(), 1);
+    EXPECT_EQ(fake.engine.calls.filter(u"join "_qs).size(), 1) << "no second join";
 }
 
 // The link field takes invites, pairing links and device links, trimmed; nothing else.

@@ -49,6 +49,7 @@ protected:
         hooks.store = store.get();
         hooks.toast = [this](const QString &text) { toasts << text; };
         hooks.showMainWindow = [] {};
+        hooks.showNewDocument = [this] { ++documents; };
         filing = std::make_unique<FilingCoordinator>(std::move(hooks));
         watcher = std::make_unique<DownloadsWatcher>(*defaults, notifier.get(), filing.get(), downloads);
         notifier->onFiling = [this](const QString &path, const QString &action) { watcher->respond(path, action); };
@@ -63,6 +64,7 @@ protected:
 
     QString downloads;
     QStringList toasts;
+    int documents = 0;
     std::unique_ptr<AppDefaults> defaults;
     std::shared_ptr<RecordingDesktop> desktop;
     std::unique_ptr<NotificationCenter> center;
@@ -154,7 +156,10 @@ TEST_F(DownloadsWatcherTest, AnAnsweredSuggestionIsFiledOnlyWhenAcceptedAndNever
 
     // "存起来" files it like a drop (an unreadable statement still goes through filing).
     desktop->events.invoked(passportId, QStringLiteral("filing.file"));
-    ASSERT_EVENTUALLY(!toasts.isEmpty() || !filing->sheet().isEmpty(), 5000);
+    // A picture becomes a new document.
+    ASSERT_EVENTUALLY(documents == 1, 5000);
+    DocumentHandOver::takeDraft();
+    DocumentHandOver::takeRecognition();
     EXPECT_TRUE(defaults->stringList(QStringLiteral("filing.downloads.dismissed")).contains(QStringLiteral("护照.jpg")));
 
     // Deleted and downloaded anew under the same name: not offered again.

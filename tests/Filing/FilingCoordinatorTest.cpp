@@ -67,7 +67,7 @@ protected:
         hooks.store = store.get();
         hooks.toast = [this](const QString &text) { toasts << text; };
         hooks.showMainWindow = [this] { ++shown; };
-        hooks.openDocument = [this](const QUrl &url, std::optional<QString>) { documents << url.fileName(); };
+        hooks.showNewDocument = [this] { documents << DocumentHandOver::takeDraft().value_or(DocumentDraft{}).images.join(u','); };
         coordinator = std::make_unique<FilingCoordinator>(std::move(hooks));
         QObject::connect(coordinator.get(), &FilingCoordinator::sheetChanged, [this] {
             if (coordinator->currentSheet())
@@ -119,7 +119,8 @@ TEST_F(FilingCoordinatorTest, FilesStatementsInTurnAndHintsAtWhatItTakes)
     EXPECT_EQ(sheets, (QStringList{"statement:一.CSV", "locked:二.txt.zip"}));
     EXPECT_EQ(coordinator->currentSheet()->data, locked);
     EXPECT_EQ(toasts, (QStringList{"没认出账单格式：需要有日期和金额两列", "暂不支持这种文件"}));
-    EXPECT_EQ(documents, QStringList{"证件.JPG"});
+    // An unreadable picture still opens a new document, without pictures.
+    EXPECT_EQ(documents, QStringList{""});
     coordinator->clearSheet();
     EXPECT_TRUE(coordinator->sheet().isEmpty());
 }

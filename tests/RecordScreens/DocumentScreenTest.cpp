@@ -221,6 +221,33 @@ TEST_F(DocumentTest, OwnerLabelsAndRenewalQuestion)
     }
 }
 
+// Sync may still wait to link a document to its owner; a new owner set here replaces that link,
+// a save that keeps the owner leaves it.
+TEST_F(DocumentTest, ANewOwnerDropsTheWaitingOwnerLinkOnly)
+{
+    person(2, QStringLiteral("阿乙"));
+    person(5, QStringLiteral("阿戊"));
+    document(1, QStringLiteral("passport"), 2);
+    ASSERT_TRUE(store->save());
+    RecordEnvironment env = environment();
+    QStringList dropped;
+    env.dropPendingOwnerLink = [&dropped](const QString &uid) { dropped << uid; };
+    {
+        DocumentScreenModel model(env, 1, 0);
+        model.load();
+        model.save();
+        EXPECT_TRUE(dropped.isEmpty());
+    }
+    {
+        DocumentScreenModel model(env, 1, 0);
+        model.load();
+        model.setOwnerValue(5);
+        model.save();
+        EXPECT_EQ(dropped, QStringList{QStringLiteral("doc-1")});
+        EXPECT_EQ(store->document(1)->personId(), 5);
+    }
+}
+
 TEST_F(DocumentTest, FirstPhotoOverridesLaterPhotoFills)
 {
     DocumentScreenModel model(scanEnvironment(), 0, 0);

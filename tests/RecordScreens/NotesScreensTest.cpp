@@ -4,6 +4,8 @@
 #include "NotesScreenModel.h"
 #include "Note.h"
 
+#include <QQuickItem>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,6 +135,43 @@ TEST_F(NotesTest, DeleteRemovesTheNoteAndLeavingWritesNothing)
     editor.save();
     EXPECT_EQ(noteCount(), 0);
     EXPECT_EQ(backs, 1);
+}
+
+// A long list shows a page of rows and grows as the view is scrolled near its end; a new search
+// starts again from the first page.
+TEST_F(NotesTest, ALongListGrowsPageByPageAsItScrolls)
+{
+    const int count = 2 * RecordScreenModel::rowsPerPage + 30;
+    for (int i = 1; i <= count; ++i)
+        note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), false, i);
+    ASSERT_TRUE(store->save());
+    NotesScreenModel model(environment());
+    EXPECT_EQ(model.rows().size(), RecordScreenModel::rowsPerPage);
+    EXPECT_TRUE(model.hasMore());
+    EXPECT_EQ(titles(model).first(), QStringLiteral("笔记1"));
+
+    WarningCollector warnings;
+    {
+        auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
+        ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        QObject *flick = scene->findObject(QStringLiteral("notes-list"));
+        ASSERT_TRUE(flick);
+        for (int pass = 0; pass < 4 && model.hasMore(); ++pass) {
+            flick->setProperty("contentY", flick->property("contentHeight").toReal() - 900);
+            scene->settle(20);
+        }
+        EXPECT_FALSE(model.hasMore());
+        EXPECT_EQ(model.rows().size(), count);
+        EXPECT_TRUE(scene->find(QStringLiteral("note-row-%1").arg(count)));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+
+    model.setQuery(QStringLiteral("笔记"));
+    EXPECT_EQ(model.rows().size(), RecordScreenModel::rowsPerPage);
+    model.showMore();
+    model.showMore();
+    model.showMore();
+    EXPECT_EQ(model.rows().size(), count);
 }
 
 TEST_F(NotesTest, ScreensLoadWithoutWarningsAndTheEditorSavesWhenClosed)

@@ -2,7 +2,13 @@
 
 #include "Document.h"
 #include "PeopleScreenModel.h"
+#include "Eventually.h"
 #include "Person.h"
+#include "RecordNumbers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +30,35 @@ protected:
         return insert(std::make_shared<Person>(id, name, relation, month, day, std::nullopt, QString(), QString(), clock,
                                                QString(), QString(), QString(), QString(), false, QString()));
     }
+    // An address-book folder of one .vcf file per card.
+    QString contacts(const QStringList &cards)
+    {
+        for (int i = 0; i < cards.size(); ++i) {
+            QFile file(QDir(book.path()).filePath(QStringLiteral("%1.vcf").arg(i)));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(("BEGIN:VCARD\r\nVERSION:3.0\r\n" + cards.at(i) + "END:VCARD\r\n").toUtf8());
+        }
+        return book.path();
+    }
+    void import(const QString &folder)
+    {
+        RecordEnvironment env = environment();
+        env.contactsFolder = [folder] { return folder; };
+        PeopleScreenModel model(env);
+        const qsizetype before = toasts.size();
+        model.importContacts();
+        ASSERT_EVENTUALLY(toasts.size() > before);
+    }
+    std::shared_ptr<Person> named(const QString &name) const
+    {
+        for (const auto &person : store->all<Person>())
+            if (person->name() == name)
+                return person;
+        return nullptr;
+    }
+
+    QTemporaryDir book;
+
     QStringList column(const PeopleScreenModel &model, const char *key) const
     {
         QStringList out;
@@ -85,6 +120,85 @@ TEST_F(PeopleTest, MonthWithoutDayShowsTheFirstAndNoCountdown)
     EXPECT_TRUE(byId.value(1).value("trailing").toString().isEmpty());
     EXPECT_TRUE(byId.value(2).value("subtitle").toString().isEmpty());
     EXPECT_TRUE(byId.value(2).value("trailing").toString().isEmpty());
+}
+
+TEST_F(PeopleTest, ImportTakesBirthdaysByNameAndCountsThePeopleWritten)
+{
+    auto known = person(1, QStringLiteral("韩梅梅"), QStringLiteral("朋友"), std::nullopt);
+    known->setBirthYear(1990);
+    known->setPhone(QStringLiteral("111"));
+    auto lunar = person(2, QStringLiteral("王芳"), QStringLiteral("妈妈"), std::nullopt);
+    lunar->setBirthMonth(8);
+    lunar->setBirthDay(15);
+    lunar->setLunarBirthday(true);
+    lunar->setPhone(QStringLiteral("222"));
+    ASSERT_TRUE(store->save());
+    store->raiseSequences();
+    const QString folder = contacts({
+        // No year: month and day only, the stored year and phone stay.
+        QStringLiteral("N:韩;梅梅;;;\r\nFN:韩梅梅\r\nBDAY:--0305\r\nTEL;TYPE=CELL:999\r\n"),
+        // Not there yet: a new personal person with year and first number.
+        QStringLiteral("N:李;雷;;;\r\nFN:李雷\r\nBDAY:1985-07-09\r\nTEL:123\r\nTEL:456\r\n"),
+        // A lunar birthday is never overwritten with the card's solar date.
+        QStringLiteral("N:王;芳;;;\r\nFN:王芳\r\nBDAY:1960-09-21\r\n"),
+        // No name to match by, an impossible date, no birthday: skipped.
+        QStringLiteral("ORG:某公司\r\nBDAY:--0101\r\n"),
+        QStringLiteral("N:赵;四;;;\r\nBDAY:2001-02-30\r\n"),
+        QStringLiteral("N:钱;五;;;\r\nTEL:789\r\n"),
+        QStringLiteral("N:%1;;;;\r\nBDAY:--0101\r\n").arg(QString(300, QChar(0x957f))),
+    });
+    import(folder);
+    EXPECT_EQ(toasts.last(), QStringLiteral("从通讯录导入了 2 个生日"));
+    EXPECT_EQ(schedulerPasses, 1);
+    ASSERT_TRUE(named(QStringLiteral("韩梅梅")));
+    EXPECT_EQ(known->birthMonth(), 3);
+    EXPECT_EQ(known->birthDay(), 5);
+    EXPECT_EQ(known->birthYear(), 1990);
+    EXPECT_EQ(known->phone(), QStringLiteral("111"));
+    const auto added = named(QStringLiteral("李雷"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->scope(), QStringLiteral("personal"));
+    EXPECT_FALSE(added->uid().isEmpty());
+    EXPECT_EQ(added->birthYear(), 1985);
+    EXPECT_EQ(added->birthMonth(), 7);
+    EXPECT_EQ(added->phone(), QStringLiteral("123"));
+    EXPECT_FALSE(added->lunarBirthday());
+    EXPECT_EQ(lunar->birthMonth(), 8);
+    EXPECT_EQ(lunar->birthDay(), 15);
+    EXPECT_TRUE(lunar->lunarBirthday());
+    EXPECT_EQ(store->all<Person>().size(), 3);
+
+    // Again: the same birthdays write nobody.
+    import(folder);
+    EXPECT_EQ(toasts.last(), QStringLiteral("从通讯录导入了 0 个生日"));
+    EXPECT_EQ(store->all<Person>().size(), 3);
+}
+
+TEST_F(PeopleTest, ImportWithoutAccessBirthdaysOrASaveSaysSo)
+{
+    import(QString());
+    import(QDir(book.path()).filePath(QStringLiteral("missing")));
+    EXPECT_EQ(toasts, (QStringList{QStringLiteral("需要通讯录权限"), QStringLiteral("需要通讯录权限")}));
+    EXPECT_EQ(schedulerPasses, 0);
+
+    import(contacts({QStringLiteral("N:钱;五;;;\r\nTEL:789\r\n")}));
+    EXPECT_EQ(toasts.last(), QStringLiteral("通讯录里没有找到生日信息"));
+    EXPECT_TRUE(store->all<Person>().isEmpty());
+
+    // The new person's number is taken: the save fails and nothing of the import stays.
+    auto known = person(nextRecordNumber<Person>(), QStringLiteral("韩梅梅"), QString(), std::nullopt);
+    insert(std::make_shared<Person>(known->id() + 1, QStringLiteral("占位"), QString(), std::nullopt, std::nullopt,
+                                    std::nullopt, QString(), QString(), clock, QString(), QString(), QString(), QString(),
+                                    false, QString()));
+    ASSERT_TRUE(store->save());
+    import(contacts({QStringLiteral("N:韩;梅梅;;;\r\nBDAY:--0305\r\nTEL:999\r\n"),
+                     QStringLiteral("N:李;雷;;;\r\nBDAY:1985-07-09\r\n")}));
+    EXPECT_EQ(toasts.last(), QStringLiteral("保存失败：数据暂时无法写入，请稍后再试"));
+    EXPECT_FALSE(known->birthMonth());
+    EXPECT_TRUE(known->phone().isEmpty());
+    EXPECT_FALSE(named(QStringLiteral("李雷")));
+    EXPECT_TRUE(store->save());
+    EXPECT_EQ(store->all<Person>().size(), 2);
 }
 
 TEST_F(PeopleTest, ScreenLoadsWithoutWarnings)

@@ -1,5 +1,7 @@
+#include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "Eventually.h"
+#include "FirstLaunch.h"
 #include "Memory.h"
 #include "ProfileEntry.h"
 #include "ProviderCatalog.h"
@@ -328,6 +330,56 @@ TEST_F(WelcomeTest, TheRootViewHoldsTheSheetUntilOnboardedThenRunsTheAfterAction
     ASSERT_EVENTUALLY(runs == 1);
     EXPECT_FALSE(rig.nav->afterWelcome) << "taken, so it runs once";
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+TEST_F(WelcomeTest, TheFirstStartIsDecidedOnceFromWhatEarlierStartsLeft)
+{
+    AppDefaults &defaults = AppSettings::sharedDefaults();
+    const QStringList keys{"onboarded", "user_name", "assistant_name"};
+    struct Case
+    {
+        const char *name;
+        std::optional<bool> stored;
+        const char *settingKey;
+        bool memory;
+        bool cardsOnly;
+        bool expected;
+    };
+    for (const Case &c : {
+             Case{"nothing anywhere: a first start", std::nullopt, nullptr, false, false, false},
+             Case{"records without the flag: an earlier version's user", std::nullopt, nullptr, true, false, true},
+             Case{"only the cards an earlier start seeded", std::nullopt, nullptr, false, true, true},
+             Case{"a name set before, no records", std::nullopt, "user_name", false, false, true},
+             Case{"a stored false stays: the flow was left halfway", false, nullptr, true, false, false},
+             Case{"a stored true stays over an empty store", true, nullptr, false, false, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        for (const QString &key : keys)
+            defaults.remove(key);
+        if (c.stored)
+            defaults.setValue(QStringLiteral("onboarded"), *c.stored);
+        if (c.settingKey)
+            defaults.setValue(QString::fromLatin1(c.settingKey), QStringLiteral("小明"));
+        SettingsRig rig;
+        if (c.memory)
+            rig.store->context().insert(std::make_shared<Memory>(1, QStringLiteral("喜欢爬山"), QStringLiteral("preference"), 3,
+                                                                 QStringLiteral("user"), QDateTime::currentDateTimeUtc(),
+                                                                 QDateTime::currentDateTimeUtc()));
+        if (c.cardsOnly)
+            rig.store->seedDefaultCards(false);
+        ASSERT_TRUE(rig.store->save());
+
+        FirstLaunch::settle(rig.settings, *rig.store);
+        EXPECT_EQ(rig.settings.onboarded(), c.expected);
+        EXPECT_TRUE(defaults.contains(QStringLiteral("onboarded"))) << "decided once and stored";
+
+        // The next start reads the stored decision, even with the cards this start seeds.
+        rig.store->seedDefaultCards(rig.settings.onboarded());
+        ASSERT_TRUE(rig.store->save());
+        AppSettings next;
+        FirstLaunch::settle(next, *rig.store);
+        EXPECT_EQ(next.onboarded(), c.expected);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Person.h"
 #include "SyncDevice.h"
 #include "SyncEngine.h"
+#include "SyncMerger.h"
 #include "SyncState.h"
 #include "TestEnvironment.h"
 #include "Uid.h"
@@ -179,6 +180,33 @@ TEST_F(RecordSyncSourceTest, RosterRecordsLiveUnderTheirOwnDevice)
     ASSERT_EQ(state->roster()->size(), 1);
     EXPECT_EQ(a.fields(QStringLiteral("devices"), uid), device.fields());
     EXPECT_EQ(a.snapshot().records.value(QStringLiteral("devices")).size(), 1);
+
+    // A change of some fields only names no device: it lands on the row held under its uid,
+    // or on the device the merged record names; under any other uid it is dropped.
+    a.apply(SyncChange::upsert(QStringLiteral("devices"), uid,
+                               {{QStringLiteral("name"), SyncValue::string(QStringLiteral("客厅电脑"))},
+                                {QStringLiteral("removed"), SyncValue::boolean(true)}},
+                               false));
+    ASSERT_EQ(state->roster()->size(), 1);
+    EXPECT_EQ(state->roster()->first().name, QStringLiteral("客厅电脑"));
+    EXPECT_TRUE(state->roster()->first().removed);
+    EXPECT_EQ(state->roster()->first().device, device.device);
+
+    const QString other = stableUid(QStringLiteral("devices"), QStringLiteral("99887766"));
+    a.apply(SyncChange::upsert(QStringLiteral("devices"), other,
+                               {{QStringLiteral("name"), SyncValue::string(QStringLiteral("无主"))}}, false));
+    EXPECT_EQ(state->roster()->size(), 1);
+    ASSERT_TRUE(state->setShadow(QStringLiteral("devices"), other,
+                                 SyncFields{{QStringLiteral("device"), SyncValue::string(QStringLiteral("99887766"))}}));
+    a.apply(SyncChange::upsert(QStringLiteral("devices"), other,
+                               {{QStringLiteral("name"), SyncValue::string(QStringLiteral("平板"))}}, false));
+    ASSERT_EQ(state->roster()->size(), 2);
+    EXPECT_EQ(state->rosterEntry(QStringLiteral("99887766")).value->name, QStringLiteral("平板"));
+    ASSERT_TRUE(state->setShadow(QStringLiteral("devices"), QStringLiteral("forged"),
+                                 SyncFields{{QStringLiteral("device"), SyncValue::string(QStringLiteral("99887766"))}}));
+    a.apply(SyncChange::upsert(QStringLiteral("devices"), QStringLiteral("forged"),
+                               {{QStringLiteral("name"), SyncValue::string(QStringLiteral("冒名"))}}, false));
+    EXPECT_EQ(state->rosterEntry(QStringLiteral("99887766")).value->name, QStringLiteral("平板"));
 }
 
 TEST_F(RecordSyncSourceTest, ReferencesWaitForTheirTargetAndLinkLater)
@@ -341,4 +369,166 @@ TEST_F(RecordSyncSourceTest, CardsNameTheirRecordByUidAndKeyedRecordsMatchByKey)
     storeB->save();
     b.assignUids();
     EXPECT_EQ(entries.first()->uid(), stableUid(QStringLiteral("profile"), QStringLiteral("nickname")));
+}
+
+namespace {
+
+// A device's key store as the settings store keeps it, behind the closures the source calls.
+struct KeyStore
+{
+    QHash<QString, QString> keys;
+    QSet<QString> pending;
+    bool on = true;
+    bool readable = true;
+
+    ApiKeySync access()
+    {
+        ApiKeySync out;
+        out.enabled = [this] { return on; };
+        out.get = [this](const QString &id) { return keys.value(id); };
+        out.read = [this](const QString &id) -> std::optional<QString> {
+            if (!readable)
+                return std::nullopt;
+            return keys.value(id);
+        };
+        out.set = [this](const QString &id, const QString &key) {
+            if (key.isEmpty())
+                keys.remove(id);
+            else
+                keys.insert(id, key);
+        };
+        out.clearAll = [this] { keys.clear(); };
+        out.pendingDeletions = [this] { return pending; };
+        out.ackDeletion = [this](const QString &id) { pending.remove(id); };
+        return out;
+    }
+    // The user deletes a key on this device.
+    void remove(const QString &id)
+    {
+        keys.remove(id);
+        pending.insert(id);
+    }
+};
+
+// One device's side of key sync: its store, bookkeeping and key store.
+struct KeyDevice
+{
+    explicit KeyDevice(const QString &device, const QString &images)
+        : state(SyncState::open(QString(), keyring)), merger(*state, device), source(*store, state.get(), images)
+    {
+        source.setApiKeySync(keyStore.access());
+    }
+    // Capture, then the export step, as the engine's pass runs them.
+    QList<SyncOp> capture()
+    {
+        const auto ops = merger.capture(source.snapshot(), source.entities());
+        EXPECT_TRUE(ops.has_value());
+        source.exportSecrets();
+        return ops.value_or(QList<SyncOp>{});
+    }
+    void receive(const QList<SyncOp> &ops)
+    {
+        for (const auto &op : ops) {
+            const auto change = merger.apply(op);
+            ASSERT_TRUE(change.ok);
+            if (change.value)
+                source.apply(*change.value);
+        }
+        source.importSecrets();
+    }
+    QString row(const QString &id) { return state->local(QStringLiteral("keyFp.") + id).value.value_or(QString()); }
+
+    std::shared_ptr<InMemorySecretStore> keyring = std::make_shared<InMemorySecretStore>();
+    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    std::unique_ptr<SyncState> state;
+    SyncMerger merger;
+    KeyStore keyStore;
+    RecordSyncSource source;
+};
+
+} // namespace
+
+TEST_F(RecordSyncSourceTest, ModelKeysTravelOnlyWhileKeySyncIsOn)
+{
+    const auto [arkEntity, arkUid] = RecordSyncSource::keyRecordAddress(QStringLiteral("ark_plan"));
+    EXPECT_EQ(arkEntity, QStringLiteral("secrets"));
+    EXPECT_EQ(arkUid, stableUid(QStringLiteral("secrets"), QStringLiteral("ark")));
+    const auto [keyEntity, deepseekUid] = RecordSyncSource::keyRecordAddress(QStringLiteral("deepseek"));
+    EXPECT_EQ(keyEntity, QStringLiteral("providerKeys"));
+    EXPECT_EQ(deepseekUid, stableUid(QStringLiteral("providerKeys"), QStringLiteral("deepseek")));
+    EXPECT_EQ(RecordSyncSource::shortFingerprint(QStringLiteral("abc")), QStringLiteral("ba7816bf8f01cfea"));
+
+    KeyDevice a(QStringLiteral("aaaaaaaa"), env.path(QStringLiteral("ia")));
+    KeyDevice b(QStringLiteral("bbbbbbbb"), env.path(QStringLiteral("ib")));
+    a.keyStore.keys = {{QStringLiteral("deepseek"), QStringLiteral("sk-a")},
+                       {QStringLiteral("ark_plan"), QStringLiteral("ark-a")},
+                       {QStringLiteral("ondrava_cloud"), QStringLiteral("cloud-a")},
+                       {QStringLiteral("custom.1"), QStringLiteral("mine")}};
+    b.keyStore.keys = {{QStringLiteral("deepseek"), QStringLiteral("sk-b-old")}};
+
+    // Off, held or unreadable: nothing leaves the device.
+    a.keyStore.on = false;
+    EXPECT_TRUE(a.capture().isEmpty());
+    a.keyStore.on = true;
+    a.source.setKeyExportHeld(true);
+    EXPECT_TRUE(a.capture().isEmpty());
+    a.source.setKeyExportHeld(false);
+    a.keyStore.readable = false;
+    EXPECT_TRUE(a.capture().isEmpty());
+    a.keyStore.readable = true;
+
+    // On: the catalogue's keys travel, the cloud's and hand-added ones never.
+    const auto first = a.capture();
+    ASSERT_EQ(first.size(), 2);
+    const auto snap = a.source.snapshot().records;
+    EXPECT_EQ(snap.value(QStringLiteral("providerKeys")).value(deepseekUid).value(QStringLiteral("apiKey")).text(),
+              QStringLiteral("sk-a"));
+    EXPECT_EQ(snap.value(QStringLiteral("secrets")).value(arkUid).value(QStringLiteral("apiKey")).text(),
+              QStringLiteral("ark-a"));
+    EXPECT_EQ(a.row(QStringLiteral("deepseek")), RecordSyncSource::shortFingerprint(QStringLiteral("sk-a")));
+
+    // A device holding an older key of its own takes the circle's and sends nothing back.
+    b.receive(first);
+    EXPECT_EQ(b.keyStore.keys.value(QStringLiteral("deepseek")), QStringLiteral("sk-a"));
+    EXPECT_EQ(b.keyStore.keys.value(QStringLiteral("ark_plan")), QStringLiteral("ark-a"));
+    EXPECT_TRUE(b.capture().isEmpty());
+
+    // A key with spaces around it is stored trimmed.
+    a.keyStore.keys[QStringLiteral("deepseek")] = QStringLiteral("  sk-a2\n");
+    b.receive(a.capture());
+    EXPECT_EQ(b.keyStore.keys.value(QStringLiteral("deepseek")), QStringLiteral("sk-a2"));
+
+    // A deletion reaches a key that came through sync; a key that never did stays.
+    b.keyStore.keys[QStringLiteral("zhipu")] = QStringLiteral("own");
+    b.capture();
+    a.keyStore.remove(QStringLiteral("deepseek"));
+    a.keyStore.remove(QStringLiteral("ondrava_cloud"));
+    a.keyStore.remove(QStringLiteral("custom.1"));
+    const auto deletion = a.capture();
+    ASSERT_EQ(deletion.size(), 1);
+    EXPECT_TRUE(deletion.first().isDelete());
+    EXPECT_TRUE(a.keyStore.pending.isEmpty());
+    EXPECT_EQ(a.row(QStringLiteral("deepseek")), QStringLiteral("tomb"));
+    EXPECT_EQ(a.row(QStringLiteral("ondrava_cloud")), QString());
+    EXPECT_EQ(a.row(QStringLiteral("custom.1")), QString());
+    b.receive(deletion);
+    EXPECT_FALSE(b.keyStore.keys.contains(QStringLiteral("deepseek")));
+    EXPECT_EQ(b.row(QStringLiteral("deepseek")), QStringLiteral("tomb"));
+    EXPECT_EQ(b.keyStore.keys.value(QStringLiteral("zhipu")), QStringLiteral("own"));
+
+    // With key sync off nothing arrives, and a deletion made meanwhile never goes out.
+    b.keyStore.on = false;
+    a.keyStore.keys[QStringLiteral("moonshot")] = QStringLiteral("ms-a");
+    b.receive(a.capture());
+    EXPECT_FALSE(b.keyStore.keys.contains(QStringLiteral("moonshot")));
+    b.keyStore.remove(QStringLiteral("zhipu"));
+    EXPECT_TRUE(b.capture().isEmpty());
+    EXPECT_TRUE(b.keyStore.pending.isEmpty());
+
+    // Clearing every key is for key sync only.
+    b.source.clearApiKeys();
+    EXPECT_FALSE(b.keyStore.keys.isEmpty());
+    b.keyStore.on = true;
+    b.source.clearApiKeys();
+    EXPECT_TRUE(b.keyStore.keys.isEmpty());
 }

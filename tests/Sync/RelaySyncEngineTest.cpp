@@ -3,6 +3,7 @@
 
 #include "AppDefaults.h"
 #include "AssetCrypto.h"
+#include "CircleRekey.h"
 #include "DataStore.h"
 #include "Document.h"
 #include "Person.h"
@@ -739,6 +740,151 @@ TEST_F(SyncEngineTest, ARemovedDeviceIsCutOffWhileTheOthersFollowIntoTheNewCircl
     d->sync();
     a->sync();
     EXPECT_FALSE(a->source.hasNote(QStringLiteral("n3")));
+}
+
+namespace {
+
+QString rotateOnce(CircleRekeyer *rekeyer)
+{
+    QString error;
+    QCoro::waitFor([](CircleRekeyer *r, QString *e) -> QCoro::Task<void> {
+        try {
+            co_await r->rotate(std::nullopt);
+        } catch (...) {
+            *e = SyncEngine::errorMessage(std::current_exception());
+        }
+    }(rekeyer, &error));
+    return error;
+}
+
+// A pull of the current circle through the re-keyer alone, without the rest of a pass.
+QString pullCurrentOnce(CircleRekeyer *rekeyer)
+{
+    QString error;
+    QCoro::waitFor([](CircleRekeyer *r, QString *e) -> QCoro::Task<void> {
+        try {
+            co_await r->pullCurrent();
+        } catch (...) {
+            *e = SyncEngine::errorMessage(std::current_exception());
+        }
+    }(rekeyer, &error));
+    return error;
+}
+
+} // namespace
+
+// Devices that have not followed a key change yet keep writing into the circle left behind;
+// what they wrote there after the change, and what was still queued when they followed,
+// must hold in the new circle against the older copies it brings.
+TEST_F(SyncEngineTest, ChangesWrittenIntoTheLeftCircleHoldAfterFollowing)
+{
+    auto [a, b] = pair();
+    auto c = device(QStringLiteral("平板"));
+    auto d = device(QStringLiteral("旧手机"));
+    ASSERT_TRUE(finished(c->engine->join(*a->engine->keys(), true)));
+    ASSERT_TRUE(finished(d->engine->join(*a->engine->keys(), true)));
+    a->source.note(QStringLiteral("n1"), QStringLiteral("要删的"));
+    a->source.note(QStringLiteral("n2"), QStringLiteral("原文"), 2);
+    a->source.note(QStringLiteral("n3"), QStringLiteral("排队前"), 3);
+    a->source.note(QStringLiteral("n4"), QStringLiteral("被移除者改不了"), 4);
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get(), c.get(), d.get()})
+            x->sync();
+    ASSERT_EQ(removeDevice(*a, *d), QString());
+    const QString newCircle = a->circle();
+
+    // Later than the key change: B deletes and edits into the old circle, then follows in
+    // the same pass; C's edit is still queued when it follows.
+    for (Device *x : {b.get(), c.get(), d.get()})
+        x->clock += 60'000;
+    b->source.records[QStringLiteral("notes")].remove(QStringLiteral("n1"));
+    b->source.note(QStringLiteral("n2"), QStringLiteral("改过"), 2);
+    d->source.note(QStringLiteral("n4"), QStringLiteral("移除后的修改"), 4);
+    d->sync();
+    b->sync();
+    EXPECT_EQ(b->circle(), newCircle);
+    // A pull that captures first follows without pushing: the edit is queued at the switch.
+    c->source.note(QStringLiteral("n3"), QStringLiteral("排队中的修改"), 3);
+    EXPECT_EQ(pullCurrentOnce(c->engine->rekeyer()), QString());
+    EXPECT_EQ(c->circle(), newCircle);
+
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get(), c.get()})
+            x->sync();
+    for (Device *x : {a.get(), b.get(), c.get()}) {
+        SCOPED_TRACE(x->engine->selfInfo().name.toStdString());
+        EXPECT_FALSE(x->source.hasNote(QStringLiteral("n1")));
+        EXPECT_EQ(x->source.noteText(QStringLiteral("n2")), QStringLiteral("改过"));
+        EXPECT_EQ(x->source.noteText(QStringLiteral("n3")), QStringLiteral("排队中的修改"));
+        // The removed device's late write is never carried over.
+        EXPECT_EQ(x->source.noteText(QStringLiteral("n4")), QStringLiteral("被移除者改不了"));
+        EXPECT_EQ(x->engine->lastError(), QString());
+    }
+    EXPECT_FALSE(d->engine->keys());
+}
+
+// A and B remove different devices at about the same time: A's change has the smaller stamp
+// and wins; B follows it and removes its device again in A's circle.
+TEST_F(SyncEngineTest, ARaceIsWonByTheSmallerStampAndALostRemovalIsMadeAgain)
+{
+    auto [a, b] = pair();
+    auto c = device(QStringLiteral("平板"));
+    auto d = device(QStringLiteral("旧手机"));
+    ASSERT_TRUE(finished(c->engine->join(*a->engine->keys(), true)));
+    ASSERT_TRUE(finished(d->engine->join(*a->engine->keys(), true)));
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get(), c.get(), d.get()})
+            x->sync();
+    const QString oldCircle = a->circle();
+
+    b->clock += 1'000;
+    ASSERT_EQ(removeDevice(*a, *d), QString());
+    ASSERT_EQ(removeDevice(*b, *c), QString());
+    for (int round = 0; round < 3; ++round)
+        for (Device *x : {a.get(), b.get()})
+            x->sync();
+    EXPECT_NE(a->circle(), oldCircle);
+    EXPECT_EQ(a->circle(), b->circle());
+    EXPECT_TRUE(a->engine->isSettled());
+    EXPECT_TRUE(b->engine->isSettled());
+    EXPECT_TRUE(b->engine->pendingRemovals().isEmpty());
+
+    // Neither removed device is in the circle the two ended in.
+    c->sync();
+    d->sync();
+    EXPECT_FALSE(c->engine->keys());
+    EXPECT_FALSE(d->engine->keys());
+    a->source.note(QStringLiteral("n1"), QStringLiteral("比赛之后"));
+    a->sync();
+    b->sync();
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("比赛之后"));
+}
+
+// Six key changes while a device was away: one pull follows five of them, the pass's drain
+// the sixth.
+TEST_F(SyncEngineTest, AChainOfSixKeyChangesIsFollowedFiveDeepAndThenToItsEnd)
+{
+    auto [a, b] = pair();
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get()})
+            x->sync();
+    QStringList circles;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(rotateOnce(a->engine->rekeyer()), QString());
+        circles << a->circle();
+    }
+    a->source.note(QStringLiteral("n1"), QStringLiteral("链的尽头"));
+    a->sync();
+
+    EXPECT_EQ(pullCurrentOnce(b->engine->rekeyer()), QString());
+    EXPECT_EQ(b->circle(), circles.at(4));
+    EXPECT_FALSE(b->engine->isSettled());
+    // The pass's read of the circles left behind takes up the rest of the chain.
+    b->sync();
+    EXPECT_EQ(b->circle(), circles.at(5));
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("链的尽头"));
+    b->sync();
+    EXPECT_TRUE(b->engine->isSettled());
 }
 
 TEST_F(SyncEngineTest, ALockedKeyringChangesNoCircleKey)

@@ -83,6 +83,29 @@ TEST_F(SyncStateTest, OutboxKeepsOrderAndFirstText)
     EXPECT_EQ(rewritten->at(0).hlc, QStringLiteral("000000000000001-0000-d"));
 }
 
+// The counts the detail sheet shows agree with what the queue would send and set aside.
+TEST_F(SyncStateTest, OutboxCountsByEntityWithoutDecodingEveryRow)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(state->enqueue(op(QStringLiteral("n%1").arg(i))));
+    ASSERT_TRUE(state->enqueue(op(QStringLiteral("p"), QStringLiteral("people"))));
+    ASSERT_TRUE(state->enqueue(op(QStringLiteral("k"), QStringLiteral("providerKeys"))));
+    for (const auto &junk : {QStringLiteral("{not an op"), QStringLiteral(R"({"e":"notes"})"), QStringLiteral("[1]")})
+        ASSERT_TRUE(state->run(QStringLiteral("INSERT INTO outbox(id, op) VALUES(?, ?)"), {junk, junk}));
+    const auto counts = state->outboxCounts();
+    ASSERT_TRUE(counts);
+    const QHash<QString, qint64> expected{{QStringLiteral("notes"), 3}, {QStringLiteral("people"), 1},
+                                          {QStringLiteral("providerKeys"), 1}};
+    EXPECT_EQ(counts->byEntity, expected);
+    EXPECT_EQ(counts->unreadable, 3);
+    qint64 unreadable = 0;
+    const auto rows = state->outboxAfter(0, 100);
+    ASSERT_TRUE(rows);
+    for (const auto &row : *rows)
+        unreadable += row.op ? 0 : 1;
+    EXPECT_EQ(counts->unreadable, unreadable);
+}
+
 TEST_F(SyncStateTest, ShadowCacheFollowsOnlySuccessfulWrites)
 {
     const SyncFields fields{{QStringLiteral("a"), SyncValue::integer(1)}};

@@ -540,10 +540,10 @@ QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyTh
     afterReplacement();
 }
 
-QCoro::Task<void> DataScreenModel::beginFamilyClear()
+QCoro::Task<void> DataScreenModel::beginFamilyClear(std::optional<bool> wipe)
 {
     if (const auto &schedule = m_services->hooks().scheduleFamilyClear)
-        co_await schedule(m_services->syncEnabled());
+        co_await schedule(wipe.value_or(m_services->syncEnabled()));
 }
 
 QCoro::Task<void> DataScreenModel::endFamilyClear()
@@ -590,6 +590,14 @@ void DataScreenModel::wipe(bool onlyThisDevice)
 QCoro::Task<void> DataScreenModel::runWipe(bool onlyThisDevice)
 {
     QPointer<DataScreenModel> self(this);
+    // The family circle goes with the records: scheduled before this device leaves (so the
+    // family's data stays on the other devices then), finished after the erase.
+    {
+        auto scheduling = beginFamilyClear(onlyThisDevice ? std::optional<bool>(false) : std::nullopt);
+        co_await scheduling;
+    }
+    if (!self)
+        co_return;
     if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
         auto leaving = m_services->hooks().leaveSync();
         co_await leaving;
@@ -600,10 +608,22 @@ QCoro::Task<void> DataScreenModel::runWipe(bool onlyThisDevice)
     if (!store.deleteAllRecords()) {
         store.discardChanges();
         store.save(); // nothing is pending any more
+        {
+            auto applying = endFamilyClear();
+            co_await applying;
+        }
+        if (!self)
+            co_return;
         endFlow();
         toast(tr("清除失败：%1").arg(tr("记录没能删除，数据保持原样")));
         co_return;
     }
+    {
+        auto applying = endFamilyClear();
+        co_await applying;
+    }
+    if (!self)
+        co_return;
     const QString images = m_services->hooks().imagesFolder;
     if (!images.isEmpty())
         QDir(images).removeRecursively();

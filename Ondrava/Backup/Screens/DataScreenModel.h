@@ -2,6 +2,8 @@
 
 #include "EncryptedBackup.h"
 
+#include <optional>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -123,7 +125,9 @@ private:
     QCoro::Task<void> runEncryptedRestore(bool onlyThisDevice);
     QCoro::Task<void> runPlainRestore(QByteArray bytes, bool onlyThisDevice);
     // The family circle is dropped around every restore (the family clear's two steps).
-    QCoro::Task<void> beginFamilyClear();
+    // `wipe`: the family circle is told to erase the family's data on the user's other devices
+    // too; by default that follows whether the personal circle stays on.
+    QCoro::Task<void> beginFamilyClear(std::optional<bool> wipe = std::nullopt);
     QCoro::Task<void> endFamilyClear();
     QCoro::Task<void> runWipe(bool onlyThisDevice);
 

@@ -8,8 +8,11 @@
 ClaimSelfModel::ClaimSelfModel(FamilyScreens *services, QObject *parent) : QObject(parent), m_services(services)
 {
     // The notice and the check follow the own circle's devices.
-    if (services && services->engine())
-        connect(services->engine(), &FamilyInviteEngine::changed, this, &ClaimSelfModel::changed);
+    if (services && services->engine()) {
+        for (auto signal : {&FamilyScreenEngine::changed, &FamilyScreenEngine::peersChanged,
+                            &FamilyScreenEngine::syncingChanged})
+            connect(services->engine(), signal, this, &ClaimSelfModel::changed);
+    }
 }
 
 QVariantList ClaimSelfModel::people() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FamilyInviteEngine.h"
+#include "FamilyScreenEngine.h"
 
 #include <QObject>
 #include <QPointer>

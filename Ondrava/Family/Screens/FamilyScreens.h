@@ -14,7 +14,7 @@
 
 class AppLinks;
 class AppRouter;
-class FamilyInviteEngine;
+class FamilyScreenEngine;
 
 // What the family invitation, join and claim screens are built over: the family circle, the
 // router of opened links, the owner check, the clocks and the navigation they end in. The
@@ -32,7 +32,7 @@ public:
 
     struct Config
     {
-        FamilyInviteEngine *engine = nullptr;
+        FamilyScreenEngine *engine = nullptr;
         // The wall clock and a monotonic one (milliseconds) unless a test sets them.
         std::function<QDateTime()> now;
         std::function<qint64()> clock;
@@ -58,7 +58,7 @@ public:
 
     explicit FamilyScreens(Config config, QObject *parent = nullptr);
 
-    FamilyInviteEngine *engine() const { return m_config.engine; }
+    FamilyScreenEngine *engine() const { return m_config.engine; }
     QDateTime now() const;
     qint64 clock() const;
     QCoro::Task<void> sleep(int ms) const;

@@ -1,15 +1,19 @@
 #include "FamilySyncScreenEngine.h"
 
 #include "AppLanguage.h"
+#include "CircleRekey.h"
+#include "DataStore.h"
 #include "FamilyError.h"
 #include "FamilyMerges.h"
 #include "FamilyMoves.h"
 #include "FamilyRow.h"
 #include "FamilySync.h"
+#include "OutdatedPeers.h"
+#include "PersonRef.h"
 #include "SyncEngine.h"
 
 FamilySyncScreenEngine::FamilySyncScreenEngine(Config config, QObject *parent)
-    : FamilyScreenEngine(parent), m_config(std::move(config))
+    : FamilyScreenEngine(parent), m_config(std::move(config)), m_family(m_config.family)
 {
     FamilySync *family = m_config.family;
     for (auto signal : {&FamilySync::nameChanged, &FamilySync::membersChanged, &FamilySync::devicesChanged,
@@ -18,6 +22,7 @@ FamilySyncScreenEngine::FamilySyncScreenEngine(Config config, QObject *parent)
         connect(family, signal, this, &FamilyScreenEngine::changed);
     // The open questions change with the asked and merged lists.
     connect(&family->merges(), &FamilyMerges::askedChanged, this, &FamilyScreenEngine::changed);
+    connect(family, &FamilySync::syncingChanged, this, &FamilyScreenEngine::syncingChanged);
     if (m_config.personal)
         connect(m_config.personal, &SyncEngine::peersChanged, this, &FamilyScreenEngine::peersChanged);
 }
@@ -183,4 +188,124 @@ bool FamilySyncScreenEngine::isKeyUpdating(std::exception_ptr error) const
     } catch (...) {
     }
     return false;
+}
+
+std::optional<SyncKeys> FamilySyncScreenEngine::keys() const
+{
+    return m_family ? m_family->engine().keys() : std::nullopt;
+}
+
+bool FamilySyncScreenEngine::isSettled() const
+{
+    CircleRekeyer *rekeyer = m_family ? m_family->rekeyer() : nullptr;
+    return !rekeyer || rekeyer->isSettled();
+}
+
+QString FamilySyncScreenEngine::personName(const QString &personUid) const
+{
+    if (!m_family || personUid.isEmpty())
+        return {};
+    const auto person = m_family->store().first<Person>(Person::q(Person::f_uid) == personUid);
+    return person ? person->displayName(currentLanguage()) : QString();
+}
+
+QUrl FamilySyncScreenEngine::relayBase() const
+{
+    const auto base = m_config.relayBase ? m_config.relayBase() : std::nullopt;
+    return base.value_or(QUrl());
+}
+
+QString FamilySyncScreenEngine::deviceName() const
+{
+    // The name the personal circle announces ("sync.deviceName", else the system's).
+    return m_family ? m_family->deviceInfo().name : QString();
+}
+
+QList<SyncPeer> FamilySyncScreenEngine::outdatedPeers() const
+{
+    return m_config.personal ? ::outdatedPeers(m_config.personal->peers()) : QList<SyncPeer>();
+}
+
+QList<FamilyClaimPerson> FamilySyncScreenEngine::unclaimedPeople() const
+{
+    QList<FamilyClaimPerson> rows;
+    if (!m_family)
+        return rows;
+    const QString language = currentLanguage();
+    for (const auto &person : m_family->unclaimedPeople())
+        rows << FamilyClaimPerson{person->uid(), person->displayName(language),
+                                  localizedRelation(person->relation(), language), person->relation(), person->gender()};
+    return rows;
+}
+
+int FamilySyncScreenEngine::ownDocumentsToShare() const
+{
+    return m_family ? m_family->ownDocumentsToShare() : 0;
+}
+
+QCoro::Task<void> FamilySyncScreenEngine::sync()
+{
+    QPointer<FamilySync> family = m_family;
+    if (!family)
+        co_return;
+    try {
+        auto running = family->sync();
+        const QSet<QString> changed = co_await std::move(running);
+        Q_UNUSED(changed);
+    } catch (...) {
+        // The screens that poll try again at their next pass.
+    }
+}
+
+QCoro::Task<std::optional<LinkSendResult>> FamilySyncScreenEngine::sendFamilyKey(PairAsk ask)
+{
+    QPointer<FamilySync> family = m_family;
+    if (!family)
+        co_return LinkSendResult::failure(FamilyError::notJoined().message());
+    auto sending = family->sendFamilyKey(std::move(ask));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<FamilyOutcome> FamilySyncScreenEngine::join(SyncKeys keys, QString name)
+{
+    QPointer<FamilySync> family = m_family;
+    if (!family)
+        co_return FamilyOutcome::failure(FamilyOutcome::failed, QString());
+    std::exception_ptr failure;
+    try {
+        auto joining = family->join(std::move(keys), std::move(name));
+        co_await std::move(joining);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return failure ? outcome(failure) : FamilyOutcome::success();
+}
+
+QCoro::Task<FamilyOutcome> FamilySyncScreenEngine::claimSelf(std::optional<QString> personUid)
+{
+    QPointer<FamilySync> family = m_family;
+    if (!family)
+        co_return FamilyOutcome::failure(FamilyOutcome::failed, QString());
+    std::exception_ptr failure;
+    try {
+        auto claiming = family->claimSelf(std::move(personUid));
+        co_await std::move(claiming);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return failure ? outcome(failure) : FamilyOutcome::success();
+}
+
+FamilyOutcome FamilySyncScreenEngine::outcome(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FamilyError &family) {
+        const auto kind = family.kind() == FamilyError::Kind::alreadyJoined ? FamilyOutcome::alreadyJoined
+            : family.kind() == FamilyError::Kind::otherOwnDevice           ? FamilyOutcome::otherOwnDevice
+                                                                           : FamilyOutcome::failed;
+        return FamilyOutcome::failure(kind, family.message());
+    } catch (...) {
+        return FamilyOutcome::failure(FamilyOutcome::failed, SyncEngine::errorMessage(std::current_exception()));
+    }
 }

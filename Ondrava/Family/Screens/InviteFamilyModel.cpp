@@ -36,13 +36,16 @@ InviteFamilyModel::InviteFamilyModel(FamilyScreens *services, QObject *parent)
         updatePolling();
         emit changed();
     });
-    if (FamilyInviteEngine *engine = services->engine()) {
-        connect(engine, &FamilyInviteEngine::changed, this, [this] {
+    if (FamilyScreenEngine *engine = services->engine()) {
+        const auto follow = [this] {
             detectJoined();
             updatePolling();
             relisten();
             emit changed();
-        });
+        };
+        for (auto signal : {&FamilyScreenEngine::changed, &FamilyScreenEngine::peersChanged,
+                            &FamilyScreenEngine::syncingChanged})
+            connect(engine, signal, this, follow);
     }
     detectJoined();
 }
@@ -54,7 +57,7 @@ InviteFamilyModel::~InviteFamilyModel()
 
 InviteFamilyModel::State InviteFamilyModel::currentState() const
 {
-    FamilyInviteEngine *engine = m_services ? m_services->engine() : nullptr;
+    FamilyScreenEngine *engine = m_services ? m_services->engine() : nullptr;
     if (!engine || !engine->isEnabled())
         return State::notJoined;
     if (m_joined)
@@ -79,7 +82,7 @@ QString InviteFamilyModel::state() const
 
 QString InviteFamilyModel::qrLink() const
 {
-    FamilyInviteEngine *engine = m_services ? m_services->engine() : nullptr;
+    FamilyScreenEngine *engine = m_services ? m_services->engine() : nullptr;
     if (!engine || !m_windowActive || m_captured || currentState() != State::inviting)
         return {};
     const auto keys = engine->keys();
@@ -136,14 +139,15 @@ void InviteFamilyModel::setCaptured(bool value)
     emit changed();
 }
 
-QString InviteFamilyModel::memberLabel(const FamilyInviteMember &member) const
+QString InviteFamilyModel::memberLabel(const FamilyMember &member) const
 {
-    if (!member.personUid.isEmpty() && m_services && m_services->engine()) {
-        const QString name = m_services->engine()->personName(member.personUid);
+    const QString personUid = member.personUid().value_or(QString());
+    if (!personUid.isEmpty() && m_services && m_services->engine()) {
+        const QString name = m_services->engine()->personName(personUid);
         if (!name.isEmpty())
             return name;
     }
-    return selfLabel(member.name, currentLanguage());
+    return selfLabel(member.name(), currentLanguage());
 }
 
 QString InviteFamilyModel::sameName(const QString &name)
@@ -161,11 +165,11 @@ void InviteFamilyModel::appeared()
         m_poller->restart();
         emit codeChanged();
     }
-    FamilyInviteEngine *engine = m_services ? m_services->engine() : nullptr;
+    FamilyScreenEngine *engine = m_services ? m_services->engine() : nullptr;
     if (!m_baseline && engine && engine->isEnabled()) {
         QSet<QString> uids;
-        for (const FamilyInviteMember &member : engine->members())
-            uids.insert(member.uid);
+        for (const auto &member : engine->members())
+            uids.insert(member->uid());
         m_baseline = uids;
     }
     detectJoined();
@@ -220,7 +224,7 @@ QCoro::Task<void> InviteFamilyModel::listen(quint64 generation)
             newCode(std::nullopt);
             co_return;
         }
-        FamilyInviteEngine *engine = m_services->engine();
+        FamilyScreenEngine *engine = m_services->engine();
         const QString code = m_code;
         const QUrl base = engine->relayBase();
         QNetworkAccessManager *session = engine->session();
@@ -353,43 +357,44 @@ void InviteFamilyModel::retryWait()
     emit changed();
 }
 
-std::optional<QString> InviteFamilyModel::joinedMember(const QList<FamilyInviteMember> &members,
-                                                       const QList<FamilyInviteDevice> &devices,
+std::optional<QString> InviteFamilyModel::joinedMember(const QList<std::shared_ptr<FamilyMember>> &members,
+                                                       const QList<std::shared_ptr<FamilyDevice>> &devices,
                                                        const QSet<QString> &baseline,
                                                        const std::optional<QString> &self,
                                                        const std::optional<QString> &awaitedName)
 {
     const QString awaited = awaitedName ? sameName(*awaitedName) : QString();
-    for (const FamilyInviteMember &member : members) {
-        if (baseline.contains(member.uid) || (self && member.uid == *self))
+    for (const auto &member : members) {
+        const QString uid = member->uid();
+        if (baseline.contains(uid) || (self && uid == *self))
             continue;
         if (!awaitedName)
-            return member.uid;
-        const bool matches = std::any_of(devices.begin(), devices.end(), [&](const FamilyInviteDevice &device) {
-            if (device.memberUid != member.uid)
+            return uid;
+        const bool matches = std::any_of(devices.begin(), devices.end(), [&](const auto &device) {
+            if (device->memberUid() != uid)
                 return false;
-            const QString name = sameName(device.name);
+            const QString name = sameName(device->name());
             return !name.isEmpty() && name == awaited;
         });
         if (matches)
-            return member.uid;
+            return uid;
     }
     return std::nullopt;
 }
 
 void InviteFamilyModel::detectJoined()
 {
-    FamilyInviteEngine *engine = m_services ? m_services->engine() : nullptr;
+    FamilyScreenEngine *engine = m_services ? m_services->engine() : nullptr;
     if (!engine || !m_baseline || m_joined)
         return;
-    const QList<FamilyInviteMember> members = engine->members();
+    const QList<std::shared_ptr<FamilyMember>> members = engine->members();
     const std::optional<QString> awaited = m_waiting ? m_waiting->name : std::nullopt;
-    const auto uid = joinedMember(members, awaited ? engine->devices() : QList<FamilyInviteDevice>(), *m_baseline,
+    const auto uid = joinedMember(members, awaited ? engine->devices() : QList<std::shared_ptr<FamilyDevice>>(), *m_baseline,
                                   engine->selfMemberUid(), awaited);
     if (!uid)
         return;
     const auto found = std::find_if(members.begin(), members.end(),
-                                    [&](const FamilyInviteMember &member) { return member.uid == *uid; });
+                                    [&](const auto &member) { return member->uid() == *uid; });
     m_joined = *found;
     updatePolling();
     relisten();
@@ -422,7 +427,7 @@ QCoro::Task<void> InviteFamilyModel::pollOnce()
     QPointer<FamilyScreens> services = m_services;
     if (!services || !services->engine() || services->engine()->personalSuspended())
         co_return;
-    FamilyInviteEngine *engine = services->engine();
+    FamilyScreenEngine *engine = services->engine();
     try {
         auto running = engine->sync();
         co_await std::move(running);

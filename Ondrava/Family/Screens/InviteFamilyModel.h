@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FamilyInviteEngine.h"
+#include "FamilyScreenEngine.h"
 #include "JoinPoller.h"
 #include "PairCode.h"
 
@@ -78,7 +78,7 @@ public:
     bool working() const { return m_working; }
 
     // The awaited member for tests: its uid, empty while none joined.
-    QString joinedUid() const { return m_joined ? m_joined->uid : QString(); }
+    QString joinedUid() const { return m_joined ? m_joined->uid() : QString(); }
     JoinPoller *poller() const { return m_poller; }
 
     // The screen came on screen: the first time, the members present become the baseline.
@@ -96,12 +96,12 @@ public:
     Q_INVOKABLE void refresh() { emit changed(); }
 
     // The label of a member: their person's name, else their own name ("我" as "Me" in English).
-    QString memberLabel(const FamilyInviteMember &member) const;
+    QString memberLabel(const FamilyMember &member) const;
     static QString sameName(const QString &name);
     // The uid of the member who joined: the first one not in the baseline and not the user's
     // own; while a device is awaited by name, only a member with a device of that name.
-    static std::optional<QString> joinedMember(const QList<FamilyInviteMember> &members,
-                                               const QList<FamilyInviteDevice> &devices,
+    static std::optional<QString> joinedMember(const QList<std::shared_ptr<FamilyMember>> &members,
+                                               const QList<std::shared_ptr<FamilyDevice>> &devices,
                                                const QSet<QString> &baseline, const std::optional<QString> &self,
                                                const std::optional<QString> &awaitedName);
 
@@ -140,7 +140,7 @@ private:
     JoinWaitTimeout *m_waitTimer = nullptr;
     std::optional<JoinWaitTimeout::Session> m_waiting;
     qint64 m_waitRound = 0;
-    std::optional<FamilyInviteMember> m_joined;
+    std::shared_ptr<FamilyMember> m_joined;
     quint64 m_listenGeneration = 0;
     bool m_listening = false;
     State m_lastState = State::notJoined;

@@ -80,7 +80,7 @@ void JoinFamilyModel::sendCode(const QString &code)
 QCoro::Task<void> JoinFamilyModel::runSend(QString code)
 {
     QPointer<JoinFamilyModel> self(this);
-    FamilyInviteEngine *engine = m_services->engine();
+    FamilyScreenEngine *engine = m_services->engine();
     const JoinOffer offer = *m_offer;
     auto asking = PairCode::ask(offer, code, QStringLiteral("family"), engine->relayBase(), engine->session());
     const LinkSendResult result = co_await std::move(asking);
@@ -128,7 +128,7 @@ QCoro::Task<void> JoinFamilyModel::waitForKeys(quint64 generation, QString code)
             co_return;
         if (services->clock() >= deadline)
             break;
-        FamilyInviteEngine *engine = services->engine();
+        FamilyScreenEngine *engine = services->engine();
         std::optional<SyncKeys> keys;
         try {
             auto fetching = PairCode::fetchAnswer({code}, offer.link.privateKey,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FamilyInvite.h"
-#include "FamilyInviteEngine.h"
+#include "FamilyScreenEngine.h"
 #include "PairCode.h"
 
 #include <QObject>

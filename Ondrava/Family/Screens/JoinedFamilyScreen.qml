@@ -112,17 +112,53 @@ DetailScreen {
                 GlassGroup {
                     objectName: "family-people"
                     width: parent.width
-                    Repeater {
-                        model: screen.model.rows
-                        Column {
-                            required property var modelData
-                            required property int index
-                            width: parent ? parent.width : 0
-                            Hairline { inset: 70; visible: index > 0; width: parent.width }
-                            FamilyPersonRow {
-                                width: parent.width
-                                row: modelData
-                                onTap: screen.model.openRow(index)
+                    // Only the rows in and near the visible part of the screen exist: a family
+                    // of thousands opens, scrolls and reloads without making every row. The list
+                    // is a window that follows the screen's scrolling over a box of its full height.
+                    Item {
+                        id: peopleBox
+                        width: parent.width
+                        onHeightChanged: peopleList.follow()
+                        ListView {
+                            id: peopleList
+                            objectName: "family-people-list"
+                            property real windowTop: 0
+                            width: parent.width
+                            y: windowTop
+                            height: Math.min(screen.detailScrollProxy ? screen.detailScrollProxy.height : 0,
+                                             peopleBox.height - windowTop)
+                            interactive: false
+                            reuseItems: true
+                            model: screen.model.rows
+                            delegate: Column {
+                                required property var modelData
+                                required property int index
+                                width: ListView.view ? ListView.view.width : 0
+                                Hairline { inset: 70; visible: index > 0; width: parent.width }
+                                FamilyPersonRow {
+                                    width: parent.width
+                                    row: modelData
+                                    onTap: screen.model.openRow(index)
+                                }
+                            }
+
+                            function follow() {
+                                const flick = screen.detailScrollProxy
+                                if (!flick)
+                                    return
+                                const at = peopleBox.mapToItem(flick.contentItem, 0, 0).y
+                                const room = Math.max(0, peopleBox.height - flick.height)
+                                windowTop = Math.max(0, Math.min(flick.contentY - at, room))
+                                contentY = originY + windowTop
+                            }
+                            // Set, not bound: the list's estimate of its length follows the rows it made.
+                            onContentHeightChanged: peopleBox.height = count > 0 ? contentHeight : 0
+                            onCountChanged: peopleBox.height = count > 0 ? contentHeight : 0
+                            Connections {
+                                target: screen.detailScrollProxy
+                                function onContentYChanged() { peopleList.follow() }
+                                function onContentHeightChanged() { peopleList.follow() }
+                                function onHeightChanged() { peopleList.follow() }
                             }
                         }
                     }

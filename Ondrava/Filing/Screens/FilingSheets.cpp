@@ -2,10 +2,13 @@
 
 #include "FilingCoordinator.h"
 #include "FilingScreenServices.h"
+#include "LocalImage.h"
+#include "MacNavigation.h"
 #include "StatementImportSheetModel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <qcorofuture.h>
@@ -32,7 +35,25 @@ FilingSheets::FilingSheets(FilingCoordinator *coordinator, FilingScreenServices 
         connect(coordinator, &FilingCoordinator::workingChanged, this, &FilingSheets::workingChanged);
         connect(coordinator, &FilingCoordinator::dropTargetedChanged, this, &FilingSheets::dropTargetedChanged);
         connect(coordinator, &FilingCoordinator::sheetChanged, this, &FilingSheets::showCoordinatorSheet);
+        coordinator->setDocumentDoors([](const QImage &image) { return LocalImage::saveImage(image); },
+                                      [] { showNewDocument(MacNavigation::current()); });
+        coordinator->setItineraryDoor([this](const QString &name, const QString &text) { return openItineraryText(name, text); });
     }
+}
+
+void FilingSheets::showNewDocument(MacNavigation *navigation)
+{
+    if (!navigation)
+        return;
+    const Route newDocument = Route::numbered(Route::Case::doc, 0);
+    const QList<Route> path = navigation->path(SidebarItem::vault);
+    if (navigation->selection() == SidebarItem::vault && !path.isEmpty() && path.last() == newDocument) {
+        // The screen of a new document is open: close it and open it anew, so it takes the new draft.
+        navigation->open(SidebarItem::vault);
+        QTimer::singleShot(300, navigation, [navigation, newDocument] { navigation->open(SidebarItem::vault, newDocument); });
+        return;
+    }
+    navigation->open(SidebarItem::vault, newDocument);
 }
 
 QString FilingSheets::working() const

@@ -7,6 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class FilingCoordinator;
+class MacNavigation;
 class FilingScreenServices;
 #include "ItineraryConfirmModel.h"
 #include "StatementImportSheetModel.h"
@@ -33,6 +34,10 @@ public:
     void setDropTargeted(bool targeted);
     StatementImportSheetModel *statementSheet() const { return m_sheet; }
     ItineraryConfirmModel *itinerarySheet() const { return m_itinerary; }
+
+    // Opens the vault's screen of a new document; one already open is closed and opened again
+    // after 0.3 s, so that it takes the new draft.
+    static void showNewDocument(MacNavigation *navigation);
 
     // Files dropped on the window. Text files are read here as itineraries; the rest goes to
     // the coordinator.

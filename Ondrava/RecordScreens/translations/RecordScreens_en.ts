@@ -318,6 +318,18 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>需要通讯录权限</source>
+        <translation>Contacts access is needed</translation>
+    </message>
+    <message>
+        <source>通讯录里没有找到生日信息</source>
+        <translation>No birthdays found in your contacts</translation>
+    </message>
+    <message>
+        <source>从通讯录导入了 %1 个生日</source>
+        <translation>Imported %1 birthdays from your contacts</translation>
+    </message>
+    <message>
         <source>已超支</source>
         <translation>Over budget</translation>
     </message>
@@ -724,6 +736,10 @@
 </context>
 <context>
     <name>PeopleScreen</name>
+    <message>
+        <source>从通讯录导入</source>
+        <translation>Import from contacts</translation>
+    </message>
     <message>
         <source>亲友与家人</source>
         <translation>Family and friends</translation>

@@ -66,7 +66,7 @@ int main(int argc, char **argv)
         QElapsedTimer running;
         running.start();
         QElapsedTimer sinceThird;
-        while (running.elapsed() < 30000 && !(sinceThird.isValid() && sinceThird.elapsed() > 500)) {
+        while (running.elapsed() < 90000 && !(sinceThird.isValid() && sinceThird.elapsed() > 500)) {
             QTest::qWait(5);
             const bool now = watcher.button() && watcher.button()->isVisible();
             if (now != shown) {

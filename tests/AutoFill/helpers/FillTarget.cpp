@@ -62,26 +62,30 @@ int main(int argc, char **argv)
             toFocus->setFocus();
         say(QStringLiteral("READY"));
     });
-    // "cycle": the focus moves through the fields once the watcher says on standard input that
-    // it has started.
+    // "cycle": each line on standard input moves the focus to the next field of the cycle, so
+    // the test moves it once the watcher has answered the last move.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     input.setEnabled(argc > 2 && QByteArrayLiteral("cycle") == argv[2]);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&window, &input] {
+    const QStringList order{QStringLiteral("passport"), QStringLiteral("phone"), QStringLiteral("password"),
+                            QStringLiteral("passport")};
+    qsizetype next = 0;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[64];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            input.setEnabled(false);
             return;
-        input.setEnabled(false);
-        const QStringList order{QStringLiteral("passport"), QStringLiteral("phone"), QStringLiteral("password"),
-                                QStringLiteral("passport")};
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            QTimer::singleShot(1000 + int(i) * 700, [&window, name = order.at(i)] {
-                if (auto *edit = window.findChild<QLineEdit *>(name)) {
-                    edit->setFocus();
-                    say(QStringLiteral("FOCUS:%1:%2").arg(name).arg(QDateTime::currentMSecsSinceEpoch()));
-                }
-            });
+        }
+        for (ssize_t i = 0; i < count && next < order.size(); ++i) {
+            if (buffer[i] != '\n')
+                continue;
+            const QString name = order.at(next++);
+            if (auto *edit = window.findChild<QLineEdit *>(name)) {
+                edit->setFocus();
+                say(QStringLiteral("FOCUS:%1:%2").arg(name).arg(QDateTime::currentMSecsSinceEpoch()));
+            }
         }
     });
-    QTimer::singleShot(40000, &app, &QCoreApplication::quit);
+    QTimer::singleShot(120000, &app, &QCoreApplication::quit);
     return app.exec();
 }

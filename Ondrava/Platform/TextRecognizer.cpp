@@ -1,0 +1,134 @@
+#include "TextRecognizer.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+constexpr const char *kLanguages = "chi_sim+eng";
+std::atomic<int> g_enginesLoaded{0};
+
+struct Engine
+{
+    tesseract::TessBaseAPI api;
+    bool ready = false;
+
+    explicit Engine(const QString &dataFolder)
+    {
+        const QByteArray folder = QFile::encodeName(dataFolder);
+        ready = api.Init(folder.isEmpty() ? nullptr : folder.constData(), kLanguages, tesseract::OEM_LSTM_ONLY) == 0;
+        if (ready) {
+            // Tesseract's own debug lines would otherwise reach the program's standard error.
+            api.SetVariable("debug_file", "/dev/null");
+            ++g_enginesLoaded;
+        }
+    }
+    ~Engine() { api.End(); }
+};
+
+Engine &engineFor(const QString &dataFolder)
+{
+    // One engine a thread: TessBaseAPI is not safe to share between threads.
+    thread_local std::unique_ptr<Engine> engine;
+    thread_local QString loadedFrom;
+    if (!engine || loadedFrom != dataFolder) {
+        // Tesseract's OpenMP teams spin on every core; on a busy desktop one page then took six
+        // times as long as on this thread alone.
+        omp_set_dynamic(1);
+        omp_set_num_threads(1);
+        engine = std::make_unique<Engine>(dataFolder);
+        loadedFrom = dataFolder;
+    }
+    return *engine;
+}
+
+} // namespace
+
+QString TextRecognizer::text(const QImage &image)
+{
+    return joinInReadingOrder(lines(image));
+}
+
+bool readingOrder(const RecognizedLine &a, const RecognizedLine &b)
+{
+    const double ay = a.box.center().y();
+    const double by = b.box.center().y();
+    if (std::abs(ay - by) > 0.01)
+        return ay < by;
+    return b.box.left() > a.box.left();
+}
+
+QString joinInReadingOrder(QList<RecognizedLine> lines)
+{
+    std::stable_sort(lines.begin(), lines.end(), readingOrder);
+    QStringList texts;
+    for (const RecognizedLine &line : std::as_const(lines)) {
+        if (!line.text.isEmpty())
+            texts << line.text;
+    }
+    return texts.join(u'\n');
+}
+
+TesseractRecognizer::TesseractRecognizer(QString dataFolder) : m_dataFolder(std::move(dataFolder)) {}
+
+bool TesseractRecognizer::available(const QString &dataFolder)
+{
+    tesseract::TessBaseAPI api;
+    const QByteArray folder = QFile::encodeName(dataFolder);
+    const bool ok = api.Init(folder.isEmpty() ? nullptr : folder.constData(), kLanguages, tesseract::OEM_LSTM_ONLY) == 0;
+    api.End();
+    return ok;
+}
+
+int TesseractRecognizer::enginesLoaded()
+{
+    return g_enginesLoaded.load();
+}
+
+QList<RecognizedLine> TesseractRecognizer::lines(const QImage &image)
+{
+    if (image.isNull() || image.width() < 1 || image.height() < 1)
+        return {};
+    Engine &engine = engineFor(m_dataFolder);
+    if (!engine.ready)
+        return {};
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    engine.api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
+    engine.api.SetSourceResolution(300);
+    QList<RecognizedLine> out;
+    if (engine.api.Recognize(nullptr) == 0) {
+        std::unique_ptr<tesseract::ResultIterator> it(engine.api.GetIterator());
+        const double width = gray.width();
+        const double height = gray.height();
+        if (it) {
+            do {
+                std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+                int left = 0, top = 0, right = 0, bottom = 0;
+                if (!utf8 || !it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+                    continue;
+                QString text = QString::fromUtf8(utf8.get()).trimmed();
+                // Tesseract puts spaces between Han characters; Chinese text has none.
+                static const QRegularExpression hanGap(QStringLiteral("(?<=\\p{Han}) +(?=\\p{Han})"));
+                text.replace(hanGap, QString());
+                out << RecognizedLine{text, QRectF(left / width, top / height, (right - left) / width,
+                                                   (bottom - top) / height)};
+            } while (it->Next(tesseract::RIL_TEXTLINE));
+        }
+    }
+    engine.api.Clear();
+    return out;
+}
+
+std::shared_ptr<TextRecognizer> makeTextRecognizer()
+{
+    return std::make_shared<TesseractRecognizer>();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+
+// One recognised line: its best reading and its box in image coordinates scaled to 0…1
+// (origin top left).
+struct RecognizedLine
+{
+    QString text;
+    QRectF box;
+};
+
+// On-device text recognition of pictures, simplified Chinese and English. `lines` blocks and
+// is called on worker threads only; nothing here throws.
+class TextRecognizer
+{
+public:
+    virtual ~TextRecognizer() = default;
+    // The lines in the order the recognizer found them; empty when nothing can be read.
+    virtual QList<RecognizedLine> lines(const QImage &image) = 0;
+
+    // The lines of `image` in reading order, one a line, joined with line breaks.
+    QString text(const QImage &image);
+};
+
+// Whether `a` is read before `b`: the higher line first; on one line (centres within 0.01)
+// the one further left.
+bool readingOrder(const RecognizedLine &a, const RecognizedLine &b);
+// Stable-sorted by `readingOrder`, lines without text left out, joined with "\n".
+QString joinInReadingOrder(QList<RecognizedLine> lines);
+
+// Reads nothing: where no recognizer is installed.
+class NullTextRecognizer : public TextRecognizer
+{
+public:
+    QList<RecognizedLine> lines(const QImage &) override { return {}; }
+};
+
+// Tesseract 5 with "chi_sim+eng", line boxes at the text-line level. Each thread that calls
+// `lines` loads one engine, once, and keeps it until the thread ends.
+class TesseractRecognizer : public TextRecognizer
+{
+public:
+    // `dataFolder` empty: Tesseract's own default (TESSDATA_PREFIX or the packaged folder).
+    explicit TesseractRecognizer(QString dataFolder = {});
+    QList<RecognizedLine> lines(const QImage &image) override;
+
+    // Whether the two language files are installed where Tesseract looks.
+    static bool available(const QString &dataFolder = {});
+    // How many engines this process has loaded so far.
+    static int enginesLoaded();
+
+private:
+    QString m_dataFolder;
+};
+
+std::shared_ptr<TextRecognizer> makeTextRecognizer();

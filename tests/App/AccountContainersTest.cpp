@@ -1,0 +1,199 @@
+// Whole containers against the project's own server on 127.0.0.1: one account, two devices,
+// one circle. The user defaults and the keyring belong to the process, so the second device
+// is this test program started again on a test of its own, with its own folders.
+#include "AppContainer.h"
+#include "AppDefaults.h"
+#include "CloudAccount.h"
+#include "CloudServer.h"
+#include "DataStore.h"
+#include "Eventually.h"
+#include "MainWindowShell.h"
+#include "Note.h"
+#include "RecordNumbers.h"
+#include "OndravaMacApp.h"
+#include "RelayServer.h"
+#include "SyncEngine.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+constexpr char secondBase[] = "ONDRAVA_SECOND_DEVICE_BASE";
+constexpr char secondEmail[] = "ONDRAVA_SECOND_DEVICE_EMAIL";
+const QString password = QStringLiteral("long password 1");
+
+std::exception_ptr failureOf(QCoro::Task<void> task)
+{
+    std::exception_ptr error;
+    QCoro::waitFor([](QCoro::Task<void> t, std::exception_ptr *out) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            *out = std::current_exception();
+        }
+    }(std::move(task), &error));
+    return error;
+}
+
+std::unique_ptr<OndravaMacApp> device()
+{
+    appDefaults().remove(QStringLiteral("sync.device"));
+    QString error;
+    return std::make_unique<OndravaMacApp>(AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error),
+                                           nullptr);
+}
+
+void addNote(DataStore &store, const QString &title)
+{
+    auto note = std::make_shared<Note>(Note::RebuildTag{});
+    note->setId(nextRecordNumber<Note>());
+    note->setTitle(title);
+    store.context().insert(note);
+}
+
+QStringList titles(DataStore &store)
+{
+    QStringList out;
+    for (const auto &note : store.context().fetch<Note>())
+        out << note->title();
+    out.sort();
+    return out;
+}
+
+class AccountContainersTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        OndravaTest::SetUp();
+        if (qEnvironmentVariableIsSet(secondBase))
+            return; // the second device: the first one's server
+        RelayServer::Options relayOptions;
+        relayOptions.database = dir.filePath(QStringLiteral("relay.sqlite"));
+        relayOptions.port = 0;
+        CloudServer::Options cloudOptions;
+        cloudOptions.database = dir.filePath(QStringLiteral("cloud.sqlite"));
+        cloudOptions.mail.folder = dir.filePath(QStringLiteral("mail"));
+        relay = std::make_unique<RelayServer>(relayOptions);
+        cloud = std::make_unique<CloudServer>(cloudOptions);
+        relay->setCloud(cloud.get());
+        QString error;
+        ASSERT_TRUE(cloud->start(&error)) << error.toStdString();
+        ASSERT_TRUE(relay->start(&error)) << error.toStdString();
+        // One server answers the account and the relay: the relay address follows the cloud's.
+        appDefaults().setValue(QStringLiteral("cloud_base_url"), base());
+    }
+    void TearDown() override { appDefaults().remove(QStringLiteral("cloud_base_url")); }
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(relay->port()); }
+
+    QString mailedCode(const QString &email) const
+    {
+        QString code;
+        for (const QFileInfo &info : QDir(dir.filePath(QStringLiteral("mail"))).entryInfoList({"*.eml"}, QDir::Files, QDir::Name)) {
+            QFile file(info.filePath());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            if (!text.contains(QStringLiteral("\r\nTo: ") + email + QStringLiteral("\r\n")))
+                continue;
+            const auto match = QRegularExpression(QStringLiteral("\\b([0-9]{6})\\b")).match(text.section(QStringLiteral("\r\n\r\n"), 1));
+            if (match.hasMatch())
+                code = match.captured(1);
+        }
+        return code;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<RelayServer> relay;
+    std::unique_ptr<CloudServer> cloud;
+};
+
+} // namespace
+
+TEST_F(AccountContainersTest, RegisteringOnOneAndSigningInOnAnotherMakesOneCircle)
+{
+    const QString email = QStringLiteral("u.") + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral("@example.org");
+    auto first = device();
+    AppContainer &a = first->container();
+    addNote(a.store(), QStringLiteral("甲"));
+    ASSERT_TRUE(a.store().save());
+    ASSERT_FALSE(failureOf(a.cloudAccount().client().sendCode(email, QStringLiteral("register"))));
+    const QString code = mailedCode(email);
+    ASSERT_EQ(code.size(), 6);
+    ASSERT_FALSE(failureOf(a.cloudAccount().registerAccount(email, password, code, true)));
+    ASSERT_TRUE(a.syncEngine().isEnabled());
+    QCoro::waitFor(a.periodicRefresh());
+    EXPECT_EQ(a.syncEngine().lastError(), QString());
+
+    // The second device signs in with the password, finds the first one's note and adds its own.
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(secondBase), base());
+    environment.insert(QString::fromLatin1(secondEmail), email);
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=AccountContainersTest.DISABLED_SecondDeviceSignsIn")});
+    // The servers live on this thread: wait with the event loop running.
+    ASSERT_EVENTUALLY(second.state() == QProcess::NotRunning, 120000);
+    const QString output = QString::fromUtf8(second.readAll());
+    ASSERT_EQ(second.exitCode(), 0) << output.toStdString();
+    const auto circle = QRegularExpression(QStringLiteral("circle=(\\S+)")).match(output);
+    ASSERT_TRUE(circle.hasMatch()) << output.toStdString();
+    EXPECT_EQ(circle.captured(1), a.syncEngine().keys()->circleId);
+
+    QCoro::waitFor(a.periodicRefresh());
+    EXPECT_EQ(titles(a.store()), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
+}
+
+// Run only by the test above, as its second device.
+TEST_F(AccountContainersTest, DISABLED_SecondDeviceSignsIn)
+{
+    const QString base = qEnvironmentVariable(secondBase);
+    ASSERT_FALSE(base.isEmpty());
+    appDefaults().setValue(QStringLiteral("cloud_base_url"), base);
+    auto app = device();
+    AppContainer &b = app->container();
+    ASSERT_FALSE(b.syncEngine().isEnabled());
+    ASSERT_FALSE(failureOf(b.cloudAccount().signIn(qEnvironmentVariable(secondEmail), password, true)));
+    ASSERT_TRUE(b.syncEngine().isEnabled());
+    QCoro::waitFor(b.periodicRefresh());
+    ASSERT_EQ(titles(b.store()), QStringList{QStringLiteral("甲")});
+    addNote(b.store(), QStringLiteral("乙"));
+    ASSERT_TRUE(b.store().save());
+    QCoro::waitFor(b.periodicRefresh());
+    ASSERT_EQ(b.syncEngine().lastError(), QString());
+    std::printf("circle=%s\n", qPrintable(b.syncEngine().keys()->circleId));
+    std::fflush(stdout);
+}
+
+TEST_F(AccountContainersTest, ASignedOutDeviceLeavesItsCircleAtStartUnlessItIsADemonstration)
+{
+    auto app = device();
+    AppContainer &c = app->container();
+    ASSERT_TRUE(c.cloudAccount().isConfigured());
+    ASSERT_FALSE(c.cloudAccount().signedIn());
+    bool enabled = false;
+    QCoro::waitFor([](SyncEngine &engine, bool *out) -> QCoro::Task<void> { *out = co_await engine.enable(); }(c.syncEngine(), &enabled));
+    ASSERT_TRUE(enabled);
+
+    c.demo = true;
+    QCoro::waitFor(c.start());
+    EXPECT_TRUE(c.syncEngine().isEnabled());
+
+    c.demo = false;
+    QCoro::waitFor(c.start());
+    EXPECT_FALSE(c.syncEngine().isEnabled());
+}

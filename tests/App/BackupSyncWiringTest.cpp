@@ -1,0 +1,146 @@
+// A restore on one device of a circle, through the data screen of real containers kept in
+// step by the project's relay on 127.0.0.1.
+#include "AppContainer.h"
+#include "AppDefaults.h"
+#include "BackupData.h"
+#include "BackupServices.h"
+#include "DataScreenModel.h"
+#include "DataStore.h"
+#include "Eventually.h"
+#include "MainWindowShell.h"
+#include "Note.h"
+#include "RecordNumbers.h"
+#include "OndravaMacApp.h"
+#include "RelayServer.h"
+#include "SyncEngine.h"
+#include "TestEnvironment.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+class BackupSyncWiringTest : public OndravaTest
+{
+protected:
+    void SetUp() override
+    {
+        OndravaTest::SetUp();
+        RelayServer::Options options;
+        options.port = 0;
+        options.database = dir.filePath(QStringLiteral("relay.sqlite"));
+        server = std::make_unique<RelayServer>(options);
+        QString why;
+        ASSERT_TRUE(server->start(&why)) << why.toStdString();
+        appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
+    }
+    void TearDown() override { appDefaults().remove(QStringLiteral("relay_base_url")); }
+
+    std::unique_ptr<OndravaMacApp> device()
+    {
+        appDefaults().remove(QStringLiteral("sync.device"));
+        QString error;
+        return std::make_unique<OndravaMacApp>(AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error),
+                                               nullptr);
+    }
+
+    static bool run(QCoro::Task<bool> task)
+    {
+        bool out = false;
+        QCoro::waitFor([](QCoro::Task<bool> t, bool *o) -> QCoro::Task<void> { *o = co_await std::move(t); }(std::move(task), &out));
+        return out;
+    }
+
+    static qint64 addNote(DataStore &store, const QString &title)
+    {
+        auto note = std::make_shared<Note>(Note::RebuildTag{});
+        note->setId(nextRecordNumber<Note>());
+        note->setTitle(title);
+        store.context().insert(note);
+        return note->id();
+    }
+
+    static QStringList titles(DataStore &store)
+    {
+        QStringList out;
+        for (const auto &note : store.context().fetch<Note>())
+            out << note->title();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // A plain backup of the store as it is now, written where the data screen can pick it.
+    QString backupOf(DataStore &store, const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(BackupData::encode(BackupData::snapshot(store, false)));
+        return path;
+    }
+
+    static void restore(OndravaMacApp &app, const QString &path, bool onlyThisDevice)
+    {
+        auto *screen = qobject_cast<DataScreenModel *>(app.shell().windowProperties().value("dataScreen").value<QObject *>());
+        ASSERT_NE(screen, nullptr);
+        screen->pickFile(QUrl::fromLocalFile(path));
+        ASSERT_TRUE(screen->restoreChoiceOpen());
+        screen->restorePending(onlyThisDevice);
+        ASSERT_EVENTUALLY(!screen->busy());
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<RelayServer> server;
+};
+
+} // namespace
+
+TEST_F(BackupSyncWiringTest, ARestoreReachesEveryDeviceOrOnlyThisOne)
+{
+    auto a = device();
+    auto b = device();
+    DataStore &storeA = a->container().store();
+    DataStore &storeB = b->container().store();
+    SyncEngine &engineA = a->container().syncEngine();
+    SyncEngine &engineB = b->container().syncEngine();
+
+    const qint64 first = addNote(storeA, QStringLiteral("甲"));
+    addNote(storeA, QStringLiteral("乙"));
+    ASSERT_TRUE(storeA.save());
+    ASSERT_TRUE(run(engineA.enable()));
+    ASSERT_TRUE(run(engineB.join(*engineA.keys(), true)));
+    const QString older = backupOf(storeA, QStringLiteral("older.json"));
+
+    // Later edits on the first device reach the second.
+    storeA.first<Note>(Note::q(Note::f_id) == first)->setTitle(QStringLiteral("甲改"));
+    addNote(storeA, QStringLiteral("丙"));
+    ASSERT_TRUE(storeA.save());
+    QCoro::waitFor(a->container().periodicRefresh());
+    QCoro::waitFor(b->container().periodicRefresh());
+    ASSERT_EQ(titles(storeB), (QStringList{QStringLiteral("丙"), QStringLiteral("乙"), QStringLiteral("甲改")}));
+    const QString newer = backupOf(storeB, QStringLiteral("newer.json"));
+
+    // Restoring the older backup to every device: the circle stays and takes the backup's
+    // records, the edit and the later note go everywhere.
+    restore(*a, older, false);
+    EXPECT_TRUE(engineA.isEnabled());
+    EXPECT_EQ(titles(storeA), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
+    QCoro::waitFor(a->container().periodicRefresh());
+    QCoro::waitFor(b->container().periodicRefresh());
+    EXPECT_EQ(engineA.lastError(), QString());
+    EXPECT_EQ(engineB.lastError(), QString());
+    EXPECT_EQ(titles(storeB), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
+
+    // Restoring only here: this device leaves first, the circle keeps what it had.
+    restore(*b, newer, true);
+    EXPECT_FALSE(engineB.isEnabled());
+    EXPECT_EQ(titles(storeB), (QStringList{QStringLiteral("丙"), QStringLiteral("乙"), QStringLiteral("甲改")}));
+    QCoro::waitFor(b->container().periodicRefresh());
+    QCoro::waitFor(a->container().periodicRefresh());
+    EXPECT_TRUE(engineA.isEnabled());
+    EXPECT_EQ(titles(storeA), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
+}

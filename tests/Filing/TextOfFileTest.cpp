@@ -1,0 +1,222 @@
+#include "ImageEncoding.h"
+#include "TextOfFile.h"
+#include "TextRecognizer.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <qcorotask.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Answers every picture with one line and remembers the sizes it was shown.
+class CountingRecognizer : public TextRecognizer
+{
+public:
+    QList<RecognizedLine> lines(const QImage &image) override
+    {
+        sizes << image.size();
+        return {{QStringLiteral("第%1页").arg(sizes.size()), QRectF(0.1, 0.1, 0.5, 0.05)}};
+    }
+    QList<QSize> sizes;
+};
+
+QString cjkFamily()
+{
+    for (const QString &family : QFontDatabase::families()) {
+        if (family.startsWith(u"Noto Sans CJK SC") || family.startsWith(u"Noto Serif CJK SC"))
+            return family;
+    }
+    return {};
+}
+
+QImage drawnText(const QStringList &lines, const QString &family)
+{
+    QImage image(1400, 140 + 110 * lines.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(family);
+    font.setPixelSize(64);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(60, 120 + 110 * i, lines[i]);
+    return image;
+}
+
+// A PDF of `pages` pages of `size` points, each holding `text` as text or as a picture of it.
+void writePdf(const QString &path, int pages, const QString &text, bool asPicture, QSizeF size = {595, 842})
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(size, QPageSize::Point));
+    writer.setPageMargins(QMarginsF());
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        if (asPicture) {
+            QImage picture(400, 100, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QPainter p(&picture);
+            p.drawText(10, 50, text);
+            painter.drawImage(QRectF(20, 20, 400, 100), picture);
+        } else {
+            painter.drawText(40, 60, text);
+        }
+    }
+}
+
+QString textOf(const QString &path, std::shared_ptr<TextRecognizer> recognizer)
+{
+    return QCoro::waitFor(TextOfFile::textOfFile(path, std::move(recognizer)));
+}
+
+} // namespace
+
+TEST(ReadingOrderTest, HigherLinesFirstAndOneLineLeftToRight)
+{
+    const QList<RecognizedLine> lines = {
+        {"右", QRectF(0.6, 0.500, 0.1, 0.02)}, // centre 0.510
+        {"左", QRectF(0.1, 0.505, 0.1, 0.02)}, // 0.005 lower: the same line
+        {"上", QRectF(0.5, 0.480, 0.1, 0.02)}, // 0.02 higher
+        {"", QRectF(0.0, 0.0, 0.1, 0.02)},
+    };
+    EXPECT_EQ(joinInReadingOrder(lines), "上\n左\n右");
+}
+
+TEST(TextOfFileTest, RecognisesChineseAndEnglishDrawnWithACjkFont)
+{
+    const QString family = cjkFamily();
+    if (family.isEmpty())
+        GTEST_SKIP() << "no Noto CJK font";
+    if (!TesseractRecognizer::available())
+        GTEST_SKIP() << "no chi_sim+eng data";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("护照.png");
+    ASSERT_TRUE(drawnText({"中华人民共和国居民身份证", "PASSPORT E12345678"}, family).save(path));
+    const QString text = textOf(path, makeTextRecognizer());
+    const QStringList lines = text.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << text.toStdString();
+    EXPECT_TRUE(lines[0].contains("居民身份证")) << text.toStdString();
+    EXPECT_TRUE(lines[1].contains("E12345678")) << text.toStdString();
+}
+
+TEST(TextOfFileTest, PdfTextLayerIsTakenWithoutRecognition)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("policy.PDF");
+    writePdf(path, 2, "Policy No ABC-12345678 insured person", false);
+    auto recognizer = std::make_shared<CountingRecognizer>();
+    const QString text = textOf(path, recognizer);
+    EXPECT_TRUE(text.contains("Policy No ABC-12345678")) << text.toStdString();
+    EXPECT_EQ(text.count("Policy No"), 2);
+    EXPECT_TRUE(recognizer->sizes.isEmpty());
+}
+
+TEST(TextOfFileTest, ScannedPdfRecognisesItsFirstFourPagesAtTheCappedScale)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("scan.pdf");
+    // A short text layer (under 21 characters) counts as a scan too.
+    writePdf(path, 6, "x", false, {600, 800});
+    auto recognizer = std::make_shared<CountingRecognizer>();
+    EXPECT_EQ(textOf(path, recognizer), "第1页\n第2页\n第3页\n第4页");
+    ASSERT_EQ(recognizer->sizes.size(), 4);
+    EXPECT_EQ(recognizer->sizes[0], QSize(1500, 2000));
+
+    const QString small = dir.filePath("small.pdf");
+    writePdf(small, 1, "x", true, {100, 100});
+    recognizer->sizes.clear();
+    textOf(small, recognizer);
+    ASSERT_EQ(recognizer->sizes.size(), 1);
+    EXPECT_EQ(recognizer->sizes[0], QSize(400, 400));
+
+    EXPECT_EQ(TextOfFile::pdfPages(path, TextOfFile::kStoredPages).size(), 6);
+    const QString many = dir.filePath("many.pdf");
+    writePdf(many, 12, "page", true);
+    const QList<QImage> stored = TextOfFile::pdfPages(many, TextOfFile::kStoredPages);
+    ASSERT_EQ(stored.size(), 10);
+    EXPECT_EQ(std::max(stored[0].width(), stored[0].height()), 1600);
+}
+
+TEST(TextOfFileTest, UnreadableFilesGiveEmptyText)
+{
+    QTemporaryDir dir;
+    auto recognizer = std::make_shared<CountingRecognizer>();
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    writePdf(dir.filePath("whole.pdf"), 1, "A text layer long enough to count", false);
+    QFile whole(dir.filePath("whole.pdf"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray pdf = whole.readAll();
+
+    // A page whose media box is empty, then one whose box is not a number.
+    const auto onePage = [](const QByteArray &box) {
+        return "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+               "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+               "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox["
+               + box + "]>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+    };
+    // Encrypted with a user password the program does not know.
+    const QByteArray encrypted = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                                 "2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\n"
+                                 "4 0 obj<</Filter/Standard/V 1/R 2/O(0123456789abcdef0123456789abcdef)"
+                                 "/U(0123456789abcdef0123456789abcdef)/P -4>>endobj\n"
+                                 "trailer<</Root 1 0 R/Encrypt 4 0 R/ID[<00112233445566778899aabbccddeeff>"
+                                 "<00112233445566778899aabbccddeeff>]>>\n%%EOF\n";
+    const QStringList paths = {
+        write("cut.pdf", pdf.left(pdf.size() / 3)),
+        write("garbage.pdf", QByteArray(4096, 'x')),
+        write("locked.pdf", encrypted),
+        write("notes.txt", "中华人民共和国居民身份证"),
+        write("broken.png", "\x89PNG\r\n\x1a\n broken"),
+        dir.filePath("missing.jpg"),
+    };
+    for (const QString &path : paths)
+        EXPECT_EQ(textOf(path, recognizer), QString()) << path.toStdString();
+    EXPECT_TRUE(recognizer->sizes.isEmpty());
+
+    // Poppler gives a page without a usable box its default size: at most one bounded picture.
+    for (const QByteArray &box : {QByteArray("0 0 0 0"), QByteArray("0 0 1e999 nan"), QByteArray("0 0 1e30 1e30")}) {
+        recognizer->sizes.clear();
+        textOf(write("box.pdf", onePage(box)), recognizer);
+        ASSERT_LE(recognizer->sizes.size(), 1) << box.toStdString();
+        for (const QSize &size : std::as_const(recognizer->sizes))
+            EXPECT_LE(std::max(size.width(), size.height()), 2000) << box.toStdString();
+    }
+}
+
+TEST(TextOfFileTest, RefusesFifosAndLinksToThem)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath("link.pdf");
+    ASSERT_TRUE(QFile::link(fifo, link));
+    auto recognizer = std::make_shared<CountingRecognizer>();
+    // No writer ever opens the FIFO: a read that waited for one would never return.
+    EXPECT_EQ(textOf(fifo, recognizer), QString());
+    EXPECT_EQ(textOf(link, recognizer), QString());
+    EXPECT_EQ(textOf("/dev/zero", recognizer), QString());
+}
+
+TEST(TextOfFileTest, ReadsHeifHeadersOnly)
+{
+    QByteArray header("\0\0\0\x18" "ftypheic", 12);
+    EXPECT_TRUE(isHeifHeader(header));
+    EXPECT_FALSE(isHeifHeader(QByteArray("\0\0\0\x18" "ftypisom", 12)));
+    EXPECT_TRUE(readHeifData(header + QByteArray(64, '\0')).isNull());
+}
