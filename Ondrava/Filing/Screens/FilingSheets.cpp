@@ -106,7 +106,9 @@ QCoro::Task<> FilingSheets::readTextFiles()
                 m_services->toast(sheetsText("暂不支持这种文件"));
             continue;
         }
-        openItineraryText(QFileInfo(path).fileName(), QString::fromUtf8(*bytes));
+        // A text file has no other door: say when it holds no trip.
+        if (!openItineraryText(QFileInfo(path).fileName(), QString::fromUtf8(*bytes)) && m_services)
+            m_services->toast(sheetsText("没有在文件里找到航班、车次或酒店入住"));
     }
     if (!self)
         co_return;
@@ -138,11 +140,8 @@ void FilingSheets::openItinerary(const QString &name, const QList<TripSegment> &
 bool FilingSheets::openItineraryText(const QString &name, const QString &text)
 {
     const QList<TripSegment> segments = ItineraryParser::parse(text);
-    if (segments.isEmpty()) {
-        if (m_services)
-            m_services->toast(sheetsText("没有在文件里找到航班、车次或酒店入住"));
+    if (segments.isEmpty())
         return false;
-    }
     openItinerary(name, segments);
     return true;
 }

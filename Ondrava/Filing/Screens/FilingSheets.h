@@ -46,7 +46,7 @@ public:
     Q_INVOKABLE void openStatement(const QString &name, const QByteArray &bytes);
     // Trip segments read from a file: the confirmation sheet shows them.
     void openItinerary(const QString &name, const QList<TripSegment> &segments);
-    // The text of a ticket or booking; false (and a toast) when it holds no trip.
+    // The text of a ticket or booking; false when it holds no trip.
     Q_INVOKABLE bool openItineraryText(const QString &name, const QString &text);
     // Resolves when the text files handed in so far have been read.
     QCoro::Task<> idle();

@@ -47,4 +47,54 @@
         <translation>File it</translation>
     </message>
 </context>
+<context>
+    <name>ItineraryParser</name>
+    <message>
+        <source>入住 %1</source>
+        <translation>Check in at %1</translation>
+    </message>
+    <message>
+        <source>提前 3 小时提醒</source>
+        <translation>Reminder 3 hours before</translation>
+    </message>
+    <message>
+        <source>提前 1.5 小时提醒</source>
+        <translation>Reminder 1.5 hours before</translation>
+    </message>
+    <message>
+        <source>当天 9:00 提醒</source>
+        <translation>Reminder at 9:00 that day</translation>
+    </message>
+    <message>
+        <source>%1 入住</source>
+        <translation>Check-in %1</translation>
+    </message>
+    <message>
+        <source>%1 离店</source>
+        <translation>check-out %1</translation>
+    </message>
+</context>
+<context>
+    <name>TripCalendar</name>
+    <message>
+        <source>由岚朵从行程单添加</source>
+        <translation>Added by Ondrava from an itinerary</translation>
+    </message>
+    <message>
+        <source>今天入住 %1</source>
+        <translation>Check in today at %1</translation>
+    </message>
+    <message>
+        <source>%1 %2出发</source>
+        <translation>%1 departs %2</translation>
+    </message>
+    <message>
+        <source>没有日历权限，请在设置项「calendar.writeFolder」中选一个岚朵可以写入的日历文件夹。</source>
+        <translation>No calendar access: set “calendar.writeFolder” to a calendar folder Ondrava can write to.</translation>
+    </message>
+    <message>
+        <source>保存到日历失败：%1</source>
+        <translation>Could not save to the calendar: %1</translation>
+    </message>
+</context>
 </TS>

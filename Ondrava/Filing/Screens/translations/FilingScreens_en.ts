@@ -182,4 +182,46 @@ Flight, train and hotel confirmations → Calendar and reminders</translation>
         <translation>Reading %1</translation>
     </message>
 </context>
+<context>
+    <name>ItineraryConfirm</name>
+    <message>
+        <source>从 %1 识别到 %2 段行程。确认后写入系统日历，并在出发前提醒你。</source>
+        <translation>Found %2 trip segments in %1. Confirm to add them to your calendar with reminders before you leave.</translation>
+    </message>
+    <message>
+        <source>正在添加…</source>
+        <translation>Adding…</translation>
+    </message>
+    <message>
+        <source>确认添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>保存失败：数据暂时无法写入，请稍后再试</source>
+        <translation>Save failed: the data cannot be written right now, please try again later</translation>
+    </message>
+    <message>
+        <source>已加入 %1 个日程、%2 个提醒</source>
+        <translation>Added %1 events and %2 reminders</translation>
+    </message>
+    <message>
+        <source>加入日程与提醒</source>
+        <translation>Add to calendar and reminders</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>FilingSheets</name>
+    <message>
+        <source>暂不支持这种文件</source>
+        <translation>This file is not supported yet</translation>
+    </message>
+    <message>
+        <source>没有在文件里找到航班、车次或酒店入住</source>
+        <translation>No flight, train or hotel stay found in the file</translation>
+    </message>
+</context>
 </TS>
