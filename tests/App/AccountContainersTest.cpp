@@ -154,7 +154,12 @@ TEST_F(AccountContainersTest, RegisteringOnOneAndSigningInOnAnotherMakesOneCircl
     ASSERT_TRUE(circle.hasMatch()) << output.toStdString();
     EXPECT_EQ(circle.captured(1), a.syncEngine().keys()->circleId);
 
-    QCoro::waitFor(a.periodicRefresh());
+    // A refresh that finds the engine in another pass only asks for one more: refresh until
+    // the other device's note is in.
+    for (int round = 0; round < 10 && titles(a.store()).size() < 2; ++round) {
+        QCoro::waitFor(a.periodicRefresh());
+        ASSERT_EVENTUALLY(!a.syncEngine().isSyncing());
+    }
     EXPECT_EQ(titles(a.store()), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
 }
 
@@ -169,10 +174,16 @@ TEST_F(AccountContainersTest, DISABLED_SecondDeviceSignsIn)
     ASSERT_FALSE(b.syncEngine().isEnabled());
     ASSERT_FALSE(failureOf(b.cloudAccount().signIn(qEnvironmentVariable(secondEmail), password, true)));
     ASSERT_TRUE(b.syncEngine().isEnabled());
-    QCoro::waitFor(b.periodicRefresh());
+    for (int round = 0; round < 10 && titles(b.store()).isEmpty(); ++round) {
+        QCoro::waitFor(b.periodicRefresh());
+        ASSERT_EVENTUALLY(!b.syncEngine().isSyncing());
+    }
     ASSERT_EQ(titles(b.store()), QStringList{QStringLiteral("甲")});
     addNote(b.store(), QStringLiteral("乙"));
     ASSERT_TRUE(b.store().save());
+    // The save's own pass may hold the engine: the refresh after it has finished sends the note.
+    QCoro::waitFor(b.periodicRefresh());
+    ASSERT_EVENTUALLY(!b.syncEngine().isSyncing());
     QCoro::waitFor(b.periodicRefresh());
     ASSERT_EQ(b.syncEngine().lastError(), QString());
     std::printf("circle=%s\n", qPrintable(b.syncEngine().keys()->circleId));

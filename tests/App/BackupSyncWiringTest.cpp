@@ -93,6 +93,18 @@ protected:
         ASSERT_EVENTUALLY(!screen->busy());
     }
 
+    // A refresh that finds its engine in the save's own debounced pass only asks for another
+    // pass: the devices sync in turn until both engines are idle, then once more.
+    static void syncInTurn(OndravaMacApp &first, OndravaMacApp &second)
+    {
+        for (int round = 0; round < 2; ++round) {
+            QCoro::waitFor(first.container().periodicRefresh());
+            QCoro::waitFor(second.container().periodicRefresh());
+            ASSERT_EVENTUALLY(!first.container().syncEngine().isSyncing()
+                              && !second.container().syncEngine().isSyncing());
+        }
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<RelayServer> server;
 };
@@ -119,8 +131,7 @@ TEST_F(BackupSyncWiringTest, ARestoreReachesEveryDeviceOrOnlyThisOne)
     storeA.first<Note>(Note::q(Note::f_id) == first)->setTitle(QStringLiteral("甲改"));
     addNote(storeA, QStringLiteral("丙"));
     ASSERT_TRUE(storeA.save());
-    QCoro::waitFor(a->container().periodicRefresh());
-    QCoro::waitFor(b->container().periodicRefresh());
+    syncInTurn(*a, *b);
     ASSERT_EQ(titles(storeB), (QStringList{QStringLiteral("丙"), QStringLiteral("乙"), QStringLiteral("甲改")}));
     const QString newer = backupOf(storeB, QStringLiteral("newer.json"));
 
@@ -129,8 +140,7 @@ TEST_F(BackupSyncWiringTest, ARestoreReachesEveryDeviceOrOnlyThisOne)
     restore(*a, older, false);
     EXPECT_TRUE(engineA.isEnabled());
     EXPECT_EQ(titles(storeA), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
-    QCoro::waitFor(a->container().periodicRefresh());
-    QCoro::waitFor(b->container().periodicRefresh());
+    syncInTurn(*a, *b);
     EXPECT_EQ(engineA.lastError(), QString());
     EXPECT_EQ(engineB.lastError(), QString());
     EXPECT_EQ(titles(storeB), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
@@ -139,8 +149,7 @@ TEST_F(BackupSyncWiringTest, ARestoreReachesEveryDeviceOrOnlyThisOne)
     restore(*b, newer, true);
     EXPECT_FALSE(engineB.isEnabled());
     EXPECT_EQ(titles(storeB), (QStringList{QStringLiteral("丙"), QStringLiteral("乙"), QStringLiteral("甲改")}));
-    QCoro::waitFor(b->container().periodicRefresh());
-    QCoro::waitFor(a->container().periodicRefresh());
+    syncInTurn(*b, *a);
     EXPECT_TRUE(engineA.isEnabled());
     EXPECT_EQ(titles(storeA), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
 }

@@ -79,8 +79,12 @@ TEST_F(SyncWiringTest, TwoDevicesKeepNotesInStepAndARemovedOneSaysSo)
     // An edit on the second device reaches the first through the refresh step.
     notes.first()->setTitle(QStringLiteral("周末买菜和水果"));
     ASSERT_TRUE(b->container().store().save());
-    QCoro::waitFor(b->container().periodicRefresh());
-    QCoro::waitFor(a->container().periodicRefresh());
+    // The save's own debounced pass may hold the engine when the refresh asks, and then only
+    // the next pass carries the edit: refresh both until it arrives.
+    for (int round = 0; round < 10 && note->title() != QStringLiteral("周末买菜和水果"); ++round) {
+        QCoro::waitFor(b->container().periodicRefresh());
+        QCoro::waitFor(a->container().periodicRefresh());
+    }
     EXPECT_EQ(note->title(), QStringLiteral("周末买菜和水果"));
 
     // A device that another one removed tells the user on the me tab, until dismissed.

@@ -267,6 +267,32 @@ TEST_F(StatementImportTest, ViewsLoadWithoutWarnings)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
+// A statement of thousands of lines makes only the rows on screen, not one per line.
+TEST_F(StatementImportTest, ALongPreviewMakesOnlyTheRowsInView)
+{
+    WarningCollector warnings;
+    StatementImport data;
+    for (int i = 0; i < 3000; ++i)
+        data.rows << row(i % 10, 10 + i, QStringLiteral("第%1笔").arg(i));
+    StatementPreviewModel preview(services.get(), "账单.csv", data);
+    OffscreenScene s("import QtQuick\nimport Ondrava.Filing\nItem {\n id: scene\n required property QtObject previewModel\n"
+                     " StatementPreview { anchors.fill: parent; model: scene.previewModel }\n}\n",
+                     QUrl("qrc:/filing-test/LongPreview.qml"), {{"previewModel", QVariant::fromValue<QObject *>(&preview)}},
+                     QSize(640, 560));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    s.settle();
+    auto *list = s.find("statement-rows");
+    ASSERT_TRUE(list);
+    const auto made = [&] { return qvariant_cast<QQuickItem *>(list->property("contentItem"))->childItems().size(); };
+    EXPECT_LT(made(), 60);
+    EXPECT_TRUE(s.find("statement-include-0"));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    s.settle();
+    EXPECT_LT(made(), 60);
+    EXPECT_TRUE(s.find("statement-include-2999"));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
 TEST_F(StatementImportTest, DropTargetShowsTheHintThePillAndTheSheets)
 {
     QTemporaryDir dir;

@@ -54,7 +54,7 @@ Rectangle {
             bottomMargin: 6
             model: root.model
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
-            delegate: Column {
+            delegate: Item {
                 id: line
                 required property int index
                 required property string title
@@ -67,7 +67,11 @@ Rectangle {
                 required property bool last
 
                 width: ListView.view.width
+                // A layout knows its size only once polished, after the list has placed the
+                // row: a height known at creation keeps the list from making every row at once.
+                height: Math.max(52, content.implicitHeight + 1)
                 RowLayout {
+                    id: content
                     width: parent.width
                     spacing: 12
                     opacity: line.include ? 1 : 0.5
@@ -117,7 +121,7 @@ Rectangle {
                         color: line.income ? Theme.accent : Theme.ink
                     }
                 }
-                Hairline { visible: !line.last; inset: 56 }
+                Hairline { anchors.bottom: parent.bottom; visible: !line.last; inset: 56 }
             }
         }
 
