@@ -98,6 +98,25 @@ QCoro::Task<void> catchInto(QCoro::Task<QByteArray> task, QByteArray *out, std::
     }
 }
 
+// Runs `work` as one transaction: an exception inside rolls it back and is thrown again
+// after, and a refused commit fails the pass.
+void transactionOrThrow(SyncState &state, const std::function<bool()> &work)
+{
+    std::exception_ptr failure;
+    const bool committed = state.transaction([&] {
+        try {
+            return work();
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!committed)
+        throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
+}
+
 } // namespace
 
 SyncRemovalError::SyncRemovalError(Kind kind)
@@ -726,27 +745,17 @@ QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, Op
             }
             // A batch and its bookkeeping are one unit: a failure rolls both back, the
             // batch stays unseen and the pass fails.
-            std::exception_ptr failure;
-            const bool committed = state.transaction([&] {
-                try {
-                    if (batch && !(ignoresOwnBatches && batch->device == m_device)) {
-                        if (!batch->device.isEmpty()) {
-                            state.markDeviceSeen(batch->device, now() / 1000);
-                            if (batch->info)
-                                state.setDeviceInfo(batch->device, *batch->info);
-                        }
-                        changed.unite(applyBatchOps(hook ? hook(batch->ops) : batch->ops, batch->device));
+            transactionOrThrow(state, [&] {
+                if (batch && !(ignoresOwnBatches && batch->device == m_device)) {
+                    if (!batch->device.isEmpty()) {
+                        state.markDeviceSeen(batch->device, now() / 1000);
+                        if (batch->info)
+                            state.setDeviceInfo(batch->device, *batch->info);
                     }
-                    return state.markBatchSeen(id);
-                } catch (...) {
-                    failure = std::current_exception();
-                    return false;
+                    changed.unite(applyBatchOps(hook ? hook(batch->ops) : batch->ops, batch->device));
                 }
+                return state.markBatchSeen(id);
             });
-            if (failure)
-                std::rethrow_exception(failure);
-            if (!committed)
-                throw SyncFailure(tr("同步记录写入失败"));
             // Let the interface breathe between batches.
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         }
@@ -832,23 +841,13 @@ void SyncEngine::carryOps(const QList<SyncBatch> &batches, const QString &after,
         if (fresh.isEmpty())
             continue;
         // Merged and queued as one unit: an op is never applied here without going on.
-        std::exception_ptr failure;
-        const bool committed = state.transaction([&] {
-            try {
-                changed.unite(applyBatchOps(fresh, batch.device));
-                for (const auto &op : std::as_const(fresh))
-                    if (!state.enqueue(op))
-                        return false;
-                return true;
-            } catch (...) {
-                failure = std::current_exception();
-                return false;
-            }
+        transactionOrThrow(state, [&] {
+            changed.unite(applyBatchOps(fresh, batch.device));
+            for (const auto &op : std::as_const(fresh))
+                if (!state.enqueue(op))
+                    return false;
+            return true;
         });
-        if (failure)
-            std::rethrow_exception(failure);
-        if (!committed)
-            throw SyncFailure(tr("同步记录写入失败"));
         m_carried = true;
     }
     recountPending();

@@ -1,6 +1,7 @@
 // `ondrava quick-ask` against the built program running on an X display and a session bus of
 // the test's own, under a window manager: the panel takes the keyboard from the application in
 // front and hands it back when it closes.
+#include "PrivateBus.h"
 #include "PrivateDisplay.h"
 
 #include <QDBusConnection>
@@ -20,30 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A bus daemon of the test's own; empty address when it cannot start.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        m_daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-        QByteArray line;
-        while (!line.contains('\n') && m_daemon.waitForReadyRead(10000))
-            line += m_daemon.readAllStandardOutput();
-        m_address = QString::fromUtf8(line.trimmed());
-    }
-    ~PrivateBus()
-    {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(3000);
-    }
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 class Session
 {

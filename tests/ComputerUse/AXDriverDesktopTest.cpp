@@ -4,6 +4,7 @@
 // drives; in sessions its model is a fake server of this process.
 #include "Eventually.h"
 #include "FakeLLMServer.h"
+#include "PrivateBus.h"
 #include "PrivateDisplay.h"
 
 #include <QImage>
@@ -21,30 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A bus daemon of the test's own; empty address when it cannot start.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        m_daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-        QByteArray line;
-        while (!line.contains('\n') && m_daemon.waitForReadyRead(10000))
-            line += m_daemon.readAllStandardOutput();
-        m_address = QString::fromUtf8(line.trimmed());
-    }
-    ~PrivateBus()
-    {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(3000);
-    }
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 FakeLLMServer::Reply toolCall(const std::string &name, const nlohmann::json &arguments)
 {
