@@ -1,0 +1,96 @@
+// A password sign-in against the local server with the real key cost (ops 3, 64 MiB): how
+// long the whole sign-in and the derivation alone take, and the worst pause of the GUI
+// thread meanwhile.
+#include "AccountFixture.h"
+#include "CloudCrypto.h"
+#include "CloudServer.h"
+#include "GuiGap.h"
+#include "RelayServer.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString mailedCode(const QString &folder, const QString &email)
+{
+    QString code;
+    for (const QFileInfo &info : QDir(folder).entryInfoList({"*.eml"}, QDir::Files, QDir::Name)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        if (!text.contains(QStringLiteral("\r\nTo: ") + email + QStringLiteral("\r\n")))
+            continue;
+        const auto match = QRegularExpression(QStringLiteral("\\b([0-9]{6})\\b")).match(text.section(QStringLiteral("\r\n\r\n"), 1));
+        if (match.hasMatch())
+            code = match.captured(1);
+    }
+    return code;
+}
+
+void BM_PasswordSignIn(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    RelayServer::Options relayOptions;
+    relayOptions.database = dir.filePath(QStringLiteral("relay.sqlite"));
+    relayOptions.port = 0;
+    CloudServer::Options cloudOptions;
+    cloudOptions.database = dir.filePath(QStringLiteral("cloud.sqlite"));
+    cloudOptions.mail.folder = dir.filePath(QStringLiteral("mail"));
+    RelayServer relay(relayOptions);
+    CloudServer cloud(cloudOptions);
+    relay.setCloud(&cloud);
+    QString error;
+    if (!cloud.start(&error) || !relay.start(&error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(relay.port());
+    QNetworkAccessManager network;
+    const QString email = QStringLiteral("b.") + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral("@example.org");
+    const QString password = QStringLiteral("long password");
+    AccountDevice first(base, &network, base + QLatin1Char('/'));
+    QCoro::waitFor(first.account->client().sendCode(email, QStringLiteral("register")));
+    if (failureOf(first.account->registerAccount(email, password, mailedCode(dir.filePath(QStringLiteral("mail")), email), true))) {
+        state.SkipWithError("registration failed");
+        return;
+    }
+    double worst = 0, signInMs = 0;
+    for (auto _ : state) {
+        AccountDevice second(base, &network, base + QLatin1Char('/'));
+        QElapsedTimer watch;
+        watch.start();
+        std::exception_ptr failed;
+        worst = std::max(worst, worstGapMs([&] { failed = failureOf(second.account->signIn(email, password, true)); }));
+        signInMs = double(watch.elapsed());
+        if (failed || !second.engine->keys())
+            state.SkipWithError("sign-in failed");
+    }
+    QElapsedTimer derivation;
+    derivation.start();
+    CloudCrypto::keys(password, CloudKdf{CloudCrypto::newSalt(), 3, 67108864});
+    state.counters["sign_in_ms"] = signInMs;
+    state.counters["argon2id_ms"] = double(derivation.elapsed());
+    state.counters["worst_gap_ms"] = worst;
+}
+BENCHMARK(BM_PasswordSignIn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestEnvironment::installProcessDefaults();
+    QGuiApplication app(argc, argv);
+    TestEnvironment environment;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,222 @@
+// The data screen's export and restore as the user runs them, with the real key cost: the
+// longest pauses of the GUI thread (the record snapshot and the restore itself run there,
+// measured apart), and the audit screen opening over 10,000 logged actions.
+#include "AppSettings.h"
+#include "AssetCrypto.h"
+#include "AuditScreenModel.h"
+#include "BackupData.h"
+#include "BackupServices.h"
+#include "DataScreenModel.h"
+#include "DataStore.h"
+#include "OwnerAuthenticator.h"
+#include "Records.h"
+#include "SettingsEnvironment.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+class YesOwner : public OwnerAuthenticator
+{
+public:
+    bool isAvailable() const override { return true; }
+    QString errorString() const override { return {}; }
+    void authenticateOwner(const QString &, QObject *context, Done done) override
+    {
+        QTimer::singleShot(0, context, [done] { done(true); });
+    }
+};
+
+// Every pause of the GUI thread longer than 4 ms while `work` runs, longest first.
+QList<double> pausesMs(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    QList<double> out;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (now - last > 4'000'000)
+            out << double(now - last) / 1e6;
+        last = now;
+    });
+    tick.start();
+    work();
+    tick.stop();
+    std::sort(out.begin(), out.end(), std::greater<>());
+    return out;
+}
+
+void waitUntil(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
+}
+
+void fill(DataStore &store, const QString &images, int notes, int pictures)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 1; i <= notes; ++i)
+        store.context().insert(std::make_shared<Note>(i, QStringLiteral("笔记 %1").arg(i), QStringLiteral("内容 %1").arg(i),
+                                                      QStringLiteral("tag"), false, now, now));
+    for (int i = 1; i <= pictures; ++i) {
+        const QString name = QStringLiteral("p%1.jpg").arg(i);
+        QFile out(images + QLatin1Char('/') + name);
+        out.open(QIODevice::WriteOnly);
+        out.write(AssetCrypto::randomBytes(4 << 20));
+        store.context().insert(std::make_shared<Document>(i, QStringLiteral("id"), QStringLiteral("证件 %1").arg(i),
+                                                          QString::number(i), QStringLiteral("我"), std::nullopt,
+                                                          std::nullopt, QString(), name, now, now, std::nullopt));
+    }
+    store.save();
+}
+
+void BM_ExportAndRestorePauses(benchmark::State &state)
+{
+    const int notes = int(state.range(0));
+    QTemporaryDir work;
+    const QString images = work.filePath(QStringLiteral("images"));
+    QDir().mkpath(images);
+    auto store = DataStore::inMemory();
+    fill(*store, images, notes, 20);
+    OwnerAuthenticator::setShared(std::make_shared<YesOwner>());
+    BackupServices::Hooks hooks;
+    hooks.store = store.get();
+    hooks.imagesFolder = images;
+    BackupServices services(std::move(hooks));
+    DataScreenModel model(&services);
+    const QString package = work.filePath(QStringLiteral("b.velmor"));
+
+    QList<double> exportPauses, restorePauses;
+    double snapshotMs = 0, restoreStepMs = 0;
+    for (auto _ : state) {
+        exportPauses = pausesMs([&] {
+            model.requestExport();
+            waitUntil([&] { return model.exportSheetOpen(); });
+            model.startExport(true, QStringLiteral("bench password"));
+            waitUntil([&] { return model.exportReady() || !model.busy(); });
+        });
+        if (!model.exportReady()) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+        model.saveExport(QUrl::fromLocalFile(package));
+        restorePauses = pausesMs([&] {
+            model.pickFile(QUrl::fromLocalFile(package));
+            model.unlock(QStringLiteral("bench password"));
+            waitUntil([&] { return model.previewOpen() || !model.passwordSheetOpen(); });
+            model.restoreEncrypted(false);
+            waitUntil([&] { return !model.busy(); });
+        });
+    }
+    // The two steps that belong on the GUI thread (they read and write the store), alone.
+    QElapsedTimer step;
+    step.start();
+    const QByteArray document = BackupData::encode(BackupData::snapshot(*store, true));
+    snapshotMs = double(step.elapsed());
+    step.restart();
+    BackupData::restore(document, *store);
+    restoreStepMs = double(step.elapsed());
+    OwnerAuthenticator::setShared(nullptr);
+
+    const auto at = [](const QList<double> &list, int i) { return list.size() > i ? list.at(i) : 0.0; };
+    state.counters["export_longest_ms"] = at(exportPauses, 0);
+    state.counters["export_second_ms"] = at(exportPauses, 1);
+    state.counters["snapshot_encode_ms"] = snapshotMs;
+    state.counters["restore_longest_ms"] = at(restorePauses, 0);
+    state.counters["restore_second_ms"] = at(restorePauses, 1);
+    state.counters["decode_restore_ms"] = restoreStepMs;
+}
+BENCHMARK(BM_ExportAndRestorePauses)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The audit screen over 10,000 logged actions: its model, then the view made and drawn once.
+void BM_AuditScreenOpens(benchmark::State &state)
+{
+    auto store = DataStore::inMemory();
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+    for (int i = 1; i <= 10000; ++i) {
+        ActionLog log;
+        log.tool = QStringLiteral("remember");
+        log.title = QStringLiteral("记住 %1").arg(i);
+        log.status = QStringLiteral("auto");
+        log.args = QStringLiteral("{\"content\":\"第 %1 条\"}").arg(i);
+        auto record = std::make_shared<ActionLogRecord>(i, log);
+        record->setAt(start.addSecs(i * 60));
+        store->context().insert(record);
+    }
+    store->save();
+    AppSettings settings;
+    SettingsEnvironment environment;
+    environment.store = store.get();
+    environment.settings = &settings;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQuickWindow window;
+    window.resize(760, 900);
+    window.show();
+    double modelMs = 0, viewMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        AuditScreenModel model(environment);
+        modelMs = double(clock.nsecsElapsed()) / 1e6;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Ondrava.Settings\nAuditScreen {}", QUrl(QStringLiteral("qrc:/bench-audit.qml")));
+        std::unique_ptr<QQuickItem> item(
+            qobject_cast<QQuickItem *>(component.createWithInitialProperties({{"model", QVariant::fromValue<QObject *>(&model)}})));
+        if (!item) {
+            state.SkipWithError(qPrintable(component.errorString()));
+            break;
+        }
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(760, 900));
+        bool drawn = false;
+        const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+        window.update();
+        waitUntil([&] { return drawn; });
+        QObject::disconnect(connection);
+        viewMs = double(clock.nsecsElapsed()) / 1e6;
+        item.reset();
+    }
+    state.counters["model_ms"] = modelMs;
+    state.counters["opened_and_drawn_ms"] = viewMs;
+}
+BENCHMARK(BM_AuditScreenOpens)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestEnvironment::installProcessDefaults();
+    QGuiApplication app(argc, argv);
+    TestEnvironment environment;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,61 @@
+// What the window hands the record screens: the sync bookkeeping of both circles and the
+// address-book folder.
+#include "AppContainer.h"
+#include "AppDefaults.h"
+#include "ContactsConnector.h"
+#include "DataStore.h"
+#include "MainWindowShell.h"
+#include "OndravaMacApp.h"
+#include "RecordScreens.h"
+#include "SyncState.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordScreensWiringTest : public OndravaTest
+{
+protected:
+    QString error;
+    std::unique_ptr<OndravaMacApp> app = std::make_unique<OndravaMacApp>(
+        AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error), nullptr);
+
+    const RecordEnvironment &records() const
+    {
+        auto *screens = qobject_cast<RecordScreens *>(
+            app->shell().windowProperties().value(QStringLiteral("recordScreens")).value<QObject *>());
+        EXPECT_NE(screens, nullptr);
+        return screens->environment();
+    }
+};
+
+} // namespace
+
+TEST_F(RecordScreensWiringTest, ANewDocumentOwnerLeavesNoWaitingOwnerLinkInEitherCircle)
+{
+    AppContainer &container = app->container();
+    for (SyncState *state : {&container.syncState(), &container.familyState()}) {
+        ASSERT_TRUE(state->setPendingRef(QStringLiteral("documents"), QStringLiteral("d1"), QStringLiteral("personUid"),
+                                         QStringLiteral("p1")));
+        ASSERT_TRUE(state->setPendingRef(QStringLiteral("documents"), QStringLiteral("d1"), QStringLiteral("imagePath"),
+                                         QStringLiteral("sha256:aa")));
+        ASSERT_TRUE(state->setPendingRef(QStringLiteral("documents"), QStringLiteral("d2"), QStringLiteral("personUid"),
+                                         QStringLiteral("p2")));
+    }
+    ASSERT_TRUE(records().dropPendingOwnerLink);
+    records().dropPendingOwnerLink(QStringLiteral("d1"));
+    for (SyncState *state : {&container.syncState(), &container.familyState()}) {
+        const auto refs = state->pendingRefs();
+        ASSERT_TRUE(refs);
+        EXPECT_EQ(refs->size(), 2);
+        for (const SyncPendingRef &ref : *refs)
+            EXPECT_FALSE(ref.uid == QLatin1String("d1") && ref.field == QLatin1String("personUid"));
+    }
+}
+
+TEST_F(RecordScreensWiringTest, TheImportReadsTheContactsFolderOfTheConnector)
+{
+    ASSERT_TRUE(records().contactsFolder);
+    EXPECT_EQ(records().contactsFolder(), ContactsConnector::folderIn(appDefaults()));
+}
