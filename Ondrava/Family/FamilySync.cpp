@@ -23,6 +23,16 @@
 
 namespace {
 
+// Takes a new value for an observed field; whether it changed, so its signal goes out once.
+template<typename T>
+bool replaceValue(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 const QString memberKey = QStringLiteral("memberUid");
 const QString familyNameKey = QStringLiteral("familyName");
 const QString selfPersonKey = QStringLiteral("selfPersonUid");
@@ -151,10 +161,8 @@ QVariant FamilySync::selfPersonIdValue() const
 
 void FamilySync::setName(const QString &value)
 {
-    if (m_name == value)
-        return;
-    m_name = value;
-    emit nameChanged();
+    if (replaceValue(m_name, value))
+        emit nameChanged();
 }
 
 void FamilySync::setMembers(QList<std::shared_ptr<FamilyMember>> value)
@@ -176,50 +184,38 @@ void FamilySync::setDevices(QList<std::shared_ptr<FamilyDevice>> value)
 
 void FamilySync::setSelfMemberUid(const std::optional<QString> &value)
 {
-    if (m_selfMemberUid == value)
-        return;
-    m_selfMemberUid = value;
-    emit selfMemberUidChanged();
+    if (replaceValue(m_selfMemberUid, value))
+        emit selfMemberUidChanged();
 }
 
 void FamilySync::setSelfPersonId(const std::optional<qint64> &value)
 {
-    if (m_selfPersonId == value)
-        return;
-    m_selfPersonId = value;
-    emit selfPersonIdChanged();
+    if (replaceValue(m_selfPersonId, value))
+        emit selfPersonIdChanged();
 }
 
 void FamilySync::setRemoved(bool value)
 {
-    if (m_removed == value)
-        return;
-    m_removed = value;
-    emit removedChanged();
+    if (replaceValue(m_removed, value))
+        emit removedChanged();
 }
 
 void FamilySync::setRemovedFrom(const QString &value)
 {
-    if (m_removedFrom == value)
-        return;
-    m_removedFrom = value;
-    emit removedFromChanged();
+    if (replaceValue(m_removedFrom, value))
+        emit removedFromChanged();
 }
 
 void FamilySync::setSyncing(bool value)
 {
-    if (m_syncing == value)
-        return;
-    m_syncing = value;
-    emit syncingChanged();
+    if (replaceValue(m_syncing, value))
+        emit syncingChanged();
 }
 
 void FamilySync::setLastError(const std::optional<QString> &value)
 {
-    if (m_lastError == value)
-        return;
-    m_lastError = value;
-    emit lastErrorChanged();
+    if (replaceValue(m_lastError, value))
+        emit lastErrorChanged();
 }
 
 // ---- queries -------------------------------------------------------------------------------
