@@ -273,38 +273,37 @@ Column {
                         Repeater {
                             // Later parts of a long table repeat no header, and all parts share
                             // one column width so that they line up.
-                            model: (row.part <= 1 ? [row.header] : []).concat(row.rows).reduce((all, cells) => all.concat(cells), [])
-                            delegate: tableFlick.lazy ? lazyCell : plainCell
-                        }
-                    }
-                    Component {
-                        id: plainCell
-                        Rectangle {
-                            id: cell
-                            required property int index
-                            required property var modelData
-                            readonly property bool isHeader: row.part <= 1 && index < row.header.length
-                            readonly property int column: index % Math.max(1, row.header.length)
-                            width: (row.part === 0 ? Math.min(220, cellText.implicitWidth) : 220) + 20
-                            height: cellText.height + 14
-                            color: isHeader ? Theme.surfaceSunken : "transparent"
-                            border.color: Theme.hairline
-                            border.width: 0.5
-                            Text {
-                                id: cellText
-                                objectName: "markdown-cell"
-                                x: 10
-                                y: 7
-                                width: row.part === 0 ? Math.min(220, implicitWidth) : 220
-                                text: cell.modelData
-                                textFormat: Text.RichText
-                                wrapMode: Text.Wrap
-                                font: cell.isHeader ? Theme.bodyMedium : Theme.body
-                                color: row.ink
-                                horizontalAlignment: row.align[cell.column] === 1 ? Text.AlignHCenter
-                                                   : row.align[cell.column] === 2 ? Text.AlignRight : Text.AlignLeft
-                                onLinkActivated: link => Qt.openUrlExternally(link)
+                            model: tableFlick.lazy ? [] : (row.part <= 1 ? [row.header] : []).concat(row.rows).reduce((all, cells) => all.concat(cells), [])
+                            Rectangle {
+                                required property int index
+                                required property var modelData
+                                readonly property bool isHeader: row.part <= 1 && index < row.header.length
+                                readonly property int column: index % Math.max(1, row.header.length)
+                                width: (row.part === 0 ? Math.min(220, cellText.implicitWidth) : 220) + 20
+                                height: cellText.height + 14
+                                color: isHeader ? Theme.surfaceSunken : "transparent"
+                                border.color: Theme.hairline
+                                border.width: 0.5
+                                Text {
+                                    id: cellText
+                                    objectName: "markdown-cell"
+                                    x: 10
+                                    y: 7
+                                    width: row.part === 0 ? Math.min(220, implicitWidth) : 220
+                                    text: parent.modelData
+                                    textFormat: Text.RichText
+                                    wrapMode: Text.Wrap
+                                    font: parent.isHeader ? Theme.bodyMedium : Theme.body
+                                    color: row.ink
+                                    horizontalAlignment: row.align[parent.column] === 1 ? Text.AlignHCenter
+                                                       : row.align[parent.column] === 2 ? Text.AlignRight : Text.AlignLeft
+                                    onLinkActivated: link => Qt.openUrlExternally(link)
+                                }
                             }
+                        }
+                        Repeater {
+                            model: tableFlick.lazy ? (row.part <= 1 ? [row.header] : []).concat(row.rows).reduce((all, cells) => all.concat(cells), []) : []
+                            delegate: lazyCell
                         }
                     }
                     Component {
