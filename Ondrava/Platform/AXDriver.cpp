@@ -35,7 +35,7 @@ const int kMaxDepth = 30;
 const int kMaxChildren = 300;
 const int kTimeoutMs = 1000;
 const int kSliceMs = 8;
-const int kInFlight = 64;
+const int kInFlight = 16;
 const int kMaxTextRead = 4000;
 const QString kWaylandRefusal = QStringLiteral("代办需要 X11 桌面会话，Wayland 下无法操作其他 App");
 
@@ -544,7 +544,7 @@ QCoro::Task<QList<CUApp>> AXDriver::listAppsAndWindows()
 
 QCoro::Task<std::optional<UINode>> AXDriver::readWindow(qint64 pid)
 {
-    if (d->wayland || !d->display || !d->bus || !d->bus->isConnected())
+    if (d->wayland || !d->display || !d->bus)
         co_return std::nullopt;
     auto finding = d->bus->application(pid);
     const auto app = co_await std::move(finding);
@@ -574,7 +574,7 @@ QCoro::Task<std::optional<UINode>> AXDriver::readWindow(qint64 pid)
 
 QCoro::Task<std::optional<UIElementHit>> AXDriver::element(QPointF point)
 {
-    if (d->wayland || !d->display || !d->bus || !d->bus->isConnected())
+    if (d->wayland || !d->display || !d->bus)
         co_return std::nullopt;
     auto locating = d->accessibleAt(point.toPoint());
     const auto accessible = co_await std::move(locating);

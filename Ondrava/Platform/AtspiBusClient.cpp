@@ -25,19 +25,28 @@ AtspiRef readRef(const QDBusArgument &argument)
 
 } // namespace
 
-AtspiBusClient::AtspiBusClient(int timeoutMs) : m_bus(QString()), m_timeoutMs(timeoutMs)
+AtspiBusClient::AtspiBusClient(int timeoutMs) : m_bus(QString()), m_timeoutMs(timeoutMs) {}
+
+QCoro::Task<bool> AtspiBusClient::connect()
 {
-    // The accessibility bus is a bus of its own; the session bus says where.
+    if (m_connected)
+        co_return true;
+    // The accessibility bus is a bus of its own; the session bus says where, asked without
+    // blocking (a busy session bus would otherwise hold the interface).
     QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-    const QDBusMessage answer = QDBusConnection::sessionBus().call(ask, QDBus::Block, 2000);
+    QDBusPendingCall asking = QDBusConnection::sessionBus().asyncCall(ask, 2000);
+    const QDBusMessage answer = co_await asking;
+    if (m_connected)
+        co_return true;
     if (failed(answer) || answer.arguments().isEmpty())
-        return;
+        co_return false;
     const QString address = answer.arguments().constFirst().toString();
     if (address.isEmpty())
-        return;
+        co_return false;
     m_bus = QDBusConnection::connectToBus(address, QStringLiteral("ondrava-atspi-") + address);
     m_connected = m_bus.isConnected();
+    co_return m_connected;
 }
 
 QDBusPendingCall AtspiBusClient::call(const AtspiRef &ref, const QString &interface, const QString &method,
@@ -73,7 +82,8 @@ QCoro::Task<std::optional<qint64>> AtspiBusClient::processOf(QString service)
 
 QCoro::Task<std::optional<AtspiRef>> AtspiBusClient::application(qint64 pid)
 {
-    if (!m_connected)
+    auto connecting = connect();
+    if (!co_await std::move(connecting))
         co_return std::nullopt;
     const AtspiRef desktop{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")};
     QDBusPendingCall listing = call(desktop, kAccessible, QString::fromLatin1("GetChildren"));

@@ -30,7 +30,8 @@ class AtspiBusClient
 {
 public:
     explicit AtspiBusClient(int timeoutMs);
-    bool isConnected() const { return m_connected; }
+    // Finds and joins the accessibility bus on first use; false when there is none.
+    QCoro::Task<bool> connect();
 
     QDBusPendingCall call(const AtspiRef &ref, const QString &interface, const QString &method,
                           const QVariantList &arguments = {}) const;
