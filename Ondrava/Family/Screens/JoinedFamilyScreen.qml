@@ -129,16 +129,17 @@ DetailScreen {
                                              peopleBox.height - windowTop)
                             interactive: false
                             reuseItems: true
-                            model: screen.model.rows
+                            model: screen.model.rowModel
                             delegate: Column {
-                                required property var modelData
+                                id: personRow
+                                required property var row
                                 required property int index
                                 width: ListView.view ? ListView.view.width : 0
-                                Hairline { inset: 70; visible: index > 0; width: parent.width }
+                                Hairline { inset: 70; visible: personRow.index > 0; width: parent.width }
                                 FamilyPersonRow {
                                     width: parent.width
-                                    row: modelData
-                                    onTap: screen.model.openRow(index)
+                                    row: personRow.row
+                                    onTap: screen.model.openRow(personRow.index)
                                 }
                             }
 
