@@ -14,7 +14,7 @@ using FamilyTexts::text;
 
 namespace {
 
-QString rowSubtitle(const FamilyScreenRow &row, std::optional<qsizetype> docCount, const QString &language)
+QString rowSubtitle(const FamilyScreenRow &row, qsizetype docCount, const QString &language)
 {
     if (!row.person && !row.isSelf)
         return text("成员 · 还没有档案");
@@ -22,8 +22,8 @@ QString rowSubtitle(const FamilyScreenRow &row, std::optional<qsizetype> docCoun
     const QString relation = localizedRelation(row.relation, language);
     if (!relation.isEmpty())
         parts << relation;
-    if (docCount)
-        parts << FamilyTexts::fill("%lld 份证件", {QString::number(*docCount)});
+    if (docCount > 0)
+        parts << FamilyTexts::fill("%lld 份证件", {QString::number(docCount)});
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -132,11 +132,10 @@ void JoinedFamilyModel::rebuild()
             count = docsByPerson.value(row.person->id());
         else if (row.isSelf)
             count = unowned;
-        const std::optional<qsizetype> docCount = count > 0 ? std::optional<qsizetype>(count) : std::nullopt;
         rows << QVariantMap{
             {QStringLiteral("key"), row.key},
             {QStringLiteral("title"), personLabel(row.nickname, row.realName, language)},
-            {QStringLiteral("subtitle"), rowSubtitle(row, docCount, language)},
+            {QStringLiteral("subtitle"), rowSubtitle(row, count, language)},
             {QStringLiteral("tile"), row.isSelf ? FamilyTexts::selfTile()
                                                 : FamilyTexts::tile(IconSpec::forPerson(row.relation, row.gender, false))},
             {QStringLiteral("badge"), !row.isSelf && row.person != nullptr},

@@ -57,14 +57,20 @@ DetailScreen {
                 onTap: screen.model.claim()
             }
         }
+        // The first questions come with the screen; the others (below the fold) in the frames after.
         Repeater {
             model: screen.model.pairs
-            FamilyMergeCard {
+            Loader {
+                id: mergeSlot
                 required property var modelData
                 required property int index
                 width: screen.columnWidth
-                pair: modelData
-                onAnswered: merge => screen.model.answer(index, merge)
+                asynchronous: index >= 3
+                sourceComponent: FamilyMergeCard {
+                    width: mergeSlot.width
+                    pair: mergeSlot.modelData
+                    onAnswered: merge => screen.model.answer(mergeSlot.index, merge)
+                }
             }
         }
         SectionTitle {
