@@ -20,8 +20,10 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -204,6 +206,11 @@ void BM_SaveOneNoteWithAllScreensOpen(benchmark::State &state)
     // The notes screen is the one on top; the others stay alive behind it.
     pages.at(6)->setVisible(true);
     window.window.grabWindow();
+    // The rows the pages make after their first frame are all made before the measure.
+    for (int spins = 0; spins < 2000 && window.engine.incubationController()->incubatingObjectCount() > 0; ++spins) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
     double worst = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
