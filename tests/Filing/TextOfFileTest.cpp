@@ -4,6 +4,7 @@
 #include "TextRecognizer.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -222,7 +223,11 @@ TEST(TextOfFileTest, RecognisesChineseAndEnglishDrawnWithACjkFont)
     QTemporaryDir dir;
     const QString path = dir.filePath("护照.png");
     ASSERT_TRUE(drawnText({"中华人民共和国居民身份证", "PASSPORT E12345678"}, family).save(path));
+    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).count(); };
+    const qsizetype threadsBefore = threads();
     const QString text = textOf(path, makeTextRecognizer());
+    // Recognition stays on its one worker: no team of OpenMP threads is started beside it.
+    EXPECT_LE(threads(), threadsBefore + 1);
     const QStringList lines = text.split(u'\n');
     ASSERT_EQ(lines.size(), 2) << text.toStdString();
     EXPECT_TRUE(lines[0].contains("居民身份证")) << text.toStdString();
