@@ -31,6 +31,9 @@ public:
         bool complete = true;
         // The Icon value of each application that names one.
         QHash<QString, QString> icons;
+        // Made on the worker when the list differs from the one shown: its row of each id.
+        bool changed = true;
+        QHash<QString, qsizetype> rows;
     };
 
     // `folders` in order of precedence; the desktop's own when empty.

@@ -11,6 +11,8 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <functional>
@@ -42,16 +44,22 @@ QString ownedTitle(const QString &owner, const QString &name, const QString &lan
 
 // Building the keys (pinyin of every reading) is the cost of indexing; names change rarely,
 // so a rebuilt section reuses the keys of every record whose names stayed, within a bound.
-const SearchKeys &keysOf(const QStringList &present)
+// Shared by the threads that make keys ahead and the GUI thread that may need them at once.
+SearchKeys keysOf(const QStringList &present)
 {
-    thread_local QHash<QStringList, SearchKeys> cache;
-    auto it = cache.constFind(present);
-    if (it == cache.constEnd()) {
-        if (cache.size() >= 100000)
-            cache.clear();
-        it = cache.insert(present, SearchKeys(present.first(), present.mid(1)));
+    static QMutex lock;
+    static QHash<QStringList, SearchKeys> cache;
+    {
+        QMutexLocker locked(&lock);
+        if (const auto it = cache.constFind(present); it != cache.constEnd())
+            return *it;
     }
-    return *it;
+    SearchKeys made(present.first(), present.mid(1));
+    QMutexLocker locked(&lock);
+    if (cache.size() >= 100000)
+        cache.clear();
+    cache.insert(present, made);
+    return made;
 }
 
 struct Scored
@@ -65,6 +73,8 @@ struct Scored
 struct GlobalSearchIndex::Section
 {
     bool stale = true;
+    // The entries' keys are still to be made (on a worker after warm()).
+    bool keysPending = false;
     QList<Entry> entries;
     // Every rank is equal: the first matches in store order are the list.
     bool firstMatches = false;
@@ -82,16 +92,20 @@ GlobalSearchIndex::~GlobalSearchIndex() = default;
 
 GlobalSearchIndex::Entry GlobalSearchIndex::entry(const QStringList &names, const QStringList &extras, int bonus)
 {
+    Entry made = pendingEntry(names, extras, bonus);
+    if (made.named)
+        made.keys = keysOf(made.names);
+    return made;
+}
+
+GlobalSearchIndex::Entry GlobalSearchIndex::pendingEntry(const QStringList &names, const QStringList &extras, int bonus)
+{
     Entry made;
-    QStringList present;
     for (const QString &name : names) {
         if (!name.isEmpty())
-            present << name;
+            made.names << name;
     }
-    if (!present.isEmpty()) {
-        made.keys = keysOf(present);
-        made.named = true;
-    }
+    made.named = !made.names.isEmpty();
     for (const QString &extra : extras) {
         if (!extra.isEmpty())
             made.extras << extra.toLower();
@@ -148,20 +162,9 @@ QList<SearchHit> GlobalSearchIndex::gather(const QString &query, int limit, std:
     const QString lowered = q.toLower();
     if (lowered.isEmpty())
         return {};
-    const QString language = currentLanguage();
-    if (language != m_language) {
-        invalidateAll();
-        m_language = language;
-    }
-    if (selfPersonId != m_self) {
-        m_sections[documents]->stale = true;
-        m_sections[people]->stale = true;
-        m_self = selfPersonId;
-    }
-    for (int which = 0; which < sectionCount; ++which) {
-        if (m_sections[which]->stale)
-            build(Which(which));
-    }
+    follow(selfPersonId);
+    buildStale();
+    installKeys();
 
     const LauncherSearch::PreparedQuery prepared = LauncherSearch::prepare(q);
     QList<SearchHit> list;
@@ -185,11 +188,90 @@ QList<SearchHit> GlobalSearchIndex::gather(const QString &query, int limit, std:
     return list;
 }
 
+void GlobalSearchIndex::warm(std::optional<qint64> selfPersonId)
+{
+    follow(selfPersonId);
+    buildStale();
+    if (m_keys)
+        return;
+    // The names of every section still without keys, in order; a section rebuilt meanwhile
+    // is no longer the one the keys were made for and makes its own.
+    QList<std::shared_ptr<Section>> sections;
+    QList<QStringList> names;
+    for (const auto &section : std::as_const(m_sections)) {
+        if (!section->keysPending)
+            continue;
+        sections << section;
+        for (const Entry &entry : std::as_const(section->entries))
+            names << entry.names;
+    }
+    if (sections.isEmpty())
+        return;
+    m_keys = Keys{sections, QtConcurrent::run([names] {
+                      QList<SearchKeys> made;
+                      made.reserve(names.size());
+                      for (const QStringList &each : names)
+                          made << (each.isEmpty() ? SearchKeys() : keysOf(each));
+                      return made;
+                  })};
+}
+
+void GlobalSearchIndex::follow(std::optional<qint64> selfPersonId)
+{
+    const QString language = currentLanguage();
+    if (language != m_language) {
+        invalidateAll();
+        m_language = language;
+    }
+    if (selfPersonId != m_self) {
+        m_sections[documents]->stale = true;
+        m_sections[people]->stale = true;
+        m_self = selfPersonId;
+    }
+}
+
+void GlobalSearchIndex::buildStale()
+{
+    for (int which = 0; which < sectionCount; ++which) {
+        if (m_sections[which]->stale)
+            build(Which(which));
+    }
+}
+
+void GlobalSearchIndex::installKeys()
+{
+    if (m_keys) {
+        const QList<SearchKeys> made = m_keys->made.result();
+        qsizetype at = 0;
+        for (const auto &section : std::as_const(m_keys->sections)) {
+            const bool current = m_sections.contains(section);
+            for (Entry &entry : section->entries) {
+                if (current)
+                    entry.keys = made.at(at);
+                ++at;
+            }
+            if (current)
+                section->keysPending = false;
+        }
+        m_keys.reset();
+    }
+    for (const auto &section : std::as_const(m_sections)) {
+        if (!section->keysPending)
+            continue;
+        for (Entry &entry : section->entries) {
+            if (entry.named)
+                entry.keys = keysOf(entry.names);
+        }
+        section->keysPending = false;
+    }
+}
+
 void GlobalSearchIndex::build(Which which)
 {
+    // A new section object: keys being made for the old one are not put into this one.
+    m_sections[which] = std::make_shared<Section>();
     Section &section = *m_sections[which];
-    section.entries.clear();
-    section.firstMatches = false;
+    section.keysPending = true;
     const QString language = m_language;
     const std::optional<qint64> self = m_self;
 
@@ -233,7 +315,7 @@ void GlobalSearchIndex::build(Which which)
                                     displayTitle,
                                     localType};
             // Documents of nobody in particular, or of the user, come first among equals.
-            section.entries << entry(names, {doc->note()}, isDocumentForPerson(*doc, self) ? 1 : 0);
+            section.entries << pendingEntry(names, {doc->note()}, isDocumentForPerson(*doc, self) ? 1 : 0);
             rows->append({doc, displayTitle, localType});
         }
         section.hit = [rows, language](qsizetype at, int rank) {
@@ -252,7 +334,7 @@ void GlobalSearchIndex::build(Which which)
         auto listed = std::make_shared<QList<std::shared_ptr<Person>>>(peopleExcludingSelf(m_store.all<Person>(), self));
         for (const auto &person : std::as_const(*listed)) {
             const QString relation = localizedRelation(person->relation(), language);
-            section.entries << entry({person->name(), person->relation(), person->realName(), relation},
+            section.entries << pendingEntry({person->name(), person->relation(), person->realName(), relation},
                                      {person->note(), person->phone()});
         }
         section.hit = [listed, language](qsizetype at, int rank) {
@@ -275,7 +357,7 @@ void GlobalSearchIndex::build(Which which)
         auto open = std::make_shared<QList<std::shared_ptr<Reminder>>>(m_store.all<Reminder>(
             Reminder::q(Reminder::f_done) == false, {Reminder::q(Reminder::f_date).ascending()}));
         for (const auto &reminder : std::as_const(*open))
-            section.entries << entry({reminder->title()}, {reminder->note()});
+            section.entries << pendingEntry({reminder->title()}, {reminder->note()});
         section.hit = [open, language](qsizetype at, int rank) {
             const Reminder &reminder = *open->at(at);
             const Day today = Day::fromLocal(QDateTime::currentDateTime());
@@ -311,7 +393,7 @@ void GlobalSearchIndex::build(Which which)
         auto all = std::make_shared<QList<std::shared_ptr<Conversation>>>(
             m_store.all<Conversation>({}, {Conversation::q(Conversation::f_updatedAt).descending()}));
         for (const auto &conversation : std::as_const(*all))
-            section.entries << entry({conversation->title()}, {});
+            section.entries << pendingEntry({conversation->title()}, {});
         section.hit = [all, language](qsizetype at, int rank) {
             const Conversation &conversation = *all->at(at);
             const bool english = language == u"en";

@@ -6,13 +6,20 @@
 GlobalSearchModel::GlobalSearchModel(GlobalSearchEnvironment environment, QObject *parent)
     : IncrementalListModel(parent), m_env(std::move(environment))
 {
-    if (m_env.store) {
-        m_index = std::make_unique<GlobalSearchIndex>(*m_env.store);
-        connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
-            if (m_index->invalidate(models))
-                recompute();
-        });
-    }
+    if (!m_env.store)
+        return;
+    m_index = std::make_unique<GlobalSearchIndex>(*m_env.store);
+    // The first keystroke would otherwise read every record and make every key.
+    m_warm.setSingleShot(true);
+    connect(&m_warm, &QTimer::timeout, this,
+            [this] { m_index->warm(m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt); });
+    m_warm.start(WarmAfterStartMs);
+    connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+        if (!m_index->invalidate(models))
+            return;
+        recompute();
+        m_warm.start(WarmAfterSaveMs);
+    });
 }
 
 GlobalSearchModel::~GlobalSearchModel() = default;

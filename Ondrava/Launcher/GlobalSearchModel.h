@@ -3,6 +3,8 @@
 #include "GlobalSearch.h"
 #include "IncrementalListModel.h"
 
+#include <QTimer>
+
 #include <functional>
 #include <memory>
 
@@ -28,6 +30,10 @@ class GlobalSearchModel : public IncrementalListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role { HitIdRole = Qt::UserRole + 1, IconRole, TitleRole, SubtitleRole, HeaderRole, DividerRole, SelectedRole };
+
+    // The index is made ahead this long after the model and after a save of a searched model.
+    static constexpr int WarmAfterStartMs = 3000;
+    static constexpr int WarmAfterSaveMs = 300;
 
     explicit GlobalSearchModel(GlobalSearchEnvironment environment, QObject *parent = nullptr);
     ~GlobalSearchModel() override;
@@ -61,6 +67,7 @@ private:
 
     GlobalSearchEnvironment m_env;
     std::unique_ptr<GlobalSearchIndex> m_index;
+    QTimer m_warm;
     QString m_query;
     int m_selected = 0;
     QList<SearchHit> m_hits;

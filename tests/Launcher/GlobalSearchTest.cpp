@@ -1,6 +1,7 @@
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "GlobalSearch.h"
+#include "GlobalSearchIndex.h"
 #include "GlobalSearchModel.h"
 #include "QmlTestHelpers.h"
 #include "Records.h"
@@ -209,4 +210,27 @@ TEST_F(GlobalSearchTest, TheKeptKeysFollowEverySaveAndTheUsersOwnRecord)
     self = 2;
     model.setQuery(u"fangzho"_qs);
     EXPECT_EQ(ids(model.hits()).join(u','), "d6:17,ask:0");
+}
+
+TEST_F(GlobalSearchTest, KeysMadeAheadGiveTheSameHitsEvenWhenASaveOutdatesThem)
+{
+    document(1, u"房租合同"_qs);
+    person(2, u"方舟"_qs, u"朋友"_qs);
+    store->save();
+    GlobalSearchIndex index(*store);
+    index.warm(std::nullopt);
+    EXPECT_EQ(ids(index.gather(u"fz"_qs, 8, std::nullopt)).join(u','), "d1:16,p2:15");
+
+    // Saved again while the keys are being made: the rebuilt sections make their own.
+    store->document(1)->setName(u"复诊单"_qs);
+    store->person(2)->setName(u"王芳"_qs);
+    store->save();
+    index.invalidate({Document::staticSchema().typeName});
+    index.warm(std::nullopt);
+    store->document(1)->setName(u"水电费"_qs);
+    store->save();
+    index.invalidate({Document::staticSchema().typeName});
+    EXPECT_TRUE(index.gather(u"fz"_qs, 8, std::nullopt).isEmpty());
+    EXPECT_EQ(ids(index.gather(u"sdf"_qs, 8, std::nullopt)).join(u','), "d1:16");
+    EXPECT_EQ(ids(index.gather(u"wf"_qs, 8, std::nullopt)).join(u','), "p2:15");
 }
