@@ -242,7 +242,14 @@ Column {
             Component {
                 id: tableBlock
                 Flickable {
+                    id: tableFlick
                     objectName: "markdown-table"
+                    // A table of many columns builds the text of the columns near the part in sight
+                    // only: such a table built whole held the window for seconds and hundreds of
+                    // megabytes. Its columns then all take the full width. (Decided by the count
+                    // alone: the row has no width yet when its cells are made.)
+                    readonly property bool lazy: row.header.length > 6
+                    readonly property real columnStep: 240
                     height: grid.height + (grid.width > width ? 2 : 0)
                     contentWidth: grid.width
                     contentHeight: grid.height
@@ -266,7 +273,7 @@ Column {
                         Repeater {
                             // Later parts of a long table repeat no header, and all parts share
                             // one column width so that they line up.
-                            model: (row.part <= 1 ? [row.header] : []).concat(row.rows).reduce((all, cells) => all.concat(cells), [])
+                            model: tableFlick.lazy ? [] : (row.part <= 1 ? [row.header] : []).concat(row.rows).reduce((all, cells) => all.concat(cells), [])
                             Rectangle {
                                 required property int index
                                 required property var modelData
@@ -279,6 +286,7 @@ Column {
                                 border.width: 0.5
                                 Text {
                                     id: cellText
+                                    objectName: "markdown-cell"
                                     x: 10
                                     y: 7
                                     width: row.part === 0 ? Math.min(220, implicitWidth) : 220
@@ -289,6 +297,48 @@ Column {
                                     color: row.ink
                                     horizontalAlignment: row.align[parent.column] === 1 ? Text.AlignHCenter
                                                        : row.align[parent.column] === 2 ? Text.AlignRight : Text.AlignLeft
+                                    onLinkActivated: link => Qt.openUrlExternally(link)
+                                }
+                            }
+                        }
+                        Repeater {
+                            model: tableFlick.lazy ? (row.part <= 1 ? [row.header] : []).concat(row.rows).reduce((all, cells) => all.concat(cells), []) : []
+                            delegate: lazyCell
+                        }
+                    }
+                    Component {
+                        id: lazyCell
+                        Rectangle {
+                            id: cell
+                            required property int index
+                            required property var modelData
+                            readonly property bool isHeader: row.part <= 1 && index < row.header.length
+                            readonly property int column: index % Math.max(1, row.header.length)
+                            readonly property real columnLeft: column * tableFlick.columnStep
+                            readonly property bool near: columnLeft < tableFlick.contentX + tableFlick.width + tableFlick.columnStep
+                                                         && columnLeft + tableFlick.columnStep > tableFlick.contentX - tableFlick.columnStep
+                            width: tableFlick.columnStep
+                            // Until built, a cell guesses its height from its text.
+                            height: (cellLoader.item ? cellLoader.item.height
+                                                     : Math.max(1, Math.ceil(String(modelData).length * 8 / 220)) * 20) + 14
+                            color: isHeader ? Theme.surfaceSunken : "transparent"
+                            border.color: Theme.hairline
+                            border.width: 0.5
+                            Loader {
+                                id: cellLoader
+                                x: 10
+                                y: 7
+                                active: cell.near
+                                sourceComponent: Text {
+                                    objectName: "markdown-cell"
+                                    width: 220
+                                    text: cell.modelData
+                                    textFormat: Text.RichText
+                                    wrapMode: Text.Wrap
+                                    font: cell.isHeader ? Theme.bodyMedium : Theme.body
+                                    color: row.ink
+                                    horizontalAlignment: row.align[cell.column] === 1 ? Text.AlignHCenter
+                                                       : row.align[cell.column] === 2 ? Text.AlignRight : Text.AlignLeft
                                     onLinkActivated: link => Qt.openUrlExternally(link)
                                 }
                             }

@@ -6,16 +6,6 @@
 
 namespace {
 
-// Appends with room to spare: a long reply grown by the exact size of each fragment was
-// reallocated, and so copied again, for nearly every fragment.
-void appendGrowing(QString &to, const QString &piece)
-{
-    const qsizetype needed = to.size() + piece.size();
-    if (needed > to.capacity())
-        to.reserve(std::max<qsizetype>(needed, to.capacity() * 2));
-    to.append(piece);
-}
-
 QByteArrayView trimmed(QByteArrayView line)
 {
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
@@ -30,14 +20,31 @@ QByteArrayView trimmed(QByteArrayView line)
 
 } // namespace
 
+void SSEAccumulator::Pieces::append(const QString &piece)
+{
+    constexpr qsizetype kChunkUnits = 16 * 1024;
+    if (piece.isEmpty())
+        return;
+    if (m_chunks.isEmpty() || m_chunks.back().capacity() - m_chunks.back().size() < piece.size()) {
+        // A fragment is never taken over as a chunk: it may point into a block it shares.
+        QString chunk;
+        chunk.reserve(std::max(kChunkUnits, piece.size()));
+        m_chunks.append(chunk);
+    }
+    m_chunks.back().append(piece);
+    m_size += piece.size();
+}
+
 const QString &SSEAccumulator::Pieces::joined() const
 {
-    if (m_joinedPieces == m_pieces.size())
+    if (m_joinedSize == m_size)
         return m_joined;
-    m_joined.reserve(m_size);
-    for (qsizetype i = m_joinedPieces; i < m_pieces.size(); ++i)
-        m_joined.append(m_pieces.at(i));
-    m_joinedPieces = m_pieces.size();
+    QString all;
+    all.reserve(m_size);
+    for (const QString &chunk : m_chunks)
+        all.append(chunk);
+    m_joined = all;
+    m_joinedSize = m_size;
     return m_joined;
 }
 
@@ -66,7 +73,7 @@ SSEAccumulator::Events SSEAccumulator::feed(QByteArrayView rawLine)
     }
 
     // Nearly every line takes the single pass; the rest get the full parse.
-    std::optional<StreamChunk> chunk = scanStreamChunk(payload, &m_envelope);
+    std::optional<StreamChunk> chunk = scanStreamChunk(payload, &m_envelope, &m_texts);
     if (!chunk)
         chunk = parseStreamChunk(payload);
 
@@ -109,7 +116,7 @@ SSEAccumulator::Events SSEAccumulator::feed(QByteArrayView rawLine)
             partial.name = fragment.name;
         if (fragment.arguments) {
             grow(fragment.argumentBytes);
-            appendGrowing(partial.args, *fragment.arguments);
+            partial.args.append(*fragment.arguments);
         }
     }
     return events;
@@ -126,14 +133,15 @@ StreamEvent SSEAccumulator::finish() const
         call.type = QStringLiteral("function");
         call.function.name = partial.name;
         bool blank = true;
-        for (QChar c : partial.args) {
+        const QString &args = partial.args.joined();
+        for (QChar c : args) {
             if (!c.isSpace() || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85)
                 || c == QChar(0x2028) || c == QChar(0x2029)) {
                 blank = false;
                 break;
             }
         }
-        call.function.arguments = blank ? QStringLiteral("{}") : partial.args;
+        call.function.arguments = blank ? QStringLiteral("{}") : args;
         calls.append(call);
     }
     const auto message = ChatMessage::assistant(m_text.joined(), calls.isEmpty() ? std::nullopt : std::optional(calls),

@@ -26,11 +26,28 @@ public:
         qint64 maxToolCallIndex = 1023; // fragments under a higher or a negative index are dropped
     };
 
+    // A text that grows by many short fragments: kept in chunks of a fixed size and joined
+    // once when read. One string grown with room to spare was copied at each growth, and each
+    // growth touched fresh memory.
+    class Pieces
+    {
+    public:
+        void append(const QString &piece);
+        bool isEmpty() const { return m_size == 0; }
+        const QString &joined() const;
+
+    private:
+        QList<QString> m_chunks;
+        qsizetype m_size = 0;
+        mutable QString m_joined;
+        mutable qsizetype m_joinedSize = 0;
+    };
+
     struct Partial
     {
         QString id;
         QString name;
-        QString args;
+        Pieces args;
     };
 
     SSEAccumulator() = default;
@@ -53,30 +70,11 @@ public:
     const Limits &limits() const { return m_limits; }
 
 private:
-    // Text kept as the fragments that came, joined once when read: appending every fragment
-    // to one long string cost more than reading the stream.
-    class Pieces
-    {
-    public:
-        void append(const QString &piece)
-        {
-            m_pieces.append(piece);
-            m_size += piece.size();
-        }
-        bool isEmpty() const { return m_size == 0; }
-        const QString &joined() const;
-
-    private:
-        QList<QString> m_pieces;
-        qsizetype m_size = 0;
-        mutable QString m_joined;
-        mutable qsizetype m_joinedPieces = 0;
-    };
-
     void grow(qsizetype bytes);
 
     Limits m_limits;
     StreamEnvelope m_envelope; // around the deltas of this stream
+    StreamTextBuffer m_texts;  // what the deltas say, in shared blocks
     Pieces m_text;
     Pieces m_reasoning;
     std::map<qint64, Partial> m_calls;

@@ -108,8 +108,8 @@ void appendUtf8(std::string &out, unsigned codePoint)
 class Scanner
 {
 public:
-    explicit Scanner(QByteArrayView bytes)
-        : m_begin(bytes.data()), m_p(bytes.data()), m_end(bytes.data() + bytes.size())
+    explicit Scanner(QByteArrayView bytes, StreamTextBuffer *buffer = nullptr)
+        : m_begin(bytes.data()), m_p(bytes.data()), m_end(bytes.data() + bytes.size()), m_texts(buffer)
     {
     }
 
@@ -332,7 +332,7 @@ private:
     {
         if (!text.escaped) {
             bytes = text.end - text.begin;
-            return QString::fromUtf8(text.begin, bytes);
+            return m_texts ? m_texts->decode(text.begin, bytes) : QString::fromUtf8(text.begin, bytes);
         }
         m_buffer.clear();
         for (const char *q = text.begin; q < text.end;) {
@@ -366,7 +366,7 @@ private:
             }
         }
         bytes = qsizetype(m_buffer.size());
-        return QString::fromUtf8(m_buffer.data(), bytes);
+        return m_texts ? m_texts->decode(m_buffer.data(), bytes) : QString::fromUtf8(m_buffer.data(), bytes);
     }
 
     // A number by JSON's grammar that the full parser also reads as a finite value.
@@ -646,17 +646,80 @@ private:
     const char *m_deltaBegin = nullptr; // the first choice's delta object, with no finish reason before it
     const char *m_deltaEnd = nullptr;
     std::string m_buffer;
+    StreamTextBuffer *m_texts = nullptr;
 };
+
+// Valid UTF-8 to UTF-16; the units written.
+qsizetype decodeValidUtf8(const char *in, qsizetype bytes, char16_t *out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(in);
+    const unsigned char *end = p + bytes;
+    char16_t *o = out;
+    while (p < end) {
+        // Eight ASCII bytes at a time where they come.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            for (int i = 0; i < 8; ++i)
+                o[i] = p[i];
+            o += 8;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *o++ = char16_t(c);
+            p += 1;
+        } else if (c < 0xE0) {
+            *o++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c < 0xF0) {
+            *o++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            const unsigned point = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *o++ = char16_t(0xD800 + ((point - 0x10000) >> 10));
+            *o++ = char16_t(0xDC00 + ((point - 0x10000) & 0x3FF));
+            p += 4;
+        }
+    }
+    return o - out;
+}
 
 } // namespace
 
-std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload, StreamEnvelope *envelope)
+QString StreamTextBuffer::decode(const char *utf8, qsizetype bytes)
+{
+    // A block of 32 KB holds a few thousand deltas; a long text gets a string of its own.
+    constexpr qsizetype kBlockUnits = 16 * 1024;
+    if (bytes == 0 || bytes >= kBlockUnits / 4)
+        return QString::fromUtf8(utf8, bytes);
+    // UTF-16 takes at most one unit per byte, and each text ends in a zero as every string does.
+    if (m_block.isNull() || m_block.size() - m_used < bytes + 1) {
+        // A block no text points into any more is written again from its start.
+        if (m_block.isNull() || !m_block.isDetached())
+            m_block = QString(kBlockUnits, Qt::Uninitialized);
+        m_used = 0;
+    }
+    QString::DataPointer &block = m_block.data_ptr();
+    char16_t *begin = block.data() + m_used;
+    const qsizetype units = decodeValidUtf8(utf8, bytes, begin);
+    begin[units] = 0;
+    m_used += units + 1;
+    block.d_ptr()->ref();
+    return QString(QString::DataPointer(block.d_ptr(), begin, units));
+}
+
+std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload, StreamEnvelope *envelope, StreamTextBuffer *buffer)
 {
     if (envelope) {
-        if (auto chunk = Scanner(payload).fitted(*envelope))
+        if (auto chunk = Scanner(payload, buffer).fitted(*envelope))
             return chunk;
     }
-    return Scanner(payload).run(envelope);
+    return Scanner(payload, buffer).run(envelope);
 }
 
 StreamChunk parseStreamChunk(QByteArrayView payload)

@@ -46,12 +46,28 @@ struct StreamEnvelope
     QByteArray tail; // after the delta object, to the end
 };
 
+// The decoded texts of one stream, written one after another into shared blocks: each text
+// is a string pointing into its block, so reading a delta allocates nothing of its own. A
+// block lives while any text in it does; a text that is changed copies itself out first,
+// as any shared string does.
+class StreamTextBuffer
+{
+public:
+    // `utf8` must be valid UTF-8 (the single pass has checked it).
+    QString decode(const char *utf8, qsizetype bytes);
+
+private:
+    QString m_block; // written past `m_used` only, where no text points
+    qsizetype m_used = 0;
+};
+
 // The payload read by a single pass over its bytes, for the shapes services send in
 // practice. None when the payload is anything else (an error object, invalid JSON, a
 // repeated member, an index that is not a plain integer, …): parseStreamChunk reads those.
 // With an envelope, a payload it fits is read by its delta alone, and a payload read whole
-// leaves its own envelope there.
-std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload, StreamEnvelope *envelope = nullptr);
+// leaves its own envelope there. With a buffer, the texts are decoded into it.
+std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload, StreamEnvelope *envelope = nullptr,
+                                           StreamTextBuffer *buffer = nullptr);
 
 // The payload read through a full JSON parse. Throws LLMError for an error object.
 StreamChunk parseStreamChunk(QByteArrayView payload);

@@ -70,10 +70,10 @@ AppCatalog::~AppCatalog()
 
 std::optional<InstalledApp> AppCatalog::app(const QString &id) const
 {
-    for (const InstalledApp &app : m_apps)
-        if (app.id == id)
-            return app;
-    return std::nullopt;
+    const auto row = m_rows.constFind(id);
+    if (row == m_rows.constEnd())
+        return std::nullopt;
+    return m_apps.at(*row);
 }
 
 QString AppCatalog::iconName(const QString &id) const
@@ -111,6 +111,10 @@ void AppCatalog::apply(const Scan &result)
 {
     if (result.apps != m_apps) {
         m_apps = result.apps;
+        m_rows.clear();
+        m_rows.reserve(m_apps.size());
+        for (qsizetype row = 0; row < m_apps.size(); ++row)
+            m_rows.insert(m_apps.at(row).id, row);
         emit appsChanged();
     }
     {

@@ -72,6 +72,8 @@ private:
 
     QStringList m_folders;
     QList<InstalledApp> m_apps;
+    // Row of each id in m_apps: the launcher looks applications up by id for every tile.
+    QHash<QString, qsizetype> m_rows;
     QHash<QString, QString> m_icons;
     mutable QMutex m_iconLock;
     std::optional<QDateTime> m_lastScan;

@@ -221,9 +221,20 @@ std::optional<QList<SyncOp>> SyncMerger::capture(const SyncLocalSnapshot &snapsh
 
 bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringList &entities, QList<SyncOp> &ops)
 {
-    // Copied: the writes below change the cached shadow while it is walked.
-    const SyncSnapshot all = *m_state.shadowMap();
+    // Read everything first and write afterwards: the writes change the cached shadow, and
+    // walking a copy of it would detach the whole map at the first write.
+    struct Pending
+    {
+        QString entity;
+        QString uid;
+        qint64 key;
+        SyncFields previous;
+        SyncFields changed;
+        bool additions;
+    };
+    QList<Pending> pending;
     QList<QPair<QString, QString>> deletions;
+    const SyncSnapshot &all = *m_state.shadowMap();
 
     for (const auto &entity : entities) {
         SyncRecords current = snapshot.records.value(entity);
@@ -249,67 +260,69 @@ bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringL
                     m_rosterFixups.append(SyncChange::upsert(entity, it.key(), *it, true));
         }
 
-        struct Entry
-        {
-            qint64 key;
-            SyncRecords::const_iterator record;
-        };
-        QList<Entry> order;
-        order.reserve(current.size());
-        for (auto it = current.cbegin(); it != current.cend(); ++it)
-            order.append({creationKey(*it), it});
-        std::sort(order.begin(), order.end(), [](const Entry &a, const Entry &b) {
-            return a.key != b.key ? a.key < b.key : a.record.key() < b.record.key();
-        });
-
-        for (const auto &entry : order) {
-            const QString &uid = entry.record.key();
-            const SyncFields record = hasNonFinite(*entry.record) ? finiteFields(*entry.record) : *entry.record;
-            SyncFields previous;
-            SyncFields changed;
-            const auto base = shadows.constFind(uid);
-            if (base != shadows.cend()) {
-                SyncFields additions;
-                for (auto it = record.begin(); it != record.end(); ++it) {
-                    const auto stored = base->constFind(it.key());
-                    const bool held = stored != base->cend();
-                    if (!held && it->isEmptyDefault()) {
-                        additions.insert(it.key(), *it);
-                        continue;
-                    }
-                    if (!sameValue(&*it, held ? &*stored : nullptr))
-                        changed.insert(it.key(), *it);
-                }
-                previous = *base;
-                if (!additions.isEmpty()) {
-                    for (auto it = additions.begin(); it != additions.end(); ++it)
-                        previous.insert(it.key(), *it);
-                    if (!m_state.setShadow(entity, uid, previous))
-                        return fail(QString());
-                }
-            } else {
-                changed = record;
-            }
-            if (changed.isEmpty())
+        const qsizetype first = pending.size();
+        for (auto entry = current.cbegin(); entry != current.cend(); ++entry) {
+            const auto base = shadows.constFind(entry.key());
+            if (base == shadows.cend()) {
+                if (!entry->isEmpty())
+                    pending.append({entity, entry.key(), creationKey(*entry), {},
+                                    hasNonFinite(*entry) ? finiteFields(*entry) : *entry, false});
                 continue;
-            const auto hlc = stamp();
-            if (!hlc)
-                return fail(QString());
-            SyncOp op{newUid(), entity, uid, *hlc, m_device, changed};
-            for (auto it = changed.begin(); it != changed.end(); ++it) {
-                if (!m_state.setClock(entity, uid, it.key(), *hlc))
-                    return fail(QString());
-                previous.insert(it.key(), *it);
             }
-            if (!m_state.setShadow(entity, uid, previous) || !m_state.enqueue(op))
-                return fail(QString());
-            ops.append(std::move(op));
+            SyncFields changed;
+            SyncFields previous;
+            bool additions = false;
+            // One walk per record: most records are unchanged, so this loop is the whole capture.
+            for (auto it = entry->begin(); it != entry->end(); ++it) {
+                const SyncValue value = it->hasNonFinite() ? it->finiteOnly() : *it;
+                const auto stored = base->constFind(it.key());
+                const bool held = stored != base->cend();
+                if (!held && value.isEmptyDefault()) {
+                    if (!additions)
+                        previous = *base;
+                    additions = true;
+                    previous.insert(it.key(), value);
+                    continue;
+                }
+                if (!sameValue(&value, held ? &*stored : nullptr))
+                    changed.insert(it.key(), value);
+            }
+            if (changed.isEmpty() && !additions)
+                continue;
+            if (!additions)
+                previous = *base;
+            pending.append({entity, entry.key(), creationKey(*entry), previous, changed, additions});
         }
+        // Ops are stamped oldest record first, so a new device replays them in creation order.
+        std::sort(pending.begin() + first, pending.end(), [](const Pending &a, const Pending &b) {
+            return a.key != b.key ? a.key < b.key : a.uid < b.uid;
+        });
 
         if (entity != devicesEntity)
             for (auto it = shadows.begin(); it != shadows.end(); ++it)
                 if (!current.contains(it.key()))
                     deletions.append({entity, it.key()});
+    }
+
+    for (auto &change : pending) {
+        if (change.changed.isEmpty()) {
+            // Only new empty fields: the shadow learns them, nothing is sent.
+            if (!m_state.setShadow(change.entity, change.uid, change.previous))
+                return fail(QString());
+            continue;
+        }
+        const auto hlc = stamp();
+        if (!hlc)
+            return fail(QString());
+        SyncOp op{newUid(), change.entity, change.uid, *hlc, m_device, change.changed};
+        for (auto it = change.changed.begin(); it != change.changed.end(); ++it) {
+            if (!m_state.setClock(change.entity, change.uid, it.key(), *hlc))
+                return fail(QString());
+            change.previous.insert(it.key(), *it);
+        }
+        if (!m_state.setShadow(change.entity, change.uid, change.previous) || !m_state.enqueue(op))
+            return fail(QString());
+        ops.append(std::move(op));
     }
 
     for (const auto &[entity, uid] : deletions) {

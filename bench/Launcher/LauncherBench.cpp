@@ -12,6 +12,7 @@
 #include "LauncherUsage.h"
 #include "Records.h"
 #include "TestEnvironment.h"
+#include "ThreadCpuTimer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -146,11 +147,15 @@ void BM_LauncherKeystroke(benchmark::State &state)
 BENCHMARK(BM_LauncherKeystroke)->Unit(benchmark::kMillisecond);
 
 // The longest gap between ticks of a 1 ms timer on the GUI thread while the 2,000 entries
-// are scanned again and the new list is applied.
+// are scanned again and the new list is applied to the launcher's grid; and the GUI thread's
+// CPU time over the whole rescan, which bounds any one block whatever the machine's load.
 void BM_LauncherRescanGuiGap(benchmark::State &state)
 {
     LauncherFixture &fixture = launcherFixture();
+    LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
+    LauncherModel model({fixture.catalog.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
     double worst = 0;
+    double worstCpu = 0;
     for (auto _ : state) {
         QElapsedTimer gap;
         double longest = 0;
@@ -168,13 +173,16 @@ void BM_LauncherRescanGuiGap(benchmark::State &state)
         QSignalSpy applied(fixture.catalog.get(), &AppCatalog::scanApplied);
         gap.start();
         ticker.start();
+        const ThreadCpuTimer cpu;
         fixture.catalog->rescan();
         applied.wait(60000);
+        worstCpu = std::max(worstCpu, cpu.elapsedMicros() / 1e3);
         ticker.stop();
         worst = std::max(worst, longest);
         state.SetIterationTime(longest / 1000);
     }
     state.counters["worst_gap_ms"] = worst;
+    state.counters["gui_cpu_ms"] = worstCpu;
 }
 BENCHMARK(BM_LauncherRescanGuiGap)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include "Uid.h"
 #include "RelayClient.h"
 #include "RelayServer.h"
+#include "ServerDatabase.h"
 #include "SyncEngine.h"
 #include "SyncKeys.h"
 #include "SyncMerger.h"
@@ -202,42 +203,55 @@ void BM_Relay10000Uploads_ListAndDownload(benchmark::State &state)
 
 void BM_DirectQtSql10000_InsertsAndSelects(benchmark::State &state)
 {
+    // Over the relay run's database: with ONDRAVA_BENCH_RELAY_DATABASE the same statements go
+    // to PostgreSQL, so the two figures compare like with like.
+    const QString shared = qEnvironmentVariable("ONDRAVA_BENCH_RELAY_DATABASE");
     static int run = 0;
     for (auto _ : state) {
-        const QString name = QStringLiteral("direct-%1").arg(++run);
+        const QString name = QStringLiteral("direct_%1_%2").arg(QCoreApplication::applicationPid()).arg(++run);
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(folder().filePath(name + QStringLiteral(".sqlite")));
-            db.open();
+            QString error;
+            auto opened = openServerDatabase(
+                shared.isEmpty() ? folder().filePath(name + QStringLiteral(".sqlite")) : shared, !shared.isEmpty(),
+                name, &error);
+            if (!opened) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            QSqlDatabase db = *opened;
             QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            q.exec(QStringLiteral("CREATE TABLE batches(circle TEXT, id TEXT, size BIGINT, data BLOB, PRIMARY KEY(circle, id))"));
+            if (shared.isEmpty())
+                q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            q.exec(QStringLiteral("CREATE TABLE %1(circle TEXT, id TEXT, size BIGINT, data %2, PRIMARY KEY(circle, id))")
+                       .arg(name, shared.isEmpty() ? QStringLiteral("BLOB") : QStringLiteral("BYTEA")));
             const QByteArray body(kBatchBytes, 'x');
             for (int i = 0; i < kBatches; ++i) {
-                q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-                q.prepare(QStringLiteral("INSERT INTO batches(circle, id, size, data) VALUES(?, ?, ?, ?)"));
+                db.transaction();
+                q.prepare(QStringLiteral("INSERT INTO %1(circle, id, size, data) VALUES(?, ?, ?, ?)").arg(name));
                 q.addBindValue(QStringLiteral("bench"));
                 q.addBindValue(QString::asprintf("%015d-%08x", 1, i));
                 q.addBindValue(kBatchBytes);
                 q.addBindValue(body);
                 q.exec();
-                q.exec(QStringLiteral("COMMIT"));
+                db.commit();
             }
             int count = 0;
             QSqlQuery list(db);
-            list.exec(QStringLiteral("SELECT id FROM batches WHERE circle = 'bench' ORDER BY id"));
+            list.exec(QStringLiteral("SELECT id FROM %1 WHERE circle = 'bench' ORDER BY id").arg(name));
             QStringList ids;
             while (list.next())
                 ids << list.value(0).toString();
             QSqlQuery one(db);
             for (const auto &id : ids) {
-                one.prepare(QStringLiteral("SELECT data FROM batches WHERE circle = ? AND id = ?"));
+                one.prepare(QStringLiteral("SELECT data FROM %1 WHERE circle = ? AND id = ?").arg(name));
                 one.addBindValue(QStringLiteral("bench"));
                 one.addBindValue(id);
                 one.exec();
                 if (one.next() && one.value(0).toByteArray().size() == kBatchBytes)
                     ++count;
             }
+            if (!shared.isEmpty())
+                q.exec(QStringLiteral("DROP TABLE %1").arg(name));
             if (count != kBatches)
                 state.SkipWithError("direct run failed");
         }

@@ -355,6 +355,72 @@ TEST_F(ChatScreenTest, LongReplyBuildsOnlyTheRowsNearTheScreen)
     EXPECT_LT(built(all), 150);
 }
 
+// A table wider than the column builds the text of the cells near its visible part only;
+// scrolling it sideways builds the cells coming into sight. A narrow table builds all.
+TEST_F(ChatScreenTest, WideTableBuildsOnlyTheColumnsInSight)
+{
+    auto table = [](int columns, int rows) {
+        QStringList header, delimiter, row;
+        for (int c = 0; c < columns; ++c) {
+            header << QStringLiteral("列%1").arg(c);
+            delimiter << QStringLiteral("---");
+            row << QStringLiteral("值%1").arg(c);
+        }
+        QString text = u'|' + header.join(u'|') + QStringLiteral("|\n|") + delimiter.join(u'|') + QStringLiteral("|\n");
+        for (int r = 0; r < rows; ++r)
+            text += u'|' + row.join(u'|') + QStringLiteral("|\n");
+        return text;
+    };
+    auto cells = [&](QQuickItem *in) {
+        QStringList out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == u"markdown-cell")
+                out << item->property("text").toString();
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(in);
+        return out;
+    };
+
+    ChatMessageRow reply;
+    reply.role = QStringLiteral("assistant");
+    reply.content = table(30, 1);
+    vm->append(reply);
+    QQuickItem *wide = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (wide = find(QStringLiteral("markdown-table"))) && !cells(wide).isEmpty(); }));
+    settle(50);
+    QStringList built = cells(wide);
+    EXPECT_LT(built.size(), 16) << built.join(u' ').toStdString(); // 60 cells in all
+    EXPECT_TRUE(built.contains(QStringLiteral("列0")));
+    EXPECT_FALSE(built.contains(QStringLiteral("值29")));
+    EXPECT_GT(wide->property("contentWidth").toDouble(), 30 * 200.0);
+
+    wide->setProperty("contentX", wide->property("contentWidth").toDouble() - wide->width());
+    ASSERT_TRUE(waitFor([&] { return cells(wide).contains(QStringLiteral("值29")); }));
+    built = cells(wide);
+    EXPECT_FALSE(built.contains(QStringLiteral("列0")));
+    EXPECT_LT(built.size(), 16);
+
+    reply.content = table(2, 3);
+    vm->append(reply);
+    auto tables = [&] {
+        QList<QQuickItem *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == u"markdown-table")
+                out << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window.contentItem());
+        return out;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        const QList<QQuickItem *> all = tables();
+        return std::any_of(all.begin(), all.end(), [&](QQuickItem *t) { return t != wide && cells(t).size() == 8; });
+    }));
+}
+
 namespace {
 
 // A conversation with a title, last changed `minutesAgo`.

@@ -28,6 +28,9 @@ void expectAgreement(const Case &c)
     }
     if (scanned) {
         EXPECT_EQ(*scanned, parsed);
+        // Texts decoded into a stream's shared buffer read the same.
+        StreamTextBuffer buffer;
+        EXPECT_EQ(scanStreamChunk(c.payload, nullptr, &buffer), parsed);
     }
 }
 
@@ -80,6 +83,8 @@ TEST(StreamChunk, CommonShapesAgreeWithTheFullParse)
         {"second choice ignored", R"({"choices":[{"delta":{"content":"A"}},{"delta":{"content":"B"}}]})", true},
         {"other values", R"({"choices":[{"delta":{"content":"x"},"logprobs":{"p":[-0.25,1e3,1E-2,0,true,false,null]}}],"x":"\u00e9"})",
          true},
+        {"long text", chunk("{\"content\":\"" + QByteArray("长文").repeated(1500) + "\"}"), true},
+        {"long escaped text", chunk("{\"content\":\"" + QByteArray("a\\n").repeated(3000) + "\"}"), true},
         {"spaced out", " {\n \"choices\" : [ { \"delta\" : { \"content\" : \"x\" } , \"finish_reason\" : null } ] \r\n} ", true},
     };
     for (const auto &c : cases) {
@@ -159,4 +164,51 @@ TEST(StreamChunk, AccumulatorJoinsFragmentsWhenRead)
     EXPECT_EQ(done.message.text(), QStringLiteral("你好！"));
     EXPECT_EQ(done.message.reasoning, std::optional<QString>(QStringLiteral("想一想")));
     EXPECT_EQ(accumulator.reasoning(), QStringLiteral("想一想"));
+}
+
+// Every fragment points into a buffer the stream shares, yet reads as what was sent, ends in a
+// zero as any string does, outlives the accumulator and copies itself out when changed.
+TEST(StreamChunk, FragmentsShareOneBufferAndStayIntact)
+{
+    QList<StreamEvent> kept;
+    QString sent;
+    {
+        SSEAccumulator accumulator;
+        for (int i = 0; i < 5000; ++i) { // several blocks and chunks
+            const QString piece = QStringLiteral("第%1段 ").arg(i);
+            sent += piece;
+            for (const StreamEvent &event : accumulator.feed(QByteArrayView("data: " + chunk(R"({"content":")" + piece.toUtf8() + "\"}"))))
+                kept << event;
+        }
+        EXPECT_EQ(accumulator.finish().message.text(), sent);
+    }
+    ASSERT_EQ(kept.size(), 5000);
+    QString joined;
+    for (const StreamEvent &event : kept) {
+        joined += event.fragment;
+        EXPECT_EQ(event.fragment.constData()[event.fragment.size()], QChar(0));
+    }
+    EXPECT_EQ(joined, sent);
+    kept[10].fragment += QStringLiteral("改");
+    EXPECT_EQ(kept[10].fragment, QStringLiteral("第10段 改"));
+    EXPECT_EQ(kept[11].fragment, QStringLiteral("第11段 "));
+    kept.clear();
+}
+
+TEST(StreamChunk, ToolArgumentsJoinAcrossManyFragments)
+{
+    SSEAccumulator accumulator;
+    accumulator.feed(QByteArrayView("data: " + chunk(R"({"tool_calls":[{"index":0,"id":"c","function":{"name":"f","arguments":""}}]})")));
+    QString sent;
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray piece = "\\\"" + QByteArray::number(i) + "\\\",";
+        sent += QStringLiteral("\"%1\",").arg(i);
+        accumulator.feed(QByteArrayView("data: " + chunk(R"({"tool_calls":[{"index":0,"function":{"arguments":")" + piece + "\"}}]}")));
+    }
+    ASSERT_EQ(accumulator.calls().size(), 1u);
+    EXPECT_EQ(accumulator.calls().at(0).name, QStringLiteral("f"));
+    EXPECT_EQ(accumulator.calls().at(0).args.joined().size(), sent.size());
+    const StreamEvent done = accumulator.finish();
+    ASSERT_TRUE(done.message.toolCalls);
+    EXPECT_EQ(done.message.toolCalls->at(0).function.arguments, sent);
 }
