@@ -241,7 +241,7 @@ void ReminderScheduler::pass(const QDateTime &now)
     // The withdrawals and the new requests reach the file in one write.
     const NotificationCenter::Hold hold(m_notifier.center());
     const QSet<QString> delivered = m_notifier.clearPending(u"plan:"_qs);
-    const auto steps = plan(timed, now, today, delivered);
+    const auto steps = plan(std::move(timed), now, today, delivered);
 
     auto promptOf = [&](const Trigger &trigger) {
         return planPrompts.contains(trigger.dedupeKey) ? planPrompts.value(trigger.dedupeKey)
