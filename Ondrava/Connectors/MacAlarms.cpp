@@ -80,6 +80,11 @@ QCoro::Task<std::pair<QString, QString>> MacAlarms::setMacAlarm(QString label, Q
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (const auto failure = m_notifier.center().add(alarmRequest(id, label, moment)))
         throw ToolError(*failure);
+    // An alarm the file does not hold would be gone after a restart: not set.
+    if (!co_await m_notifier.center().saved()) {
+        m_notifier.center().removePending({QStringLiteral("alarm:") + id});
+        throw ToolError(localizedText(QStringLiteral("通知没能保存")));
+    }
     QVariantMap list = readList(m_defaults);
     list.insert(id, double(moment.toSecsSinceEpoch()));
     writeList(m_defaults, list);

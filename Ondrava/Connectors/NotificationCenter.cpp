@@ -4,11 +4,10 @@
 
 #include "AppLanguage.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
+
+#include <QCoroFuture>
 
 #include <nlohmann/json.hpp>
 
@@ -61,10 +60,12 @@ std::optional<NotificationRequest> fromJson(const nlohmann::json &j)
 
 } // namespace
 
-NotificationCenter::NotificationCenter(QString filePath, std::shared_ptr<DesktopNotifier> desktop, QObject *parent)
-    : QObject(parent), m_path(std::move(filePath)),
+NotificationCenter::NotificationCenter(QString filePath, std::shared_ptr<DesktopNotifier> desktop, QObject *parent,
+                                       NoticeFileWriter::WriteFunction write)
+    : QObject(parent), m_path(std::move(filePath)), m_writer(m_path, std::move(write)),
       m_desktop(desktop ? std::move(desktop) : std::make_shared<NullDesktopNotifier>())
 {
+    connect(&m_writer, &NoticeFileWriter::finished, this, &NotificationCenter::writeFinished);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &NotificationCenter::deliverDue);
     QPointer<NotificationCenter> self(this);
@@ -85,6 +86,45 @@ NotificationCenter::NotificationCenter(QString filePath, std::shared_ptr<Desktop
     load();
     // What fell due while the program was not running comes now, from the event loop.
     m_timer.start(0);
+}
+
+NotificationCenter::~NotificationCenter()
+{
+    m_writer.flush(); // the last state reaches the file before the program ends
+    for (auto &[number, waiter] : m_waiters) {
+        waiter.reportResult(m_writer.lastSucceeded());
+        waiter.reportFinished();
+    }
+}
+
+void NotificationCenter::writeFinished(quint64 number, bool ok)
+{
+    if (number < m_written && !ok)
+        return; // a newer state is on its way and may still succeed
+    m_writeFailed = !ok;
+    if (!ok)
+        qWarning("notifications not saved: %s", qPrintable(m_path));
+    for (qsizetype i = 0; i < m_waiters.size();) {
+        if (m_waiters[i].first <= number) {
+            m_waiters[i].second.reportResult(ok);
+            m_waiters[i].second.reportFinished();
+            m_waiters.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+QCoro::Task<bool> NotificationCenter::saved()
+{
+    if (m_unsaved || m_writer.finishedNumber() < m_written) {
+        QFutureInterface<bool> waiter;
+        waiter.reportStarted();
+        // Held changes are written when the hold ends; they count as this state.
+        m_waiters.append({m_written + (m_unsaved ? 1 : 0), waiter});
+        co_return co_await waiter.future();
+    }
+    co_return !m_writeFailed;
 }
 
 void NotificationCenter::load()
@@ -114,17 +154,17 @@ NotificationCenter::Hold::~Hold()
 {
     if (--m_center.m_holds > 0)
         return;
-    if (std::exchange(m_center.m_unsaved, false) && !m_center.persist())
-        qWarning("notifications not saved: %s", qPrintable(m_center.m_path));
+    if (std::exchange(m_center.m_unsaved, false))
+        m_center.persist();
     if (std::exchange(m_center.m_unarmed, false))
         m_center.arm();
 }
 
-bool NotificationCenter::persist() const
+void NotificationCenter::persist()
 {
     if (m_holds > 0) {
         m_unsaved = true;
-        return true;
+        return;
     }
     nlohmann::json pending = nlohmann::json::array(), delivered = nlohmann::json::array();
     for (const auto &n : m_pending)
@@ -132,13 +172,8 @@ bool NotificationCenter::persist() const
     for (const auto &n : m_delivered)
         delivered.push_back(toJson(n));
     const nlohmann::json j{{"pending", pending}, {"delivered", delivered}};
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const std::string bytes = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    file.write(bytes.data(), qint64(bytes.size()));
-    return file.commit();
+    m_written = m_writer.write(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
 void NotificationCenter::deliverNow(const NotificationRequest &request)
@@ -165,8 +200,13 @@ void NotificationCenter::deliverNow(const NotificationRequest &request)
 
 std::optional<QString> NotificationCenter::add(const NotificationRequest &request)
 {
+    const bool now = !request.at || *request.at <= clock();
+    if (!now && m_writeFailed) {
+        persist(); // tried again, so that a disk that recovers takes the next request
+        return localizedText(QStringLiteral("通知没能保存"));
+    }
     m_pending.removeIf([&](const NotificationRequest &n) { return n.identifier == request.identifier; });
-    if (!request.at || *request.at <= clock()) {
+    if (now) {
         deliverNow(request);
         persist();
         arm();
@@ -175,10 +215,7 @@ std::optional<QString> NotificationCenter::add(const NotificationRequest &reques
     if (m_pending.size() >= kMaxPending)
         return localizedText(QStringLiteral("待发送的通知太多"));
     m_pending << request;
-    if (!persist()) {
-        m_pending.removeLast();
-        return localizedText(QStringLiteral("通知没能保存"));
-    }
+    persist();
     arm();
     return std::nullopt;
 }

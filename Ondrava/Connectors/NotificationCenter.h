@@ -1,8 +1,13 @@
 #pragma once
 
 #include "DesktopNotifier.h"
+#include "NoticeFileWriter.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QDateTime>
+#include <QFuture>
+#include <QFutureInterface>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -36,18 +41,24 @@ struct NotificationRequest
 // count too (a request that fell due while the program was not running or the machine slept is
 // delivered at the next start or resume). Delivery hands the notice to the desktop's service
 // without waiting for it. What the user does with a delivered notice comes back by the
-// service's id alone: the request behind an id stays in this process.
+// service's id alone: the request behind an id stays in this process. The file is written on
+// a thread of its own, the newest state winning; the destructor waits for the last write.
 class NotificationCenter : public QObject
 {
     Q_OBJECT
 public:
-    NotificationCenter(QString filePath, std::shared_ptr<DesktopNotifier> desktop, QObject *parent = nullptr);
+    NotificationCenter(QString filePath, std::shared_ptr<DesktopNotifier> desktop, QObject *parent = nullptr,
+                       NoticeFileWriter::WriteFunction write = {});
+    ~NotificationCenter() override;
 
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     // Adds or replaces (same identifier) a request; one that is due is delivered now. The
-    // reason when it could not be kept.
+    // reason when it could not be kept: too many pending, or the file could not be written
+    // the last time (the outcome of this change's own write comes from `saved`).
     std::optional<QString> add(const NotificationRequest &request);
+    // Whether the state as it is now reached the file; waits for its write without blocking.
+    QCoro::Task<bool> saved();
     QList<NotificationRequest> pending() const { return m_pending; }
     QList<NotificationRequest> delivered() const { return m_delivered; }
     // Withdraws pending requests; delivered ones stay in the list.
@@ -83,17 +94,22 @@ signals:
 
 private:
     void load();
-    bool persist() const;
+    void persist();
+    void writeFinished(quint64 number, bool ok);
     void arm();
     void deliverNow(const NotificationRequest &request);
 
     QString m_path;
+    NoticeFileWriter m_writer;
+    quint64 m_written = 0; // the newest state handed to the writer
+    bool m_writeFailed = false;
+    QList<std::pair<quint64, QFutureInterface<bool>>> m_waiters;
     std::shared_ptr<DesktopNotifier> m_desktop;
     QList<NotificationRequest> m_pending;
     QList<NotificationRequest> m_delivered;
     QHash<quint32, NotificationRequest> m_shown;
     QTimer m_timer;
     int m_holds = 0;
-    mutable bool m_unsaved = false;
+    bool m_unsaved = false;
     bool m_unarmed = false;
 };

@@ -58,9 +58,15 @@ QList<ReminderScheduler::Step> ReminderScheduler::plan(QList<TimedTrigger> trigg
     });
     QList<Step> steps;
     int scheduled = 0;
+    const qint64 nowDay = Day::fromLocal(now).dayNumber();
     for (const TimedTrigger &timed : std::as_const(triggers)) {
-        const QDateTime fire = timed.trigger.date.localDate(timed.minute);
-        if (fire <= now) {
+        // A moment on another local day lies wholly before or after now: only the current day's
+        // need the time zone, whose look-up is costly for thousands of triggers.
+        const qint64 offset = timed.trigger.date.dayNumber() - nowDay;
+        std::optional<QDateTime> fire;
+        if (offset == 0 || timed.minute < 0 || timed.minute >= 24 * 60)
+            fire = timed.trigger.date.localDate(timed.minute);
+        if (fire ? *fire <= now : offset < 0) {
             steps.append(CatchUp{timed.trigger, !delivered.contains(u"plan:"_qs + timed.trigger.dedupeKey)});
             continue;
         }
@@ -68,7 +74,7 @@ QList<ReminderScheduler::Step> ReminderScheduler::plan(QList<TimedTrigger> trigg
             continue;
         if (timed.trigger.kind == u"plan" && timed.trigger.date.dayNumber() - today.dayNumber() >= 15)
             continue;
-        steps.append(Schedule{timed.trigger, fire});
+        steps.append(Schedule{timed.trigger, fire ? *fire : timed.trigger.date.localDate(timed.minute)});
         ++scheduled;
     }
     return steps;
@@ -175,9 +181,12 @@ void ReminderScheduler::pass(const QDateTime &now)
                                     repeatFromRaw(reminder->repeatRule()).value_or(Repeat::None)};
     }
 
+    QList<Trigger> built = buildTriggers(today, docInfos, personInfos, untimed, 60, language);
     QList<TimedTrigger> timed;
-    for (const Trigger &trigger : buildTriggers(today, docInfos, personInfos, untimed, 60, language))
-        timed << TimedTrigger{trigger, 540};
+    timed.reserve(built.size() + reminders.size());
+    for (Trigger &trigger : built)
+        timed.append(TimedTrigger{std::move(trigger), 540});
+    built.clear();
 
     for (const auto &reminder : reminders) {
         const auto time = reminder->time();
@@ -197,10 +206,10 @@ void ReminderScheduler::pass(const QDateTime &now)
         const QString body = !reminder->note().isEmpty()
                                  ? reminder->note()
                                  : timeKey(*time) + localizedText(u" 的提醒"_qs, language);
-        timed << TimedTrigger{Trigger{u"rem:"_qs + QString::number(reminder->id()) + u':' + dayKey(*next) + u':'
+        timed.append(TimedTrigger{Trigger{u"rem:"_qs + QString::number(reminder->id()) + u':' + dayKey(*next) + u':'
                                           + timeKey(*time),
                                       *next, reminder->title(), body, u"reminder"_qs, reminder->id()},
-                              *time};
+                              *time});
     }
 
     for (const auto &goal : m_store.all<Goal>(Goal::q(Goal::f_status) == u"active"_qs)) {
@@ -232,7 +241,7 @@ void ReminderScheduler::pass(const QDateTime &now)
     // The withdrawals and the new requests reach the file in one write.
     const NotificationCenter::Hold hold(m_notifier.center());
     const QSet<QString> delivered = m_notifier.clearPending(u"plan:"_qs);
-    const auto steps = plan(timed, now, today, delivered);
+    const auto steps = plan(std::move(timed), now, today, delivered);
 
     auto promptOf = [&](const Trigger &trigger) {
         return planPrompts.contains(trigger.dedupeKey) ? planPrompts.value(trigger.dedupeKey)

@@ -100,33 +100,53 @@ bool AssetGraph::hasImpact(qint64 id) const
     return any;
 }
 
-QList<Asset> AssetGraph::mutualPartners(qint64 id) const
+QList<const Asset *> AssetGraph::mutualPartnerRefs(qint64 id) const
 {
     QSet<qint64> targets, sources;
     for (const AssetRelation &r : outgoing.value(id))
         targets.insert(r.toId);
     for (const AssetRelation &r : incoming.value(id))
         sources.insert(r.fromId);
-    QList<Asset> out;
+    QList<const Asset *> out;
     for (const qint64 x : targets) {
         const auto it = byId.constFind(x);
         if (sources.contains(x) && it != byId.constEnd())
-            out << *it;
+            out << &*it;
     }
-    std::sort(out.begin(), out.end(), [](const Asset &a, const Asset &b) {
-        return a.title != b.title ? a.title < b.title : a.id < b.id;
+    std::sort(out.begin(), out.end(), [](const Asset *a, const Asset *b) {
+        return a->title != b->title ? a->title < b->title : a->id < b->id;
     });
+    return out;
+}
+
+QList<Asset> AssetGraph::mutualPartners(qint64 id) const
+{
+    QList<Asset> out;
+    for (const Asset *asset : mutualPartnerRefs(id))
+        out << *asset;
     return out;
 }
 
 namespace AssetSecurity {
 
-Report report(const QList<Asset> &assets, const QList<AssetRelation> &relations, qint64 nowMs)
+namespace {
+
+// The findings as places in the library and the graph, so that a count copies no asset.
+struct Findings
 {
-    const AssetGraph graph(assets, relations);
-    Report out;
+    QList<const Asset *> weak;
+    QList<QList<const Asset *>> reused;
+    QList<const Asset *> criticalWithout2fa;
+    QList<std::pair<const Asset *, const Asset *>> mutual;
+    QList<const Asset *> stale;
+    int unknown = 0;
+};
+
+Findings find(const QList<Asset> &assets, const AssetGraph &graph, qint64 nowMs)
+{
+    Findings out;
     QSet<qint64> weakSeen, staleSeen;
-    std::map<QString, QList<Asset>> byFingerprint;
+    std::map<QString, QList<const Asset *>> byFingerprint;
     for (const Asset &asset : assets) {
         for (const AssetField &field : asset.fields) {
             if (field.type != AssetFieldType::password || !field.hasValue)
@@ -134,16 +154,16 @@ Report report(const QList<Asset> &assets, const QList<AssetRelation> &relations,
             if (field.strength && (*field.strength == QLatin1String("weak") || *field.strength == QLatin1String("fair"))
                 && !weakSeen.contains(asset.id)) {
                 weakSeen.insert(asset.id);
-                out.weak << asset;
+                out.weak << &asset;
             }
             if (field.fingerprint) {
-                QList<Asset> &group = byFingerprint[*field.fingerprint];
-                if (std::none_of(group.begin(), group.end(), [&](const Asset &a) { return a.id == asset.id; }))
-                    group << asset;
+                QList<const Asset *> &group = byFingerprint[*field.fingerprint];
+                if (std::none_of(group.begin(), group.end(), [&](const Asset *a) { return a->id == asset.id; }))
+                    group << &asset;
             }
             if (field.changedAt && nowMs - *field.changedAt > staleAfterMs && !staleSeen.contains(asset.id)) {
                 staleSeen.insert(asset.id);
-                out.stale << asset;
+                out.stale << &asset;
             }
             if (!field.strength)
                 ++out.unknown;
@@ -159,16 +179,54 @@ Report report(const QList<Asset> &assets, const QList<AssetRelation> &relations,
             return f.type == AssetFieldType::totp && f.hasValue;
         });
         if (!hasTotp && graph.hasImpact(asset.id))
-            out.criticalWithout2fa << asset;
-        for (const Asset &partner : graph.mutualPartners(asset.id)) {
-            const auto key = std::minmax(asset.id, partner.id);
+            out.criticalWithout2fa << &asset;
+        for (const Asset *partner : graph.mutualPartnerRefs(asset.id)) {
+            const auto key = std::minmax(asset.id, partner->id);
             if (!pairs.contains(key)) {
                 pairs.insert(key);
-                out.mutual.append({asset, partner});
+                out.mutual.append(std::make_pair(&asset, partner));
             }
         }
     }
     return out;
+}
+
+QList<Asset> copies(const QList<const Asset *> &refs)
+{
+    QList<Asset> out;
+    out.reserve(refs.size());
+    for (const Asset *asset : refs)
+        out << *asset;
+    return out;
+}
+
+} // namespace
+
+Report report(const QList<Asset> &assets, const QList<AssetRelation> &relations, qint64 nowMs)
+{
+    return reportFromGraph(assets, AssetGraph(assets, relations), nowMs);
+}
+
+Report reportFromGraph(const QList<Asset> &assets, const AssetGraph &graph, qint64 nowMs)
+{
+    const Findings found = find(assets, graph, nowMs);
+    Report out;
+    out.weak = copies(found.weak);
+    for (const auto &group : found.reused)
+        out.reused << copies(group);
+    out.criticalWithout2fa = copies(found.criticalWithout2fa);
+    for (const auto &[a, b] : found.mutual)
+        out.mutual.append(std::make_pair(*a, *b));
+    out.stale = copies(found.stale);
+    out.unknown = found.unknown;
+    return out;
+}
+
+int issueCount(const QList<Asset> &assets, const AssetGraph &graph, qint64 nowMs)
+{
+    const Findings found = find(assets, graph, nowMs);
+    return int(found.weak.size() + found.reused.size() + found.criticalWithout2fa.size() + found.mutual.size()
+               + found.stale.size());
 }
 
 } // namespace AssetSecurity

@@ -25,6 +25,8 @@ struct AssetGraph
     // Whether `impact` is not empty, stopping at the first asset found.
     bool hasImpact(qint64 id) const;
     QList<Asset> mutualPartners(qint64 id) const;
+    // The same, as places in `byId`.
+    QList<const Asset *> mutualPartnerRefs(qint64 id) const;
 };
 
 namespace AssetSecurity {
@@ -47,5 +49,9 @@ struct Report
 };
 
 Report report(const QList<Asset> &assets, const QList<AssetRelation> &relations, qint64 nowMs);
+// With the graph of the same assets and relations already built.
+Report reportFromGraph(const QList<Asset> &assets, const AssetGraph &graph, qint64 nowMs);
+// `report(...).issueCount()` without copying the assets it names.
+int issueCount(const QList<Asset> &assets, const AssetGraph &graph, qint64 nowMs);
 
 } // namespace AssetSecurity

@@ -52,7 +52,7 @@ void AssetLibraryModel::reload()
 {
     m_library = m_services.assets->library();
     m_graph = AssetGraph(m_library.assets, m_library.relations);
-    m_report = AssetSecurity::report(m_library.assets, m_library.relations, QDateTime::currentMSecsSinceEpoch());
+    m_issueCount = AssetSecurity::issueCount(m_library.assets, m_graph, QDateTime::currentMSecsSinceEpoch());
     refilter();
     emit contentChanged();
 }
@@ -63,21 +63,35 @@ void AssetLibraryModel::refilter()
     const std::optional<AssetKind> kind =
         m_kindFilter >= 0 && m_kindFilter < AssetKinds::all().size() ? std::optional(AssetKinds::all().at(m_kindFilter)) : std::nullopt;
     // Code-point order of the composed texts, each converted once rather than per comparison.
-    QList<std::pair<QList<uint>, Asset>> keyed;
-    for (const Asset &asset : m_library.assets) {
+    // Places rather than copies: an asset is a dozen shared texts and lists.
+    QList<std::pair<QList<uint>, qsizetype>> keyed;
+    for (qsizetype i = 0; i < m_library.assets.size(); ++i) {
+        const Asset &asset = m_library.assets.at(i);
         if (matches(asset, kind, m_favoritesOnly, search))
-            keyed.append({asset.title.toLower().normalized(QString::NormalizationForm_C).toUcs4(), asset});
+            keyed.append({asset.title.toLower().normalized(QString::NormalizationForm_C).toUcs4(), i});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
-        if (a.second.favorite != b.second.favorite)
-            return a.second.favorite;
+    const auto &assets = m_library.assets;
+    std::stable_sort(keyed.begin(), keyed.end(), [&assets](const auto &a, const auto &b) {
+        const bool favoriteA = assets.at(a.second).favorite, favoriteB = assets.at(b.second).favorite;
+        if (favoriteA != favoriteB)
+            return favoriteA;
         return a.first < b.first;
     });
     beginResetModel();
     m_shown.clear();
-    for (auto &[key, asset] : keyed)
-        m_shown << std::move(asset);
+    m_shown.reserve(keyed.size());
+    for (const auto &[key, place] : keyed)
+        m_shown << place;
     endResetModel();
+}
+
+QList<Asset> AssetLibraryModel::shown() const
+{
+    QList<Asset> out;
+    out.reserve(m_shown.size());
+    for (const qsizetype place : m_shown)
+        out << m_library.assets.at(place);
+    return out;
 }
 
 void AssetLibraryModel::setQuery(const QString &query)
@@ -124,7 +138,7 @@ QVariant AssetLibraryModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_shown.size())
         return {};
-    const Asset &asset = m_shown.at(index.row());
+    const Asset &asset = m_library.assets.at(m_shown.at(index.row()));
     switch (role) {
     case IdRole: return asset.id;
     case TitleRole: return asset.displayName();

@@ -38,13 +38,13 @@ public:
     bool favoritesOnly() const { return m_favoritesOnly; }
     void setFavoritesOnly(bool on);
     int total() const { return int(m_library.assets.size()); }
-    int issueCount() const { return m_report.issueCount(); }
+    int issueCount() const { return m_issueCount; }
     QStringList kindLabels() const;
 
     // Search text: white space (space separators and tabs, not line breaks) trimmed, lower-cased.
     static QString searchText(const QString &query);
     static bool matches(const Asset &asset, std::optional<AssetKind> kind, bool favoritesOnly, const QString &search);
-    const QList<Asset> &shown() const { return m_shown; }
+    QList<Asset> shown() const;
 
     Q_INVOKABLE void reload();
 
@@ -58,8 +58,8 @@ private:
     VaultServices m_services;
     AssetLibrary m_library;
     AssetGraph m_graph;
-    AssetSecurity::Report m_report;
-    QList<Asset> m_shown;
+    int m_issueCount = 0;
+    QList<qsizetype> m_shown; // places in m_library.assets
     QString m_query;
     int m_kindFilter = -1;
     bool m_favoritesOnly = false;

@@ -14,8 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,6 +33,74 @@ struct Opened
     AssetVault::Keys keys;
     std::optional<QString> activeId;
 };
+
+// Records are opened side by side while their derivations' memory stays within this; one
+// record over it runs alone.
+constexpr qint64 parallelMemoryBudget = 256LL * 1024 * 1024;
+
+// The memory a record's derivation takes, read from its envelope; 0 for one that will not be
+// derived at all (unreadable, or limits out of range).
+qint64 derivationMemory(const QString &envelope)
+{
+    if (envelope.size() > 4096)
+        return 0;
+    const auto object = nlohmann::json::parse(envelope.toStdString(), nullptr, false);
+    if (!object.is_object())
+        return 0;
+    const auto it = object.find("mem");
+    if (it == object.end() || !it->is_number_integer())
+        return 0;
+    const qint64 mem = it->get<qint64>();
+    return mem >= 8LL * 1024 * 1024 && mem <= 1024LL * 1024 * 1024 ? mem : 0;
+}
+
+// Each record has its own salt, so each costs one full derivation: on several cores they run
+// at once (one on the calling thread), in groups within the memory budget.
+std::shared_ptr<Opened> openRecords(const QString &password, const QList<AssetVault::VaultRecord> &records)
+{
+    const qsizetype count = records.size();
+    std::vector<std::shared_ptr<const SecureBytes>> keys(static_cast<std::size_t>(count));
+    const auto open = [&](qsizetype i) {
+        try {
+            keys[std::size_t(i)] = std::make_shared<const SecureBytes>(
+                AssetCrypto::unwrapVaultKey(records.at(i).key, records.at(i).sealed, password));
+        } catch (const std::exception &) {
+            // Records of another master password simply do not open.
+        }
+    };
+    const qsizetype lanes = std::max(1, QThread::idealThreadCount());
+    for (qsizetype first = 0; first < count;) {
+        qsizetype end = first + 1;
+        qint64 memory = derivationMemory(records.at(first).sealed);
+        while (end < count && end - first < lanes) {
+            const qint64 next = derivationMemory(records.at(end).sealed);
+            if (memory + next > parallelMemoryBudget)
+                break;
+            memory += next;
+            ++end;
+        }
+        std::vector<std::thread> helpers;
+        for (qsizetype i = first + 1; i < end; ++i) {
+            try {
+                helpers.emplace_back(open, i);
+            } catch (const std::system_error &) {
+                open(i); // no thread to be had: in turn
+            }
+        }
+        open(first);
+        for (std::thread &helper : helpers)
+            helper.join();
+        first = end;
+    }
+    auto opened = std::make_shared<Opened>();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!keys[std::size_t(i)])
+            continue;
+        opened->keys.emplace(records.at(i).key, keys[std::size_t(i)]); // the first opened key of an id wins
+        opened->activeId = records.at(i).key;
+    }
+    return opened;
+}
 
 QByteArray keyringJson(const AssetVault::Keys &keys)
 {
@@ -160,20 +233,8 @@ QCoro::Task<AssetVault::Outcome> AssetVault::setUp(QString password, StoreRecord
 
 QCoro::Task<AssetVault::Outcome> AssetVault::unlock(QString password, QList<VaultRecord> records)
 {
-    QFuture<std::shared_ptr<Opened>> work = QtConcurrent::run([password, records]() -> std::shared_ptr<Opened> {
-        auto opened = std::make_shared<Opened>();
-        for (const VaultRecord &record : records) {
-            try {
-                auto key = std::make_shared<const SecureBytes>(
-                    AssetCrypto::unwrapVaultKey(record.key, record.sealed, password));
-                opened->keys.emplace(record.key, std::move(key)); // the first opened key of an id wins
-                opened->activeId = record.key;
-            } catch (const std::exception &) {
-                // Records of another master password simply do not open.
-            }
-        }
-        return opened;
-    });
+    QFuture<std::shared_ptr<Opened>> work =
+        QtConcurrent::run([password, records]() -> std::shared_ptr<Opened> { return openRecords(password, records); });
     const auto alive = m_alive;
     const std::shared_ptr<Opened> opened = co_await work;
     if (!*alive || opened->keys.empty())

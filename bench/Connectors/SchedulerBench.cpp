@@ -15,6 +15,7 @@
 #include "Reminder.h"
 #include "ReminderScheduler.h"
 #include "TestEnvironment.h"
+#include "ThreadTimes.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -73,8 +74,13 @@ void BM_SchedulerPass10000Records(benchmark::State &state)
     // The first pass files the catch-ups; the measured ones are the steady state of every
     // records change and of the periodic refresh.
     QCoro::waitFor(scheduler.reschedule(kNow));
+    const ThreadTimes before = ThreadTimes::now();
     for (auto _ : state)
         QCoro::waitFor(scheduler.reschedule(kNow));
+    // Where the wall time goes: on the CPU, or waiting for one on a loaded machine.
+    const ThreadTimes spent = ThreadTimes::now() - before;
+    state.counters["cpu_ms"] = benchmark::Counter(double(spent.runningNs) / 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["runqueue_ms"] = benchmark::Counter(double(spent.waitingNs) / 1e6, benchmark::Counter::kAvgIterations);
     state.counters["pending"] = double(center.pending().size());
 }
 BENCHMARK(BM_SchedulerPass10000Records)->Unit(benchmark::kMillisecond);

@@ -15,9 +15,11 @@
 #include "DataStore.h"
 #include "GuiGap.h"
 #include "TestEnvironment.h"
+#include "ThreadTimes.h"
 #include "Uid.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -83,14 +85,17 @@ void BM_UnlockThreeRecords(benchmark::State &state)
         records << AssetVault::VaultRecord{id, AssetCrypto::wrapVaultKey(id, AssetCrypto::randomKey(), password)};
     }
     AssetVault vault(120, [] { return QDateTime::currentMSecsSinceEpoch(); });
-    double worst = 0, unlockMs = 0, directMs = 0;
+    // Each iteration times an unlock and three direct derivations back to back; on a shared,
+    // loaded machine single figures swing widely, so the median of the pairs' ratios counts.
+    double worst = 0;
+    QList<double> ratios, unlocks, directs;
     for (auto _ : state) {
         vault.lock();
         QElapsedTimer unlock;
         unlock.start();
         AssetVault::Outcome outcome = AssetVault::Outcome::locked;
         worst = std::max(worst, worstGapMs([&] { outcome = QCoro::waitFor(vault.unlock(password, records)); }));
-        unlockMs = double(unlock.nsecsElapsed()) / 1e6;
+        const double unlockMs = double(unlock.nsecsElapsed()) / 1e6;
         if (outcome != AssetVault::Outcome::done)
             state.SkipWithError("unlock failed");
         QElapsedTimer direct;
@@ -98,14 +103,28 @@ void BM_UnlockThreeRecords(benchmark::State &state)
         for (int i = 0; i < 3; ++i)
             benchmark::DoNotOptimize(AssetCrypto::deriveVaultKey(password, AssetCrypto::randomBytes(16),
                                                                  AssetCrypto::defaultOps, AssetCrypto::defaultMem));
-        directMs = double(direct.nsecsElapsed()) / 1e6;
+        const double directMs = double(direct.nsecsElapsed()) / 1e6;
+        unlocks << unlockMs;
+        directs << directMs;
+        ratios << (directMs > 0 ? unlockMs / directMs : 0);
     }
+    const auto median = [](QList<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
+    };
+    // The same timer with nothing to do for as long as an unlock took: what the machine allows.
+    const double idle = worstGapMs([&] {
+        QEventLoop loop;
+        QTimer::singleShot(int(median(unlocks)), &loop, &QEventLoop::quit);
+        loop.exec();
+    });
     state.counters["worst_gap_ms"] = worst;
-    state.counters["unlock_ms"] = unlockMs;
-    state.counters["three_direct_ms"] = directMs;
-    state.counters["ratio"] = directMs > 0 ? unlockMs / directMs : 0;
+    state.counters["idle_gap_ms"] = idle;
+    state.counters["unlock_ms"] = median(unlocks);
+    state.counters["three_direct_ms"] = median(directs);
+    state.counters["ratio"] = median(ratios);
 }
-BENCHMARK(BM_UnlockThreeRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UnlockThreeRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LibraryOpens(benchmark::State &state)
 {
@@ -116,10 +135,15 @@ void BM_LibraryOpens(benchmark::State &state)
     services.assets = &assets;
     services.store = store.get();
     int shown = 0;
+    const ThreadTimes before = ThreadTimes::now();
     for (auto _ : state) {
         AssetLibraryModel model(services);
         shown = model.rowCount();
     }
+    // Where the wall time goes: on the CPU, or waiting for one on a loaded machine.
+    const ThreadTimes spent = ThreadTimes::now() - before;
+    state.counters["cpu_ms"] = benchmark::Counter(double(spent.runningNs) / 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["runqueue_ms"] = benchmark::Counter(double(spent.waitingNs) / 1e6, benchmark::Counter::kAvgIterations);
     state.counters["shown"] = shown;
 }
 BENCHMARK(BM_LibraryOpens)->Unit(benchmark::kMillisecond);

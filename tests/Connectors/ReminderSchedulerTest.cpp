@@ -41,6 +41,7 @@ protected:
     {
         scheduler.reset();
         notifier.reset();
+        center.reset(); // as at a restart: the last one has written its file before the next reads it
         center = std::make_unique<NotificationCenter>(env.path(QStringLiteral("notifications.json")), desktop);
         center->clock = [this] { return now; };
         notifier = std::make_unique<Notifier>(*center, appDefaults());
@@ -208,4 +209,37 @@ TEST_F(ReminderSchedulerTest, UntimedMomentsOfTodayAreCaughtUpOnce)
     ASSERT_TRUE(item);
     EXPECT_EQ(center->delivered().first().identifier, u"plan:rem:2:2026-12-15:now");
     EXPECT_EQ(center->delivered().first().inboxId, item->id());
+}
+
+TEST(ReminderSchedulerPlan, MomentsAroundNowAndAroundMidnightFallOnTheRightSide)
+{
+    const QDateTime now(QDate(2026, 6, 15), QTime(10, 0), Qt::LocalTime);
+    const Day today = Day::fromLocal(now);
+    struct Case
+    {
+        int dayOffset;
+        int minute;
+        bool caughtUp;
+    };
+    const QList<Case> cases = {{-30, 540, true}, {-1, 1439, true}, {0, 0, true},    {0, 599, true},
+                               {0, 600, true},   {0, 601, false},  {1, 0, false},   {400, 540, false}};
+    QList<ReminderScheduler::TimedTrigger> triggers;
+    for (const Case &c : cases) {
+        const Day date = today.adding(c.dayOffset);
+        triggers << ReminderScheduler::TimedTrigger{
+            Trigger{QStringLiteral("k%1:%2").arg(c.dayOffset).arg(c.minute), date, {}, {}, u"reminder"_qs, 1}, c.minute};
+    }
+    const auto steps = ReminderScheduler::plan(triggers, now, today, {});
+    ASSERT_EQ(steps.size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case &c = cases.at(i);
+        if (c.caughtUp) {
+            EXPECT_TRUE(std::holds_alternative<ReminderScheduler::CatchUp>(steps.at(i))) << c.dayOffset << ' ' << c.minute;
+            continue;
+        }
+        const auto *schedule = std::get_if<ReminderScheduler::Schedule>(&steps.at(i));
+        ASSERT_TRUE(schedule) << c.dayOffset << ' ' << c.minute;
+        EXPECT_EQ(schedule->fireDate, today.adding(c.dayOffset).localDate(c.minute));
+        EXPECT_GT(schedule->fireDate, now);
+    }
 }

@@ -75,6 +75,16 @@ TEST(AssetGraphTest, ReportFindsWeakReusedStaleAndUnrated)
     EXPECT_EQ(titlesOf(report.stale), QStringList{"B"});
     EXPECT_EQ(report.unknown, 2);
     EXPECT_EQ(AssetToolTexts::securityReportText({}, {}, now), QStringLiteral("共 0 项资产，发现 0 个问题。"));
+
+    // The library's count, made without copies, agrees with the report, mutual pairs and
+    // assets without a second factor included.
+    const QList<Asset> all{a, b, c};
+    const AssetGraph graph(all, {rel(1, 1, 2), rel(2, 2, 1), rel(3, 3, 1)});
+    const auto full = AssetSecurity::reportFromGraph(all, graph, now);
+    EXPECT_EQ(full.mutual.size(), 1);
+    EXPECT_EQ(titlesOf(full.criticalWithout2fa), (QStringList{"A", "B"}));
+    EXPECT_EQ(AssetSecurity::issueCount(all, graph, now), full.issueCount());
+    EXPECT_EQ(full.issueCount(), report.issueCount() + 3);
 }
 
 TEST(AssetToolTextsTest, LinesAndDetails)
