@@ -334,6 +334,42 @@ std::shared_ptr<PersistentRecord> toRecord(const json &element, const BackupKind
     return record;
 }
 
+// Whether brackets outside strings nest deeper than `limit`; malformed text is the parser's.
+bool nestsDeeperThan(const QByteArray &bytes, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit)
+                return true;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 const std::vector<json> &emptyArray()
 {
     static const std::vector<json> empty;
@@ -433,14 +469,13 @@ QByteArray BackupData::encode(const BackupData &data)
 
 BackupData BackupData::decode(const QByteArray &bytes)
 {
+    // Deep nesting never belongs to a document; stop before it costs memory. A scan, not the
+    // parser's callback: that one walks the whole enclosing array after every object it ends.
+    if (nestsDeeperThan(bytes, 64))
+        throw BackupError(BackupText::formatError());
     json doc;
     try {
-        // Deep nesting never belongs to a document; stop before it costs memory.
-        doc = json::parse(bytes.constBegin(), bytes.constEnd(), [](int depth, json::parse_event_t, json &) {
-            if (depth > 64)
-                throw BackupError(BackupText::formatError());
-            return true;
-        });
+        doc = json::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const json::exception &) {
         throw BackupError(BackupText::formatError());
     }

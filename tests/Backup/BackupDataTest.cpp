@@ -218,6 +218,12 @@ TEST_F(BackupDataTest, TheReaderDropsOnlyWhatItCannotRead)
         EXPECT_THROW(BackupData::decode(QByteArray(bad)), BackupError);
     }
     EXPECT_THROW(BackupData::decode(QByteArray(100, '[') + QByteArray(100, ']')), BackupError);
+    // Only nesting counts, not brackets inside texts (an escaped quote does not end a text).
+    const QByteArray deep = QByteArray(100, '[') + QByteArray(100, ']');
+    EXPECT_THROW(BackupData::decode("{\"version\":1,\"notes\":[],\"x\":" + deep + "}"), BackupError);
+    const BackupData texts = BackupData::decode(
+        R"({"version":1,"notes":[{"id":1,"title":"\"[","content":")" + deep + R"(","tags":"","pinned":false,"createdAt":0,"updatedAt":0}]})");
+    EXPECT_EQ(texts.array("notes").size(), 1u);
 }
 
 TEST_F(BackupDataTest, TheRestoreMapsEntriesAsTheDocumentSays)
