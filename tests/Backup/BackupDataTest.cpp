@@ -175,6 +175,13 @@ TEST_F(BackupDataTest, TheWriterLaysOutSortedPrettyTextWithPlainSlashesAndChines
     EXPECT_FALSE(text.contains("null"));
     EXPECT_LT(text.indexOf("\"assetFields\""), text.indexOf("\"version\""));
     EXPECT_TRUE(text.contains("\n  \"cards\": []"));
+    // Exactly the layout of one pretty-printed document, here with two entries in one array.
+    store->context().insert(std::make_shared<Note>(8, QStringLiteral("二\n\"/"), QString(), QStringLiteral("t"), true,
+                                                   QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(store->save());
+    const QByteArray two = BackupData::encode(BackupData::snapshot(*store, false));
+    const std::string again = nlohmann::json::parse(two.toStdString()).dump(2, ' ', false);
+    EXPECT_EQ(two.toStdString(), again);
 }
 
 TEST_F(BackupDataTest, TheReaderDropsOnlyWhatItCannotRead)
