@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -334,6 +335,54 @@ std::shared_ptr<PersistentRecord> toRecord(const json &element, const BackupKind
     return record;
 }
 
+// Whether brackets outside strings nest deeper than `limit`; malformed text is the parser's.
+bool nestsDeeperThan(const QByteArray &bytes, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit)
+                return true;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Hands the writer's text straight to a byte array.
+class ByteArrayOutput : public nlohmann::detail::output_adapter_protocol<char>
+{
+public:
+    explicit ByteArrayOutput(QByteArray &out) : m_out(out) {}
+    void write_character(char c) override { m_out.append(c); }
+    void write_characters(const char *s, std::size_t length) override { m_out.append(s, qsizetype(length)); }
+
+private:
+    QByteArray &m_out;
+};
+
 const std::vector<json> &emptyArray()
 {
     static const std::vector<json> empty;
@@ -420,27 +469,54 @@ std::vector<json> &BackupData::array(std::string_view key)
 
 QByteArray BackupData::encode(const BackupData &data)
 {
-    // nlohmann's objects keep their keys sorted; dump() escapes neither "/" nor non-ASCII.
-    json doc = json::object();
-    doc["version"] = data.version;
-    doc["exportedAt"] = data.exportedAt.toStdString();
+    // The text of nlohmann's dump(2) of one document with sorted keys, escaping neither "/" nor
+    // non-ASCII; the record arrays are written where they are instead of copied into that
+    // document first, and the text goes straight into the bytes.
+    QByteArray out;
+    nlohmann::detail::serializer<json> writer(std::make_shared<ByteArrayOutput>(out), ' ',
+                                             json::error_handler_t::replace);
     const auto &all = kinds();
+    std::vector<std::pair<std::string_view, int>> keys; // a kind's index; -1 and -2 for the two scalars
+    keys.reserve(std::size_t(all.size()) + 2);
     for (int i = 0; i < all.size(); ++i)
-        doc[all.at(i).key] = data.arrays.at(std::size_t(i));
-    const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace);
-    return QByteArray(text.data(), qsizetype(text.size()));
+        keys.emplace_back(all.at(i).key, i);
+    keys.emplace_back("exportedAt", -1);
+    keys.emplace_back("version", -2);
+    std::sort(keys.begin(), keys.end());
+    const json exportedAt = data.exportedAt.toStdString();
+    const json version = data.version;
+    out.append("{\n");
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const auto &[key, index] = keys.at(k);
+        out.append("  \"").append(key.data(), qsizetype(key.size())).append("\": ");
+        if (index < 0) {
+            writer.dump(index == -1 ? exportedAt : version, true, false, 2, 2);
+        } else if (const auto &elements = data.arrays.at(std::size_t(index)); elements.empty()) {
+            out.append("[]");
+        } else {
+            out.append("[\n");
+            for (std::size_t e = 0; e < elements.size(); ++e) {
+                out.append("    ");
+                writer.dump(elements.at(e), true, false, 2, 4);
+                out.append(e + 1 < elements.size() ? ",\n" : "\n");
+            }
+            out.append("  ]");
+        }
+        out.append(k + 1 < keys.size() ? ",\n" : "\n");
+    }
+    out.append('}');
+    return out;
 }
 
 BackupData BackupData::decode(const QByteArray &bytes)
 {
+    // Deep nesting never belongs to a document; stop before it costs memory. A scan, not the
+    // parser's callback: that one walks the whole enclosing array after every object it ends.
+    if (nestsDeeperThan(bytes, 64))
+        throw BackupError(BackupText::formatError());
     json doc;
     try {
-        // Deep nesting never belongs to a document; stop before it costs memory.
-        doc = json::parse(bytes.constBegin(), bytes.constEnd(), [](int depth, json::parse_event_t, json &) {
-            if (depth > 64)
-                throw BackupError(BackupText::formatError());
-            return true;
-        });
+        doc = json::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const json::exception &) {
         throw BackupError(BackupText::formatError());
     }

@@ -113,6 +113,25 @@ void SnapshotAndEncode(benchmark::State &state)
 }
 BENCHMARK(SnapshotAndEncode)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The two halves apart, to tell where the time goes.
+void Snapshot(benchmark::State &state)
+{
+    TestEnvironment env;
+    auto store = bigStore(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BackupData::snapshot(*store, true));
+}
+BENCHMARK(Snapshot)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void Encode(benchmark::State &state)
+{
+    TestEnvironment env;
+    const BackupData data = BackupData::snapshot(*bigStore(int(state.range(0))), true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BackupData::encode(data));
+}
+BENCHMARK(Encode)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void DecodeAndRestore(benchmark::State &state)
 {
     TestEnvironment env;

@@ -88,7 +88,7 @@ protected:
         auto *screen = qobject_cast<DataScreenModel *>(app.shell().windowProperties().value("dataScreen").value<QObject *>());
         ASSERT_NE(screen, nullptr);
         screen->pickFile(QUrl::fromLocalFile(path));
-        ASSERT_TRUE(screen->restoreChoiceOpen());
+        ASSERT_EVENTUALLY(screen->restoreChoiceOpen());
         screen->restorePending(onlyThisDevice);
         ASSERT_EVENTUALLY(!screen->busy());
     }

@@ -175,6 +175,13 @@ TEST_F(BackupDataTest, TheWriterLaysOutSortedPrettyTextWithPlainSlashesAndChines
     EXPECT_FALSE(text.contains("null"));
     EXPECT_LT(text.indexOf("\"assetFields\""), text.indexOf("\"version\""));
     EXPECT_TRUE(text.contains("\n  \"cards\": []"));
+    // Exactly the layout of one pretty-printed document, here with two entries in one array.
+    store->context().insert(std::make_shared<Note>(8, QStringLiteral("二\n\"/"), QString(), QStringLiteral("t"), true,
+                                                   QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(store->save());
+    const QByteArray two = BackupData::encode(BackupData::snapshot(*store, false));
+    const std::string again = nlohmann::json::parse(two.toStdString()).dump(2, ' ', false);
+    EXPECT_EQ(two.toStdString(), again);
 }
 
 TEST_F(BackupDataTest, TheReaderDropsOnlyWhatItCannotRead)
@@ -218,6 +225,12 @@ TEST_F(BackupDataTest, TheReaderDropsOnlyWhatItCannotRead)
         EXPECT_THROW(BackupData::decode(QByteArray(bad)), BackupError);
     }
     EXPECT_THROW(BackupData::decode(QByteArray(100, '[') + QByteArray(100, ']')), BackupError);
+    // Only nesting counts, not brackets inside texts (an escaped quote does not end a text).
+    const QByteArray deep = QByteArray(100, '[') + QByteArray(100, ']');
+    EXPECT_THROW(BackupData::decode("{\"version\":1,\"notes\":[],\"x\":" + deep + "}"), BackupError);
+    const BackupData texts = BackupData::decode(
+        R"({"version":1,"notes":[{"id":1,"title":"\"[","content":")" + deep + R"(","tags":"","pinned":false,"createdAt":0,"updatedAt":0}]})");
+    EXPECT_EQ(texts.array("notes").size(), 1u);
 }
 
 TEST_F(BackupDataTest, TheRestoreMapsEntriesAsTheDocumentSays)

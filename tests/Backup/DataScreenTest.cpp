@@ -138,7 +138,7 @@ TEST_F(DataScreenTest, AnExportedBackupRestoresWithItsImages)
     store->deleteAllRecords();
     QFile::remove(images + QStringLiteral("/a.jpg"));
     model->pickFile(QUrl::fromLocalFile(target));
-    ASSERT_TRUE(model->passwordSheetOpen());
+    ASSERT_EVENTUALLY(model->passwordSheetOpen());
     model->unlock(QStringLiteral("wrong password"));
     EXPECT_TRUE(model->unlocking());
     ASSERT_EVENTUALLY(!model->unlocking());
@@ -225,7 +225,7 @@ TEST_F(DataScreenTest, PlainFilesRestoreOnlyWhenTheyAreBackups)
         const QString path = work.filePath(QStringLiteral("plain.json"));
         writeFile(path, c.bytes);
         model->pickFile(QUrl::fromLocalFile(path));
-        ASSERT_TRUE(model->restoreChoiceOpen());
+        ASSERT_EVENTUALLY(model->restoreChoiceOpen());
         model->restorePending(false);
         EXPECT_FALSE(model->restoreChoiceOpen());
         ASSERT_EVENTUALLY(!model->busy());
@@ -251,6 +251,7 @@ TEST_F(DataScreenTest, RestoringOnlyHereLeavesTheCircleFirst)
     const QString path = work.filePath(QStringLiteral("plain.json"));
     writeFile(path, doc);
     model->pickFile(QUrl::fromLocalFile(path));
+    ASSERT_EVENTUALLY(model->restoreChoiceOpen());
     model->restorePending(true);
     ASSERT_EVENTUALLY(!model->busy());
     EXPECT_EQ(leftSync, 1);
@@ -258,6 +259,7 @@ TEST_F(DataScreenTest, RestoringOnlyHereLeavesTheCircleFirst)
 
     syncOn = true;
     model->pickFile(QUrl::fromLocalFile(path));
+    ASSERT_EVENTUALLY(model->restoreChoiceOpen());
     model->restorePending(false);
     ASSERT_EVENTUALLY(!model->busy());
     EXPECT_EQ(leftSync, 1);
@@ -281,6 +283,7 @@ TEST_F(DataScreenTest, ARestoreDropsTheFamilyAroundItAndTellsTheOtherDevicesOnly
             store->context().remove(memory);
         ASSERT_TRUE(store->save());
         model->pickFile(QUrl::fromLocalFile(path));
+        ASSERT_EVENTUALLY(model->restoreChoiceOpen());
         model->restorePending(onlyHere);
         ASSERT_EVENTUALLY(!model->busy());
         // Leaving the personal circle first means the user's other devices keep their family.
@@ -293,6 +296,7 @@ TEST_F(DataScreenTest, ARestoreDropsTheFamilyAroundItAndTellsTheOtherDevicesOnly
     familySteps.clear();
     writeFile(path, "{}");
     model->pickFile(QUrl::fromLocalFile(path));
+    ASSERT_EVENTUALLY(model->restoreChoiceOpen());
     model->restorePending(false);
     ASSERT_EVENTUALLY(!model->busy());
     EXPECT_TRUE(familySteps.isEmpty());
@@ -304,17 +308,36 @@ TEST_F(DataScreenTest, ClosingTheSheetsRemovesThePrivateCopies)
     exportTo(package, QStringLiteral("12345678"));
     const QStringList before = QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs);
     model->pickFile(QUrl::fromLocalFile(package));
-    ASSERT_TRUE(model->passwordSheetOpen());
+    ASSERT_EVENTUALLY(model->passwordSheetOpen());
     EXPECT_EQ(QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs).size(), before.size() + 1);
     model->closePasswordSheet();
     EXPECT_EQ(QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs), before);
 
     model->pickFile(QUrl::fromLocalFile(package));
+    ASSERT_EVENTUALLY(model->passwordSheetOpen());
     model->unlock(QStringLiteral("12345678"));
     ASSERT_EVENTUALLY(model->previewOpen());
     model->closePreview();
     EXPECT_EQ(QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs), before);
     EXPECT_EQ(store->context().count<Document>(), 0);
+}
+
+// The package is copied on a worker: a file picked before that copy ends wins, and the
+// superseded copy leaves nothing behind.
+TEST_F(DataScreenTest, AFilePickedWhileAPackageIsCopiedWins)
+{
+    const QString package = work.filePath(QStringLiteral("p.velmor"));
+    exportTo(package, QStringLiteral("12345678"));
+    const QString plain = work.filePath(QStringLiteral("plain.json"));
+    writeFile(plain, R"({"version":1,"memories":[]})");
+    const QStringList before = QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs);
+    model->pickFile(QUrl::fromLocalFile(package));
+    EXPECT_FALSE(model->passwordSheetOpen());
+    model->pickFile(QUrl::fromLocalFile(plain));
+    ASSERT_EVENTUALLY(model->restoreChoiceOpen());
+    ASSERT_EVENTUALLY(QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs) == before);
+    EXPECT_FALSE(model->passwordSheetOpen());
+    model->cancelPending();
 }
 
 TEST_F(DataScreenTest, TheWipeEmptiesTheStoreAndSaysHow)
@@ -470,6 +493,7 @@ TEST_F(DataScreenTest, TheScreenAndItsSheetsLoadCleanly)
                 EXPECT_TRUE(s.find(QStringLiteral("backup-export-go")));
                 model->closeExportSheet();
                 model->pickFile(QUrl::fromLocalFile(package));
+                ASSERT_EVENTUALLY(model->passwordSheetOpen());
                 s.settle(40);
                 EXPECT_TRUE(s.find(QStringLiteral("backup-unlock")));
                 model->unlock(QStringLiteral("12345678"));
@@ -486,6 +510,7 @@ TEST_F(DataScreenTest, TheScreenAndItsSheetsLoadCleanly)
                 model->setConfirmWipeEverywhere(false);
                 writeFile(work.filePath(QStringLiteral("x.json")), "{}");
                 model->pickFile(QUrl::fromLocalFile(work.filePath(QStringLiteral("x.json"))));
+                ASSERT_EVENTUALLY(model->restoreChoiceOpen());
                 s.settle(40);
                 model->cancelPending();
                 s.settle(40);

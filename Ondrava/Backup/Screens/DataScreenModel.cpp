@@ -277,42 +277,69 @@ void DataScreenModel::pickFile(const QUrl &file)
     if (m_busy || !m_services)
         return;
     const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    runPick(path, ++m_pick);
+}
+
+// The copy of a package (tens of MiB) and the read of a plain document happen on a worker;
+// a later pick, or a flow started meanwhile, wins over this one.
+QCoro::Task<void> DataScreenModel::runPick(QString path, int pick)
+{
+    QPointer<DataScreenModel> self(this);
     if (EncryptedBackup::isBackup(path)) {
         dropImport();
-        auto dir = privateFolder();
-        const QString suffix = QFileInfo(path).suffix();
-        const QString copy = dir ? dir->filePath(QStringLiteral("import-%1%2").arg(
-                                       QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                       suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix))
-                                 : QString();
-        if (!dir || !QFile::copy(path, copy)) {
+        std::shared_ptr<QTemporaryDir> dir = privateFolder();
+        if (!dir) {
             toast(tr("读取文件失败"));
-            return;
+            co_return;
         }
-        ownerOnly(copy);
+        const QString suffix = QFileInfo(path).suffix();
+        const QString copy = dir->filePath(QStringLiteral("import-%1%2").arg(
+            QUuid::createUuid().toString(QUuid::WithoutBraces), suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix));
+        // The worker holds the folder too, so it outlives the copy even when the model goes first.
+        auto future = onWorker([path, copy, dir] {
+            const bool copied = QFile::copy(path, copy);
+            if (copied)
+                ownerOnly(copy);
+            return copied;
+        });
+        const auto outcome = co_await future;
+        if (!self || pick != m_pick || m_busy)
+            co_return; // the copy goes with its folder
+        if (!outcome.value || !*outcome.value) {
+            toast(tr("读取文件失败"));
+            co_return;
+        }
+        dropImport();
         m_importDir = std::move(dir);
         m_importFile = copy;
         m_passwordSheetOpen = true;
         m_unlockError.clear();
         emit passwordSheetChanged();
-        return;
+        co_return;
     }
     // Anything else may be a plain backup document; a large file is none and is not read.
-    QFile in(path);
-    if (in.size() > maxPlainFileBytes) {
+    if (QFileInfo(path).size() > maxPlainFileBytes) {
         toast(tr("这不是岚朵的备份文件"));
-        return;
+        co_return;
     }
-    if (!in.open(QIODevice::ReadOnly)) {
+    auto future = onWorker([path] {
+        QFile in(path);
+        std::optional<QByteArray> bytes;
+        if (in.open(QIODevice::ReadOnly)) {
+            bytes = in.readAll();
+            if (in.error() != QFileDevice::NoError)
+                bytes.reset();
+        }
+        return bytes;
+    });
+    const auto outcome = co_await future;
+    if (!self || pick != m_pick || m_busy)
+        co_return;
+    if (!outcome.value || !*outcome.value) {
         toast(tr("读取文件失败"));
-        return;
+        co_return;
     }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        toast(tr("读取文件失败"));
-        return;
-    }
-    m_pending = bytes;
+    m_pending = std::move(**outcome.value);
     emit restoreChoiceOpenChanged();
 }
 

@@ -121,6 +121,7 @@ signals:
 
 private:
     QCoro::Task<void> runExport(bool includeFiles, QString password);
+    QCoro::Task<void> runPick(QString path, int pick);
     QCoro::Task<void> runUnlock(QString password);
     QCoro::Task<void> runEncryptedRestore(bool onlyThisDevice);
     QCoro::Task<void> runPlainRestore(QByteArray bytes, bool onlyThisDevice);
@@ -145,6 +146,7 @@ private:
     QString m_working;
     bool m_busy = false;
     int m_generation = 0;
+    int m_pick = 0; // the latest picked file's turn
 
     bool m_exportSheetOpen = false;
     std::unique_ptr<QTemporaryDir> m_exportDir;
@@ -152,7 +154,7 @@ private:
     QStringList m_exportSkipped;
 
     // The picked backup's private copy, its password and manifest once unlocked.
-    std::unique_ptr<QTemporaryDir> m_importDir;
+    std::shared_ptr<QTemporaryDir> m_importDir;
     QString m_importFile;
     bool m_passwordSheetOpen = false;
     bool m_unlocking = false;
