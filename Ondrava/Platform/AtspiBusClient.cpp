@@ -23,6 +23,20 @@ AtspiRef readRef(const QDBusArgument &argument)
     return ref;
 }
 
+// A reference held in a reply value, when it is one.
+std::optional<AtspiRef> refIn(const QVariant &value)
+{
+    if (!value.canConvert<QDBusArgument>())
+        return std::nullopt;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::StructureType)
+        return std::nullopt;
+    const AtspiRef found = readRef(argument);
+    if (found.isNull())
+        return std::nullopt;
+    return found;
+}
+
 } // namespace
 
 AtspiBusClient::AtspiBusClient(int timeoutMs) : m_bus(QString()), m_timeoutMs(timeoutMs) {}
@@ -140,32 +154,14 @@ std::optional<AtspiRef> AtspiBusClient::ref(const QDBusMessage &reply)
 {
     if (failed(reply) || reply.arguments().isEmpty())
         return std::nullopt;
-    const QVariant first = reply.arguments().constFirst();
-    if (!first.canConvert<QDBusArgument>())
-        return std::nullopt;
-    const QDBusArgument argument = first.value<QDBusArgument>();
-    if (argument.currentType() != QDBusArgument::StructureType)
-        return std::nullopt;
-    const AtspiRef found = readRef(argument);
-    if (found.isNull())
-        return std::nullopt;
-    return found;
+    return refIn(reply.arguments().constFirst());
 }
 
 std::optional<AtspiRef> AtspiBusClient::refProperty(const QDBusMessage &reply)
 {
     if (failed(reply) || reply.arguments().isEmpty())
         return std::nullopt;
-    const QVariant inner = reply.arguments().constFirst().value<QDBusVariant>().variant();
-    if (!inner.canConvert<QDBusArgument>())
-        return std::nullopt;
-    const QDBusArgument argument = inner.value<QDBusArgument>();
-    if (argument.currentType() != QDBusArgument::StructureType)
-        return std::nullopt;
-    const AtspiRef found = readRef(argument);
-    if (found.isNull())
-        return std::nullopt;
-    return found;
+    return refIn(reply.arguments().constFirst().value<QDBusVariant>().variant());
 }
 
 std::optional<quint64> AtspiBusClient::states(const QDBusMessage &reply)
