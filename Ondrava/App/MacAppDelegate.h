@@ -18,8 +18,9 @@ public:
 
     // Runs once the application object has built its graph and windows.
     void applicationDidFinishLaunching();
-    // How long after launch the main window is opened when nothing is visible.
-    static constexpr int ShowMainWindowDelayMs = 500;
+    // How long after launch the main window is opened when nothing is visible. Nothing restores
+    // windows at launch on this desktop, so it opens as soon as the event loop runs.
+    static constexpr int ShowMainWindowDelayMs = 0;
 };
 
 // The window "main", once the application object has created it.

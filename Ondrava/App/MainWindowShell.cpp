@@ -410,6 +410,10 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         co_await leaving;
     };
     backupHooks.deviceName = [personal] { return personal->selfInfo().name; };
+    backupHooks.eraseEverywhere = [personal]() -> QCoro::Task<bool> {
+        auto erasing = personal->eraseEverywhere();
+        co_return co_await erasing;
+    };
     backupHooks.scheduleFamilyClear = [familySync](bool wipe) -> QCoro::Task<void> {
         auto scheduling = familySync->scheduleClear(wipe);
         co_await scheduling;

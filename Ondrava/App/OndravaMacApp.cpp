@@ -102,6 +102,9 @@
 
 namespace {
 
+// After the start has settled, before a user is likely to reach for the fill hotkey.
+constexpr int PrepareAutoFillMs = 1000;
+
 const std::chrono::seconds RefreshInterval{300};
 
 // The tray's "sparkles": a four-pointed star drawn here, so no icon theme is needed.
@@ -468,6 +471,9 @@ void OndravaMacApp::startAfterFirstFrame()
         // The launch pass over the hotkeys; only features whose code is here take a key.
         for (const HotkeyFeature &feature : HotkeyFeature::all())
             feature.apply();
+        // The fill panel and its candidates are made now, not on the first hotkey (X11 only).
+        if (!isWaylandSession())
+            QTimer::singleShot(PrepareAutoFillMs, m_autoFill, &AutoFillController::prepare);
         // What start-up freed (QML compilation, the first layout) goes back once it settles.
         QTimer::singleShot(TrimAfterLaunchMs, this, &MemoryTrim::releaseFreeMemory);
     };

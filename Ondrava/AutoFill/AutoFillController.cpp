@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QtConcurrent>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
@@ -46,10 +47,19 @@ AutoFillController::AutoFillController(AutoFillEnvironment environment, QObject 
     : QObject(parent), m_env(std::move(environment)), m_visible(new AutoFillItemModel(this))
 {
     m_trusted = m_env.trusted && m_env.trusted();
+    connect(&m_matchWatcher, &QFutureWatcher<Matched>::finished, this, [this] {
+        if (m_matching && m_matchFuture.isFinished() && m_matchFuture.result().generation == m_generation)
+            settleMatching();
+    });
 }
 
 AutoFillController::~AutoFillController()
 {
+    // Workers hold copies only; waiting keeps them from outliving what the test or the
+    // application tears down after the controller.
+    m_matchFuture.waitForFinished();
+    if (m_prepared)
+        m_prepared->waitForFinished();
     delete m_panel.data();
 }
 
@@ -118,8 +128,7 @@ void AutoFillController::setQuery(const QString &query)
         return;
     m_query = query;
     emit queryChanged();
-    refreshVisible();
-    selectFirstVisible();
+    refreshVisible(true);
 }
 
 void AutoFillController::setSelection(const QString &id)
@@ -137,12 +146,13 @@ void AutoFillController::setNumbersOnly(bool on)
         return;
     m_numbersOnly = on;
     emit numbersOnlyChanged();
-    refreshVisible();
+    refreshVisible(false);
 }
 
 void AutoFillController::showAll()
 {
     setNumbersOnly(false);
+    settleMatching();
     selectFirstVisible();
 }
 
@@ -152,23 +162,63 @@ QString AutoFillController::ownerCheckError() const
     return authenticator.isAvailable() ? QString() : authenticator.errorString();
 }
 
-QList<FillItem> AutoFillController::visibleItems() const
+QList<FillItem> AutoFillController::offered() const
 {
+    if (!m_numbersOnly)
+        return m_items;
     QList<FillItem> kept;
-    if (m_numbersOnly) {
-        for (const FillItem &item : m_items) {
-            if (item.field == FillItem::Field::number)
-                kept << item;
-        }
-    } else {
-        kept = m_items;
+    for (const FillItem &item : m_items) {
+        if (item.field == FillItem::Field::number)
+            kept << item;
     }
-    return FillItem::matching(kept, m_query);
+    return kept;
 }
 
-void AutoFillController::refreshVisible()
+QList<FillItem> AutoFillController::visibleItems() const
 {
-    m_visible->setItems(visibleItems(), m_language);
+    return FillItem::matching(offered(), m_query);
+}
+
+void AutoFillController::refreshVisible(bool selectFirst)
+{
+    const quint64 generation = ++m_generation;
+    const QList<FillItem> kept = offered();
+    if (m_query.trimmed().isEmpty() || kept.size() <= WorkerMatchAbove) {
+        setMatching(false);
+        showVisible(FillItem::matching(kept, m_query), selectFirst);
+        return;
+    }
+    // Typing on while a worker matches: only the newest query's result is shown.
+    m_selectFirstOnMatch = selectFirst || (m_matching && m_selectFirstOnMatch);
+    m_matchFuture = QtConcurrent::run([generation, kept, query = m_query] {
+        return Matched{generation, FillItem::matching(kept, query)};
+    });
+    m_matchWatcher.setFuture(m_matchFuture);
+    setMatching(true);
+}
+
+void AutoFillController::showVisible(const QList<FillItem> &items, bool selectFirst)
+{
+    m_visible->setItems(items, m_language);
+    if (selectFirst)
+        selectFirstVisible();
+}
+
+void AutoFillController::setMatching(bool matching)
+{
+    if (matching == m_matching)
+        return;
+    m_matching = matching;
+    emit matchingChanged();
+}
+
+void AutoFillController::settleMatching()
+{
+    if (!m_matching)
+        return;
+    Matched matched = m_matchFuture.result();
+    setMatching(false);
+    showVisible(matched.items, std::exchange(m_selectFirstOnMatch, false));
 }
 
 void AutoFillController::selectFirstVisible()
@@ -179,6 +229,7 @@ void AutoFillController::selectFirstVisible()
 
 void AutoFillController::moveSelection(int step)
 {
+    settleMatching();
     const auto &shown = m_visible->items();
     const int n = int(shown.size());
     if (n == 0)
@@ -215,6 +266,7 @@ void AutoFillController::show(bool numbersOnly)
     }
     emit trustedChanged();
     const QString language = m_env.language ? m_env.language() : QStringLiteral("zh");
+    adoptPrepared();
     // Building ten thousand candidates is most of an opening; unchanged records reuse them.
     if (!m_built || *source != m_source || language != m_language) {
         m_source = *source;
@@ -231,8 +283,7 @@ void AutoFillController::show(bool numbersOnly)
         m_query.clear();
         emit queryChanged();
     }
-    refreshVisible();
-    selectFirstVisible();
+    refreshVisible(true);
 
     AssistPanel *panel = m_panel ? m_panel.data() : makePanel();
     QScreen *screen = m_env.screen ? m_env.screen() : nullptr;
@@ -248,6 +299,37 @@ void AutoFillController::show(bool numbersOnly)
     panel->requestActivate();
     m_shownAt.start();
     emit focusRequested();
+}
+
+void AutoFillController::prepare()
+{
+    if (!m_panel)
+        makePanel();
+    if (m_built || m_prepared)
+        return;
+    const auto source = m_env.loadSources ? m_env.loadSources() : std::nullopt;
+    if (!source)
+        return;
+    const QString language = m_env.language ? m_env.language() : QStringLiteral("zh");
+    // The worker also pays the pinyin transliterator's one-time set-up.
+    m_prepared = QtConcurrent::run([source = *source, language] {
+        return Prepared{source, language, FillSource::items(source.docs, source.people, source.profile, language)};
+    });
+}
+
+void AutoFillController::adoptPrepared()
+{
+    if (!m_prepared)
+        return;
+    Prepared prepared = m_prepared->result();
+    m_prepared.reset();
+    if (m_built)
+        return;
+    m_source = std::move(prepared.source);
+    m_language = std::move(prepared.language);
+    m_items = std::move(prepared.items);
+    m_built = true;
+    emit itemsChanged();
 }
 
 void AutoFillController::hide()
@@ -341,6 +423,7 @@ void AutoFillController::fill(const QString &id)
 {
     if (m_working)
         return;
+    settleMatching();
     const QString wanted = id.isEmpty() ? m_selection.value_or(QString()) : id;
     if (wanted.isEmpty())
         return;

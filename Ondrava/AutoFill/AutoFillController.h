@@ -7,6 +7,8 @@
 #include "FillItem.h"
 
 #include <QElapsedTimer>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 
@@ -56,12 +58,15 @@ class AutoFillController : public QObject
     Q_PROPERTY(bool hasItems READ hasItems NOTIFY itemsChanged)
     Q_PROPERTY(QObject *visibleModel READ visibleModel CONSTANT)
     Q_PROPERTY(QString ownerCheckError READ ownerCheckError NOTIFY trustedChanged)
+    Q_PROPERTY(bool matching READ matching NOTIFY matchingChanged)
 
 public:
     static constexpr int Width = 560;
     static constexpr int Height = 480;
     static constexpr int FadeOutMs = 100;
     static constexpr qint64 RefocusGraceMs = 500;
+    // Longer lists are matched on a worker, so a keystroke never holds the panel for a frame.
+    static constexpr int WorkerMatchAbove = 1000;
 
     explicit AutoFillController(AutoFillEnvironment environment, QObject *parent = nullptr);
     ~AutoFillController() override;
@@ -88,6 +93,8 @@ public:
     void setNumbersOnly(bool on);
     bool hasItems() const { return !m_items.isEmpty(); }
     QObject *visibleModel() const { return m_visible; }
+    // A keystroke's matches are being made on a worker; the list still shows the last ones.
+    bool matching() const { return m_matching; }
     QString ownerCheckError() const;
 
     const QList<FillItem> &items() const { return m_items; }
@@ -96,6 +103,9 @@ public:
     AssistPanel *panel() const { return m_panel; }
     bool isShown() const;
 
+    // Made once at idle time after start, so that the first hotkey finds the panel and the
+    // candidates ready: creates the panel hidden and builds the candidates on a worker.
+    void prepare();
     // The hotkey: hides a shown panel, else opens it with every candidate.
     Q_INVOKABLE void toggle();
     Q_INVOKABLE void show(bool numbersOnly);
@@ -115,6 +125,7 @@ signals:
     void workingChanged();
     void numbersOnlyChanged();
     void itemsChanged();
+    void matchingChanged();
     // The view puts the keyboard into its search field.
     void focusRequested();
 
@@ -123,7 +134,14 @@ protected:
 
 private:
     AssistPanel *makePanel();
-    void refreshVisible();
+    // The candidates before the query: all, or the document numbers only.
+    QList<FillItem> offered() const;
+    void refreshVisible(bool selectFirst);
+    void showVisible(const QList<FillItem> &items, bool selectFirst);
+    void setMatching(bool matching);
+    // Shows the pending keystroke's matches now (a fill must act on the list as typed).
+    void settleMatching();
+    void adoptPrepared();
     void selectFirstVisible();
     void setWorking(bool working);
     void panelDidResignKey();
@@ -146,4 +164,24 @@ private:
     PanelFade *m_fade = nullptr;
     QElapsedTimer m_shownAt;
     bool m_hiding = false;
+
+    // The newest keystroke's matching; an older one's result is dropped.
+    struct Matched
+    {
+        quint64 generation = 0;
+        QList<FillItem> items;
+    };
+    quint64 m_generation = 0;
+    bool m_matching = false;
+    bool m_selectFirstOnMatch = false;
+    QFutureWatcher<Matched> m_matchWatcher;
+    QFuture<Matched> m_matchFuture;
+    // Candidates built ahead by prepare().
+    struct Prepared
+    {
+        FillSource source;
+        QString language;
+        QList<FillItem> items;
+    };
+    std::optional<QFuture<Prepared>> m_prepared;
 };

@@ -46,12 +46,21 @@ QHash<int, QByteArray> AutoFillItemModel::roleNames() const
             {MaskedRole, "masked"}, {SymbolRole, "symbol"},     {FieldRole, "field"}};
 }
 
-void AutoFillItemModel::setItems(QList<FillItem> items, const QString &language)
+void AutoFillItemModel::setItems(const QList<FillItem> &items, const QString &language)
 {
-    beginResetModel();
-    m_items = std::move(items);
-    m_language = language;
-    endResetModel();
+    if (language != m_language) {
+        // Every row's texts change with the language.
+        beginResetModel();
+        m_items = items;
+        m_language = language;
+        endResetModel();
+        return;
+    }
+    // Every text a row shows, not only what identifies the candidate.
+    replaceRows(m_items, items, 0, [](const FillItem &a, const FillItem &b) {
+        return a.id == b.id && a.title == b.title && a.fieldLabel == b.fieldLabel && a.owner == b.owner
+               && a.masked == b.masked && a.field == b.field;
+    });
 }
 
 int AutoFillItemModel::indexOf(const QString &id) const

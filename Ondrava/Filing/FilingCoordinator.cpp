@@ -204,6 +204,13 @@ QCoro::Task<> FilingCoordinator::fileOne(QUrl url)
     if (StatementFile::extensions().contains(extension)) {
         QFuture<std::optional<QByteArray>> reading =
             QtConcurrent::run([path] { return readRegularFile(path, StatementFile::maxFileSize); });
+        // The store is read on the GUI thread in short slices while the worker reads the file;
+        // the bytes are parsed on a worker.
+        QList<ExistingExpense> existing;
+        if (m_hooks.store) {
+            QCoro::Task<QList<ExistingExpense>> entries = StatementFile::existingEntries(m_hooks.store);
+            existing = co_await entries;
+        }
         const std::optional<QByteArray> bytes = co_await reading;
         if (!self)
             co_return;
@@ -213,9 +220,6 @@ QCoro::Task<> FilingCoordinator::fileOne(QUrl url)
                       ? filingText("文件太大：账单文件不能超过 64 MB")
                       : filingText("暂不支持这种文件"));
         } else {
-            // The store is read here, on the GUI thread; the bytes are parsed on a worker.
-            const QList<ExistingExpense> existing =
-                m_hooks.store ? StatementFile::existingEntries(*m_hooks.store) : QList<ExistingExpense>{};
             QFuture<StatementFile::Outcome> parsing = QtConcurrent::run(
                 [data = *bytes, name, existing] { return StatementFile::read(data, name, std::nullopt, existing); });
             const StatementFile::Outcome outcome = co_await parsing;

@@ -1,6 +1,7 @@
 #include "ItineraryParser.h"
 
 #include "AppLanguage.h"
+#include "DocumentExtractor.h"
 #include "IcuPattern.h"
 
 #include <QCoreApplication>
@@ -60,46 +61,6 @@ const IcuPattern &hotelName()
     static const IcuPattern pattern(
         QStringLiteral("([\\p{Han}A-Za-z0-9（）()·]{2,30}(?:酒店|宾馆|民宿|Hotel|HOTEL|Inn))"));
     return pattern;
-}
-
-// Full-width letters, digits and punctuation read as ASCII; dashes and tildes as "-".
-QString normalize(const QString &text)
-{
-    QString out = text.normalized(QString::NormalizationForm_KC);
-    for (QChar &c : out) {
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(c.unicode() - 0xFEE0);
-        else if (c.unicode() == 0x3000)
-            c = u' ';
-    }
-    out.replace(u'—', u'-').replace(u'–', u'-').replace(u'~', u'-');
-    return out;
-}
-
-int monthOfAbbreviation(const QString &abbreviation)
-{
-    static const QStringList months = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    return int(months.indexOf(abbreviation)) + 1;
-}
-
-// One date of the text: year-month-day with separators, a day with an English month and a year,
-// or eight digits. The first form that matches decides, also when its date does not exist.
-std::optional<Day> parseDate(const QString &text)
-{
-    static const IcuPattern separated(
-        QStringLiteral("(\\d{4})\\s*[.\\-/年]\\s*(\\d{1,2})\\s*[.\\-/月]\\s*(\\d{1,2})"));
-    static const IcuPattern monthName(QStringLiteral(
-        "(\\d{1,2})\\s*(?:\\d{1,2}月\\s*/\\s*)?(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)\\s*/?\\s*(\\d{4})"));
-    static const IcuPattern compact(QStringLiteral("\\b(19\\d{2}|20\\d{2})(0[1-9]|1[0-2])(0[1-9]|[12]\\d|3[01])\\b"));
-    const QString upper = text.toUpper();
-    if (const auto m = separated.firstMatch(upper))
-        return Day::make(m->at(1).toLongLong(), m->at(2).toInt(), m->at(3).toInt());
-    if (const auto m = monthName.firstMatch(upper))
-        return Day::make(m->at(3).toLongLong(), monthOfAbbreviation(m->at(2)), m->at(1).toInt());
-    if (const auto m = compact.firstMatch(upper))
-        return Day::make(m->at(1).toLongLong(), m->at(2).toInt(), m->at(3).toInt());
-    return std::nullopt;
 }
 
 QString withoutNoise(QString place)
@@ -185,7 +146,7 @@ namespace ItineraryParser {
 
 bool looksLikeItinerary(const QString &text)
 {
-    const QString normalized = normalize(text);
+    const QString normalized = DocumentExtractor::normalize(text);
     return std::any_of(kItineraryWords.begin(), kItineraryWords.end(),
                        [&](const QString &word) { return normalized.contains(word, Qt::CaseInsensitive); });
 }
@@ -210,7 +171,7 @@ std::optional<Day> dateAfter(const QStringList &labels, const QString &text)
         const qsizetype at = text.indexOf(label, 0, Qt::CaseInsensitive);
         if (at < 0)
             continue;
-        if (const auto day = parseDate(text.mid(at + label.size(), 40)))
+        if (const auto day = DocumentExtractor::parseDates(text.mid(at + label.size(), 40)))
             return day;
     }
     return std::nullopt;
@@ -218,7 +179,7 @@ std::optional<Day> dateAfter(const QStringList &labels, const QString &text)
 
 std::optional<TripSegment> segment(int id, TripSegment::Kind kind, const QString &code, const QString &window)
 {
-    const auto day = parseDate(window);
+    const auto day = DocumentExtractor::parseDates(window);
     if (!day)
         return std::nullopt;
     std::optional<int> time;
@@ -245,7 +206,7 @@ std::optional<TripSegment> segment(int id, TripSegment::Kind kind, const QString
 
 QList<TripSegment> parse(const QString &text)
 {
-    const QString t = normalize(text);
+    const QString t = DocumentExtractor::normalize(text);
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\v\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
     const QStringList lines = t.split(lineBreak);
     const bool trains = std::any_of(kTrainContextWords.begin(), kTrainContextWords.end(),

@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <qcorotimer.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -484,14 +486,23 @@ Outcome read(const QByteArray &bytes, const QString &name, const std::optional<Q
     return Outcome::of(Outcome::Case::unsupported);
 }
 
-QList<ExistingExpense> existingEntries(DataStore &store)
+QCoro::Task<QList<ExistingExpense>> existingEntries(QPointer<DataStore> store, int pageSize)
 {
     QList<ExistingExpense> out;
-    const auto records = store.all<ExpenseRecord>();
-    out.reserve(records.size());
-    for (const auto &record : records)
-        out.append(ExistingExpense{Day::fromDayNumber(record->date()), record->amount(), record->note()});
-    return out;
+    std::optional<qint64> lastId;
+    const auto id = ExpenseRecord::q(ExpenseRecord::f_id);
+    while (store) {
+        // Pages follow the ids, so a record saved meanwhile neither shifts nor repeats a page.
+        const auto page = store->fetch<ExpenseRecord>(FetchDescriptor{
+            lastId ? std::optional<Predicate>(id > *lastId) : std::nullopt, {id.ascending()}, pageSize, 0});
+        for (const auto &record : page)
+            out.append(ExistingExpense{Day::fromDayNumber(record->date()), record->amount(), record->note()});
+        if (page.size() < pageSize)
+            break;
+        lastId = page.last()->id();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+    co_return out;
 }
 
 } // namespace StatementFile

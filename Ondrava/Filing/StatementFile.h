@@ -5,11 +5,14 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+#include <qcorotask.h>
 
 class DataStore;
 
@@ -90,7 +93,10 @@ std::optional<QString> decodeText(const QByteArray &bytes);
 // Never fails: every problem is one of the outcome cases. Runs on any thread.
 Outcome read(const QByteArray &bytes, const QString &name, const std::optional<QString> &password,
              const QList<ExistingExpense> &existing);
-// Main thread only: the user's expense records as the duplicate test reads them.
-QList<ExistingExpense> existingEntries(DataStore &store);
+// Main thread only: the user's expense records as the duplicate test reads them, in the order
+// of their ids. They are read in pages of `pageSize` (a few milliseconds each) with the event
+// loop running between pages, so that a long history never holds up the window. A store that
+// goes away meanwhile gives what was read so far.
+QCoro::Task<QList<ExistingExpense>> existingEntries(QPointer<DataStore> store, int pageSize = 500);
 
 } // namespace StatementFile

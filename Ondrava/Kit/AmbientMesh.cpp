@@ -35,6 +35,9 @@ AmbientMesh::AmbientMesh(QQuickItem *parent)
     : QQuickPaintedItem(parent)
     , m_time(referenceSeconds(QDateTime::currentMSecsSinceEpoch()))
 {
+    // The mesh is painted into a texture of the raster's size and the scene graph stretches it
+    // over the item: no full-size image is painted, copied and drawn again at every frame.
+    setTextureSize(QSize(kRaster, kRaster));
     m_timer.setInterval(1000 / 24);
     connect(&m_timer, &QTimer::timeout, this, &AmbientMesh::tick);
     wake();

@@ -70,10 +70,10 @@ AppCatalog::~AppCatalog()
 
 std::optional<InstalledApp> AppCatalog::app(const QString &id) const
 {
-    for (const InstalledApp &app : m_apps)
-        if (app.id == id)
-            return app;
-    return std::nullopt;
+    const auto row = m_rows.constFind(id);
+    if (row == m_rows.constEnd())
+        return std::nullopt;
+    return m_apps.at(*row);
 }
 
 QString AppCatalog::iconName(const QString &id) const
@@ -104,13 +104,25 @@ void AppCatalog::rescan()
     }
     m_scanning = true;
     emit scanningChanged();
-    m_watcher.setFuture(QtConcurrent::run([folders = m_folders] { return scan(folders); }));
+    // Comparing with the list shown and indexing the new one are done on the worker too: on the
+    // GUI thread they held the launcher for milliseconds per thousand entries.
+    m_watcher.setFuture(QtConcurrent::run([folders = m_folders, shown = m_apps] {
+        Scan result = scan(folders);
+        result.changed = result.apps != shown;
+        if (result.changed) {
+            result.rows.reserve(result.apps.size());
+            for (qsizetype row = 0; row < result.apps.size(); ++row)
+                result.rows.insert(result.apps.at(row).id, row);
+        }
+        return result;
+    }));
 }
 
 void AppCatalog::apply(const Scan &result)
 {
-    if (result.apps != m_apps) {
+    if (result.changed) {
         m_apps = result.apps;
+        m_rows = result.rows;
         emit appsChanged();
     }
     {

@@ -31,6 +31,9 @@ public:
         bool complete = true;
         // The Icon value of each application that names one.
         QHash<QString, QString> icons;
+        // Made on the worker when the list differs from the one shown: its row of each id.
+        bool changed = true;
+        QHash<QString, qsizetype> rows;
     };
 
     // `folders` in order of precedence; the desktop's own when empty.
@@ -72,6 +75,8 @@ private:
 
     QStringList m_folders;
     QList<InstalledApp> m_apps;
+    // Row of each id in m_apps: the launcher looks applications up by id for every tile.
+    QHash<QString, qsizetype> m_rows;
     QHash<QString, QString> m_icons;
     mutable QMutex m_iconLock;
     std::optional<QDateTime> m_lastScan;

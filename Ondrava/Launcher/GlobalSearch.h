@@ -10,6 +10,7 @@
 #include <variant>
 
 class DataStore;
+class GlobalSearchIndex;
 struct Day;
 
 // One row of the global search: a record, a conversation, or the row that asks the assistant.
@@ -37,11 +38,11 @@ namespace GlobalSearch {
 QList<SearchHit> gatherHits(const QString &query, DataStore &store, int limit, std::optional<qint64> selfPersonId);
 // gatherHits with eight a section, then the row that asks the assistant; empty for a blank query.
 QList<SearchHit> hits(const QString &query, DataStore &store, std::optional<qint64> selfPersonId);
+// The same over an index kept between keystrokes.
+QList<SearchHit> hits(const QString &query, GlobalSearchIndex &index, std::optional<qint64> selfPersonId);
 // A name match scores 10 + its level (11 to 18); a match only inside an extra scores 1.
 std::optional<int> hitScore(const QStringList &names, const QString &query, const QStringList &extras,
                             const QString &loweredQuery);
-// Best first, earlier gathered first among equals, at most `limit`.
-QList<SearchHit> topHits(QList<SearchHit> hits, int limit);
 QString sectionTitle(const QString &section);
 QString expiryText(const Day &day);
 

@@ -1,13 +1,28 @@
 #include "GlobalSearchModel.h"
 
 #include "DataStore.h"
+#include "GlobalSearchIndex.h"
 
 GlobalSearchModel::GlobalSearchModel(GlobalSearchEnvironment environment, QObject *parent)
-    : QAbstractListModel(parent), m_env(std::move(environment))
+    : IncrementalListModel(parent), m_env(std::move(environment))
 {
-    if (m_env.store)
-        connect(m_env.store, &DataStore::didSave, this, &GlobalSearchModel::recompute);
+    if (!m_env.store)
+        return;
+    m_index = std::make_unique<GlobalSearchIndex>(*m_env.store);
+    // The first keystroke would otherwise read every record and make every key.
+    m_warm.setSingleShot(true);
+    connect(&m_warm, &QTimer::timeout, this,
+            [this] { m_index->warm(m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt); });
+    m_warm.start(WarmAfterStartMs);
+    connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+        if (!m_index->invalidate(models))
+            return;
+        recompute();
+        m_warm.start(WarmAfterSaveMs);
+    });
 }
+
+GlobalSearchModel::~GlobalSearchModel() = default;
 
 void GlobalSearchModel::setQuery(const QString &query)
 {
@@ -22,14 +37,15 @@ void GlobalSearchModel::setQuery(const QString &query)
 void GlobalSearchModel::recompute()
 {
     QList<SearchHit> next;
-    if (m_env.store)
-        next = GlobalSearch::hits(m_query, *m_env.store, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt);
+    if (m_index)
+        next = GlobalSearch::hits(m_query, *m_index, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt);
     if (next == m_hits)
         return;
-    beginResetModel();
-    m_hits = std::move(next);
-    endResetModel();
-    emit countChanged();
+    const bool counted = next.size() != m_hits.size();
+    // The row below a changed one may show or drop its section's header.
+    replaceRows(m_hits, next, 1);
+    if (counted)
+        emit countChanged();
 }
 
 void GlobalSearchModel::setSelected(int row)

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "GlobalSearch.h"
+#include "IncrementalListModel.h"
 
-#include <QAbstractListModel>
-#include <QPointer>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class DataStore;
+class GlobalSearchIndex;
 
 struct GlobalSearchEnvironment
 {
@@ -18,8 +20,9 @@ struct GlobalSearchEnvironment
 };
 
 // The global search's hit list and selection. The hits are computed once per query and per store
-// save, never per selection move or redraw.
-class GlobalSearchModel : public QAbstractListModel
+// save of a searched model, never per selection move or redraw; the records' keys are kept in an
+// index between keystrokes.
+class GlobalSearchModel : public IncrementalListModel
 {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -28,7 +31,12 @@ class GlobalSearchModel : public QAbstractListModel
 public:
     enum Role { HitIdRole = Qt::UserRole + 1, IconRole, TitleRole, SubtitleRole, HeaderRole, DividerRole, SelectedRole };
 
+    // The index is made ahead this long after the model and after a save of a searched model.
+    static constexpr int WarmAfterStartMs = 3000;
+    static constexpr int WarmAfterSaveMs = 300;
+
     explicit GlobalSearchModel(GlobalSearchEnvironment environment, QObject *parent = nullptr);
+    ~GlobalSearchModel() override;
 
     QString query() const { return m_query; }
     void setQuery(const QString &query);
@@ -58,6 +66,8 @@ private:
     void recompute();
 
     GlobalSearchEnvironment m_env;
+    std::unique_ptr<GlobalSearchIndex> m_index;
+    QTimer m_warm;
     QString m_query;
     int m_selected = 0;
     QList<SearchHit> m_hits;

@@ -2,13 +2,18 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+
 namespace {
 
 // Unicode scalar order of the composed forms (UTF-16 order differs above the surrogates).
-int compareScalars(const QString &a, const QString &b)
+QList<uint> scalars(const QString &text)
 {
-    const QList<uint> x = a.normalized(QString::NormalizationForm_C).toUcs4();
-    const QList<uint> y = b.normalized(QString::NormalizationForm_C).toUcs4();
+    return text.normalized(QString::NormalizationForm_C).toUcs4();
+}
+
+int compareScalars(const QList<uint> &x, const QList<uint> &y)
+{
     const bool less = std::lexicographical_compare(x.cbegin(), x.cend(), y.cbegin(), y.cend());
     if (less)
         return -1;
@@ -17,12 +22,31 @@ int compareScalars(const QString &a, const QString &b)
 
 } // namespace
 
-bool InstalledApp::alphabeticalOrder(const InstalledApp &a, const InstalledApp &b)
+void InstalledApp::sortAlphabetically(QList<InstalledApp> &apps)
 {
-    const int bySortKey = compareScalars(a.keys.sortKey, b.keys.sortKey);
-    if (bySortKey != 0)
-        return bySortKey < 0;
-    return compareScalars(a.name, b.name) < 0;
+    // Composing and widening both texts in every comparison made sorting two thousand
+    // entries cost tens of milliseconds: each app's are made once.
+    struct Keyed
+    {
+        QList<uint> sortKey;
+        QList<uint> name;
+        qsizetype at;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(apps.size());
+    for (qsizetype at = 0; at < apps.size(); ++at)
+        keyed.append({scalars(apps.at(at).keys.sortKey), scalars(apps.at(at).name), at});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        const int bySortKey = compareScalars(a.sortKey, b.sortKey);
+        if (bySortKey != 0)
+            return bySortKey < 0;
+        return compareScalars(a.name, b.name) < 0;
+    });
+    QList<InstalledApp> sorted;
+    sorted.reserve(apps.size());
+    for (const Keyed &each : std::as_const(keyed))
+        sorted.append(apps.at(each.at));
+    apps = std::move(sorted);
 }
 
 size_t qHash(const InstalledApp &app, size_t seed)

@@ -20,8 +20,8 @@ struct InstalledApp
 
     bool operator==(const InstalledApp &other) const = default;
 
-    // Sort-key order, then name order: 微信 (weixin) among the w's.
-    static bool alphabeticalOrder(const InstalledApp &a, const InstalledApp &b);
+    // Sort-key order, then name order: 微信 (weixin) among the w's; equal ones keep their order.
+    static void sortAlphabetically(QList<InstalledApp> &apps);
 };
 
 size_t qHash(const InstalledApp &app, size_t seed = 0);

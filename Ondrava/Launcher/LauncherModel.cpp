@@ -54,13 +54,16 @@ bool LauncherModel::installed(const QString &appId) const
 QVariantMap LauncherModel::appItem(const QString &appId) const
 {
     const auto app = m_env.catalog->app(appId);
-    if (!app)
-        return {};
+    return app ? appItem(*app) : QVariantMap();
+}
+
+QVariantMap LauncherModel::appItem(const InstalledApp &app)
+{
     return {{QStringLiteral("kind"), QStringLiteral("app")},
-            {QStringLiteral("id"), app->id},
-            {QStringLiteral("name"), app->name},
-            {QStringLiteral("path"), app->url.toLocalFile()},
-            {QStringLiteral("icon"), QStringLiteral("image://appicon/") + app->id}};
+            {QStringLiteral("id"), app.id},
+            {QStringLiteral("name"), app.name},
+            {QStringLiteral("path"), app.url.toLocalFile()},
+            {QStringLiteral("icon"), QStringLiteral("image://appicon/") + app.id}};
 }
 
 void LauncherModel::setQuery(const QString &query)
@@ -85,7 +88,7 @@ void LauncherModel::rebuild()
                 folderNames.insert(id, folder.name);
         }
         for (const InstalledApp &app : LauncherSearch::search(m_env.catalog->apps(), m_query.trimmed(), usage)) {
-            QVariantMap item = appItem(app.id);
+            QVariantMap item = appItem(app);
             item.insert(QStringLiteral("folderName"), folderNames.value(app.id));
             items << item;
         }
@@ -110,10 +113,10 @@ void LauncherModel::rebuild()
         for (const auto &tile : folderTiles)
             items << tile.second;
         QList<InstalledApp> apps = m_env.catalog->apps();
-        std::sort(apps.begin(), apps.end(), InstalledApp::alphabeticalOrder);
+        InstalledApp::sortAlphabetically(apps);
         for (const InstalledApp &app : apps) {
             if (!inFolders.contains(app.id))
-                items << appItem(app.id);
+                items << appItem(app);
         }
     }
     QVariantList recent;

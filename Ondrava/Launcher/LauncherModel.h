@@ -11,6 +11,7 @@ class AppCatalog;
 class ApplicationLauncher;
 class LauncherFolders;
 class LauncherUsage;
+struct InstalledApp;
 
 // What the launcher works over; every member is required.
 struct LauncherEnvironment
@@ -118,6 +119,7 @@ private:
     void setSelected(int index);
     bool installed(const QString &appId) const;
     QVariantMap appItem(const QString &appId) const;
+    static QVariantMap appItem(const InstalledApp &app);
 
     LauncherEnvironment m_env;
     QString m_query;

@@ -1,12 +1,15 @@
 #include "AXDriver.h"
 
 #include "AccessibilityBus.h"
+#include "AtspiBusClient.h"
 #include "DesktopSession.h"
 #include "X11SyntheticInput.h"
 #include "XInputEscWatch.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroDBusPendingCall>
 #include <QCoro/QCoroTimer>
+#include <QDBusArgument>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -32,41 +35,146 @@ const int kMaxDepth = 30;
 const int kMaxChildren = 300;
 const int kTimeoutMs = 1000;
 const int kSliceMs = 8;
+const int kInFlight = 16;
+const int kMaxTextRead = 4000;
 const QString kWaylandRefusal = QStringLiteral("代办需要 X11 桌面会话，Wayland 下无法操作其他 App");
 
-std::optional<QString> takeText(gchar *text, GError *error)
+const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+const QString kComponent = QStringLiteral("org.a11y.atspi.Component");
+const QString kText = QStringLiteral("org.a11y.atspi.Text");
+const QString kEditableText = QStringLiteral("org.a11y.atspi.EditableText");
+const QString kValue = QStringLiteral("org.a11y.atspi.Value");
+const QString kAction = QStringLiteral("org.a11y.atspi.Action");
+const uint kScreenCoordinates = 0;
+
+// Names of other applications are cut and cleaned before anything reads them.
+std::optional<QString> cleanText(std::optional<QString> value)
 {
-    if (error) {
-        g_error_free(error);
-        g_free(text);
+    if (!value)
         return std::nullopt;
-    }
-    if (!text)
-        return std::nullopt;
-    QString value = QString::fromUtf8(text);
-    g_free(text);
-    // Names of other applications are cut and cleaned before anything reads them.
-    if (value.size() > 2000)
-        value.truncate(2000);
-    for (QChar &c : value)
+    if (value->size() > 2000)
+        value->truncate(2000);
+    for (QChar &c : *value)
         if (c.category() == QChar::Other_Control && c != u'\n' && c != u'\t')
             c = u' ';
     return value;
 }
 
-bool hasState(AtspiAccessible *accessible, AtspiStateType state)
+std::optional<QString> nonEmpty(std::optional<QString> text)
 {
-    AtspiStateSet *set = atspi_accessible_get_state_set(accessible);
-    if (!set)
-        return false;
-    const bool result = atspi_state_set_contains(set, state);
-    g_object_unref(set);
-    return result;
+    if (text && text->isEmpty())
+        return std::nullopt;
+    return text;
 }
 
-AtspiRole roleOf(AtspiAccessible *accessible)
+std::optional<QString> stringOf(const QDBusMessage &reply)
 {
-    return atspiRoleOf(accessible);
+    const auto value = AtspiBusClient::value(reply);
+    if (!value)
+        return std::nullopt;
+    return cleanText(value->toString());
+}
+
+// The calls that read one element, all sent at once.
+struct NodeCalls
+{
+    AtspiRef ref;
+    QDBusPendingCall role, name, description, state, attributes, identifier, extents, interfaces;
+    std::optional<QDBusPendingCall> children;
+};
+
+NodeCalls askNode(const AtspiBusClient &bus, const AtspiRef &ref, bool withChildren)
+{
+    NodeCalls calls{ref,
+                    bus.call(ref, kAccessible, QStringLiteral("GetRole")),
+                    bus.property(ref, kAccessible, QStringLiteral("Name")),
+                    bus.property(ref, kAccessible, QStringLiteral("Description")),
+                    bus.call(ref, kAccessible, QStringLiteral("GetState")),
+                    bus.call(ref, kAccessible, QStringLiteral("GetAttributes")),
+                    bus.property(ref, kAccessible, QStringLiteral("AccessibleId")),
+                    bus.call(ref, kComponent, QStringLiteral("GetExtents"), {QVariant::fromValue(kScreenCoordinates)}),
+                    bus.call(ref, kAccessible, QStringLiteral("GetInterfaces")),
+                    std::nullopt};
+    if (withChildren)
+        calls.children = bus.call(ref, kAccessible, QStringLiteral("GetChildren"));
+    return calls;
+}
+
+// One element as read, before its text, which needs its role first.
+struct NodeRead
+{
+    UINode node;
+    AtspiRole role = ATSPI_ROLE_INVALID;
+    quint64 states = 0;
+    QStringList interfaces;
+    QList<AtspiRef> children;
+};
+
+QCoro::Task<NodeRead> finishNode(NodeCalls calls)
+{
+    NodeRead read;
+    const auto role = AtspiBusClient::value(co_await calls.role);
+    read.role = role ? AtspiRole(role->toUInt()) : ATSPI_ROLE_INVALID;
+    read.node.title = nonEmpty(stringOf(co_await calls.name));
+    read.node.label = nonEmpty(stringOf(co_await calls.description));
+    const auto states = AtspiBusClient::states(co_await calls.state);
+    const QMap<QString, QString> attributes = AtspiBusClient::attributes(co_await calls.attributes);
+    if (const auto placeholder = attributes.constFind(QStringLiteral("placeholder-text")); placeholder != attributes.constEnd())
+        read.node.placeholder = *placeholder;
+    read.node.identifier = nonEmpty(stringOf(co_await calls.identifier));
+    if (const auto frame = AtspiBusClient::rect(co_await calls.extents))
+        read.node.frame = QRectF(*frame);
+    const auto interfaces = AtspiBusClient::value(co_await calls.interfaces);
+    if (interfaces)
+        read.interfaces = interfaces->toStringList();
+    if (calls.children)
+        read.children = AtspiBusClient::refs(co_await *calls.children);
+    if (states) {
+        read.states = *states;
+        read.node.enabled = AtspiBusClient::hasState(read.states, ATSPI_STATE_ENABLED)
+            || AtspiBusClient::hasState(read.states, ATSPI_STATE_SENSITIVE);
+        read.node.focused = AtspiBusClient::hasState(read.states, ATSPI_STATE_FOCUSED);
+    }
+    const auto [ax, subrole] = axRole(read.role, AtspiBusClient::hasState(read.states, ATSPI_STATE_MULTI_LINE));
+    read.node.role = ax;
+    read.node.subrole = subrole;
+    co_return read;
+}
+
+// The value of a read element: a check state, else its text, else its number. The text of a
+// password field is never asked for.
+struct ValueCall
+{
+    std::optional<QString> known;
+    std::optional<QDBusPendingCall> text, number;
+};
+
+ValueCall askValue(const AtspiBusClient &bus, const AtspiRef &ref, const NodeRead &read)
+{
+    if (read.role == ATSPI_ROLE_PASSWORD_TEXT)
+        return {};
+    if (read.role == ATSPI_ROLE_CHECK_BOX || read.role == ATSPI_ROLE_RADIO_BUTTON || read.role == ATSPI_ROLE_TOGGLE_BUTTON)
+        return {AtspiBusClient::hasState(read.states, ATSPI_STATE_CHECKED) ? QStringLiteral("1") : QStringLiteral("0"),
+                std::nullopt, std::nullopt};
+    if (read.interfaces.contains(kText))
+        return {std::nullopt, bus.call(ref, kText, QStringLiteral("GetText"), {0, kMaxTextRead}), std::nullopt};
+    if (read.interfaces.contains(kValue))
+        return {std::nullopt, std::nullopt, bus.property(ref, kValue, QStringLiteral("CurrentValue"))};
+    return {};
+}
+
+QCoro::Task<std::optional<QString>> finishValue(ValueCall call)
+{
+    if (call.known)
+        co_return call.known;
+    if (call.text)
+        co_return stringOf(co_await *call.text);
+    if (call.number) {
+        const auto number = AtspiBusClient::value(co_await *call.number);
+        if (number)
+            co_return QString::number(number->toDouble());
+    }
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -78,22 +186,17 @@ struct AXDriver::Private
     bool wayland = false;
     bool xtest = false;
     std::unique_ptr<X11SyntheticInput> input;
-    QMap<QList<int>, AtspiAccessible *> handles;
+    // Every call to other applications is sent without blocking and awaited, so the interface
+    // keeps drawing while they answer; each has its own timeout.
+    std::unique_ptr<AtspiBusClient> bus;
+    QMap<QList<int>, AtspiRef> handles;
     std::optional<UINode> lastTree;
     std::shared_ptr<XInputEscWatch::OwnEscapes> ownEscapes = std::make_shared<XInputEscWatch::OwnEscapes>();
 
     ~Private()
     {
-        clearHandles();
         if (display)
             XCloseDisplay(display);
-    }
-
-    void clearHandles()
-    {
-        for (AtspiAccessible *accessible : std::as_const(handles))
-            g_object_unref(accessible);
-        handles.clear();
     }
 
     Atom atom(const char *name) const { return XInternAtom(display, name, False); }
@@ -151,7 +254,7 @@ struct AXDriver::Private
                 XFree(name);
             }
         }
-        return takeText(g_strdup(title.toUtf8().constData()), nullptr).value_or(QString());
+        return cleanText(title).value_or(QString());
     }
 
     QString windowClass(Window window) const
@@ -194,169 +297,104 @@ struct AXDriver::Private
         return QRect(x, y, attributes.width, attributes.height);
     }
 
-    AtspiAccessible *application(qint64 pid) const
+    // One element and its ancestors up to the window, each read like an element of a tree.
+    QCoro::Task<UINode> readOne(AtspiRef ref)
     {
-        AtspiAccessible *desktop = atspi_get_desktop(0);
-        if (!desktop)
-            return nullptr;
-        // The cached list misses applications that started since, unless the bus's events ran.
-        atspi_accessible_clear_cache(desktop);
-        AtspiAccessible *found = nullptr;
-        const gint count = atspi_accessible_get_child_count(desktop, nullptr);
-        for (gint i = 0; i < count && !found; ++i) {
-            AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-            if (!app)
-                continue;
-            if (qint64(atspi_accessible_get_process_id(app, nullptr)) == pid)
-                found = app;
-            else
-                g_object_unref(app);
-        }
-        g_object_unref(desktop);
-        return found;
+        auto reading = finishNode(askNode(*bus, ref, false));
+        NodeRead read = co_await std::move(reading);
+        auto valuing = finishValue(askValue(*bus, ref, read));
+        read.node.value = co_await std::move(valuing);
+        co_return read.node;
     }
 
-    AtspiAccessible *targetWindow(AtspiAccessible *app) const
+    struct Slot
     {
-        AtspiAccessible *first = nullptr;
-        AtspiAccessible *active = nullptr;
-        const gint count = atspi_accessible_get_child_count(app, nullptr);
-        for (gint i = 0; i < count && !active; ++i) {
-            AtspiAccessible *window = atspi_accessible_get_child_at_index(app, i, nullptr);
-            if (!window)
-                continue;
-            if (hasState(window, ATSPI_STATE_ACTIVE))
-                active = window;
-            else if (!first)
-                first = window;
-            else
-                g_object_unref(window);
-        }
-        if (active) {
-            if (first)
-                g_object_unref(first);
-            return active;
-        }
-        return first;
-    }
-
-    std::optional<QRectF> extents(AtspiAccessible *accessible) const
-    {
-        AtspiComponent *component = atspi_accessible_get_component_iface(accessible);
-        if (!component)
-            return std::nullopt;
-        GError *error = nullptr;
-        AtspiRect *rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
-        g_object_unref(component);
-        if (error || !rect) {
-            if (error)
-                g_error_free(error);
-            return std::nullopt;
-        }
-        const QRectF frame(rect->x, rect->y, rect->width, rect->height);
-        g_free(rect);
-        return frame;
-    }
-
-    std::optional<QString> attribute(AtspiAccessible *accessible, const char *name) const
-    {
-        GHashTable *attributes = atspi_accessible_get_attributes(accessible, nullptr);
-        if (!attributes)
-            return std::nullopt;
-        std::optional<QString> value;
-        if (const auto *text = static_cast<const gchar *>(g_hash_table_lookup(attributes, name)))
-            value = QString::fromUtf8(text);
-        g_hash_table_unref(attributes);
-        return value;
-    }
-
-    std::optional<QString> textValue(AtspiAccessible *accessible, AtspiRole role) const
-    {
-        // The text of a password field is never read.
-        if (role == ATSPI_ROLE_PASSWORD_TEXT)
-            return std::nullopt;
-        if (role == ATSPI_ROLE_CHECK_BOX || role == ATSPI_ROLE_RADIO_BUTTON || role == ATSPI_ROLE_TOGGLE_BUTTON)
-            return hasState(accessible, ATSPI_STATE_CHECKED) ? QStringLiteral("1") : QStringLiteral("0");
-        if (AtspiText *text = atspi_accessible_get_text_iface(accessible)) {
-            const gint length = atspi_text_get_character_count(text, nullptr);
-            gchar *content = atspi_text_get_text(text, 0, std::min(length, 4000), nullptr);
-            g_object_unref(text);
-            return takeText(content, nullptr);
-        }
-        if (AtspiValue *value = atspi_accessible_get_value_iface(accessible)) {
-            const double current = atspi_value_get_current_value(value, nullptr);
-            g_object_unref(value);
-            return QString::number(current);
-        }
-        return std::nullopt;
-    }
-
-    UINode shallowNode(AtspiAccessible *accessible) const
-    {
+        QList<int> path;
         UINode node;
-        const AtspiRole role = roleOf(accessible);
-        const auto [ax, subrole] = axRole(accessible, role);
-        node.role = ax;
-        node.subrole = subrole;
-        node.title = takeText(atspi_accessible_get_name(accessible, nullptr), nullptr);
-        if (node.title && node.title->isEmpty())
-            node.title.reset();
-        node.label = takeText(atspi_accessible_get_description(accessible, nullptr), nullptr);
-        if (node.label && node.label->isEmpty())
-            node.label.reset();
-        node.placeholder = attribute(accessible, "placeholder-text");
-        node.identifier = takeText(atspi_accessible_get_accessible_id(accessible, nullptr), nullptr);
-        if (node.identifier && node.identifier->isEmpty())
-            node.identifier.reset();
-        node.value = textValue(accessible, role);
-        AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
-        if (states) {
-            node.enabled = atspi_state_set_contains(states, ATSPI_STATE_ENABLED)
-                || atspi_state_set_contains(states, ATSPI_STATE_SENSITIVE);
-            node.focused = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
-            g_object_unref(states);
-        }
-        node.frame = extents(accessible);
+        AtspiRef ref;
+        QList<int> children;
+        bool dropped = false;
+        std::optional<ValueCall> value;
+    };
+
+    struct Queued
+    {
+        int slot;
+        int depth;
+        std::optional<NodeCalls> calls;
+    };
+
+    UINode assemble(QList<Slot> &cells, int index) const
+    {
+        Slot &slot = cells[index];
+        UINode node = std::move(slot.node);
+        for (int child : std::as_const(slot.children))
+            if (!cells.at(child).dropped)
+                node.children << assemble(cells, child);
         return node;
     }
 
-    struct Walk
+    // The tree breadth first: the calls of every element already found are in flight while the
+    // answers of earlier ones are read, and the event loop gets a turn every few milliseconds.
+    QCoro::Task<std::pair<UINode, QMap<QList<int>, AtspiRef>>> walk(AtspiRef window)
     {
-        QMap<QList<int>, AtspiAccessible *> handles;
-        int count = 0;
+        QList<Slot> cells;
+        QList<Queued> queue;
+        cells.append(Slot{{}, UINode{}, window, {}, false, std::nullopt});
+        queue.append(Queued{0, 0, std::nullopt});
         QElapsedTimer sinceYield;
-    };
-
-    // Every call here is a round trip to the other application; the walk gives the event loop
-    // a turn every few milliseconds, so the interface keeps drawing through a large tree.
-    QCoro::Task<UINode> build(AtspiAccessible *accessible, QList<int> path, int depth, Walk &walk)
-    {
-        ++walk.count;
-        g_object_ref(accessible);
-        walk.handles.insert(path, accessible);
-        UINode node = shallowNode(accessible);
-        node.path = path;
-        if (depth < kMaxDepth && walk.count < kMaxNodes) {
-            const gint children = std::min(atspi_accessible_get_child_count(accessible, nullptr), kMaxChildren);
-            for (gint i = 0; i < children; ++i) {
-                if (walk.count > kMaxNodes - 1)
-                    break;
-                if (walk.sinceYield.elapsed() >= kSliceMs) {
-                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                    walk.sinceYield.restart();
-                }
-                AtspiAccessible *child = atspi_accessible_get_child_at_index(accessible, i, nullptr);
-                if (!child)
+        sinceYield.start();
+        qsizetype sent = 0;
+        for (qsizetype next = 0; next < queue.size(); ++next) {
+            if (sinceYield.elapsed() >= kSliceMs) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                sinceYield.restart();
+            }
+            // A bounded number of elements in flight: the application answers in order, and
+            // calls queued behind thousands of others would run out their timeout.
+            for (; sent < queue.size() && sent < next + kInFlight; ++sent)
+                queue[sent].calls = askNode(*bus, cells.at(queue.at(sent).slot).ref, true);
+            const Queued item = queue.at(next);
+            auto reading = finishNode(*item.calls);
+            NodeRead read = co_await std::move(reading);
+            Slot &slot = cells[item.slot];
+            slot.node = std::move(read.node);
+            slot.node.path = slot.path;
+            if (item.depth > 0 && read.role == ATSPI_ROLE_APPLICATION) {
+                slot.dropped = true;
+                continue;
+            }
+            slot.value = askValue(*bus, slot.ref, read);
+            if (item.depth >= kMaxDepth)
+                continue;
+            const QList<int> path = slot.node.path;
+            const qsizetype count = std::min<qsizetype>(read.children.size(), kMaxChildren);
+            for (qsizetype i = 0; i < count && cells.size() < kMaxNodes; ++i) {
+                const AtspiRef child = read.children.at(i);
+                if (child.isNull())
                     continue;
-                if (roleOf(child) != ATSPI_ROLE_APPLICATION) {
-                    auto inner = build(child, path + QList<int>{i}, depth + 1, walk);
-                    node.children << co_await std::move(inner);
-                }
-                g_object_unref(child);
+                cells[item.slot].children << int(cells.size());
+                cells.append(Slot{path + QList<int>{int(i)}, UINode{}, child, {}, false, std::nullopt});
+                queue.append(Queued{int(cells.size() - 1), item.depth + 1, std::nullopt});
             }
         }
-        co_return node;
+        QMap<QList<int>, AtspiRef> handles;
+        for (Slot &slot : cells) {
+            if (sinceYield.elapsed() >= kSliceMs) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                sinceYield.restart();
+            }
+            if (slot.dropped)
+                continue;
+            if (slot.value) {
+                auto valuing = finishValue(*slot.value);
+                slot.node.value = co_await std::move(valuing);
+            }
+            handles.insert(slot.node.path, slot.ref);
+        }
+        co_return std::pair{assemble(cells, 0), std::move(handles)};
     }
+
 
     bool inWebArea(const QList<int> &path) const
     {
@@ -388,36 +426,48 @@ struct AXDriver::Private
         return std::nullopt;
     }
 
-    AtspiAccessible *accessibleAt(QPoint point) const
+    // The element shown at a root point: the X11 window on top there, then the element of its
+    // application's window at that point, innermost.
+    QCoro::Task<std::optional<AtspiRef>> accessibleAt(QPoint point)
     {
         const auto window = windowAt(point);
         if (!window)
-            return nullptr;
+            co_return std::nullopt;
         const auto pid = windowPid(*window);
         if (!pid)
-            return nullptr;
-        AtspiAccessible *app = application(*pid);
+            co_return std::nullopt;
+        auto finding = bus->application(*pid);
+        const auto app = co_await std::move(finding);
         if (!app)
-            return nullptr;
-        AtspiAccessible *current = targetWindow(app);
-        g_object_unref(app);
+            co_return std::nullopt;
+        auto windowing = bus->targetWindow(*app);
+        auto current = co_await std::move(windowing);
+        const QVariantList at{point.x(), point.y(), QVariant::fromValue(kScreenCoordinates)};
         for (int depth = 0; current && depth < kMaxDepth; ++depth) {
-            AtspiComponent *component = atspi_accessible_get_component_iface(current);
-            if (!component)
+            QDBusPendingCall asking = bus->call(*current, kComponent, QString::fromLatin1("GetAccessibleAtPoint"), at);
+            const auto inner = AtspiBusClient::ref(co_await asking);
+            if (!inner || *inner == *current)
                 break;
-            AtspiAccessible *inner = atspi_component_get_accessible_at_point(component, point.x(), point.y(),
-                                                                            ATSPI_COORD_TYPE_SCREEN, nullptr);
-            g_object_unref(component);
-            if (!inner || inner == current) {
-                if (inner)
-                    g_object_unref(inner);
-                break;
-            }
-            g_object_unref(current);
             current = inner;
         }
-        return current;
+        co_return current;
     }
+
+    QCoro::Task<std::optional<QString>> currentValue(AtspiRef ref)
+    {
+        auto reading = finishNode(askNode(*bus, ref, false));
+        NodeRead read = co_await std::move(reading);
+        auto valuing = finishValue(askValue(*bus, ref, read));
+        co_return co_await std::move(valuing);
+    }
+
+    QCoro::Task<bool> focused(AtspiRef ref)
+    {
+        QDBusPendingCall asking = bus->call(ref, kAccessible, QString::fromLatin1("GetState"));
+        const auto states = AtspiBusClient::states(co_await asking);
+        co_return states && AtspiBusClient::hasState(*states, ATSPI_STATE_FOCUSED);
+    }
+
 
     void fakeClick(QPoint point) const
     {
@@ -437,10 +487,7 @@ AXDriver::AXDriver(Options options) : d(std::make_unique<Private>())
         int event = 0, error = 0, major = 0, minor = 0;
         d->xtest = d->display && XTestQueryExtension(d->display, &event, &error, &major, &minor);
         d->input = std::make_unique<X11SyntheticInput>();
-        atspi_init();
-        // No grace for applications seen for the first time: each read sees them anew, and a
-        // hung one would hold every call for the library's default time.
-        atspi_set_timeout(kTimeoutMs, 0);
+        d->bus = std::make_unique<AtspiBusClient>(kTimeoutMs);
     }
 }
 
@@ -497,36 +544,29 @@ QCoro::Task<QList<CUApp>> AXDriver::listAppsAndWindows()
 
 QCoro::Task<std::optional<UINode>> AXDriver::readWindow(qint64 pid)
 {
-    if (d->wayland || !d->display)
+    if (d->wayland || !d->display || !d->bus)
         co_return std::nullopt;
-    AtspiAccessible *app = d->application(pid);
+    auto finding = d->bus->application(pid);
+    const auto app = co_await std::move(finding);
     if (!app)
         co_return std::nullopt;
-    AtspiAccessible *window = d->targetWindow(app);
-    g_object_unref(app);
+    auto windowing = d->bus->targetWindow(*app);
+    const auto window = co_await std::move(windowing);
     if (!window)
         co_return std::nullopt;
     // An application that stopped answering would make every further call wait out its
-    // timeout, for over a thousand elements: one unanswered call and the window is unreadable.
-    GError *unanswered = nullptr;
-    atspi_accessible_get_role(window, &unanswered);
-    if (unanswered) {
-        g_error_free(unanswered);
-        g_object_unref(window);
+    // timeout: one unanswered call and the window is unreadable.
+    QDBusPendingCall asking = d->bus->call(*window, kAccessible, QString::fromLatin1("GetRole"));
+    const QDBusMessage first = co_await asking;
+    if (AtspiBusClient::failed(first))
         co_return std::nullopt;
-    }
+    auto walking = d->walk(*window);
+    auto [tree, handles] = co_await std::move(walking);
+    // Elements of the earlier read stay valid until this one is complete.
+    d->handles = std::move(handles);
     // A top-level child of the application is its window, whatever role the toolkit gives it
     // (a plain Qt widget window says "filler").
-    const auto [role, subrole] = axRole(window, roleOf(window));
-    Private::Walk walk;
-    walk.sinceYield.start();
-    auto walking = d->build(window, {}, 0, walk);
-    UINode tree = co_await std::move(walking);
-    g_object_unref(window);
-    // Elements of the earlier read stay valid until this one is complete.
-    d->clearHandles();
-    d->handles = std::move(walk.handles);
-    if (role != QLatin1String("AXDialog"))
+    if (tree.role != QLatin1String("AXDialog"))
         tree.role = QStringLiteral("AXWindow");
     d->lastTree = tree;
     co_return tree;
@@ -534,26 +574,30 @@ QCoro::Task<std::optional<UINode>> AXDriver::readWindow(qint64 pid)
 
 QCoro::Task<std::optional<UIElementHit>> AXDriver::element(QPointF point)
 {
-    if (d->wayland || !d->display)
+    if (d->wayland || !d->display || !d->bus)
         co_return std::nullopt;
-    AtspiAccessible *accessible = d->accessibleAt(point.toPoint());
+    auto locating = d->accessibleAt(point.toPoint());
+    const auto accessible = co_await std::move(locating);
     if (!accessible)
         co_return std::nullopt;
-    UIElementHit hit{d->shallowNode(accessible), {}};
-    AtspiAccessible *parent = atspi_accessible_get_parent(accessible, nullptr);
-    g_object_unref(accessible);
+    UIElementHit hit;
+    auto reading = d->readOne(*accessible);
+    hit.node = co_await std::move(reading);
+    QDBusPendingCall asking = d->bus->property(*accessible, kAccessible, QString::fromLatin1("Parent"));
+    auto parent = AtspiBusClient::refProperty(co_await asking);
     while (parent && hit.ancestors.size() < 4) {
-        if (roleOf(parent) == ATSPI_ROLE_APPLICATION)
+        QDBusPendingCall roleCall = d->bus->call(*parent, kAccessible, QString::fromLatin1("GetRole"));
+        const auto role = AtspiBusClient::value(co_await roleCall);
+        if (!role || role->toUInt() == ATSPI_ROLE_APPLICATION)
             break;
-        hit.ancestors.prepend(d->shallowNode(parent));
-        AtspiAccessible *next = atspi_accessible_get_parent(parent, nullptr);
-        g_object_unref(parent);
-        parent = next;
+        auto ancestor = d->readOne(*parent);
+        hit.ancestors.prepend(co_await std::move(ancestor));
+        QDBusPendingCall parentCall = d->bus->property(*parent, kAccessible, QString::fromLatin1("Parent"));
+        parent = AtspiBusClient::refProperty(co_await parentCall);
     }
-    if (parent)
-        g_object_unref(parent);
     co_return hit;
 }
+
 
 namespace {
 
@@ -753,34 +797,47 @@ bool AXDriver::systemDialogVisible(qint64 pid)
 
 QCoro::Task<bool> AXDriver::press(QList<int> path)
 {
-    AtspiAccessible *accessible = d->handles.value(path);
-    if (!accessible)
+    const auto found = d->handles.constFind(path);
+    if (found == d->handles.constEnd() || !d->bus)
         co_return false;
-    if (AtspiAction *action = atspi_accessible_get_action_iface(accessible)) {
-        const gint count = atspi_action_get_n_actions(action, nullptr);
-        // Toolkits differ in case: GTK says "click", Qt "Press".
-        for (const char *wanted : {"click", "press", "activate"})
-            for (gint i = 0; i < count; ++i) {
-                gchar *name = atspi_action_get_action_name(action, i, nullptr);
-                const bool match = name && qstricmp(name, wanted) == 0;
-                g_free(name);
-                if (match && atspi_action_do_action(action, i, nullptr)) {
-                    g_object_unref(action);
-                    co_return true;
-                }
-            }
-        g_object_unref(action);
+    const AtspiRef accessible = *found;
+    QDBusPendingCall listing = d->bus->call(accessible, kAction, QString::fromLatin1("GetActions"));
+    const QDBusMessage actions = co_await listing;
+    QStringList names;
+    if (!AtspiBusClient::failed(actions) && !actions.arguments().isEmpty()
+        && actions.arguments().constFirst().canConvert<QDBusArgument>()) {
+        const QDBusArgument list = actions.arguments().constFirst().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString name, description, binding;
+            list.beginStructure();
+            list >> name >> description >> binding;
+            list.endStructure();
+            names << name;
+        }
+        list.endArray();
     }
+    // Toolkits differ in case: GTK says "click", Qt "Press".
+    const QStringList wanted{QStringLiteral("click"), QStringLiteral("press"), QStringLiteral("activate")};
+    for (const QString &action : wanted)
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (names.at(i).compare(action, Qt::CaseInsensitive) == 0) {
+                const QVariantList index{int(i)};
+                QDBusPendingCall doing = d->bus->call(accessible, kAction, QString::fromLatin1("DoAction"), index);
+                const auto done = AtspiBusClient::value(co_await doing);
+                if (done && done->toBool())
+                    co_return true;
+            }
     // A click at the centre only when that point shows this very element.
-    const auto frame = d->extents(accessible);
+    const QVariantList onScreen{QVariant::fromValue(kScreenCoordinates)};
+    QDBusPendingCall extents = d->bus->call(accessible, kComponent, QString::fromLatin1("GetExtents"), onScreen);
+    const auto frame = AtspiBusClient::rect(co_await extents);
     if (!frame || frame->width() <= 0 || !d->xtest)
         co_return false;
-    const QPoint centre = frame->center().toPoint();
-    AtspiAccessible *there = d->accessibleAt(centre);
-    const bool same = there == accessible;
-    if (there)
-        g_object_unref(there);
-    if (!same)
+    const QPoint centre = QRectF(*frame).center().toPoint();
+    auto locating = d->accessibleAt(centre);
+    const auto there = co_await std::move(locating);
+    if (!there || *there != accessible)
         co_return false;
     d->fakeClick(centre);
     co_await QCoro::sleepFor(std::chrono::milliseconds(100));
@@ -798,64 +855,69 @@ QCoro::Task<bool> AXDriver::click(QPointF point)
 
 QCoro::Task<bool> AXDriver::type(QList<int> path, QString text, bool replace)
 {
-    AtspiAccessible *accessible = d->handles.value(path);
-    if (!accessible || roleOf(accessible) == ATSPI_ROLE_PASSWORD_TEXT)
+    const auto found = d->handles.constFind(path);
+    if (found == d->handles.constEnd() || !d->bus)
         co_return false;
-    g_object_ref(accessible);
-    const qint64 pid = atspi_accessible_get_process_id(accessible, nullptr);
-    auto finish = [accessible](bool result) {
-        g_object_unref(accessible);
-        return result;
-    };
+    const AtspiRef accessible = *found;
+    QDBusPendingCall roleCall = d->bus->call(accessible, kAccessible, QString::fromLatin1("GetRole"));
+    const auto role = AtspiBusClient::value(co_await roleCall);
+    if (!role || role->toUInt() == ATSPI_ROLE_PASSWORD_TEXT)
+        co_return false;
+    auto owning = d->bus->processOf(accessible.service);
+    const auto pid = co_await std::move(owning);
     // Keys go only to the target's active window and to the element holding the focus.
     const auto front = frontmostApp();
-    if (!front || front->pid != pid)
-        co_return finish(false);
-    if (AtspiComponent *component = atspi_accessible_get_component_iface(accessible)) {
-        atspi_component_grab_focus(component, nullptr);
-        g_object_unref(component);
-    }
+    if (!pid || !front || front->pid != *pid)
+        co_return false;
+    QDBusPendingCall grabbing = d->bus->call(accessible, kComponent, QString::fromLatin1("GrabFocus"));
+    co_await grabbing;
     co_await QCoro::sleepFor(std::chrono::milliseconds(80));
-    if (!hasState(accessible, ATSPI_STATE_FOCUSED))
-        co_return finish(false);
+    auto checking = d->focused(accessible);
+    if (!co_await std::move(checking))
+        co_return false;
 
+    const QStringList pieces = text.split(u'\n', Qt::SkipEmptyParts);
+    const QString lastPiece = pieces.isEmpty() ? text : pieces.last();
     if (!d->inWebArea(path)) {
-        if (AtspiEditableText *editable = atspi_accessible_get_editable_text_iface(accessible)) {
-            gboolean done = false;
-            if (replace) {
-                done = atspi_editable_text_set_text_contents(editable, text.toUtf8().constData(), nullptr);
-            } else if (AtspiText *plain = atspi_accessible_get_text_iface(accessible)) {
-                const gint caret = atspi_text_get_caret_offset(plain, nullptr);
-                const QByteArray utf8 = text.toUtf8();
-                done = atspi_editable_text_insert_text(editable, caret, utf8.constData(), utf8.size(), nullptr);
-                g_object_unref(plain);
+        std::optional<QVariant> done;
+        if (replace) {
+            const QVariantList contents{text};
+            QDBusPendingCall setting = d->bus->call(accessible, kEditableText, QString::fromLatin1("SetTextContents"), contents);
+            done = AtspiBusClient::value(co_await setting);
+        } else {
+            QDBusPendingCall asking = d->bus->property(accessible, kText, QString::fromLatin1("CaretOffset"));
+            if (const auto caret = AtspiBusClient::value(co_await asking)) {
+                const QVariantList insertion{caret->toInt(), text, int(text.size())};
+                QDBusPendingCall inserting = d->bus->call(accessible, kEditableText, QString::fromLatin1("InsertText"), insertion);
+                done = AtspiBusClient::value(co_await inserting);
             }
-            g_object_unref(editable);
-            if (done) {
-                const auto value = d->textValue(accessible, roleOf(accessible));
-                const QStringList pieces = text.split(u'\n', Qt::SkipEmptyParts);
-                if (value && value->contains(pieces.isEmpty() ? text : pieces.last()))
-                    co_return finish(true);
-            }
+        }
+        if (done && done->toBool()) {
+            auto valuing = d->currentValue(accessible);
+            const auto value = co_await std::move(valuing);
+            if (value && value->contains(lastPiece))
+                co_return true;
         }
     }
     if (!d->input || !d->input->isAvailable())
-        co_return finish(false);
+        co_return false;
     if (replace) {
         d->input->sendKeyChord(QStringLiteral("ctrl+a"));
         co_await QCoro::sleepFor(std::chrono::milliseconds(60));
     }
     // The focus may have moved while waiting.
-    if (!hasState(accessible, ATSPI_STATE_FOCUSED))
-        co_return finish(false);
+    auto stillFocused = d->focused(accessible);
+    if (!co_await std::move(stillFocused))
+        co_return false;
     d->input->typeText(text);
     co_await QCoro::sleepFor(std::chrono::milliseconds(80));
-    const auto value = d->textValue(accessible, roleOf(accessible));
+    auto afterTyping = d->currentValue(accessible);
+    const auto value = co_await std::move(afterTyping);
     if (!value)
-        co_return finish(true);
-    const QStringList pieces = text.split(u'\n', Qt::SkipEmptyParts);
-    co_return finish(value->contains(pieces.isEmpty() ? text : pieces.last()));
+        co_return true;
+    co_return value->contains(lastPiece);
 }
+
 
 QString AXDriver::keysymName(quint16 keyCode)
 {

@@ -27,14 +27,18 @@ AtspiRole atspiRoleOf(AtspiAccessible *accessible)
 
 std::pair<QString, std::optional<QString>> axRole(AtspiAccessible *accessible, AtspiRole role)
 {
+    return axRole(role, role == ATSPI_ROLE_TEXT && hasState(accessible, ATSPI_STATE_MULTI_LINE));
+}
+
+std::pair<QString, std::optional<QString>> axRole(AtspiRole role, bool multiLine)
+{
     switch (role) {
     case ATSPI_ROLE_PUSH_BUTTON:
     case ATSPI_ROLE_TOGGLE_BUTTON: return {QStringLiteral("AXButton"), std::nullopt};
     case ATSPI_ROLE_ENTRY: return {QStringLiteral("AXTextField"), std::nullopt};
     case ATSPI_ROLE_PASSWORD_TEXT: return {QStringLiteral("AXTextField"), QStringLiteral("AXSecureTextField")};
     case ATSPI_ROLE_TEXT:
-        return {hasState(accessible, ATSPI_STATE_MULTI_LINE) ? QStringLiteral("AXTextArea") : QStringLiteral("AXTextField"),
-                std::nullopt};
+        return {multiLine ? QStringLiteral("AXTextArea") : QStringLiteral("AXTextField"), std::nullopt};
     case ATSPI_ROLE_COMBO_BOX: return {QStringLiteral("AXComboBox"), std::nullopt};
     case ATSPI_ROLE_LABEL:
     case ATSPI_ROLE_STATIC:

@@ -17,5 +17,7 @@
 // The one table from AT-SPI roles to the AX role and subrole names the callers compare
 // against ("AXTextField", "AXSecureTextField", ...); "AXUnknown" for a role it lacks.
 std::pair<QString, std::optional<QString>> axRole(AtspiAccessible *accessible, AtspiRole role);
+// The same from the role and the "multi-line" state read beforehand.
+std::pair<QString, std::optional<QString>> axRole(AtspiRole role, bool multiLine);
 // The accessible's AT-SPI role, ATSPI_ROLE_INVALID when it does not answer.
 AtspiRole atspiRoleOf(AtspiAccessible *accessible);

@@ -40,6 +40,10 @@ QString entryText(const QString &executable, bool autostart)
 
 std::optional<QString> writeFile(const QString &path, const QByteArray &content)
 {
+    // Every start installs the entry: rewriting (and syncing) an unchanged file only slows it.
+    QFile current(path);
+    if (current.size() == content.size() && current.open(QIODevice::ReadOnly) && current.readAll() == content)
+        return std::nullopt;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QCoreApplication::translate("DesktopEntry", "无法创建文件夹 %1").arg(QFileInfo(path).absolutePath());
     QSaveFile file(path);

@@ -42,8 +42,12 @@ Engine &engineFor(const QString &dataFolder)
     thread_local QString loadedFrom;
     if (!engine || loadedFrom != dataFolder) {
         // Tesseract's OpenMP teams spin on every core; on a busy desktop one page then took six
-        // times as long as on this thread alone.
-        omp_set_dynamic(1);
+        // times as long as on this thread alone. No region of this thread is made parallel,
+        // whatever team size Tesseract asks for. Dynamic teams stay off: with them on, every
+        // parallel region reads the load average and memory figures from the kernel, and
+        // recognition spent most of its time in system calls.
+        omp_set_max_active_levels(0);
+        omp_set_dynamic(0);
         omp_set_num_threads(1);
         engine = std::make_unique<Engine>(dataFolder);
         loadedFrom = dataFolder;

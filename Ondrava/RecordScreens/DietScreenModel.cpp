@@ -119,6 +119,7 @@ std::optional<qint64> DietScreenModel::autoTarget(const QHash<QString, QString> 
 
 void DietScreenModel::reload()
 {
+    markLoaded();
     m_todayMeals.clear();
     m_recentDays.clear();
     m_total = 0;

@@ -78,6 +78,7 @@ DocumentScreenModel::DocumentScreenModel(RecordEnvironment environment, qint64 i
 
 void DocumentScreenModel::reload()
 {
+    markLoaded();
     m_everyone = m_env.store ? m_env.store->all<Person>(std::nullopt, {Person::q(Person::f_name).ascending()})
                              : QList<std::shared_ptr<Person>>();
     emit edited();

@@ -139,21 +139,24 @@ DetailScreen {
             width: parent.width
             Repeater {
                 model: screen.model.ledger
-                delegate: Column {
+                delegate: LazyRow {
                     id: ledgerRow
                     required property var modelData
-                    required property int index
-                    width: parent ? parent.width : 0
-                    Hairline { visible: ledgerRow.index > 0; width: parent.width; inset: 20 }
-                    ListRow {
-                        objectName: "expense-row-" + ledgerRow.modelData.id
-                        width: parent.width
-                        title: ledgerRow.modelData.title
-                        subtitle: ledgerRow.modelData.subtitle
-                        trailing: ledgerRow.modelData.trailing
-                        trailingColor: ledgerRow.modelData.income ? Theme.accent : Theme.ink
-                        tappable: true
-                        onTap: screen.model.select(ledgerRow.modelData.id)
+                    row: Component {
+                        Column {
+                            width: ledgerRow.width
+                            Hairline { visible: ledgerRow.index > 0; width: parent.width; inset: 20 }
+                            ListRow {
+                                objectName: "expense-row-" + ledgerRow.modelData.id
+                                width: parent.width
+                                title: ledgerRow.modelData.title
+                                subtitle: ledgerRow.modelData.subtitle
+                                trailing: ledgerRow.modelData.trailing
+                                trailingColor: ledgerRow.modelData.income ? Theme.accent : Theme.ink
+                                tappable: true
+                                onTap: screen.model.select(ledgerRow.modelData.id)
+                            }
+                        }
                     }
                 }
             }

@@ -49,6 +49,7 @@ double FinanceScreenModel::budget() const
 
 void FinanceScreenModel::reload()
 {
+    markLoaded();
     const Day day = today();
     const QString language = currentLanguage();
     m_monthName = monthText(day.month, language);

@@ -17,6 +17,7 @@ GoalDetailScreenModel::GoalDetailScreenModel(RecordEnvironment environment, qint
 
 void GoalDetailScreenModel::reload()
 {
+    markLoaded();
     m_steps.clear();
     m_done = 0;
     m_nextStep.reset();

@@ -63,6 +63,7 @@ QString HealthScreenModel::bmiCategory(double bmi)
 
 void HealthScreenModel::reload()
 {
+    markLoaded();
     m_sections.clear();
     m_profileLines.clear();
     std::optional<double> weight;

@@ -111,20 +111,23 @@ DetailScreen {
             width: parent.width
             Repeater {
                 model: screen.model.diary
-                delegate: Column {
+                delegate: LazyRow {
                     id: moodRow
                     required property var modelData
-                    required property int index
-                    width: parent ? parent.width : 0
-                    Hairline { visible: moodRow.index > 0; width: parent.width; inset: 20 }
-                    ListRow {
-                        objectName: "mood-row-" + moodRow.modelData.id
-                        width: parent.width
-                        title: moodRow.modelData.title
-                        subtitle: moodRow.modelData.subtitle
-                        trailing: moodRow.modelData.trailing
-                        tappable: true
-                        onTap: screen.model.select(moodRow.modelData.id)
+                    row: Component {
+                        Column {
+                            width: moodRow.width
+                            Hairline { visible: moodRow.index > 0; width: parent.width; inset: 20 }
+                            ListRow {
+                                objectName: "mood-row-" + moodRow.modelData.id
+                                width: parent.width
+                                title: moodRow.modelData.title
+                                subtitle: moodRow.modelData.subtitle
+                                trailing: moodRow.modelData.trailing
+                                tappable: true
+                                onTap: screen.model.select(moodRow.modelData.id)
+                            }
+                        }
                     }
                 }
             }

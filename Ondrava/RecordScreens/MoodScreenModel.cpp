@@ -49,6 +49,7 @@ void MoodScreenModel::setRange(int range)
 
 void MoodScreenModel::reload()
 {
+    markLoaded();
     m_series.clear();
     m_diary.clear();
     if (!m_env.store) {

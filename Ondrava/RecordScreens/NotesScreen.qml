@@ -53,24 +53,27 @@ DetailScreen {
         }
         Repeater {
             model: screen.model.rows
-            delegate: Column {
+            delegate: LazyRow {
                 id: noteRow
                 required property var modelData
-                required property int index
-                width: parent ? parent.width : 0
-                Hairline {
-                    visible: noteRow.index > 0
-                    width: parent.width
-                    inset: 20
-                }
-                ListRow {
-                    objectName: "note-row-" + noteRow.modelData.id
-                    width: parent.width
-                    title: noteRow.modelData.title
-                    subtitle: noteRow.modelData.subtitle
-                    trailing: noteRow.modelData.trailing
-                    tappable: true
-                    onTap: screen.model.openNote(noteRow.modelData.id)
+                row: Component {
+                    Column {
+                        width: noteRow.width
+                        Hairline {
+                            visible: noteRow.index > 0
+                            width: parent.width
+                            inset: 20
+                        }
+                        ListRow {
+                            objectName: "note-row-" + noteRow.modelData.id
+                            width: parent.width
+                            title: noteRow.modelData.title
+                            subtitle: noteRow.modelData.subtitle
+                            trailing: noteRow.modelData.trailing
+                            tappable: true
+                            onTap: screen.model.openNote(noteRow.modelData.id)
+                        }
+                    }
                 }
             }
         }

@@ -33,6 +33,7 @@ QString NotesScreenModel::emptyText() const
 
 void NotesScreenModel::reload()
 {
+    markLoaded();
     m_rows.clear();
     bool more = false;
     if (m_env.store) {

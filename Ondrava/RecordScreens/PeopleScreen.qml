@@ -51,24 +51,27 @@ DetailScreen {
         }
         Repeater {
             model: screen.model.rows
-            delegate: Column {
+            delegate: LazyRow {
                 id: personRow
                 required property var modelData
-                required property int index
-                width: parent ? parent.width : 0
-                Hairline { visible: personRow.index > 0; width: parent.width; inset: 70 }
-                ListRow {
-                    objectName: "person-row-" + personRow.modelData.id
-                    width: parent.width
-                    title: personRow.modelData.title
-                    subtitle: personRow.modelData.subtitle
-                    trailing: personRow.modelData.trailing
-                    trailingColor: personRow.modelData.soon ? Theme.accent : Theme.muted
-                    badge: personRow.modelData.family ? ({ icon: "house", label: qsTr("在家庭里") }) : undefined
-                    tile: IconSystem.forPerson(personRow.modelData.relation, personRow.modelData.gender, false)
-                    chevron: true
-                    tappable: true
-                    onTap: screen.model.openPerson(personRow.modelData.id)
+                row: Component {
+                    Column {
+                        width: personRow.width
+                        Hairline { visible: personRow.index > 0; width: parent.width; inset: 70 }
+                        ListRow {
+                            objectName: "person-row-" + personRow.modelData.id
+                            width: parent.width
+                            title: personRow.modelData.title
+                            subtitle: personRow.modelData.subtitle
+                            trailing: personRow.modelData.trailing
+                            trailingColor: personRow.modelData.soon ? Theme.accent : Theme.muted
+                            badge: personRow.modelData.family ? ({ icon: "house", label: qsTr("在家庭里") }) : undefined
+                            tile: IconSystem.forPerson(personRow.modelData.relation, personRow.modelData.gender, false)
+                            chevron: true
+                            tappable: true
+                            onTap: screen.model.openPerson(personRow.modelData.id)
+                        }
+                    }
                 }
             }
         }

@@ -28,6 +28,7 @@ PeopleScreenModel::PeopleScreenModel(RecordEnvironment environment, QObject *par
 
 void PeopleScreenModel::reload()
 {
+    markLoaded();
     m_rows.clear();
     if (!m_env.store) {
         emit rowsChanged();
@@ -35,11 +36,6 @@ void PeopleScreenModel::reload()
     }
     const auto everyone =
         m_env.store->fetch<Person>(FetchDescriptor{std::nullopt, {Person::q(Person::f_name).ascending()}, std::nullopt, 0});
-    QHash<qint64, int> documentCounts;
-    for (const auto &document : m_env.store->fetch<Document>(
-             FetchDescriptor{Document::q(Document::f_personId).isNotNull(), {}, std::nullopt, 0}))
-        ++documentCounts[*document->personId()];
-
     const auto self = selfPersonId();
     const Day day = today();
     const QString language = currentLanguage();
@@ -63,9 +59,20 @@ void PeopleScreenModel::reload()
             return a.days.has_value() && !b.days.has_value();
         return *a.days < *b.days;
     });
-    for (const Listed &entry : listed) {
-        if (m_rows.size() == shownRows())
-            break;
+    // Documents are counted for the shown people only, in one query.
+    const qsizetype shown = std::min<qsizetype>(listed.size(), shownRows());
+    QHash<qint64, int> documentCounts;
+    if (shown > 0) {
+        QVariantList ids;
+        ids.reserve(shown);
+        for (qsizetype i = 0; i < shown; ++i)
+            ids << listed.at(i).person->id();
+        for (const auto &document : m_env.store->fetch<Document>(
+                 FetchDescriptor{Document::q(Document::f_personId).in(ids), {}, std::nullopt, 0}))
+            ++documentCounts[document->personId().value_or(0)];
+    }
+    for (qsizetype i = 0; i < shown; ++i) {
+        const Listed &entry = listed.at(i);
         const Person &person = *entry.person;
         QStringList parts;
         if (!person.relation().isEmpty())

@@ -59,6 +59,7 @@ std::shared_ptr<Person> PersonScreenModel::stored() const
 
 void PersonScreenModel::reload()
 {
+    markLoaded();
     m_person = stored();
     m_docCards.clear();
     m_docCount = 0;

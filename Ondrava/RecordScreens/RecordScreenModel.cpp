@@ -29,7 +29,15 @@ QString RecordScreenModel::saveFailedText()
 
 void RecordScreenModel::appear()
 {
-    reload();
+    // Saves reload the screen as they happen; only a new day since the last load is left to
+    // take (a screen made just before it is shown was loaded a moment ago).
+    if (!m_loadedDay || *m_loadedDay != today().dayNumber())
+        reload();
+}
+
+void RecordScreenModel::markLoaded()
+{
+    m_loadedDay = today().dayNumber();
 }
 
 void RecordScreenModel::watch(const QSet<QString> &models)

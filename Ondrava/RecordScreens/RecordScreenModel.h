@@ -53,6 +53,8 @@ protected:
     // How many rows a long list shows now, and whether it has more than that.
     int shownRows() const { return m_shownRows; }
     void setHasMore(bool more);
+    // Every reload calls this: `appear` then reloads only on another day.
+    void markLoaded();
     // Back to the first page (a new search).
     void showFirstPage() { m_shownRows = rowsPerPage; }
 
@@ -61,5 +63,6 @@ protected:
 private:
     QSet<QString> m_models;
     int m_shownRows = rowsPerPage;
+    std::optional<qint64> m_loadedDay;
     bool m_hasMore = false;
 };

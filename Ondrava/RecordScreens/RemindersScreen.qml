@@ -41,25 +41,28 @@ DetailScreen {
         }
         Repeater {
             model: screen.model.rows
-            delegate: Column {
+            delegate: LazyRow {
                 id: reminderRow
                 required property var modelData
-                required property int index
-                width: parent ? parent.width : 0
-                Hairline { visible: reminderRow.index > 0; width: parent.width; inset: 20 }
-                ListRow {
-                    objectName: "reminder-row-" + reminderRow.modelData.id
-                    width: parent.width
-                    title: reminderRow.modelData.title
-                    subtitle: reminderRow.modelData.subtitle
-                    trailingContent: Component {
-                        IconButton {
-                            objectName: "reminder-done-" + reminderRow.modelData.id
-                            icon: "checkmark.circle"
-                            label: qsTr("完成")
-                            tint: Theme.inkTertiary
-                            size: 18
-                            onClicked: screen.model.complete(reminderRow.modelData.id)
+                row: Component {
+                    Column {
+                        width: reminderRow.width
+                        Hairline { visible: reminderRow.index > 0; width: parent.width; inset: 20 }
+                        ListRow {
+                            objectName: "reminder-row-" + reminderRow.modelData.id
+                            width: parent.width
+                            title: reminderRow.modelData.title
+                            subtitle: reminderRow.modelData.subtitle
+                            trailingContent: Component {
+                                IconButton {
+                                    objectName: "reminder-done-" + reminderRow.modelData.id
+                                    icon: "checkmark.circle"
+                                    label: qsTr("完成")
+                                    tint: Theme.inkTertiary
+                                    size: 18
+                                    onClicked: screen.model.complete(reminderRow.modelData.id)
+                                }
+                            }
                         }
                     }
                 }

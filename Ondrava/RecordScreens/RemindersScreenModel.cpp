@@ -27,6 +27,7 @@ RemindersScreenModel::RemindersScreenModel(RecordEnvironment environment, QObjec
 
 void RemindersScreenModel::reload()
 {
+    markLoaded();
     m_rows.clear();
     if (m_env.store) {
         const Day day = today();

@@ -46,66 +46,77 @@ VaultGate {
             }
             Repeater {
                 model: root.model.empty ? [] : root.model.sections
-                delegate: Column {
+                delegate: LazyRow {
                     id: section
                     required property var modelData
-                    width: parent ? parent.width : 0
-                    topPadding: 16
+                    eager: section.index < 2
+                    estimate: 120
+                    row: Component {
+                        Column {
+                            width: section.width
+                            topPadding: 16
 
-                    Item {
-                        width: parent.width
-                        height: 44
-                        Text {
-                            objectName: section.modelData.unassigned ? "vault-unassigned" : ""
-                            x: 20
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: section.modelData.title
-                            font.pixelSize: 11
-                            font.weight: Font.Medium
-                            font.letterSpacing: 0.4
-                            color: Theme.faint
-                        }
-                        IconButton {
-                            objectName: "vault-add-" + section.modelData.shortName
-                            visible: section.modelData.shortName !== ""
-                            anchors.right: parent.right
-                            anchors.rightMargin: 8
-                            anchors.verticalCenter: parent.verticalCenter
-                            icon: "plus"
-                            label: qsTr("给%1添加证件").arg(section.modelData.shortName)
-                            tint: Theme.accent
-                            size: 17
-                            onClicked: root.model.addDocument(section.modelData.ownerId)
-                        }
-                    }
-                    Text {
-                        visible: section.modelData.rows.length === 0
-                        x: 20
-                        topPadding: 6
-                        bottomPadding: 6
-                        text: qsTr("还没有证件")
-                        font: Theme.caption
-                        color: Theme.faint
-                    }
-                    Repeater {
-                        model: section.modelData.rows
-                        delegate: Column {
-                            id: docRow
-                            required property var modelData
-                            required property int index
-                            width: parent ? parent.width : 0
-                            Hairline { visible: docRow.index > 0; width: parent.width; inset: 70 }
-                            ListRow {
-                                objectName: "doc-row-" + docRow.modelData.id
+                            Item {
                                 width: parent.width
-                                title: docRow.modelData.title
-                                subtitle: docRow.modelData.subtitle
-                                trailing: docRow.modelData.trailing
-                                trailingColor: root.levelColor(docRow.modelData.level)
-                                tile: IconSystem.forDocType(docRow.modelData.type)
-                                chevron: true
-                                tappable: true
-                                onTap: root.model.openDocument(docRow.modelData.id)
+                                height: 44
+                                Text {
+                                    objectName: section.modelData.unassigned ? "vault-unassigned" : ""
+                                    x: 20
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: section.modelData.title
+                                    font.pixelSize: 11
+                                    font.weight: Font.Medium
+                                    font.letterSpacing: 0.4
+                                    color: Theme.faint
+                                }
+                                IconButton {
+                                    objectName: "vault-add-" + section.modelData.shortName
+                                    visible: section.modelData.shortName !== ""
+                                    anchors.right: parent.right
+                                    anchors.rightMargin: 8
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    icon: "plus"
+                                    label: qsTr("给%1添加证件").arg(section.modelData.shortName)
+                                    tint: Theme.accent
+                                    size: 17
+                                    onClicked: root.model.addDocument(section.modelData.ownerId)
+                                }
+                            }
+                            Text {
+                                visible: section.modelData.rows.length === 0
+                                x: 20
+                                topPadding: 6
+                                bottomPadding: 6
+                                text: qsTr("还没有证件")
+                                font: Theme.caption
+                                color: Theme.faint
+                            }
+                            Repeater {
+                                model: section.modelData.rows
+                                delegate: LazyRow {
+                                    id: docRow
+                                    required property var modelData
+                                    // Only the first section's first rows are on screen at first.
+                                    eager: section.index === 0 && docRow.index < 14
+                                    row: Component {
+                                        Column {
+                                            width: docRow.width
+                                            Hairline { visible: docRow.index > 0; width: parent.width; inset: 70 }
+                                            ListRow {
+                                                objectName: "doc-row-" + docRow.modelData.id
+                                                width: parent.width
+                                                title: docRow.modelData.title
+                                                subtitle: docRow.modelData.subtitle
+                                                trailing: docRow.modelData.trailing
+                                                trailingColor: root.levelColor(docRow.modelData.level)
+                                                tile: IconSystem.forDocType(docRow.modelData.type)
+                                                chevron: true
+                                                tappable: true
+                                                onTap: root.model.openDocument(docRow.modelData.id)
+                                            }
+                                        }
+                                    }
+                                }
                             }
                         }
                     }

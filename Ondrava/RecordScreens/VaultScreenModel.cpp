@@ -20,6 +20,7 @@ VaultScreenModel::VaultScreenModel(RecordEnvironment environment, QObject *paren
 
 void VaultScreenModel::reload()
 {
+    markLoaded();
     m_sections.clear();
     if (!m_env.store) {
         m_empty = true;

@@ -6,6 +6,10 @@
 #include "SyncState.h"
 #include "Uid.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -89,8 +93,15 @@ OldCircle OldCircle::fresh(const QByteArray &secret, qint64 now, std::optional<Q
 }
 
 OldCircles::OldCircles(std::shared_ptr<FamilyVault> vault, QString key, std::function<qint64()> clock)
-    : m_vault(std::move(vault)), m_key(std::move(key)), m_clock(std::move(clock))
+    : m_vault(std::move(vault)), m_key(std::move(key)), m_clock(std::move(clock)), m_writer(std::make_unique<QThreadPool>())
 {
+    m_writer->setMaxThreadCount(1);
+    m_writer->setExpiryTimeout(-1);
+}
+
+OldCircles::~OldCircles()
+{
+    m_writer->waitForDone();
 }
 
 QByteArray OldCircles::encode(const QList<OldCircle> &list)
@@ -159,23 +170,40 @@ std::optional<QList<OldCircle>> OldCircles::decode(const QByteArray &bytes)
     return out;
 }
 
-bool OldCircles::load()
+void OldCircles::adopt(const FamilyVault::Item &item)
 {
-    if (m_cache)
-        return true;
-    const FamilyVault::Item item = m_vault ? m_vault->load(m_key) : FamilyVault::Item{};
     if (item.status == FamilyVault::Status::unavailable) {
         m_unavailable = true;
-        return false;
+        return;
     }
     m_unavailable = false;
     if (item.status == FamilyVault::Status::missing) {
         m_cache = QList<OldCircle>{};
-        return true;
+        return;
     }
     // An item that does not read is left as it is until the next save.
     m_cache = decode(item.bytes).value_or(QList<OldCircle>{});
-    return true;
+}
+
+bool OldCircles::load()
+{
+    if (m_cache)
+        return true;
+    adopt(m_vault ? m_vault->load(m_key) : FamilyVault::Item{});
+    return m_cache.has_value();
+}
+
+QCoro::Task<void> OldCircles::preload()
+{
+    if (m_cache || !m_vault)
+        co_return;
+    QFuture<FamilyVault::Item> reading = QtConcurrent::run(m_writer.get(), [vault = m_vault, key = m_key] {
+        return vault->load(key);
+    });
+    const FamilyVault::Item item = co_await reading;
+    // A write that landed meanwhile set the list already.
+    if (!m_cache)
+        adopt(item);
 }
 
 bool OldCircles::unavailable()
@@ -193,15 +221,42 @@ QList<OldCircle> OldCircles::all()
     for (const auto &e : std::as_const(*m_cache))
         if (now - e.at < lifetimeMs)
             kept << e;
-    if (kept.size() != m_cache->size())
-        save(kept);
+    if (kept.size() != m_cache->size() && m_vault) {
+        // Expired entries are read past from now on; a failed write only leaves them stored
+        // until the next one.
+        queueWrite(kept);
+        m_cache = kept;
+    }
     return kept;
+}
+
+QFuture<bool> OldCircles::queueWrite(const QList<OldCircle> &list)
+{
+    std::optional<QByteArray> bytes;
+    if (!list.isEmpty())
+        bytes = encode(list);
+    return QtConcurrent::run(m_writer.get(), [vault = m_vault, key = m_key, bytes] { return vault->save(key, bytes); });
+}
+
+QCoro::Task<bool> OldCircles::store(QList<OldCircle> list)
+{
+    if (!load() || !m_vault)
+        co_return false;
+    // Later changes build on this list while it is written; a refused write makes the next
+    // read ask the vault again.
+    m_cache = list;
+    QFuture<bool> writing = queueWrite(list);
+    const bool saved = co_await writing;
+    if (!saved)
+        m_cache.reset();
+    co_return saved;
 }
 
 bool OldCircles::save(const QList<OldCircle> &list)
 {
     if (!load() || !m_vault)
         return false;
+    m_writer->waitForDone();
     const bool saved = m_vault->save(m_key, list.isEmpty() ? std::nullopt : std::optional<QByteArray>(encode(list)));
     if (saved)
         m_cache = list;
@@ -216,17 +271,30 @@ std::optional<OldCircle> OldCircles::find(const QString &circleId)
     return std::nullopt;
 }
 
-bool OldCircles::put(const OldCircle &entry)
+QList<OldCircle> OldCircles::replacing(const OldCircle &entry)
 {
-    if (!load())
-        return false;
     const QString id = entry.circleId();
     QList<OldCircle> list;
     for (const auto &e : all())
         if (e.circleId() != id)
             list << e;
     list << entry;
-    return save(list);
+    return list;
+}
+
+QCoro::Task<bool> OldCircles::update(OldCircle entry)
+{
+    if (!load())
+        co_return false;
+    const bool saved = co_await store(replacing(entry));
+    co_return saved;
+}
+
+bool OldCircles::put(const OldCircle &entry)
+{
+    if (!load())
+        return false;
+    return save(replacing(entry));
 }
 
 // ---- CircleRekeyer -------------------------------------------------------------------
@@ -325,6 +393,7 @@ bool CircleRekeyer::isSettled()
 
 QCoro::Task<QSet<QString>> CircleRekeyer::pull(SyncKeys keys, bool captureFirst, int depth)
 {
+    co_await m_oldCircles->preload();
     std::shared_ptr<CircleRekeyWatch> watch = m_host.makeWatch();
     QList<SyncOp> collected;
     const auto hook = [&collected, watch](const QList<SyncOp> &ops) {
@@ -377,7 +446,7 @@ QCoro::Task<void> CircleRekeyer::applyRekeys(SyncKeys keys, QList<SyncOp> ops, i
     record.winH = winner->h;
     record.winC = winner->newCircle;
     record.winRemoved = winner->removed;
-    if (!m_oldCircles->put(record))
+    if (!(co_await m_oldCircles->update(record)))
         co_return;
     m_host.clearPendingRotate();
 
@@ -410,7 +479,7 @@ QCoro::Task<void> CircleRekeyer::applyRekeys(SyncKeys keys, QList<SyncOp> ops, i
         if (auto again = m_oldCircles->find(p)) {
             again->redo = again->myRemoved;
             again->myRemoved.reset();
-            m_oldCircles->put(*again);
+            co_await m_oldCircles->update(*again);
             redo = true;
         }
     }
@@ -425,8 +494,20 @@ QCoro::Task<void> CircleRekeyer::follow(SyncKeys newKeys, int depth)
     const auto keys = m_engine.keys();
     if (!keys)
         co_return;
-    if (!m_oldCircles->find(keys->circleId))
-        m_oldCircles->put(freshEntry(keys->secret));
+    if (!m_oldCircles->find(keys->circleId)) {
+        const OldCircle fresh = freshEntry(keys->secret);
+        co_await m_oldCircles->update(fresh);
+    }
+    // Pictures this device lacks are fetched while it can still read the circle it leaves
+    // (some are only there yet); after the switch it uploads what it holds to the new one.
+    try {
+        co_await m_engine.downloadMissingImages(*keys);
+    } catch (const CancelledError &) {
+        throw;
+    } catch (...) {
+    }
+    if (!m_engine.keys() || m_engine.keys()->circleId != keys->circleId)
+        co_return;
     switchKeys(newKeys, false);
     co_await pull(newKeys, false, depth + 1);
     if (m_engine.keys() && m_engine.keys()->circleId == newKeys.circleId) {
@@ -488,6 +569,7 @@ QCoro::Task<CircleRekeyer::LeftCircleRead> CircleRekeyer::downloadRekeyOps(SyncK
 
 QCoro::Task<void> CircleRekeyer::drainOldCircles()
 {
+    co_await m_oldCircles->preload();
     const QList<OldCircle> snapshot = m_oldCircles->all();
     for (const auto &entry : snapshot) {
         if (!m_engine.keys())
@@ -505,7 +587,7 @@ QCoro::Task<void> CircleRekeyer::drainOldCircles()
         }
         if (auto again = m_oldCircles->find(keys->circleId)) {
             again->cursor = read.cursor;
-            m_oldCircles->put(*again);
+            co_await m_oldCircles->update(*again);
         }
         if (!read.rekeys.isEmpty())
             co_await applyRekeys(*keys, read.rekeys, 0);
@@ -515,7 +597,7 @@ QCoro::Task<void> CircleRekeyer::drainOldCircles()
                                                   [&](const SyncOp &op) { return op.hlc == *again->myH; });
                 if (readBack) {
                     again->confirmed = true;
-                    m_oldCircles->put(*again);
+                    co_await m_oldCircles->update(*again);
                 }
             }
         }
@@ -526,8 +608,11 @@ QCoro::Task<void> CircleRekeyer::drainOldCircles()
         if (!m_engine.keys() || read.later.isEmpty())
             continue;
         const auto now = m_oldCircles->find(keys->circleId);
-        if (now && now->winH && leadsHere(keys->circleId))
+        if (now && now->winH && leadsHere(keys->circleId)) {
             m_engine.carryOps(read.later, *now->winH, now->winRemoved);
+            // Their pictures are only in the left circle yet.
+            co_await m_engine.carryBlobsOf(*keys, read.later);
+        }
     }
 }
 
@@ -539,7 +624,7 @@ QCoro::Task<void> CircleRekeyer::redoRemoval(QString circleId)
     co_await m_host.rotateForRemoval(*entry->redo);
     if (auto again = m_oldCircles->find(circleId)) {
         again->redo.reset();
-        m_oldCircles->put(*again);
+        co_await m_oldCircles->update(*again);
     }
 }
 
@@ -560,6 +645,7 @@ QCoro::Task<void> CircleRekeyer::rotate(std::optional<QString> removed)
 {
     if (!m_engine.keys())
         co_return;
+    co_await m_oldCircles->preload();
     // A key change that could not be remembered would strand every device that follows it.
     if (m_oldCircles->unavailable())
         throw SyncFailure(SyncEngine::keyringUnavailableText());
@@ -610,7 +696,7 @@ QCoro::Task<void> CircleRekeyer::rotate(std::optional<QString> removed)
     for (const auto &hash : hashes)
         if (!entry.blobs.contains(hash))
             entry.blobs << hash;
-    if (!m_oldCircles->put(entry))
+    if (!(co_await m_oldCircles->update(entry)))
         throw SyncFailure(SyncEngine::keyringUnavailableText());
     m_host.rekeyDidFinish();
     switchKeys(*newKeys, true);
@@ -641,7 +727,7 @@ QCoro::Task<void> CircleRekeyer::flushPending()
         }
         if (auto again = m_oldCircles->find(entry.circleId())) {
             again->pending.reset();
-            m_oldCircles->put(*again);
+            co_await m_oldCircles->update(*again);
         }
     }
 }
@@ -665,7 +751,7 @@ QCoro::Task<void> CircleRekeyer::carryBlobs()
         if (moved) {
             if (auto again = m_oldCircles->find(entry.circleId())) {
                 again->blobs = kept;
-                m_oldCircles->put(*again);
+                co_await m_oldCircles->update(*again);
             }
         }
     }
@@ -686,7 +772,7 @@ QCoro::Task<void> CircleRekeyer::reconcileRemovals(QSet<QString> queued)
         if (done) {
             if (auto again = m_oldCircles->find(entry.circleId())) {
                 again->redo.reset();
-                m_oldCircles->put(*again);
+                co_await m_oldCircles->update(*again);
             }
         }
     }

@@ -4,11 +4,13 @@
 #include "SyncKeys.h"
 #include "SyncOp.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <QCoro/QCoroTask>
 
@@ -65,11 +67,20 @@ public:
     static constexpr qint64 lifetimeMs = 2592000000;
 
     OldCircles(std::shared_ptr<FamilyVault> vault, QString key, std::function<qint64()> clock);
+    // Waits for the writes still queued.
+    ~OldCircles();
 
+    // Keyring calls can wait on an unlock prompt, so they run on a writer thread of the
+    // list's own, one at a time and in the order asked. The first read can be made there
+    // ahead of time; a read before it, or while the vault is locked, asks the vault here.
+    QCoro::Task<void> preload();
     QList<OldCircle> all();
-    // False when the vault refused or could not be read first.
-    bool save(const QList<OldCircle> &list);
     std::optional<OldCircle> find(const QString &circleId);
+    // False when the vault refused or could not be read first.
+    QCoro::Task<bool> store(QList<OldCircle> list);
+    QCoro::Task<bool> update(OldCircle entry);
+    // The same, waiting here: every queued write lands first.
+    bool save(const QList<OldCircle> &list);
     bool put(const OldCircle &entry);
     // True once a read found the vault locked; cleared by the next readable load.
     bool unavailable();
@@ -79,12 +90,16 @@ public:
 
 private:
     bool load();
+    void adopt(const FamilyVault::Item &item);
+    QList<OldCircle> replacing(const OldCircle &entry);
+    QFuture<bool> queueWrite(const QList<OldCircle> &list);
 
     std::shared_ptr<FamilyVault> m_vault;
     QString m_key;
     std::function<qint64()> m_clock;
     std::optional<QList<OldCircle>> m_cache;
     bool m_unavailable = false;
+    std::unique_ptr<QThreadPool> m_writer;
 };
 
 class CircleRekeyWatch

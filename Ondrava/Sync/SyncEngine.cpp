@@ -1274,21 +1274,22 @@ void SyncEngine::recordDeparture()
     state.setRoster(*entry);
 }
 
-QCoro::Task<void> SyncEngine::eraseEverywhere()
+QCoro::Task<bool> SyncEngine::eraseEverywhere()
 {
     const FamilyCalls calls = familyCalls;
     QPointer<SyncEngine> self(this);
     if (m_config.kind == CircleKind::personal && calls.scheduleClear)
         co_await calls.scheduleClear(m_isEnabled);
     if (!self)
-        co_return;
-    m_config.source->eraseAll();
+        co_return false;
+    const bool erased = m_config.source->eraseAll();
     if (m_config.kind == CircleKind::personal && calls.applyPendingClear)
         co_await calls.applyPendingClear();
     if (!self)
-        co_return;
+        co_return erased;
     // Sync stays on: the next pass sends the deletions to every device.
     scheduleSync(0);
+    co_return erased;
 }
 
 bool SyncEngine::hasPendingCircleDeletion() const
@@ -1689,8 +1690,25 @@ QString SyncEngine::entityDisplayName(const QString &entity)
 
 SyncEngine::Diagnostics SyncEngine::diagnostics()
 {
-    Diagnostics out;
+    return diagnosticsOf(*m_config.state);
+}
+
+std::function<SyncEngine::Diagnostics()> SyncEngine::diagnosticsJob()
+{
     SyncState &state = *m_config.state;
+    if (state.path().isEmpty()) {
+        const Diagnostics now = diagnosticsOf(state);
+        return [now] { return now; };
+    }
+    return [path = state.path(), keyring = state.keyring()] {
+        const auto reader = SyncState::openReadOnly(path, keyring);
+        return reader->isOpen() ? diagnosticsOf(*reader) : Diagnostics{};
+    };
+}
+
+SyncEngine::Diagnostics SyncEngine::diagnosticsOf(SyncState &state)
+{
+    Diagnostics out;
     const auto sorted = [](const QHash<QString, qint64> &counts) {
         QList<QPair<QString, qint64>> list;
         for (auto it = counts.begin(); it != counts.end(); ++it)
@@ -1881,6 +1899,27 @@ QCoro::Task<bool> SyncEngine::carryBlob(SyncKeys left, QString hash)
     } catch (...) {
         co_return false;
     }
+}
+
+QCoro::Task<void> SyncEngine::carryBlobsOf(SyncKeys left, QList<SyncBatch> batches)
+{
+    QSet<QString> named;
+    for (const auto &batch : std::as_const(batches))
+        for (const auto &op : batch.ops)
+            if (op.fields)
+                for (const auto &value : *op.fields)
+                    collectHashes(value, named);
+    QStringList wanted;
+    for (const auto &hash : std::as_const(named)) {
+        if (!isHash(hash))
+            continue;
+        const auto name = m_config.state->blobName(hash);
+        if (!(name.ok && name.value && m_config.source->imageData(*name.value)))
+            wanted << hash;
+    }
+    std::sort(wanted.begin(), wanted.end());
+    for (const auto &hash : std::as_const(wanted))
+        co_await carryBlob(left, hash);
 }
 
 std::optional<QString> SyncEngine::nextStamp()

@@ -244,8 +244,8 @@ public:
     // `within`; false when it did not reach the relay in time. Never waits without keys.
     QCoro::Task<bool> flushBeforeLeaving(std::chrono::milliseconds within);
     // Erases this device's records while staying in the circle: the deletions reach every
-    // device with the next pass.
-    QCoro::Task<void> eraseEverywhere();
+    // device with the next pass. False when the records could not be erased.
+    QCoro::Task<bool> eraseEverywhere();
     // Runs `operation` with a token that is cancelled after `within`: true when it returned
     // in time, false when it failed or was cut off.
     static QCoro::Task<bool> withTimeLimit(std::function<QCoro::Task<void>(CancelToken)> operation,
@@ -255,6 +255,9 @@ public:
     // Makes a picture of a left circle this circle's: true when it is stored here (then
     // marked for upload) or could be fetched from the left circle and checked.
     QCoro::Task<bool> carryBlob(SyncKeys left, QString hash);
+    // The pictures that ops carried in from a left circle name and this device lacks, fetched
+    // from that circle and marked for upload here; failures are left to later passes.
+    QCoro::Task<void> carryBlobsOf(SyncKeys left, QList<SyncBatch> batches);
     std::optional<QString> nextStamp();
     std::unique_ptr<RelayClient> relayFor(const SyncKeys &keys) const;
     // The personal circle's re-keyer; none for the family engine or without a vault.
@@ -299,6 +302,11 @@ public:
     QCoro::Task<void> finishFamilyRemovals();
 
     Diagnostics diagnostics();
+    static Diagnostics diagnosticsOf(SyncState &state);
+    // The same figures as a job for a worker thread: it reads the database through a
+    // connection of its own, and any sealed row's key from the keyring there. A database
+    // in memory has no second connection: its figures are taken now.
+    std::function<Diagnostics()> diagnosticsJob();
     static QString entityDisplayName(const QString &entity);
     static QString errorMessage(std::exception_ptr error);
     static bool isTransientFailure(std::exception_ptr error);

@@ -104,6 +104,28 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     return state;
 }
 
+std::unique_ptr<SyncState> SyncState::openReadOnly(const QString &path, std::shared_ptr<SecretStore> keyring)
+{
+    std::unique_ptr<SyncState> state(new SyncState);
+    state->m_keyring = std::move(keyring);
+    state->m_path = path;
+    if (path.isEmpty()) {
+        state->m_error = tr("数据库未打开");
+        return state;
+    }
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        state->m_error = tr("无法打开同步记录 %1：%2").arg(path, QString::fromUtf8(sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        return state;
+    }
+    state->m_db = db;
+    state->m_readOnly = true;
+    sqlite3_busy_timeout(db, 2000);
+    return state;
+}
+
 SyncState::~SyncState()
 {
     if (m_db)
@@ -291,6 +313,11 @@ std::optional<QByteArray> SyncState::stateKey()
         return m_key;
     }
     if (read.status == SecretStore::Status::unavailable) {
+        m_error = tr("钥匙串不可用，无法读取同步记录的加密密钥");
+        return std::nullopt;
+    }
+    // A reader never makes the key: the connection that writes does, before sealing anything.
+    if (m_readOnly) {
         m_error = tr("钥匙串不可用，无法读取同步记录的加密密钥");
         return std::nullopt;
     }

@@ -52,12 +52,16 @@ public:
     // An empty path opens a private in-memory database. A file that cannot be opened is
     // reported through isOpen()/errorString() and never replaced by an empty database.
     static std::unique_ptr<SyncState> open(const QString &path, std::shared_ptr<SecretStore> keyring);
+    // A second, read-only connection to a file another connection keeps, for readers off
+    // the GUI thread; never creates anything. Not open when the path is empty.
+    static std::unique_ptr<SyncState> openReadOnly(const QString &path, std::shared_ptr<SecretStore> keyring);
     ~SyncState();
     SyncState(const SyncState &) = delete;
     SyncState &operator=(const SyncState &) = delete;
 
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
+    std::shared_ptr<SecretStore> keyring() const { return m_keyring; }
     // Why the last failing call failed, for the circle's status.
     QString errorString() const { return m_error; }
 
@@ -155,4 +159,5 @@ private:
     std::optional<QByteArray> m_key;
     std::optional<SyncSnapshot> m_shadowCache;
     bool m_inTransaction = false;
+    bool m_readOnly = false;
 };

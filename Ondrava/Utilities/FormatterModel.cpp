@@ -110,6 +110,7 @@ void FormatterModel::setInput(const QString &value)
     if (value == m_input)
         return;
     m_input = value;
+    m_lineCount.reset();
     ++m_generation;
     emit inputChanged();
     scheduleRender();
@@ -192,6 +193,7 @@ void FormatterModel::apply(quint64 generation, const std::variant<QString, Forma
         m_failure = failure;
         emit failureChanged();
     }
+    emit lineCountChanged();
     emit rendered();
 }
 
@@ -217,6 +219,8 @@ bool FormatterModel::modeUsesIndent(const QString &raw)
 
 int FormatterModel::lineCount() const
 {
+    if (m_lineCount)
+        return *m_lineCount;
     int lines = 1;
     for (qsizetype i = 0; i < m_input.size(); ++i) {
         const QChar c = m_input.at(i);
@@ -227,6 +231,7 @@ int FormatterModel::lineCount() const
             ++i;
         }
     }
+    m_lineCount = lines;
     return lines;
 }
 
@@ -242,6 +247,7 @@ void FormatterModel::viewShown()
 {
     if (m_input.isEmpty()) {
         m_input = sample(currentLanguage());
+        m_lineCount.reset();
         ++m_generation;
         emit inputChanged();
     }

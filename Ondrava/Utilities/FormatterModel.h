@@ -40,7 +40,7 @@ class FormatterModel : public QObject
     Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY failureChanged)
     Q_PROPERTY(QString failureText READ failureText NOTIFY failureChanged)
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
-    Q_PROPERTY(int lineCount READ lineCount NOTIFY inputChanged)
+    Q_PROPERTY(int lineCount READ lineCount NOTIFY lineCountChanged)
 
 public:
     static constexpr int debounceMs = 250;
@@ -95,6 +95,9 @@ signals:
     void workingChanged();
     // A render finished and its result is shown (tests and benchmarks wait on it).
     void rendered();
+    // Announced with each render rather than each keystroke: counting the lines of a large
+    // input on every change would cost the GUI thread a pass over the whole text.
+    void lineCountChanged();
 
 private:
     void apply(quint64 generation, const std::variant<QString, FormatFailure> &result);
@@ -109,4 +112,5 @@ private:
     QTimer m_debounce;
     quint64 m_generation = 0;
     bool m_working = false;
+    mutable std::optional<int> m_lineCount;
 };

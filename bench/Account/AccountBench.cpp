@@ -1,6 +1,7 @@
 // A password sign-in against the local server with the real key cost (ops 3, 64 MiB): how
 // long the whole sign-in and the derivation alone take, and the worst pause of the GUI
-// thread meanwhile.
+// thread meanwhile. The servers run on a thread of their own, as they would in their own
+// process: their database writes are not the client's pauses.
 #include "AccountFixture.h"
 #include "CloudCrypto.h"
 #include "CloudServer.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -35,24 +37,54 @@ QString mailedCode(const QString &folder, const QString &email)
     return code;
 }
 
+// The relay with the cloud service, built, run and torn down on a thread of their own.
+struct ServerThread
+{
+    QThread thread;
+    QObject context;
+    std::unique_ptr<CloudServer> cloud;
+    std::unique_ptr<RelayServer> relay;
+    QString error;
+    int port = 0;
+
+    explicit ServerThread(const QString &dir)
+    {
+        context.moveToThread(&thread);
+        thread.start();
+        QMetaObject::invokeMethod(&context, [this, dir] {
+            RelayServer::Options relayOptions;
+            relayOptions.database = dir + QStringLiteral("/relay.sqlite");
+            relayOptions.port = 0;
+            CloudServer::Options cloudOptions;
+            cloudOptions.database = dir + QStringLiteral("/cloud.sqlite");
+            cloudOptions.mail.folder = dir + QStringLiteral("/mail");
+            relay = std::make_unique<RelayServer>(relayOptions);
+            cloud = std::make_unique<CloudServer>(cloudOptions);
+            relay->setCloud(cloud.get());
+            if (cloud->start(&error) && relay->start(&error))
+                port = relay->port();
+        }, Qt::BlockingQueuedConnection);
+    }
+    ~ServerThread()
+    {
+        QMetaObject::invokeMethod(&context, [this] {
+            relay.reset();
+            cloud.reset();
+        }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+};
+
 void BM_PasswordSignIn(benchmark::State &state)
 {
     QTemporaryDir dir;
-    RelayServer::Options relayOptions;
-    relayOptions.database = dir.filePath(QStringLiteral("relay.sqlite"));
-    relayOptions.port = 0;
-    CloudServer::Options cloudOptions;
-    cloudOptions.database = dir.filePath(QStringLiteral("cloud.sqlite"));
-    cloudOptions.mail.folder = dir.filePath(QStringLiteral("mail"));
-    RelayServer relay(relayOptions);
-    CloudServer cloud(cloudOptions);
-    relay.setCloud(&cloud);
-    QString error;
-    if (!cloud.start(&error) || !relay.start(&error)) {
-        state.SkipWithError(qPrintable(error));
+    ServerThread servers(dir.path());
+    if (!servers.port) {
+        state.SkipWithError(qPrintable(servers.error));
         return;
     }
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(relay.port());
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(servers.port);
     QNetworkAccessManager network;
     const QString email = QStringLiteral("b.") + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral("@example.org");
     const QString password = QStringLiteral("long password");

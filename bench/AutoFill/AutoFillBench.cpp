@@ -3,11 +3,14 @@
 // matching and list update, on the GUI thread (under 16 ms).
 #include "AutoFillController.h"
 #include "TestEnvironment.h"
+#include "ThreadCpuTimer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -45,10 +48,14 @@ AutoFillEnvironment environment(const FillSource &source)
     return env;
 }
 
+// As in the application: the panel and the candidates are made at idle time after start.
 void BM_HotkeyToPanelShown(benchmark::State &state)
 {
     const FillSource source = bigSnapshot();
     AutoFillController controller(environment(source));
+    controller.prepare();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     double worst = 0;
     double first = -1;
     double later = 0;
@@ -86,30 +93,67 @@ void BM_BuildCandidates(benchmark::State &state)
 }
 BENCHMARK(BM_BuildCandidates)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_SearchKeystroke(benchmark::State &state)
+// GUI time of a keystroke: the call that takes it and, when the matching runs on a worker, the
+// event that shows its result (worst of either, in wall time and in the GUI thread's CPU time,
+// which the machine's other load does not add to); also the wall time until the list shows the
+// keystroke's matches.
+// With `drawn` false the panel is never shown: matching and the list model's update only, without
+// the view's text layout and the offscreen platform's software drawing.
+void searchKeystrokes(benchmark::State &state, bool drawn)
 {
     const FillSource source = bigSnapshot();
-    AutoFillController controller(environment(source));
+    AutoFillEnvironment env = environment(source);
+    if (!drawn)
+        env.screen = [] { return static_cast<QScreen *>(nullptr); };
+    AutoFillController controller(env);
     controller.show(false);
     const QStringList typed{QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mam"), QStringLiteral("mama"),
                             QStringLiteral("mama "), QStringLiteral("mama h"), QStringLiteral("mama hu"),
                             QStringLiteral("mama huz"), QStringLiteral("妈妈 护照"), QStringLiteral("sfz"),
                             QStringLiteral("张1")};
     double worst = 0;
+    double worstCpu = 0;
+    double worstWall = 0;
+    const auto step = [&](auto &&work) {
+        QElapsedTimer timer;
+        timer.start();
+        const ThreadCpuTimer cpu;
+        work();
+        worstCpu = std::max(worstCpu, cpu.elapsedMicros() / 1e3);
+        worst = std::max(worst, timer.nsecsElapsed() / 1e6);
+    };
     for (auto _ : state) {
         for (const QString &query : typed) {
-            QElapsedTimer timer;
-            timer.start();
-            controller.setQuery(query);
-            QCoreApplication::processEvents();
-            worst = std::max(worst, timer.nsecsElapsed() / 1e6);
+            QElapsedTimer wall;
+            wall.start();
+            step([&] {
+                controller.setQuery(query);
+                QCoreApplication::processEvents();
+            });
+            while (controller.matching()) {
+                QThread::usleep(200);
+                step([] { QCoreApplication::processEvents(); });
+            }
+            worstWall = std::max(worstWall, wall.nsecsElapsed() / 1e6);
         }
         state.SetIterationTime(worst / 1000);
         controller.setQuery(QString());
     }
     state.counters["worst_keystroke_ms"] = worst;
+    state.counters["worst_keystroke_cpu_ms"] = worstCpu;
+    state.counters["worst_until_shown_ms"] = worstWall;
+}
+void BM_SearchKeystroke(benchmark::State &state)
+{
+    searchKeystrokes(state, true);
 }
 BENCHMARK(BM_SearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SearchKeystrokeListOnly(benchmark::State &state)
+{
+    searchKeystrokes(state, false);
+}
+BENCHMARK(BM_SearchKeystrokeListOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

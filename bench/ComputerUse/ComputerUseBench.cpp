@@ -126,9 +126,11 @@ void BM_ReadWindowAgainstABareWalk(benchmark::State &state)
         state.SkipWithError(d.problem.toStdString().c_str());
         return;
     }
+    // The bare walk goes through libatspi, which the driver does not use.
+    atspi_init();
     AXDriver driver(AXDriver::Options{});
     const qint64 pid = d.target.processId();
-    double readMs = 0, bareMs = 0;
+    double readMs = 0, bareMs = 0, readGap = 0;
     int nodes = 0, bareNodes = 0, rounds = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -142,7 +144,8 @@ void BM_ReadWindowAgainstABareWalk(benchmark::State &state)
         bareMs += clock.nsecsElapsed() / 1e6;
         bareNodes = count;
         clock.restart();
-        const std::optional<UINode> tree = QCoro::waitFor(driver.readWindow(pid));
+        std::optional<UINode> tree;
+        readGap = std::max(readGap, worstGapMs([&] { tree = QCoro::waitFor(driver.readWindow(pid)); }));
         readMs += clock.nsecsElapsed() / 1e6;
         nodes = tree ? nodeCount(*tree) : 0;
         ++rounds;
@@ -151,6 +154,8 @@ void BM_ReadWindowAgainstABareWalk(benchmark::State &state)
     state.counters["bare_ms"] = bareMs / rounds;
     state.counters["ratio"] = bareMs > 0 ? readMs / bareMs : 0;
     state.counters["nodes"] = nodes;
+    // The driver's own read, apart from what the session does with the tree.
+    state.counters["read_gap_ms"] = readGap;
     state.counters["bare_nodes"] = bareNodes;
 }
 BENCHMARK(BM_ReadWindowAgainstABareWalk)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -4,13 +4,15 @@
 #include "FamilyHomeFakes.h"
 
 #include "JoinedFamilyModel.h"
-#include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -88,26 +90,49 @@ double longestGap(const std::function<void(std::function<void()>)> &work)
     return longest;
 }
 
+// The screen in a window of its own, over an engine that makes asynchronous parts between
+// frames as the application's window does.
 struct JoinedScene
 {
     LargeFamily family;
-    std::unique_ptr<OffscreenScene> scene;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem *view = nullptr;
     QObject *flick = nullptr;
 
     void open()
     {
-        scene = std::make_unique<OffscreenScene>(
-            "import QtQuick\nimport Ondrava.Family\nItem {\nrequired property var services\n"
-            "JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }\n}\n",
-            QUrl(QStringLiteral("qrc:/family-bench/Scene.qml")),
-            QVariantMap{{QStringLiteral("services"), QVariant::fromValue(&family.f.services)}}, QSize(520, 900));
-        if (!scene->errors.isEmpty())
-            qFatal("%s", qPrintable(scene->errors));
-        flick = scene->find(QStringLiteral("view"))->property("detailScrollProxy").value<QObject *>();
+        view = nullptr;
+        window.reset();
+        engine.reset();
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        window = std::make_unique<QQuickWindow>();
+        engine->setIncubationController(window->incubationController());
+        window->resize(520, 900);
+        window->show();
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport Ondrava.Family\n"
+                          "JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900 }\n",
+                          QUrl(QStringLiteral("qrc:/family-bench/Scene.qml")));
+        view = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("services"), QVariant::fromValue(&family.f.services)}}));
+        if (!view)
+            qFatal("%s", qPrintable(component.errorString()));
+        view->setParentItem(window->contentItem());
+        window->grabWindow();
+        flick = view->property("detailScrollProxy").value<QObject *>();
+    }
+    void settle(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 };
 
-// Opening the whole screen: its model, the rows it makes and the first frame.
+// Opening the whole screen: its model, the rows it makes and the first frame. (Engine and
+// window are new each time, so the QML types are loaded each time too.)
 void OpenJoinedFamilyScreen(benchmark::State &state)
 {
     JoinedScene joined;
@@ -118,6 +143,32 @@ void OpenJoinedFamilyScreen(benchmark::State &state)
 }
 BENCHMARK(OpenJoinedFamilyScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The screen opened a second time in the same window and engine, as the application opens it.
+void OpenJoinedFamilyScreenAgain(benchmark::State &state)
+{
+    JoinedScene joined;
+    joined.open();
+    QQmlComponent component(joined.engine.get());
+    component.setData("import QtQuick\nimport Ondrava.Family\n"
+                      "JoinedFamilyScreen { width: 520; height: 900 }\n",
+                      QUrl(QStringLiteral("qrc:/family-bench/Again.qml")));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto *view = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("services"), QVariant::fromValue(&joined.family.f.services)}}));
+        if (!view) {
+            state.SkipWithError(qPrintable(component.errorString()));
+            return;
+        }
+        view->setParentItem(joined.window->contentItem());
+        joined.window->grabWindow();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        delete view;
+    }
+}
+BENCHMARK(OpenJoinedFamilyScreenAgain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Scrolling from top to bottom, 120 points a frame, with a family sync's reload half-way.
 void ScrollJoinedFamilyGuiGap(benchmark::State &state)
 {
@@ -127,7 +178,7 @@ void ScrollJoinedFamilyGuiGap(benchmark::State &state)
     double reloadWorst = 0;
     for (auto _ : state) {
         joined.flick->setProperty("contentY", 0);
-        joined.scene->settle(50);
+        joined.settle(50);
         const double scrolling = longestGap([&](std::function<void()> done) {
             auto *frames = new QTimer;
             frames->setInterval(16);

@@ -1,7 +1,9 @@
 // Reading a 50,000-row statement against 20,000 existing expenses, as a GB18030 CSV, an XLSX
 // workbook and an AES-256 ZIP: each read and parse under 2 s (Release). While the file is read
 // through the coordinator, and while the preview opens and scrolls, the GUI thread is never
-// blocked for more than 16 ms.
+// blocked for more than 16 ms. Beside each wall gap, "busy" is the GUI thread's own CPU time
+// between two ticks, which the machine's load does not inflate.
+#include "DataStore.h"
 #include "FilingCoordinator.h"
 #include "FilingScreenServices.h"
 #include "GuiGap.h"
@@ -160,20 +162,23 @@ BENCHMARK(BM_ReadStatement)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchma
 // The same measurement over an idle event loop: what the machine's load alone costs.
 void BM_GuiIdleBaseline(benchmark::State &state)
 {
-    double worst = 0;
+    GuiGaps worst;
     for (auto _ : state) {
-        worst = std::max(worst, worstGapMs([] {
-                             QEventLoop loop;
-                             QTimer::singleShot(800, &loop, &QEventLoop::quit);
-                             loop.exec();
-                         }));
+        const GuiGaps gaps = worstGuiGaps([] {
+            QEventLoop loop;
+            QTimer::singleShot(800, &loop, &QEventLoop::quit);
+            loop.exec();
+        });
+        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
     }
-    state.counters["worst_gap_ms"] = worst;
+    state.counters["worst_gap_ms"] = worst.wallMs;
+    state.counters["worst_busy_ms"] = worst.busyMs;
 }
 BENCHMARK(BM_GuiIdleBaseline)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A dropped GB18030 statement filed by the coordinator: the worst gap of the GUI thread until
-// the preview sheet is set.
+// the preview sheet is set. Arg 1 gives the coordinator a saved store of the 20,000 existing
+// expenses, which it reads on the GUI thread.
 void BM_GuiWhileFiling(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -182,21 +187,43 @@ void BM_GuiWhileFiling(benchmark::State &state)
     file.open(QIODevice::WriteOnly);
     file.write(fixture(0).bytes);
     file.close();
-    double worst = 0;
+    std::unique_ptr<DataStore> store;
+    if (state.range(0) == 1) {
+        QString error;
+        store = DataStore::open(dir.filePath("Ondrava.store"), &error);
+        if (!store) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        const QList<ExistingExpense> existing = existingExpenses();
+        for (qsizetype i = 0; i < existing.size(); ++i)
+            store->context().insert(std::make_shared<ExpenseRecord>(i + 1, existing[i].amount, QStringLiteral("餐饮"),
+                                                                    existing[i].note, existing[i].day,
+                                                                    QDateTime::currentDateTime()));
+        if (!store->save()) {
+            state.SkipWithError("the store did not save");
+            return;
+        }
+    }
+    GuiGaps worst;
     for (auto _ : state) {
-        FilingCoordinator coordinator(FilingCoordinator::Hooks{});
-        worst = std::max(worst, worstGapMs([&] {
-                             QEventLoop loop;
-                             QObject::connect(&coordinator, &FilingCoordinator::filed, &loop, &QEventLoop::quit);
-                             coordinator.file({QUrl::fromLocalFile(path)});
-                             loop.exec();
-                         }));
+        FilingCoordinator::Hooks hooks;
+        hooks.store = store.get();
+        FilingCoordinator coordinator(hooks);
+        const GuiGaps gaps = worstGuiGaps([&] {
+            QEventLoop loop;
+            QObject::connect(&coordinator, &FilingCoordinator::filed, &loop, &QEventLoop::quit);
+            coordinator.file({QUrl::fromLocalFile(path)});
+            loop.exec();
+        });
+        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
         if (coordinator.sheet() != u"statement")
             state.SkipWithError("no preview");
     }
-    state.counters["worst_gap_ms"] = worst;
+    state.counters["worst_gap_ms"] = worst.wallMs;
+    state.counters["worst_busy_ms"] = worst.busyMs;
 }
-BENCHMARK(BM_GuiWhileFiling)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuiWhileFiling)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The preview of 50,000 rows opened in a window and scrolled from top to bottom.
 void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)

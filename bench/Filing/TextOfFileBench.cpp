@@ -60,17 +60,18 @@ void BM_ScannedPdfFourPages(benchmark::State &state)
     const QString path = writeScannedPdf(dir);
     auto recognizer = makeTextRecognizer();
     const int loadedBefore = TesseractRecognizer::enginesLoaded();
-    double worstGap = 0;
+    GuiGaps worst;
     qsizetype characters = 0;
     QElapsedTimer clock;
     clock.start();
     for (auto _ : state) {
-        worstGap = std::max(worstGap, worstGapMs([&] {
-            characters = QCoro::waitFor(TextOfFile::textOfFile(path, recognizer)).size();
-        }));
+        const GuiGaps gaps = worstGuiGaps(
+            [&] { characters = QCoro::waitFor(TextOfFile::textOfFile(path, recognizer)).size(); });
+        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
     }
     state.counters["ms_per_page"] = double(clock.elapsed()) / double(state.iterations() * kPages);
-    state.counters["worst_gui_gap_ms"] = worstGap;
+    state.counters["worst_gui_gap_ms"] = worst.wallMs;
+    state.counters["worst_gui_busy_ms"] = worst.busyMs;
     state.counters["characters"] = double(characters);
     state.counters["engines_loaded"] = TesseractRecognizer::enginesLoaded() - loadedBefore;
 }

@@ -12,6 +12,7 @@
 #include "LauncherUsage.h"
 #include "Records.h"
 #include "TestEnvironment.h"
+#include "ThreadCpuTimer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -62,10 +64,19 @@ DataStore &sharedStore()
     return *store;
 }
 
+// As in the application, the model reads the records and makes their keys ahead, at idle time.
 void BM_GlobalSearchKeystroke(benchmark::State &state)
 {
     GlobalSearchModel model({&sharedStore(), [] { return std::optional<qint64>(); }, {}});
+    QEventLoop idle;
+    QTimer::singleShot(GlobalSearchModel::WarmAfterStartMs + 100, &idle, &QEventLoop::quit);
+    idle.exec();
+    QThreadPool::globalInstance()->waitForDone();
     const QStringList queries = {u"h"_qs, u"hz"_qs, u"hu"_qs, u"huz"_qs, u"huzhao"_qs, u"护照1"_qs, u"z"_qs, u"zw"_qs};
+    QElapsedTimer first;
+    first.start();
+    model.setQuery(u"hz"_qs);
+    state.counters["first_keystroke_ms"] = first.nsecsElapsed() / 1e6;
     int i = 0;
     for (auto _ : state) {
         model.setQuery(queries.at(i++ % queries.size()));
@@ -146,27 +157,37 @@ void BM_LauncherKeystroke(benchmark::State &state)
 BENCHMARK(BM_LauncherKeystroke)->Unit(benchmark::kMillisecond);
 
 // The longest gap between ticks of a 1 ms timer on the GUI thread while the 2,000 entries
-// are scanned again and the new list is applied.
+// are scanned again and the new list is applied to the launcher's grid; and the most CPU time
+// the GUI thread spent between two ticks, the block itself without the waits the machine's
+// load adds to the gap.
 void BM_LauncherRescanGuiGap(benchmark::State &state)
 {
     LauncherFixture &fixture = launcherFixture();
+    LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
+    LauncherModel model({fixture.catalog.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
     double worst = 0;
+    double worstCpu = 0;
+    int renames = 0;
     for (auto _ : state) {
         QElapsedTimer gap;
         double longest = 0;
+        ThreadCpuTimer cpu;
         QTimer ticker;
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+            worstCpu = std::max(worstCpu, cpu.elapsedMicros() / 1e3);
             gap.restart();
+            cpu = ThreadCpuTimer();
         });
-        // One renamed entry, so the new list is applied as after a real change.
+        // One entry renamed each time, so every new list is applied as after a real change.
         QFile entry(fixture.folder + u"/app0.desktop"_qs);
         entry.open(QIODevice::WriteOnly);
-        entry.write(u"[Desktop Entry]\nType=Application\nName=改名 %1\nExec=true\n"_qs.arg(state.iterations()).toUtf8());
+        entry.write(u"[Desktop Entry]\nType=Application\nName=改名 %1\nExec=true\n"_qs.arg(++renames).toUtf8());
         entry.close();
         QSignalSpy applied(fixture.catalog.get(), &AppCatalog::scanApplied);
         gap.start();
+        cpu = ThreadCpuTimer();
         ticker.start();
         fixture.catalog->rescan();
         applied.wait(60000);
@@ -175,6 +196,7 @@ void BM_LauncherRescanGuiGap(benchmark::State &state)
         state.SetIterationTime(longest / 1000);
     }
     state.counters["worst_gap_ms"] = worst;
+    state.counters["worst_block_cpu_ms"] = worstCpu;
 }
 BENCHMARK(BM_LauncherRescanGuiGap)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -20,8 +20,10 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -117,12 +119,19 @@ struct Window
     Window()
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
+        // As the application's window does: asynchronous parts are made between frames.
+        engine.setIncubationController(window.incubationController());
         window.resize(720, 900);
         window.show();
     }
     // The page over its model, drawn once; null (and `error`) when it cannot be made.
+    // Time spent making pages and drawing their first frames, over every `open`.
+    double createMs = 0;
+    double frameMs = 0;
     QQuickItem *open(const Screen &screen, QObject *model, QString *error)
     {
+        QElapsedTimer timer;
+        timer.start();
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Ondrava.RecordScreens\n" + QByteArray(screen.page) + " {}\n",
                           QUrl(QStringLiteral("qrc:/bench/Scene.qml")));
@@ -134,7 +143,10 @@ struct Window
         }
         page->setParentItem(window.contentItem());
         page->setSize(window.size());
+        createMs += double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
         window.grabWindow();
+        frameMs += double(timer.nsecsElapsed()) / 1e6;
         return page;
     }
 };
@@ -167,6 +179,8 @@ void BM_OpenListScreen(benchmark::State &state)
     }
     // The first opening also loads the page's QML types; the best one is a page opened again.
     state.counters["model_ms"] = modelTotal / double(state.iterations());
+    state.counters["page_ms"] = window.createMs / double(state.iterations());
+    state.counters["frame_ms"] = window.frameMs / double(state.iterations());
     state.counters["best_ms"] = best;
 }
 BENCHMARK(BM_OpenListScreen)->DenseRange(0, std::size(kScreens) - 1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -192,6 +206,11 @@ void BM_SaveOneNoteWithAllScreensOpen(benchmark::State &state)
     // The notes screen is the one on top; the others stay alive behind it.
     pages.at(6)->setVisible(true);
     window.window.grabWindow();
+    // The rows the pages make after their first frame are all made before the measure.
+    for (int spins = 0; spins < 2000 && window.engine.incubationController()->incubatingObjectCount() > 0; ++spins) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
     double worst = 0;
     for (auto _ : state) {
         QElapsedTimer timer;

@@ -1,6 +1,10 @@
-// The capture of local changes over a large shadow, and the relay server against the same
-// inserts and selects made directly through Qt SQL.
+// The capture of local changes over a large shadow, the relay server against the same
+// inserts and selects made directly through Qt SQL, the detail sheet's figures, and whole
+// syncs between devices over a relay process: a first sync, and a follow after a key change.
+#include "AppDefaults.h"
 #include "DataStore.h"
+#include "DeviceKeys.h"
+#include "FamilyVault.h"
 #include "Document.h"
 #include "InMemorySecretStore.h"
 #include "Person.h"
@@ -8,12 +12,16 @@
 #include "Uid.h"
 #include "RelayClient.h"
 #include "RelayServer.h"
+#include "ServerDatabase.h"
 #include "SyncEngine.h"
 #include "SyncKeys.h"
 #include "SyncMerger.h"
 #include "SyncState.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -202,42 +210,55 @@ void BM_Relay10000Uploads_ListAndDownload(benchmark::State &state)
 
 void BM_DirectQtSql10000_InsertsAndSelects(benchmark::State &state)
 {
+    // Over the relay run's database: with ONDRAVA_BENCH_RELAY_DATABASE the same statements go
+    // to PostgreSQL, so the two figures compare like with like.
+    const QString shared = qEnvironmentVariable("ONDRAVA_BENCH_RELAY_DATABASE");
     static int run = 0;
     for (auto _ : state) {
-        const QString name = QStringLiteral("direct-%1").arg(++run);
+        const QString name = QStringLiteral("direct_%1_%2").arg(QCoreApplication::applicationPid()).arg(++run);
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(folder().filePath(name + QStringLiteral(".sqlite")));
-            db.open();
+            QString error;
+            auto opened = openServerDatabase(
+                shared.isEmpty() ? folder().filePath(name + QStringLiteral(".sqlite")) : shared, !shared.isEmpty(),
+                name, &error);
+            if (!opened) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            QSqlDatabase db = *opened;
             QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            q.exec(QStringLiteral("CREATE TABLE batches(circle TEXT, id TEXT, size BIGINT, data BLOB, PRIMARY KEY(circle, id))"));
+            if (shared.isEmpty())
+                q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            q.exec(QStringLiteral("CREATE TABLE %1(circle TEXT, id TEXT, size BIGINT, data %2, PRIMARY KEY(circle, id))")
+                       .arg(name, shared.isEmpty() ? QStringLiteral("BLOB") : QStringLiteral("BYTEA")));
             const QByteArray body(kBatchBytes, 'x');
             for (int i = 0; i < kBatches; ++i) {
-                q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-                q.prepare(QStringLiteral("INSERT INTO batches(circle, id, size, data) VALUES(?, ?, ?, ?)"));
+                db.transaction();
+                q.prepare(QStringLiteral("INSERT INTO %1(circle, id, size, data) VALUES(?, ?, ?, ?)").arg(name));
                 q.addBindValue(QStringLiteral("bench"));
                 q.addBindValue(QString::asprintf("%015d-%08x", 1, i));
                 q.addBindValue(kBatchBytes);
                 q.addBindValue(body);
                 q.exec();
-                q.exec(QStringLiteral("COMMIT"));
+                db.commit();
             }
             int count = 0;
             QSqlQuery list(db);
-            list.exec(QStringLiteral("SELECT id FROM batches WHERE circle = 'bench' ORDER BY id"));
+            list.exec(QStringLiteral("SELECT id FROM %1 WHERE circle = 'bench' ORDER BY id").arg(name));
             QStringList ids;
             while (list.next())
                 ids << list.value(0).toString();
             QSqlQuery one(db);
             for (const auto &id : ids) {
-                one.prepare(QStringLiteral("SELECT data FROM batches WHERE circle = ? AND id = ?"));
+                one.prepare(QStringLiteral("SELECT data FROM %1 WHERE circle = ? AND id = ?").arg(name));
                 one.addBindValue(QStringLiteral("bench"));
                 one.addBindValue(id);
                 one.exec();
                 if (one.next() && one.value(0).toByteArray().size() == kBatchBytes)
                     ++count;
             }
+            if (!shared.isEmpty())
+                q.exec(QStringLiteral("DROP TABLE %1").arg(name));
             if (count != kBatches)
                 state.SkipWithError("direct run failed");
         }
@@ -289,6 +310,34 @@ void BM_ApplyUpserts(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 2000);
 }
 
+// The longest time the event loop went without serving a 5 ms probe timer: what a hang
+// watchdog on the GUI thread would see.
+struct GapProbe
+{
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worst = 0;
+    void start()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        clock.start();
+        last = 0;
+        worst = 0;
+        timer.start();
+    }
+    qint64 stop()
+    {
+        timer.stop();
+        return std::max(worst, clock.elapsed() - last);
+    }
+};
+
 // The sync detail sheet's figures over 200,000 synced records and 100,000 queued ops: what
 // the sheet computes on the GUI thread when it opens and at every refresh during a sync.
 SyncState &detailState()
@@ -329,6 +378,32 @@ void BM_DetailSnapshot(benchmark::State &state)
         benchmark::DoNotOptimize(engine.diagnostics());
 }
 
+// What the sheet does instead: the GUI thread only makes the job (measured), a worker runs it
+// over its own connection; the longest event-loop block while it runs and its arrival.
+void BM_DetailSnapshotOffGuiThread(benchmark::State &state)
+{
+    SyncEngine::Config config;
+    config.state = &detailState();
+    config.secrets = std::make_shared<MemorySyncSecret>();
+    config.device = QStringLiteral("bench001");
+    SyncEngine engine(config);
+    for (auto _ : state) {
+        GapProbe probe;
+        probe.start();
+        QElapsedTimer clock;
+        clock.start();
+        auto job = engine.diagnosticsJob();
+        QFuture<SyncEngine::Diagnostics> running = QtConcurrent::run(std::move(job));
+        const qint64 onGui = clock.nsecsElapsed();
+        while (!running.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.counters["gui_thread_us"] = double(onGui) / 1000.0;
+        state.counters["arrival_ms"] = double(clock.elapsed());
+        state.counters["worst_gui_block_ms"] = double(probe.stop());
+        benchmark::DoNotOptimize(running.result());
+    }
+}
+
 // The same outbox figures by decoding every queued op, for comparison.
 void BM_DetailOutboxDecodingEveryRow(benchmark::State &state)
 {
@@ -350,15 +425,243 @@ void BM_DetailOutboxDecodingEveryRow(benchmark::State &state)
     }
 }
 
+
+// ---- two application stores over a relay server process --------------------------------
+
+// The relay server in a process of its own, so its work never counts as the device's.
+struct RelayProcess
+{
+    QProcess process;
+    quint16 port = 0;
+    bool start(const QString &database)
+    {
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            port = probe.serverPort();
+        }
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ondrava-server"),
+                      {QStringLiteral("--port"), QString::number(port), QStringLiteral("--database"), database,
+                       QStringLiteral("--quiet")});
+        if (!process.waitForStarted())
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            if (socket.waitForConnected(100))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    ~RelayProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+// One device as the application has it: a record store on disk, its pictures folder, a
+// bookkeeping database, a keyring of its own and the personal engine over the record source.
+struct BenchDevice
+{
+    BenchDevice(const QString &name, quint16 port, QNetworkAccessManager *session)
+        : defaults(dir.filePath(QStringLiteral("defaults.ini")))
+    {
+        QString error;
+        store = DataStore::open(dir.filePath(QStringLiteral("records.store")), &error);
+        state = SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring);
+        source = std::make_unique<RecordSyncSource>(*store, state.get(), imageDir());
+        SyncEngine::Config config;
+        config.source = source.get();
+        config.state = state.get();
+        config.secrets = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key"));
+        config.device = SyncEngine::deviceId(defaults, state.get());
+        config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        config.session = session;
+        config.defaults = &defaults;
+        config.deviceInfo = [name] {
+            return SyncDeviceInfo{name, QStringLiteral("Bench PC"), QStringLiteral("linux"), QStringLiteral("1.0")};
+        };
+        config.vault = std::make_shared<KeychainFamilyVault>(keyring);
+        config.deviceKeys = std::make_shared<DeviceKeys>(config.vault);
+        engine = std::make_unique<SyncEngine>(config);
+    }
+    ~BenchDevice()
+    {
+        engine.reset();
+        source->setState(nullptr);
+    }
+    QString imageDir() const { return dir.filePath(QStringLiteral("images")); }
+    void sync() { QCoro::waitFor(engine->syncNow()); }
+    bool join(const SyncKeys &keys)
+    {
+        bool ok = false;
+        QCoro::waitFor([](SyncEngine *e, SyncKeys k, bool *o) -> QCoro::Task<void> {
+            *o = co_await e->join(k, true);
+        }(engine.get(), keys, &ok));
+        return ok;
+    }
+
+    // `people` people and `pictures` documents, each document with a picture file of its own.
+    void fill(int people, int pictures)
+    {
+        QDir().mkpath(imageDir());
+        for (int i = 0; i < people; ++i) {
+            auto person = std::make_shared<Person>(Person::RebuildTag{});
+            person->setId(i + 1);
+            person->setUid(newUid());
+            person->setName(QStringLiteral("亲友 %1").arg(i));
+            store->context().insert(person);
+        }
+        for (int i = 0; i < pictures; ++i) {
+            QByteArray photo(100 * 1024, Qt::Uninitialized);
+            for (qsizetype j = 0; j < photo.size(); ++j)
+                photo[j] = char((j * 2654435761u + i * 40503u) >> 13);
+            photo.replace(0, 16, QByteArray::number(i).leftJustified(16, ' '));
+            const QString name = QStringLiteral("p%1.jpg").arg(i);
+            QFile file(imageDir() + u'/' + name);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(photo);
+            auto doc = std::make_shared<Document>(Document::RebuildTag{});
+            doc->setId(i + 1);
+            doc->setUid(newUid());
+            doc->setName(QStringLiteral("证件 %1").arg(i));
+            doc->setImagePath(name);
+            store->context().insert(doc);
+        }
+        store->save();
+    }
+    qsizetype records() { return store->context().count<Person>() + store->context().count<Document>(); }
+    int pictures()
+    {
+        int n = 0;
+        for (const auto &doc : store->context().fetch<Document>())
+            if (doc->imagePath() && source->imageData(*doc->imagePath()))
+                ++n;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    AppDefaults defaults;
+    std::shared_ptr<InMemorySecretStore> keyring = std::make_shared<InMemorySecretStore>();
+    std::unique_ptr<DataStore> store;
+    std::unique_ptr<SyncState> state;
+    std::unique_ptr<RecordSyncSource> source;
+    std::unique_ptr<SyncEngine> engine;
+};
+
+// A fresh device joins a circle holding 10,000 records, 300 of them with a picture: the whole
+// first sync, and the longest the receiving device's event loop was held.
+void BM_FirstSync10000With300Pictures(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        RelayProcess relay;
+        if (!relay.start(folder().filePath(QStringLiteral("first-%1.sqlite").arg(QDateTime::currentMSecsSinceEpoch())))) {
+            state.SkipWithError("relay did not start");
+            return;
+        }
+        QNetworkAccessManager session;
+        BenchDevice sender(QStringLiteral("书房电脑"), relay.port, &session);
+        sender.fill(9'700, 300);
+        bool enabled = false;
+        QCoro::waitFor([](SyncEngine *e, bool *o) -> QCoro::Task<void> { *o = co_await e->enable(); }(
+            sender.engine.get(), &enabled));
+        if (!enabled || !sender.engine->lastError().isEmpty()) {
+            state.SkipWithError("sender did not enable");
+            return;
+        }
+        BenchDevice receiver(QStringLiteral("新电脑"), relay.port, &session);
+        GapProbe probe;
+        probe.start();
+        QElapsedTimer total;
+        total.start();
+        state.ResumeTiming();
+        const bool joined = receiver.join(*sender.engine->keys());
+        // Pictures the join left for later come with the next pass.
+        if (joined && !receiver.engine->missingImageHashes().isEmpty())
+            receiver.sync();
+        state.PauseTiming();
+        const qint64 elapsed = total.elapsed();
+        const qint64 worst = probe.stop();
+        state.counters["total_ms"] = double(elapsed);
+        state.counters["worst_gui_block_ms"] = double(worst);
+        state.counters["records"] = double(receiver.records());
+        state.counters["pictures"] = double(receiver.pictures());
+        if (!joined || receiver.records() != 10'000 || receiver.pictures() != 300)
+            state.SkipWithError(qPrintable(QStringLiteral("first sync incomplete: %1").arg(receiver.engine->lastError())));
+        state.ResumeTiming();
+    }
+}
+
+// After one device removes another (a new circle key), a device that stays follows with one
+// pass over the 10,000 records it already has; beside it a fresh device's first sync of the
+// same records from the new circle.
+void BM_FollowAfterRekeyBesideFirstSync10000(benchmark::State &state)
+{
+    for (auto _ : state) {
+        RelayProcess relay;
+        if (!relay.start(folder().filePath(QStringLiteral("rekey-%1.sqlite").arg(QDateTime::currentMSecsSinceEpoch())))) {
+            state.SkipWithError("relay did not start");
+            return;
+        }
+        QNetworkAccessManager session;
+        BenchDevice a(QStringLiteral("书房电脑"), relay.port, &session);
+        BenchDevice b(QStringLiteral("笔记本"), relay.port, &session);
+        BenchDevice d(QStringLiteral("旧平板"), relay.port, &session);
+        a.fill(10'000, 0);
+        bool enabled = false;
+        QCoro::waitFor([](SyncEngine *e, bool *o) -> QCoro::Task<void> { *o = co_await e->enable(); }(a.engine.get(), &enabled));
+        if (!enabled || !b.join(*a.engine->keys()) || !d.join(*a.engine->keys())) {
+            state.SkipWithError("circle not made");
+            return;
+        }
+        for (int round = 0; round < 2; ++round)
+            for (BenchDevice *x : {&a, &b, &d})
+                x->sync();
+        QString error;
+        QCoro::waitFor([](SyncEngine *e, QString id, QString *err) -> QCoro::Task<void> {
+            try {
+                co_await e->removeDevice(id, false);
+            } catch (...) {
+                *err = SyncEngine::errorMessage(std::current_exception());
+            }
+        }(a.engine.get(), d.engine->device(), &error));
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        b.sync();
+        const qint64 follow = clock.elapsed();
+        const bool followed = b.engine->keys() && b.engine->keys()->circleId == a.engine->keys()->circleId;
+        BenchDevice fresh(QStringLiteral("新电脑"), relay.port, &session);
+        clock.restart();
+        const bool joined = fresh.join(*a.engine->keys());
+        const qint64 first = clock.elapsed();
+        state.counters["follow_ms"] = double(follow);
+        state.counters["first_sync_ms"] = double(first);
+        state.counters["ratio"] = first > 0 ? double(follow) / double(first) : 0.0;
+        if (!followed || !joined || b.records() != 10'000 || fresh.records() != 10'000)
+            state.SkipWithError("follow or first sync incomplete");
+    }
+}
 } // namespace
 
 BENCHMARK(BM_DetailSnapshot)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DetailSnapshotOffGuiThread)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DetailOutboxDecodingEveryRow)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ApplyUpserts)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShadowLoad50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Capture100ChangedOf50000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Relay10000Uploads_ListAndDownload)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DirectQtSql10000_InsertsAndSelects)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstSync10000With300Pictures)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FollowAfterRekeyBesideFirstSync10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -9,6 +9,7 @@
 #include "ClipboardStore.h"
 #include "ClipboardViewModel.h"
 #include "FormatterModel.h"
+#include "GuiGap.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -75,32 +76,43 @@ void BM_TypingIntoOneMegabyte(benchmark::State &state)
     QEventLoop settle;
     QObject::connect(&model, &FormatterModel::rendered, &settle, &QEventLoop::quit);
     settle.exec();
-    double worst = 0;
+    GuiGaps worst;
     for (auto _ : state) {
-        QElapsedTimer gap;
-        gap.start();
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            worst = std::max(worst, double(gap.nsecsElapsed()) / 1e6);
-            gap.restart();
-        });
-        ticker.start();
-        QEventLoop loop;
-        for (int key = 0; key < 10; ++key) {
-            text.insert(text.size() - 1, QStringLiteral(",1"));
-            model.setInput(text);
-            QTimer::singleShot(40, &loop, &QEventLoop::quit);
+        const GuiGaps gaps = worstGuiGaps([&] {
+            QEventLoop loop;
+            for (int key = 0; key < 10; ++key) {
+                text.insert(text.size() - 1, QStringLiteral(",1"));
+                model.setInput(text);
+                QTimer::singleShot(40, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            QObject::connect(&model, &FormatterModel::rendered, &loop, &QEventLoop::quit);
             loop.exec();
-        }
-        QObject::connect(&model, &FormatterModel::rendered, &loop, &QEventLoop::quit);
-        loop.exec();
-        ticker.stop();
-        state.SetIterationTime(worst / 1000);
+        });
+        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+        state.SetIterationTime(gaps.wallMs / 1000);
     }
-    state.counters["worst_gap_ms"] = worst;
+    state.counters["worst_gap_ms"] = worst.wallMs;
+    state.counters["worst_busy_ms"] = worst.busyMs;
 }
 BENCHMARK(BM_TypingIntoOneMegabyte)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same ticks over an idle event loop: what the machine's load alone costs.
+void BM_GuiIdleBaseline(benchmark::State &state)
+{
+    GuiGaps worst;
+    for (auto _ : state) {
+        const GuiGaps gaps = worstGuiGaps([] {
+            QEventLoop loop;
+            QTimer::singleShot(500, &loop, &QEventLoop::quit);
+            loop.exec();
+        });
+        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+    }
+    state.counters["worst_gap_ms"] = worst.wallMs;
+    state.counters["worst_busy_ms"] = worst.busyMs;
+}
+BENCHMARK(BM_GuiIdleBaseline)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_LongExpressionWithSteps(benchmark::State &state)
 {

@@ -194,13 +194,14 @@ TEST_F(AccountContainersTest, ASignedOutDeviceLeavesItsCircleAtStartUnlessItIsAD
 {
     auto app = device();
     AppContainer &c = app->container();
+    // The main window opens and activates at once, which starts the container too.
+    c.demo = true;
     ASSERT_TRUE(c.cloudAccount().isConfigured());
     ASSERT_FALSE(c.cloudAccount().signedIn());
     bool enabled = false;
     QCoro::waitFor([](SyncEngine &engine, bool *out) -> QCoro::Task<void> { *out = co_await engine.enable(); }(c.syncEngine(), &enabled));
     ASSERT_TRUE(enabled);
 
-    c.demo = true;
     QCoro::waitFor(c.start());
     EXPECT_TRUE(c.syncEngine().isEnabled());
 

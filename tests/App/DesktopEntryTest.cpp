@@ -1,7 +1,9 @@
 #include "Appearance.h"
 #include "DesktopEntry.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -88,9 +90,21 @@ TEST(DesktopEntryTest, RegistersTheLinkSchemeKeepingTheUsersOtherHandlers)
     EXPECT_EQ(merged, QByteArray("[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
                                  "x-scheme-handler/ondrava=ondrava.desktop;\ntext/html=firefox.desktop;\n"));
 
-    // Running again changes nothing.
+    // Running again (every start does) changes nothing and writes nothing.
+    const QString entryPath = DesktopEntry::applicationsFolder() + QStringLiteral("/ondrava.desktop");
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (const QString &path : {entryPath, list}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
     ASSERT_FALSE(DesktopEntry::installSchemeHandler(QStringLiteral("/opt/x/ondrava")).has_value());
     EXPECT_EQ(readAll(list), merged);
+    EXPECT_EQ(QFileInfo(entryPath).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    EXPECT_EQ(QFileInfo(list).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    // A changed program path is written.
+    ASSERT_FALSE(DesktopEntry::installSchemeHandler(QStringLiteral("/opt/y/ondrava")).has_value());
+    EXPECT_TRUE(readAll(entryPath).contains("Exec=/opt/y/ondrava %U\n"));
 }
 
 TEST(DesktopEntryTest, StartAtLoginIsAnAutostartEntry)

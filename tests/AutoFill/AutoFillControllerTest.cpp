@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -237,6 +238,57 @@ TEST_F(AutoFillControllerTest, FillsAfterTheOwnerCheckAndLogsMaskedTexts)
     ASSERT_EVENTUALLY(!controller->working());
     EXPECT_EQ(huds, QStringList{u"已复制手机号，按 Ctrl+V 粘贴（60 秒后自动清除）|doc.on.clipboard.fill|4"_s});
     EXPECT_EQ(logs.last().result, u"已复制，待粘贴"_s);
+}
+
+TEST_F(AutoFillControllerTest, ALongListIsMatchedOnAWorkerAndTheNewestKeystrokeWins)
+{
+    // Enough colleagues that a keystroke's matching leaves the GUI thread.
+    for (int i = 0; i < AutoFillController::WorkerMatchAbove; ++i)
+        source->people.append({100 + i, u"同事%1"_s.arg(i), u"同事"_s, u"1390000%1"_s.arg(i, 4, 10, QChar(u'0')), {}, {}});
+    controller->show(false);
+    auto *model = qobject_cast<AutoFillItemModel *>(controller->visibleModel());
+    ASSERT_NE(model, nullptr);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+
+    controller->setQuery(u"同事"_s);
+    controller->setQuery(u"妈妈 手机"_s);
+    EXPECT_TRUE(controller->matching());
+    ASSERT_EVENTUALLY(!controller->matching());
+    EXPECT_EQ(model->items(), controller->visibleItems());
+    EXPECT_EQ(controller->selection(), u"person:2:phone"_s);
+    // The rows were replaced in place, not reset.
+    EXPECT_EQ(resets.count(), 0);
+
+    // Return right after a keystroke fills what that keystroke lists first.
+    controller->setQuery(u"护照号码"_s);
+    ASSERT_TRUE(controller->matching());
+    controller->fill();
+    EXPECT_FALSE(controller->matching());
+    EXPECT_EQ(controller->selection(), u"doc:7:number"_s);
+    ASSERT_EVENTUALLY(!controller->working());
+    EXPECT_EQ(delivered, QStringList{u"E12345678"_s});
+}
+
+TEST_F(AutoFillControllerTest, PreparingAheadMakesThePanelAndKeepsOpeningsCurrent)
+{
+    controller->prepare();
+    ASSERT_NE(controller->panel(), nullptr);
+    EXPECT_FALSE(controller->panel()->isVisible());
+    // Records changed after preparing are what the opening lists.
+    source->people[0].phone = u"13800002222"_s;
+    controller->show(false);
+    EXPECT_EQ(controller->items(),
+              FillSource::items(source->docs, source->people, source->profile, u"zh"_s));
+    EXPECT_TRUE(controller->panel()->isVisible());
+
+    AutoFillEnvironment env;
+    env.loadSources = [this] { return source; };
+    env.language = [] { return u"zh"_s; };
+    AutoFillController unchanged(env);
+    unchanged.prepare();
+    unchanged.show(false);
+    EXPECT_EQ(unchanged.items(), controller->items());
+    EXPECT_EQ(unchanged.selection(), u"doc:8:number"_s);
 }
 
 TEST_F(AutoFillControllerTest, RefusalsFillNothing)

@@ -348,6 +348,46 @@ TEST_F(DataScreenTest, TheWipeEmptiesTheStoreAndSaysHow)
     EXPECT_EQ(familySteps, (QStringList{QStringLiteral("schedule wipe=1 restored=0"), QStringLiteral("apply restored=0")}));
 }
 
+// With sync on, wiping everywhere goes through the circle's own erase, which takes the family
+// clear around it; wiping this device alone never does.
+TEST_F(DataScreenTest, WipingEverywhereWhileSyncingIsTheCirclesErase)
+{
+    BackupServices::Hooks hooks = services->hooks();
+    int erases = 0;
+    bool erasesSucceed = true;
+    hooks.eraseEverywhere = [&]() -> QCoro::Task<bool> {
+        ++erases;
+        if (erasesSucceed)
+            store->deleteAllRecords();
+        co_return erasesSucceed;
+    };
+    model.reset();
+    services = std::make_unique<BackupServices>(std::move(hooks));
+    model = std::make_unique<DataScreenModel>(services.get());
+    syncOn = true;
+    addDocument(1);
+    erasesSucceed = false;
+    model->wipe(false);
+    ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_EQ(toasts.last(), QStringLiteral("清除失败：记录没能删除，数据保持原样"));
+    EXPECT_TRUE(store->document(1));
+
+    erasesSucceed = true;
+    model->wipe(false);
+    ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_EQ(erases, 2);
+    EXPECT_TRUE(familySteps.isEmpty()) << "the circle's erase clears the family itself";
+    EXPECT_EQ(toasts.last(), QStringLiteral("已清除"));
+    EXPECT_FALSE(store->document(1));
+    EXPECT_EQ(store->context().count<UserCard>(), 4);
+    EXPECT_TRUE(syncOn);
+
+    model->wipe(true);
+    ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_EQ(erases, 2);
+    EXPECT_EQ(leftSync, 1);
+}
+
 TEST_F(DataScreenTest, TheExportSheetChecksThePasswords)
 {
     ExportBackupSheetModel sheet;

@@ -136,7 +136,7 @@ TEST(MarkdownDocument, StreamingChangesOnlyTheTail)
 {
     MarkdownDocument doc;
     doc.setText(QStringLiteral("# T\n\npara one\n\n- a"));
-    ASSERT_EQ(doc.rowCount(), 3);
+    ASSERT_EVENTUALLY(doc.rowCount() == 3);
     int changedFrom = -1;
     int inserted = 0;
     QObject::connect(&doc, &QAbstractItemModel::dataChanged, [&](const QModelIndex &i) { changedFrom = i.row(); });
@@ -295,7 +295,7 @@ TEST(MarkdownDocument, LongTextsComeInSlices)
     MarkdownDocument doc;
     const QString line(9000, QChar(0x957f));
     doc.setText(line);
-    ASSERT_EQ(doc.rowCount(), 5);
+    ASSERT_EVENTUALLY(doc.rowCount() == 5);
     EXPECT_EQ(doc.rows()[0].part, 1);
     EXPECT_EQ(doc.rows()[2].part, 2);
     EXPECT_EQ(doc.rows()[4].part, 3);
@@ -321,12 +321,14 @@ TEST(MarkdownDocument, LongTextsComeInSlices)
 
     MarkdownDocument item;
     item.setText(QStringLiteral("- ") + QStringLiteral("词 ").repeated(1500));
+    ASSERT_EVENTUALLY(item.rowCount() == item.rows().size());
     ASSERT_GT(item.rowCount(), 1);
     EXPECT_EQ(item.rows()[0].markerKind, QStringLiteral("bullet"));
     EXPECT_EQ(item.rows()[1].markerKind, QStringLiteral("continuation"));
 
     MarkdownDocument table;
     table.setText(QStringLiteral("| a | b |\n|---|---|\n") + QStringLiteral("| 1 | 2 |\n").repeated(200));
+    ASSERT_EVENTUALLY(table.rowCount() == table.rows().size());
     ASSERT_GT(table.rowCount(), 1);
     EXPECT_EQ(table.rows()[0].rows.size() + table.rows()[1].rows.size(), 48);
     EXPECT_EQ(table.rows()[1].header.size(), 2);

@@ -7,6 +7,7 @@
 #include "FamilyMemberModel.h"
 #include "FamilyRecords.h"
 #include "JoinedFamilyModel.h"
+#include "Note.h"
 #include "PersonFamilyMenuModel.h"
 #include "ProfileEntry.h"
 #include "RenameFamilyModel.h"
@@ -142,6 +143,66 @@ TEST_F(FamilyHomeModelsTest, RowsAreBuiltOncePerChange)
     ASSERT_TRUE(f.store->save());
     EXPECT_EQ(model.builds(), builds + 2);
     EXPECT_EQ(model.rows().size(), 52);
+}
+
+// A change reaches the view as the rows that differ: a changed person updates its row in place,
+// a new one is inserted and a deleted one removed, while saves of other records and a family
+// change that moves nothing build or send nothing.
+TEST_F(FamilyHomeModelsTest, AChangeUpdatesOnlyTheRowsThatDiffer)
+{
+    std::shared_ptr<Person> people[5];
+    for (int i = 0; i < 5; ++i)
+        people[i] = f.addPerson(i + 1, QStringLiteral("人%1").arg(i + 1), QStringLiteral("family"));
+    ASSERT_TRUE(f.store->save());
+    f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我"))};
+    JoinedFamilyModel model(&f.services);
+    FamilyRowsModel *rows = model.rowModel();
+    ASSERT_EQ(rows->rowCount(), 6);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy members(&model, &JoinedFamilyModel::membersChanged);
+    QSignalSpy pairs(&model, &JoinedFamilyModel::pairsChanged);
+    const auto keys = [&] {
+        QStringList out;
+        for (int i = 0; i < rows->rowCount(); ++i)
+            out << rows->data(rows->index(i), FamilyRowsModel::RowRole).toMap().value("key").toString();
+        return out;
+    };
+
+    people[2]->setRelation(QStringLiteral("妈妈"));
+    ASSERT_TRUE(f.store->save());
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(0).value<QModelIndex>().row(), 2);
+    EXPECT_EQ(at(model.rows(), 2).value("subtitle"), "妈妈");
+
+    const int builds = model.builds();
+    f.store->context().insert(std::make_shared<Note>(1, QStringLiteral("笔记"), QStringLiteral("内容"), QString(), false,
+                                                     QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(f.store->save());
+    EXPECT_EQ(model.builds(), builds);
+    emit f.engine.changed();
+    EXPECT_EQ(model.builds(), builds + 1);
+
+    f.addPerson(9, QStringLiteral("人35"), QStringLiteral("family"));
+    ASSERT_TRUE(f.store->save());
+    f.store->context().remove(people[0]);
+    ASSERT_TRUE(f.store->save());
+    EXPECT_EQ(keys(), (QStringList{"person:u2", "person:u3", "person:u9", "person:u4", "person:u5", "self"}));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(members.count(), 0);
+    EXPECT_EQ(pairs.count(), 0);
+
+    // A rename that moves a row lays the list out again, in the new order.
+    people[4]->setName(QStringLiteral("人0"));
+    ASSERT_TRUE(f.store->save());
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(keys().first(), "person:u5");
+    EXPECT_EQ(keys().size(), 6);
 }
 
 TEST_F(FamilyHomeModelsTest, RemovingAMember)

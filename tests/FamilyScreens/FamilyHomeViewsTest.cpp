@@ -210,8 +210,8 @@ TEST_F(FamilyHomeViewsTest, ALongRosterMakesOnlyTheRowsInView)
         const auto made = [&] {
             QStringList titles;
             for (QQuickItem *child : contentItem->childItems())
-                if (child->isVisible() && child->property("modelData").isValid())
-                    titles << child->property("modelData").toMap().value(u"title"_qs).toString();
+                if (child->isVisible() && child->property("row").isValid())
+                    titles << child->property("row").toMap().value(u"title"_qs).toString();
             return titles;
         };
         EXPECT_LT(made().size(), 60);
@@ -230,7 +230,7 @@ TEST_F(FamilyHomeViewsTest, ALongRosterMakesOnlyTheRowsInView)
         ASSERT_TRUE(atEnd.contains(u"人400"_qs)) << atEnd.join(u' ').toStdString();
         QQuickItem *last = nullptr;
         for (QQuickItem *child : contentItem->childItems())
-            if (child->isVisible() && child->property("modelData").toMap().value(u"title"_qs) == u"人400"_qs)
+            if (child->isVisible() && child->property("row").toMap().value(u"title"_qs) == u"人400"_qs)
                 last = child;
         ASSERT_TRUE(last);
         const qreal y = last->mapToItem(flick, QPointF(0, 0)).y();
@@ -240,6 +240,16 @@ TEST_F(FamilyHomeViewsTest, ALongRosterMakesOnlyTheRowsInView)
         emit f.engine.changed();
         s.settle(60);
         EXPECT_TRUE(made().contains(u"人400"_qs)) << "a reload keeps the scrolled window";
+
+        // A sync that changes one person changes that row where it is.
+        const qreal scrolled = flick->property("contentY").toReal();
+        for (const auto &person : f.store->all<Person>())
+            if (person->name() == u"人400"_qs)
+                person->setRelation(u"妈妈"_qs);
+        ASSERT_TRUE(f.store->save());
+        s.settle(60);
+        EXPECT_EQ(flick->property("contentY").toReal(), scrolled);
+        EXPECT_EQ(last->property("row").toMap().value(u"subtitle"_qs), u"妈妈"_qs);
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

@@ -1,7 +1,13 @@
+#include "DataStore.h"
+#include "ExpenseRecord.h"
 #include "StatementFile.h"
 #include "ZipFixtures.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <qcorotask.h>
 
 #include <unicode/ucnv.h>
 
@@ -216,4 +222,37 @@ TEST(StatementFileTest, ReadsEveryContainer)
             EXPECT_EQ(outcome, expected) << c.what;
         }
     }
+}
+
+TEST(StatementFileTest, ExistingExpensesAreReadInPagesThatLetTheEventLoopRun)
+{
+    auto store = DataStore::inMemory();
+    const Day first = *Day::make(2024, 1, 1);
+    // Saved out of id order: pages follow the ids, not the order of the rows.
+    for (int i = 1050; i >= 1; --i)
+        store->context().insert(std::make_shared<ExpenseRecord>(i, i / 4.0, QStringLiteral("餐饮"),
+                                                                QStringLiteral("第%1笔").arg(i), first.adding(i % 40),
+                                                                QDateTime::currentDateTime()));
+    ASSERT_TRUE(store->save());
+
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    turn.start();
+    const QList<ExistingExpense> read = QCoro::waitFor(StatementFile::existingEntries(store.get(), 100));
+    turn.stop();
+
+    ASSERT_EQ(read.size(), 1050);
+    for (int i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].note, QStringLiteral("第%1笔").arg(i + 1));
+        EXPECT_EQ(read[i].amount, (i + 1) / 4.0);
+        EXPECT_EQ(read[i].day, first.adding((i + 1) % 40));
+    }
+    // Ten full pages, each followed by a turn of the event loop.
+    EXPECT_GE(turns, 10);
+
+    // A store that is gone reads as empty.
+    store.reset();
+    EXPECT_TRUE(QCoro::waitFor(StatementFile::existingEntries(nullptr)).isEmpty());
 }

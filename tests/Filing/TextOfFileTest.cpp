@@ -1,7 +1,10 @@
 #include "ImageEncoding.h"
+#include "PdfDocument.h"
 #include "TextOfFile.h"
 #include "TextRecognizer.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -10,6 +13,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <libheif/heif.h>
 
 #include <qcorotask.h>
 
@@ -80,6 +87,119 @@ QString textOf(const QString &path, std::shared_ptr<TextRecognizer> recognizer)
     return QCoro::waitFor(TextOfFile::textOfFile(path, std::move(recognizer)));
 }
 
+QByteArray rc4(const QByteArray &key, const QByteArray &data)
+{
+    unsigned char s[256];
+    for (int i = 0; i < 256; ++i)
+        s[i] = static_cast<unsigned char>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + static_cast<unsigned char>(key[i % key.size()])) & 0xff;
+        std::swap(s[i], s[j]);
+    }
+    QByteArray out = data;
+    for (qsizetype n = 0, i = 0, j = 0; n < out.size(); ++n) {
+        i = (i + 1) & 0xff;
+        j = (j + s[i]) & 0xff;
+        std::swap(s[i], s[j]);
+        out[n] = char(out[n] ^ s[(s[i] + s[j]) & 0xff]);
+    }
+    return out;
+}
+
+QByteArray md5(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5);
+}
+
+// A one-page PDF whose text layer is RC4-encrypted (standard handler, revision 2) with an owner
+// password and an empty user password, the way many issuers send policies and statements.
+QByteArray pdfWithEmptyUserPassword(const QByteArray &line)
+{
+    const QByteArray padding = QByteArray::fromHex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A");
+    const QByteArray id = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    const qint32 permissions = -4;
+    const QByteArray owner = rc4(md5(QByteArray("owner-secret").append(padding).left(32)).left(5), padding);
+    QByteArray p(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((quint32(permissions) >> (8 * i)) & 0xff);
+    const QByteArray fileKey = md5(padding + owner + p + id).left(5);
+    const QByteArray user = rc4(fileKey, padding);
+    const auto objectKey = [&](int number) {
+        QByteArray salt = fileKey;
+        salt += char(number & 0xff);
+        salt += char((number >> 8) & 0xff);
+        salt += char((number >> 16) & 0xff);
+        salt += QByteArray(2, '\0');
+        return md5(salt).left(10);
+    };
+    const QByteArray content = rc4(objectKey(4), "BT /F1 18 Tf 40 760 Td (" + line + ") Tj ET");
+
+    const QList<QByteArray> objects = {
+        "<</Type/Catalog/Pages 2 0 R>>",
+        "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Resources<</Font<</F1 5 0 R>>>>/Contents 4 0 R>>",
+        "<</Length " + QByteArray::number(content.size()) + ">>stream\n" + content + "\nendstream",
+        "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>",
+        "<</Filter/Standard/V 1/R 2/O<" + owner.toHex() + ">/U<" + user.toHex() + ">/P "
+            + QByteArray::number(permissions) + ">>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<</Size " + QByteArray::number(objects.size() + 1) + "/Root 1 0 R/Encrypt 6 0 R/ID[<"
+           + id.toHex() + "><" + id.toHex() + ">]>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// `image` as HEIC through libheif's own HEVC encoder; empty when none is installed.
+QByteArray encodedHeic(const QImage &source)
+{
+    if (!heif_have_encoder_for_format(heif_compression_HEVC))
+        return {};
+    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    heif_context *context = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    heif_image *picture = nullptr;
+    heif_image_handle *handle = nullptr;
+    QByteArray bytes;
+    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
+        && heif_image_create(image.width(), image.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture)
+               .code
+               == heif_error_Ok
+        && heif_image_add_plane(picture, heif_channel_interleaved, image.width(), image.height(), 8).code
+               == heif_error_Ok) {
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(picture, heif_channel_interleaved, &stride);
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(plane + y * stride, image.constScanLine(y), size_t(image.width()) * 3);
+        heif_encoder_set_lossy_quality(encoder, 90);
+        heif_writer writer{};
+        writer.writer_api_version = 1;
+        writer.write = [](heif_context *, const void *data, size_t size, void *target) {
+            static_cast<QByteArray *>(target)->append(static_cast<const char *>(data), qsizetype(size));
+            return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+        };
+        if (heif_context_encode_image(context, picture, encoder, nullptr, &handle).code != heif_error_Ok
+            || heif_context_write(context, &writer, &bytes).code != heif_error_Ok)
+            bytes.clear();
+    }
+    if (handle)
+        heif_image_handle_release(handle);
+    if (picture)
+        heif_image_release(picture);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    return bytes;
+}
+
 } // namespace
 
 TEST(ReadingOrderTest, HigherLinesFirstAndOneLineLeftToRight)
@@ -103,7 +223,11 @@ TEST(TextOfFileTest, RecognisesChineseAndEnglishDrawnWithACjkFont)
     QTemporaryDir dir;
     const QString path = dir.filePath("护照.png");
     ASSERT_TRUE(drawnText({"中华人民共和国居民身份证", "PASSPORT E12345678"}, family).save(path));
+    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).count(); };
+    const qsizetype threadsBefore = threads();
     const QString text = textOf(path, makeTextRecognizer());
+    // Recognition stays on its one worker: no team of OpenMP threads is started beside it.
+    EXPECT_LE(threads(), threadsBefore + 1);
     const QStringList lines = text.split(u'\n');
     ASSERT_EQ(lines.size(), 2) << text.toStdString();
     EXPECT_TRUE(lines[0].contains("居民身份证")) << text.toStdString();
@@ -219,4 +343,59 @@ TEST(TextOfFileTest, ReadsHeifHeadersOnly)
     EXPECT_TRUE(isHeifHeader(header));
     EXPECT_FALSE(isHeifHeader(QByteArray("\0\0\0\x18" "ftypisom", 12)));
     EXPECT_TRUE(readHeifData(header + QByteArray(64, '\0')).isNull());
+}
+
+TEST(TextOfFileTest, PdfWithAnEmptyUserPasswordOpensAndReads)
+{
+    const QByteArray line = "Policy No ABC-12345678 insured person";
+    const QByteArray pdf = pdfWithEmptyUserPassword(line);
+    ASSERT_FALSE(pdf.contains(line)); // the text layer really is encrypted
+    const auto document = PdfDocument::open(pdf);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), 1);
+    EXPECT_TRUE(document->text(1000).contains(QString::fromLatin1(line))) << document->text(1000).toStdString();
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("policy.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    auto recognizer = std::make_shared<CountingRecognizer>();
+    EXPECT_TRUE(textOf(file.fileName(), recognizer).contains(QString::fromLatin1(line)));
+    EXPECT_TRUE(recognizer->sizes.isEmpty());
+}
+
+TEST(TextOfFileTest, HeicPhotoReachesTheReadersAndTheRecognizer)
+{
+    QImage drawn(160, 96, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        painter.fillRect(0, 0, 80, 96, QColor(200, 30, 30));
+    }
+    const QByteArray heic = encodedHeic(drawn);
+    if (heic.isEmpty())
+        GTEST_SKIP() << "libheif has no HEVC encoder here";
+    ASSERT_TRUE(isHeifHeader(heic));
+
+    const QImage decoded = readImageData(heic);
+    ASSERT_EQ(decoded.size(), drawn.size());
+    const QColor left = decoded.pixelColor(20, 48);
+    const QColor right = decoded.pixelColor(140, 48);
+    EXPECT_NEAR(left.red(), 200, 20);
+    EXPECT_LT(left.green(), 60);
+    EXPECT_GT(right.green(), 220);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("IMG_0001.HEIC"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(heic);
+    file.close();
+    EXPECT_EQ(readImageFile(file.fileName()).size(), drawn.size());
+    auto recognizer = std::make_shared<CountingRecognizer>();
+    EXPECT_EQ(textOf(file.fileName(), recognizer), "第1页");
+    EXPECT_EQ(recognizer->sizes, QList<QSize>{drawn.size()});
+
+    // Cut short, the same photo gives no picture rather than a partial one.
+    EXPECT_TRUE(readImageData(heic.left(heic.size() / 2)).isNull());
 }

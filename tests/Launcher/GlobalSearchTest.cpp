@@ -1,6 +1,7 @@
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "GlobalSearch.h"
+#include "GlobalSearchIndex.h"
 #include "GlobalSearchModel.h"
 #include "QmlTestHelpers.h"
 #include "Records.h"
@@ -172,4 +173,64 @@ TEST_F(GlobalSearchTest, TheViewMovesItsSelectionAndOpensTheAskRow)
     EXPECT_EQ(viewCloses.count(), 2); // the host hears both the opening and Escape
     scene.settle();
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+TEST_F(GlobalSearchTest, TheKeptKeysFollowEverySaveAndTheUsersOwnRecord)
+{
+    document(1, u"房租合同"_qs);
+    person(2, u"方舟"_qs, u"朋友"_qs);
+    person(3, u"冯洲"_qs, u"同事"_qs);
+    store->save();
+    std::optional<qint64> self;
+    GlobalSearchModel model({store.get(), [&] { return self; }, {}});
+    const auto shown = [&] {
+        QStringList list;
+        for (const SearchHit &hit : model.hits())
+            list << hit.id;
+        return list.join(u',');
+    };
+    model.setQuery(u"fz"_qs);
+    EXPECT_EQ(shown(), "d1,p2,p3,ask");
+
+    // Renamed, removed and new records: the list follows the save, and so does the next keystroke.
+    store->document(1)->setName(u"水电账单"_qs);
+    store->context().remove(store->person(3));
+    store->context().insert(std::make_shared<Memory>(4, u"房子在 fz 路"_qs, u"home"_qs, 1, QString(), created, created));
+    store->context().insert(std::make_shared<Conversation>(5, u"复诊"_qs, created, created));
+    store->save();
+    EXPECT_EQ(shown(), "p2,m4,c5,ask");
+    model.setQuery(u"sd"_qs);
+    EXPECT_EQ(shown(), "d1,ask");
+
+    // The user's own record leaves the people without a save; their documents become the user's.
+    document(6, u"方舟的驾照"_qs, 2);
+    store->save();
+    model.setQuery(u"fangzhou"_qs);
+    EXPECT_EQ(ids(model.hits()).join(u','), "d6:16,p2:16,ask:0");
+    self = 2;
+    model.setQuery(u"fangzho"_qs);
+    EXPECT_EQ(ids(model.hits()).join(u','), "d6:17,ask:0");
+}
+
+TEST_F(GlobalSearchTest, KeysMadeAheadGiveTheSameHitsEvenWhenASaveOutdatesThem)
+{
+    document(1, u"房租合同"_qs);
+    person(2, u"方舟"_qs, u"朋友"_qs);
+    store->save();
+    GlobalSearchIndex index(*store);
+    index.warm(std::nullopt);
+    EXPECT_EQ(ids(index.gather(u"fz"_qs, 8, std::nullopt)).join(u','), "d1:16,p2:15");
+
+    // Saved again while the keys are being made: the rebuilt sections make their own.
+    store->document(1)->setName(u"复诊单"_qs);
+    store->person(2)->setName(u"王芳"_qs);
+    store->save();
+    index.invalidate({Document::staticSchema().typeName});
+    index.warm(std::nullopt);
+    store->document(1)->setName(u"水电费"_qs);
+    store->save();
+    index.invalidate({Document::staticSchema().typeName});
+    EXPECT_TRUE(index.gather(u"fz"_qs, 8, std::nullopt).isEmpty());
+    EXPECT_EQ(ids(index.gather(u"sdf"_qs, 8, std::nullopt)).join(u','), "d1:16");
+    EXPECT_EQ(ids(index.gather(u"wf"_qs, 8, std::nullopt)).join(u','), "p2:15");
 }

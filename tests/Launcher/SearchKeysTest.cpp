@@ -144,7 +144,7 @@ TEST(InstalledAppTest, SortsBySortKeyThenName)
         return a;
     };
     QList<InstalledApp> apps{app(u"微信"_qs), app(u"WeChat"_qs), app(u"!"_qs), app(u"Zoom"_qs), app(u"wechat"_qs)};
-    std::sort(apps.begin(), apps.end(), &InstalledApp::alphabeticalOrder);
+    InstalledApp::sortAlphabetically(apps);
     QStringList names;
     for (const auto &a : apps)
         names << a.name;

@@ -1,5 +1,6 @@
 #include "RecordFixture.h"
 
+#include "Eventually.h"
 #include "NoteEditScreenModel.h"
 #include "NotesScreenModel.h"
 #include "Note.h"
@@ -172,6 +173,33 @@ TEST_F(NotesTest, ALongListGrowsPageByPageAsItScrolls)
     model.showMore();
     model.showMore();
     EXPECT_EQ(model.rows().size(), count);
+}
+
+// In the application's window the rows on screen come with the list, the others in the
+// frames after; all of them arrive, in order, without a warning.
+TEST_F(NotesTest, RowsBelowTheFoldArriveAfterTheFirstFrame)
+{
+    for (int i = 1; i <= 60; ++i)
+        note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), false, i);
+    ASSERT_TRUE(store->save());
+    NotesScreenModel model(environment());
+    WarningCollector warnings;
+    {
+        auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
+        ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        scene->engine.setIncubationController(scene->window->incubationController());
+        // A save reloads the list: its rows are made again, now between frames.
+        note(61, QStringLiteral("新笔记"), QStringLiteral("内容"), false, 0);
+        ASSERT_TRUE(store->save());
+        EXPECT_TRUE(scene->find(QStringLiteral("note-row-61")));
+        EXPECT_FALSE(scene->find(QStringLiteral("note-row-60")));
+        ASSERT_EVENTUALLY(scene->find(QStringLiteral("note-row-60")));
+        QQuickItem *first = scene->find(QStringLiteral("note-row-61"));
+        QQuickItem *last = scene->find(QStringLiteral("note-row-60"));
+        EXPECT_LT(first->mapToScene(QPointF()).y(), last->mapToScene(QPointF()).y());
+        EXPECT_GE(last->mapToScene(QPointF()).y(), 60 * 56.0);
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
 TEST_F(NotesTest, ScreensLoadWithoutWarningsAndTheEditorSavesWhenClosed)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,34 @@ TEST_F(PeopleTest, NextBirthdayFirstUnknownLastSelfNever)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened.at(0), Route::numbered(Route::Case::person, 0));
     EXPECT_EQ(opened.at(1), Route::numbered(Route::Case::person, 2));
+}
+
+// Documents are counted for the people on the pages shown, also on a later page; a screen
+// shown again the same day reads nothing, and one shown on a later day counts down anew.
+TEST_F(PeopleTest, DocumentCountsFollowThePagesAndANewDayReloads)
+{
+    for (int i = 1; i <= 130; ++i)
+        person(i, QStringLiteral("人%1").arg(i, 3, 10, QLatin1Char('0')), QString(), i - 1);
+    for (int d = 1; d <= 3; ++d)
+        insert(std::make_shared<Document>(d, QStringLiteral("passport"), QString(), QString(), QString(), std::nullopt,
+                                          std::nullopt, QString(), std::nullopt, clock, clock, d == 3 ? 2 : 120));
+    ASSERT_TRUE(store->save());
+    PeopleScreenModel model(environment());
+    ASSERT_EQ(model.rows().size(), 100);
+    EXPECT_TRUE(model.rows().at(1).toMap().value("subtitle").toString().endsWith(QStringLiteral(" · 1 份证件")));
+    model.showMore();
+    ASSERT_EQ(model.rows().size(), 130);
+    EXPECT_TRUE(model.rows().at(119).toMap().value("subtitle").toString().endsWith(QStringLiteral(" · 2 份证件")));
+    EXPECT_FALSE(model.rows().at(118).toMap().value("subtitle").toString().contains(QStringLiteral("证件")));
+
+    QSignalSpy reloads(&model, &PeopleScreenModel::rowsChanged);
+    model.appear();
+    EXPECT_EQ(reloads.count(), 0);
+    EXPECT_EQ(model.rows().at(1).toMap().value("trailing"), QStringLiteral("明天"));
+    clock = clock.addDays(1);
+    model.appear();
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_EQ(model.rows().at(0).toMap().value("trailing"), QStringLiteral("今天生日"));
 }
 
 TEST_F(PeopleTest, MonthWithoutDayShowsTheFirstAndNoCountdown)

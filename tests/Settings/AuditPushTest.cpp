@@ -147,6 +147,16 @@ TEST_F(AuditPushTest, ViewsLoadOffscreen)
         view.bothSchemes();
     }
     {
+        // The full page of rows: those in view are made, the oldest far below are not yet.
+        SettingsRig many;
+        logActions(*many.store, 200);
+        SettingsScreens full(many.environment());
+        SettingsView view(QStringLiteral("AuditScreen {}"), {{"model", QVariant::fromValue(full.audit())}});
+        ASSERT_TRUE(view.item) << view.errors.toStdString();
+        ASSERT_EVENTUALLY(view.find(QStringLiteral("audit-200")));
+        EXPECT_FALSE(view.find(QStringLiteral("audit-1")));
+    }
+    {
         SettingsRig empty;
         SettingsScreens none(empty.environment());
         SettingsView view(QStringLiteral("AuditScreen {}"), {{"model", QVariant::fromValue(none.audit())}});

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 // Runs `work` while a 1 ms timer ticks on the GUI thread; the longest gap between two ticks,
@@ -26,4 +27,41 @@ inline double worstGapMs(const std::function<void()> &work)
     work();
     tick.stop();
     return double(gap) / 1e6;
+}
+
+struct GuiGaps
+{
+    double wallMs = 0; // the longest gap between two ticks
+    double busyMs = 0; // the most CPU time the GUI thread spent between two ticks
+};
+
+// Like worstGapMs, and also the GUI thread's own CPU time between ticks: on a loaded machine
+// the wall gap grows with every other process, while the busy time is the work that really
+// held the thread.
+inline GuiGaps worstGuiGaps(const std::function<void()> &work)
+{
+    const auto cpuNs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, gap = 0;
+    qint64 lastCpu = cpuNs(), busy = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = cpuNs();
+        gap = std::max(gap, now - last);
+        busy = std::max(busy, cpu - lastCpu);
+        last = now;
+        lastCpu = cpu;
+    });
+    tick.start();
+    work();
+    tick.stop();
+    return {double(gap) / 1e6, double(busy) / 1e6};
 }

@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QElapsedTimer>
 #include <QCoro/QCoroTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <QRegularExpression>
@@ -116,14 +117,32 @@ public:
             record.insert(it.key(), *it);
     }
     void resolvePendingRefs() override {}
-    std::optional<QByteArray> imageData(const QString &) override { return std::nullopt; }
-    std::optional<QString> storeImage(const QByteArray &) override { return std::nullopt; }
+    std::optional<QByteArray> imageData(const QString &name) override
+    {
+        return files.contains(name) ? std::optional<QByteArray>(files.value(name)) : std::nullopt;
+    }
+    std::optional<QString> storeImage(const QByteArray &bytes) override
+    {
+        const QString name = QStringLiteral("f%1.jpg").arg(files.size() + 1);
+        files.insert(name, bytes);
+        return name;
+    }
     bool eraseAll() override
     {
         records.clear();
+        files.clear();
         return true;
     }
-    QSet<QString> imageNames() override { return {}; }
+    // The hashes the records name, as the record source answers.
+    QSet<QString> imageNames() override
+    {
+        QSet<QString> out;
+        for (const auto &entity : std::as_const(records))
+            for (const auto &fields : entity)
+                if (const QString ref = fields.value(QStringLiteral("photo")).text(); ref.startsWith(u"sha256:"))
+                    out.insert(ref.mid(7));
+        return out;
+    }
     void clearApiKeys() override {}
     void exportSecrets() override {}
     void setKeyExportHeld(bool) override {}
@@ -135,6 +154,26 @@ public:
         records[QStringLiteral("notes")][uid] = {{QStringLiteral("text"), S(text)},
                                                  {QStringLiteral("createdAt"), SyncValue::integer(createdAt)}};
     }
+    // A note with a picture: the file and its blob row, as the record source keeps them.
+    void pictureNote(const QString &uid, const QByteArray &bytes)
+    {
+        const QString name = *storeImage(bytes);
+        const QString hash = sha256Hex(bytes);
+        roster->setBlob(hash, name, false);
+        records[QStringLiteral("notes")][uid] = {{QStringLiteral("text"), S(uid)},
+                                                 {QStringLiteral("photo"), S(QStringLiteral("sha256:") + hash)}};
+    }
+    // The picture a note names, when this device holds its file.
+    std::optional<QByteArray> picture(const QString &uid)
+    {
+        const QString ref = records.value(QStringLiteral("notes")).value(uid).value(QStringLiteral("photo")).text();
+        if (!ref.startsWith(u"sha256:"))
+            return std::nullopt;
+        const auto name = roster->blobName(ref.mid(7));
+        return name.value ? imageData(*name.value) : std::nullopt;
+    }
+    QHash<QString, QByteArray> files;
+
     QString noteText(const QString &uid) const
     {
         return records.value(QStringLiteral("notes")).value(uid).value(QStringLiteral("text")).text();
@@ -416,6 +455,17 @@ TEST_F(SyncEngineTest, UndecodableOutboxRowsAreSetAside)
     b->sync();
     EXPECT_EQ(b->source.noteText(QStringLiteral("after")), QStringLiteral("坏记录之后的一条"));
     EXPECT_EQ(a->engine->diagnostics().unreadableOutbox, 250);
+
+    // The detail sheet's job reads the same figures through a connection of its own, on a
+    // worker, sealed model keys included (their key read from the keyring there).
+    const SyncOp key{QStringLiteral("k1"), QStringLiteral("providerKeys"), QStringLiteral("u1"),
+                     QStringLiteral("000000000000001-0000-aaaa"), a->engine->device(), SyncFields{{QStringLiteral("key"), S(QStringLiteral("sk-1"))}}};
+    ASSERT_TRUE(a->state->enqueue(key));
+    QFuture<SyncEngine::Diagnostics> job = QtConcurrent::run(a->engine->diagnosticsJob());
+    const SyncEngine::Diagnostics offThread = job.result();
+    EXPECT_EQ(offThread, a->engine->diagnostics());
+    EXPECT_EQ(offThread.unreadableOutbox, 250);
+    EXPECT_FALSE(offThread.outbox.isEmpty());
 }
 
 TEST_F(SyncEngineTest, ALockedKeyringIsNeverTakenForNoSecret)
@@ -740,6 +790,60 @@ TEST_F(SyncEngineTest, ARemovedDeviceIsCutOffWhileTheOthersFollowIntoTheNewCircl
     d->sync();
     a->sync();
     EXPECT_FALSE(a->source.hasNote(QStringLiteral("n3")));
+}
+
+// Pictures live in the circle's blob store: a key change carries them into the new circle,
+// also one whose file this device lost (fetched back from the circle it leaves), and one a
+// device that had not followed yet put into the left circle reaches the others once it does.
+TEST_F(SyncEngineTest, PicturesAreCarriedThroughAKeyChange)
+{
+    auto [a, b] = pair();
+    auto c = device(QStringLiteral("平板"));
+    auto d = device(QStringLiteral("旧手机"));
+    ASSERT_TRUE(finished(c->engine->join(*a->engine->keys(), true)));
+    ASSERT_TRUE(finished(d->engine->join(*a->engine->keys(), true)));
+    const QByteArray first("the bytes of the first picture");
+    const QByteArray second("the bytes of the second picture");
+    const QByteArray late("a picture taken before following");
+    a->source.pictureNote(QStringLiteral("p1"), first);
+    b->source.pictureNote(QStringLiteral("p2"), second);
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get(), c.get(), d.get()})
+            x->sync();
+    ASSERT_EQ(a->source.picture(QStringLiteral("p2")), second);
+    ASSERT_EQ(c->source.picture(QStringLiteral("p1")), first);
+    // A has lost its copy of the second picture: the key change fetches it from the old circle.
+    a->source.files.clear();
+    a->source.files.insert(*a->state->blobName(sha256Hex(first)).value, first);
+
+    ASSERT_EQ(removeDevice(*a, *d), QString());
+    const QString newCircle = a->circle();
+    EXPECT_EQ(a->source.picture(QStringLiteral("p2")), second);
+    // C writes into the old circle before it follows.
+    c->clock += 60'000;
+    c->source.pictureNote(QStringLiteral("p3"), late);
+    c->engine->captureLocalChanges();
+    QCoro::waitFor(c->engine->push(*c->engine->keys()));
+    ASSERT_NE(c->circle(), newCircle);
+
+    // A device new to the circle gets every picture from the new circle alone.
+    auto e = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(finished(e->engine->join(*a->engine->keys(), true)));
+    EXPECT_EQ(e->source.picture(QStringLiteral("p1")), first);
+    EXPECT_EQ(e->source.picture(QStringLiteral("p2")), second);
+
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {b.get(), c.get(), a.get(), e.get()})
+            x->sync();
+    for (Device *x : {a.get(), b.get(), c.get(), e.get()}) {
+        SCOPED_TRACE(x->engine->selfInfo().name.toStdString());
+        EXPECT_EQ(x->circle(), newCircle);
+        EXPECT_EQ(x->source.picture(QStringLiteral("p1")), first);
+        EXPECT_EQ(x->source.picture(QStringLiteral("p2")), second);
+        EXPECT_EQ(x->source.picture(QStringLiteral("p3")), late);
+        EXPECT_TRUE(x->engine->missingImageHashes().isEmpty());
+        EXPECT_EQ(x->engine->lastError(), QString());
+    }
 }
 
 namespace {
@@ -1098,7 +1202,7 @@ TEST_F(SyncEngineTest, ErasingEverywhereReachesEveryDevice)
     a->sync();
     b->sync();
     ASSERT_TRUE(b->source.hasNote(QStringLiteral("n2")));
-    QCoro::waitFor(a->engine->eraseEverywhere());
+    EXPECT_TRUE(QCoro::waitFor(a->engine->eraseEverywhere()));
     EXPECT_TRUE(a->engine->isEnabled());
     a->sync();
     b->sync();

@@ -11,6 +11,9 @@
 #include "TestEnvironment.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -121,8 +124,11 @@ TEST_F(SyncModelsTest, DetailShowsCountsAndTheCircleNumber)
     EXPECT_TRUE(detail.records().isEmpty()) << "nothing before the first snapshot";
     screens.engine.snapshot.records = {{QStringLiteral("亲友"), 1234}, {QStringLiteral("证件"), 3}};
     screens.engine.snapshot.batches = 1500;
+    EXPECT_TRUE(detail.loading());
     detail.open();
     EXPECT_EQ(screens.engine.snapshots, 1);
+    ASSERT_EVENTUALLY_EQ(detail.snapshots(), 1);
+    EXPECT_FALSE(detail.loading());
     EXPECT_EQ(detail.batches(), QStringLiteral("1500"));
     ASSERT_EQ(detail.records().size(), 2);
     EXPECT_EQ(detail.records()[0].toMap()[u"count"_qs], QStringLiteral("1234 条"));
@@ -172,7 +178,40 @@ TEST_F(SyncModelsTest, DetailRebuildToastsTheOutcomeAndTakesAFreshSnapshot)
     screens.account.failure = std::make_exception_ptr(std::runtime_error("boom"));
     detail.rebuild();
     EXPECT_EQ(screens.toasts.last(), QStringLiteral("服务暂时不可用，请稍后再试。"));
+    ASSERT_EVENTUALLY_EQ(screens.engine.snapshots, 2);
+}
+
+// The snapshot is taken on a worker; requests while one runs make one more run after it,
+// which carries the newest figures.
+TEST_F(SyncModelsTest, DetailSnapshotsRunOffTheGuiThreadOneAtATime)
+{
+    std::atomic<bool> release = false;
+    std::atomic<bool> offGuiThread = true;
+    QThread *gui = QThread::currentThread();
+    screens.engine.duringSnapshot = [&] {
+        if (QThread::currentThread() == gui)
+            offGuiThread = false;
+        while (!release)
+            QThread::msleep(5);
+    };
+    SyncDetailModel detail;
+    detail.setServices(screens.services.get());
+    screens.engine.snapshot.batches = 1;
+    detail.open();
+    screens.engine.snapshot.batches = 2;
+    detail.open();
+    screens.engine.snapshot.batches = 3;
+    detail.open();
+    QTest::qWait(50);
+    EXPECT_EQ(screens.engine.snapshots, 1) << "nothing piles up behind a running snapshot";
+    EXPECT_TRUE(detail.loading());
+    release = true;
+    ASSERT_EVENTUALLY_EQ(detail.snapshots(), 2);
     EXPECT_EQ(screens.engine.snapshots, 2);
+    EXPECT_EQ(detail.batches(), QStringLiteral("3"));
+    EXPECT_TRUE(offGuiThread);
+    QTest::qWait(50);
+    EXPECT_EQ(detail.snapshots(), 2);
 }
 
 TEST_F(SyncModelsTest, RemovalSaysWhatItCutsOffAndAsksTheOwner)

@@ -59,10 +59,17 @@ public:
     std::optional<SyncKeys> keys() const override { return circle; }
     QList<SyncPeer> outdatedPeers() const override { return outdated; }
     bool hasLocalData() const override { return localData; }
-    SyncEngine::Diagnostics diagnostics() override
+    // Runs inside every snapshot job, on the job's thread.
+    std::function<void()> duringSnapshot;
+    // Counts the jobs asked for; each carries the snapshot as it was then.
+    std::function<SyncEngine::Diagnostics()> diagnosticsJob() override
     {
         ++snapshots;
-        return snapshot;
+        return [copy = snapshot, during = duringSnapshot] {
+            if (during)
+                during();
+            return copy;
+        };
     }
 
     QCoro::Task<void> syncNow() override

@@ -7,6 +7,11 @@
 #include "SyncSectionModel.h"
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -124,6 +129,25 @@ TEST_F(SyncViewsTest, SectionShowsTheCircleAndOpensItsSheets)
         EXPECT_FALSE(s.shown(u"devices-empty"_qs));
         EXPECT_TRUE(s.shown(u"sync-turn-off"_qs));
         EXPECT_FALSE(s.shown(u"sync-join-hint"_qs));
+
+        // A screenshot of the section with this device and three others: every row draws
+        // something. Kept beside the test binary for a look.
+        const QImage shot = s.window->grabWindow();
+        ASSERT_FALSE(shot.isNull());
+        for (const QString name : {u"device-self"_qs, u"device-p1"_qs, u"device-p2"_qs, u"device-p3"_qs}) {
+            QQuickItem *row = s.find(name);
+            const QRect r = row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).toRect();
+            ASSERT_GT(r.height(), 10) << name.toStdString();
+            QSet<QRgb> colours;
+            const QImage part = shot.copy(r);
+            for (int y = 0; y < part.height(); y += 2)
+                for (int x = 0; x < part.width(); x += 2)
+                    colours.insert(part.pixel(x, y));
+            EXPECT_GT(colours.size(), 8) << name.toStdString();
+        }
+        const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(shots);
+        shot.save(shots + QStringLiteral("/sync-section-three-devices.png"));
 
         QQuickItem *view = s.find(u"view"_qs);
         view->setProperty("detailKind", u"outbox"_qs);

@@ -93,6 +93,14 @@ TEST(FormatterModel, LinesPromptAndSample)
     EXPECT_EQ(model.lineCount(), 3);
     model.setInput("a\nb");
     EXPECT_EQ(model.lineCount(), 2);
+    // Keystrokes do not make the view count the lines again; the render that follows does.
+    QSignalSpy counted(&model, &FormatterModel::lineCountChanged);
+    model.setInput("a\nb\n");
+    model.setInput("a\nb\nc");
+    EXPECT_EQ(counted.size(), 0);
+    model.render();
+    EXPECT_EQ(counted.size(), 1);
+    EXPECT_EQ(model.lineCount(), 3);
     model.setInput("x: " + QString(7000, QLatin1Char('y')));
     model.render();
     const QString prompt = model.explainPrompt();

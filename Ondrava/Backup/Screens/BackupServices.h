@@ -36,6 +36,9 @@ public:
         // user's other devices to delete the family's data too), finished after.
         std::function<QCoro::Task<void>(bool wipe)> scheduleFamilyClear;
         std::function<QCoro::Task<void>()> applyFamilyClear;
+        // With sync on, wiping the data of every device is the circle's own erase (the family
+        // clear around it, then a pass that sends the deletions); false when nothing was erased.
+        std::function<QCoro::Task<bool>()> eraseEverywhere;
         // This device's name in the circle ("" when there is none).
         std::function<QString()> deviceName;
         // Starts a reminder pass without waiting for it.

@@ -590,9 +590,23 @@ void DataScreenModel::wipe(bool onlyThisDevice)
 QCoro::Task<void> DataScreenModel::runWipe(bool onlyThisDevice)
 {
     QPointer<DataScreenModel> self(this);
+    bool erased = false;
+    if (!onlyThisDevice && m_services->syncEnabled() && m_services->hooks().eraseEverywhere) {
+        auto erasing = m_services->hooks().eraseEverywhere();
+        erased = co_await erasing;
+        if (!self)
+            co_return;
+        if (!erased) {
+            m_services->store().discardChanges();
+            m_services->store().save();
+            endFlow();
+            toast(tr("清除失败：%1").arg(tr("记录没能删除，数据保持原样")));
+            co_return;
+        }
+    }
     // The family circle goes with the records: scheduled before this device leaves (so the
     // family's data stays on the other devices then), finished after the erase.
-    {
+    if (!erased) {
         auto scheduling = beginFamilyClear(onlyThisDevice ? std::optional<bool>(false) : std::nullopt);
         co_await scheduling;
     }
@@ -605,7 +619,7 @@ QCoro::Task<void> DataScreenModel::runWipe(bool onlyThisDevice)
             co_return;
     }
     DataStore &store = m_services->store();
-    if (!store.deleteAllRecords()) {
+    if (!erased && !store.deleteAllRecords()) {
         store.discardChanges();
         store.save(); // nothing is pending any more
         {
@@ -618,7 +632,7 @@ QCoro::Task<void> DataScreenModel::runWipe(bool onlyThisDevice)
         toast(tr("清除失败：%1").arg(tr("记录没能删除，数据保持原样")));
         co_return;
     }
-    {
+    if (!erased) {
         auto applying = endFamilyClear();
         co_await applying;
     }

@@ -8,12 +8,13 @@
 #include "IconSystem.h"
 #include "JustJoined.h"
 #include "PersonRef.h"
+#include "ProfileEntry.h"
 
 using FamilyTexts::text;
 
 namespace {
 
-QString rowSubtitle(const FamilyScreenRow &row, std::optional<qsizetype> docCount, const QString &language)
+QString rowSubtitle(const FamilyScreenRow &row, qsizetype docCount, const QString &language)
 {
     if (!row.person && !row.isSelf)
         return text("成员 · 还没有档案");
@@ -21,8 +22,8 @@ QString rowSubtitle(const FamilyScreenRow &row, std::optional<qsizetype> docCoun
     const QString relation = localizedRelation(row.relation, language);
     if (!relation.isEmpty())
         parts << relation;
-    if (docCount)
-        parts << FamilyTexts::fill("%lld 份证件", {QString::number(*docCount)});
+    if (docCount > 0)
+        parts << FamilyTexts::fill("%lld 份证件", {QString::number(docCount)});
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -33,32 +34,60 @@ JoinedFamilyModel::JoinedFamilyModel(FamilyHomeScreens *services, QObject *paren
 {
     if (m_engine)
         connect(m_engine, &FamilyScreenEngine::changed, this, &JoinedFamilyModel::rebuild);
+    // Only saves of what the screen shows build it again (a note saved elsewhere does not).
     if (services && services->config().store)
-        connect(services->config().store, &DataStore::didSave, this, &JoinedFamilyModel::rebuild);
+        connect(services->config().store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+            static const QSet<QString> shown{Person::staticSchema().typeName, Document::staticSchema().typeName,
+                                             ProfileEntry::staticSchema().typeName};
+            if (models.intersects(shown)) {
+                m_storeRead = false;
+                rebuild();
+            }
+        });
     rebuild();
+}
+
+void JoinedFamilyModel::readStore(DataStore &store)
+{
+    // Read once per save of what the screen shows: a change of the family alone builds the
+    // rows again over the same records.
+    m_people = store.all<Person>({}, {SortDescriptor{QStringLiteral("name"), true}});
+    m_byUid.clear();
+    m_byUid.reserve(m_people.size());
+    // Inserted from the back so that the first person with a uid wins.
+    for (auto it = m_people.crbegin(); it != m_people.crend(); ++it)
+        m_byUid.insert((*it)->uid(), *it);
+    m_profile = store.profileValues();
+    m_docsByPerson.clear();
+    m_unowned = 0;
+    for (const auto &doc : store.all<Document>()) {
+        if (const auto owner = doc->personId())
+            ++m_docsByPerson[*owner];
+        else
+            ++m_unowned;
+    }
+    m_storeRead = true;
 }
 
 void JoinedFamilyModel::rebuild()
 {
     ++m_builds;
-    m_members.clear();
-    m_rows.clear();
+    QVariantList members;
+    QVariantList rows;
+    QVariantList pairs;
     m_targets.clear();
-    m_pairs.clear();
     m_pairKeys.clear();
     DataStore *store = m_services ? m_services->config().store : nullptr;
     if (!m_engine || !store) {
-        emit changed();
+        publish(std::move(members), rows, std::move(pairs));
         return;
     }
     const QString language = currentLanguage();
-    const auto people = store->all<Person>({}, {SortDescriptor{QStringLiteral("name"), true}});
-    QHash<QString, std::shared_ptr<Person>> byUid;
-    byUid.reserve(people.size());
-    // Inserted from the back so that the first person with a uid wins.
-    for (auto it = people.crbegin(); it != people.crend(); ++it)
-        byUid.insert((*it)->uid(), *it);
-    const QHash<QString, QString> profile = store->profileValues();
+    if (!m_storeRead)
+        readStore(*store);
+    const auto &people = m_people;
+    const auto &byUid = m_byUid;
+    const auto &profile = m_profile;
 
     // The user's own person: the engine's record number, else the stored uid.
     std::optional<QString> selfPersonUid;
@@ -82,7 +111,7 @@ void JoinedFamilyModel::rebuild()
         const auto person = member->personUid() ? byUid.value(*member->personUid()) : nullptr;
         const QString display = person ? person->displayName(language) : QString();
         const int devices = deviceCounts.value(member->uid());
-        m_members << QVariantMap{
+        members << QVariantMap{
             {QStringLiteral("uid"), member->uid()},
             {QStringLiteral("name"), member->name()},
             {QStringLiteral("title"), display.isEmpty() ? selfLabel(member->name(), language) : display},
@@ -95,25 +124,18 @@ void JoinedFamilyModel::rebuild()
         };
     }
 
-    QHash<qint64, qsizetype> docsByPerson;
-    qsizetype unowned = 0;
-    for (const auto &doc : store->all<Document>()) {
-        if (const auto owner = doc->personId())
-            ++docsByPerson[*owner];
-        else
-            ++unowned;
-    }
+    const auto &docsByPerson = m_docsByPerson;
+    const qsizetype unowned = m_unowned;
     for (const FamilyScreenRow &row : m_engine->rows(people, selfPersonUid, profile)) {
         qsizetype count = 0;
         if (row.person)
             count = docsByPerson.value(row.person->id());
         else if (row.isSelf)
             count = unowned;
-        const std::optional<qsizetype> docCount = count > 0 ? std::optional<qsizetype>(count) : std::nullopt;
-        m_rows << QVariantMap{
+        rows << QVariantMap{
             {QStringLiteral("key"), row.key},
             {QStringLiteral("title"), personLabel(row.nickname, row.realName, language)},
-            {QStringLiteral("subtitle"), rowSubtitle(row, docCount, language)},
+            {QStringLiteral("subtitle"), rowSubtitle(row, count, language)},
             {QStringLiteral("tile"), row.isSelf ? FamilyTexts::selfTile()
                                                 : FamilyTexts::tile(IconSpec::forPerson(row.relation, row.gender, false))},
             {QStringLiteral("badge"), !row.isSelf && row.person != nullptr},
@@ -129,11 +151,26 @@ void JoinedFamilyModel::rebuild()
         if (!priv || !fam)
             continue;
         m_pairKeys << pair;
-        m_pairs << QVariantMap{
+        pairs << QVariantMap{
             {QStringLiteral("privateUid"), pair.privateUid},
             {QStringLiteral("familyUid"), pair.familyUid},
             {QStringLiteral("question"), MergePair::question(*priv, *fam, language)},
         };
+    }
+    publish(std::move(members), rows, std::move(pairs));
+}
+
+void JoinedFamilyModel::publish(QVariantList members, const QVariantList &rows, QVariantList pairs)
+{
+    // Only what differs reaches the view: an unchanged list keeps its delegates.
+    if (members != m_members) {
+        m_members = std::move(members);
+        emit membersChanged();
+    }
+    m_rowModel.setRows(rows);
+    if (pairs != m_pairs) {
+        m_pairs = std::move(pairs);
+        emit pairsChanged();
     }
     emit changed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FamilyRowsModel.h"
 #include "FamilyScreenEngine.h"
 
 #include <QObject>
@@ -7,6 +8,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class DataStore;
 class FamilyHomeScreens;
 class JustJoinedTaker;
 
@@ -24,11 +26,11 @@ class JoinedFamilyModel : public QObject
     Q_PROPERTY(bool needsClaim READ needsClaim NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     // {uid, title, subtitle, tile, isSelf, devices}
-    Q_PROPERTY(QVariantList members READ members NOTIFY changed)
-    // {key, title, subtitle, tile, badge, isSelf}
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QVariantList members READ members NOTIFY membersChanged)
+    // Role "row": {key, title, subtitle, tile, badge, isSelf}
+    Q_PROPERTY(FamilyRowsModel *rowModel READ rowModel CONSTANT)
     // {privateUid, familyUid, question}
-    Q_PROPERTY(QVariantList pairs READ pairs NOTIFY changed)
+    Q_PROPERTY(QVariantList pairs READ pairs NOTIFY pairsChanged)
     Q_PROPERTY(QString removeTitle READ removeTitle NOTIFY removingChanged)
     Q_PROPERTY(bool removing READ removing NOTIFY removingChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -45,7 +47,8 @@ public:
     bool needsClaim() const;
     bool loading() const { return m_members.isEmpty(); }
     QVariantList members() const { return m_members; }
-    QVariantList rows() const { return m_rows; }
+    const QVariantList &rows() const { return m_rowModel.rows(); }
+    FamilyRowsModel *rowModel() { return &m_rowModel; }
     QVariantList pairs() const { return m_pairs; }
     QString removeTitle() const;
     bool removing() const { return m_removing.has_value(); }
@@ -68,6 +71,8 @@ public:
 
 signals:
     void changed();
+    void membersChanged();
+    void pairsChanged();
     void removingChanged();
     void busyChanged();
     void shownChanged();
@@ -86,13 +91,22 @@ private:
         std::optional<QString> memberUid;
     };
     void setBusy(bool busy);
+    void publish(QVariantList members, const QVariantList &rows, QVariantList pairs);
+    void readStore(DataStore &store);
     static QCoro::Task<void> runRemove(QPointer<JoinedFamilyModel> self, Removing member);
     static QCoro::Task<void> runLeave(QPointer<JoinedFamilyModel> self, bool keepCopy);
 
     QPointer<FamilyHomeScreens> m_services;
     QPointer<FamilyScreenEngine> m_engine;
     QVariantList m_members;
-    QVariantList m_rows;
+    FamilyRowsModel m_rowModel;
+    // What the rows are built over, read again only after a save of people, documents or the profile.
+    bool m_storeRead = false;
+    QList<std::shared_ptr<Person>> m_people;
+    QHash<QString, std::shared_ptr<Person>> m_byUid;
+    QHash<QString, QString> m_profile;
+    QHash<qint64, qsizetype> m_docsByPerson;
+    qsizetype m_unowned = 0;
     QList<RowTarget> m_targets;
     QVariantList m_pairs;
     QList<MergePair> m_pairKeys;

@@ -57,14 +57,20 @@ DetailScreen {
                 onTap: screen.model.claim()
             }
         }
+        // The first questions come with the screen; the others (below the fold) in the frames after.
         Repeater {
             model: screen.model.pairs
-            FamilyMergeCard {
+            Loader {
+                id: mergeSlot
                 required property var modelData
                 required property int index
                 width: screen.columnWidth
-                pair: modelData
-                onAnswered: merge => screen.model.answer(index, merge)
+                asynchronous: index >= 3
+                sourceComponent: FamilyMergeCard {
+                    width: mergeSlot.width
+                    pair: mergeSlot.modelData
+                    onAnswered: merge => screen.model.answer(mergeSlot.index, merge)
+                }
             }
         }
         SectionTitle {
@@ -129,16 +135,17 @@ DetailScreen {
                                              peopleBox.height - windowTop)
                             interactive: false
                             reuseItems: true
-                            model: screen.model.rows
+                            model: screen.model.rowModel
                             delegate: Column {
-                                required property var modelData
+                                id: personRow
+                                required property var row
                                 required property int index
                                 width: ListView.view ? ListView.view.width : 0
-                                Hairline { inset: 70; visible: index > 0; width: parent.width }
+                                Hairline { inset: 70; visible: personRow.index > 0; width: parent.width }
                                 FamilyPersonRow {
                                     width: parent.width
-                                    row: modelData
-                                    onTap: screen.model.openRow(index)
+                                    row: personRow.row
+                                    onTap: screen.model.openRow(personRow.index)
                                 }
                             }
 

@@ -108,10 +108,15 @@ void StatementImportSheetModel::dismiss()
 QCoro::Task<> StatementImportSheetModel::read(std::optional<QString> password)
 {
     ++m_reads;
-    // The store is read here, on the GUI thread; the bytes are read on a worker.
-    const QList<ExistingExpense> existing =
-        m_services && m_services->store() ? StatementFile::existingEntries(*m_services->store()) : QList<ExistingExpense>{};
     QPointer<StatementImportSheetModel> self(this);
+    // The store is read on the GUI thread in short slices; the bytes are read on a worker.
+    QList<ExistingExpense> existing;
+    if (m_services && m_services->store()) {
+        QCoro::Task<QList<ExistingExpense>> entries = StatementFile::existingEntries(m_services->store());
+        existing = co_await entries;
+        if (!self)
+            co_return;
+    }
     // Made before the co_await: g++ 12 mishandles lambda captures inside a co_await expression.
     QFuture<StatementFile::Outcome> work = QtConcurrent::run(
         [data = m_data, file = m_file, password, existing] { return StatementFile::read(data, file, password, existing); });

@@ -7,12 +7,14 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 SyncDetailModel::SyncDetailModel(QObject *parent) : SyncScreenModel(parent)
 {
     m_refresh.setInterval(2000);
     m_refresh.setSingleShot(true);
     connect(&m_refresh, &QTimer::timeout, this, &SyncDetailModel::refreshTick);
+    connect(&m_running, &QFutureWatcherBase::finished, this, &SyncDetailModel::snapshotArrived);
 }
 
 void SyncDetailModel::setKind(const QString &kind)
@@ -62,9 +64,30 @@ void SyncDetailModel::takeSnapshot()
 {
     if (!engine())
         return;
-    m_snapshot = engine()->diagnostics();
-    ++m_snapshots;
-    emit snapshotChanged();
+    if (m_busy) {
+        m_again = true;
+        return;
+    }
+    auto job = engine()->diagnosticsJob();
+    if (!job)
+        return;
+    m_busy = true;
+    m_running.setFuture(QtConcurrent::run(std::move(job)));
+}
+
+void SyncDetailModel::snapshotArrived()
+{
+    m_busy = false;
+    const QFuture<SyncEngine::Diagnostics> done = m_running.future();
+    if (done.resultCount() > 0) {
+        m_snapshot = done.result();
+        ++m_snapshots;
+        emit snapshotChanged();
+    }
+    if (m_again) {
+        m_again = false;
+        takeSnapshot();
+    }
 }
 
 void SyncDetailModel::refreshTick()

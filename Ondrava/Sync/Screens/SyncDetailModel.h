@@ -3,12 +3,15 @@
 #include "SyncEngine.h"
 #include "SyncScreenModel.h"
 
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QVariantList>
 
 // The sheet behind the status rows: "同步详情" (state, circle number, counts, records per
 // kind, "重建同步圈") or "待上传的内容" (queued changes per kind), from one snapshot of the
 // engine's database taken on opening, every 2 s while a sync runs and after a rebuild.
+// Snapshots are taken on a worker thread, one at a time: a request while one runs is
+// answered by one more run after it, so the newest request always gets a fresh snapshot.
 class SyncDetailModel : public SyncScreenModel
 {
     Q_OBJECT
@@ -24,6 +27,8 @@ class SyncDetailModel : public SyncScreenModel
     Q_PROPERTY(QVariantList records READ records NOTIFY snapshotChanged)
     Q_PROPERTY(QVariantList outbox READ outbox NOTIFY snapshotChanged)
     Q_PROPERTY(bool rebuilding READ rebuilding NOTIFY rebuildingChanged)
+    // No snapshot has arrived yet.
+    Q_PROPERTY(bool loading READ loading NOTIFY snapshotChanged)
 
 public:
     explicit SyncDetailModel(QObject *parent = nullptr);
@@ -39,6 +44,8 @@ public:
     QVariantList records() const { return listOf(m_snapshot.records); }
     QVariantList outbox() const { return listOf(m_snapshot.outbox); }
     bool rebuilding() const { return m_rebuilding; }
+    bool loading() const { return m_snapshots == 0; }
+    // Snapshots arrived.
     int snapshots() const { return m_snapshots; }
 
     // The sheet opened: one snapshot, then one every 2 s while the engine syncs.
@@ -55,11 +62,15 @@ private:
     static QVariantList listOf(const QList<QPair<QString, qint64>> &entries);
     void takeSnapshot();
     void refreshTick();
+    void snapshotArrived();
     QCoro::Task<void> runRebuild();
 
     QString m_kind = QStringLiteral("status");
     SyncEngine::Diagnostics m_snapshot;
     QTimer m_refresh;
+    QFutureWatcher<SyncEngine::Diagnostics> m_running;
+    bool m_busy = false;
+    bool m_again = false;
     bool m_rebuilding = false;
     int m_snapshots = 0;
 };

@@ -26,7 +26,8 @@ SheetBody {
         ListRow {
             visible: list.entries.length === 0
             width: parent.width
-            title: list.emptyText
+            // The counts are read on a worker; until they arrive nothing is said to be empty.
+            title: detail.loading ? qsTr("正在统计…") : list.emptyText
         }
         Repeater {
             model: list.entries
@@ -63,16 +64,16 @@ SheetBody {
                 trailing: detail.circleNumber
             }
             Hairline { width: parent.width; inset: 20 }
-            ListRow { objectName: "detail-batches"; width: parent.width; title: qsTr("已合并的修改批次"); trailing: detail.batches }
+            ListRow { objectName: "detail-batches"; width: parent.width; title: qsTr("已合并的修改批次"); trailing: detail.loading ? "…" : detail.batches }
             Hairline { width: parent.width; inset: 20 }
-            ListRow { objectName: "detail-images"; width: parent.width; title: qsTr("还没下载的图片"); trailing: detail.missingImages }
+            ListRow { objectName: "detail-images"; width: parent.width; title: qsTr("还没下载的图片"); trailing: detail.loading ? "…" : detail.missingImages }
             Hairline { width: parent.width; inset: 20 }
             ListRow {
                 objectName: "detail-waiting"
                 width: parent.width
                 title: qsTr("等关联记录到达的")
                 subtitle: qsTr("比如证件先到了、它的主人还没到")
-                trailing: detail.waitingRefs
+                trailing: detail.loading ? "…" : detail.waitingRefs
             }
         }
         SectionTitle { x: -16; width: parent.width + 32; text: qsTr("本机已同步的记录") }

@@ -34,7 +34,7 @@ public:
     std::optional<SyncKeys> keys() const override { return m_engine.keys(); }
     QList<SyncPeer> outdatedPeers() const override;
     bool hasLocalData() const override;
-    SyncEngine::Diagnostics diagnostics() override { return m_engine.diagnostics(); }
+    std::function<SyncEngine::Diagnostics()> diagnosticsJob() override { return m_engine.diagnosticsJob(); }
 
     QCoro::Task<void> syncNow() override;
     void scheduleSync(int delayMs) override { m_engine.scheduleSync(delayMs); }

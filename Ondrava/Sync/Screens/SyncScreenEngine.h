@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 // What the sync screens read and ask of the personal circle's engine. The screens talk to
@@ -46,7 +47,8 @@ public:
     virtual QList<SyncPeer> outdatedPeers() const = 0;
     // The device's own records, other than cards, secrets, provider keys and devices.
     virtual bool hasLocalData() const = 0;
-    virtual SyncEngine::Diagnostics diagnostics() = 0;
+    // The detail sheet's figures, computed by the returned job on a worker thread.
+    virtual std::function<SyncEngine::Diagnostics()> diagnosticsJob() = 0;
 
     virtual QCoro::Task<void> syncNow() = 0;
     virtual void scheduleSync(int delayMs) = 0;

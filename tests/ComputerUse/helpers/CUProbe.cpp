@@ -204,6 +204,8 @@ int postEscape()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    // The bus listing of failures goes through libatspi, which the driver no longer starts.
+    atspi_init();
     const QStringList args = app.arguments().mid(1);
     QJsonObject out;
     if (args.value(0) == QLatin1String("escape"))

@@ -430,6 +430,10 @@
 <context>
     <name>SyncDetailSheet</name>
     <message>
+        <source>正在统计…</source>
+        <translation>Counting…</translation>
+    </message>
+    <message>
         <source>当前</source>
         <translation>Current</translation>
     </message>

@@ -1,0 +1,416 @@
+#include "GlobalSearchIndex.h"
+
+#include "AppLanguage.h"
+#include "CardTexts.h"
+#include "DataStore.h"
+#include "DocTypes.h"
+#include "LunarCalendar.h"
+#include "PersonRef.h"
+#include "Records.h"
+#include "ReminderTriggers.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QMutex>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QString separator = QStringLiteral(" · ");
+
+QString text(const char *key)
+{
+    return localizedText(QString::fromUtf8(key));
+}
+
+QString joined(const QStringList &parts)
+{
+    QStringList present;
+    for (const QString &part : parts) {
+        if (!part.isEmpty())
+            present << part;
+    }
+    return present.join(separator);
+}
+
+// "%1的%2" of the language's bundle: 妈妈的护照.
+QString ownedTitle(const QString &owner, const QString &name, const QString &language)
+{
+    return localizedText(QStringLiteral("%1的%2"), language).arg(owner, name);
+}
+
+// Building the keys (pinyin of every reading) is the cost of indexing; names change rarely,
+// so a rebuilt section reuses the keys of every record whose names stayed, within a bound.
+// Shared by the threads that make keys ahead and the GUI thread that may need them at once.
+SearchKeys keysOf(const QStringList &present)
+{
+    static QMutex lock;
+    static QHash<QStringList, SearchKeys> cache;
+    {
+        QMutexLocker locked(&lock);
+        if (const auto it = cache.constFind(present); it != cache.constEnd())
+            return *it;
+    }
+    SearchKeys made(present.first(), present.mid(1));
+    QMutexLocker locked(&lock);
+    if (cache.size() >= 100000)
+        cache.clear();
+    cache.insert(present, made);
+    return made;
+}
+
+struct Scored
+{
+    int rank;
+    qsizetype at;
+};
+
+} // namespace
+
+struct GlobalSearchIndex::Section
+{
+    bool stale = true;
+    // The entries' keys are still to be made (on a worker after warm()).
+    bool keysPending = false;
+    QList<Entry> entries;
+    // Every rank is equal: the first matches in store order are the list.
+    bool firstMatches = false;
+    // The row of one entry; read only for the rows shown.
+    std::function<SearchHit(qsizetype at, int rank)> hit;
+};
+
+GlobalSearchIndex::GlobalSearchIndex(DataStore &store) : m_store(store)
+{
+    for (int i = 0; i < sectionCount; ++i)
+        m_sections << std::make_shared<Section>();
+}
+
+GlobalSearchIndex::~GlobalSearchIndex() = default;
+
+GlobalSearchIndex::Entry GlobalSearchIndex::entry(const QStringList &names, const QStringList &extras, int bonus)
+{
+    Entry made = pendingEntry(names, extras, bonus);
+    if (made.named)
+        made.keys = keysOf(made.names);
+    return made;
+}
+
+GlobalSearchIndex::Entry GlobalSearchIndex::pendingEntry(const QStringList &names, const QStringList &extras, int bonus)
+{
+    Entry made;
+    for (const QString &name : names) {
+        if (!name.isEmpty())
+            made.names << name;
+    }
+    made.named = !made.names.isEmpty();
+    for (const QString &extra : extras) {
+        if (!extra.isEmpty())
+            made.extras << extra.toLower();
+    }
+    made.bonus = bonus;
+    return made;
+}
+
+std::optional<int> GlobalSearchIndex::score(const Entry &entry, const LauncherSearch::PreparedQuery &query,
+                                            const QString &loweredQuery)
+{
+    if (entry.named) {
+        if (const auto level = LauncherSearch::match(query, entry.keys))
+            return 10 + LauncherSearch::raw(*level);
+    }
+    for (const QString &extra : entry.extras) {
+        if (extra.contains(loweredQuery))
+            return 1;
+    }
+    return std::nullopt;
+}
+
+bool GlobalSearchIndex::invalidate(const QSet<QString> &models)
+{
+    bool any = false;
+    const auto outdate = [&](Which which) {
+        m_sections[which]->stale = true;
+        any = true;
+    };
+    const bool documentsOrPeople = models.contains(Document::staticSchema().typeName)
+                                   || models.contains(Person::staticSchema().typeName);
+    if (documentsOrPeople) {
+        outdate(documents);
+        outdate(people);
+    }
+    if (models.contains(Reminder::staticSchema().typeName))
+        outdate(reminders);
+    if (models.contains(Memory::staticSchema().typeName))
+        outdate(memories);
+    if (models.contains(Conversation::staticSchema().typeName))
+        outdate(conversations);
+    return any;
+}
+
+void GlobalSearchIndex::invalidateAll()
+{
+    for (const auto &section : std::as_const(m_sections))
+        section->stale = true;
+}
+
+QList<SearchHit> GlobalSearchIndex::gather(const QString &query, int limit, std::optional<qint64> selfPersonId)
+{
+    const QString q = query.trimmed();
+    const QString lowered = q.toLower();
+    if (lowered.isEmpty())
+        return {};
+    follow(selfPersonId);
+    buildStale();
+    installKeys();
+
+    const LauncherSearch::PreparedQuery prepared = LauncherSearch::prepare(q);
+    QList<SearchHit> list;
+    for (const auto &section : std::as_const(m_sections)) {
+        QList<Scored> found;
+        for (qsizetype at = 0; at < section->entries.size(); ++at) {
+            if (section->firstMatches && found.size() >= limit)
+                break;
+            if (const auto rank = score(section->entries.at(at), prepared, lowered))
+                found.append({*rank + section->entries.at(at).bonus, at});
+        }
+        // Best first, earlier first among equals: only the rows shown are ordered.
+        const auto before = [](const Scored &a, const Scored &b) {
+            return a.rank != b.rank ? a.rank > b.rank : a.at < b.at;
+        };
+        const qsizetype kept = std::min<qsizetype>(found.size(), std::max(0, limit));
+        std::partial_sort(found.begin(), found.begin() + kept, found.end(), before);
+        for (qsizetype i = 0; i < kept; ++i)
+            list << section->hit(found.at(i).at, found.at(i).rank);
+    }
+    return list;
+}
+
+void GlobalSearchIndex::warm(std::optional<qint64> selfPersonId)
+{
+    follow(selfPersonId);
+    buildStale();
+    if (m_keys)
+        return;
+    // The names of every section still without keys, in order; a section rebuilt meanwhile
+    // is no longer the one the keys were made for and makes its own.
+    QList<std::shared_ptr<Section>> sections;
+    QList<QStringList> names;
+    for (const auto &section : std::as_const(m_sections)) {
+        if (!section->keysPending)
+            continue;
+        sections << section;
+        for (const Entry &entry : std::as_const(section->entries))
+            names << entry.names;
+    }
+    if (sections.isEmpty())
+        return;
+    m_keys = Keys{sections, QtConcurrent::run([names] {
+                      QList<SearchKeys> made;
+                      made.reserve(names.size());
+                      for (const QStringList &each : names)
+                          made << (each.isEmpty() ? SearchKeys() : keysOf(each));
+                      return made;
+                  })};
+}
+
+void GlobalSearchIndex::follow(std::optional<qint64> selfPersonId)
+{
+    const QString language = currentLanguage();
+    if (language != m_language) {
+        invalidateAll();
+        m_language = language;
+    }
+    if (selfPersonId != m_self) {
+        m_sections[documents]->stale = true;
+        m_sections[people]->stale = true;
+        m_self = selfPersonId;
+    }
+}
+
+void GlobalSearchIndex::buildStale()
+{
+    for (int which = 0; which < sectionCount; ++which) {
+        if (m_sections[which]->stale)
+            build(Which(which));
+    }
+}
+
+void GlobalSearchIndex::installKeys()
+{
+    if (m_keys) {
+        const QList<SearchKeys> made = m_keys->made.result();
+        qsizetype at = 0;
+        for (const auto &section : std::as_const(m_keys->sections)) {
+            const bool current = m_sections.contains(section);
+            for (Entry &entry : section->entries) {
+                if (current)
+                    entry.keys = made.at(at);
+                ++at;
+            }
+            if (current)
+                section->keysPending = false;
+        }
+        m_keys.reset();
+    }
+    for (const auto &section : std::as_const(m_sections)) {
+        if (!section->keysPending)
+            continue;
+        for (Entry &entry : section->entries) {
+            if (entry.named)
+                entry.keys = keysOf(entry.names);
+        }
+        section->keysPending = false;
+    }
+}
+
+void GlobalSearchIndex::build(Which which)
+{
+    // A new section object: keys being made for the old one are not put into this one.
+    m_sections[which] = std::make_shared<Section>();
+    Section &section = *m_sections[which];
+    section.keysPending = true;
+    const QString language = m_language;
+    const std::optional<qint64> self = m_self;
+
+    switch (which) {
+    case documents: {
+        const auto listed = peopleExcludingSelf(m_store.all<Person>(), self);
+        QHash<qint64, std::shared_ptr<Person>> byId;
+        for (const auto &person : listed) {
+            if (!byId.contains(person->id()))
+                byId.insert(person->id(), person);
+        }
+        struct Row
+        {
+            std::shared_ptr<Document> doc;
+            QString title;
+            QString localType;
+        };
+        auto rows = std::make_shared<QList<Row>>();
+        for (const auto &doc : m_store.all<Document>()) {
+            const auto owner = documentOwner(*doc, byId, self);
+            const QString chineseType = DocTypes::byKey().contains(doc->type())
+                                            ? DocTypes::name(doc->type(), u"zh"_qs)
+                                            : doc->type();
+            QString chineseTitle = doc->name();
+            QString displayTitle = DocTypes::displayName(doc->type(), doc->name());
+            if (owner) {
+                const QString label = personDisplayName(owner->name(), owner->relation());
+                if (!chineseTitle.contains(label) && !chineseTitle.contains(owner->name()))
+                    chineseTitle = ownedTitle(label, chineseTitle, u"zh"_qs);
+                if (!displayTitle.contains(label) && !displayTitle.contains(owner->name()))
+                    displayTitle = ownedTitle(label, displayTitle, language);
+            }
+            const QString localType = DocTypes::name(doc->type(), language);
+            const QStringList names{chineseTitle,
+                                    doc->name(),
+                                    chineseType,
+                                    owner ? owner->name() : QString(),
+                                    owner ? owner->relation() : QString(),
+                                    owner ? owner->realName() : QString(),
+                                    doc->holder(),
+                                    displayTitle,
+                                    localType};
+            // Documents of nobody in particular, or of the user, come first among equals.
+            section.entries << pendingEntry(names, {doc->note()}, isDocumentForPerson(*doc, self) ? 1 : 0);
+            rows->append({doc, displayTitle, localType});
+        }
+        section.hit = [rows, language](qsizetype at, int rank) {
+            const Row &row = rows->at(at);
+            const Document &doc = *row.doc;
+            const auto expiry = doc.expiryDay();
+            const QString subtitle =
+                joined({row.localType, doc.number().isEmpty() ? QString() : numberTail(doc.number(), language),
+                        expiry ? GlobalSearch::expiryText(*expiry) : QString()});
+            return SearchHit{QStringLiteral("d%1").arg(doc.id()), u"档案"_qs, u"doc.text"_qs, row.title, subtitle,
+                             Route::numbered(Route::Case::doc, doc.id()), rank};
+        };
+        break;
+    }
+    case people: {
+        auto listed = std::make_shared<QList<std::shared_ptr<Person>>>(peopleExcludingSelf(m_store.all<Person>(), self));
+        for (const auto &person : std::as_const(*listed)) {
+            const QString relation = localizedRelation(person->relation(), language);
+            section.entries << pendingEntry({person->name(), person->relation(), person->realName(), relation},
+                                     {person->note(), person->phone()});
+        }
+        section.hit = [listed, language](qsizetype at, int rank) {
+            const Person &person = *listed->at(at);
+            QString birthday;
+            if (person.birthMonth() && person.birthDay()) {
+                const QString label =
+                    birthdayText(*person.birthMonth(), *person.birthDay(), person.lunarBirthday(), language);
+                if (!label.isEmpty())
+                    birthday = text("生日 ") + label;
+            }
+            return SearchHit{QStringLiteral("p%1").arg(person.id()), u"亲友"_qs, u"person"_qs,
+                             person.displayName(language),
+                             joined({localizedRelation(person.relation(), language), birthday, person.note()}),
+                             Route::numbered(Route::Case::person, person.id()), rank};
+        };
+        break;
+    }
+    case reminders: {
+        auto open = std::make_shared<QList<std::shared_ptr<Reminder>>>(m_store.all<Reminder>(
+            Reminder::q(Reminder::f_done) == false, {Reminder::q(Reminder::f_date).ascending()}));
+        for (const auto &reminder : std::as_const(*open))
+            section.entries << pendingEntry({reminder->title()}, {reminder->note()});
+        section.hit = [open, language](qsizetype at, int rank) {
+            const Reminder &reminder = *open->at(at);
+            const Day today = Day::fromLocal(QDateTime::currentDateTime());
+            const Day day = Day::fromDayNumber(reminder.date());
+            const Day due = nextOccurrence(today, day, reminder.repeatKind()).value_or(day);
+            QString when = monthDayText(due.month, due.day, language);
+            if (const auto minutes = reminder.time())
+                when += QStringLiteral(" %1:%2")
+                            .arg(*minutes / 60, 2, 10, QChar(u'0'))
+                            .arg(*minutes % 60, 2, 10, QChar(u'0'));
+            return SearchHit{QStringLiteral("r%1").arg(reminder.id()), u"提醒"_qs, u"bell"_qs, reminder.title(),
+                             joined({when, reminder.note()}), SearchHit::Reminder{reminder.id()}, rank};
+        };
+        break;
+    }
+    case memories: {
+        // Memories match by containment only.
+        auto all = std::make_shared<QList<std::shared_ptr<Memory>>>(m_store.all<Memory>());
+        for (const auto &memory : std::as_const(*all)) {
+            Entry made;
+            made.extras << memory->content().toLower();
+            section.entries << made;
+        }
+        section.firstMatches = true;
+        section.hit = [all](qsizetype at, int rank) {
+            const Memory &memory = *all->at(at);
+            return SearchHit{QStringLiteral("m%1").arg(memory.id()), u"记忆"_qs, u"brain"_qs, memory.content(), {},
+                             Route::make(Route::Case::memories), rank};
+        };
+        break;
+    }
+    case conversations: {
+        auto all = std::make_shared<QList<std::shared_ptr<Conversation>>>(
+            m_store.all<Conversation>({}, {Conversation::q(Conversation::f_updatedAt).descending()}));
+        for (const auto &conversation : std::as_const(*all))
+            section.entries << pendingEntry({conversation->title()}, {});
+        section.hit = [all, language](qsizetype at, int rank) {
+            const Conversation &conversation = *all->at(at);
+            const bool english = language == u"en";
+            const QLocale locale(english ? QStringLiteral("en_US") : QStringLiteral("zh_CN"));
+            const QString format = english ? QStringLiteral("MMM d, h:mm AP") : QStringLiteral("MMMd日 HH:mm");
+            QString title = conversation.title();
+            if (english)
+                title = title == u"新对话" ? QStringLiteral("New chat") : localizedCardLine(title, language);
+            return SearchHit{QStringLiteral("c%1").arg(conversation.id()), u"对话"_qs,
+                             u"bubble.left.and.bubble.right"_qs, title,
+                             locale.toString(conversation.updatedAt().toLocalTime(), format),
+                             SearchHit::Conversation{conversation.id()}, rank};
+        };
+        break;
+    }
+    case sectionCount:
+        break;
+    }
+    section.stale = false;
+}
