@@ -119,6 +119,17 @@ void ChatViewModel::setStreaming(const QString &text)
     emit streamingChanged();
 }
 
+void ChatViewModel::appendStreaming(const QString &delta)
+{
+    if (delta.isEmpty())
+        return;
+    if (m_streaming.isEmpty())
+        log(QStringLiteral("vm streaming start"));
+    m_streaming += delta;
+    m_streamingDocument.append(delta);
+    emit streamingChanged();
+}
+
 void ChatViewModel::setThinking(bool value)
 {
     if (value == m_thinking)
@@ -524,7 +535,7 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
     case AgentEvent::Kind::delta:
         setThinking(false);
         setActivity(std::nullopt);
-        setStreaming(m_streaming + event.text);
+        appendStreaming(event.text);
         break;
     case AgentEvent::Kind::toolStarted:
         setThinking(true);

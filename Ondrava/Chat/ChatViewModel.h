@@ -213,6 +213,7 @@ private:
     QCoro::Task<> eventLoop(std::shared_ptr<AgentEventStream> stream, qint64 conversation, CancelToken token);
     void apply(const AgentEvent &event, qint64 conversation);
     void setStreaming(const QString &text);
+    void appendStreaming(const QString &delta);
     void setThinking(bool value);
     void setActivity(std::optional<QString> value);
     void setBusy(bool value);

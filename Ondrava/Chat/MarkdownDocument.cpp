@@ -253,13 +253,15 @@ MarkdownDocument::Layout MarkdownDocument::layoutFrom(const QString &text, qsize
 namespace {
 
 // The last long text laid out, kept so that the finished reply's new row takes over what the
-// streaming row already built instead of laying it out again.
+// streaming row already built instead of laying it out again. While its document lives only
+// the document is named; what it shows is copied when its text is replaced or it goes.
 constexpr qsizetype kRememberFrom = 16 * 1024;
 
 struct Recent
 {
     QString text;
     MarkdownDocument::Layout layout;
+    const MarkdownDocument *live = nullptr;
 };
 
 Recent &recent()
@@ -282,36 +284,75 @@ QFuture<MarkdownDocument::Layout> layOutInPool(const QString &text, const Markdo
 
 } // namespace
 
+MarkdownDocument::~MarkdownDocument()
+{
+    remember();
+}
+
+// Copies what this document shows into `recent()` if it is the one named there.
+void MarkdownDocument::remember()
+{
+    Recent &last = recent();
+    if (last.live != this)
+        return;
+    last.live = nullptr;
+    if (m_extendsLaidOut && m_laidOutSize == m_text.size())
+        last = {m_text, {m_rows, m_tops, {}}, nullptr};
+}
+
+bool MarkdownDocument::sharesStart(const QString &text, qsizetype length) const
+{
+    return length >= 0 && text.size() >= length && m_text.size() >= length
+        && QStringView(text).first(length) == QStringView(m_text).first(length);
+}
+
 void MarkdownDocument::setText(const QString &text)
 {
     if (text == m_text)
         return;
+    m_extendsLaidOut = m_extendsLaidOut && sharesStart(text, m_laidOutSize);
+    const bool extendsJob = m_jobSize >= 0 && sharesStart(text, m_jobSize);
+    if (!m_extendsLaidOut)
+        remember();
     m_text = text;
+    if (m_jobSize >= 0 && !extendsJob) {
+        m_jobSize = -1;
+        ++m_generation;
+    }
+    update();
+    emit textChanged();
+}
+
+void MarkdownDocument::append(const QString &delta)
+{
+    if (delta.isEmpty())
+        return;
+    m_text += delta;
     update();
     emit textChanged();
 }
 
 void MarkdownDocument::update()
 {
-    const QString text = m_text;
-    if (!m_jobText.isEmpty()) {
-        // The text grows past what is being laid out elsewhere: that layout lands first.
-        if (text.startsWith(m_jobText))
-            return;
-        m_jobText.clear();
-        ++m_generation;
-    }
+    // The text grows past what is being laid out elsewhere: that layout lands first.
+    if (m_jobSize >= 0)
+        return;
+    const QString &text = m_text;
     // While a reply grows, every block but the last two is final: parse and lay out only those.
     size_t keep = 0;
-    if (m_tops.size() >= 2 && text.startsWith(m_laidOut) && !m_laidOut.endsWith(u'\r'))
+    if (m_tops.size() >= 2 && m_extendsLaidOut && !(m_laidOutSize > 0 && text[m_laidOutSize - 1] == u'\r'))
         keep = m_tops.size() - 2;
     if (keep == 0) {
-        if (text.size() >= kRememberFrom && recent().text == text) {
-            const Layout layout = recent().layout;
+        const Recent &last = recent();
+        const bool liveMatch = last.live && last.live != this && last.live->m_extendsLaidOut
+            && last.live->m_laidOutSize == text.size() && last.live->m_text == text;
+        if (text.size() >= kRememberFrom && (liveMatch || last.text == text)) {
+            const QList<Row> rows = liveMatch ? last.live->m_rows : last.layout.rows;
+            m_tops = liveMatch ? last.live->m_tops : last.layout.tops;
             m_styled.clear();
-            m_laidOut = text;
-            m_tops = layout.tops;
-            applyRows(layout.rows, 0);
+            m_laidOutSize = text.size();
+            m_extendsLaidOut = true;
+            applyRows(rows, 0);
             return;
         }
         if (text.size() > layoutElsewhereFrom) {
@@ -325,34 +366,40 @@ void MarkdownDocument::update()
     m_styled = std::move(tail.styled);
     m_tops.resize(keep);
     m_tops.insert(m_tops.end(), tail.tops.begin(), tail.tops.end());
-    m_laidOut = text;
+    m_laidOutSize = text.size();
+    m_extendsLaidOut = true;
     applyRows(tail.rows, firstRow);
     if (text.size() >= kRememberFrom)
-        recent() = {text, {m_rows, m_tops, {}}};
+        recent().live = this;
 }
 
 void MarkdownDocument::layOutElsewhere()
 {
-    m_jobText = m_text;
+    m_jobSize = m_text.size();
     const quint64 generation = ++m_generation;
     auto *watcher = new QFutureWatcher<Layout>(this);
-    connect(watcher, &QFutureWatcher<Layout>::finished, this, [this, watcher, generation, text = m_jobText] {
+    connect(watcher, &QFutureWatcher<Layout>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         if (generation == m_generation)
-            land(watcher->result(), text);
+            land(watcher->result());
     });
-    watcher->setFuture(layOutInPool(m_jobText, m_styled));
+    // The job's copy shares the text until the next append.
+    watcher->setFuture(layOutInPool(m_text, m_styled));
 }
 
-void MarkdownDocument::land(const Layout &layout, const QString &text)
+// The text still begins with what was laid out elsewhere: a change that did not was a new
+// generation.
+void MarkdownDocument::land(const Layout &layout)
 {
-    m_jobText.clear();
-    m_laidOut = text;
+    m_laidOutSize = m_jobSize;
+    m_extendsLaidOut = true;
+    m_jobSize = -1;
     m_tops = layout.tops;
     m_styled = layout.styled;
     applyRows(layout.rows, 0);
-    recent() = {text, {layout.rows, layout.tops, {}}};
-    if (m_text != m_laidOut)
+    if (m_laidOutSize >= kRememberFrom)
+        recent().live = this;
+    if (m_text.size() != m_laidOutSize)
         update();
 }
 

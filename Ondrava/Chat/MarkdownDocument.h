@@ -44,9 +44,12 @@ public:
     };
 
     explicit MarkdownDocument(QObject *parent = nullptr);
+    ~MarkdownDocument() override;
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // A streamed delta: costs what the delta costs, however long the text already is.
+    void append(const QString &delta);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -81,19 +84,24 @@ signals:
     void textChanged();
 
 private:
+    bool sharesStart(const QString &text, qsizetype length) const;
+    void remember();
     void update();
     void layOutElsewhere();
-    void land(const Layout &layout, const QString &text);
+    void land(const Layout &layout);
     void applyRows(const QList<Row> &next, qsizetype firstRow);
     void showMore();
 
-    QString m_text;    // the text asked for
-    QString m_laidOut; // the text the rows show
+    // Only lengths of what the rows show and what is laid out elsewhere are kept, with whether
+    // the text still begins with them: a copy would make every append copy the whole text.
+    QString m_text; // the text asked for
+    qsizetype m_laidOutSize = 0;
+    bool m_extendsLaidOut = true;
     QList<Row> m_rows;
     qsizetype m_shown = 0; // rows the model has announced
     bool m_moreQueued = false;
     std::vector<Top> m_tops;
     Styled m_styled; // of the blocks laid out last
-    QString m_jobText; // being laid out elsewhere
+    qsizetype m_jobSize = -1; // length of the text being laid out elsewhere, -1 for none
     quint64 m_generation = 0;
 };

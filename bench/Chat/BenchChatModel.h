@@ -59,6 +59,13 @@ public:
         emit streamingChanged();
     }
 
+    void appendStreaming(const QString &delta)
+    {
+        streaming += delta;
+        m_streamingDocument.append(delta);
+        emit streamingChanged();
+    }
+
     QString streaming;
     bool thinking = false;
     QVariant activity;

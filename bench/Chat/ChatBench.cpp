@@ -151,13 +151,11 @@ public:
     {
         vm.busy = true;
         emit vm.changed();
-        QString text;
         const int step = std::max<int>(1, int(reply.size()) / deltas + 1);
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < reply.size(); i += step) {
-            text += reply.mid(i, step);
-            vm.setStreaming(text);
+            vm.appendStreaming(reply.mid(i, step));
             // Each delta is one turn of the loop, as a network read would be.
             QCoreApplication::processEvents();
             if (perSecond > 0) {

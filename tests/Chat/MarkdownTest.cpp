@@ -4,6 +4,7 @@
 #include "Eventually.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <limits>
@@ -209,6 +210,84 @@ TEST(MarkdownDocument, GrowingTextMatchesWholeLayout)
             ASSERT_EQ(rowTexts(growing), rowTexts(fresh)) << "after " << at + step << " characters";
         }
     }
+}
+
+// Deltas appended one by one give the rows of the whole reply set at once, whatever the
+// deltas cut: a fence opened in one delta and closed in another, a table, a list, CJK.
+TEST(MarkdownDocument, AppendedDeltasMatchWholeText)
+{
+    const std::vector<std::pair<const char *, QString>> replies = {
+        {"plain", QStringLiteral("好的，明天九点。\n\nThe report is ready.\n\nsecond line\r\nthird")},
+        {"fence across deltas", QStringLiteral("看这里：\n\n```cpp\nint main() {\n\n  return 0;\n}\n```\n\n之后的段落")},
+        {"table", QStringLiteral("| 项目 | 金额 |\n|---|---:|\n| 午饭 | 32 |\n| 晚饭 | 58 |\n\n合计 90")},
+        {"list", QStringLiteral("1. 一\n2. 二\n   - 子项 **粗**\n- [x] 完成\n- [ ] 未完成\n\n> 引用\n> > 再引用")},
+        {"CJK", QString(5000, QChar(0x957f)) + QStringLiteral("\n\n") + QStringLiteral("汉字😀").repeated(700)},
+    };
+    for (const auto &[name, text] : replies) {
+        SCOPED_TRACE(name);
+        for (const qsizetype size : {qsizetype(1), qsizetype(3), qsizetype(40)}) {
+            MarkdownDocument appended;
+            QSignalSpy changed(&appended, &MarkdownDocument::textChanged);
+            for (qsizetype at = 0; at < text.size(); at += size)
+                appended.append(text.mid(at, size));
+            EXPECT_EQ(changed.count(), (text.size() + size - 1) / size);
+            MarkdownDocument whole;
+            whole.setText(text);
+            ASSERT_EQ(appended.text(), text);
+            EXPECT_EQ(rowTexts(appended), rowTexts(whole)) << "deltas of " << size;
+        }
+    }
+
+    // Setting a text that drops the laid-out start, then appending, starts over.
+    MarkdownDocument doc;
+    doc.setText(QStringLiteral("# 旧\n\n段落\n\n- a"));
+    doc.setText(QStringLiteral("新"));
+    doc.append(QStringLiteral("的\n\n- b"));
+    MarkdownDocument fresh;
+    fresh.setText(QStringLiteral("新的\n\n- b"));
+    EXPECT_EQ(rowTexts(doc), rowTexts(fresh));
+}
+
+// Appending to a long reply costs what the delta costs: a reply of 1 MB takes about as long
+// per delta as one of 32 KB.
+TEST(MarkdownDocument, AppendCostDoesNotGrowWithTheText)
+{
+    const QString paragraph = QStringLiteral("今天的安排已经记下了，**明天**上午九点提醒你。").repeated(12) + QStringLiteral("\n\n");
+    const auto appendCost = [&](qsizetype size) {
+        MarkdownDocument doc;
+        doc.setText(paragraph.repeated(int(size / paragraph.size()) + 1));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.rows().size() > 10; }));
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int round = 0; round < 3; ++round) {
+            const ThreadCpuTimer timer;
+            for (int i = 0; i < 200; ++i)
+                doc.append(i % 50 == 49 ? QStringLiteral("\n\n") : QStringLiteral("新的一句话。"));
+            best = std::min(best, timer.elapsedMicros());
+        }
+        return best;
+    };
+    const qint64 small = appendCost(32 * 1024);
+    const qint64 large = appendCost(1024 * 1024);
+    EXPECT_LT(large, 3 * small + 10000) << small << " us for 32 KB";
+}
+
+// The finished reply's row takes over what the streaming document laid out, while that
+// document still shows it and after it was cleared.
+TEST(MarkdownDocument, FinishedRowTakesOverTheStreamedLayout)
+{
+    const QString reply = QStringLiteral("一段话，**重点**。\n\n").repeated(2000);
+    MarkdownDocument streaming;
+    for (qsizetype at = 0; at < reply.size(); at += 40)
+        streaming.append(reply.mid(at, 40));
+    ASSERT_EVENTUALLY(streaming.rows().size() == 2000);
+
+    MarkdownDocument shown;
+    shown.setText(reply);
+    EXPECT_EQ(rowTexts(shown), rowTexts(streaming));
+    streaming.setText(QString());
+    MarkdownDocument later;
+    later.setText(reply);
+    EXPECT_EQ(rowTexts(later), rowTexts(shown));
 }
 
 TEST(MarkdownDocument, LongTextsComeInSlices)
