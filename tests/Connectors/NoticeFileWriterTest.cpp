@@ -156,10 +156,13 @@ TEST_F(NoticeFileWriterTest, AFailedWriteIsReportedAndALaterRequestRefusedUntilT
     EXPECT_FALSE(center->add(notice(1, now.addSecs(3600))));
     EXPECT_FALSE(QCoro::waitFor(center->saved()));
     // The file is known not to take changes: a request for later is refused and not kept.
+    // The disk holds the write the refusal starts until it has recovered.
+    disk.hold();
     EXPECT_EQ(center->add(notice(2, now.addSecs(3600))), QStringLiteral("通知没能保存"));
     EXPECT_EQ(center->pending().size(), 1);
 
     disk.fails = false;
+    disk.release();
     ASSERT_EVENTUALLY(QCoro::waitFor(center->saved())); // the refusal wrote the state again
     EXPECT_FALSE(center->add(notice(2, now.addSecs(3600))));
     EXPECT_TRUE(QCoro::waitFor(center->saved()));
