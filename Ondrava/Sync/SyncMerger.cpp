@@ -229,8 +229,7 @@ bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringL
         QString uid;
         qint64 key;
         SyncFields previous;
-        SyncFields changed;
-        bool additions;
+        SyncFields changed; // empty: only new empty fields, which the shadow learns
     };
     QList<Pending> pending;
     QList<QPair<QString, QString>> deletions;
@@ -266,7 +265,7 @@ bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringL
             if (base == shadows.cend()) {
                 if (!entry->isEmpty())
                     pending.append({entity, entry.key(), creationKey(*entry), {},
-                                    hasNonFinite(*entry) ? finiteFields(*entry) : *entry, false});
+                                    hasNonFinite(*entry) ? finiteFields(*entry) : *entry});
                 continue;
             }
             SyncFields changed;
@@ -274,7 +273,7 @@ bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringL
             bool additions = false;
             // One walk per record: most records are unchanged, so this loop is the whole capture.
             for (auto it = entry->begin(); it != entry->end(); ++it) {
-                const SyncValue value = it->hasNonFinite() ? it->finiteOnly() : *it;
+                const SyncValue value = it->finiteOnly();
                 const auto stored = base->constFind(it.key());
                 const bool held = stored != base->cend();
                 if (!held && value.isEmptyDefault()) {
@@ -291,7 +290,7 @@ bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringL
                 continue;
             if (!additions)
                 previous = *base;
-            pending.append({entity, entry.key(), creationKey(*entry), previous, changed, additions});
+            pending.append({entity, entry.key(), creationKey(*entry), previous, changed});
         }
         // Ops are stamped oldest record first, so a new device replays them in creation order.
         std::sort(pending.begin() + first, pending.end(), [](const Pending &a, const Pending &b) {

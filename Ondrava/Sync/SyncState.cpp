@@ -312,12 +312,8 @@ std::optional<QByteArray> SyncState::stateKey()
         m_key = key;
         return m_key;
     }
-    if (read.status == SecretStore::Status::unavailable) {
-        m_error = tr("钥匙串不可用，无法读取同步记录的加密密钥");
-        return std::nullopt;
-    }
     // A reader never makes the key: the connection that writes does, before sealing anything.
-    if (m_readOnly) {
+    if (read.status == SecretStore::Status::unavailable || m_readOnly) {
         m_error = tr("钥匙串不可用，无法读取同步记录的加密密钥");
         return std::nullopt;
     }
