@@ -21,9 +21,6 @@ namespace {
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-// An envelope is a few hundred bytes; anything far larger is not one, and is not parsed.
-constexpr qsizetype maxEnvelopeSize = 4096;
-
 const unsigned char *bytes(const QByteArray &data)
 {
     return reinterpret_cast<const unsigned char *>(data.constData());

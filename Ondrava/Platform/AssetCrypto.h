@@ -30,6 +30,8 @@ inline constexpr qint64 minOps = 1;
 inline constexpr qint64 maxOps = 10;
 inline constexpr qint64 minMem = 8LL * 1024 * 1024;
 inline constexpr qint64 maxMem = 1024LL * 1024 * 1024;
+// An envelope is a few hundred bytes; anything far larger is not one, and is not parsed.
+inline constexpr qsizetype maxEnvelopeSize = 4096;
 
 // A master password that yields no vault key (also a damaged or out-of-bounds envelope).
 struct WrongPassword : std::runtime_error

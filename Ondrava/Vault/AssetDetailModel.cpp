@@ -60,7 +60,7 @@ void AssetDetailModel::reload()
             impact << a.displayName();
         if (!impact.isEmpty())
             m_impact = tr("若失守会影响：%1").arg(impact.join(QStringLiteral("、")));
-        const auto report = AssetSecurity::report(library.assets, library.relations, QDateTime::currentMSecsSinceEpoch());
+        const auto report = AssetSecurity::reportFromGraph(library.assets, graph, QDateTime::currentMSecsSinceEpoch());
         auto listed = [this](const QList<Asset> &assets) {
             return std::any_of(assets.begin(), assets.end(), [this](const Asset &a) { return a.id == m_id; });
         };

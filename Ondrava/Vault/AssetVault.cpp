@@ -42,7 +42,7 @@ constexpr qint64 parallelMemoryBudget = 256LL * 1024 * 1024;
 // derived at all (unreadable, or limits out of range).
 qint64 derivationMemory(const QString &envelope)
 {
-    if (envelope.size() > 4096)
+    if (envelope.size() > AssetCrypto::maxEnvelopeSize)
         return 0;
     const auto object = nlohmann::json::parse(envelope.toStdString(), nullptr, false);
     if (!object.is_object())
@@ -51,7 +51,7 @@ qint64 derivationMemory(const QString &envelope)
     if (it == object.end() || !it->is_number_integer())
         return 0;
     const qint64 mem = it->get<qint64>();
-    return mem >= 8LL * 1024 * 1024 && mem <= 1024LL * 1024 * 1024 ? mem : 0;
+    return mem >= AssetCrypto::minMem && mem <= AssetCrypto::maxMem ? mem : 0;
 }
 
 // Each record has its own salt, so each costs one full derivation: on several cores they run
