@@ -453,14 +453,6 @@ struct AXDriver::Private
         co_return current;
     }
 
-    QCoro::Task<std::optional<QString>> currentValue(AtspiRef ref)
-    {
-        auto reading = finishNode(askNode(*bus, ref, false));
-        NodeRead read = co_await std::move(reading);
-        auto valuing = finishValue(askValue(*bus, ref, read));
-        co_return co_await std::move(valuing);
-    }
-
     QCoro::Task<bool> focused(AtspiRef ref)
     {
         QDBusPendingCall asking = bus->call(ref, kAccessible, QString::fromLatin1("GetState"));
@@ -893,8 +885,8 @@ QCoro::Task<bool> AXDriver::type(QList<int> path, QString text, bool replace)
             }
         }
         if (done && done->toBool()) {
-            auto valuing = d->currentValue(accessible);
-            const auto value = co_await std::move(valuing);
+            auto reading = d->readOne(accessible);
+            const auto value = (co_await std::move(reading)).value;
             if (value && value->contains(lastPiece))
                 co_return true;
         }
@@ -911,8 +903,8 @@ QCoro::Task<bool> AXDriver::type(QList<int> path, QString text, bool replace)
         co_return false;
     d->input->typeText(text);
     co_await QCoro::sleepFor(std::chrono::milliseconds(80));
-    auto afterTyping = d->currentValue(accessible);
-    const auto value = co_await std::move(afterTyping);
+    auto afterTyping = d->readOne(accessible);
+    const auto value = (co_await std::move(afterTyping)).value;
     if (!value)
         co_return true;
     co_return value->contains(lastPiece);
