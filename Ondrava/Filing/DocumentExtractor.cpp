@@ -51,6 +51,11 @@ QString squashed(const QString &name)
     return out;
 }
 
+bool isInsurance(QStringView type)
+{
+    return type == u"insurance" || type == u"vehicle_insurance";
+}
+
 } // namespace
 
 namespace DocumentExtractor {
@@ -181,7 +186,7 @@ QString number(const std::optional<QString> &type, const QString &text)
         source = "([京津沪渝冀豫云辽黑湘皖鲁新苏浙赣鄂桂甘晋蒙陕吉闽贵粤青藏川宁琼][A-Z][A-Z0-9]{5,6})";
     else if (kind == u"hukou")
         source = "户号[:\\s]*([0-9A-Z]{6,})";
-    else if (kind == u"insurance" || kind == u"vehicle_insurance")
+    else if (isInsurance(kind))
         source = "(?:保险单号|保单号码|保单号|POLICY NO\\.?)[:\\s]*([A-Z0-9][A-Z0-9\\-]{7,})";
     else
         source = "(?:证件号码|证号|号码|编号|No\\.)[:\\s]*([A-Z0-9][A-Z0-9\\-]{5,})";
@@ -190,7 +195,7 @@ QString number(const std::optional<QString> &type, const QString &text)
 
 QString holder(const std::optional<QString> &type, const QString &text)
 {
-    const bool insurance = type.value_or(QString()) == u"insurance" || type.value_or(QString()) == u"vehicle_insurance";
+    const bool insurance = isInsurance(type.value_or(QString()));
     const QString label = insurance ? QStringLiteral("(?:被保险人|投保人)") : QStringLiteral("(?:姓名|持证人|Name)");
     QString name =
         capture(label + "[^\\n\\S]*(?:/\\s*Name)?[:\\s]*\\n?[^\\S\\n]*([\\p{Han}·]{2,5})", text, 1).value_or(QString());
@@ -252,7 +257,7 @@ QString issuerNote(const QString &text, const std::optional<QString> &type)
 {
     if (const auto authority = capture("(?:签发机关|发证机关|Authority)[:\\s/]*([\\p{Han}A-Za-z]{2,20})", text, 1))
         return QStringLiteral("签发机关：") + *authority;
-    if (type.value_or(QString()) == u"insurance" || type.value_or(QString()) == u"vehicle_insurance")
+    if (isInsurance(type.value_or(QString())))
         return capture("([\\p{Han}]{2,16}保险(?:股份)?有限公司)", text, 1).value_or(QString());
     return {};
 }
