@@ -117,9 +117,8 @@ std::optional<qint64> DietScreenModel::autoTarget(const QHash<QString, QString> 
     return qint64(target);
 }
 
-void DietScreenModel::reload()
+void DietScreenModel::loadRecords()
 {
-    markLoaded();
     m_todayMeals.clear();
     m_recentDays.clear();
     m_total = 0;

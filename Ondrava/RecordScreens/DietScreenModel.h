@@ -67,7 +67,7 @@ signals:
     void presentationChanged();
 
 protected:
-    void reload() override;
+    void loadRecords() override;
 
 private:
     void storeTarget(const QString &value);

@@ -76,9 +76,8 @@ DocumentScreenModel::DocumentScreenModel(RecordEnvironment environment, qint64 i
     reload();
 }
 
-void DocumentScreenModel::reload()
+void DocumentScreenModel::loadRecords()
 {
-    markLoaded();
     m_everyone = m_env.store ? m_env.store->all<Person>(std::nullopt, {Person::q(Person::f_name).ascending()})
                              : QList<std::shared_ptr<Person>>();
     emit edited();

@@ -134,7 +134,7 @@ signals:
     void scanChanged();
 
 protected:
-    void reload() override;
+    void loadRecords() override;
 
 private:
     std::shared_ptr<Document> stored() const;

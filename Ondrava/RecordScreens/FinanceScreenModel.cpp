@@ -47,9 +47,8 @@ double FinanceScreenModel::budget() const
     return m_env.settings ? m_env.settings->monthlyBudget() : 0;
 }
 
-void FinanceScreenModel::reload()
+void FinanceScreenModel::loadRecords()
 {
-    markLoaded();
     const Day day = today();
     const QString language = currentLanguage();
     m_monthName = monthText(day.month, language);

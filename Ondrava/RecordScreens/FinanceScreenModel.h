@@ -73,7 +73,7 @@ signals:
     void presentationChanged();
 
 protected:
-    void reload() override;
+    void loadRecords() override;
 
 private:
     double budget() const;

@@ -15,9 +15,8 @@ GoalDetailScreenModel::GoalDetailScreenModel(RecordEnvironment environment, qint
     reload();
 }
 
-void GoalDetailScreenModel::reload()
+void GoalDetailScreenModel::loadRecords()
 {
-    markLoaded();
     m_steps.clear();
     m_done = 0;
     m_nextStep.reset();

@@ -45,7 +45,7 @@ signals:
     void confirmDeleteChanged();
 
 protected:
-    void reload() override;
+    void loadRecords() override;
 
 private:
     qint64 m_id;

@@ -61,9 +61,8 @@ QString HealthScreenModel::bmiCategory(double bmi)
     return recordText("肥胖");
 }
 
-void HealthScreenModel::reload()
+void HealthScreenModel::loadRecords()
 {
-    markLoaded();
     m_sections.clear();
     m_profileLines.clear();
     std::optional<double> weight;

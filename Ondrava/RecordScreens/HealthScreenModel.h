@@ -72,7 +72,7 @@ signals:
     void formChanged();
 
 protected:
-    void reload() override;
+    void loadRecords() override;
 
 private:
     QString m_bmiValue;

@@ -47,9 +47,8 @@ void MoodScreenModel::setRange(int range)
     }
 }
 
-void MoodScreenModel::reload()
+void MoodScreenModel::loadRecords()
 {
-    markLoaded();
     m_series.clear();
     m_diary.clear();
     if (!m_env.store) {

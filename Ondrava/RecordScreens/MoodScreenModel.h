@@ -57,7 +57,7 @@ signals:
     void selectionChanged();
 
 protected:
-    void reload() override;
+    void loadRecords() override;
 
 private:
     void handToChat(const QString &text);

@@ -66,7 +66,7 @@ signals:
     void formChanged();
 
 protected:
-    void reload() override {}
+    void loadRecords() override {}
 
 private:
     QCoro::Task<void> runPlan();

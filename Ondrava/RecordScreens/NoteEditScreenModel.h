@@ -37,7 +37,7 @@ signals:
     void loadedChanged();
 
 protected:
-    void reload() override {}
+    void loadRecords() override {}
 
 private:
     qint64 m_id;

@@ -31,9 +31,8 @@ QString NotesScreenModel::emptyText() const
                              : recordText("没有找到");
 }
 
-void NotesScreenModel::reload()
+void NotesScreenModel::loadRecords()
 {
-    markLoaded();
     m_rows.clear();
     bool more = false;
     if (m_env.store) {

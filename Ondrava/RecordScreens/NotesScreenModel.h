@@ -30,7 +30,7 @@ signals:
     void rowsChanged();
 
 protected:
-    void reload() override;
+    void loadRecords() override;
 
 private:
     QString m_query;

@@ -26,9 +26,8 @@ PeopleScreenModel::PeopleScreenModel(RecordEnvironment environment, QObject *par
     reload();
 }
 
-void PeopleScreenModel::reload()
+void PeopleScreenModel::loadRecords()
 {
-    markLoaded();
     m_rows.clear();
     if (!m_env.store) {
         emit rowsChanged();

@@ -48,7 +48,7 @@ signals:
     void rowsChanged();
 
 protected:
-    void reload() override;
+    void loadRecords() override;
 
 private:
     QCoro::Task<void> runImport(QString folder);

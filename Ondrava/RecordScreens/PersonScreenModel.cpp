@@ -57,9 +57,8 @@ std::shared_ptr<Person> PersonScreenModel::stored() const
     return m_env.store->person(m_id);
 }
 
-void PersonScreenModel::reload()
+void PersonScreenModel::loadRecords()
 {
-    markLoaded();
     m_person = stored();
     m_docCards.clear();
     m_docCount = 0;

@@ -117,7 +117,7 @@ signals:
     void closeRequested();
 
 protected:
-    void reload() override;
+    void loadRecords() override;
 
 private:
     std::shared_ptr<Person> stored() const;

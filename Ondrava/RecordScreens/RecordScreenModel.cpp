@@ -35,9 +35,10 @@ void RecordScreenModel::appear()
         reload();
 }
 
-void RecordScreenModel::markLoaded()
+void RecordScreenModel::reload()
 {
     m_loadedDay = today().dayNumber();
+    loadRecords();
 }
 
 void RecordScreenModel::watch(const QSet<QString> &models)

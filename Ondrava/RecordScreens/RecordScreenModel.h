@@ -42,7 +42,9 @@ signals:
 protected:
     // The model type names whose saves reload this screen.
     void watch(const QSet<QString> &models);
-    virtual void reload() = 0;
+    // Loads the screen again and remembers the day, so `appear` reloads only on another day.
+    void reload();
+    virtual void loadRecords() = 0;
     // Saves the main context; on failure shows the failure text and returns false.
     bool save();
     void toast(const QString &text) const;
@@ -53,8 +55,6 @@ protected:
     // How many rows a long list shows now, and whether it has more than that.
     int shownRows() const { return m_shownRows; }
     void setHasMore(bool more);
-    // Every reload calls this: `appear` then reloads only on another day.
-    void markLoaded();
     // Back to the first page (a new search).
     void showFirstPage() { m_shownRows = rowsPerPage; }
 

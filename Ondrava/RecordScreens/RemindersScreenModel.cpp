@@ -25,9 +25,8 @@ RemindersScreenModel::RemindersScreenModel(RecordEnvironment environment, QObjec
     reload();
 }
 
-void RemindersScreenModel::reload()
+void RemindersScreenModel::loadRecords()
 {
-    markLoaded();
     m_rows.clear();
     if (m_env.store) {
         const Day day = today();

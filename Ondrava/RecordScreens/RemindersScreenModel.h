@@ -53,7 +53,7 @@ signals:
     void formChanged();
 
 protected:
-    void reload() override;
+    void loadRecords() override;
 
 private:
     QVariantList m_rows;

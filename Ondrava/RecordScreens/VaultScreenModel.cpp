@@ -18,9 +18,8 @@ VaultScreenModel::VaultScreenModel(RecordEnvironment environment, QObject *paren
     reload();
 }
 
-void VaultScreenModel::reload()
+void VaultScreenModel::loadRecords()
 {
-    markLoaded();
     m_sections.clear();
     if (!m_env.store) {
         m_empty = true;

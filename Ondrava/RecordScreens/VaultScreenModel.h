@@ -32,7 +32,7 @@ signals:
     void sectionsChanged();
 
 protected:
-    void reload() override;
+    void loadRecords() override;
 
 private:
     VaultGateModel m_gate;
