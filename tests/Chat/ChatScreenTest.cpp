@@ -309,8 +309,9 @@ TEST_F(ChatScreenTest, FollowsTheNewestRowWhateverCameBefore)
     EXPECT_LE(list->property("contentY").toDouble(), before + 1.0);
 }
 
-// A reply of hundreds of paragraphs builds only the rows near the screen; scrolling to its
-// top builds those, and the rows left behind are let go again.
+// A reply of hundreds of paragraphs makes and builds only the rows near the screen, in runs
+// that each lay out a few dozen rows (one column of every row placed them all again whenever
+// the last one grew); scrolling to its top builds those, and the rows left behind are let go.
 TEST_F(ChatScreenTest, LongReplyBuildsOnlyTheRowsNearTheScreen)
 {
     QStringList paragraphs;
@@ -332,26 +333,49 @@ TEST_F(ChatScreenTest, LongReplyBuildsOnlyTheRowsNearTheScreen)
                 walk(child);
         };
         walk(list);
-        std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        std::sort(out.begin(), out.end(), [&](QQuickItem *a, QQuickItem *b) {
+            return a->mapToItem(list, QPointF()).y() < b->mapToItem(list, QPointF()).y();
+        });
         return out;
     };
     auto built = [](const QList<QQuickItem *> &all) {
         return std::count_if(all.begin(), all.end(), [](QQuickItem *r) { return r->property("built").toBool(); });
     };
-    ASSERT_TRUE(waitFor([&] { return rows().size() == 400 && list->property("atYEnd").toBool(); }, 10000))
-        << rows().size();
+    auto isParagraph = [](QQuickItem *row, int n) {
+        return row->property("html").toString().contains(QStringLiteral("第 %1 段").arg(n));
+    };
+    auto widestColumn = [&] {
+        qsizetype widest = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (qstrcmp(item->metaObject()->className(), "QQuickColumn") == 0)
+                widest = std::max(widest, item->childItems().size());
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(list);
+        return widest;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        const QList<QQuickItem *> all = rows();
+        return !all.isEmpty() && isParagraph(all.last(), 399) && all.last()->property("built").toBool()
+            && list->property("atYEnd").toBool();
+    }, 10000)) << rows().size();
     settle(100);
     QList<QQuickItem *> all = rows();
     EXPECT_GT(built(all), 0);
+    EXPECT_LT(all.size(), 200);
     EXPECT_LT(built(all), 150);
-    EXPECT_TRUE(all.last()->property("built").toBool());
-    EXPECT_FALSE(all.first()->property("built").toBool());
+    EXPECT_FALSE(isParagraph(all.first(), 0));
+    EXPECT_LE(widestColumn(), 80);
 
     list->setProperty("contentY", list->property("originY").toDouble());
-    ASSERT_TRUE(waitFor([&] { return rows().first()->property("built").toBool(); }));
+    ASSERT_TRUE(waitFor([&] {
+        const QList<QQuickItem *> now = rows();
+        return !now.isEmpty() && isParagraph(now.first(), 0) && now.first()->property("built").toBool();
+    }));
     settle(100);
     all = rows();
-    EXPECT_FALSE(all.last()->property("built").toBool());
+    EXPECT_FALSE(isParagraph(all.last(), 399) && all.last()->property("built").toBool());
     EXPECT_LT(built(all), 150);
 }
 
