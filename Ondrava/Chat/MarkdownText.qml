@@ -330,28 +330,46 @@ Column {
                                     // alone: the row has no width yet when its cells are made.)
                                     readonly property bool lazy: row.header.length > 6
                                     readonly property real columnStep: 240
-                                    // Every cell in reading order: the header (on the first part only), then the rows.
+                                    readonly property int columnCount: Math.max(1, row.header.length)
+                                    // The part's table rows: the header (on the first part only), then the body.
+                                    readonly property var tableRows: (row.part <= 1 ? [row.header] : []).concat(row.rows)
+                                    // Every cell of a narrow table in reading order.
                                     readonly property var cells: {
                                         const out = []
-                                        if (row.part <= 1)
-                                            for (const cell of row.header)
-                                                out.push(cell)
-                                        for (const cells of row.rows)
-                                            for (const cell of cells)
-                                                out.push(cell)
+                                        if (!lazy)
+                                            for (const cells of tableRows)
+                                                for (const cell of cells)
+                                                    out.push(cell)
                                         return out
                                     }
-                                    height: grid.height + (grid.width > width ? 2 : 0)
-                                    contentWidth: grid.width
-                                    contentHeight: grid.height
+                                    readonly property Item body: lazy ? wideGrid : grid
+                                    // The cells as a model that changes cell by cell: a new list at each delta
+                                    // of a streaming table made every cell of its last part again.
+                                    function syncCells() {
+                                        const n = Math.min(cells.length, cellModel.count)
+                                        for (let i = 0; i < n; ++i) {
+                                            if (cellModel.get(i).cell !== cells[i])
+                                                cellModel.setProperty(i, "cell", cells[i])
+                                        }
+                                        if (cellModel.count > cells.length)
+                                            cellModel.remove(cells.length, cellModel.count - cells.length)
+                                        for (let i = n; i < cells.length; ++i)
+                                            cellModel.append({ cell: cells[i] })
+                                    }
+                                    onCellsChanged: syncCells()
+                                    Component.onCompleted: syncCells()
+                                    height: body.height + (body.width > width ? 2 : 0)
+                                    contentWidth: body.width
+                                    contentHeight: body.height
                                     flickableDirection: Flickable.HorizontalFlick
                                     boundsBehavior: Flickable.StopAtBounds
-                                    interactive: grid.width > width
+                                    interactive: body.width > width
                                     clip: true
-                                    ScrollBar.horizontal: ScrollBar { policy: grid.width > width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+                                    ScrollBar.horizontal: ScrollBar { policy: tableFlick.body.width > tableFlick.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+                                    ListModel { id: cellModel }
                                     Rectangle {
-                                        width: grid.width
-                                        height: grid.height
+                                        width: tableFlick.body.width
+                                        height: tableFlick.body.height
                                         radius: 8
                                         color: "transparent"
                                         border.color: Theme.hairline
@@ -360,16 +378,17 @@ Column {
                                     }
                                     Grid {
                                         id: grid
-                                        columns: Math.max(1, row.header.length)
+                                        visible: !tableFlick.lazy
+                                        columns: tableFlick.columnCount
                                         Repeater {
                                             // Later parts of a long table repeat no header, and all parts share
                                             // one column width so that they line up.
-                                            model: tableFlick.lazy ? [] : tableFlick.cells
+                                            model: tableFlick.lazy ? null : cellModel
                                             Rectangle {
                                                 required property int index
-                                                required property var modelData
+                                                required property string cell
                                                 readonly property bool isHeader: row.part <= 1 && index < row.header.length
-                                                readonly property int column: index % Math.max(1, row.header.length)
+                                                readonly property int column: index % tableFlick.columnCount
                                                 width: (row.part === 0 ? Math.min(220, cellText.implicitWidth) : 220) + 20
                                                 height: cellText.height + 14
                                                 color: isHeader ? Theme.surfaceSunken : "transparent"
@@ -381,7 +400,7 @@ Column {
                                                     x: 10
                                                     y: 7
                                                     width: row.part === 0 ? Math.min(220, implicitWidth) : 220
-                                                    text: parent.modelData
+                                                    text: parent.cell
                                                     textFormat: Text.RichText
                                                     wrapMode: Text.Wrap
                                                     font: parent.isHeader ? Theme.bodyMedium : Theme.body
@@ -392,45 +411,60 @@ Column {
                                                 }
                                             }
                                         }
-                                        Repeater {
-                                            model: tableFlick.lazy ? tableFlick.cells : []
-                                            delegate: lazyCell
-                                        }
                                     }
-                                    Component {
-                                        id: lazyCell
-                                        Rectangle {
-                                            id: cell
-                                            required property int index
-                                            required property var modelData
-                                            readonly property bool isHeader: row.part <= 1 && index < row.header.length
-                                            readonly property int column: index % Math.max(1, row.header.length)
-                                            readonly property real columnLeft: column * tableFlick.columnStep
-                                            readonly property bool near: columnLeft < tableFlick.contentX + tableFlick.width + tableFlick.columnStep
-                                                                         && columnLeft + tableFlick.columnStep > tableFlick.contentX - tableFlick.columnStep
-                                            width: tableFlick.columnStep
-                                            // Until built, a cell guesses its height from its text.
-                                            height: (cellLoader.item ? cellLoader.item.height
-                                                                     : Math.max(1, Math.ceil(String(modelData).length * 8 / 220)) * 20) + 14
-                                            color: isHeader ? Theme.surfaceSunken : "transparent"
-                                            border.color: Theme.hairline
-                                            border.width: 0.5
-                                            Loader {
-                                                id: cellLoader
-                                                x: 10
-                                                y: 7
-                                                active: cell.near
-                                                sourceComponent: Text {
-                                                    objectName: "markdown-cell"
-                                                    width: 220
-                                                    text: cell.modelData
-                                                    textFormat: Text.RichText
-                                                    wrapMode: Text.Wrap
-                                                    font: cell.isHeader ? Theme.bodyMedium : Theme.body
-                                                    color: row.ink
-                                                    horizontalAlignment: row.align[cell.column] === 1 ? Text.AlignHCenter
-                                                                       : row.align[cell.column] === 2 ? Text.AlignRight : Text.AlignLeft
-                                                    onLinkActivated: link => Qt.openUrlExternally(link)
+                                    // A wide table makes, in each of its rows, only the cells of the columns
+                                    // within a column of the part in sight; a row is as tall as the tallest
+                                    // guess of its cells (from their text) or the tallest cell built.
+                                    Column {
+                                        id: wideGrid
+                                        visible: tableFlick.lazy
+                                        width: tableFlick.lazy ? tableFlick.columnCount * tableFlick.columnStep : 0
+                                        readonly property int firstColumn: Math.max(0, Math.floor(tableFlick.contentX / tableFlick.columnStep) - 1)
+                                        readonly property int endColumn: Math.min(tableFlick.columnCount,
+                                                                                  Math.ceil((tableFlick.contentX + tableFlick.width) / tableFlick.columnStep) + 1)
+                                        Repeater {
+                                            model: tableFlick.lazy ? tableFlick.tableRows : []
+                                            Item {
+                                                id: wideRow
+                                                required property var modelData
+                                                required property int index
+                                                readonly property bool isHeader: row.part <= 1 && index === 0
+                                                readonly property real guessed: {
+                                                    let most = 1
+                                                    for (const cell of modelData)
+                                                        most = Math.max(most, Math.ceil(String(cell).length * 8 / 220))
+                                                    return most * 20
+                                                }
+                                                property real built: 0
+                                                width: wideGrid.width
+                                                height: Math.max(guessed, built) + 14
+                                                Repeater {
+                                                    model: Math.max(0, wideGrid.endColumn - wideGrid.firstColumn)
+                                                    Rectangle {
+                                                        required property int index
+                                                        readonly property int column: wideGrid.firstColumn + index
+                                                        x: column * tableFlick.columnStep
+                                                        width: tableFlick.columnStep
+                                                        height: wideRow.height
+                                                        color: wideRow.isHeader ? Theme.surfaceSunken : "transparent"
+                                                        border.color: Theme.hairline
+                                                        border.width: 0.5
+                                                        Text {
+                                                            objectName: "markdown-cell"
+                                                            x: 10
+                                                            y: 7
+                                                            width: 220
+                                                            text: wideRow.modelData[parent.column] ?? ""
+                                                            textFormat: Text.RichText
+                                                            wrapMode: Text.Wrap
+                                                            font: wideRow.isHeader ? Theme.bodyMedium : Theme.body
+                                                            color: row.ink
+                                                            horizontalAlignment: row.align[parent.column] === 1 ? Text.AlignHCenter
+                                                                               : row.align[parent.column] === 2 ? Text.AlignRight : Text.AlignLeft
+                                                            onLinkActivated: link => Qt.openUrlExternally(link)
+                                                            onHeightChanged: wideRow.built = Math.max(wideRow.built, height)
+                                                        }
+                                                    }
                                                 }
                                             }
                                         }

@@ -167,6 +167,28 @@ TEST_F(ChatScreenTest, WelcomeThenSendStreamAndStop)
     EXPECT_TRUE(vm->rows.back().content.endsWith(QStringLiteral("（已停止）")));
 }
 
+// A reply's copy menu is made when the reply is right-clicked (not with every reply) and
+// copies the reply as plain text.
+TEST_F(ChatScreenTest, RightClickOffersToCopyTheReplyAsPlainText)
+{
+    ChatMessageRow reply;
+    reply.role = QStringLiteral("assistant");
+    reply.content = QStringLiteral("好的，**明天九点**提醒你。");
+    vm->append(reply);
+    QQuickItem *text = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (text = shown(QStringLiteral("reply-text"))) && text->height() > 0; }));
+    EXPECT_FALSE(find(QStringLiteral("reply-copy")));
+
+    QGuiApplication::clipboard()->clear();
+    const QPointF centre = text->mapToScene(QPointF(text->width() / 2, text->height() / 2));
+    QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, centre.toPoint());
+    QQuickItem *copy = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (copy = shown(QStringLiteral("reply-copy"))); }));
+    click(copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("好的，明天九点提醒你。"));
+    EXPECT_TRUE(waitFor([&] { return !shown(QStringLiteral("reply-copy")); }));
+}
+
 TEST_F(ChatScreenTest, CardApprovalAndConsent)
 {
     ChatMessageRow tool;
