@@ -1,6 +1,7 @@
 #include "DataStore.h"
 
 #include "AppDataDirectory.h"
+#include "AppDefaults.h"
 #include "RecordNumbers.h"
 
 #include <QDir>
@@ -16,20 +17,31 @@ QList<const ModelSchema *> schemasOf()
     return {&Models::staticSchema()...};
 }
 
+// Models numbered by a counter in the store file: one record each per message or action.
+bool numberedInFile(const QString &typeName)
+{
+    return typeName == MessageRecord::staticSchema().typeName || typeName == Conversation::staticSchema().typeName
+        || typeName == ActionLogRecord::staticSchema().typeName;
+}
+
 template<typename T>
-void raiseCounter(DataStore &store)
+void raiseCounter(DataStore &store, QHash<QString, qint64> &highestInFile)
 {
     bool ok = false;
     const auto highest = store.context().fetch<T>(FetchDescriptor{std::nullopt, {T::q(T::f_id).descending()}, 1, 0}, &ok);
     if (!ok || highest.isEmpty())
         return;
-    raiseRecordCounter(T::staticSchema().typeName, highest.first()->id());
+    const QString &typeName = T::staticSchema().typeName;
+    if (numberedInFile(typeName))
+        highestInFile[typeName] = std::max(highestInFile.value(typeName), highest.first()->id());
+    else
+        raiseRecordCounter(typeName, highest.first()->id());
 }
 
 template<typename... Models>
-void raiseCounters(DataStore &store)
+void raiseCounters(DataStore &store, QHash<QString, qint64> &highestInFile)
 {
-    (raiseCounter<Models>(store), ...);
+    (raiseCounter<Models>(store, highestInFile), ...);
 }
 
 template<typename Model>
@@ -137,7 +149,16 @@ void DataStore::raiseSequences()
 {
     raiseCounters<Conversation, MessageRecord, Memory, Document, Person, Reminder, InboxItem, ExpenseRecord,
                   MoodRecord, HealthRecord, Meal, Note, Goal, GoalStep, ActionLogRecord, PlanRecord, PlanEntryRecord,
-                  AssetRecord, AssetFieldRecord, AssetRelationRecord>(*this);
+                  AssetRecord, AssetFieldRecord, AssetRelationRecord>(*this, m_highestAtOpen);
+}
+
+qint64 DataStore::takeRecordNumber(const QString &typeName)
+{
+    if (!numberedInFile(typeName))
+        return nextRecordNumber(typeName);
+    // Reading the user-defaults counter writes nothing; a restore or an older build raised it.
+    const qint64 floor = std::max(appDefaults().integer(recordCounterKey(typeName)), m_highestAtOpen.value(typeName));
+    return context().takeNumber(typeName, floor).value_or(0);
 }
 
 void DataStore::seedDefaultCards(bool onboarded)
@@ -153,7 +174,10 @@ void DataStore::seedDefaultCards(bool onboarded)
 
 bool DataStore::logAction(const ActionLog &action)
 {
-    context().insert(std::make_shared<ActionLogRecord>(nextRecordNumber<ActionLogRecord>(), action));
+    const qint64 number = takeRecordNumber<ActionLogRecord>();
+    if (number == 0)
+        return false;
+    context().insert(std::make_shared<ActionLogRecord>(number, action));
     return save();
 }
 
@@ -205,7 +229,9 @@ bool DataStore::updateMessage(const StoredMessage &message)
 
 std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)
 {
-    const qint64 number = nextRecordNumber<MessageRecord>();
+    const qint64 number = takeRecordNumber<MessageRecord>();
+    if (number == 0)
+        return std::nullopt;
     auto row = std::make_shared<MessageRecord>(message, number);
     const auto owner = conversation(message.conversationId);
     const QDateTime touchedBefore = owner ? owner->updatedAt() : QDateTime();
@@ -224,7 +250,9 @@ std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)
 
 std::optional<qint64> DataStore::createConversation(const QString &title)
 {
-    const qint64 number = nextRecordNumber<Conversation>();
+    const qint64 number = takeRecordNumber<Conversation>();
+    if (number == 0)
+        return std::nullopt;
     const QDateTime createdAt = QDateTime::currentDateTimeUtc();
     const QDateTime updatedAt = QDateTime::currentDateTimeUtc();
     auto record = std::make_shared<Conversation>(number, title, createdAt, updatedAt);
