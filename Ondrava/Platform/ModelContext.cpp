@@ -7,9 +7,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <limits>
-
 Q_LOGGING_CATEGORY(lcStore, "ondrava.store")
 
 namespace {
@@ -314,48 +311,6 @@ sqlite3_stmt *ModelContext::insertStatement(const ModelSchema &schema)
     if (stmt)
         m_insertStatements.insert(&schema, stmt);
     return stmt;
-}
-
-std::optional<qint64> ModelContext::takeNumber(const QString &name, qint64 floor)
-{
-    if (!m_numbersReady) {
-        if (!exec("CREATE TABLE IF NOT EXISTS \"RecordNumber\" (name TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)")) {
-            m_lastError = QStringLiteral("numbers: ") + dbError();
-            qCWarning(lcStore) << "cannot keep record numbers:" << m_lastError;
-            return std::nullopt;
-        }
-        m_numbersReady = true;
-    }
-    if (floor >= std::numeric_limits<qint64>::max())
-        return std::nullopt;
-    floor = std::max<qint64>(floor, 0);
-    // One statement is its own transaction: the number is in the file before anyone holds it.
-    sqlite3_stmt *stmt = statement(QStringLiteral(
-        "INSERT INTO \"RecordNumber\" (name, value) VALUES (?1, ?2 + 1) "
-        "ON CONFLICT (name) DO UPDATE SET value = max(value, ?2) + 1 WHERE value < 9223372036854775807 "
-        "RETURNING value"));
-    if (!stmt) {
-        m_lastError = QStringLiteral("numbers: ") + dbError();
-        return std::nullopt;
-    }
-    const QByteArray key = name.toUtf8();
-    sqlite3_bind_text(stmt, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(stmt, 2, floor);
-    std::optional<qint64> number;
-    int step = sqlite3_step(stmt);
-    if (step == SQLITE_ROW) {
-        number = sqlite3_column_int64(stmt, 0);
-        step = sqlite3_step(stmt);
-    }
-    if (step != SQLITE_DONE) {
-        m_lastError = QStringLiteral("numbers: ") + dbError();
-        qCWarning(lcStore) << "cannot take a record number:" << m_lastError;
-        number.reset();
-    } else if (!number) {
-        qCWarning(lcStore) << "no record number left for" << name;
-    }
-    sqlite3_reset(stmt);
-    return number;
 }
 
 bool ModelContext::exec(const char *sql)

@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -70,12 +69,6 @@ public:
 
     const QList<const ModelSchema *> &schemas() const { return m_schemas; }
 
-    // A number kept in the store file under `name`: one above both the last one taken and
-    // `floor`, written in a statement of its own before it is returned, so numbers never
-    // repeat through any connection to the file, nor after a crash. A write to the database,
-    // not a save of pending changes. None when it could not be written or none is left.
-    std::optional<qint64> takeNumber(const QString &name, qint64 floor);
-
 signals:
     void recordInserted(PersistentRecord *record);
     void recordChanged(PersistentRecord *record, int field);
@@ -113,6 +106,5 @@ private:
     int m_autosaveDelay = 1000;
     int m_savesHeld = 0;
     bool m_writable = true;
-    bool m_numbersReady = false;
     QString m_lastError;
 };

@@ -2,7 +2,9 @@
 
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
+#include "RecordNumberFile.h"
 #include "RecordNumbers.h"
+#include "StoreRecordNumbers.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -24,24 +26,46 @@ bool numberedInFile(const QString &typeName)
         || typeName == ActionLogRecord::staticSchema().typeName;
 }
 
+// The store's counters in its file, kept with the store as a child object.
+class NumberKeeper : public QObject
+{
+public:
+    NumberKeeper(const QString &path, QObject *parent) : QObject(parent), file(path) {}
+
+    RecordNumberFile file;
+    QHash<QString, qint64> highestAtOpen;
+    QString lastError;
+};
+
+NumberKeeper &keeperOf(DataStore &store)
+{
+    for (QObject *child : store.children()) {
+        if (auto *keeper = dynamic_cast<NumberKeeper *>(child))
+            return *keeper;
+    }
+    return *new NumberKeeper(store.path(), &store);
+}
+
 template<typename T>
-void raiseCounter(DataStore &store, QHash<QString, qint64> &highestInFile)
+void raiseCounter(DataStore &store)
 {
     bool ok = false;
     const auto highest = store.context().fetch<T>(FetchDescriptor{std::nullopt, {T::q(T::f_id).descending()}, 1, 0}, &ok);
     if (!ok || highest.isEmpty())
         return;
     const QString &typeName = T::staticSchema().typeName;
-    if (numberedInFile(typeName))
-        highestInFile[typeName] = std::max(highestInFile.value(typeName), highest.first()->id());
-    else
+    if (numberedInFile(typeName)) {
+        qint64 &known = keeperOf(store).highestAtOpen[typeName];
+        known = std::max(known, highest.first()->id());
+    } else {
         raiseRecordCounter(typeName, highest.first()->id());
+    }
 }
 
 template<typename... Models>
-void raiseCounters(DataStore &store, QHash<QString, qint64> &highestInFile)
+void raiseCounters(DataStore &store)
 {
-    (raiseCounter<Models>(store, highestInFile), ...);
+    (raiseCounter<Models>(store), ...);
 }
 
 template<typename Model>
@@ -149,16 +173,18 @@ void DataStore::raiseSequences()
 {
     raiseCounters<Conversation, MessageRecord, Memory, Document, Person, Reminder, InboxItem, ExpenseRecord,
                   MoodRecord, HealthRecord, Meal, Note, Goal, GoalStep, ActionLogRecord, PlanRecord, PlanEntryRecord,
-                  AssetRecord, AssetFieldRecord, AssetRelationRecord>(*this, m_highestAtOpen);
+                  AssetRecord, AssetFieldRecord, AssetRelationRecord>(*this);
 }
 
-qint64 DataStore::takeRecordNumber(const QString &typeName)
+qint64 takeRecordNumber(DataStore &store, const QString &typeName)
 {
     if (!numberedInFile(typeName))
         return nextRecordNumber(typeName);
+    NumberKeeper &keeper = keeperOf(store);
     // Reading the user-defaults counter writes nothing; a restore or an older build raised it.
-    const qint64 floor = std::max(appDefaults().integer(recordCounterKey(typeName)), m_highestAtOpen.value(typeName));
-    return context().takeNumber(typeName, floor).value_or(0);
+    const qint64 floor = std::max(appDefaults().integer(recordCounterKey(typeName)), keeper.highestAtOpen.value(typeName));
+    keeper.lastError.clear();
+    return keeper.file.take(typeName, floor, &keeper.lastError).value_or(0);
 }
 
 void DataStore::seedDefaultCards(bool onboarded)
@@ -174,7 +200,7 @@ void DataStore::seedDefaultCards(bool onboarded)
 
 bool DataStore::logAction(const ActionLog &action)
 {
-    const qint64 number = takeRecordNumber<ActionLogRecord>();
+    const qint64 number = takeRecordNumber<ActionLogRecord>(*this);
     if (number == 0)
         return false;
     context().insert(std::make_shared<ActionLogRecord>(number, action));
@@ -229,7 +255,7 @@ bool DataStore::updateMessage(const StoredMessage &message)
 
 std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)
 {
-    const qint64 number = takeRecordNumber<MessageRecord>();
+    const qint64 number = takeRecordNumber<MessageRecord>(*this);
     if (number == 0)
         return std::nullopt;
     auto row = std::make_shared<MessageRecord>(message, number);
@@ -250,7 +276,7 @@ std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)
 
 std::optional<qint64> DataStore::createConversation(const QString &title)
 {
-    const qint64 number = takeRecordNumber<Conversation>();
+    const qint64 number = takeRecordNumber<Conversation>(*this);
     if (number == 0)
         return std::nullopt;
     const QDateTime createdAt = QDateTime::currentDateTimeUtc();
@@ -283,6 +309,11 @@ bool DataStore::setConversationTitle(qint64 conversationId, const QString &title
 
 QString DataStore::lastWriteError() const
 {
+    // A record number that could not be taken stopped the last write before any save.
+    for (QObject *child : children()) {
+        if (auto *keeper = dynamic_cast<NumberKeeper *>(child); keeper && !keeper->lastError.isEmpty())
+            return keeper->lastError;
+    }
     return m_store->mainContext().lastError();
 }
 

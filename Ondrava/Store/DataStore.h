@@ -80,17 +80,6 @@ public:
 
     // Raises the record counters to the highest stored numbers.
     void raiseSequences();
-    // The visible number of a new record of a numbered model; 0 when none is left or it could
-    // not be written (no record has 0). Conversations, their messages and the action log keep
-    // their counters in the store file, which a message takes without a save of the settings
-    // file; the other models count in the user defaults (nextRecordNumber). Never lower than
-    // the user-defaults counter of the model, which a restore raises.
-    qint64 takeRecordNumber(const QString &typeName);
-    template<typename T>
-    qint64 takeRecordNumber()
-    {
-        return takeRecordNumber(T::staticSchema().typeName);
-    }
     // The four default home cards, when there are no cards and the user is not onboarded.
     void seedDefaultCards(bool onboarded);
     // Stores one action-log record and saves; false when the save failed.
@@ -156,5 +145,4 @@ private:
 
     std::unique_ptr<PersistentStore> m_store;
     std::unique_ptr<ConversationCore> m_conversations;
-    QHash<QString, qint64> m_highestAtOpen; // of the models whose counters the file keeps
 };

@@ -5,8 +5,7 @@
 
 // Visible record numbers: one counter per numbered model in the user defaults, under "seq."
 // followed by the type name. Counters are never lowered or reset; opening the store raises
-// them past the highest stored number. Conversations, messages and the action log count in
-// the store file instead (DataStore::takeRecordNumber), above their counter here.
+// them past the highest stored number.
 
 QString recordCounterKey(const QString &typeName);
 
