@@ -1,5 +1,5 @@
 // The agent's own cost per model round over a long conversation (2,000 messages) and a large
-// memory store (5,000 memories), against a local model service that answers at once: the goal
+// memory store (5,000 memories) in a store file, against a local model service that answers at once: the goal
 // is under 5 ms per round. Beside it, the worst stall of the GUI thread while a reply streams
 // at 200 deltas a second, measured as the longest gap of a 1 ms timer (goal: under 16 ms), and
 // "busy", the GUI thread's own CPU time between two ticks, which the machine's load does not
@@ -35,7 +35,8 @@ struct Fixture
 {
     FakeLLMServer server;
     QNetworkAccessManager network;
-    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    // A store file, as the application has: every stored message is a write to it.
+    std::unique_ptr<DataStore> store = DataStore::openDefault(nullptr);
     AppSettings settings;
     ContextLoader context{*store, settings, [] { return std::nullopt; }, [](const Day &) { return QStringList(); }};
     ToolRegistry registry{ToolList(), [](const QString &) { return true; }};
