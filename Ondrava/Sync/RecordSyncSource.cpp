@@ -23,6 +23,7 @@
 #include "ProviderCatalog.h"
 #include "RecordNumbers.h"
 #include "Reminder.h"
+#include "StoreRecordNumbers.h"
 #include "SyncDevice.h"
 #include "SyncEngine.h"
 #include "SyncKeys.h"
@@ -776,7 +777,7 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
         if (table->keyed)
             record->setField(QStringLiteral("key"), key.value_or(uid));
         if (table->schema->fieldIndex(QStringLiteral("id")) >= 0)
-            record->setField(QStringLiteral("id"), nextRecordNumber(table->schema->typeName));
+            record->setField(QStringLiteral("id"), takeRecordNumber(m_store, table->schema->typeName));
         record->setField(QStringLiteral("uid"), uid);
         m_store.context().insert(record);
     }
