@@ -7,6 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcStore, "ondrava.store")
 
 namespace {
@@ -295,6 +298,47 @@ sqlite3_stmt *ModelContext::insertStatement(const ModelSchema &schema)
     if (stmt)
         m_insertStatements.insert(&schema, stmt);
     return stmt;
+}
+
+std::optional<qint64> ModelContext::takeNumber(const QString &name, qint64 floor)
+{
+    constexpr qint64 kLast = std::numeric_limits<qint64>::max();
+    auto fail = [&] {
+        m_lastError = QStringLiteral("record number: ") + dbError();
+        qCWarning(lcStore) << "cannot take a record number:" << m_lastError;
+        return std::nullopt;
+    };
+    if (!m_numbersReady) {
+        if (!exec("CREATE TABLE IF NOT EXISTS \"RecordNumber\" (name TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)"))
+            return fail();
+        m_numbersReady = true;
+    }
+    floor = std::max<qint64>(floor, 0);
+    if (floor >= kLast)
+        return std::nullopt;
+    sqlite3_stmt *stmt = statement(QStringLiteral("INSERT INTO \"RecordNumber\" (name, value) VALUES (?1, ?2 + 1) "
+                                                  "ON CONFLICT (name) DO UPDATE SET value = max(value, ?2) + 1 "
+                                                  "WHERE value < 9223372036854775807 RETURNING value"));
+    if (!stmt)
+        return fail();
+    const QByteArray key = name.toUtf8();
+    sqlite3_bind_text(stmt, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(stmt, 2, floor);
+    std::optional<qint64> number;
+    int step = sqlite3_step(stmt);
+    if (step == SQLITE_ROW) {
+        number = sqlite3_column_int64(stmt, 0);
+        step = sqlite3_step(stmt);
+    }
+    if (step != SQLITE_DONE) {
+        fail();
+        number.reset();
+    }
+    // Reset at once: a statement left open would keep its transaction.
+    sqlite3_reset(stmt);
+    if (step == SQLITE_DONE && !number)
+        qCWarning(lcStore) << "no record number left for" << name;
+    return number;
 }
 
 bool ModelContext::exec(const char *sql)

@@ -73,6 +73,12 @@ public:
     bool beginBatch();
     bool endBatch(bool keep);
     bool inBatch() const { return m_batch.has_value(); }
+    // A number kept in the store file under `name` (table "RecordNumber"): one above both the
+    // last one taken and `floor`, written before it is returned, by a statement of its own
+    // (inside a batch, with the batch), so numbers never repeat through any connection to the
+    // file, nor after a crash. Writes no pending change. None when it could not be written
+    // (the reason in `lastError`) or no number is left.
+    std::optional<qint64> takeNumber(const QString &name, qint64 floor);
     // Delay of the automatic save after a change; 0 turns automatic saving off.
     void setAutosaveDelay(int milliseconds);
 
@@ -116,6 +122,7 @@ private:
     QTimer m_autosave;
     int m_autosaveDelay = 1000;
     int m_savesHeld = 0;
+    bool m_numbersReady = false;
     // What the saves of the open batch wrote, to take back when it does not commit.
     struct Batch
     {
