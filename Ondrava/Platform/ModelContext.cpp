@@ -638,6 +638,68 @@ QList<std::shared_ptr<PersistentRecord>> ModelContext::fetchRecords(const ModelS
     return out;
 }
 
+bool ModelContext::visitValues(const ModelSchema &schema, const QList<int> &fields, const FetchDescriptor &descriptor,
+                               const std::function<void(const QVariantList &row)> &visit)
+{
+    if (hasChanges() && m_savesHeld == 0)
+        save();
+
+    QStringList columns{QStringLiteral("rowid")};
+    for (int field : fields) {
+        if (field < 0 || field >= schema.fields.size()) {
+            qCWarning(lcStore) << "no field" << field << "in" << schema.typeName;
+            return false;
+        }
+        columns << quoted(schema.fields.at(field).name);
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), quoted(schema.typeName));
+    QVariantList bindings;
+    if (descriptor.predicate) {
+        sql += QStringLiteral(" WHERE ") + descriptor.predicate->sql();
+        bindings = descriptor.predicate->bindings();
+    }
+    if (!descriptor.sortBy.isEmpty()) {
+        QStringList order;
+        for (const SortDescriptor &s : descriptor.sortBy)
+            order << s.column + (s.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    }
+    if (descriptor.limit || descriptor.offset > 0)
+        sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(descriptor.limit ? qMax(0, *descriptor.limit) : -1).arg(qMax(0, descriptor.offset));
+
+    sqlite3_stmt *stmt = statement(sql);
+    if (!stmt)
+        return false;
+    for (int i = 0; i < bindings.size(); ++i)
+        bindValue(stmt, i + 1, bindings.at(i));
+
+    const auto &identities = m_identity[schema.typeName];
+    // One row, written over for each record.
+    QVariantList row(fields.size());
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        // A record already made may hold changes not saved yet (or be deleted): its values win.
+        const auto made = identities.constFind(sqlite3_column_int64(stmt, 0));
+        const auto existing = made != identities.constEnd() ? made->lock() : nullptr;
+        if (existing) {
+            if (existing->m_deleted)
+                continue;
+            for (int i = 0; i < fields.size(); ++i)
+                row[i] = existing->m_values.at(fields.at(i));
+        } else {
+            for (int i = 0; i < fields.size(); ++i)
+                row[i] = readColumn(schema.fields.at(fields.at(i)), stmt, i + 1);
+        }
+        visit(row);
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) {
+        qCWarning(lcStore) << "fetch failed:" << dbError();
+        return false;
+    }
+    return true;
+}
+
 qint64 ModelContext::countRecords(const ModelSchema &schema, const std::optional<Predicate> &predicate, bool *ok)
 {
     if (ok)

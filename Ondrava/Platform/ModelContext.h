@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,12 @@ public:
         return out;
     }
     template<typename T>
+    bool visit(const QList<int> &fields, const FetchDescriptor &descriptor,
+               const std::function<void(const QVariantList &row)> &row)
+    {
+        return visitValues(T::staticSchema(), fields, descriptor, row);
+    }
+    template<typename T>
     qint64 count(const std::optional<Predicate> &predicate = {}, bool *ok = nullptr)
     {
         return countRecords(T::staticSchema(), predicate, ok);
@@ -48,6 +55,12 @@ public:
 
     QList<std::shared_ptr<PersistentRecord>> fetchRecords(const ModelSchema &schema, const FetchDescriptor &descriptor,
                                                           bool *ok = nullptr);
+    // Hands `row` the values of a few fields (by index, in that order) of every record the
+    // descriptor selects, in its order, as the records hold them, without making records: for
+    // grouping or counting many records of which only a page is shown. `row` must not read
+    // through this context while it runs. False when the read failed.
+    bool visitValues(const ModelSchema &schema, const QList<int> &fields, const FetchDescriptor &descriptor,
+                     const std::function<void(const QVariantList &row)> &row);
     qint64 countRecords(const ModelSchema &schema, const std::optional<Predicate> &predicate, bool *ok = nullptr);
 
     // Writes every pending change in one transaction. On failure nothing is written, the
