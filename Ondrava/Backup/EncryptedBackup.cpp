@@ -312,16 +312,25 @@ void Reader::nextChunk()
 {
     if (!m_key || m_sawFinal)
         fail(Failure::Kind::corrupted);
-    const QByteArray flag = readFile(1);
-    if (flag.isEmpty() || quint8(flag.at(0)) > 1)
+    // The record's flag and length in one read.
+    char head[5];
+    qint64 gotHead = 0;
+    while (gotHead < 5) {
+        const qint64 n = m_in.read(head + gotHead, 5 - gotHead);
+        if (n < 0)
+            throw FileError(QCoreApplication::translate("Backup", "读取文件失败：%1").arg(m_in.errorString()));
+        if (n == 0)
+            break;
+        gotHead += n;
+    }
+    if (gotHead == 0 || quint8(head[0]) > 1 || gotHead < 5)
         fail(Failure::Kind::corrupted);
-    const QByteArray lengthBytes = readFile(4);
-    if (lengthBytes.size() < 4)
-        fail(Failure::Kind::corrupted);
-    const quint64 length = bigEndian(lengthBytes);
+    const char flag = head[0];
+    const quint64 length = bigEndian(QByteArray::fromRawData(head + 1, 4));
     if (length < quint64(tagSize) || length > quint64(maxRecordLength))
         fail(Failure::Kind::corrupted);
-    // One buffer serves every record.
+    // Two buffers serve every record: the box is opened in its own memory and becomes the
+    // plaintext; the one it replaces takes the next box.
     m_box.resize(qsizetype(length));
     qint64 got = 0;
     while (got < qint64(length)) {
@@ -332,21 +341,22 @@ void Reader::nextChunk()
             fail(Failure::Kind::corrupted);
         got += n;
     }
-    QByteArray plain;
+    if (m_labels[0].isEmpty())
+        m_labels = {m_headerHash + char(0), m_headerHash + char(1)};
     try {
-        plain = AssetCrypto::openPlainBytes(*m_key, chunkNonce(m_prefix, m_counter), m_box, m_headerHash + flag);
+        AssetCrypto::openPlainInPlace(*m_key, chunkNonce(m_prefix, m_counter), m_box, m_labels[flag == 1 ? 1 : 0]);
     } catch (const AssetCrypto::CryptoError &) {
         fail(Failure::Kind::corrupted);
     }
     if (available() == 0) {
-        m_plain = plain;
+        m_plain.swap(m_box);
         m_position = 0;
     } else {
         compact();
-        m_plain.append(plain);
+        m_plain.append(m_box);
     }
     ++m_counter;
-    if (flag.at(0) == 1) {
+    if (flag == 1) {
         m_sawFinal = true;
         if (!readFile(1).isEmpty())
             fail(Failure::Kind::corrupted);

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QString>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -135,6 +136,7 @@ private:
     QByteArray m_prefix;
     QByteArray m_box;
     QByteArray m_plain;
+    std::array<QByteArray, 2> m_labels; // the associated data of a record, by its flag
     qint64 m_position = 0;
     quint32 m_counter = 0;
     bool m_sawFinal = false;

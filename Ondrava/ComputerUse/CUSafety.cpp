@@ -5,6 +5,8 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <QHash>
+#include <QMutex>
 #include <QSet>
 
 #include <algorithm>
@@ -76,18 +78,33 @@ std::unique_ptr<icu::RegexPattern> compile(const QString &pattern)
     return compiled;
 }
 
-// Patterns of the word table, compiled once; the texts they meet are short element names.
+// Patterns compiled once: a window listing masks every element's name with the same few
+// patterns, and compiling one costs far more than a match. A compiled pattern is shared by
+// threads; the table is guarded.
+std::shared_ptr<const icu::RegexPattern> compiled(const QString &pattern)
+{
+    static QMutex lock;
+    static QHash<QString, std::shared_ptr<const icu::RegexPattern>> cache;
+    const QMutexLocker locked(&lock);
+    auto it = cache.find(pattern);
+    if (it == cache.end()) {
+        // Patterns made from a session's own numbers come and go.
+        if (cache.size() > 256)
+            cache.clear();
+        it = cache.insert(pattern, std::shared_ptr<const icu::RegexPattern>(compile(pattern).release()));
+    }
+    return *it;
+}
+
+// Patterns of the word table; the texts they meet are short element names.
 bool patternFinds(const QString &pattern, const QString &text)
 {
-    static QHash<QString, std::shared_ptr<icu::RegexPattern>> cache;
-    auto it = cache.find(pattern);
-    if (it == cache.end())
-        it = cache.insert(pattern, std::shared_ptr<icu::RegexPattern>(compile(pattern).release()));
-    if (!*it)
+    const auto regex = compiled(pattern);
+    if (!regex)
         return false;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString subject = unicode(text);
-    std::unique_ptr<icu::RegexMatcher> matcher((*it)->matcher(subject, status));
+    std::unique_ptr<icu::RegexMatcher> matcher(regex->matcher(subject, status));
     if (U_FAILURE(status))
         return false;
     matcher->setTimeLimit(200, status);
@@ -255,12 +272,12 @@ namespace {
 QString replaceEach(const QString &text, const QString &pattern,
                     const std::function<QString(const QString &matched)> &replacement)
 {
-    const auto compiled = compile(pattern);
-    if (!compiled)
+    const auto regex = compiled(pattern);
+    if (!regex)
         return text;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString subject = unicode(text);
-    std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(subject, status));
+    std::unique_ptr<icu::RegexMatcher> matcher(regex->matcher(subject, status));
     if (U_FAILURE(status))
         return text;
     QString out;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroDBusPendingCall>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QDBusArgument>
 #include <QDateTime>
@@ -16,7 +17,9 @@
 #include <QMap>
 #include <QPainter>
 #include <QPointer>
+#include <QPromise>
 #include <QScreen>
+#include <QThread>
 
 // GLib and X11 define names that Qt's keywords turn into macros: they come after Qt here.
 #undef signals
@@ -34,7 +37,6 @@ const int kMaxNodes = 1500;
 const int kMaxDepth = 30;
 const int kMaxChildren = 300;
 const int kTimeoutMs = 1000;
-const int kSliceMs = 8;
 const int kInFlight = 16;
 const int kMaxTextRead = 4000;
 const QString kWaylandRefusal = QStringLiteral("代办需要 X11 桌面会话，Wayland 下无法操作其他 App");
@@ -177,6 +179,173 @@ QCoro::Task<std::optional<QString>> finishValue(ValueCall call)
     co_return std::nullopt;
 }
 
+// One element, read like an element of a tree.
+QCoro::Task<UINode> readElement(const AtspiBusClient &bus, AtspiRef ref)
+{
+    auto reading = finishNode(askNode(bus, ref, false));
+    NodeRead read = co_await std::move(reading);
+    auto valuing = finishValue(askValue(bus, ref, read));
+    read.node.value = co_await std::move(valuing);
+    co_return read.node;
+}
+
+struct Slot
+{
+    QList<int> path;
+    UINode node;
+    AtspiRef ref;
+    QList<int> children;
+    bool dropped = false;
+    std::optional<ValueCall> value;
+};
+
+struct Queued
+{
+    int slot;
+    int depth;
+    std::optional<NodeCalls> calls;
+};
+
+UINode assemble(QList<Slot> &cells, int index)
+{
+    Slot &slot = cells[index];
+    UINode node = std::move(slot.node);
+    for (int child : std::as_const(slot.children))
+        if (!cells.at(child).dropped)
+            node.children << assemble(cells, child);
+    return node;
+}
+
+// The tree breadth first: the calls of every element already found are in flight while the
+// answers of earlier ones are read.
+QCoro::Task<std::pair<UINode, QMap<QList<int>, AtspiRef>>> walk(const AtspiBusClient &bus, AtspiRef window)
+{
+    QList<Slot> cells;
+    QList<Queued> queue;
+    cells.append(Slot{{}, UINode{}, window, {}, false, std::nullopt});
+    queue.append(Queued{0, 0, std::nullopt});
+    qsizetype sent = 0;
+    for (qsizetype next = 0; next < queue.size(); ++next) {
+        // A bounded number of elements in flight: the application answers in order, and
+        // calls queued behind thousands of others would run out their timeout.
+        for (; sent < queue.size() && sent < next + kInFlight; ++sent)
+            queue[sent].calls = askNode(bus, cells.at(queue.at(sent).slot).ref, true);
+        const Queued item = queue.at(next);
+        auto reading = finishNode(*item.calls);
+        NodeRead read = co_await std::move(reading);
+        Slot &slot = cells[item.slot];
+        slot.node = std::move(read.node);
+        slot.node.path = slot.path;
+        if (item.depth > 0 && read.role == ATSPI_ROLE_APPLICATION) {
+            slot.dropped = true;
+            continue;
+        }
+        slot.value = askValue(bus, slot.ref, read);
+        if (item.depth >= kMaxDepth)
+            continue;
+        const QList<int> path = slot.node.path;
+        const qsizetype count = std::min<qsizetype>(read.children.size(), kMaxChildren);
+        for (qsizetype i = 0; i < count && cells.size() < kMaxNodes; ++i) {
+            const AtspiRef child = read.children.at(i);
+            if (child.isNull())
+                continue;
+            cells[item.slot].children << int(cells.size());
+            cells.append(Slot{path + QList<int>{int(i)}, UINode{}, child, {}, false, std::nullopt});
+            queue.append(Queued{int(cells.size() - 1), item.depth + 1, std::nullopt});
+        }
+    }
+    QMap<QList<int>, AtspiRef> handles;
+    for (Slot &slot : cells) {
+        if (slot.dropped)
+            continue;
+        if (slot.value) {
+            auto valuing = finishValue(*slot.value);
+            slot.node.value = co_await std::move(valuing);
+        }
+        handles.insert(slot.node.path, slot.ref);
+    }
+    co_return std::pair{assemble(cells, 0), std::move(handles)};
+}
+
+// A window as read, with the bus handle of every element by its path.
+struct WindowRead
+{
+    std::optional<UINode> tree;
+    QMap<QList<int>, AtspiRef> handles;
+};
+
+QCoro::Task<WindowRead> readTargetWindow(AtspiBusClient &bus, qint64 pid)
+{
+    auto finding = bus.application(pid);
+    const auto app = co_await std::move(finding);
+    if (!app)
+        co_return WindowRead{};
+    auto windowing = bus.targetWindow(*app);
+    const auto window = co_await std::move(windowing);
+    if (!window)
+        co_return WindowRead{};
+    // An application that stopped answering would make every further call wait out its
+    // timeout: one unanswered call and the window is unreadable.
+    QDBusPendingCall asking = bus.call(*window, kAccessible, QString::fromLatin1("GetRole"));
+    const QDBusMessage first = co_await asking;
+    if (AtspiBusClient::failed(first))
+        co_return WindowRead{};
+    auto walking = walk(bus, *window);
+    auto [tree, handles] = co_await std::move(walking);
+    // A top-level child of the application is its window, whatever role the toolkit gives it
+    // (a plain Qt widget window says "filler").
+    if (tree.role != QLatin1String("AXDialog"))
+        tree.role = QStringLiteral("AXWindow");
+    co_return WindowRead{std::move(tree), std::move(handles)};
+}
+
+QCoro::Task<void> readInto(AtspiBusClient &bus, qint64 pid, std::shared_ptr<QPromise<WindowRead>> promise)
+{
+    WindowRead read;
+    try {
+        auto reading = readTargetWindow(bus, pid);
+        read = co_await std::move(reading);
+    } catch (...) {
+        read = WindowRead{};
+    }
+    promise->addResult(std::move(read));
+    promise->finish();
+}
+
+// Reads windows on a thread of its own, over a bus connection of its own: a window of a
+// thousand elements answers with thousands of replies, and handling them would hold the
+// interface for tens of milliseconds at a time. Only the finished tree comes back.
+class WindowReader
+{
+public:
+    WindowReader() : m_bus(kTimeoutMs, QStringLiteral("reader"))
+    {
+        m_thread.setObjectName(QStringLiteral("ondrava-atspi-reader"));
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    // A read still under way is dropped: its caller is gone with the driver.
+    ~WindowReader()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    QFuture<WindowRead> read(qint64 pid)
+    {
+        auto promise = std::make_shared<QPromise<WindowRead>>();
+        QFuture<WindowRead> future = promise->future();
+        promise->start();
+        QMetaObject::invokeMethod(&m_context, [this, pid, promise] { readInto(m_bus, pid, promise); });
+        return future;
+    }
+
+private:
+    AtspiBusClient m_bus; // used on the thread only
+    QThread m_thread;
+    QObject m_context;
+};
+
 } // namespace
 
 struct AXDriver::Private
@@ -189,6 +358,7 @@ struct AXDriver::Private
     // Every call to other applications is sent without blocking and awaited, so the interface
     // keeps drawing while they answer; each has its own timeout.
     std::unique_ptr<AtspiBusClient> bus;
+    std::unique_ptr<WindowReader> reader;
     QMap<QList<int>, AtspiRef> handles;
     std::optional<UINode> lastTree;
     std::shared_ptr<XInputEscWatch::OwnEscapes> ownEscapes = std::make_shared<XInputEscWatch::OwnEscapes>();
@@ -297,104 +467,7 @@ struct AXDriver::Private
         return QRect(x, y, attributes.width, attributes.height);
     }
 
-    // One element and its ancestors up to the window, each read like an element of a tree.
-    QCoro::Task<UINode> readOne(AtspiRef ref)
-    {
-        auto reading = finishNode(askNode(*bus, ref, false));
-        NodeRead read = co_await std::move(reading);
-        auto valuing = finishValue(askValue(*bus, ref, read));
-        read.node.value = co_await std::move(valuing);
-        co_return read.node;
-    }
-
-    struct Slot
-    {
-        QList<int> path;
-        UINode node;
-        AtspiRef ref;
-        QList<int> children;
-        bool dropped = false;
-        std::optional<ValueCall> value;
-    };
-
-    struct Queued
-    {
-        int slot;
-        int depth;
-        std::optional<NodeCalls> calls;
-    };
-
-    UINode assemble(QList<Slot> &cells, int index) const
-    {
-        Slot &slot = cells[index];
-        UINode node = std::move(slot.node);
-        for (int child : std::as_const(slot.children))
-            if (!cells.at(child).dropped)
-                node.children << assemble(cells, child);
-        return node;
-    }
-
-    // The tree breadth first: the calls of every element already found are in flight while the
-    // answers of earlier ones are read, and the event loop gets a turn every few milliseconds.
-    QCoro::Task<std::pair<UINode, QMap<QList<int>, AtspiRef>>> walk(AtspiRef window)
-    {
-        QList<Slot> cells;
-        QList<Queued> queue;
-        cells.append(Slot{{}, UINode{}, window, {}, false, std::nullopt});
-        queue.append(Queued{0, 0, std::nullopt});
-        QElapsedTimer sinceYield;
-        sinceYield.start();
-        qsizetype sent = 0;
-        for (qsizetype next = 0; next < queue.size(); ++next) {
-            if (sinceYield.elapsed() >= kSliceMs) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                sinceYield.restart();
-            }
-            // A bounded number of elements in flight: the application answers in order, and
-            // calls queued behind thousands of others would run out their timeout.
-            for (; sent < queue.size() && sent < next + kInFlight; ++sent)
-                queue[sent].calls = askNode(*bus, cells.at(queue.at(sent).slot).ref, true);
-            const Queued item = queue.at(next);
-            auto reading = finishNode(*item.calls);
-            NodeRead read = co_await std::move(reading);
-            Slot &slot = cells[item.slot];
-            slot.node = std::move(read.node);
-            slot.node.path = slot.path;
-            if (item.depth > 0 && read.role == ATSPI_ROLE_APPLICATION) {
-                slot.dropped = true;
-                continue;
-            }
-            slot.value = askValue(*bus, slot.ref, read);
-            if (item.depth >= kMaxDepth)
-                continue;
-            const QList<int> path = slot.node.path;
-            const qsizetype count = std::min<qsizetype>(read.children.size(), kMaxChildren);
-            for (qsizetype i = 0; i < count && cells.size() < kMaxNodes; ++i) {
-                const AtspiRef child = read.children.at(i);
-                if (child.isNull())
-                    continue;
-                cells[item.slot].children << int(cells.size());
-                cells.append(Slot{path + QList<int>{int(i)}, UINode{}, child, {}, false, std::nullopt});
-                queue.append(Queued{int(cells.size() - 1), item.depth + 1, std::nullopt});
-            }
-        }
-        QMap<QList<int>, AtspiRef> handles;
-        for (Slot &slot : cells) {
-            if (sinceYield.elapsed() >= kSliceMs) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                sinceYield.restart();
-            }
-            if (slot.dropped)
-                continue;
-            if (slot.value) {
-                auto valuing = finishValue(*slot.value);
-                slot.node.value = co_await std::move(valuing);
-            }
-            handles.insert(slot.node.path, slot.ref);
-        }
-        co_return std::pair{assemble(cells, 0), std::move(handles)};
-    }
-
+    QCoro::Task<UINode> readOne(AtspiRef ref) { return ::readElement(*bus, std::move(ref)); }
 
     bool inWebArea(const QList<int> &path) const
     {
@@ -480,6 +553,7 @@ AXDriver::AXDriver(Options options) : d(std::make_unique<Private>())
         d->xtest = d->display && XTestQueryExtension(d->display, &event, &error, &major, &minor);
         d->input = std::make_unique<X11SyntheticInput>();
         d->bus = std::make_unique<AtspiBusClient>(kTimeoutMs);
+        d->reader = std::make_unique<WindowReader>();
     }
 }
 
@@ -536,32 +610,16 @@ QCoro::Task<QList<CUApp>> AXDriver::listAppsAndWindows()
 
 QCoro::Task<std::optional<UINode>> AXDriver::readWindow(qint64 pid)
 {
-    if (d->wayland || !d->display || !d->bus)
+    if (d->wayland || !d->display || !d->reader)
         co_return std::nullopt;
-    auto finding = d->bus->application(pid);
-    const auto app = co_await std::move(finding);
-    if (!app)
+    QFuture<WindowRead> reading = d->reader->read(pid);
+    WindowRead read = co_await reading;
+    if (!read.tree)
         co_return std::nullopt;
-    auto windowing = d->bus->targetWindow(*app);
-    const auto window = co_await std::move(windowing);
-    if (!window)
-        co_return std::nullopt;
-    // An application that stopped answering would make every further call wait out its
-    // timeout: one unanswered call and the window is unreadable.
-    QDBusPendingCall asking = d->bus->call(*window, kAccessible, QString::fromLatin1("GetRole"));
-    const QDBusMessage first = co_await asking;
-    if (AtspiBusClient::failed(first))
-        co_return std::nullopt;
-    auto walking = d->walk(*window);
-    auto [tree, handles] = co_await std::move(walking);
     // Elements of the earlier read stay valid until this one is complete.
-    d->handles = std::move(handles);
-    // A top-level child of the application is its window, whatever role the toolkit gives it
-    // (a plain Qt widget window says "filler").
-    if (tree.role != QLatin1String("AXDialog"))
-        tree.role = QStringLiteral("AXWindow");
-    d->lastTree = tree;
-    co_return tree;
+    d->handles = std::move(read.handles);
+    d->lastTree = read.tree;
+    co_return std::move(read.tree);
 }
 
 QCoro::Task<std::optional<UIElementHit>> AXDriver::element(QPointF point)
@@ -793,6 +851,10 @@ QCoro::Task<bool> AXDriver::press(QList<int> path)
     if (found == d->handles.constEnd() || !d->bus)
         co_return false;
     const AtspiRef accessible = *found;
+    // The tree came through the reader's connection; this one joins the bus on first use.
+    auto connecting = d->bus->connect();
+    if (!co_await std::move(connecting))
+        co_return false;
     QDBusPendingCall listing = d->bus->call(accessible, kAction, QString::fromLatin1("GetActions"));
     const QDBusMessage actions = co_await listing;
     QStringList names;
@@ -851,6 +913,10 @@ QCoro::Task<bool> AXDriver::type(QList<int> path, QString text, bool replace)
     if (found == d->handles.constEnd() || !d->bus)
         co_return false;
     const AtspiRef accessible = *found;
+    // The tree came through the reader's connection; this one joins the bus on first use.
+    auto connecting = d->bus->connect();
+    if (!co_await std::move(connecting))
+        co_return false;
     QDBusPendingCall roleCall = d->bus->call(accessible, kAccessible, QString::fromLatin1("GetRole"));
     const auto role = AtspiBusClient::value(co_await roleCall);
     if (!role || role->toUInt() == ATSPI_ROLE_PASSWORD_TEXT)

@@ -7,11 +7,16 @@
 #include <memory>
 
 // The application's user defaults: one INI file in the configuration folder,
-// shared by the whole program. Tests point it at a file of their own.
+// shared by the whole program. Tests point it at a file of their own. Values are read and
+// changed in memory; the file is written on a thread of its own (`sync` waits for it).
+// Every AppDefaults on one file shares its values.
 class AppDefaults
 {
 public:
     explicit AppDefaults(const QString &filePath);
+    ~AppDefaults();
+    AppDefaults(const AppDefaults &) = delete;
+    AppDefaults &operator=(const AppDefaults &) = delete;
 
     QVariant value(const QString &key, const QVariant &fallback = {}) const;
     void setValue(const QString &key, const QVariant &value);
@@ -25,13 +30,16 @@ public:
     QStringList stringList(const QString &key) const;
     QStringList allKeys() const;
 
+    // Returns once every change made so far is in the file.
     void sync();
     QString filePath() const;
     // False when the file could not be read or written (damaged, no access).
     bool isHealthy() const;
 
+    class File;
+
 private:
-    std::unique_ptr<QSettings> m_settings;
+    std::shared_ptr<File> m_file;
 };
 
 // The process-wide user defaults, made on first use.

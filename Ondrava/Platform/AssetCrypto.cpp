@@ -226,23 +226,25 @@ QByteArray sealBytes(const SecureBytes &key, const QByteArray &nonce, const QByt
 
 // Opens `box` into `out`, which holds at least the ciphertext's size plus one block; the
 // plaintext's size.
-static qsizetype openInto(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box,
+// `out` may be the box itself: the tag is taken out first.
+static qsizetype openInto(const SecureBytes &key, const QByteArray &nonce, const unsigned char *box, qsizetype boxSize,
                           const QByteArray &label, unsigned char *out)
 {
     if (key.size() != std::size_t(keySize) || nonce.size() != nonceSize)
         throw CryptoError("bad key or nonce size");
-    const qsizetype cipherSize = box.size() - tagSize;
-    QByteArray tag = box.right(tagSize);
+    const qsizetype cipherSize = boxSize - tagSize;
+    unsigned char tag[tagSize];
+    std::memcpy(tag, box + cipherSize, tagSize);
     CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int len = 0;
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
         || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), bytes(nonce)) != 1
         || EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(label), int(label.size())) != 1
-        || EVP_DecryptUpdate(ctx.get(), out, &len, bytes(box), int(cipherSize)) != 1)
+        || EVP_DecryptUpdate(ctx.get(), out, &len, box, int(cipherSize)) != 1)
         throw CryptoError("AES-GCM opening failed");
     int total = len;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag) != 1
         || EVP_DecryptFinal_ex(ctx.get(), out + total, &len) != 1)
         throw CryptoError("authentication failed");
     return total + len;
@@ -254,7 +256,7 @@ SecureBytes openBytes(const SecureBytes &key, const QByteArray &nonce, const QBy
         throw WrongPassword();
     // One spare block: OpenSSL may write up to a block more than it reports.
     SecureBytes plain{std::size_t(box.size() - tagSize) + 16};
-    const qsizetype total = openInto(key, nonce, box, label, plain.data());
+    const qsizetype total = openInto(key, nonce, bytes(box), box.size(), label, plain.data());
     SecureBytes out{std::size_t(total)};
     if (total > 0)
         std::memcpy(out.data(), plain.data(), std::size_t(total));
@@ -267,8 +269,18 @@ QByteArray openPlainBytes(const SecureBytes &key, const QByteArray &nonce, const
     if (box.size() < tagSize)
         throw CryptoError("box shorter than its tag");
     QByteArray plain(box.size() - tagSize + 16, Qt::Uninitialized);
-    plain.resize(openInto(key, nonce, box, label, reinterpret_cast<unsigned char *>(plain.data())));
+    plain.resize(openInto(key, nonce, bytes(box), box.size(), label, reinterpret_cast<unsigned char *>(plain.data())));
     return plain;
+}
+
+qsizetype openPlainInPlace(const SecureBytes &key, const QByteArray &nonce, QByteArray &box, const QByteArray &label)
+{
+    if (box.size() < tagSize)
+        throw CryptoError("box shorter than its tag");
+    auto *data = reinterpret_cast<unsigned char *>(box.data());
+    const qsizetype total = openInto(key, nonce, data, box.size(), label, data);
+    box.resize(total);
+    return total;
 }
 
 Sha256Stream::Sha256Stream() : m_context(EVP_MD_CTX_new())

@@ -91,6 +91,8 @@ SecureBytes openBytes(const SecureBytes &key, const QByteArray &nonce, const QBy
 // The same into ordinary memory, for bulk content that is not key material.
 QByteArray openPlainBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box,
                           const QByteArray &label);
+// The same in place: `box` becomes the plaintext, in its own memory; its size.
+qsizetype openPlainInPlace(const SecureBytes &key, const QByteArray &nonce, QByteArray &box, const QByteArray &label);
 
 // The envelope text of a wrapped vault key; fresh salt and nonce unless given.
 QString wrapVaultKey(const QString &keyId, const SecureBytes &vaultKey, const QString &password,

@@ -39,7 +39,10 @@ std::optional<AtspiRef> refIn(const QVariant &value)
 
 } // namespace
 
-AtspiBusClient::AtspiBusClient(int timeoutMs) : m_bus(QString()), m_timeoutMs(timeoutMs) {}
+AtspiBusClient::AtspiBusClient(int timeoutMs, QString connectionName)
+    : m_bus(QString()), m_connectionName(std::move(connectionName)), m_timeoutMs(timeoutMs)
+{
+}
 
 QCoro::Task<bool> AtspiBusClient::connect()
 {
@@ -58,7 +61,7 @@ QCoro::Task<bool> AtspiBusClient::connect()
     const QString address = answer.arguments().constFirst().toString();
     if (address.isEmpty())
         co_return false;
-    m_bus = QDBusConnection::connectToBus(address, QStringLiteral("ondrava-atspi-") + address);
+    m_bus = QDBusConnection::connectToBus(address, QStringLiteral("ondrava-atspi-") + m_connectionName + u'-' + address);
     m_connected = m_bus.isConnected();
     co_return m_connected;
 }

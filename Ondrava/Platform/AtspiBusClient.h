@@ -29,7 +29,9 @@ struct AtspiRef
 class AtspiBusClient
 {
 public:
-    explicit AtspiBusClient(int timeoutMs);
+    // Clients of one `connectionName` share a connection to the bus; a client used on another
+    // thread takes a name of its own, so its replies do not wait behind the others'.
+    explicit AtspiBusClient(int timeoutMs, QString connectionName = {});
     // Finds and joins the accessibility bus on first use; false when there is none.
     QCoro::Task<bool> connect();
 
@@ -55,6 +57,7 @@ public:
 
 private:
     QDBusConnection m_bus;
+    QString m_connectionName;
     bool m_connected = false;
     int m_timeoutMs;
     QHash<QString, qint64> m_pids; // unique connection names are never reused

@@ -1,7 +1,8 @@
 // The computer-use driver against a window of 1,500 elements on an X server, bus and window
 // manager of its own: reading the window next to a bare walk of the same tree that reads only
 // roles and children (goal: under 3x), and the longest the GUI thread stalls while a session
-// reads the window, clicks and types 500 characters (goal: 16 ms).
+// reads the window, clicks and types 500 characters (goal: 16 ms), wall time and the thread's
+// own busy time apart.
 #include "AXDriver.h"
 #include "ComputerUseSession.h"
 #include "GuiGap.h"
@@ -130,7 +131,7 @@ void BM_ReadWindowAgainstABareWalk(benchmark::State &state)
     atspi_init();
     AXDriver driver(AXDriver::Options{});
     const qint64 pid = d.target.processId();
-    double readMs = 0, bareMs = 0, readGap = 0;
+    double readMs = 0, bareMs = 0, readGap = 0, readBusy = 0;
     int nodes = 0, bareNodes = 0, rounds = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -145,7 +146,9 @@ void BM_ReadWindowAgainstABareWalk(benchmark::State &state)
         bareNodes = count;
         clock.restart();
         std::optional<UINode> tree;
-        readGap = std::max(readGap, worstGapMs([&] { tree = QCoro::waitFor(driver.readWindow(pid)); }));
+        const GuiGaps gaps = worstGuiGaps([&] { tree = QCoro::waitFor(driver.readWindow(pid)); });
+        readGap = std::max(readGap, gaps.wallMs);
+        readBusy = std::max(readBusy, gaps.busyMs);
         readMs += clock.nsecsElapsed() / 1e6;
         nodes = tree ? nodeCount(*tree) : 0;
         ++rounds;
@@ -156,6 +159,7 @@ void BM_ReadWindowAgainstABareWalk(benchmark::State &state)
     state.counters["nodes"] = nodes;
     // The driver's own read, apart from what the session does with the tree.
     state.counters["read_gap_ms"] = readGap;
+    state.counters["read_busy_ms"] = readBusy;
     state.counters["bare_nodes"] = bareNodes;
 }
 BENCHMARK(BM_ReadWindowAgainstABareWalk)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -174,7 +178,13 @@ void BM_SessionGuiGap(benchmark::State &state)
     ComputerUseSession::Environment env;
     env.driver = std::make_shared<AXDriver>(AXDriver::Options{});
     env.settle = std::chrono::milliseconds(50);
-    double worst = 0, readGap = 0, clickGap = 0, typeGap = 0;
+    // The wall gap counts every other process of a loaded machine; the busy time is what this
+    // process's own GUI thread did between two ticks.
+    GuiGaps read, click, type;
+    const auto keep = [](GuiGaps &kept, const GuiGaps &now) {
+        kept.wallMs = std::max(kept.wallMs, now.wallMs);
+        kept.busyMs = std::max(kept.busyMs, now.busyMs);
+    };
     for (auto _ : state) {
         ComputerUseSession session(plan, 1, env);
         auto call = [&](const QString &tool, const JSONObject &args) {
@@ -185,7 +195,7 @@ void BM_SessionGuiGap(benchmark::State &state)
         };
         call(QStringLiteral("open_app"), {{QStringLiteral("name"), JSON(*plan.app)}});
         QString listing;
-        readGap = std::max(readGap, worstGapMs([&] { listing = call(QStringLiteral("read_window"), {}).text; }));
+        keep(read, worstGuiGaps([&] { listing = call(QStringLiteral("read_window"), {}).text; }));
         auto idOf = [&](const QString &name) {
             return QRegularExpression(QStringLiteral("(e\\d+)\\b[^\\n]*\"") + name + u'"').match(listing).captured(1);
         };
@@ -194,9 +204,9 @@ void BM_SessionGuiGap(benchmark::State &state)
             state.SkipWithError("the listing misses the button or the field");
             return;
         }
-        clickGap = std::max(clickGap, worstGapMs([&] { call(QStringLiteral("click"), {{QStringLiteral("element_id"), JSON(save)}}); }));
+        keep(click, worstGuiGaps([&] { call(QStringLiteral("click"), {{QStringLiteral("element_id"), JSON(save)}}); }));
         QString result;
-        typeGap = std::max(typeGap, worstGapMs([&] {
+        keep(type, worstGuiGaps([&] {
             result = call(QStringLiteral("type_text"), {{QStringLiteral("element_id"), JSON(field)},
                                                         {QStringLiteral("text"), JSON(QString(500, u'字'))}}).text;
         }));
@@ -204,12 +214,12 @@ void BM_SessionGuiGap(benchmark::State &state)
             state.SkipWithError(("typing failed: " + result).toStdString().c_str());
             return;
         }
-        worst = std::max({worst, readGap, clickGap, typeGap});
     }
-    state.counters["worst_gap_ms"] = worst;
-    state.counters["read_gap_ms"] = readGap;
-    state.counters["click_gap_ms"] = clickGap;
-    state.counters["type_gap_ms"] = typeGap;
+    state.counters["worst_gap_ms"] = std::max({read.wallMs, click.wallMs, type.wallMs});
+    state.counters["read_gap_ms"] = read.wallMs;
+    state.counters["click_gap_ms"] = click.wallMs;
+    state.counters["type_gap_ms"] = type.wallMs;
+    state.counters["worst_busy_ms"] = std::max({read.busyMs, click.busyMs, type.busyMs});
 }
 BENCHMARK(BM_SessionGuiGap)->Iterations(3)->Unit(benchmark::kMillisecond);
 

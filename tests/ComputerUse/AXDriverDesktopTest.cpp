@@ -376,4 +376,8 @@ TEST_F(AXDriverDesktopTest, ReadingALargeWindowLeavesTheEventLoopRunning)
     EXPECT_EQ(read.value("nodes").toInt(), 1500);
     // Generous for a loaded machine; a walk that never yields takes the whole read.
     EXPECT_LT(read.value("gapMs").toDouble(), std::max(100.0, read.value("ms").toDouble() / 4)) << read.value("ms").toDouble();
+    // The thousands of replies are handled on the reader's thread: the asking thread only
+    // takes the finished tree (handling them there costs it hundreds of milliseconds).
+    EXPECT_LT(read.value("cpuMs").toDouble(), 60) << read.value("ms").toDouble();
+    EXPECT_LT(read.value("busyMs").toDouble(), 16);
 }

@@ -1,7 +1,13 @@
 #include "AppDefaults.h"
+#include "Eventually.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <unistd.h>
 
 class AppDefaultsTest : public OndravaTest {};
 
@@ -20,4 +26,63 @@ TEST_F(AppDefaultsTest, ValuesSurviveAReopen)
     appDefaults().sync();
     setAppDefaultsFile(env.defaultsFile());
     EXPECT_EQ(appDefaults().string(QStringLiteral("provider_active")), QStringLiteral("deepseek"));
+}
+
+namespace {
+
+// The file as another reader sees it.
+QVariant onDisk(const QString &file, const QString &key)
+{
+    return QSettings(file, QSettings::IniFormat).value(key);
+}
+
+} // namespace
+
+TEST_F(AppDefaultsTest, ChangesReachTheFileWithoutASyncAndAllOfThemAfterOne)
+{
+    const QString file = env.defaultsFile();
+    appDefaults().setValue(QStringLiteral("first"), QStringLiteral("one"));
+    ASSERT_EVENTUALLY(onDisk(file, QStringLiteral("first")).toString() == QStringLiteral("one"));
+    // Many changes while writes are under way: every one lands, in order.
+    for (int i = 0; i < 300; ++i)
+        appDefaults().setValue(QStringLiteral("n/%1").arg(i % 50), i);
+    appDefaults().remove(QStringLiteral("first"));
+    appDefaults().sync();
+    QSettings reread(file, QSettings::IniFormat);
+    EXPECT_FALSE(reread.contains(QStringLiteral("first")));
+    for (int i = 250; i < 300; ++i)
+        EXPECT_EQ(reread.value(QStringLiteral("n/%1").arg(i % 50)).toInt(), i);
+}
+
+TEST_F(AppDefaultsTest, ObjectsOnOneFileShareValuesAndKeysReadAsQSettingsSpellsThem)
+{
+    const QString file = QDir(env.defaultsFile()).absoluteFilePath(QStringLiteral("../other.ini"));
+    AppDefaults one(file);
+    AppDefaults two(file);
+    one.setValue(QStringLiteral("/group//key/"), 7);
+    EXPECT_EQ(two.integer(QStringLiteral("group/key")), 7);
+    one.setValue(QStringLiteral("group/other"), true);
+    one.setValue(QStringLiteral("grouped"), QStringLiteral("kept"));
+    // A key takes every key under it, as in QSettings; a longer name is another key.
+    two.remove(QStringLiteral("group"));
+    EXPECT_FALSE(one.contains(QStringLiteral("group/key")));
+    EXPECT_FALSE(one.contains(QStringLiteral("group/other")));
+    EXPECT_EQ(one.allKeys(), QStringList{QStringLiteral("grouped")});
+    one.sync();
+    EXPECT_EQ(QSettings(file, QSettings::IniFormat).allKeys(), QStringList{QStringLiteral("grouped")});
+}
+
+TEST_F(AppDefaultsTest, AFileThatCannotBeWrittenKeepsTheValuesAndSaysSo)
+{
+    const QString folder = QFileInfo(env.defaultsFile()).absolutePath() + QStringLiteral("/locked");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    AppDefaults defaults(folder + QStringLiteral("/settings.ini"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    defaults.setValue(QStringLiteral("k"), QStringLiteral("v"));
+    defaults.sync();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(defaults.string(QStringLiteral("k")), QStringLiteral("v"));
+    if (::geteuid() != 0) { // root writes anyway
+        EXPECT_FALSE(defaults.isHealthy());
+    }
 }

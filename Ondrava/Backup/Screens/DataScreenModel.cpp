@@ -618,48 +618,47 @@ QCoro::Task<void> DataScreenModel::runWipe(bool onlyThisDevice)
 {
     QPointer<DataScreenModel> self(this);
     bool erased = false;
+    bool failed = false;
     if (!onlyThisDevice && m_services->syncEnabled() && m_services->hooks().eraseEverywhere) {
         auto erasing = m_services->hooks().eraseEverywhere();
         erased = co_await erasing;
         if (!self)
             co_return;
-        if (!erased) {
-            m_services->store().discardChanges();
-            m_services->store().save();
-            endFlow();
-            toast(tr("清除失败：%1").arg(tr("记录没能删除，数据保持原样")));
-            co_return;
-        }
+        failed = !erased;
     }
     // The family circle goes with the records: scheduled before this device leaves (so the
     // family's data stays on the other devices then), finished after the erase.
-    if (!erased) {
+    const bool clearsFamily = !erased && !failed;
+    if (clearsFamily) {
         auto scheduling = beginFamilyClear(onlyThisDevice ? std::optional<bool>(false) : std::nullopt);
         co_await scheduling;
+        if (!self)
+            co_return;
     }
-    if (!self)
-        co_return;
-    if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
+    if (!failed && onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
         auto leaving = m_services->hooks().leaveSync();
         co_await leaving;
         if (!self)
             co_return;
     }
     DataStore &store = m_services->store();
-    if (!erased && !store.deleteAllRecords()) {
+    if (!failed && !erased)
+        failed = !store.deleteAllRecords();
+    if (failed) {
+        // The data stays as it was: nothing is pending any more.
         store.discardChanges();
-        store.save(); // nothing is pending any more
-        {
+        store.save();
+        if (clearsFamily) {
             auto applying = endFamilyClear();
             co_await applying;
+            if (!self)
+                co_return;
         }
-        if (!self)
-            co_return;
         endFlow();
         toast(tr("清除失败：%1").arg(tr("记录没能删除，数据保持原样")));
         co_return;
     }
-    if (!erased) {
+    if (clearsFamily) {
         auto applying = endFamilyClear();
         co_await applying;
     }

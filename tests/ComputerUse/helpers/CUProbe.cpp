@@ -3,8 +3,9 @@
 //   `CUProbe check <pid>`: reads the window, presses, types and captures directly;
 //   `CUProbe session <model url> <vision url> <config json>`: runs a whole session whose
 //   model is the test's fake server; the config holds "plan" and the fill items by reference;
-//   `CUProbe read <pid>`: reads the window once ({"read": …, "ms": …, "nodes": …, "gapMs": …},
-//   the last the longest the event loop waited meanwhile);
+//   `CUProbe read <pid>`: reads the window once ({"read": …, "ms": …, "nodes": …, "gapMs": …,
+//   "busyMs": …, "cpuMs": …}: the longest the event loop waited meanwhile, the most CPU time its
+//   thread spent between two turns, and that thread's CPU time for a second whole read);
 //   `CUProbe front`: prints the process of the active window and whether a window manager
 //   runs ({"pid": …, "wm": …});
 //   `CUProbe escape`: posts an Escape through XTest, as a user's key would arrive.
@@ -219,8 +220,19 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         std::optional<UINode> tree;
-        out[QStringLiteral("gapMs")] = worstGapMs([&] { tree = QCoro::waitFor(driver.readWindow(args[1].toLongLong())); });
+        const auto threadCpuMs = [] {
+            timespec ts{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+        };
+        const GuiGaps gaps = worstGuiGaps([&] { tree = QCoro::waitFor(driver.readWindow(args[1].toLongLong())); });
         out[QStringLiteral("ms")] = double(clock.elapsed());
+        out[QStringLiteral("gapMs")] = gaps.wallMs;
+        out[QStringLiteral("busyMs")] = gaps.busyMs;
+        // Once more without the ticking timer, whose own turns would count.
+        const double cpuBefore = threadCpuMs();
+        QCoro::waitFor(driver.readWindow(args[1].toLongLong()));
+        out[QStringLiteral("cpuMs")] = threadCpuMs() - cpuBefore;
         out[QStringLiteral("read")] = tree.has_value();
         int nodes = 0;
         if (tree)
