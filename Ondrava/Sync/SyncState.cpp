@@ -126,8 +126,12 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     sqlite3_busy_timeout(db, 2000);
     // WAL can be refused (in memory, some file systems); the database still works without it.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (!state->exec(createScript()) || !state->prepareOutboxCount()) {
+    // One transaction for the tables: a fresh file takes one commit (and one disk sync), not one
+    // per table.
+    if (!state->exec("BEGIN IMMEDIATE") || !state->exec(createScript()) || !state->exec("COMMIT")
+        || !state->prepareOutboxCount()) {
         const QString why = state->m_error;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         state->m_db = nullptr;
         state->m_error = tr("无法打开同步记录 %1：%2").arg(path, why);
