@@ -8,6 +8,7 @@
 #include "SSEAccumulator.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QTimer>
 #include <QTextStream>
 
@@ -228,9 +229,11 @@ AgentEventStream AgentRunner::run(Body body)
 QCoro::Task<> AgentRunner::runTurn(std::shared_ptr<detail::TurnHandle> previous, std::shared_ptr<detail::TurnHandle> handle,
                                    Turn turn, Body body)
 {
+    QPointer<AgentRunner> self(this);
     if (previous && !previous->done)
         co_await qCoro(previous.get(), &detail::TurnHandle::finished);
-    if (!turn.cancelled()) {
+    // A turn still queued when its runner goes never starts.
+    if (self && !turn.cancelled()) {
         try {
             co_await body(turn);
         } catch (const std::exception &e) {

@@ -16,6 +16,7 @@
 #include "ProfileFields.h"
 #include "TextCut.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QMutex>
 #include <QRegularExpression>
@@ -367,8 +368,10 @@ const ContextLoader::MemoryCache &ContextLoader::memoryCache() const
 
 QCoro::Task<ContextLoader::MemoryCache> ContextLoader::memoryCacheInPages() const
 {
-    // A few milliseconds of reading each at most, in an optimised build.
-    constexpr int kPage = 200;
+    // Pages of 100 (an offset costs a skip of the rows before it), and the event loop gets a
+    // turn once 4 ms of them have run: 200 rows per turn took up to 13 ms on a loaded machine.
+    constexpr int kPage = 100;
+    constexpr qint64 kSliceNs = 4'000'000;
     const QPointer<QObject> alive = m_watch.get();
     for (;;) {
         if (m_memories) {
@@ -379,13 +382,18 @@ QCoro::Task<ContextLoader::MemoryCache> ContextLoader::memoryCacheInPages() cons
         const quint64 version = m_memoryVersion;
         QList<MemoryRow> rows;
         bool current = true;
+        QElapsedTimer slice;
+        slice.start();
         for (int offset = 0;; offset += kPage) {
             const auto page = m_store.fetch<Memory>(FetchDescriptor{std::nullopt, {}, kPage, offset});
             for (const auto &m : page)
                 rows << memoryRow(*m);
             if (page.size() < kPage)
                 break;
+            if (slice.nsecsElapsed() < kSliceNs)
+                continue;
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            slice.restart();
             if (!alive)
                 co_return MemoryCache{};
             // Another read finished meanwhile, or a memory changed and this read is stale.

@@ -559,6 +559,7 @@ void OndravaMacApp::buildAutoFill()
     fill.screen = [] { return screenUnderMouse(); };
     fill.hud = [](const QString &text, const QString &symbol, double seconds) { MiniHUD::show(text, symbol, seconds); };
     m_autoFill = new AutoFillController(std::move(fill), this);
+    m_autoFill->followSaves(container->store());
     AutoFillController::setShared(m_autoFill);
     HotkeyFeature::setAction(QStringLiteral("autoFill"), [this] { m_autoFill->toggle(); });
 

@@ -47,8 +47,18 @@ AutoFillController::AutoFillController(AutoFillEnvironment environment, QObject 
     : QObject(parent), m_env(std::move(environment)), m_visible(new AutoFillItemModel(this))
 {
     m_trusted = m_env.trusted && m_env.trusted();
-    connect(&m_matchWatcher, &QFutureWatcher<Matched>::finished, this, [this] {
-        if (m_matching && m_matchFuture.isFinished() && m_matchFuture.result().generation == m_generation)
+    m_sourcesSettle.setSingleShot(true);
+    m_sourcesSettle.setInterval(SourcesSettleMs);
+    connect(&m_sourcesSettle, &QTimer::timeout, this, [this] {
+        // One preparing at a time: the worker only ever holds copies, and a newer one follows.
+        if (m_prepared && !m_prepared->isFinished())
+            m_sourcesSettle.start();
+        else
+            prepareItems();
+    });
+    connect(&m_matchWatcher, &QFutureWatcher<QList<FillItem>>::finished, this, [this] {
+        // A finish of a future replaced since may still be queued: only the newest one counts.
+        if (m_matchWatcher.future().isFinished())
             settleMatching();
     });
 }
@@ -57,7 +67,7 @@ AutoFillController::~AutoFillController()
 {
     // Workers hold copies only; waiting keeps them from outliving what the test or the
     // application tears down after the controller.
-    m_matchFuture.waitForFinished();
+    m_matchWatcher.waitForFinished();
     if (m_prepared)
         m_prepared->waitForFinished();
     delete m_panel.data();
@@ -181,7 +191,6 @@ QList<FillItem> AutoFillController::visibleItems() const
 
 void AutoFillController::refreshVisible(bool selectFirst)
 {
-    const quint64 generation = ++m_generation;
     const QList<FillItem> kept = offered();
     if (m_query.trimmed().isEmpty() || kept.size() <= WorkerMatchAbove) {
         setMatching(false);
@@ -190,10 +199,7 @@ void AutoFillController::refreshVisible(bool selectFirst)
     }
     // Typing on while a worker matches: only the newest query's result is shown.
     m_selectFirstOnMatch = selectFirst || (m_matching && m_selectFirstOnMatch);
-    m_matchFuture = QtConcurrent::run([generation, kept, query = m_query] {
-        return Matched{generation, FillItem::matching(kept, query)};
-    });
-    m_matchWatcher.setFuture(m_matchFuture);
+    m_matchWatcher.setFuture(QtConcurrent::run([kept, query = m_query] { return FillItem::matching(kept, query); }));
     setMatching(true);
 }
 
@@ -216,9 +222,9 @@ void AutoFillController::settleMatching()
 {
     if (!m_matching)
         return;
-    Matched matched = m_matchFuture.result();
+    const QList<FillItem> matched = m_matchWatcher.result();
     setMatching(false);
-    showVisible(matched.items, std::exchange(m_selectFirstOnMatch, false));
+    showVisible(matched, std::exchange(m_selectFirstOnMatch, false));
 }
 
 void AutoFillController::selectFirstVisible()
@@ -267,11 +273,12 @@ void AutoFillController::show(bool numbersOnly)
     emit trustedChanged();
     const QString language = m_env.language ? m_env.language() : QStringLiteral("zh");
     adoptPrepared();
-    // Building ten thousand candidates is most of an opening; unchanged records reuse them.
+    // Building ten thousand candidates is most of an opening; unchanged records reuse them, and
+    // saved ones were made again on a worker. Only records saved just now are made here.
     if (!m_built || *source != m_source || language != m_language) {
         m_source = *source;
         m_language = language;
-        m_items = FillSource::items(m_source.docs, m_source.people, m_source.profile, m_language);
+        m_items = m_env.buildItems(m_source, m_language);
         m_built = true;
         emit itemsChanged();
     }
@@ -307,13 +314,35 @@ void AutoFillController::prepare()
         makePanel();
     if (m_built || m_prepared)
         return;
+    prepareItems();
+}
+
+void AutoFillController::prepareItems()
+{
     const auto source = m_env.loadSources ? m_env.loadSources() : std::nullopt;
     if (!source)
         return;
     const QString language = m_env.language ? m_env.language() : QStringLiteral("zh");
+    if (m_built && *source == m_source && language == m_language)
+        return;
     // The worker also pays the pinyin transliterator's one-time set-up.
-    m_prepared = QtConcurrent::run([source = *source, language] {
-        return Prepared{source, language, FillSource::items(source.docs, source.people, source.profile, language)};
+    m_prepared = QtConcurrent::run([source = *source, language, build = m_env.buildItems] {
+        return Prepared{source, language, build(source, language)};
+    });
+}
+
+void AutoFillController::sourcesChanged()
+{
+    if (m_built || m_prepared)
+        m_sourcesSettle.start();
+}
+
+void AutoFillController::followSaves(DataStore &store)
+{
+    connect(&store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+        if (models.contains(Document::staticSchema().typeName) || models.contains(Person::staticSchema().typeName)
+            || models.contains(ProfileEntry::staticSchema().typeName))
+            sourcesChanged();
     });
 }
 
@@ -323,7 +352,8 @@ void AutoFillController::adoptPrepared()
         return;
     Prepared prepared = m_prepared->result();
     m_prepared.reset();
-    if (m_built)
+    // Never older than what is shown: every opening adopts the preparing under way first.
+    if (m_built && prepared.source == m_source && prepared.language == m_language)
         return;
     m_source = std::move(prepared.source);
     m_language = std::move(prepared.language);

@@ -11,6 +11,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -41,6 +42,11 @@ struct AutoFillEnvironment
     std::function<void(const QString &, const QString &, double)> hud;
     // Pause between hiding the panel and delivering, so the target has the keyboard again.
     int deliveryPauseMs = 150;
+    // Makes the candidates of a snapshot; run on a worker whenever the records allow it.
+    std::function<QList<FillItem>(const FillSource &, const QString &language)> buildItems =
+        [](const FillSource &source, const QString &language) {
+            return FillSource::items(source.docs, source.people, source.profile, language);
+        };
 };
 
 // The fill panel "表单速填" over the application the user types in: lists masked candidates,
@@ -67,6 +73,8 @@ public:
     static constexpr qint64 RefocusGraceMs = 500;
     // Longer lists are matched on a worker, so a keystroke never holds the panel for a frame.
     static constexpr int WorkerMatchAbove = 1000;
+    // After a save of records, the candidates are made again this much later.
+    static constexpr int SourcesSettleMs = 300;
 
     explicit AutoFillController(AutoFillEnvironment environment, QObject *parent = nullptr);
     ~AutoFillController() override;
@@ -106,6 +114,11 @@ public:
     // Made once at idle time after start, so that the first hotkey finds the panel and the
     // candidates ready: creates the panel hidden and builds the candidates on a worker.
     void prepare();
+    // Records were saved: once they settle, the candidates are made again on a worker, so the
+    // next opening finds them ready. Nothing before the first preparing or opening.
+    void sourcesChanged();
+    // Follows the saves of the records the candidates come from.
+    void followSaves(DataStore &store);
     // The hotkey: hides a shown panel, else opens it with every candidate.
     Q_INVOKABLE void toggle();
     Q_INVOKABLE void show(bool numbersOnly);
@@ -142,6 +155,8 @@ private:
     // Shows the pending keystroke's matches now (a fill must act on the list as typed).
     void settleMatching();
     void adoptPrepared();
+    // Starts making the candidates of the current records on a worker.
+    void prepareItems();
     void selectFirstVisible();
     void setWorking(bool working);
     void panelDidResignKey();
@@ -165,17 +180,11 @@ private:
     QElapsedTimer m_shownAt;
     bool m_hiding = false;
 
-    // The newest keystroke's matching; an older one's result is dropped.
-    struct Matched
-    {
-        quint64 generation = 0;
-        QList<FillItem> items;
-    };
-    quint64 m_generation = 0;
+    // The newest keystroke's matching: the watcher follows only the newest future, so an older
+    // one's result is never shown.
     bool m_matching = false;
     bool m_selectFirstOnMatch = false;
-    QFutureWatcher<Matched> m_matchWatcher;
-    QFuture<Matched> m_matchFuture;
+    QFutureWatcher<QList<FillItem>> m_matchWatcher;
     // Candidates built ahead by prepare().
     struct Prepared
     {
@@ -184,4 +193,6 @@ private:
         QList<FillItem> items;
     };
     std::optional<QFuture<Prepared>> m_prepared;
+    // Saves come in bursts: the candidates are made again once after them.
+    QTimer m_sourcesSettle;
 };

@@ -44,6 +44,7 @@ Column {
     }
 
     MarkdownText {
+        id: replyText
         objectName: root.streaming ? "reply-streaming" : "reply-text"
         visible: !root.errorText
         width: parent.width
@@ -54,11 +55,22 @@ Column {
         TapHandler {
             acceptedButtons: Qt.RightButton
             enabled: !root.streaming
-            onTapped: copyMenu.popup()
+            onTapped: {
+                // Made when asked for: a menu made with every reply took a good part of the
+                // time each reply took to appear.
+                const menu = copyMenu.createObject(replyText)
+                menu.closed.connect(() => menu.destroy())
+                menu.popup()
+            }
         }
+    }
+
+    Component {
+        id: copyMenu
         Menu {
-            id: copyMenu
+            objectName: "reply-copy-menu"
             MenuItem {
+                objectName: "reply-copy"
                 text: qsTr("复制")
                 onTriggered: {
                     ChatClipboard.copyPlain(root.content)

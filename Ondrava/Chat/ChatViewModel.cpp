@@ -110,11 +110,10 @@ void ChatViewModel::setVoiceRequest(bool value)
 
 void ChatViewModel::setStreaming(const QString &text)
 {
-    if (m_streaming.isEmpty() != text.isEmpty())
+    if (m_streamingDocument.text().isEmpty() != text.isEmpty())
         log(QStringLiteral("vm streaming ") + (text.isEmpty() ? QStringLiteral("end") : QStringLiteral("start")));
-    if (text == m_streaming)
+    if (text == m_streamingDocument.text())
         return;
-    m_streaming = text;
     m_streamingDocument.setText(text);
     emit streamingChanged();
 }
@@ -123,9 +122,8 @@ void ChatViewModel::appendStreaming(const QString &delta)
 {
     if (delta.isEmpty())
         return;
-    if (m_streaming.isEmpty())
+    if (m_streamingDocument.text().isEmpty())
         log(QStringLiteral("vm streaming start"));
-    m_streaming += delta;
     m_streamingDocument.append(delta);
     emit streamingChanged();
 }
@@ -326,11 +324,11 @@ void ChatViewModel::stop()
     if (m_stream)
         m_stream->cancel();
     m_stream.reset();
-    if (!m_streaming.isEmpty() && m_conversationId) {
+    if (hasStreaming() && m_conversationId) {
         StoredMessage stopped;
         stopped.conversationId = *m_conversationId;
         stopped.setKind(MessageRole::assistant);
-        stopped.content = m_streaming + kStoppedMarker;
+        stopped.content = m_streamingDocument.text() + kStoppedMarker;
         stopped.createdAt = QDateTime::currentDateTime();
         m_env.store->conversations().append(stopped);
     }
@@ -466,7 +464,7 @@ void ChatViewModel::rowAppended(const StoredMessage &row)
     if (!m_conversationId || row.conversationId != *m_conversationId)
         return;
     // The stored reply takes the streamed text's place in the same step, so it is never shown twice.
-    if (row.is(MessageRole::assistant) && !m_streaming.isEmpty())
+    if (row.is(MessageRole::assistant) && hasStreaming())
         setStreaming(QString());
     m_messages << row;
     decodeCard(row);
@@ -569,7 +567,7 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
         toast(localizedText(QStringLiteral("消息没能保存，没有发送：%1")).arg(event.text));
         break;
     case AgentEvent::Kind::thinking:
-        if (m_streaming.isEmpty())
+        if (!hasStreaming())
             setThinking(true);
         break;
     case AgentEvent::Kind::committed:

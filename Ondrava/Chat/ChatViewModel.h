@@ -111,8 +111,9 @@ public:
     Speaker *speaker() { return &m_speaker; }
     ConversationHistory *history() { return m_history; }
     DocumentSecretSource *docSecrets() { return m_docSecrets; }
-    QString streaming() const { return m_streaming; }
-    bool hasStreaming() const { return !m_streaming.isEmpty(); }
+    // The streamed text lives in its document only.
+    QString streaming() const { return m_streamingDocument.text(); }
+    bool hasStreaming() const { return !m_streamingDocument.text().isEmpty(); }
     MarkdownDocument *streamingDocument() { return &m_streamingDocument; }
     bool thinking() const { return m_thinking; }
     QString activity() const { return m_activity.value_or(QString()); }
@@ -247,7 +248,6 @@ private:
     QString m_consentTarget;
     // What the running send carried, given back to the composer when it could not be stored.
     std::optional<Parked> m_sending;
-    QString m_streaming;
     MarkdownDocument m_streamingDocument;
     bool m_thinking = false;
     std::optional<QString> m_activity;

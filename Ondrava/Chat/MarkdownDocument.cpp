@@ -284,6 +284,13 @@ QFuture<MarkdownDocument::Layout> layOutInPool(const QString &text, const Markdo
 
 } // namespace
 
+MarkdownChunks *MarkdownDocument::chunks()
+{
+    if (!m_chunks)
+        m_chunks = new MarkdownChunks(this);
+    return m_chunks;
+}
+
 MarkdownDocument::~MarkdownDocument()
 {
     remember();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Markdown.h"
+#include "MarkdownChunks.h"
 
 #include <QAbstractListModel>
 #include <QVariantList>
@@ -16,6 +17,8 @@ class MarkdownDocument : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    // The same rows in runs, for a view that builds only the runs near what is in sight.
+    Q_PROPERTY(MarkdownChunks *chunks READ chunks CONSTANT)
 
 public:
     struct Row
@@ -50,6 +53,7 @@ public:
     void setText(const QString &text);
     // A streamed delta: costs what the delta costs, however long the text already is.
     void append(const QString &delta);
+    MarkdownChunks *chunks();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -104,4 +108,5 @@ private:
     Styled m_styled; // of the blocks laid out last
     qsizetype m_jobSize = -1; // length of the text being laid out elsewhere, -1 for none
     quint64 m_generation = 0;
+    MarkdownChunks *m_chunks = nullptr;
 };

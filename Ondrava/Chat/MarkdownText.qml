@@ -5,9 +5,13 @@ import Ondrava.Chat
 
 // A reply drawn from Markdown. Rows come from MarkdownDocument, which only touches the
 // rows that changed while a reply streams in; a long block comes as several short rows.
-// Inside a scrolling list (`viewport`) only the rows near the visible part are built: a
-// reply of a megabyte has thousands of rows, and building them all froze the window and
-// held hundreds of megabytes. The others keep a guessed height, or the one they last had.
+// Rows come in runs (the document's `chunks`), each run a column of its own: a growing
+// last row repositions its run's rows only, where one column of a long reply's thousands
+// of rows placed every row again at every delta.
+// Inside a scrolling list (`viewport`) only the runs near the visible part make their rows,
+// and only the rows near it are built: a reply of a megabyte has thousands of rows, and
+// building them all froze the window and held hundreds of megabytes (destroying them held
+// it again). The others keep a guessed height, or the one they last had.
 Column {
     id: root
     property string text
@@ -21,8 +25,8 @@ Column {
     readonly property MarkdownDocument shown: document ?? ownDocument
 
     // The band of this column's own coordinates whose rows are built: the visible part and
-    // a margin either side. Rows lie in order, so the band's rows are found by a binary
-    // search and only the rows entering or leaving it are touched.
+    // a margin either side. Runs and rows lie in order, so the band's runs and rows are found
+    // by binary searches and only the ones entering or leaving it are touched.
     readonly property real margin: 1200
     property int builtFrom: 0
     property int builtTo: 0
@@ -30,32 +34,61 @@ Column {
     function placeBand() {
         if (!viewport)
             return
+        // The first of `count` items in order, `itemAt(i)`, whose bottom is below `top`, and
+        // the end of those whose top is above `bottom`. (Functions of this file only in here:
+        // a queued call may run while the reply is going away, when its functions are gone.)
+        const span = (itemAt, count, top, bottom) => {
+            let from = 0
+            let to = count
+            while (from < to) {
+                const mid = (from + to) >> 1
+                const item = itemAt(mid)
+                if (item && item.y + item.height < top)
+                    from = mid + 1
+                else
+                    to = mid
+            }
+            to = from
+            while (to < count && itemAt(to) && itemAt(to).y <= bottom)
+                ++to
+            return [from, to]
+        }
         root.forceLayout()
         const top = -root.mapToItem(viewport, 0, 0).y - margin
         const bottom = top + viewport.height + 2 * margin
-        const count = rowRepeater.count
-        let from = 0
-        let to = count
-        while (from < to) {
-            const mid = (from + to) >> 1
-            const item = rowRepeater.itemAt(mid)
-            if (item && item.y + item.height < top)
-                from = mid + 1
-            else
-                to = mid
-        }
-        to = from
-        while (to < count && rowRepeater.itemAt(to) && rowRepeater.itemAt(to).y <= bottom)
-            ++to
+        const count = chunkRepeater.count
+        const [from, to] = span(i => chunkRepeater.itemAt(i), count, top, bottom)
         for (let i = builtFrom; i < Math.min(builtTo, count); ++i) {
             if (i < from || i >= to) {
-                const item = rowRepeater.itemAt(i)
+                const item = chunkRepeater.itemAt(i)
                 if (item)
                     item.near = false
             }
         }
-        for (let i = from; i < to; ++i)
-            rowRepeater.itemAt(i).near = true
+        for (let i = from; i < to; ++i) {
+            const chunk = chunkRepeater.itemAt(i)
+            chunk.near = true
+            // Its rows (made just now if it had none) in the band.
+            const content = chunk.content
+            if (!content)
+                continue
+            content.forceLayout()
+            const rowTop = top - chunk.y
+            const rowBottom = bottom - chunk.y
+            const rows = content.repeater
+            const [first, end] = span(r => rows.itemAt(r), rows.count, rowTop, rowBottom)
+            for (let r = content.builtFrom; r < Math.min(content.builtTo, rows.count); ++r) {
+                if (r < first || r >= end) {
+                    const item = rows.itemAt(r)
+                    if (item)
+                        item.near = false
+                }
+            }
+            for (let r = first; r < end; ++r)
+                rows.itemAt(r).near = true
+            content.builtFrom = first
+            content.builtTo = end
+        }
         builtFrom = from
         builtTo = to
     }
@@ -89,257 +122,353 @@ Column {
     MarkdownDocument { id: ownDocument; text: root.document ? "" : root.text }
 
     Repeater {
-        id: rowRepeater
-        model: root.shown
+        id: chunkRepeater
+        model: root.shown.chunks
         onItemAdded: root.queueBand()
         delegate: Item {
-            id: row
-            required property string kind
-            required property string html
-            required property int level
-            required property int indent
-            required property int quote
-            required property string marker
-            required property string markerKind
-            required property int markerWidth
-            required property bool checked
-            required property var header
-            required property var rows
-            required property var align
-            required property int spacing
-            required property int part
-
-            objectName: "markdown-row"
-            readonly property bool built: loader.status === Loader.Ready
-            readonly property real leftInset: quote * 16 + indent * 20
-            readonly property color ink: quote > 0 ? Theme.inkSecondary : root.color
-
-            // A row never built yet guesses its height from its text; once built it keeps
-            // the height it had.
-            property real builtHeight: -1
-            readonly property real guessedHeight: {
-                const lines = kind === "code" ? html.split("\n").length
-                            : kind === "table" ? rows.length + 1
-                            : kind === "rule" ? 0
-                            : Math.max(1, Math.ceil(html.length * 9 / Math.max(120, width - leftInset)))
-                return kind === "rule" ? 9 : kind === "table" ? lines * 34 : kind === "code" ? lines * 17 + 24 : lines * 22
-            }
-            // Set by the band; a row built here changes its height, and so the band, only on
-            // a later turn.
+            id: chunk
+            required property var range
+            required property int index
+            // Set by the band: the run makes its rows.
             property bool near: false
+            // While the run has no rows: the height it had when it last had them, and the
+            // heights its rows had, which they take again when made.
+            property real keptHeight: -1
+            property var rowHeights: ({})
+            readonly property real guessedHeight: { range.revision; return range.guessedHeight(width) }
             property real shownHeight: -1
 
+            readonly property Item content: rowsLoader.item
+
+            objectName: "markdown-chunk"
             width: root.width
-            height: (loader.status === Loader.Ready ? loader.height : builtHeight >= 0 ? builtHeight : guessedHeight) + spacing
+            height: rowsLoader.item ? rowsLoader.item.height : keptHeight >= 0 ? keptHeight : guessedHeight
+            // What the kept heights stood for changed.
+            onGuessedHeightChanged: if (!rowsLoader.item) { keptHeight = -1; rowHeights = {} }
             onHeightChanged: {
-                // The first height is the row arriving, not a row changing.
                 const delta = shownHeight < 0 ? 0 : height - shownHeight
                 shownHeight = height
-                root.rowResized(row, delta)
-            }
-
-            Repeater {
-                model: row.quote
-                Rectangle {
-                    required property int index
-                    x: index * 16
-                    y: 0
-                    width: 3
-                    height: row.height
-                    color: Theme.hairline
-                }
+                if (rowsLoader.item)
+                    keptHeight = height
+                else
+                    root.rowResized(chunk, delta)
             }
 
             Loader {
-                id: loader
-                x: row.leftInset
-                y: row.spacing
-                width: row.width - row.leftInset
-                active: row.near || root.viewport === null
-                asynchronous: root.viewport !== null
-                onLoaded: row.builtHeight = height
-                onHeightChanged: if (status === Loader.Ready) row.builtHeight = height
-                sourceComponent: row.kind === "code" ? codeBlock
-                               : row.kind === "rule" ? ruleLine
-                               : row.kind === "table" ? tableBlock
-                               : row.kind === "item" ? itemRow
-                               : textBlock
-            }
+                id: rowsLoader
+                width: chunk.width
+                active: chunk.near || root.viewport === null
+                sourceComponent: Column {
+                    width: chunk.width
+                    property int builtFrom: 0
+                    property int builtTo: 0
 
-            Component {
-                id: textBlock
-                RichLine {
-                    html: row.html
-                    color: row.ink
-                    font: row.kind === "heading" ? (row.level <= 2 ? Theme.headline : Theme.bodyMedium) : Theme.body
-                }
-            }
+                    readonly property Item repeater: rowRepeater
 
-            Component {
-                id: ruleLine
-                Item {
-                    height: 9
-                    Hairline { anchors.verticalCenter: parent.verticalCenter; width: parent.width }
-                }
-            }
+                    Repeater {
+                        id: rowRepeater
+                        model: chunk.range
+                        onItemAdded: root.queueBand()
+                        delegate: Item {
+                            id: row
+                            required property int index
+                            required property string kind
+                            required property string html
+                            required property int level
+                            required property int indent
+                            required property int quote
+                            required property string marker
+                            required property string markerKind
+                            required property int markerWidth
+                            required property bool checked
+                            required property var header
+                            required property var rows
+                            required property var align
+                            required property int spacing
+                            required property int part
 
-            Component {
-                id: itemRow
-                Row {
-                    Item {
-                        width: row.markerWidth
-                        height: markerText.height
-                        Text {
-                            id: markerText
-                            visible: row.markerKind !== "continuation"
-                            text: row.markerKind === "task" ? (row.checked ? "☑" : "☐") : row.marker
-                            color: row.markerKind === "task" ? (row.checked ? Theme.accent : Theme.inkFaint) : Theme.inkSecondary
-                            font: Theme.body
-                            Accessible.name: row.markerKind === "task" ? (row.checked ? qsTr("已完成") : qsTr("未完成")) : text
-                        }
-                    }
-                    RichLine {
-                        width: loader.width - row.markerWidth
-                        html: row.html
-                        color: row.markerKind === "task" && row.checked ? Theme.inkSecondary : row.ink
-                        font: Theme.body
-                    }
-                }
-            }
+                            objectName: "markdown-row"
+                            readonly property bool built: loader.status === Loader.Ready
+                            readonly property real leftInset: quote * 16 + indent * 20
+                            readonly property color ink: quote > 0 ? Theme.inkSecondary : root.color
 
-            Component {
-                id: codeBlock
-                Rectangle {
-                    color: Theme.surfaceSunken
-                    // A long block comes in several rows that join without a seam.
-                    radius: row.part === 0 ? 10 : 0
-                    height: codeText.height + (row.part === 0 ? 24 : row.part === 2 ? 0 : 12)
-                    Flickable {
-                        anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 12
-                        anchors.topMargin: row.part === 0 || row.part === 1 ? 12 : 0
-                        anchors.bottomMargin: row.part === 0 || row.part === 3 ? 12 : 0
-                        contentWidth: codeText.width
-                        contentHeight: codeText.height
-                        flickableDirection: Flickable.HorizontalFlick
-                        boundsBehavior: Flickable.StopAtBounds
-                        clip: true
-                        TextEdit {
-                            id: codeText
-                            text: row.html
-                            textFormat: TextEdit.PlainText
-                            readOnly: true
-                            selectByMouse: true
-                            font.family: Theme.monospaceFamily
-                            font.pixelSize: 13
-                            color: row.ink
-                        }
-                    }
-                }
-            }
+                            // A row never built yet guesses its height from its text (as its run does
+                            // for all its rows); once built it keeps the height it had, also through its
+                            // run letting its rows go and making them again.
+                            property real builtHeight: chunk.rowHeights[index] ?? -1
+                            onBuiltHeightChanged: if (builtHeight >= 0) chunk.rowHeights[index] = builtHeight
+                            readonly property real guessedHeight: {
+                                const lines = kind === "code" ? html.split("\n").length
+                                            : kind === "table" ? rows.length + 1
+                                            : kind === "rule" ? 0
+                                            : Math.max(1, Math.ceil(html.length * 9 / Math.max(120, width - leftInset)))
+                                return kind === "rule" ? 9 : kind === "table" ? lines * 34 : kind === "code" ? lines * 17 + 24 : lines * 22
+                            }
+                            // Set by the band; a row built here changes its height, and so the band, only on
+                            // a later turn.
+                            property bool near: false
+                            property real shownHeight: -1
 
-            Component {
-                id: tableBlock
-                Flickable {
-                    id: tableFlick
-                    objectName: "markdown-table"
-                    // A table of many columns builds the text of the columns near the part in sight
-                    // only: such a table built whole held the window for seconds and hundreds of
-                    // megabytes. Its columns then all take the full width. (Decided by the count
-                    // alone: the row has no width yet when its cells are made.)
-                    readonly property bool lazy: row.header.length > 6
-                    readonly property real columnStep: 240
-                    height: grid.height + (grid.width > width ? 2 : 0)
-                    contentWidth: grid.width
-                    contentHeight: grid.height
-                    flickableDirection: Flickable.HorizontalFlick
-                    boundsBehavior: Flickable.StopAtBounds
-                    interactive: grid.width > width
-                    clip: true
-                    ScrollBar.horizontal: ScrollBar { policy: grid.width > width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
-                    Rectangle {
-                        width: grid.width
-                        height: grid.height
-                        radius: 8
-                        color: "transparent"
-                        border.color: Theme.hairline
-                        border.width: 1
-                        z: 1
-                    }
-                    Grid {
-                        id: grid
-                        columns: Math.max(1, row.header.length)
-                        Repeater {
-                            // Later parts of a long table repeat no header, and all parts share
-                            // one column width so that they line up.
-                            model: tableFlick.lazy ? [] : (row.part <= 1 ? [row.header] : []).concat(row.rows).reduce((all, cells) => all.concat(cells), [])
-                            Rectangle {
-                                required property int index
-                                required property var modelData
-                                readonly property bool isHeader: row.part <= 1 && index < row.header.length
-                                readonly property int column: index % Math.max(1, row.header.length)
-                                width: (row.part === 0 ? Math.min(220, cellText.implicitWidth) : 220) + 20
-                                height: cellText.height + 14
-                                color: isHeader ? Theme.surfaceSunken : "transparent"
-                                border.color: Theme.hairline
-                                border.width: 0.5
-                                Text {
-                                    id: cellText
-                                    objectName: "markdown-cell"
-                                    x: 10
-                                    y: 7
-                                    width: row.part === 0 ? Math.min(220, implicitWidth) : 220
-                                    text: parent.modelData
-                                    textFormat: Text.RichText
-                                    wrapMode: Text.Wrap
-                                    font: parent.isHeader ? Theme.bodyMedium : Theme.body
-                                    color: row.ink
-                                    horizontalAlignment: row.align[parent.column] === 1 ? Text.AlignHCenter
-                                                       : row.align[parent.column] === 2 ? Text.AlignRight : Text.AlignLeft
-                                    onLinkActivated: link => Qt.openUrlExternally(link)
+                            width: root.width
+                            height: (loader.status === Loader.Ready ? loader.height : builtHeight >= 0 ? builtHeight : guessedHeight) + spacing
+                            onHeightChanged: {
+                                // The first height is the row arriving, not a row changing.
+                                const delta = shownHeight < 0 ? 0 : height - shownHeight
+                                shownHeight = height
+                                root.rowResized(row, delta)
+                            }
+
+                            Repeater {
+                                model: row.quote
+                                Rectangle {
+                                    required property int index
+                                    x: index * 16
+                                    y: 0
+                                    width: 3
+                                    height: row.height
+                                    color: Theme.hairline
                                 }
                             }
-                        }
-                        Repeater {
-                            model: tableFlick.lazy ? (row.part <= 1 ? [row.header] : []).concat(row.rows).reduce((all, cells) => all.concat(cells), []) : []
-                            delegate: lazyCell
-                        }
-                    }
-                    Component {
-                        id: lazyCell
-                        Rectangle {
-                            id: cell
-                            required property int index
-                            required property var modelData
-                            readonly property bool isHeader: row.part <= 1 && index < row.header.length
-                            readonly property int column: index % Math.max(1, row.header.length)
-                            readonly property real columnLeft: column * tableFlick.columnStep
-                            readonly property bool near: columnLeft < tableFlick.contentX + tableFlick.width + tableFlick.columnStep
-                                                         && columnLeft + tableFlick.columnStep > tableFlick.contentX - tableFlick.columnStep
-                            width: tableFlick.columnStep
-                            // Until built, a cell guesses its height from its text.
-                            height: (cellLoader.item ? cellLoader.item.height
-                                                     : Math.max(1, Math.ceil(String(modelData).length * 8 / 220)) * 20) + 14
-                            color: isHeader ? Theme.surfaceSunken : "transparent"
-                            border.color: Theme.hairline
-                            border.width: 0.5
+
                             Loader {
-                                id: cellLoader
-                                x: 10
-                                y: 7
-                                active: cell.near
-                                sourceComponent: Text {
-                                    objectName: "markdown-cell"
-                                    width: 220
-                                    text: cell.modelData
-                                    textFormat: Text.RichText
-                                    wrapMode: Text.Wrap
-                                    font: cell.isHeader ? Theme.bodyMedium : Theme.body
+                                id: loader
+                                x: row.leftInset
+                                y: row.spacing
+                                width: row.width - row.leftInset
+                                active: row.near || root.viewport === null
+                                asynchronous: root.viewport !== null
+                                onLoaded: row.builtHeight = height
+                                onHeightChanged: if (status === Loader.Ready) row.builtHeight = height
+                                sourceComponent: row.kind === "code" ? codeBlock
+                                               : row.kind === "rule" ? ruleLine
+                                               : row.kind === "table" ? tableBlock
+                                               : row.kind === "item" ? itemRow
+                                               : textBlock
+                            }
+
+                            Component {
+                                id: textBlock
+                                RichLine {
+                                    html: row.html
                                     color: row.ink
-                                    horizontalAlignment: row.align[cell.column] === 1 ? Text.AlignHCenter
-                                                       : row.align[cell.column] === 2 ? Text.AlignRight : Text.AlignLeft
-                                    onLinkActivated: link => Qt.openUrlExternally(link)
+                                    font: row.kind === "heading" ? (row.level <= 2 ? Theme.headline : Theme.bodyMedium) : Theme.body
+                                }
+                            }
+
+                            Component {
+                                id: ruleLine
+                                Item {
+                                    height: 9
+                                    Hairline { anchors.verticalCenter: parent.verticalCenter; width: parent.width }
+                                }
+                            }
+
+                            Component {
+                                id: itemRow
+                                Row {
+                                    Item {
+                                        width: row.markerWidth
+                                        height: markerText.height
+                                        Text {
+                                            id: markerText
+                                            visible: row.markerKind !== "continuation"
+                                            text: row.markerKind === "task" ? (row.checked ? "☑" : "☐") : row.marker
+                                            color: row.markerKind === "task" ? (row.checked ? Theme.accent : Theme.inkFaint) : Theme.inkSecondary
+                                            font: Theme.body
+                                            Accessible.name: row.markerKind === "task" ? (row.checked ? qsTr("已完成") : qsTr("未完成")) : text
+                                        }
+                                    }
+                                    RichLine {
+                                        width: loader.width - row.markerWidth
+                                        html: row.html
+                                        color: row.markerKind === "task" && row.checked ? Theme.inkSecondary : row.ink
+                                        font: Theme.body
+                                    }
+                                }
+                            }
+
+                            Component {
+                                id: codeBlock
+                                Rectangle {
+                                    color: Theme.surfaceSunken
+                                    // A long block comes in several rows that join without a seam.
+                                    radius: row.part === 0 ? 10 : 0
+                                    height: codeText.height + (row.part === 0 ? 24 : row.part === 2 ? 0 : 12)
+                                    Flickable {
+                                        anchors.fill: parent
+                                        anchors.leftMargin: 12
+                                        anchors.rightMargin: 12
+                                        anchors.topMargin: row.part === 0 || row.part === 1 ? 12 : 0
+                                        anchors.bottomMargin: row.part === 0 || row.part === 3 ? 12 : 0
+                                        contentWidth: codeText.width
+                                        contentHeight: codeText.height
+                                        flickableDirection: Flickable.HorizontalFlick
+                                        boundsBehavior: Flickable.StopAtBounds
+                                        clip: true
+                                        TextEdit {
+                                            id: codeText
+                                            text: row.html
+                                            textFormat: TextEdit.PlainText
+                                            readOnly: true
+                                            selectByMouse: true
+                                            font.family: Theme.monospaceFamily
+                                            font.pixelSize: 13
+                                            color: row.ink
+                                        }
+                                    }
+                                }
+                            }
+
+                            Component {
+                                id: tableBlock
+                                Flickable {
+                                    id: tableFlick
+                                    objectName: "markdown-table"
+                                    // A table of many columns builds the text of the columns near the part in sight
+                                    // only: such a table built whole held the window for seconds and hundreds of
+                                    // megabytes. Its columns then all take the full width. (Decided by the count
+                                    // alone: the row has no width yet when its cells are made.)
+                                    readonly property bool lazy: row.header.length > 6
+                                    readonly property real columnStep: 240
+                                    readonly property int columnCount: Math.max(1, row.header.length)
+                                    // The part's table rows: the header (on the first part only), then the body.
+                                    readonly property var tableRows: (row.part <= 1 ? [row.header] : []).concat(row.rows)
+                                    // Every cell of a narrow table in reading order.
+                                    readonly property var cells: {
+                                        const out = []
+                                        if (!lazy)
+                                            for (const cells of tableRows)
+                                                for (const cell of cells)
+                                                    out.push(cell)
+                                        return out
+                                    }
+                                    readonly property Item body: lazy ? wideGrid : grid
+                                    // The cells as a model that changes cell by cell: a new list at each delta
+                                    // of a streaming table made every cell of its last part again.
+                                    function syncCells() {
+                                        const n = Math.min(cells.length, cellModel.count)
+                                        for (let i = 0; i < n; ++i) {
+                                            if (cellModel.get(i).cell !== cells[i])
+                                                cellModel.setProperty(i, "cell", cells[i])
+                                        }
+                                        if (cellModel.count > cells.length)
+                                            cellModel.remove(cells.length, cellModel.count - cells.length)
+                                        for (let i = n; i < cells.length; ++i)
+                                            cellModel.append({ cell: cells[i] })
+                                    }
+                                    onCellsChanged: syncCells()
+                                    Component.onCompleted: syncCells()
+                                    height: body.height + (body.width > width ? 2 : 0)
+                                    contentWidth: body.width
+                                    contentHeight: body.height
+                                    flickableDirection: Flickable.HorizontalFlick
+                                    boundsBehavior: Flickable.StopAtBounds
+                                    interactive: body.width > width
+                                    clip: true
+                                    ScrollBar.horizontal: ScrollBar { policy: tableFlick.body.width > tableFlick.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+                                    ListModel { id: cellModel }
+                                    Rectangle {
+                                        width: tableFlick.body.width
+                                        height: tableFlick.body.height
+                                        radius: 8
+                                        color: "transparent"
+                                        border.color: Theme.hairline
+                                        border.width: 1
+                                        z: 1
+                                    }
+                                    Grid {
+                                        id: grid
+                                        visible: !tableFlick.lazy
+                                        columns: tableFlick.columnCount
+                                        Repeater {
+                                            // Later parts of a long table repeat no header, and all parts share
+                                            // one column width so that they line up.
+                                            model: tableFlick.lazy ? null : cellModel
+                                            Rectangle {
+                                                required property int index
+                                                required property string cell
+                                                readonly property bool isHeader: row.part <= 1 && index < row.header.length
+                                                readonly property int column: index % tableFlick.columnCount
+                                                width: (row.part === 0 ? Math.min(220, cellText.implicitWidth) : 220) + 20
+                                                height: cellText.height + 14
+                                                color: isHeader ? Theme.surfaceSunken : "transparent"
+                                                border.color: Theme.hairline
+                                                border.width: 0.5
+                                                Text {
+                                                    id: cellText
+                                                    objectName: "markdown-cell"
+                                                    x: 10
+                                                    y: 7
+                                                    width: row.part === 0 ? Math.min(220, implicitWidth) : 220
+                                                    text: parent.cell
+                                                    textFormat: Text.RichText
+                                                    wrapMode: Text.Wrap
+                                                    font: parent.isHeader ? Theme.bodyMedium : Theme.body
+                                                    color: row.ink
+                                                    horizontalAlignment: row.align[parent.column] === 1 ? Text.AlignHCenter
+                                                                       : row.align[parent.column] === 2 ? Text.AlignRight : Text.AlignLeft
+                                                    onLinkActivated: link => Qt.openUrlExternally(link)
+                                                }
+                                            }
+                                        }
+                                    }
+                                    // A wide table makes, in each of its rows, only the cells of the columns
+                                    // within a column of the part in sight; a row is as tall as the tallest
+                                    // guess of its cells (from their text) or the tallest cell built.
+                                    Column {
+                                        id: wideGrid
+                                        visible: tableFlick.lazy
+                                        width: tableFlick.lazy ? tableFlick.columnCount * tableFlick.columnStep : 0
+                                        readonly property int firstColumn: Math.max(0, Math.floor(tableFlick.contentX / tableFlick.columnStep) - 1)
+                                        readonly property int endColumn: Math.min(tableFlick.columnCount,
+                                                                                  Math.ceil((tableFlick.contentX + tableFlick.width) / tableFlick.columnStep) + 1)
+                                        Repeater {
+                                            model: tableFlick.lazy ? tableFlick.tableRows : []
+                                            Item {
+                                                id: wideRow
+                                                required property var modelData
+                                                required property int index
+                                                readonly property bool isHeader: row.part <= 1 && index === 0
+                                                readonly property real guessed: {
+                                                    let most = 1
+                                                    for (const cell of modelData)
+                                                        most = Math.max(most, Math.ceil(String(cell).length * 8 / 220))
+                                                    return most * 20
+                                                }
+                                                property real built: 0
+                                                width: wideGrid.width
+                                                height: Math.max(guessed, built) + 14
+                                                Repeater {
+                                                    model: Math.max(0, wideGrid.endColumn - wideGrid.firstColumn)
+                                                    Rectangle {
+                                                        required property int index
+                                                        readonly property int column: wideGrid.firstColumn + index
+                                                        x: column * tableFlick.columnStep
+                                                        width: tableFlick.columnStep
+                                                        height: wideRow.height
+                                                        color: wideRow.isHeader ? Theme.surfaceSunken : "transparent"
+                                                        border.color: Theme.hairline
+                                                        border.width: 0.5
+                                                        Text {
+                                                            objectName: "markdown-cell"
+                                                            x: 10
+                                                            y: 7
+                                                            width: 220
+                                                            text: wideRow.modelData[parent.column] ?? ""
+                                                            textFormat: Text.RichText
+                                                            wrapMode: Text.Wrap
+                                                            font: wideRow.isHeader ? Theme.bodyMedium : Theme.body
+                                                            color: row.ink
+                                                            horizontalAlignment: row.align[parent.column] === 1 ? Text.AlignHCenter
+                                                                               : row.align[parent.column] === 2 ? Text.AlignRight : Text.AlignLeft
+                                                            onLinkActivated: link => Qt.openUrlExternally(link)
+                                                            onHeightChanged: wideRow.built = Math.max(wideRow.built, height)
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
                                 }
                             }
                         }

@@ -10,10 +10,12 @@ Column {
     spacing: 6
     width: parent ? parent.width : 300
 
-    MessageImages {
+    // Made only for a message with images: the thumbnails come with their full-screen pager.
+    Loader {
         anchors.right: parent.right
-        names: root.imageNames
-        visible: root.imageNames.length > 0
+        active: root.imageNames.length > 0
+        visible: active
+        sourceComponent: MessageImages { names: root.imageNames }
     }
 
     Item {

@@ -234,7 +234,7 @@ void FamilySync::schedulePendingRotate()
 void FamilySync::forgetOldCircles()
 {
     if (m_rekeyer)
-        m_rekeyer->oldCircles().save({});
+        m_rekeyer->oldCircles().clear();
 }
 
 // ---- FamilySync: a key another own device moved to ----------------------------------------

@@ -9,6 +9,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
+
 #include <qcorofuture.h>
 
 namespace TextOfFile {
@@ -21,6 +23,18 @@ std::optional<PdfDocument> openPdf(const QString &path)
     if (!bytes)
         return std::nullopt;
     return PdfDocument::open(*bytes);
+}
+
+// Hands each of the first `limit` pages, drawn to `side`, to `use`; a page that cannot be
+// drawn is skipped. One page at a time: a recognised page is let go before the next is drawn.
+void eachPage(const PdfDocument &document, int limit, double side, const std::function<void(QImage)> &use)
+{
+    const int count = std::min(limit, document.pageCount());
+    for (int i = 0; i < count; ++i) {
+        QImage image = document.pageImage(i, side, kMaxPageScale);
+        if (!image.isNull())
+            use(std::move(image));
+    }
 }
 
 } // namespace
@@ -63,13 +77,7 @@ QString pdfText(const QString &path, int maxPages, TextRecognizer &recognizer)
     if (layer.size() >= kMinTextLayer)
         return layer;
     QStringList pages;
-    const int count = std::min(maxPages, document->pageCount());
-    for (int i = 0; i < count; ++i) {
-        const QImage image = document->pageImage(i, kRecognitionSide, kMaxPageScale);
-        if (image.isNull())
-            continue;
-        pages << recognizer.text(image);
-    }
+    eachPage(*document, maxPages, kRecognitionSide, [&](const QImage &image) { pages << recognizer.text(image); });
     return pages.join(u'\n');
 }
 
@@ -87,12 +95,7 @@ QList<QImage> pdfPages(const QString &path, int limit)
     if (!document)
         return {};
     QList<QImage> out;
-    const int count = std::min(limit, document->pageCount());
-    for (int i = 0; i < count; ++i) {
-        QImage image = document->pageImage(i, kStoredSide, kMaxPageScale);
-        if (!image.isNull())
-            out << std::move(image);
-    }
+    eachPage(*document, limit, kStoredSide, [&](QImage image) { out << std::move(image); });
     return out;
 }
 

@@ -12,9 +12,6 @@
 
 namespace {
 
-const char kSavedPrefix[] = "用户已保存";
-const char kFailedPrefix[] = "保存到日历失败：";
-
 QString tripText(const char *text)
 {
     return QCoreApplication::translate("TripCalendar", text);
@@ -76,26 +73,22 @@ Result addTrip(const QList<TripSegment> &segments, DataStore &store, const QStri
     QList<std::shared_ptr<Reminder>> made;
     ModelContext &context = store.context();
     context.holdSaves();
+    // One look at the folder for the whole trip, at its first included segment: its access
+    // does not change between segments, and a trip with none included makes no folder.
+    std::optional<bool> writable;
     for (const TripSegment &segment : segments) {
         if (!segment.include)
             continue;
-        QString outcome;
-        if (!folderWritable(calendarFolder)) {
-            outcome = QString::fromUtf8(QT_TRANSLATE_NOOP(
-                "TripCalendar", "没有日历权限，请在设置项「calendar.writeFolder」中选一个岚朵可以写入的日历文件夹。"));
-        } else {
-            const CalendarWriteResult saved = writeCalendarEvent(calendarFolder, eventOf(segment));
-            if (saved.uid) {
-                written << QDir(calendarFolder).filePath(*saved.uid + QStringLiteral(".ics"));
-                outcome = QStringLiteral("用户已保存到日历。");
-            } else {
-                outcome = QString::fromUtf8(kFailedPrefix) + saved.error;
-            }
-        }
-        if (outcome.startsWith(QString::fromUtf8(kSavedPrefix)))
+        if (!writable)
+            writable = folderWritable(calendarFolder);
+        if (!*writable) {
+            result.error = calendarMessage({CalendarOutcome::Case::noAccess, {}});
+        } else if (const CalendarWriteResult saved = writeCalendarEvent(calendarFolder, eventOf(segment)); saved.uid) {
+            written << QDir(calendarFolder).filePath(*saved.uid + QStringLiteral(".ics"));
             ++result.events;
-        else
-            result.error = calendarMessage(outcome);
+        } else {
+            result.error = calendarMessage({CalendarOutcome::Case::failed, saved.error});
+        }
 
         const QDateTime moment = reminderMoment(segment);
         const Day day = Day::fromLocal(moment);
@@ -120,13 +113,15 @@ Result addTrip(const QList<TripSegment> &segments, DataStore &store, const QStri
     return result;
 }
 
-QString calendarMessage(const QString &result)
+QString calendarMessage(const CalendarOutcome &outcome)
 {
-    const QString prefix = QString::fromUtf8(kFailedPrefix);
-    if (result.startsWith(prefix))
-        return tripText("保存到日历失败：%1").arg(result.mid(prefix.size()));
-    const QByteArray key = result.toUtf8();
-    return QCoreApplication::translate("TripCalendar", key.constData());
+    switch (outcome.kind) {
+    case CalendarOutcome::Case::noAccess:
+        return tripText("没有日历权限，请在设置项「calendar.writeFolder」中选一个岚朵可以写入的日历文件夹。");
+    case CalendarOutcome::Case::failed:
+        return tripText("保存到日历失败：%1").arg(outcome.detail);
+    }
+    return {};
 }
 
 } // namespace TripCalendar

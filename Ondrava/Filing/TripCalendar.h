@@ -38,7 +38,15 @@ QString reminderTitle(const TripSegment &segment);
 Result addTrip(const QList<TripSegment> &segments, DataStore &store, const QString &calendarFolder,
                const QDateTime &now);
 
-// A calendar result text in the interface language.
-QString calendarMessage(const QString &result);
+// Why an event did not reach the calendar: no writable folder, or the writer's own reason.
+struct CalendarOutcome
+{
+    enum class Case { noAccess, failed };
+    Case kind = Case::failed;
+    QString detail;
+};
+
+// The calendar failure's text in the interface language.
+QString calendarMessage(const CalendarOutcome &outcome);
 
 } // namespace TripCalendar

@@ -22,12 +22,14 @@ HttpExchange::HttpExchange(QNetworkAccessManager *manager, QNetworkRequest reque
         m_timer.start();
         emit activity();
     });
-    connect(m_reply, &QNetworkReply::finished, this, [this] {
+    const auto ended = [this] {
         m_finished = true;
         m_timer.stop();
         m_deadline.stop();
         emit activity();
-    });
+    };
+    connect(m_reply, &QNetworkReply::finished, this, ended);
+    connect(m_reply, &QObject::destroyed, this, ended);
     m_cancel.onCancel(this, [this] {
         if (m_reply && !m_finished)
             m_reply->abort();
@@ -82,6 +84,8 @@ void HttpExchange::throwIfFailed() const
         throw CancelledError();
     if (m_timedOut)
         throw TimeoutError();
+    if (!m_reply)
+        throw TransportError(QStringLiteral("The connection was closed."));
     const auto error = m_reply->error();
     if (error == QNetworkReply::NoError)
         return;
@@ -99,7 +103,7 @@ void HttpExchange::throwIfFailed() const
 
 QCoro::Task<int> HttpExchange::status()
 {
-    while (!m_finished && !m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    while (!m_finished && m_reply && !m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         co_await waitForActivity();
     throwIfFailed();
     co_return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -107,6 +111,8 @@ QCoro::Task<int> HttpExchange::status()
 
 QByteArray HttpExchange::mediaType() const
 {
+    if (!m_reply)
+        return {};
     QByteArray type = m_reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (const qsizetype semicolon = type.indexOf(';'); semicolon >= 0)
         type.truncate(semicolon);
@@ -117,7 +123,7 @@ QCoro::Task<std::optional<QByteArray>> HttpExchange::nextChunk()
 {
     for (;;) {
         m_cancel.throwIfCancelled();
-        if (m_reply->bytesAvailable() > 0)
+        if (m_reply && m_reply->bytesAvailable() > 0)
             co_return m_reply->readAll();
         if (m_finished) {
             throwIfFailed();
@@ -139,7 +145,8 @@ QCoro::Task<QByteArray> HttpExchange::readAll(qsizetype limit, bool *overflow)
         body.truncate(limit);
         if (overflow)
             *overflow = true;
-        m_reply->abort();
+        if (m_reply)
+            m_reply->abort();
         co_return body;
     }
     while (auto chunk = co_await nextChunk()) {
@@ -147,7 +154,8 @@ QCoro::Task<QByteArray> HttpExchange::readAll(qsizetype limit, bool *overflow)
             body.append(chunk->left(limit - body.size()));
             if (overflow)
                 *overflow = true;
-            m_reply->abort();
+            if (m_reply)
+                m_reply->abort();
             break;
         }
         body.append(*chunk);

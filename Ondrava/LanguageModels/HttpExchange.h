@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
@@ -73,7 +74,8 @@ private:
     QCoro::Task<> waitForActivity();
     void throwIfFailed() const;
 
-    QNetworkReply *m_reply = nullptr;
+    // The manager owns the reply and may be gone first.
+    QPointer<QNetworkReply> m_reply;
     QTimer m_timer;
     QTimer m_deadline;
     CancelToken m_cancel;

@@ -72,10 +72,11 @@ SSEAccumulator::Events SSEAccumulator::feed(QByteArrayView rawLine)
         return {};
     }
 
-    // Nearly every line takes the single pass; the rest get the full parse.
-    std::optional<StreamChunk> chunk = scanStreamChunk(payload, &m_envelope, &m_texts);
-    if (!chunk)
-        chunk = parseStreamChunk(payload);
+    // Nearly every line takes the single pass; the rest get the full parse. One chunk serves
+    // every line, so a line allocates nothing of its own.
+    StreamChunk *chunk = &m_chunk;
+    if (!scanStreamChunk(payload, m_chunk, &m_envelope, &m_texts))
+        m_chunk = parseStreamChunk(payload);
 
     if (chunk->finishReason)
         m_finish = chunk->finishReason;

@@ -75,6 +75,7 @@ private:
     Limits m_limits;
     StreamEnvelope m_envelope; // around the deltas of this stream
     StreamTextBuffer m_texts;  // what the deltas say, in shared blocks
+    StreamChunk m_chunk;       // the line being read
     Pieces m_text;
     Pieces m_reasoning;
     std::map<qint64, Partial> m_calls;

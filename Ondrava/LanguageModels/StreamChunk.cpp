@@ -114,39 +114,37 @@ public:
     }
 
     // The delta alone, when the bytes around it are those of the envelope.
-    std::optional<StreamChunk> fitted(const StreamEnvelope &envelope)
+    // `chunk` is empty when called, and holds what was read only when this answers true.
+    bool fitted(const StreamEnvelope &envelope, StreamChunk &chunk)
     {
         const qsizetype head = envelope.head.size();
         if (head == 0 || m_end - m_begin < head || std::memcmp(m_begin, envelope.head.constData(), size_t(head)) != 0)
-            return std::nullopt;
+            return false;
         m_p = m_begin + head;
         if (!peek('{'))
-            return std::nullopt;
-        StreamChunk chunk;
+            return false;
         chunk.hasDelta = true;
         if (!delta(chunk))
-            return std::nullopt;
+            return false;
         const qsizetype tail = envelope.tail.size();
-        if (m_end - m_p != tail || std::memcmp(m_p, envelope.tail.constData(), size_t(tail)) != 0)
-            return std::nullopt;
-        return chunk;
+        return m_end - m_p == tail && std::memcmp(m_p, envelope.tail.constData(), size_t(tail)) == 0;
     }
 
     // The whole payload; where its delta is an object in the first choice with no finish
     // reason around it, the bytes around the delta become the envelope.
-    std::optional<StreamChunk> run(StreamEnvelope *envelope)
+    bool run(StreamEnvelope *envelope, StreamChunk &chunk)
     {
-        std::optional<StreamChunk> chunk = run();
-        if (envelope && chunk && m_deltaEnd && !chunk->finishReason) {
+        if (!run(chunk))
+            return false;
+        if (envelope && m_deltaEnd && !chunk.finishReason) {
             envelope->head = QByteArray(m_begin, m_deltaBegin - m_begin);
             envelope->tail = QByteArray(m_deltaEnd, m_end - m_deltaEnd);
         }
-        return chunk;
+        return true;
     }
 
-    std::optional<StreamChunk> run()
+    bool run(StreamChunk &chunk)
     {
-        StreamChunk chunk;
         bool sawChoices = false;
         const bool ok = members(0, [&](QByteArrayView key) {
             if (is(key, "choices"))
@@ -155,9 +153,7 @@ public:
                 return false; // rare, and its text needs the whole value
             return skip(1);
         });
-        if (!ok || ws())
-            return std::nullopt;
-        return chunk;
+        return ok && !ws();
     }
 
 private:
@@ -552,14 +548,13 @@ private:
                 const bool reasoning = is(key, "reasoning_content");
                 if (!once(reasoning ? sawReasoning : sawContent))
                     return false;
-                std::optional<QString> value;
-                qsizetype bytes = 0;
-                if (!text(value, bytes))
+                if (!peek('"'))
+                    return skip(6);
+                Text value;
+                if (!string(value))
                     return false;
-                if (value) {
-                    (reasoning ? chunk.reasoning : chunk.content) = *value;
-                    (reasoning ? chunk.reasoningBytes : chunk.contentBytes) = bytes;
-                }
+                (reasoning ? chunk.reasoning : chunk.content) =
+                    decode(value, reasoning ? chunk.reasoningBytes : chunk.contentBytes);
                 return true;
             }
             if (is(key, "tool_calls")) {
@@ -713,13 +708,37 @@ QString StreamTextBuffer::decode(const char *utf8, qsizetype bytes)
     return QString(QString::DataPointer(block.d_ptr(), begin, units));
 }
 
+void StreamChunk::clear()
+{
+    finishReason.reset();
+    hasDelta = false;
+    reasoning.clear();
+    reasoningBytes = 0;
+    content.clear();
+    contentBytes = 0;
+    calls.clear(); // keeps its room for the next payload
+}
+
+bool scanStreamChunk(QByteArrayView payload, StreamChunk &chunk, StreamEnvelope *envelope, StreamTextBuffer *buffer)
+{
+    chunk.clear();
+    if (envelope) {
+        if (Scanner(payload, buffer).fitted(*envelope, chunk))
+            return true;
+        chunk.clear();
+    }
+    if (Scanner(payload, buffer).run(envelope, chunk))
+        return true;
+    chunk.clear();
+    return false;
+}
+
 std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload, StreamEnvelope *envelope, StreamTextBuffer *buffer)
 {
-    if (envelope) {
-        if (auto chunk = Scanner(payload, buffer).fitted(*envelope))
-            return chunk;
-    }
-    return Scanner(payload, buffer).run(envelope);
+    StreamChunk chunk;
+    if (!scanStreamChunk(payload, chunk, envelope, buffer))
+        return std::nullopt;
+    return chunk;
 }
 
 StreamChunk parseStreamChunk(QByteArrayView payload)

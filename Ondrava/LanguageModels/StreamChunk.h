@@ -35,6 +35,8 @@ struct StreamChunk
     QList<CallFragment> calls;
 
     bool operator==(const StreamChunk &) const = default;
+    // Empty again, keeping the room its lists had.
+    void clear();
 };
 
 // What surrounds the delta in the payloads of one stream: a service repeats the same id,
@@ -68,6 +70,8 @@ private:
 // leaves its own envelope there. With a buffer, the texts are decoded into it.
 std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload, StreamEnvelope *envelope = nullptr,
                                            StreamTextBuffer *buffer = nullptr);
+// The same into a chunk kept from line to line; false (and `chunk` empty) where the above gives none.
+bool scanStreamChunk(QByteArrayView payload, StreamChunk &chunk, StreamEnvelope *envelope, StreamTextBuffer *buffer);
 
 // The payload read through a full JSON parse. Throws LLMError for an error object.
 StreamChunk parseStreamChunk(QByteArrayView payload);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSet>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <dirent.h>
@@ -104,8 +105,8 @@ void AppCatalog::rescan()
     }
     m_scanning = true;
     emit scanningChanged();
-    // Comparing with the list shown and indexing the new one are done on the worker too: on the
-    // GUI thread they held the launcher for milliseconds per thousand entries.
+    // Comparing with the list shown, indexing and sorting the new one are done on the worker
+    // too: on the GUI thread they held the launcher for milliseconds per thousand entries.
     m_watcher.setFuture(QtConcurrent::run([folders = m_folders, shown = m_apps] {
         Scan result = scan(folders);
         result.changed = result.apps != shown;
@@ -113,6 +114,8 @@ void AppCatalog::rescan()
             result.rows.reserve(result.apps.size());
             for (qsizetype row = 0; row < result.apps.size(); ++row)
                 result.rows.insert(result.apps.at(row).id, row);
+            result.byName = result.apps;
+            InstalledApp::sortAlphabetically(result.byName);
         }
         return result;
     }));
@@ -120,15 +123,30 @@ void AppCatalog::rescan()
 
 void AppCatalog::apply(const Scan &result)
 {
+    // Freeing the replaced lists' thousands of texts held the GUI thread for milliseconds: the
+    // last references to them are dropped on a worker.
+    struct Replaced
+    {
+        QList<InstalledApp> apps;
+        QList<InstalledApp> byName;
+        QHash<QString, qsizetype> rows;
+        QHash<QString, QString> icons;
+    };
+    auto replaced = std::make_unique<Replaced>();
     if (result.changed) {
-        m_apps = result.apps;
-        m_rows = result.rows;
-        emit appsChanged();
+        replaced->apps = std::exchange(m_apps, result.apps);
+        replaced->rows = std::exchange(m_rows, result.rows);
+        replaced->byName = std::exchange(m_byName, result.byName);
     }
     {
         QMutexLocker lock(&m_iconLock);
-        m_icons = result.icons;
+        replaced->icons = std::exchange(m_icons, result.icons);
     }
+    QThreadPool::globalInstance()->start([replaced = std::shared_ptr<Replaced>(std::move(replaced))]() mutable {
+        replaced.reset();
+    });
+    if (result.changed)
+        emit appsChanged();
     m_lastComplete = result.complete;
     m_lastScan = QDateTime::currentDateTimeUtc();
     m_scanning = false;

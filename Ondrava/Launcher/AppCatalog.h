@@ -34,6 +34,8 @@ public:
         // Made on the worker when the list differs from the one shown: its row of each id.
         bool changed = true;
         QHash<QString, qsizetype> rows;
+        // The same applications in the launcher's name order.
+        QList<InstalledApp> byName;
     };
 
     // `folders` in order of precedence; the desktop's own when empty.
@@ -41,6 +43,8 @@ public:
     ~AppCatalog() override;
 
     const QList<InstalledApp> &apps() const { return m_apps; }
+    // The applications in name order (`InstalledApp::sortAlphabetically`), sorted on the worker.
+    const QList<InstalledApp> &appsByName() const { return m_byName; }
     int count() const { return int(m_apps.size()); }
     std::optional<InstalledApp> app(const QString &id) const;
     std::optional<QDateTime> lastScan() const { return m_lastScan; }
@@ -75,6 +79,7 @@ private:
 
     QStringList m_folders;
     QList<InstalledApp> m_apps;
+    QList<InstalledApp> m_byName;
     // Row of each id in m_apps: the launcher looks applications up by id for every tile.
     QHash<QString, qsizetype> m_rows;
     QHash<QString, QString> m_icons;

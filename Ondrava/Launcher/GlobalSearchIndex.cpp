@@ -232,9 +232,17 @@ void GlobalSearchIndex::follow(std::optional<qint64> selfPersonId)
 
 void GlobalSearchIndex::buildStale()
 {
+    // A save of people outdates the documents too (they name their owners): both read the
+    // same list.
+    std::optional<QList<std::shared_ptr<Person>>> listed;
+    const auto others = [&]() -> const QList<std::shared_ptr<Person>> & {
+        if (!listed)
+            listed = peopleExcludingSelf(m_store.all<Person>(), m_self);
+        return *listed;
+    };
     for (int which = 0; which < sectionCount; ++which) {
         if (m_sections[which]->stale)
-            build(Which(which));
+            build(Which(which), others);
     }
 }
 
@@ -266,7 +274,7 @@ void GlobalSearchIndex::installKeys()
     }
 }
 
-void GlobalSearchIndex::build(Which which)
+void GlobalSearchIndex::build(Which which, const std::function<const QList<std::shared_ptr<Person>> &()> &others)
 {
     // A new section object: keys being made for the old one are not put into this one.
     m_sections[which] = std::make_shared<Section>();
@@ -277,9 +285,8 @@ void GlobalSearchIndex::build(Which which)
 
     switch (which) {
     case documents: {
-        const auto listed = peopleExcludingSelf(m_store.all<Person>(), self);
         QHash<qint64, std::shared_ptr<Person>> byId;
-        for (const auto &person : listed) {
+        for (const auto &person : others()) {
             if (!byId.contains(person->id()))
                 byId.insert(person->id(), person);
         }
@@ -331,7 +338,7 @@ void GlobalSearchIndex::build(Which which)
         break;
     }
     case people: {
-        auto listed = std::make_shared<QList<std::shared_ptr<Person>>>(peopleExcludingSelf(m_store.all<Person>(), self));
+        auto listed = std::make_shared<QList<std::shared_ptr<Person>>>(others());
         for (const auto &person : std::as_const(*listed)) {
             const QString relation = localizedRelation(person->relation(), language);
             section.entries << pendingEntry({person->name(), person->relation(), person->realName(), relation},

@@ -9,10 +9,12 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class DataStore;
+class Person;
 
 // The records the global search reads, with their search keys and lowered extras, made once
 // and kept until a save touches their model: a keystroke then matches prepared keys instead of
@@ -53,7 +55,8 @@ private:
     enum Which { documents, people, reminders, memories, conversations, sectionCount };
     void follow(std::optional<qint64> selfPersonId);
     void buildStale();
-    void build(Which which);
+    // `others`: the people other than the user, read once for the sections that list them.
+    void build(Which which, const std::function<const QList<std::shared_ptr<Person>> &()> &others);
     void installKeys();
 
     DataStore &m_store;

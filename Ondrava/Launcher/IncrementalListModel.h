@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 // A list model whose rows are replaced keystroke by keystroke: a reset would make the view
 // destroy and create every delegate again, so rows that differ are updated in place and only
-// the surplus is inserted or removed at the end.
+// the surplus is inserted or removed at the end. Long lists whose rows have an identity (a grid of
+// applications rescanned) are updated by key instead: a row that came, went or moved is inserted
+// or removed there alone, and every other row keeps its delegate.
 class IncrementalListModel : public QAbstractListModel
 {
 public:
@@ -45,5 +49,99 @@ protected:
             rows.append(next.mid(oldCount));
             endInsertRows();
         }
+    }
+
+    // Keyed form: rows are matched by `key` (unique in each list; the positional form is used
+    // otherwise). Rows gone, and the fewest rows whose order changed, are removed; new and moved
+    // rows are inserted where they now stand; a kept row whose content differs is announced
+    // changed.
+    template<typename T, typename Key, typename Same = std::equal_to<T>>
+    void replaceRowsByKey(QList<T> &rows, const QList<T> &next, Key key, Same same = {})
+    {
+        using K = std::decay_t<decltype(key(next.first()))>;
+        QHash<K, qsizetype> target;
+        target.reserve(next.size());
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            if (target.contains(key(next.at(i)))) {
+                replaceRows(rows, next, 0, same);
+                return;
+            }
+            target.insert(key(next.at(i)), i);
+        }
+        // Each kept row's place in the new list; -1 for a row that goes.
+        std::vector<qsizetype> place(rows.size(), -1);
+        QHash<K, qsizetype> seen;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const K k = key(rows.at(i));
+            if (seen.contains(k)) {
+                replaceRows(rows, next, 0, same);
+                return;
+            }
+            seen.insert(k, i);
+            place[i] = target.value(k, -1);
+        }
+        // The longest run of kept rows already in the new order stays; the others move.
+        std::vector<qsizetype> tails; // row of the smallest last place of each run length
+        std::vector<qsizetype> previous(rows.size(), -1);
+        for (qsizetype i = 0; i < qsizetype(place.size()); ++i) {
+            if (place[i] < 0)
+                continue;
+            const auto at = std::lower_bound(tails.begin(), tails.end(), place[i],
+                                             [&](qsizetype row, qsizetype p) { return place[row] < p; });
+            previous[i] = at == tails.begin() ? -1 : *(at - 1);
+            if (at == tails.end())
+                tails.push_back(i);
+            else
+                *at = i;
+        }
+        std::vector<bool> stays(rows.size(), false);
+        for (qsizetype i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[i])
+            stays[i] = true;
+        // Removals from the end, a contiguous range at a time.
+        for (qsizetype i = rows.size() - 1; i >= 0;) {
+            if (stays[i]) {
+                --i;
+                continue;
+            }
+            qsizetype first = i;
+            while (first > 0 && !stays[first - 1])
+                --first;
+            beginRemoveRows({}, int(first), int(i));
+            rows.remove(first, i - first + 1);
+            endRemoveRows();
+            i = first - 1;
+        }
+        // Now every row is in the new order: insert the missing ones, update the changed ones.
+        qsizetype changedFirst = -1;
+        qsizetype changedLast = -1;
+        const auto flushChanged = [&] {
+            if (changedFirst >= 0)
+                emit dataChanged(index(int(changedFirst)), index(int(changedLast)));
+            changedFirst = changedLast = -1;
+        };
+        for (qsizetype i = 0; i < next.size();) {
+            if (i < rows.size() && key(rows.at(i)) == key(next.at(i))) {
+                if (!same(rows.at(i), next.at(i))) {
+                    rows[i] = next.at(i);
+                    if (changedFirst < 0)
+                        changedFirst = i;
+                    changedLast = i;
+                } else {
+                    flushChanged();
+                }
+                ++i;
+                continue;
+            }
+            flushChanged();
+            // A run of rows the list does not have yet, up to the next kept row.
+            qsizetype end = i + 1;
+            while (end < next.size() && (i >= rows.size() || key(rows.at(i)) != key(next.at(end))))
+                ++end;
+            beginInsertRows({}, int(i), int(end - 1));
+            rows = rows.first(i) + next.sliced(i, end - i) + rows.sliced(i);
+            endInsertRows();
+            i = end;
+        }
+        flushChanged();
     }
 };

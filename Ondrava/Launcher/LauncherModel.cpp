@@ -17,7 +17,7 @@ constexpr int MaxQueryLength = 200;
 } // namespace
 
 LauncherModel::LauncherModel(LauncherEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment))
+    : QObject(parent), m_env(std::move(environment)), m_grid(new LauncherTileModel(this))
 {
     if (!m_env.now)
         m_env.now = [] { return QDateTime::currentDateTimeUtc(); };
@@ -27,6 +27,7 @@ LauncherModel::LauncherModel(LauncherEnvironment environment, QObject *parent)
         if (!complete || m_env.catalog->apps().isEmpty())
             return;
         QSet<QString> ids;
+        ids.reserve(m_env.catalog->apps().size());
         for (const InstalledApp &app : m_env.catalog->apps())
             ids.insert(app.id);
         const auto before = m_env.folders->folders();
@@ -54,16 +55,25 @@ bool LauncherModel::installed(const QString &appId) const
 QVariantMap LauncherModel::appItem(const QString &appId) const
 {
     const auto app = m_env.catalog->app(appId);
-    return app ? appItem(*app) : QVariantMap();
+    return app ? appTile(*app).toMap() : QVariantMap();
 }
 
-QVariantMap LauncherModel::appItem(const InstalledApp &app)
+LauncherTile LauncherModel::appTile(const InstalledApp &app)
 {
-    return {{QStringLiteral("kind"), QStringLiteral("app")},
-            {QStringLiteral("id"), app.id},
-            {QStringLiteral("name"), app.name},
-            {QStringLiteral("path"), app.url.toLocalFile()},
-            {QStringLiteral("icon"), QStringLiteral("image://appicon/") + app.id}};
+    LauncherTile tile;
+    tile.id = app.id;
+    tile.name = app.name;
+    tile.url = app.url;
+    return tile;
+}
+
+QVariantList LauncherModel::items() const
+{
+    QVariantList items;
+    items.reserve(tiles().size());
+    for (const LauncherTile &tile : tiles())
+        items << tile.toMap();
+    return items;
 }
 
 void LauncherModel::setQuery(const QString &query)
@@ -78,7 +88,7 @@ void LauncherModel::setQuery(const QString &query)
 
 void LauncherModel::rebuild()
 {
-    QVariantList items;
+    QList<LauncherTile> tiles;
     const LauncherUsage::Snapshot usage = m_env.usage->snapshot(m_env.now());
     if (!m_query.trimmed().isEmpty()) {
         // A hit inside a folder says which folder holds it.
@@ -88,35 +98,33 @@ void LauncherModel::rebuild()
                 folderNames.insert(id, folder.name);
         }
         for (const InstalledApp &app : LauncherSearch::search(m_env.catalog->apps(), m_query.trimmed(), usage)) {
-            QVariantMap item = appItem(app);
-            item.insert(QStringLiteral("folderName"), folderNames.value(app.id));
-            items << item;
+            LauncherTile tile = appTile(app);
+            tile.folderName = folderNames.value(app.id);
+            tiles << tile;
         }
     } else {
         // Folder tiles first, by name; then the loose applications in name order.
         QSet<QString> inFolders;
-        QList<QPair<QString, QVariantMap>> folderTiles;
+        QList<QPair<QString, LauncherTile>> folderTiles;
         for (const LauncherFolder &folder : m_env.folders->folders()) {
-            QVariantList icons;
+            LauncherTile tile;
+            tile.kind = LauncherTile::Kind::folder;
+            tile.id = folder.id;
+            tile.name = folder.name;
             for (const QString &id : folder.apps) {
                 inFolders.insert(id);
-                if (icons.size() < 4 && installed(id))
-                    icons << QStringLiteral("image://appicon/") + id;
+                if (tile.icons.size() < 4 && installed(id))
+                    tile.icons << LauncherTile::iconUrl(id);
             }
-            folderTiles.append({SearchKeys(folder.name, {}).sortKey,
-                                {{QStringLiteral("kind"), QStringLiteral("folder")},
-                                 {QStringLiteral("id"), folder.id},
-                                 {QStringLiteral("name"), folder.name},
-                                 {QStringLiteral("apps"), icons}}});
+            folderTiles.append({SearchKeys(folder.name, {}).sortKey, tile});
         }
         std::stable_sort(folderTiles.begin(), folderTiles.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        tiles.reserve(folderTiles.size() + m_env.catalog->appsByName().size());
         for (const auto &tile : folderTiles)
-            items << tile.second;
-        QList<InstalledApp> apps = m_env.catalog->apps();
-        InstalledApp::sortAlphabetically(apps);
-        for (const InstalledApp &app : apps) {
+            tiles << tile.second;
+        for (const InstalledApp &app : m_env.catalog->appsByName()) {
             if (!inFolders.contains(app.id))
-                items << appItem(app);
+                tiles << appTile(app);
         }
     }
     QVariantList recent;
@@ -127,10 +135,14 @@ void LauncherModel::rebuild()
                 recent << appItem(id);
         }
     }
-    m_items = items;
-    m_recent = recent;
+    m_grid->setTiles(tiles);
     emit itemsChanged();
-    setSelected(m_query.trimmed().isEmpty() || m_items.isEmpty() ? -1 : 0);
+    // The recent row's tiles are made again only when it changed.
+    if (recent != m_recent) {
+        m_recent = recent;
+        emit recentChanged();
+    }
+    setSelected(m_query.trimmed().isEmpty() || tiles.isEmpty() ? -1 : 0);
 }
 
 void LauncherModel::foldersChanged()
@@ -175,7 +187,7 @@ void LauncherModel::setRenaming(bool renaming)
 
 void LauncherModel::moveRow(int rows)
 {
-    const int total = int(m_items.size());
+    const int total = int(tiles().size());
     if (total == 0 || rows == 0)
         return;
     const int current = std::clamp(m_selected, 0, total - 1);
@@ -191,14 +203,22 @@ void LauncherModel::moveRow(int rows)
 
 void LauncherModel::quickOpen(int n)
 {
-    const QVariantList numbered = m_recent + m_items;
-    if (n < 1 || n > numbered.size())
+    if (n < 1)
         return;
-    const QVariantMap item = numbered.at(n - 1).toMap();
-    if (item.value(QStringLiteral("kind")) == QLatin1String("folder"))
-        enterFolder(item.value(QStringLiteral("id")).toString());
+    if (n <= m_recent.size()) {
+        launch(m_recent.at(n - 1).toMap().value(QStringLiteral("id")).toString());
+        return;
+    }
+    if (n - m_recent.size() <= tiles().size())
+        open(tiles().at(n - m_recent.size() - 1));
+}
+
+void LauncherModel::open(const LauncherTile &tile)
+{
+    if (tile.isFolder())
+        enterFolder(tile.id);
     else
-        launch(item.value(QStringLiteral("id")).toString());
+        launch(tile.id);
 }
 
 bool LauncherModel::cancel()
@@ -216,20 +236,15 @@ bool LauncherModel::cancel()
 
 void LauncherModel::moveSelection(int step)
 {
-    if (m_items.isEmpty())
+    if (tiles().isEmpty())
         return;
-    setSelected(std::clamp(m_selected < 0 ? 0 : m_selected + step, 0, int(m_items.size()) - 1));
+    setSelected(std::clamp(m_selected < 0 ? 0 : m_selected + step, 0, int(tiles().size()) - 1));
 }
 
 void LauncherModel::activate()
 {
-    if (m_selected < 0 || m_selected >= m_items.size())
-        return;
-    const QVariantMap item = m_items.at(m_selected).toMap();
-    if (item.value(QStringLiteral("kind")) == QLatin1String("folder"))
-        enterFolder(item.value(QStringLiteral("id")).toString());
-    else
-        launch(item.value(QStringLiteral("id")).toString());
+    if (m_selected >= 0 && m_selected < tiles().size())
+        open(tiles().at(m_selected));
 }
 
 bool LauncherModel::launch(const QString &appId)
@@ -286,9 +301,8 @@ void LauncherModel::closeFolder()
     setRenaming(false);
     emit openFolderChanged();
     // The closed folder's tile is selected again where it now stands.
-    for (int i = 0; i < m_items.size(); ++i) {
-        const QVariantMap item = m_items.at(i).toMap();
-        if (item.value(QStringLiteral("kind")) == QLatin1String("folder") && item.value(QStringLiteral("id")) == closed) {
+    for (int i = 0; i < tiles().size(); ++i) {
+        if (tiles().at(i).isFolder() && tiles().at(i).id == closed) {
             setSelected(i);
             return;
         }
@@ -302,10 +316,15 @@ void LauncherModel::newFolder(const QString &appId)
     const QString key = m_env.catalog->app(appId)->keys.sortKey;
     std::optional<InstalledApp> first;
     std::optional<InstalledApp> partner;
-    for (const QVariant &value : m_recent + m_items) {
-        const QVariantMap item = value.toMap();
-        const QString id = item.value(QStringLiteral("id")).toString();
-        if (item.value(QStringLiteral("kind")) != QLatin1String("app") || id == appId || m_env.folders->folderContaining(id))
+    QStringList candidates;
+    for (const QVariant &value : std::as_const(m_recent))
+        candidates << value.toMap().value(QStringLiteral("id")).toString();
+    for (const LauncherTile &tile : tiles()) {
+        if (!tile.isFolder())
+            candidates << tile.id;
+    }
+    for (const QString &id : std::as_const(candidates)) {
+        if (id == appId || m_env.folders->folderContaining(id))
             continue;
         const auto app = m_env.catalog->app(id);
         if (!app)

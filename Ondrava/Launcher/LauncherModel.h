@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LauncherTileModel.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QRect>
@@ -32,7 +34,9 @@ class LauncherModel : public QObject
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
-    Q_PROPERTY(QVariantList recent READ recent NOTIFY itemsChanged)
+    // The same tiles as a list model the grid keeps its delegates over.
+    Q_PROPERTY(QObject *grid READ grid CONSTANT)
+    Q_PROPERTY(QVariantList recent READ recent NOTIFY recentChanged)
     Q_PROPERTY(QString openFolder READ openFolder NOTIFY openFolderChanged)
     Q_PROPERTY(QString openFolderName READ openFolderName NOTIFY openFolderChanged)
     Q_PROPERTY(QVariantList folderItems READ folderItems NOTIFY openFolderChanged)
@@ -55,7 +59,9 @@ public:
     QString query() const { return m_query; }
     void setQuery(const QString &query);
     // {kind: "app"|"folder", id, name, icon, apps (a folder's first icons)}
-    QVariantList items() const { return m_items; }
+    QVariantList items() const;
+    const QList<LauncherTile> &tiles() const { return m_grid->tiles(); }
+    QObject *grid() const { return m_grid; }
     QVariantList recent() const { return m_recent; }
     QString openFolder() const { return m_openFolder; }
     QString openFolderName() const;
@@ -106,6 +112,7 @@ public:
 signals:
     void queryChanged();
     void itemsChanged();
+    void recentChanged();
     void openFolderChanged();
     void selectedChanged();
     void columnsChanged();
@@ -119,11 +126,13 @@ private:
     void setSelected(int index);
     bool installed(const QString &appId) const;
     QVariantMap appItem(const QString &appId) const;
-    static QVariantMap appItem(const InstalledApp &app);
+    static LauncherTile appTile(const InstalledApp &app);
+    // Opens a folder tile, launches an application's.
+    void open(const LauncherTile &tile);
 
     LauncherEnvironment m_env;
     QString m_query;
-    QVariantList m_items;
+    LauncherTileModel *m_grid;
     QVariantList m_recent;
     QString m_openFolder;
     int m_selected = -1;

@@ -302,10 +302,15 @@ Item {
                     // Mouse drags move tiles, so the grid scrolls by wheel and scroll bar.
                     interactive: false
                     cellWidth: 124; cellHeight: 126
-                    model: root.model ? root.model.items : []
+                    // A list model changed row by row: a rescan or a keystroke keeps the tiles
+                    // that stay, with their icons.
+                    model: root.model ? root.model.grid : null
                     currentIndex: root.model && root.model.openFolder === "" ? root.model.selected : -1
                     onWidthChanged: if (root.model) root.model.columns = Math.max(1, Math.floor((width + 8) / cellWidth))
-                    onModelChanged: positionViewAtBeginning()
+                    Connections {
+                        target: root.model
+                        function onQueryChanged() { grid.positionViewAtBeginning() }
+                    }
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                     WheelHandler {
                         onWheel: event => {
@@ -314,14 +319,14 @@ Item {
                         }
                     }
                     delegate: Tile {
-                        required property var modelData
+                        required property var tile
                         required property int index
-                        item: modelData
+                        item: tile
                         section: root.model && root.model.query.trim() !== "" ? "results" : "all"
                         selected: root.model && root.model.openFolder === "" && index === root.model.selected
                         onTapped: {
-                            if (modelData.kind === "folder") root.model.enterFolder(modelData.id)
-                            else root.model.launch(modelData.id)
+                            if (tile.kind === "folder") root.model.enterFolder(tile.id)
+                            else root.model.launch(tile.id)
                         }
                     }
                     Column {

@@ -228,23 +228,7 @@ bool ModelContext::rollback()
     m_updatedFields.clear();
     for (auto it = updated.begin(); it != updated.end(); ++it) {
         const std::shared_ptr<PersistentRecord> &record = it.value();
-        const ModelSchema &schema = record->schema();
-        QStringList columns;
-        for (const FieldInfo &f : schema.fields)
-            columns << quoted(f.name);
-        sqlite3_stmt *stmt = statement(
-            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columns.join(u','), quoted(schema.typeName)));
-        bool restored = false;
-        if (stmt) {
-            sqlite3_bind_int64(stmt, 1, record->m_storageKey);
-            if (sqlite3_step(stmt) == SQLITE_ROW) {
-                for (int i = 0; i < schema.fields.size(); ++i)
-                    record->m_values[i] = readColumn(schema.fields.at(i), stmt, i);
-                restored = true;
-            }
-            sqlite3_reset(stmt);
-        }
-        if (!restored) {
+        if (!reread(*record)) {
             ok = false;
             m_updatedRecords.insert(it.key(), record);
             m_updatedFields.insert(it.key(), fields.value(it.key()));
@@ -343,7 +327,13 @@ bool ModelContext::save(QString *error)
     QList<std::pair<PersistentRecord *, qint64>> assigned;
     auto fail = [&](const QString &what) {
         m_lastError = what + QStringLiteral(": ") + dbError();
-        exec("ROLLBACK");
+        if (m_batch) {
+            exec("ROLLBACK TO batch_save");
+            exec("RELEASE batch_save");
+            m_batch->failed = true;
+        } else {
+            exec("ROLLBACK");
+        }
         for (const auto &[record, key] : assigned)
             record->m_storageKey = key;
         qCWarning(lcStore) << "save failed, changes kept for the next try:" << m_lastError;
@@ -357,7 +347,7 @@ bool ModelContext::save(QString *error)
         return false;
     };
 
-    if (!exec("BEGIN IMMEDIATE"))
+    if (!exec(m_batch ? "SAVEPOINT batch_save" : "BEGIN IMMEDIATE"))
         return fail(QStringLiteral("begin"));
 
     for (const auto &record : std::as_const(m_deleted)) {
@@ -403,7 +393,7 @@ bool ModelContext::save(QString *error)
         record->m_storageKey = sqlite3_last_insert_rowid(m_db);
     }
 
-    if (!exec("COMMIT"))
+    if (!exec(m_batch ? "RELEASE batch_save" : "COMMIT"))
         return fail(QStringLiteral("commit"));
 
     QSet<QString> touched;
@@ -427,14 +417,114 @@ bool ModelContext::save(QString *error)
         m_identity[record->schema().typeName].remove(record->m_storageKey);
         record->m_context = nullptr;
     }
+    if (m_batch) {
+        m_batch->inserted << m_inserted;
+        m_batch->deleted << m_deleted;
+        for (const auto &record : std::as_const(m_updatedRecords))
+            m_batch->updated << record;
+        m_batch->touched.unite(touched);
+    }
     m_inserted.clear();
     m_deleted.clear();
     m_updatedRecords.clear();
     m_updatedFields.clear();
     m_lastError.clear();
     setWritable(true);
-    emit didSave(touched);
+    if (!m_batch)
+        emit didSave(touched);
     return true;
+}
+
+bool ModelContext::beginBatch()
+{
+    if (m_batch)
+        return false;
+    if (hasChanges() && !save())
+        return false;
+    if (!exec("BEGIN IMMEDIATE")) {
+        m_lastError = QStringLiteral("begin: ") + dbError();
+        return false;
+    }
+    m_batch.emplace();
+    return true;
+}
+
+bool ModelContext::endBatch(bool keep)
+{
+    if (!m_batch)
+        return false;
+    if (keep && !m_batch->failed && hasChanges())
+        save();
+    if (keep && !m_batch->failed) {
+        if (exec("COMMIT")) {
+            const QSet<QString> touched = m_batch->touched;
+            m_batch.reset();
+            if (!touched.isEmpty())
+                emit didSave(touched);
+            return true;
+        }
+        m_lastError = QStringLiteral("commit: ") + dbError();
+        qCWarning(lcStore) << "batch not written:" << m_lastError;
+    }
+    undoBatch();
+    return false;
+}
+
+void ModelContext::undoBatch()
+{
+    // Unsaved changes first, while the batch's rows are still there to read them back from.
+    rollback();
+    exec("ROLLBACK");
+    Batch batch = std::move(*m_batch);
+    m_batch.reset();
+    QSet<PersistentRecord *> created;
+    for (const auto &record : std::as_const(batch.inserted)) {
+        created.insert(record.get());
+        m_identity[record->schema().typeName].remove(record->m_storageKey);
+        record->m_storageKey = 0;
+        if (record->m_deleted)
+            continue; // inserted and deleted again in the batch: already gone
+        record->m_context = nullptr;
+        record->m_deleted = true;
+        emit recordDeleted(record.get());
+    }
+    for (const auto &record : std::as_const(batch.deleted)) {
+        if (created.contains(record.get()))
+            continue;
+        record->m_context = this;
+        record->m_deleted = false;
+        m_identity[record->schema().typeName].insert(record->m_storageKey, record);
+        reread(*record);
+        emit recordInserted(record.get());
+    }
+    for (const auto &record : std::as_const(batch.updated)) {
+        if (created.contains(record.get()) || record->m_deleted)
+            continue;
+        if (reread(*record))
+            for (int field = 0; field < record->schema().fields.size(); ++field)
+                emit recordChanged(record.get(), field);
+    }
+}
+
+bool ModelContext::reread(PersistentRecord &record)
+{
+    const ModelSchema &schema = record.schema();
+    QStringList columns;
+    for (const FieldInfo &f : schema.fields)
+        columns << quoted(f.name);
+    sqlite3_stmt *stmt =
+        statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columns.join(u','), quoted(schema.typeName)));
+    bool restored = false;
+    if (stmt) {
+        sqlite3_bind_int64(stmt, 1, record.m_storageKey);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int i = 0; i < schema.fields.size(); ++i)
+                record.m_values[i] = readColumn(schema.fields.at(i), stmt, i);
+            restored = true;
+        }
+        sqlite3_reset(stmt);
+    }
+    return restored;
 }
 
 std::shared_ptr<PersistentRecord> ModelContext::materialise(const ModelSchema &schema, sqlite3_stmt *stmt,

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -64,6 +65,14 @@ public:
     // work ends in one explicit save or a rollback. Holds nest.
     void holdSaves();
     void releaseSaves();
+    // Saves from here to `endBatch` form one transaction of the file: each still writes, so
+    // fetches see it, but the file keeps them only when `endBatch(true)` commits. A failed
+    // save meanwhile, or `endBatch(false)`, takes every change since `beginBatch` back, in
+    // the file and in the records. `didSave` comes once, at the commit. Changes pending
+    // before are saved first; false when that failed (no batch then). Batches do not nest.
+    bool beginBatch();
+    bool endBatch(bool keep);
+    bool inBatch() const { return m_batch.has_value(); }
     // Delay of the automatic save after a change; 0 turns automatic saving off.
     void setAutosaveDelay(int milliseconds);
 
@@ -88,6 +97,8 @@ private:
     bool exec(const char *sql);
     QString dbError() const;
     void setWritable(bool writable);
+    bool reread(PersistentRecord &record);
+    void undoBatch();
     std::shared_ptr<PersistentRecord> materialise(const ModelSchema &schema, sqlite3_stmt *stmt,
                                                   QHash<qint64, std::weak_ptr<PersistentRecord>> &identities);
 
@@ -105,6 +116,16 @@ private:
     QTimer m_autosave;
     int m_autosaveDelay = 1000;
     int m_savesHeld = 0;
+    // What the saves of the open batch wrote, to take back when it does not commit.
+    struct Batch
+    {
+        QList<std::shared_ptr<PersistentRecord>> inserted;
+        QList<std::shared_ptr<PersistentRecord>> deleted;
+        QList<std::shared_ptr<PersistentRecord>> updated;
+        QSet<QString> touched;
+        bool failed = false;
+    };
+    std::optional<Batch> m_batch;
     bool m_writable = true;
     QString m_lastError;
 };

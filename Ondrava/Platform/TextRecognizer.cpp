@@ -17,6 +17,13 @@ namespace {
 constexpr const char *kLanguages = "chi_sim+eng";
 std::atomic<int> g_enginesLoaded{0};
 
+// Loads the languages' models from `dataFolder` (empty: Tesseract's own place).
+bool initEngine(tesseract::TessBaseAPI &api, const QString &dataFolder)
+{
+    const QByteArray folder = QFile::encodeName(dataFolder);
+    return api.Init(folder.isEmpty() ? nullptr : folder.constData(), kLanguages, tesseract::OEM_LSTM_ONLY) == 0;
+}
+
 struct Engine
 {
     tesseract::TessBaseAPI api;
@@ -24,8 +31,7 @@ struct Engine
 
     explicit Engine(const QString &dataFolder)
     {
-        const QByteArray folder = QFile::encodeName(dataFolder);
-        ready = api.Init(folder.isEmpty() ? nullptr : folder.constData(), kLanguages, tesseract::OEM_LSTM_ONLY) == 0;
+        ready = initEngine(api, dataFolder);
         if (ready) {
             // Tesseract's own debug lines would otherwise reach the program's standard error.
             api.SetVariable("debug_file", "/dev/null");
@@ -87,8 +93,7 @@ TesseractRecognizer::TesseractRecognizer(QString dataFolder) : m_dataFolder(std:
 bool TesseractRecognizer::available(const QString &dataFolder)
 {
     tesseract::TessBaseAPI api;
-    const QByteArray folder = QFile::encodeName(dataFolder);
-    const bool ok = api.Init(folder.isEmpty() ? nullptr : folder.constData(), kLanguages, tesseract::OEM_LSTM_ONLY) == 0;
+    const bool ok = initEngine(api, dataFolder);
     api.End();
     return ok;
 }

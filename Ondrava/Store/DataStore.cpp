@@ -1,7 +1,10 @@
 #include "DataStore.h"
 
 #include "AppDataDirectory.h"
+#include "AppDefaults.h"
+#include "RecordNumberFile.h"
 #include "RecordNumbers.h"
+#include "StoreRecordNumbers.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -16,6 +19,33 @@ QList<const ModelSchema *> schemasOf()
     return {&Models::staticSchema()...};
 }
 
+// Models numbered by a counter in the store file: one record each per message or action.
+bool numberedInFile(const QString &typeName)
+{
+    return typeName == MessageRecord::staticSchema().typeName || typeName == Conversation::staticSchema().typeName
+        || typeName == ActionLogRecord::staticSchema().typeName;
+}
+
+// The store's counters in its file, kept with the store as a child object.
+class NumberKeeper : public QObject
+{
+public:
+    NumberKeeper(const QString &path, QObject *parent) : QObject(parent), file(path) {}
+
+    RecordNumberFile file;
+    QHash<QString, qint64> highestAtOpen;
+    QString lastError;
+};
+
+NumberKeeper &keeperOf(DataStore &store)
+{
+    for (QObject *child : store.children()) {
+        if (auto *keeper = dynamic_cast<NumberKeeper *>(child))
+            return *keeper;
+    }
+    return *new NumberKeeper(store.path(), &store);
+}
+
 template<typename T>
 void raiseCounter(DataStore &store)
 {
@@ -23,7 +53,13 @@ void raiseCounter(DataStore &store)
     const auto highest = store.context().fetch<T>(FetchDescriptor{std::nullopt, {T::q(T::f_id).descending()}, 1, 0}, &ok);
     if (!ok || highest.isEmpty())
         return;
-    raiseRecordCounter(T::staticSchema().typeName, highest.first()->id());
+    const QString &typeName = T::staticSchema().typeName;
+    if (numberedInFile(typeName)) {
+        qint64 &known = keeperOf(store).highestAtOpen[typeName];
+        known = std::max(known, highest.first()->id());
+    } else {
+        raiseRecordCounter(typeName, highest.first()->id());
+    }
 }
 
 template<typename... Models>
@@ -140,6 +176,17 @@ void DataStore::raiseSequences()
                   AssetRecord, AssetFieldRecord, AssetRelationRecord>(*this);
 }
 
+qint64 takeRecordNumber(DataStore &store, const QString &typeName)
+{
+    if (!numberedInFile(typeName))
+        return nextRecordNumber(typeName);
+    NumberKeeper &keeper = keeperOf(store);
+    // Reading the user-defaults counter writes nothing; a restore or an older build raised it.
+    const qint64 floor = std::max(appDefaults().integer(recordCounterKey(typeName)), keeper.highestAtOpen.value(typeName));
+    keeper.lastError.clear();
+    return keeper.file.take(typeName, floor, &keeper.lastError).value_or(0);
+}
+
 void DataStore::seedDefaultCards(bool onboarded)
 {
     if (onboarded || context().count<UserCard>() > 0)
@@ -153,7 +200,10 @@ void DataStore::seedDefaultCards(bool onboarded)
 
 bool DataStore::logAction(const ActionLog &action)
 {
-    context().insert(std::make_shared<ActionLogRecord>(nextRecordNumber<ActionLogRecord>(), action));
+    const qint64 number = takeRecordNumber<ActionLogRecord>(*this);
+    if (number == 0)
+        return false;
+    context().insert(std::make_shared<ActionLogRecord>(number, action));
     return save();
 }
 
@@ -205,7 +255,9 @@ bool DataStore::updateMessage(const StoredMessage &message)
 
 std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)
 {
-    const qint64 number = nextRecordNumber<MessageRecord>();
+    const qint64 number = takeRecordNumber<MessageRecord>(*this);
+    if (number == 0)
+        return std::nullopt;
     auto row = std::make_shared<MessageRecord>(message, number);
     const auto owner = conversation(message.conversationId);
     const QDateTime touchedBefore = owner ? owner->updatedAt() : QDateTime();
@@ -224,7 +276,9 @@ std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)
 
 std::optional<qint64> DataStore::createConversation(const QString &title)
 {
-    const qint64 number = nextRecordNumber<Conversation>();
+    const qint64 number = takeRecordNumber<Conversation>(*this);
+    if (number == 0)
+        return std::nullopt;
     const QDateTime createdAt = QDateTime::currentDateTimeUtc();
     const QDateTime updatedAt = QDateTime::currentDateTimeUtc();
     auto record = std::make_shared<Conversation>(number, title, createdAt, updatedAt);
@@ -255,6 +309,11 @@ bool DataStore::setConversationTitle(qint64 conversationId, const QString &title
 
 QString DataStore::lastWriteError() const
 {
+    // A record number that could not be taken stopped the last write before any save.
+    for (QObject *child : children()) {
+        if (auto *keeper = dynamic_cast<NumberKeeper *>(child); keeper && !keeper->lastError.isEmpty())
+            return keeper->lastError;
+    }
     return m_store->mainContext().lastError();
 }
 

@@ -252,6 +252,14 @@ QCoro::Task<bool> OldCircles::store(QList<OldCircle> list)
     co_return saved;
 }
 
+void OldCircles::clear()
+{
+    if (!load() || !m_vault)
+        return;
+    m_cache = QList<OldCircle>{};
+    queueWrite({});
+}
+
 bool OldCircles::save(const QList<OldCircle> &list)
 {
     if (!load() || !m_vault)

@@ -79,6 +79,8 @@ public:
     // False when the vault refused or could not be read first.
     QCoro::Task<bool> store(QList<OldCircle> list);
     QCoro::Task<bool> update(OldCircle entry);
+    // Empties the list; the write queues behind the others and nothing waits for it.
+    void clear();
     // The same, waiting here: every queued write lands first.
     bool save(const QList<OldCircle> &list);
     bool put(const OldCircle &entry);

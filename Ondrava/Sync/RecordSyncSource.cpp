@@ -23,6 +23,7 @@
 #include "ProviderCatalog.h"
 #include "RecordNumbers.h"
 #include "Reminder.h"
+#include "StoreRecordNumbers.h"
 #include "SyncDevice.h"
 #include "SyncEngine.h"
 #include "SyncKeys.h"
@@ -580,12 +581,27 @@ void RecordSyncSource::save()
     m_store.save();
 }
 
+bool RecordSyncSource::beginApplying()
+{
+    return m_store.context().beginBatch();
+}
+
+bool RecordSyncSource::finishApplying(bool keep)
+{
+    return m_store.context().endBatch(keep);
+}
+
 void RecordSyncSource::assignUids()
 {
     bool changed = false;
     for (const auto &table : descriptors()) {
         bool ok = false;
-        const auto records = m_store.context().fetchRecords(*table.schema, {}, &ok);
+        // Only the records still without one: reading every record per pass and batch grew
+        // with the store.
+        const QueryField uidField(table.schema->fields.at(table.schema->fieldIndex(QStringLiteral("uid"))));
+        FetchDescriptor query;
+        query.predicate = uidField.isNull() || uidField == QStringLiteral("");
+        const auto records = m_store.context().fetchRecords(*table.schema, query, &ok);
         if (!ok)
             continue; // the snapshot sees the failure and leaves the entity unread
         for (const auto &record : records)
@@ -776,7 +792,7 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
         if (table->keyed)
             record->setField(QStringLiteral("key"), key.value_or(uid));
         if (table->schema->fieldIndex(QStringLiteral("id")) >= 0)
-            record->setField(QStringLiteral("id"), nextRecordNumber(table->schema->typeName));
+            record->setField(QStringLiteral("id"), takeRecordNumber(m_store, table->schema->typeName));
         record->setField(QStringLiteral("uid"), uid);
         m_store.context().insert(record);
     }
@@ -790,13 +806,25 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
 
 std::optional<QByteArray> RecordSyncSource::imageData(const QString &name)
 {
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..")
-        || name == QLatin1String("."))
-        return std::nullopt;
-    QFile file(m_imageDir + u'/' + name);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openImage(name, file))
         return std::nullopt;
     return file.readAll();
+}
+
+bool RecordSyncSource::hasImage(const QString &name)
+{
+    QFile file;
+    return openImage(name, file);
+}
+
+bool RecordSyncSource::openImage(const QString &name, QFile &file) const
+{
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..")
+        || name == QLatin1String("."))
+        return false;
+    file.setFileName(m_imageDir + u'/' + name);
+    return file.open(QIODevice::ReadOnly);
 }
 
 std::optional<QString> RecordSyncSource::storeImage(const QByteArray &bytes)
@@ -831,7 +859,7 @@ std::optional<QString> RecordSyncSource::localImage(const QString &hash)
     const auto name = m_state->blobName(hash);
     if (!name.ok || !name.value)
         return std::nullopt;
-    if (!imageData(*name.value))
+    if (!hasImage(*name.value))
         return std::nullopt;
     return *name.value;
 }

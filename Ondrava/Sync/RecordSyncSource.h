@@ -14,6 +14,7 @@
 #include <optional>
 
 class DataStore;
+class QFile;
 struct ModelSchema;
 class PersistentRecord;
 
@@ -88,7 +89,10 @@ public:
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
     void apply(const SyncChange &change) override;
     void resolvePendingRefs() override;
+    bool beginApplying() override;
+    bool finishApplying(bool keep) override;
     std::optional<QByteArray> imageData(const QString &name) override;
+    bool hasImage(const QString &name) override;
     std::optional<QString> storeImage(const QByteArray &bytes) override;
     bool eraseAll() override;
     QSet<QString> imageNames() override;
@@ -145,6 +149,7 @@ private:
     bool m_cachesLoaded = false;
     std::optional<QString> uidOf(const QString &entity, qint64 id);
     void save();
+    bool openImage(const QString &name, QFile &file) const;
 
     DataStore &m_store;
     SyncState *m_state;

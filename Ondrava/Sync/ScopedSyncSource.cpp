@@ -331,10 +331,25 @@ void ScopedSyncSource::apply(const SyncChange &change)
     save();
 }
 
+bool ScopedSyncSource::beginApplying()
+{
+    return m_config.store->context().beginBatch();
+}
+
+bool ScopedSyncSource::finishApplying(bool keep)
+{
+    return m_config.store->context().endBatch(keep);
+}
+
 void ScopedSyncSource::resolvePendingRefs()
 {
     StateLoan loan(*m_config.base, m_config.state);
     m_config.base->resolvePendingRefs();
+}
+
+bool ScopedSyncSource::hasImage(const QString &name)
+{
+    return m_config.base->hasImage(name);
 }
 
 std::optional<QByteArray> ScopedSyncSource::imageData(const QString &name)

@@ -43,7 +43,10 @@ public:
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
     void apply(const SyncChange &change) override;
     void resolvePendingRefs() override;
+    bool beginApplying() override;
+    bool finishApplying(bool keep) override;
     std::optional<QByteArray> imageData(const QString &name) override;
+    bool hasImage(const QString &name) override;
     std::optional<QString> storeImage(const QByteArray &bytes) override;
     bool eraseAll() override;
     QSet<QString> imageNames() override;

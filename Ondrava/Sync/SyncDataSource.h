@@ -25,7 +25,16 @@ public:
     virtual std::optional<SyncFields> fields(const QString &entity, const QString &uid) = 0;
     virtual void apply(const SyncChange &change) = 0;
     virtual void resolvePendingRefs() = 0;
+    // One pulled batch as one unit: after `beginApplying`, what `apply` and
+    // `resolvePendingRefs` write stays provisional until `finishApplying(true)` keeps it in one
+    // save; `finishApplying(false)`, or a keeping that fails, takes all of it back. False from
+    // `beginApplying` when the store cannot take writes now; from `finishApplying` when
+    // nothing was kept.
+    virtual bool beginApplying() { return true; }
+    virtual bool finishApplying(bool keep) { return keep; }
     virtual std::optional<QByteArray> imageData(const QString &name) = 0;
+    // Whether the picture file can be read, without reading it.
+    virtual bool hasImage(const QString &name) { return imageData(name).has_value(); }
     virtual std::optional<QString> storeImage(const QByteArray &bytes) = 0;
     // False when something could not be erased; the rest stays as it was.
     virtual bool eraseAll() = 0;

@@ -529,13 +529,18 @@ QStringList SyncEngine::missingImageHashes()
     for (const auto &ref : state.pendingRefs().value_or(QList<SyncPendingRef>{}))
         if (ref.field == QLatin1String("imagePath") && ref.target.startsWith(QLatin1String("sha256:")))
             wanted.insert(ref.target.mid(7));
+    return lackedImages(wanted);
+}
+
+QStringList SyncEngine::lackedImages(const QSet<QString> &hashes)
+{
     QStringList missing;
-    for (const auto &hash : std::as_const(wanted)) {
+    for (const auto &hash : hashes) {
         if (!isHash(hash))
             continue; // never a path, never a request
-        const auto name = state.blobName(hash);
+        const auto name = m_config.state->blobName(hash);
         // A row whose file cannot be read (erased, damaged) counts as missing.
-        if (name.ok && name.value && m_config.source->imageData(*name.value))
+        if (name.ok && name.value && m_config.source->hasImage(*name.value))
             continue;
         missing << hash;
     }
@@ -547,8 +552,27 @@ QCoro::Task<void> SyncEngine::downloadMissingImages(SyncKeys keys)
 {
     const QStringList missing = missingImageHashes();
     const auto resolve = [this] {
+        // One unit in the store and the bookkeeping: a save and a commit per resolved
+        // reference held the interface for a second with a few hundred pictures. A failed
+        // save leaves every reference waiting.
+        SyncDataSource &source = *m_config.source;
         m_applying = true;
-        m_config.source->resolvePendingRefs();
+        try {
+            m_config.state->transaction([&] {
+                if (!source.beginApplying())
+                    return false;
+                try {
+                    source.resolvePendingRefs();
+                } catch (...) {
+                    source.finishApplying(false);
+                    throw;
+                }
+                return source.finishApplying(true);
+            });
+        } catch (...) {
+            m_applying = false;
+            throw;
+        }
         m_applying = false;
     };
     if (missing.isEmpty()) {
@@ -794,25 +818,36 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
     const auto removed = m_merger->removedAt(batchDevice);
     if (!removed.ok)
         throw SyncFailure(tr("同步记录读取失败"));
-    for (const auto &op : ops) {
-        if (removed.value && *removed.value < op.hlc && !(op.entity == devicesEntity && op.uid == ownRecord))
-            continue;
-        const auto result = m_merger->apply(op);
-        if (!result.ok)
-            throw SyncFailure(tr("同步记录写入失败"));
-        if (!result.value)
-            continue;
-        source.apply(*result.value);
-        changed.insert(result.value->entity);
-        if (result.value->kind == SyncChange::Kind::upsert) {
-            if (const auto stored = source.fields(result.value->entity, result.value->uid)) {
-                if (!m_merger->refreshShadow(result.value->entity, result.value->uid, result.value->fields.keys(),
-                                             *stored))
-                    throw SyncFailure(tr("同步记录写入失败"));
+    // The store takes the batch in one save, or none of it: the caller's bookkeeping rolls
+    // back with it.
+    if (!source.beginApplying())
+        throw SyncFailure(tr("同步记录写入失败"));
+    try {
+        for (const auto &op : ops) {
+            if (removed.value && *removed.value < op.hlc && !(op.entity == devicesEntity && op.uid == ownRecord))
+                continue;
+            const auto result = m_merger->apply(op);
+            if (!result.ok)
+                throw SyncFailure(tr("同步记录写入失败"));
+            if (!result.value)
+                continue;
+            const SyncChange &change = *result.value;
+            source.apply(change);
+            changed.insert(change.entity);
+            if (change.kind == SyncChange::Kind::upsert) {
+                if (const auto stored = source.fields(change.entity, change.uid)) {
+                    if (!m_merger->refreshShadow(change.entity, change.uid, change.fields.keys(), *stored))
+                        throw SyncFailure(tr("同步记录写入失败"));
+                }
             }
         }
+        source.resolvePendingRefs();
+    } catch (...) {
+        source.finishApplying(false);
+        throw;
     }
-    source.resolvePendingRefs();
+    if (!source.finishApplying(true))
+        throw SyncFailure(tr("同步记录写入失败"));
     return changed;
 }
 
@@ -1083,7 +1118,7 @@ void SyncEngine::clearRosterKeys(bool alsoPhrase)
 {
     if (m_config.kind != CircleKind::personal || !m_rekeyer)
         return;
-    m_rekeyer->oldCircles().save({});
+    m_rekeyer->oldCircles().clear();
     SyncState &state = *m_config.state;
     state.deleteLocalPrefix(QStringLiteral("keyFp."));
     for (const auto &key : {cutOffKey, QStringLiteral("roster.familyRemovals"), pendingRemovalsKey, removeWipeKey})
@@ -1436,12 +1471,19 @@ void SyncEngine::startPathMonitor()
     if (m_pathMonitor)
         return;
     m_pathMonitor = true;
-    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        return;
-    QNetworkInformation *info = QNetworkInformation::instance();
-    connect(info, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability r) {
-        pathChanged(r == QNetworkInformation::Reachability::Online);
-    });
+    // Finding and loading the backend plugins reads and maps libraries: a worker does that,
+    // the GUI thread only makes the backend afterwards.
+    [](QPointer<SyncEngine> self) -> QCoro::Task<void> {
+        auto found = QtConcurrent::run([] { return QNetworkInformation::availableBackends(); });
+        co_await found;
+        if (!self || !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+            co_return;
+        QNetworkInformation *info = QNetworkInformation::instance();
+        connect(info, &QNetworkInformation::reachabilityChanged, self.data(),
+                [engine = self.data()](QNetworkInformation::Reachability r) {
+                    engine->pathChanged(r == QNetworkInformation::Reachability::Online);
+                });
+    }(this);
 }
 
 void SyncEngine::pathChanged(bool online)
@@ -1879,7 +1921,7 @@ QCoro::Task<bool> SyncEngine::carryBlob(SyncKeys left, QString hash)
         co_return false;
     SyncState &state = *m_config.state;
     const auto name = state.blobName(hash);
-    if (name.ok && name.value && m_config.source->imageData(*name.value)) {
+    if (name.ok && name.value && m_config.source->hasImage(*name.value)) {
         state.setBlob(hash, *name.value, false);
         co_return true;
     }
@@ -1909,16 +1951,8 @@ QCoro::Task<void> SyncEngine::carryBlobsOf(SyncKeys left, QList<SyncBatch> batch
             if (op.fields)
                 for (const auto &value : *op.fields)
                     collectHashes(value, named);
-    QStringList wanted;
-    for (const auto &hash : std::as_const(named)) {
-        if (!isHash(hash))
-            continue;
-        const auto name = m_config.state->blobName(hash);
-        if (!(name.ok && name.value && m_config.source->imageData(*name.value)))
-            wanted << hash;
-    }
-    std::sort(wanted.begin(), wanted.end());
-    for (const auto &hash : std::as_const(wanted))
+    const QStringList wanted = lackedImages(named);
+    for (const auto &hash : wanted)
         co_await carryBlob(left, hash);
 }
 

@@ -292,6 +292,8 @@ public:
     QCoro::Task<void> downloadMissingImages(SyncKeys keys);
     QCoro::Task<void> downloadImagesIfIdle(SyncKeys keys);
     QStringList missingImageHashes();
+    // Of these hashes, the well-formed ones of pictures this device cannot read; sorted.
+    QStringList lackedImages(const QSet<QString> &hashes);
     // "N 张图片太大，没有同步", empty when none.
     QString imageStatusText();
     void refreshState();

@@ -43,13 +43,44 @@ std::optional<qint64> readCount(const QString &text)
     return SyncValue::string(text).intValue();
 }
 
-struct Finalizer
-{
-    sqlite3_stmt *stmt;
-    ~Finalizer() { sqlite3_finalize(stmt); }
-};
 
 } // namespace
+
+namespace {
+
+// Which rows read as ops, the rule of the count: the text is JSON with the four fields.
+const char *readableOpSql = "json_valid(op) AND json_type(op, '$.e') = 'text' AND json_type(op, '$.id') = 'text' "
+                            "AND json_type(op, '$.u') = 'text' AND json_type(op, '$.h') = 'text'";
+
+// The outbox keeps its count by entity in step with every insert and delete, so the detail
+// sheet reads a handful of rows instead of parsing the queue. Rows without an entity (written
+// before the column, or not by the writer) are few and are read the old way.
+const char *outboxCountScript =
+    "CREATE TABLE IF NOT EXISTS outbox_count(e TEXT PRIMARY KEY, n INTEGER NOT NULL);\n"
+    "CREATE TRIGGER IF NOT EXISTS outbox_counted AFTER INSERT ON outbox WHEN NEW.e IS NOT NULL BEGIN "
+    "INSERT INTO outbox_count(e, n) VALUES(NEW.e, 1) ON CONFLICT(e) DO UPDATE SET n = n + 1; END;\n"
+    "CREATE TRIGGER IF NOT EXISTS outbox_uncounted AFTER DELETE ON outbox WHEN OLD.e IS NOT NULL BEGIN "
+    "UPDATE outbox_count SET n = n - 1 WHERE e = OLD.e; END;\n"
+    "CREATE INDEX IF NOT EXISTS outbox_without_entity ON outbox(seq) WHERE e IS NULL;";
+
+} // namespace
+
+bool SyncState::prepareOutboxCount()
+{
+    const auto column = query(QStringLiteral("SELECT 1 FROM pragma_table_info('outbox') WHERE name = 'e'"));
+    if (!column)
+        return false;
+    if (!column->isEmpty())
+        return exec(outboxCountScript);
+    // An outbox of an earlier version: its readable plain rows get their entity and count.
+    return transaction([&] {
+        return exec("ALTER TABLE outbox ADD COLUMN e TEXT")
+            && run(QStringLiteral("UPDATE outbox SET e = json_extract(op, '$.e') WHERE op NOT LIKE 'sealed:%' AND ")
+                   + QLatin1String(readableOpSql))
+            && exec(outboxCountScript) && exec("DELETE FROM outbox_count")
+            && exec("INSERT INTO outbox_count(e, n) SELECT e, COUNT(*) FROM outbox WHERE e IS NOT NULL GROUP BY e");
+    });
+}
 
 const char *SyncState::createScript()
 {
@@ -59,7 +90,7 @@ const char *SyncState::createScript()
            "PRIMARY KEY(e, u, field));\n"
            "CREATE TABLE IF NOT EXISTS tomb(e TEXT NOT NULL, u TEXT NOT NULL, h TEXT NOT NULL, PRIMARY KEY(e, u));\n"
            "CREATE TABLE IF NOT EXISTS outbox(seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT NULL, op TEXT "
-           "NOT NULL);\n"
+           "NOT NULL, e TEXT);\n"
            "CREATE TABLE IF NOT EXISTS seen_op(id TEXT PRIMARY KEY);\n"
            "CREATE TABLE IF NOT EXISTS seen_batch(id TEXT PRIMARY KEY);\n"
            "CREATE TABLE IF NOT EXISTS pending_ref(e TEXT NOT NULL, u TEXT NOT NULL, field TEXT NOT NULL, target TEXT "
@@ -95,7 +126,7 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     sqlite3_busy_timeout(db, 2000);
     // WAL can be refused (in memory, some file systems); the database still works without it.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (!state->exec(createScript())) {
+    if (!state->exec(createScript()) || !state->prepareOutboxCount()) {
         const QString why = state->m_error;
         sqlite3_close(db);
         state->m_db = nullptr;
@@ -128,6 +159,8 @@ std::unique_ptr<SyncState> SyncState::openReadOnly(const QString &path, std::sha
 
 SyncState::~SyncState()
 {
+    for (sqlite3_stmt *stmt : std::as_const(m_statements))
+        sqlite3_finalize(stmt);
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -159,21 +192,45 @@ sqlite3_stmt *SyncState::prepare(const QString &sql, const QStringList &params)
         fail(tr("同步记录写入失败"));
         return nullptr;
     }
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
-        fail(tr("同步记录语句无法执行"));
-        sqlite3_finalize(stmt);
-        return nullptr;
+    // Statements are kept prepared: parsing one per field and op was most of an apply. One in
+    // use (a reader inside a reader) gets a fresh statement of its own.
+    sqlite3_stmt *stmt = m_statements.value(sql);
+    if (stmt && !m_busy.contains(stmt)) {
+        m_busy.insert(stmt);
+    } else {
+        stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+            fail(tr("同步记录语句无法执行"));
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        if (!m_statements.contains(sql) && m_statements.size() < kStatementCacheSize) {
+            m_statements.insert(sql, stmt);
+            m_busy.insert(stmt);
+        }
     }
     for (int i = 0; i < params.size(); ++i) {
         const QByteArray value = params.at(i).toUtf8();
         if (sqlite3_bind_text(stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
             fail(tr("同步记录语句无法执行"));
-            sqlite3_finalize(stmt);
+            release(stmt);
             return nullptr;
         }
     }
     return stmt;
+}
+
+void SyncState::release(sqlite3_stmt *stmt)
+{
+    if (!stmt)
+        return;
+    if (m_busy.remove(stmt)) {
+        // Reset at once, so a kept statement never holds the database's read snapshot.
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    } else {
+        sqlite3_finalize(stmt);
+    }
 }
 
 bool SyncState::run(const QString &sql, const QStringList &params)
@@ -181,7 +238,7 @@ bool SyncState::run(const QString &sql, const QStringList &params)
     sqlite3_stmt *stmt = prepare(sql, params);
     if (!stmt)
         return false;
-    Finalizer guard{stmt};
+    Statement guard{this, stmt};
     int rc;
     do
         rc = sqlite3_step(stmt);
@@ -196,7 +253,7 @@ std::optional<QList<QStringList>> SyncState::query(const QString &sql, const QSt
     sqlite3_stmt *stmt = prepare(sql, params);
     if (!stmt)
         return std::nullopt;
-    Finalizer guard{stmt};
+    Statement guard{this, stmt};
     QList<QStringList> rows;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -367,7 +424,7 @@ const SyncSnapshot *SyncState::shadowMap()
     sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT e, u, f FROM shadow"), {});
     if (!stmt)
         return nullptr;
-    Finalizer guard{stmt};
+    Statement guard{this, stmt};
     SyncSnapshot map;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -475,7 +532,8 @@ bool SyncState::enqueue(const SyncOp &op)
     const auto stored = sealText(op.entity, *text);
     if (!stored)
         return false;
-    return run(QStringLiteral("INSERT OR IGNORE INTO outbox(id, op) VALUES(?, ?)"), {op.id, QString::fromUtf8(*stored)})
+    return run(QStringLiteral("INSERT OR IGNORE INTO outbox(id, op, e) VALUES(?, ?, ?)"),
+               {op.id, QString::fromUtf8(*stored), op.entity})
         && run(QStringLiteral("INSERT OR IGNORE INTO seen_op(id) VALUES(?)"), {op.id});
 }
 
@@ -485,7 +543,7 @@ std::optional<QList<SyncOp>> SyncState::outboxOps(int limit)
         prepare(QStringLiteral("SELECT op FROM outbox ORDER BY seq LIMIT ") + QString::number(qMax(0, limit)), {});
     if (!stmt)
         return std::nullopt;
-    Finalizer guard{stmt};
+    Statement guard{this, stmt};
     QList<SyncOp> ops;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -509,7 +567,7 @@ std::optional<QList<SyncOutboxRow>> SyncState::outboxAfter(qint64 afterSeq, int 
                                  {QString::number(afterSeq)});
     if (!stmt)
         return std::nullopt;
-    Finalizer guard{stmt};
+    Statement guard{this, stmt};
     QList<SyncOutboxRow> rows;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -527,13 +585,20 @@ std::optional<QList<SyncOutboxRow>> SyncState::outboxAfter(qint64 afterSeq, int 
 
 std::optional<SyncState::OutboxCounts> SyncState::outboxCounts()
 {
-    const auto rows = query(QStringLiteral(
-        "SELECT CASE WHEN op LIKE 'sealed:%' THEN '~' WHEN json_valid(op) AND json_type(op, '$.e') = 'text' "
-        "AND json_type(op, '$.id') = 'text' AND json_type(op, '$.u') = 'text' AND json_type(op, '$.h') = 'text' "
-        "THEN '=' || json_extract(op, '$.e') ELSE '!' END AS k, COUNT(*) FROM outbox GROUP BY k"));
+    OutboxCounts out;
+    // A database no writer of this version opened yet has no kept counts: every row is read.
+    const auto kept = query(QStringLiteral("SELECT e, n FROM outbox_count WHERE n > 0"));
+    if (kept)
+        for (const auto &row : *kept)
+            if (row.size() == 2)
+                out.byEntity[row.at(0)] += readCount(row.at(1)).value_or(0);
+    const auto rows = query(QStringLiteral("SELECT CASE WHEN op LIKE 'sealed:%' THEN '~' WHEN ")
+                            + QLatin1String(readableOpSql)
+                            + QStringLiteral(" THEN '=' || json_extract(op, '$.e') ELSE '!' END AS k, COUNT(*) FROM "
+                                             "outbox %1 GROUP BY k")
+                                  .arg(kept ? QStringLiteral("WHERE e IS NULL") : QString()));
     if (!rows)
         return std::nullopt;
-    OutboxCounts out;
     bool sealed = false;
     for (const auto &row : *rows) {
         if (row.size() != 2)
@@ -549,7 +614,8 @@ std::optional<SyncState::OutboxCounts> SyncState::outboxCounts()
     }
     if (!sealed)
         return out;
-    const auto texts = query(QStringLiteral("SELECT op FROM outbox WHERE op LIKE 'sealed:%'"));
+    const auto texts = query(QStringLiteral("SELECT op FROM outbox WHERE op LIKE 'sealed:%' %1")
+                                 .arg(kept ? QStringLiteral("AND e IS NULL") : QString()));
     if (!texts)
         return std::nullopt;
     for (const auto &row : *texts) {
@@ -777,7 +843,7 @@ std::optional<QList<QPair<QString, QString>>> SyncState::unuploadedBlobs()
 bool SyncState::wipe(bool keepRoster)
 {
     const bool ok = transaction([&] {
-        return exec("DELETE FROM meta; DELETE FROM shadow; DELETE FROM clock; DELETE FROM tomb; DELETE FROM outbox; "
+        return exec("DELETE FROM meta; DELETE FROM shadow; DELETE FROM clock; DELETE FROM tomb; DELETE FROM outbox; DELETE FROM outbox_count; "
                     "DELETE FROM seen_op; DELETE FROM seen_batch; DELETE FROM pending_ref; DELETE FROM device; "
                     "DELETE FROM device_info; UPDATE blob SET uploaded = 0;")
             && (keepRoster || exec("DELETE FROM roster"));

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -143,7 +144,18 @@ public:
 private:
     SyncState() = default;
     sqlite3_stmt *prepare(const QString &sql, const QStringList &params);
+    // Gives back a statement from `prepare`.
+    void release(sqlite3_stmt *stmt);
+    struct Statement
+    {
+        SyncState *state;
+        sqlite3_stmt *stmt;
+        ~Statement() { state->release(stmt); }
+    };
+    static constexpr qsizetype kStatementCacheSize = 128;
     bool exec(const char *sql);
+    // The outbox's entity column and its kept counts, added to a database of an earlier version.
+    bool prepareOutboxCount();
     bool fail(const QString &what);
     SyncRead<std::optional<QString>> single(const QString &sql, const QStringList &params);
     std::optional<qint64> count(const QString &sql);
@@ -153,6 +165,8 @@ private:
     std::optional<QByteArray> openText(const QByteArray &stored, bool *damaged = nullptr);
 
     sqlite3 *m_db = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statements;
+    QSet<sqlite3_stmt *> m_busy;
     QString m_path;
     QString m_error;
     std::shared_ptr<SecretStore> m_keyring;

@@ -257,12 +257,13 @@ CalcNum approxBinary(const QString &op, double a, double b)
     return CalcNum::approx(r);
 }
 
-// An exact result out of the decimal's range goes on in double precision.
-CalcNum exactOr(const CalcDecimal &result, const QString &op, double a, double b)
+// An exact result out of the decimal's range goes on in double precision; the operands are
+// only turned into doubles then, since that costs a text conversion each.
+CalcNum exactOr(const CalcDecimal &result, const QString &op, const CalcDecimal &a, const CalcDecimal &b)
 {
     if (!result.isNaN())
         return CalcNum::exact(result);
-    return approxBinary(op, a, b);
+    return approxBinary(op, a.toDouble(), b.toDouble());
 }
 
 CalcNum applyBinary(const QString &op, const CalcNum &l, const CalcNum &r)
@@ -272,13 +273,13 @@ CalcNum applyBinary(const QString &op, const CalcNum &l, const CalcNum &r)
     const CalcDecimal &a = l.decimal;
     const CalcDecimal &b = r.decimal;
     switch (op.at(0).unicode()) {
-    case '+': return exactOr(a + b, op, a.toDouble(), b.toDouble());
-    case '-': return exactOr(a - b, op, a.toDouble(), b.toDouble());
-    case '*': return exactOr(a * b, op, a.toDouble(), b.toDouble());
+    case '+': return exactOr(a + b, op, a, b);
+    case '-': return exactOr(a - b, op, a, b);
+    case '*': return exactOr(a * b, op, a, b);
     case '/':
         if (b.isZero())
             fail(CalcError::Case::divideByZero);
-        return exactOr(a / b, op, a.toDouble(), b.toDouble());
+        return exactOr(a / b, op, a, b);
     default:
         break;
     }
@@ -289,7 +290,10 @@ CalcNum applyBinary(const QString &op, const CalcNum &l, const CalcNum &r)
         const auto n = std::int64_t(exponent);
         if (n < 0 && a.isZero())
             fail(CalcError::Case::divideByZero);
-        return exactOr(a.power(n), op, a.toDouble(), exponent);
+        const CalcDecimal result = a.power(n);
+        if (!result.isNaN())
+            return CalcNum::exact(result);
+        return approxBinary(op, a.toDouble(), exponent);
     }
     return approxPower(a.toDouble(), exponent);
 }
@@ -421,7 +425,7 @@ CalcNodePtr CalcNode::reduceStep(const CalcNodePtr &node, bool degrees)
     return node;
 }
 
-QStringList CalcNode::steps(const CalcNodePtr &tree, bool grouping, bool degrees)
+QStringList CalcNode::steps(const CalcNodePtr &tree, bool grouping, bool degrees, CalcNodePtr *reduced)
 {
     QStringList list{tree->render(grouping)};
     CalcNodePtr current = tree;
@@ -433,6 +437,8 @@ QStringList CalcNode::steps(const CalcNodePtr &tree, bool grouping, bool degrees
         if (text != list.last())
             list << text;
     }
+    if (reduced)
+        *reduced = current;
     return list;
 }
 
@@ -440,11 +446,18 @@ int CalcNode::renderPrecedence() const
 {
     switch (kind) {
     case Case::binary:
-        if (name == QStringLiteral("+") || name == QStringLiteral("-"))
+        // Operators are one character: a switch instead of text comparisons, which a long
+        // chain paid for at every node of every step.
+        switch (name.front().unicode()) {
+        case '+':
+        case '-':
             return 1;
-        if (name == QStringLiteral("*") || name == QStringLiteral("/"))
+        case '*':
+        case '/':
             return 2;
-        return 4;
+        default:
+            return 4;
+        }
     case Case::neg:
         return 3;
     case Case::num:
@@ -505,7 +518,8 @@ void CalcNode::renderInto(QString &out, bool grouping) const
         return;
     case Case::binary: {
         const int p = renderPrecedence();
-        const bool power = name == QStringLiteral("^");
+        const char16_t symbol = name.front().unicode();
+        const bool power = symbol == u'^';
         const bool leftParens = left->renderPrecedence() < (power ? 5 : p);
         bool rightParens = false;
         const int rp = right->renderPrecedence();
@@ -514,12 +528,8 @@ void CalcNode::renderInto(QString &out, bool grouping) const
         else if (power)
             rightParens = rp < 3;
         else
-            rightParens = rp < p || (rp == p && (name == QStringLiteral("-") || name == QStringLiteral("/")));
-        QString op = name;
-        if (name == QStringLiteral("*"))
-            op = QStringLiteral("×");
-        else if (name == QStringLiteral("/"))
-            op = QStringLiteral("÷");
+            rightParens = rp < p || (rp == p && (symbol == u'-' || symbol == u'/'));
+        const QChar op = symbol == u'*' ? QChar(u'×') : symbol == u'/' ? QChar(u'÷') : QChar(symbol);
         wrapped(*left, leftParens);
         if (power) {
             out += op;
@@ -840,8 +850,18 @@ CalcPreview compute(const QString &input, bool degrees, bool grouping)
         if (text.size() > maxInputLength)
             fail(CalcError::Case::tooComplex);
         const CalcNodePtr tree = parse(text);
-        const CalcNum value = tree->evaluate(degrees);
-        const QStringList steps = CalcNode::steps(tree, grouping, degrees);
+        // The steps compute every node once on their way down to one number: that number is
+        // the value, without evaluating the tree a second time. Their order of work differs
+        // from the evaluation's, so a failure is named by the evaluation, as without steps.
+        QStringList steps;
+        CalcNodePtr reduced;
+        try {
+            steps = CalcNode::steps(tree, grouping, degrees, &reduced);
+        } catch (const CalcError &) {
+            (void)tree->evaluate(degrees);
+            throw;
+        }
+        const CalcNum value = reduced->kind == CalcNode::Case::num ? reduced->number : tree->evaluate(degrees);
         const QString result = value.isExact() ? formatDecimal(value.decimal) : formatDouble(value.value);
         preview.result = grouping ? groupThousands(result) : result;
         preview.steps = steps;

@@ -79,7 +79,9 @@ struct CalcNode
 
     // Throw CalcError.
     CalcNum evaluate(bool degrees) const;
-    static QStringList steps(const CalcNodePtr &tree, bool grouping, bool degrees);
+    // The texts from the tree down to its value (at most 40 reductions); `reduced`, when
+    // given, receives the last tree, a number when the steps reached the value.
+    static QStringList steps(const CalcNodePtr &tree, bool grouping, bool degrees, CalcNodePtr *reduced = nullptr);
     static CalcNodePtr reduceStep(const CalcNodePtr &node, bool degrees);
 
     QString render(bool grouping) const;

@@ -9,9 +9,11 @@
 #include <cmark-gfm.h>
 
 #include <QClipboard>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdlib>
 
@@ -46,7 +48,8 @@ QString attribute(const QString &tag, const QString &name)
 
 bool hasAttribute(const QString &tag, const QString &name)
 {
-    static QHash<QString, QRegularExpression> cache;
+    // One cache a thread: previews are also made on workers.
+    thread_local QHash<QString, QRegularExpression> cache;
     auto it = cache.find(name);
     if (it == cache.end())
         it = cache.insert(name, QRegularExpression(QStringLiteral("\\s%1(\\s|=|/|>|$)").arg(name),
@@ -80,12 +83,113 @@ QString withoutLoadingAttributes(QString tag)
     return out;
 }
 
+// Makes fragments safe for rich text in document order; an element being dropped with its
+// content may go on into the next fragment.
+class PreviewRewriter
+{
+public:
+    QString rewrite(const QString &fragment);
+
+private:
+    // The element being dropped with its content, and how deep it nests in itself.
+    QString m_dropping;
+    int m_dropDepth = 0;
+};
+
+QString PreviewRewriter::rewrite(const QString &fragment)
+{
+    static const QRegularExpression tagPattern(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9-]*)([^>]*)>|<!--.*?-->|<![^>]*>|<\\?[^>]*>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    out.reserve(fragment.size());
+    qsizetype position = 0;
+    QString &dropping = m_dropping;
+    int &dropDepth = m_dropDepth;
+    QRegularExpressionMatchIterator it = tagPattern.globalMatch(fragment);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (dropping.isEmpty())
+            out += fragment.mid(position, m.capturedStart() - position);
+        position = m.capturedEnd();
+        const QString name = m.captured(2).toLower();
+        const bool closing = !m.captured(1).isEmpty();
+        const QString tag = m.captured(0);
+        if (name.isEmpty())
+            continue; // comments, declarations, processing instructions
+        if (!dropping.isEmpty()) {
+            if (name == dropping)
+                dropDepth += closing ? -1 : (tag.endsWith(QStringLiteral("/>")) ? 0 : 1);
+            if (dropDepth == 0)
+                dropping.clear();
+            continue;
+        }
+        if (kDroppedElements.contains(name)) {
+            if (!closing && !tag.endsWith(QStringLiteral("/>"))) {
+                dropping = name;
+                dropDepth = 1;
+            }
+            continue;
+        }
+        if (name == QLatin1String("input") && !closing &&
+            attribute(tag, QStringLiteral("type")).compare(QStringLiteral("checkbox"), Qt::CaseInsensitive) == 0) {
+            // Rich text draws no inputs: the task box becomes a character.
+            out += hasAttribute(tag, QStringLiteral("checked")) ? QStringLiteral("☑ ") : QStringLiteral("☐ ");
+            continue;
+        }
+        if (kDroppedTags.contains(name))
+            continue;
+        if (name == QLatin1String("img")) {
+            // Only images carried in the text itself: nothing remote, no local files.
+            if (!attribute(tag, QStringLiteral("src")).trimmed().startsWith(QStringLiteral("data:image/"), Qt::CaseInsensitive))
+                continue;
+        }
+        out += withoutLoadingAttributes(tag);
+    }
+    if (dropping.isEmpty())
+        out += fragment.mid(position);
+    return out;
+}
+
+// Parses Markdown with the tool's extensions and options; `use` gets the document and the
+// extensions to render with.
+template <typename Use>
+auto withDocument(const QString &markdown, Use use)
+{
+    cmark_gfm_core_extensions_ensure_registered();
+    // Raw HTML passes into the fragment; the preview makes it harmless, the copy keeps it.
+    const int options = CMARK_OPT_SMART | CMARK_OPT_UNSAFE;
+    cmark_parser *parser = cmark_parser_new(options);
+    for (const char *name : {"table", "strikethrough", "tasklist"}) {
+        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+            cmark_parser_attach_syntax_extension(parser, extension);
+    }
+    const QByteArray bytes = markdown.toUtf8();
+    cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
+    cmark_node *document = cmark_parser_finish(parser);
+    auto result = use(document, cmark_parser_get_syntax_extensions(parser));
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+    return result;
+}
+
+QString renderedHtml(cmark_node *node, cmark_llist *extensions)
+{
+    char *html = cmark_render_html(node, CMARK_OPT_UNSAFE, extensions);
+    const QString text = QString::fromUtf8(html);
+    std::free(html);
+    return text;
+}
+
 } // namespace
 
 MarkdownModel::MarkdownModel(std::shared_ptr<AddressOpener> opener, QObject *parent)
-    : QObject(parent), m_opener(std::move(opener)), m_text(sample(currentLanguage()))
+    : QObject(parent), m_opener(std::move(opener)), m_text(sample(currentLanguage())),
+      m_blocks(new MarkdownPreviewBlocks(this))
 {
-    m_html = renderFragment(m_text);
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(debounceMs);
+    connect(&m_debounce, &QTimer::timeout, this, &MarkdownModel::renderOnWorker);
+    apply(render(m_text));
 }
 
 MarkdownModel::~MarkdownModel() = default;
@@ -136,78 +240,37 @@ QString MarkdownModel::sample(const QString &language)
 
 QString MarkdownModel::renderFragment(const QString &markdown)
 {
-    cmark_gfm_core_extensions_ensure_registered();
-    // Raw HTML passes into the fragment; the preview makes it harmless, the copy keeps it.
-    const int options = CMARK_OPT_SMART | CMARK_OPT_UNSAFE;
-    cmark_parser *parser = cmark_parser_new(options);
-    for (const char *name : {"table", "strikethrough", "tasklist"}) {
-        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
-            cmark_parser_attach_syntax_extension(parser, extension);
-    }
-    const QByteArray bytes = markdown.toUtf8();
-    cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
-    cmark_node *document = cmark_parser_finish(parser);
-    char *html = cmark_render_html(document, CMARK_OPT_UNSAFE, cmark_parser_get_syntax_extensions(parser));
-    const QString fragment = QString::fromUtf8(html);
-    std::free(html);
-    cmark_node_free(document);
-    cmark_parser_free(parser);
-    return fragment;
+    return withDocument(markdown, [](cmark_node *document, cmark_llist *extensions) {
+        return renderedHtml(document, extensions);
+    });
+}
+
+MarkdownModel::Rendering MarkdownModel::render(const QString &markdown)
+{
+    return withDocument(markdown, [](cmark_node *document, cmark_llist *extensions) {
+        Rendering out;
+        out.html = renderedHtml(document, extensions);
+        PreviewRewriter rewriter;
+        QString block;
+        for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node)) {
+            const QString part = renderedHtml(node, extensions);
+            block += part;
+            // A block ends where its content says rather than at a count, so that an edit moves
+            // no boundary but its own and the blocks after it stay as they were.
+            if (block.size() >= maxBlock || (block.size() >= minBlock && qHash(part) % 4 == 0)) {
+                out.blocks << rewriter.rewrite(block);
+                block.clear();
+            }
+        }
+        if (!block.isEmpty())
+            out.blocks << rewriter.rewrite(block);
+        return out;
+    });
 }
 
 QString MarkdownModel::previewFragment(const QString &fragment)
 {
-    static const QRegularExpression tagPattern(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9-]*)([^>]*)>|<!--.*?-->|<![^>]*>|<\\?[^>]*>"),
-                                              QRegularExpression::DotMatchesEverythingOption);
-    QString out;
-    out.reserve(fragment.size());
-    qsizetype position = 0;
-    // The element being dropped with its content, and how deep it nests in itself.
-    QString dropping;
-    int dropDepth = 0;
-    QRegularExpressionMatchIterator it = tagPattern.globalMatch(fragment);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (dropping.isEmpty())
-            out += fragment.mid(position, m.capturedStart() - position);
-        position = m.capturedEnd();
-        const QString name = m.captured(2).toLower();
-        const bool closing = !m.captured(1).isEmpty();
-        const QString tag = m.captured(0);
-        if (name.isEmpty())
-            continue; // comments, declarations, processing instructions
-        if (!dropping.isEmpty()) {
-            if (name == dropping)
-                dropDepth += closing ? -1 : (tag.endsWith(QStringLiteral("/>")) ? 0 : 1);
-            if (dropDepth == 0)
-                dropping.clear();
-            continue;
-        }
-        if (kDroppedElements.contains(name)) {
-            if (!closing && !tag.endsWith(QStringLiteral("/>"))) {
-                dropping = name;
-                dropDepth = 1;
-            }
-            continue;
-        }
-        if (name == QLatin1String("input") && !closing &&
-            attribute(tag, QStringLiteral("type")).compare(QStringLiteral("checkbox"), Qt::CaseInsensitive) == 0) {
-            // Rich text draws no inputs: the task box becomes a character.
-            out += hasAttribute(tag, QStringLiteral("checked")) ? QStringLiteral("☑ ") : QStringLiteral("☐ ");
-            continue;
-        }
-        if (kDroppedTags.contains(name))
-            continue;
-        if (name == QLatin1String("img")) {
-            // Only images carried in the text itself: nothing remote, no local files.
-            if (!attribute(tag, QStringLiteral("src")).trimmed().startsWith(QStringLiteral("data:image/"), Qt::CaseInsensitive))
-                continue;
-        }
-        out += withoutLoadingAttributes(tag);
-    }
-    if (dropping.isEmpty())
-        out += fragment.mid(position);
-    return out;
+    return PreviewRewriter().rewrite(fragment);
 }
 
 QString MarkdownModel::styleSheet(bool dark)
@@ -235,14 +298,34 @@ void MarkdownModel::setText(const QString &value)
     if (m_text == value)
         return;
     m_text = value;
-    m_html = renderFragment(m_text);
+    ++m_generation;
     emit textChanged();
+    if (m_text.size() < workerThreshold) {
+        m_debounce.stop();
+        apply(render(m_text));
+        return;
+    }
+    m_debounce.start();
 }
 
-QString MarkdownModel::previewPage(bool dark) const
+void MarkdownModel::renderOnWorker()
 {
-    return QStringLiteral("<html><head><style>") + styleSheet(dark) + QStringLiteral("</style></head><body>") +
-           previewFragment(m_html) + QStringLiteral("</body></html>");
+    const quint64 generation = m_generation;
+    auto *watcher = new QFutureWatcher<Rendering>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        // A rendering of an older text is dropped: the latest edit's is on its way.
+        if (generation == m_generation)
+            apply(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([text = m_text] { return render(text); }));
+}
+
+void MarkdownModel::apply(const Rendering &rendering)
+{
+    m_html = rendering.html;
+    m_blocks->replace(rendering.blocks);
+    emit htmlChanged();
 }
 
 void MarkdownModel::copyHtml() const

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "MarkdownPreviewBlocks.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -19,9 +22,26 @@ class MarkdownModel : public QObject
     QML_UNCREATABLE("Made by the application")
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     // The fragment cmark-gfm renders, raw HTML passed through: what "复制 HTML" copies.
-    Q_PROPERTY(QString html READ html NOTIFY textChanged)
+    Q_PROPERTY(QString html READ html NOTIFY htmlChanged)
+    // The preview in blocks of safe rich text (role "html").
+    Q_PROPERTY(QAbstractItemModel *previewBlocks READ previewBlocks CONSTANT)
 
 public:
+    // Texts from this many UTF-16 units on render on a worker thread, a moment after the last
+    // edit; a rendering older than the latest edit is dropped.
+    static constexpr qsizetype workerThreshold = 64 * 1024;
+    static constexpr int debounceMs = 120;
+    // A preview block ends after at least `minBlock` characters where its content allows,
+    // and after `maxBlock` in any case.
+    static constexpr qsizetype minBlock = 2000;
+    static constexpr qsizetype maxBlock = 8000;
+
+    struct Rendering
+    {
+        QString html;        // the whole fragment
+        QStringList blocks;  // the safe preview, block by block
+    };
+
     // Null opens nothing.
     explicit MarkdownModel(std::shared_ptr<AddressOpener> opener, QObject *parent = nullptr);
     ~MarkdownModel() override;
@@ -29,17 +49,17 @@ public:
     // The sample of the interface language ("en" or any other).
     static QString sample(const QString &language);
     static QString renderFragment(const QString &markdown);
+    static Rendering render(const QString &markdown);
     // The fragment made safe for the rich-text preview: nothing that loads or runs survives,
     // task boxes become ☐ and ☑.
     static QString previewFragment(const QString &fragment);
-    static QString styleSheet(bool dark);
+    Q_INVOKABLE static QString styleSheet(bool dark);
 
     QString text() const { return m_text; }
     void setText(const QString &value);
     QString html() const { return m_html; }
+    MarkdownPreviewBlocks *previewBlocks() const { return m_blocks; }
 
-    // The preview page: the style sheet of the scheme around the safe fragment.
-    Q_INVOKABLE QString previewPage(bool dark) const;
     Q_INVOKABLE void copyHtml() const;
     Q_INVOKABLE QString polishPrompt() const;
     Q_INVOKABLE void askAssistant();
@@ -53,9 +73,17 @@ public:
 
 signals:
     void textChanged();
+    // The fragment and the preview blocks now follow the text.
+    void htmlChanged();
 
 private:
+    void renderOnWorker();
+    void apply(const Rendering &rendering);
+
     std::shared_ptr<AddressOpener> m_opener;
     QString m_text;
     QString m_html;
+    MarkdownPreviewBlocks *m_blocks;
+    QTimer m_debounce;
+    quint64 m_generation = 0;
 };

@@ -182,34 +182,37 @@ Item {
                 color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.02)
                 border.width: 1
                 border.color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
-                Flickable {
-                    id: previewFlick
+                // Blocks of rich text in a list: only the blocks in sight are laid out, and an
+                // edit lays out again only the blocks it changed.
+                ListView {
+                    id: previewList
+                    objectName: "markdown-preview-list"
                     anchors.fill: parent
                     anchors.margins: 1
-                    contentHeight: preview.implicitHeight
                     clip: true
+                    topMargin: 18
+                    bottomMargin: 40
+                    model: root.model.previewBlocks
+                    readonly property string sheet: root.model.styleSheet(Theme.dark)
                     ScrollBar.vertical: ScrollBar {}
-                    TextEdit {
-                        id: preview
+                    delegate: TextEdit {
+                        id: block
                         objectName: "markdown-preview"
-                        width: previewFlick.width
+                        required property string html
+                        width: previewList.width
                         leftPadding: 22
                         rightPadding: 22
-                        topPadding: 18
-                        bottomPadding: 40
                         readOnly: true
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.RichText
                         color: Theme.ink
-                        text: {
-                            root.model.html
-                            return root.model.previewPage(Theme.dark)
-                        }
+                        text: "<html><head><style>" + previewList.sheet + "</style></head><body>" + block.html
+                              + "</body></html>"
                         // Web and mail links open with the desktop; the model refuses any other.
                         onLinkActivated: (link) => root.model.openLink(link)
                         HoverHandler {
-                            cursorShape: preview.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+                            cursorShape: block.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
                         }
                     }
                 }

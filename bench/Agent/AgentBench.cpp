@@ -1,7 +1,9 @@
 // The agent's own cost per model round over a long conversation (2,000 messages) and a large
-// memory store (5,000 memories), against a local model service that answers at once: the goal
+// memory store (5,000 memories) in a store file, against a local model service that answers at once: the goal
 // is under 5 ms per round. Beside it, the worst stall of the GUI thread while a reply streams
-// at 200 deltas a second, measured as the longest gap of a 1 ms timer (goal: under 16 ms).
+// at 200 deltas a second, measured as the longest gap of a 1 ms timer (goal: under 16 ms), and
+// "busy", the GUI thread's own CPU time between two ticks, which the machine's load does not
+// inflate (a wait on the disk shows in the gap only).
 #include "AgentRunner.h"
 #include "AppSettings.h"
 #include "ContextLoader.h"
@@ -33,7 +35,8 @@ struct Fixture
 {
     FakeLLMServer server;
     QNetworkAccessManager network;
-    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    // A store file, as the application has: every stored message is a write to it.
+    std::unique_ptr<DataStore> store = DataStore::openDefault(nullptr);
     AppSettings settings;
     ContextLoader context{*store, settings, [] { return std::nullopt; }, [](const Day &) { return QStringList(); }};
     ToolRegistry registry{ToolList(), [](const QString &) { return true; }};
@@ -157,7 +160,7 @@ void BM_StoreOneReply(benchmark::State &state)
 void BM_GuiGapWhileStreaming(benchmark::State &state)
 {
     Fixture &f = fixture();
-    double worst = 0;
+    GuiGaps worst;
     for (auto _ : state) {
         // One chunk line per piece, 5 ms apart.
         FakeLLMServer::Reply reply = FakeLLMServer::eventStream(QByteArray(), 1);
@@ -168,23 +171,27 @@ void BM_GuiGapWhileStreaming(benchmark::State &state)
         reply.pauseMs = 5;
         f.server.enqueue(reply);
 
-        worst = std::max(worst, worstGapMs([&] { f.turn(QStringLiteral("慢慢说")); }));
+        const GuiGaps gaps = worstGuiGaps([&] { f.turn(QStringLiteral("慢慢说")); });
+        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
     }
-    state.counters["worst_gap_ms"] = worst;
+    state.counters["worst_gap_ms"] = worst.wallMs;
+    state.counters["worst_busy_ms"] = worst.busyMs;
 }
 
 // The same timer for two seconds with nothing else to do: what the machine itself allows.
 void BM_GuiGapIdle(benchmark::State &state)
 {
-    double worst = 0;
+    GuiGaps worst;
     for (auto _ : state) {
-        worst = std::max(worst, worstGapMs([] {
+        const GuiGaps gaps = worstGuiGaps([] {
             QEventLoop loop;
             QTimer::singleShot(2000, &loop, &QEventLoop::quit);
             loop.exec();
-        }));
+        });
+        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
     }
-    state.counters["worst_gap_ms"] = worst;
+    state.counters["worst_gap_ms"] = worst.wallMs;
+    state.counters["worst_busy_ms"] = worst.busyMs;
 }
 
 } // namespace

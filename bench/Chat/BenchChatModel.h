@@ -13,7 +13,7 @@ class BenchChatModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(ChatMessageModel *messages READ messages CONSTANT)
-    Q_PROPERTY(QString streaming MEMBER streaming NOTIFY streamingChanged)
+    Q_PROPERTY(QString streaming READ streaming NOTIFY streamingChanged)
     Q_PROPERTY(bool hasStreaming READ hasStreaming NOTIFY streamingChanged)
     Q_PROPERTY(MarkdownDocument *streamingDocument READ streamingDocument CONSTANT)
     Q_PROPERTY(bool thinking MEMBER thinking NOTIFY changed)
@@ -37,7 +37,8 @@ class BenchChatModel : public QObject
 public:
     ChatMessageModel *messages() { return &m_messages; }
     Speaker *speaker() { return &m_speaker; }
-    bool hasStreaming() const { return !streaming.isEmpty(); }
+    QString streaming() const { return m_streamingDocument.text(); }
+    bool hasStreaming() const { return !m_streamingDocument.text().isEmpty(); }
     MarkdownDocument *streamingDocument() { return &m_streamingDocument; }
 
     Q_INVOKABLE void send(const QString &) {}
@@ -54,19 +55,16 @@ public:
 
     void setStreaming(const QString &text)
     {
-        streaming = text;
         m_streamingDocument.setText(text);
         emit streamingChanged();
     }
 
     void appendStreaming(const QString &delta)
     {
-        streaming += delta;
         m_streamingDocument.append(delta);
         emit streamingChanged();
     }
 
-    QString streaming;
     bool thinking = false;
     QVariant activity;
     bool busy = false;

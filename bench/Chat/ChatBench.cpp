@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -79,6 +80,14 @@ public:
         ticker->setTimerType(Qt::PreciseTimer);
         ticker->moveToThread(&prober);
         QMetaObject::invokeMethod(ticker, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+        busyTicker.setInterval(1);
+        busyTicker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&busyTicker, &QTimer::timeout, [this] {
+            const qint64 now = threadCpuNs();
+            busiest = std::max(busiest, now - lastCpu);
+            lastCpu = now;
+        });
+        busyTicker.start();
         pump(100);
     }
 
@@ -99,8 +108,20 @@ public:
         dog = std::make_unique<ChatHangWatchdog>(ring, [](const QString &) {}, [] { return double(clock().nsecsElapsed()) / 1e9; });
         dog->start();
         QObject::connect(ticker, &QTimer::timeout, dog.get(), &ChatHangWatchdog::check, Qt::QueuedConnection);
+        lastCpu = threadCpuNs();
+        busiest = 0;
     }
     double worstMs() const { return dog ? dog->worstRoundTrip() * 1000 : 0; }
+    // The most CPU time the GUI thread itself spent between two turns of a 1 ms timer since
+    // the last probe: the work that held it, whatever else the machine was doing.
+    double busyMs() const { return double(busiest) / 1e6; }
+
+    static qint64 threadCpuNs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    }
 
     static QElapsedTimer &clock()
     {
@@ -184,6 +205,9 @@ public:
     std::unique_ptr<ChatHangWatchdog> dog;
     QThread prober;
     QTimer *ticker = nullptr;
+    QTimer busyTicker;
+    qint64 lastCpu = 0;
+    qint64 busiest = 0;
     BenchChatModel vm;
     QQmlEngine engine;
     QQuickWindow window;
@@ -202,6 +226,7 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
         const double openMs = double(phase.elapsed());
         Scene::pump(100);
         const double worstOpen = scene.worstMs();
+        const double busyOpen = scene.busyMs();
         scene.probe();
         auto *list = qobject_cast<QQuickItem *>(scene.find(scene.window.contentItem(), QStringLiteral("chat-list")));
         // Scroll the shown page up and down, then page back through the earlier messages.
@@ -220,6 +245,7 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
         sweep();
         const double scrollMs = double(phase.elapsed());
         const double worstScroll = scene.worstMs();
+        const double busyScroll = scene.busyMs();
         scene.probe();
         phase.restart();
         int pages = 0;
@@ -238,6 +264,9 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
         state.counters["paging_ms"] = pagingMs;
         state.counters["worst_open_block_ms"] = worstOpen;
         state.counters["worst_paging_block_ms"] = scene.worstMs();
+        state.counters["busy_open_ms"] = busyOpen;
+        state.counters["busy_scroll_ms"] = busyScroll;
+        state.counters["busy_paging_ms"] = scene.busyMs();
     }
 }
 BENCHMARK(BM_OpenAndScrollFiveThousand)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -255,11 +284,14 @@ void BM_StreamAt200DeltasPerSecond(benchmark::State &state)
         scene.probe();
         scene.stream(reply, 200, 600); // three seconds
         const double worstStream = scene.worstMs();
+        const double busyStream = scene.busyMs();
         scene.probe();
         scene.finish(rows, reply);
         Scene::pump(100);
         state.counters["worst_stream_block_ms"] = worstStream;
         state.counters["worst_finish_block_ms"] = scene.worstMs();
+        state.counters["busy_stream_ms"] = busyStream;
+        state.counters["busy_finish_ms"] = scene.busyMs();
     }
 }
 BENCHMARK(BM_StreamAt200DeltasPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -368,11 +400,13 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
         scene.probe();
         Scene::pump(1000);
         const double idleGap = scene.worstMs();
+        const double idleBusy = scene.busyMs();
         const double before = residentMB();
 
         scene.probe();
         scene.stream(reply, 200, deltas);
         const double worstStream = scene.worstMs();
+        const double busyStream = scene.busyMs();
 
         scene.probe();
         QElapsedTimer settle;
@@ -389,6 +423,7 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
         const double shownMs = double(settle.elapsed());
         Scene::pump(500);
         const double worstSettle = scene.worstMs();
+        const double busySettle = scene.busyMs();
         const double after = residentMB();
 
         state.counters["idle_gap_ms"] = idleGap;
@@ -397,6 +432,9 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
         state.counters["last_delta_to_shown_ms"] = shownMs;
         state.counters["rss_added_mb"] = after - before;
         state.counters["deltas"] = deltas;
+        state.counters["busy_idle_ms"] = idleBusy;
+        state.counters["busy_stream_ms"] = busyStream;
+        state.counters["busy_settle_ms"] = busySettle;
     }
 }
 

@@ -1,16 +1,18 @@
 // A 4-page image-only PDF recognised end to end (pages drawn, Tesseract chi_sim+eng): the time
 // per page, whether the recognition data is loaded once per worker, and the GUI thread's
-// longest gap while the text is read off it (goal: 16 ms).
+// longest gap while the text is read off it (goal: 16 ms), beside an idle loop of the same length.
 #include "GuiGap.h"
 #include "TextOfFile.h"
 #include "TextRecognizer.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +74,15 @@ void BM_ScannedPdfFourPages(benchmark::State &state)
     state.counters["ms_per_page"] = double(clock.elapsed()) / double(state.iterations() * kPages);
     state.counters["worst_gui_gap_ms"] = worst.wallMs;
     state.counters["worst_gui_busy_ms"] = worst.busyMs;
+    // An idle event loop as long as one recognition: on a loaded machine, a long run alone
+    // meets longer stalls of the GUI thread's wake-ups; these are the figures to compare with.
+    const GuiGaps idle = worstGuiGaps([&] {
+        QEventLoop loop;
+        QTimer::singleShot(int(clock.elapsed() / std::max<qint64>(1, state.iterations())), &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+    state.counters["idle_gui_gap_ms"] = idle.wallMs;
+    state.counters["idle_gui_busy_ms"] = idle.busyMs;
     state.counters["characters"] = double(characters);
     state.counters["engines_loaded"] = TesseractRecognizer::enginesLoaded() - loadedBefore;
 }

@@ -3,6 +3,7 @@
 // a selection move that reads no records (under 1 ms); a launcher keystroke over 2,000 desktop
 // entries under 5 ms, and the GUI thread never blocked over 16 ms while they are rescanned.
 #include "AppCatalog.h"
+#include "AppIconProvider.h"
 #include "AppDefaults.h"
 #include "DataStore.h"
 #include "DesktopApplications.h"
@@ -10,9 +11,10 @@
 #include "LauncherFolders.h"
 #include "LauncherModel.h"
 #include "LauncherUsage.h"
+#include "QmlTestHelpers.h"
 #include "Records.h"
 #include "TestEnvironment.h"
-#include "ThreadCpuTimer.h"
+#include "GuiGap.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -159,46 +161,64 @@ BENCHMARK(BM_LauncherKeystroke)->Unit(benchmark::kMillisecond);
 // The longest gap between ticks of a 1 ms timer on the GUI thread while the 2,000 entries
 // are scanned again and the new list is applied to the launcher's grid; and the most CPU time
 // the GUI thread spent between two ticks, the block itself without the waits the machine's
-// load adds to the gap.
-void BM_LauncherRescanGuiGap(benchmark::State &state)
+// load adds to the gap. With `drawn` the launcher's view shows the grid in an offscreen window,
+// as the panel does.
+void rescanGuiGap(benchmark::State &state, bool drawn)
 {
     LauncherFixture &fixture = launcherFixture();
     LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
     LauncherModel model({fixture.catalog.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
+    std::unique_ptr<OffscreenScene> scene;
+    if (drawn) {
+        scene = std::make_unique<OffscreenScene>("import Ondrava.Launcher\nLauncherView { }",
+                                                 QUrl(u"qrc:/LauncherBench.qml"_qs), QVariantMap{}, QSize(1200, 800));
+        if (!scene->root) {
+            state.SkipWithError(scene->errors.toUtf8().constData());
+            return;
+        }
+        scene->engine.addImageProvider(u"appicon"_qs, new AppIconProvider(fixture.catalog.get()));
+        scene->root->setProperty("model", QVariant::fromValue<QObject *>(&model));
+        scene->settle(300);
+    }
     double worst = 0;
     double worstCpu = 0;
     int renames = 0;
     for (auto _ : state) {
-        QElapsedTimer gap;
-        double longest = 0;
-        ThreadCpuTimer cpu;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, gap.nsecsElapsed() / 1e6);
-            worstCpu = std::max(worstCpu, cpu.elapsedMicros() / 1e3);
-            gap.restart();
-            cpu = ThreadCpuTimer();
-        });
         // One entry renamed each time, so every new list is applied as after a real change.
         QFile entry(fixture.folder + u"/app0.desktop"_qs);
         entry.open(QIODevice::WriteOnly);
         entry.write(u"[Desktop Entry]\nType=Application\nName=改名 %1\nExec=true\n"_qs.arg(++renames).toUtf8());
         entry.close();
         QSignalSpy applied(fixture.catalog.get(), &AppCatalog::scanApplied);
-        gap.start();
-        cpu = ThreadCpuTimer();
-        ticker.start();
-        fixture.catalog->rescan();
-        applied.wait(60000);
-        ticker.stop();
-        worst = std::max(worst, longest);
-        state.SetIterationTime(longest / 1000);
+        const GuiGaps gaps = worstGuiGaps([&] {
+            fixture.catalog->rescan();
+            applied.wait(60000);
+            // The frame that shows the new grid.
+            if (drawn) {
+                QEventLoop frame;
+                QTimer::singleShot(50, &frame, &QEventLoop::quit);
+                frame.exec();
+            }
+        });
+        worst = std::max(worst, gaps.wallMs);
+        worstCpu = std::max(worstCpu, gaps.busyMs);
+        state.SetIterationTime(gaps.wallMs / 1000);
     }
     state.counters["worst_gap_ms"] = worst;
     state.counters["worst_block_cpu_ms"] = worstCpu;
 }
+
+void BM_LauncherRescanGuiGap(benchmark::State &state)
+{
+    rescanGuiGap(state, false);
+}
 BENCHMARK(BM_LauncherRescanGuiGap)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_LauncherRescanGuiGapDrawn(benchmark::State &state)
+{
+    rescanGuiGap(state, true);
+}
+BENCHMARK(BM_LauncherRescanGuiGapDrawn)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The same measure over 300 ms with no scan: what the machine's load alone costs the timer.
 void BM_GuiGapWithoutRescan(benchmark::State &state)

@@ -1,8 +1,9 @@
 // The desk tools' budgets: formatting a 5 MB JSON document against nlohmann-json's parse and
 // dump(2) of the same bytes in the same run (at most 4×); typing into a 1 MB formatter input
-// without blocking the GUI thread over 16 ms; a 2,000-character expression with its steps
-// (under 5 ms); a clipboard tick without a change (under 50 µs); and filtering 500 clipboard
-// entries with a pinyin query (under 10 ms).
+// without blocking the GUI thread over 16 ms, through the model alone and through the shown
+// formatter and Markdown views (their editors' layout and painting included); a 2,000-character
+// expression with its steps (under 5 ms); a clipboard tick without a change (under 50 µs); and
+// filtering 500 clipboard entries with a pinyin query (under 10 ms).
 #include "AppDefaults.h"
 #include "CalcEngine.h"
 #include "ClipboardAccess.h"
@@ -10,11 +11,17 @@
 #include "ClipboardViewModel.h"
 #include "FormatterModel.h"
 #include "GuiGap.h"
+#include "MarkdownModel.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QUuid>
 
@@ -96,6 +103,131 @@ void BM_TypingIntoOneMegabyte(benchmark::State &state)
     state.counters["worst_busy_ms"] = worst.busyMs;
 }
 BENCHMARK(BM_TypingIntoOneMegabyte)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+QQuickItem *findItem(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// A tool's view in a shown window, typed into through key events the way a user types: ten
+// keystrokes 40 ms apart near the end of the text, then the render they start. The worst gap
+// covers the editor's own layout and painting, not only the model.
+struct TypedView
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> root;
+    QQuickItem *editor = nullptr;
+
+    TypedView(const QByteArray &qml, QObject *model, const QString &editorName)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        window.resize(1100, 700);
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/bench/Typed.qml")));
+        root.reset(component.createWithInitialProperties({{"model", QVariant::fromValue(model)}}));
+        auto *item = qobject_cast<QQuickItem *>(root.get());
+        if (!item)
+            return;
+        item->setParentItem(window.contentItem());
+        item->setSize(window.size());
+        window.show();
+        settle(300);
+        editor = findItem(window.contentItem(), editorName);
+    }
+
+    static void settle(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    // Keys go through the window's event queue, as the platform delivers them.
+    void type(const QString &keys)
+    {
+        editor->forceActiveFocus();
+        editor->setProperty("cursorPosition", editor->property("length").toInt() - 1);
+        for (const QChar key : keys) {
+            QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(key)));
+            QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(key)));
+            settle(40);
+        }
+    }
+};
+
+void BM_TypingIntoTheFormatterView(benchmark::State &state)
+{
+    FormatterModel model;
+    model.setInput(jsonDocument(1024 * 1024));
+    model.render();
+    TypedView view("import Ondrava.Utilities\nFormatterView {}", &model, QStringLiteral("formatter-input"));
+    if (!view.editor) {
+        state.SkipWithError("the formatter view did not load");
+        return;
+    }
+    TypedView::settle(1000);
+    GuiGaps worst;
+    for (auto _ : state) {
+        const GuiGaps gaps = worstGuiGaps([&] {
+            view.type(QStringLiteral(",1,1,1,1,"));
+            QEventLoop loop;
+            QObject::connect(&model, &FormatterModel::rendered, &loop, &QEventLoop::quit);
+            loop.exec();
+            TypedView::settle(100);
+        });
+        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+        state.SetIterationTime(gaps.wallMs / 1000);
+    }
+    state.counters["worst_gap_ms"] = worst.wallMs;
+    state.counters["worst_busy_ms"] = worst.busyMs;
+    state.counters["input_chars"] = double(model.input().size());
+}
+BENCHMARK(BM_TypingIntoTheFormatterView)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// About 1 MB of Markdown: headings, paragraphs, lists and a table, typed into at the end.
+QString markdownDocument(qsizetype bytes)
+{
+    QString text;
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += QStringLiteral("## 第 %1 节\n\n这是一段**说明**文字，带一个[链接](https://example.com/%1)和 `代码`。"
+                               "Some English text to wrap across the line, with *emphasis*.\n\n"
+                               "- 第一项\n- [x] 已完成\n- [ ] 未完成\n\n| 列 | 值 |\n| --- | --- |\n| a | %1 |\n\n")
+                    .arg(i);
+    }
+    return text;
+}
+
+void BM_TypingIntoTheMarkdownView(benchmark::State &state)
+{
+    MarkdownModel model(nullptr);
+    model.setText(markdownDocument(1024 * 1024));
+    TypedView view("import Ondrava.Utilities\nMarkdownToolView {}", &model, QStringLiteral("markdown-input"));
+    if (!view.editor) {
+        state.SkipWithError("the Markdown view did not load");
+        return;
+    }
+    TypedView::settle(1000);
+    GuiGaps worst;
+    for (auto _ : state) {
+        const GuiGaps gaps = worstGuiGaps([&] {
+            view.type(QStringLiteral("abcdefghij"));
+            TypedView::settle(400);
+        });
+        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+        state.SetIterationTime(gaps.wallMs / 1000);
+    }
+    state.counters["worst_gap_ms"] = worst.wallMs;
+    state.counters["worst_busy_ms"] = worst.busyMs;
+    state.counters["input_chars"] = double(model.text().size());
+}
+BENCHMARK(BM_TypingIntoTheMarkdownView)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The same ticks over an idle event loop: what the machine's load alone costs.
 void BM_GuiIdleBaseline(benchmark::State &state)

@@ -10,6 +10,9 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QMutex>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -289,6 +292,46 @@ TEST_F(AutoFillControllerTest, PreparingAheadMakesThePanelAndKeepsOpeningsCurren
     unchanged.show(false);
     EXPECT_EQ(unchanged.items(), controller->items());
     EXPECT_EQ(unchanged.selection(), u"doc:8:number"_s);
+}
+
+TEST_F(AutoFillControllerTest, RecordsSavedAfterPreparingAreBuiltAgainOnAWorker)
+{
+    QList<QThread *> builtOn;
+    QMutex lock;
+    AutoFillEnvironment env;
+    env.loadSources = [this] { return source; };
+    env.language = [] { return u"zh"_s; };
+    env.buildItems = [&](const FillSource &records, const QString &language) {
+        QMutexLocker locked(&lock);
+        builtOn << QThread::currentThread();
+        return FillSource::items(records.docs, records.people, records.profile, language);
+    };
+    const auto builds = [&] {
+        QMutexLocker locked(&lock);
+        return builtOn.size();
+    };
+    AutoFillController prepared(env);
+    // Nothing to make again before the candidates were ever made.
+    prepared.sourcesChanged();
+    QTest::qWait(AutoFillController::SourcesSettleMs + 100);
+    EXPECT_EQ(builds(), 0);
+
+    prepared.prepare();
+    prepared.show(false);
+    prepared.hide();
+    source->people[0].phone = u"13800002222"_s;
+    prepared.sourcesChanged();
+    prepared.sourcesChanged();
+    ASSERT_EVENTUALLY(builds() == 2);
+    prepared.show(false);
+    EXPECT_EQ(prepared.items(), FillSource::items(source->docs, source->people, source->profile, u"zh"_s));
+    EXPECT_EQ(builds(), 2);
+    EXPECT_FALSE(builtOn.contains(QThread::currentThread()));
+
+    // A save the controller has not heard of yet is still what the next opening lists.
+    source->people[0].phone = u"13800003333"_s;
+    prepared.show(false);
+    EXPECT_EQ(prepared.items(), FillSource::items(source->docs, source->people, source->profile, u"zh"_s));
 }
 
 TEST_F(AutoFillControllerTest, RefusalsFillNothing)

@@ -167,6 +167,28 @@ TEST_F(ChatScreenTest, WelcomeThenSendStreamAndStop)
     EXPECT_TRUE(vm->rows.back().content.endsWith(QStringLiteral("（已停止）")));
 }
 
+// A reply's copy menu is made when the reply is right-clicked (not with every reply) and
+// copies the reply as plain text.
+TEST_F(ChatScreenTest, RightClickOffersToCopyTheReplyAsPlainText)
+{
+    ChatMessageRow reply;
+    reply.role = QStringLiteral("assistant");
+    reply.content = QStringLiteral("好的，**明天九点**提醒你。");
+    vm->append(reply);
+    QQuickItem *text = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (text = shown(QStringLiteral("reply-text"))) && text->height() > 0; }));
+    EXPECT_FALSE(find(QStringLiteral("reply-copy")));
+
+    QGuiApplication::clipboard()->clear();
+    const QPointF centre = text->mapToScene(QPointF(text->width() / 2, text->height() / 2));
+    QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, centre.toPoint());
+    QQuickItem *copy = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (copy = shown(QStringLiteral("reply-copy"))); }));
+    click(copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("好的，明天九点提醒你。"));
+    EXPECT_TRUE(waitFor([&] { return !shown(QStringLiteral("reply-copy")); }));
+}
+
 TEST_F(ChatScreenTest, CardApprovalAndConsent)
 {
     ChatMessageRow tool;
@@ -309,8 +331,9 @@ TEST_F(ChatScreenTest, FollowsTheNewestRowWhateverCameBefore)
     EXPECT_LE(list->property("contentY").toDouble(), before + 1.0);
 }
 
-// A reply of hundreds of paragraphs builds only the rows near the screen; scrolling to its
-// top builds those, and the rows left behind are let go again.
+// A reply of hundreds of paragraphs makes and builds only the rows near the screen, in runs
+// that each lay out a few dozen rows (one column of every row placed them all again whenever
+// the last one grew); scrolling to its top builds those, and the rows left behind are let go.
 TEST_F(ChatScreenTest, LongReplyBuildsOnlyTheRowsNearTheScreen)
 {
     QStringList paragraphs;
@@ -332,26 +355,49 @@ TEST_F(ChatScreenTest, LongReplyBuildsOnlyTheRowsNearTheScreen)
                 walk(child);
         };
         walk(list);
-        std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        std::sort(out.begin(), out.end(), [&](QQuickItem *a, QQuickItem *b) {
+            return a->mapToItem(list, QPointF()).y() < b->mapToItem(list, QPointF()).y();
+        });
         return out;
     };
     auto built = [](const QList<QQuickItem *> &all) {
         return std::count_if(all.begin(), all.end(), [](QQuickItem *r) { return r->property("built").toBool(); });
     };
-    ASSERT_TRUE(waitFor([&] { return rows().size() == 400 && list->property("atYEnd").toBool(); }, 10000))
-        << rows().size();
+    auto isParagraph = [](QQuickItem *row, int n) {
+        return row->property("html").toString().contains(QStringLiteral("第 %1 段").arg(n));
+    };
+    auto widestColumn = [&] {
+        qsizetype widest = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (qstrcmp(item->metaObject()->className(), "QQuickColumn") == 0)
+                widest = std::max(widest, item->childItems().size());
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(list);
+        return widest;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        const QList<QQuickItem *> all = rows();
+        return !all.isEmpty() && isParagraph(all.last(), 399) && all.last()->property("built").toBool()
+            && list->property("atYEnd").toBool();
+    }, 10000)) << rows().size();
     settle(100);
     QList<QQuickItem *> all = rows();
     EXPECT_GT(built(all), 0);
+    EXPECT_LT(all.size(), 200);
     EXPECT_LT(built(all), 150);
-    EXPECT_TRUE(all.last()->property("built").toBool());
-    EXPECT_FALSE(all.first()->property("built").toBool());
+    EXPECT_FALSE(isParagraph(all.first(), 0));
+    EXPECT_LE(widestColumn(), 80);
 
     list->setProperty("contentY", list->property("originY").toDouble());
-    ASSERT_TRUE(waitFor([&] { return rows().first()->property("built").toBool(); }));
+    ASSERT_TRUE(waitFor([&] {
+        const QList<QQuickItem *> now = rows();
+        return !now.isEmpty() && isParagraph(now.first(), 0) && now.first()->property("built").toBool();
+    }));
     settle(100);
     all = rows();
-    EXPECT_FALSE(all.last()->property("built").toBool());
+    EXPECT_FALSE(isParagraph(all.last(), 399) && all.last()->property("built").toBool());
     EXPECT_LT(built(all), 150);
 }
 

@@ -418,3 +418,79 @@ TEST(MarkdownDocument, ManyNewRowsArriveInBatches)
     doc.setText(QStringLiteral("- a"));
     EXPECT_EQ(doc.rowCount(), 1);
 }
+
+namespace {
+
+// The html of every row the runs show, in order.
+QStringList runHtml(MarkdownChunks *chunks)
+{
+    QStringList out;
+    for (int c = 0; c < chunks->rowCount(); ++c) {
+        auto *range = qobject_cast<MarkdownRange *>(chunks->data(chunks->index(c), MarkdownChunks::RangeRole).value<QObject *>());
+        if (!range)
+            return {QStringLiteral("no range %1").arg(c)};
+        EXPECT_EQ(chunks->data(chunks->index(c), MarkdownChunks::FirstRole).toInt(), c * MarkdownChunks::size);
+        for (int r = 0; r < range->rowCount(); ++r)
+            out << range->data(range->index(r), MarkdownDocument::HtmlRole).toString();
+    }
+    return out;
+}
+
+QStringList documentHtml(const MarkdownDocument &doc)
+{
+    QStringList out;
+    for (int r = 0; r < doc.rowCount(); ++r)
+        out << doc.data(doc.index(r), MarkdownDocument::HtmlRole).toString();
+    return out;
+}
+
+} // namespace
+
+// The runs always show the document's rows: while a reply streams, when it shrinks, when it
+// is replaced; and a delta growing the last row reaches the last run only.
+TEST(MarkdownChunks, RunsFollowTheDocument)
+{
+    MarkdownDocument doc;
+    MarkdownChunks *chunks = doc.chunks();
+    QString text;
+    for (int i = 0; i < 150; ++i)
+        text += QStringLiteral("第 %1 段。\n\n").arg(i);
+    for (qsizetype at = 0; at < text.size(); at += 37)
+        doc.append(text.mid(at, 37));
+    ASSERT_EVENTUALLY(doc.rowCount() == 150);
+    EXPECT_EQ(chunks->rowCount(), 3);
+    EXPECT_EQ(runHtml(chunks), documentHtml(doc));
+
+    // A growing last row: only the last run hears of it.
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (int c = 0; c < chunks->rowCount(); ++c) {
+        auto *range = chunks->data(chunks->index(c), MarkdownChunks::RangeRole).value<QObject *>();
+        spies.push_back(std::make_unique<QSignalSpy>(range, SIGNAL(revisionChanged())));
+    }
+    doc.append(QStringLiteral("又一段，"));
+    doc.append(QStringLiteral("越来越长"));
+    EXPECT_EQ(spies[0]->count(), 0);
+    EXPECT_EQ(spies[1]->count(), 0);
+    EXPECT_GE(spies[2]->count(), 1);
+    EXPECT_EQ(runHtml(chunks), documentHtml(doc));
+
+    struct Case
+    {
+        const char *name;
+        QString text;
+        int runs;
+    };
+    const Case cases[] = {
+        {"shorter", QStringLiteral("- a\n").repeated(70), 2},
+        {"replaced", QStringLiteral("# 标题\n\n另一段\n"), 1},
+        {"longer again", QStringLiteral("x\n\n").repeated(200), 4},
+        {"empty", QString(), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.setText(c.text);
+        ASSERT_EVENTUALLY(doc.rowCount() == doc.rows().size());
+        EXPECT_EQ(chunks->rowCount(), c.runs);
+        EXPECT_EQ(runHtml(chunks), documentHtml(doc));
+    }
+}

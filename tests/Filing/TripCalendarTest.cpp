@@ -160,7 +160,8 @@ TEST_F(TripCalendarTest, AnUnwritableFolderCostsTheEventsNotTheReminders)
     ASSERT_TRUE(result.error);
     EXPECT_TRUE(result.error->contains("calendar.writeFolder"));
     EXPECT_EQ(reminders().size(), 2);
-    EXPECT_EQ(TripCalendar::calendarMessage("保存到日历失败：磁盘满"), "保存到日历失败：磁盘满");
+    EXPECT_EQ(TripCalendar::calendarMessage({TripCalendar::CalendarOutcome::Case::failed, "磁盘满"}),
+              "保存到日历失败：磁盘满");
 }
 
 TEST_F(TripCalendarTest, AFailedSaveLeavesNothingBehind)

@@ -19,6 +19,11 @@ public:
         return role == Qt::DisplayRole && index.isValid() ? QVariant(rows.at(index.row())) : QVariant();
     }
     void replace(const QStringList &next, int dependentRows) { replaceRows(rows, next, dependentRows); }
+    // Keyed by the first letter: "a1" and "a2" are one row with two contents.
+    void replaceByKey(const QStringList &next)
+    {
+        replaceRowsByKey(rows, next, [](const QString &row) { return row.left(1); });
+    }
 };
 
 struct Case
@@ -73,6 +78,79 @@ TEST(IncrementalListModelTest, UpdatesRowsInPlaceAndInsertsOrRemovesOnlyTheSurpl
         EXPECT_EQ(insertedRows, c.inserted);
         EXPECT_EQ(removedRows, c.removed);
         // The model tester reports a broken signal sequence as a warning.
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+    }
+}
+
+struct KeyedCase
+{
+    const char *name;
+    QStringList before;
+    QStringList after;
+    int inserted;
+    int removed;
+    int changed;
+};
+
+TEST(IncrementalListModelTest, KeyedRowsAreInsertedRemovedOrChangedOneByOne)
+{
+    const QList<KeyedCase> cases = {
+        {"same rows", {"a", "b", "c"}, {"a", "b", "c"}, 0, 0, 0},
+        {"one new row in the middle", {"a", "b", "d", "e"}, {"a", "b", "c", "d", "e"}, 1, 0, 0},
+        {"one row gone from the middle", {"a", "b", "c", "d"}, {"a", "c", "d"}, 0, 1, 0},
+        {"one row changed in place", {"a1", "b1", "c1"}, {"a1", "b2", "c1"}, 0, 0, 1},
+        {"one row moved to the end", {"a", "b", "c", "d", "e"}, {"b", "c", "d", "e", "a"}, 1, 1, 0},
+        {"one row moved forward and changed", {"a1", "b1", "c1", "d1"}, {"a1", "d2", "b1", "c1"}, 1, 1, 0},
+        {"new rows at both ends, one gone", {"b", "c", "d"}, {"a", "b", "d", "e", "f"}, 3, 1, 0},
+        {"reversed", {"a", "b", "c"}, {"c", "b", "a"}, 2, 2, 0},
+        {"from empty", {}, {"a", "b"}, 2, 0, 0},
+        {"to empty", {"a", "b"}, {}, 0, 2, 0},
+        // Keys that are not unique fall back to the positional update.
+        {"a repeated key", {"a1", "b1"}, {"a1", "a2", "b1"}, 1, 0, 1},
+    };
+    for (const KeyedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningCollector warnings;
+        Rows model;
+        model.rows = c.before;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        int insertedRows = 0;
+        int removedRows = 0;
+        int changedRows = 0;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
+            insertedRows += last - first + 1;
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int last) {
+            removedRows += last - first + 1;
+        });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex &first, const QModelIndex &last) {
+            changedRows += last.row() - first.row() + 1;
+        });
+        // What a view holds, row by row, as it follows the signals.
+        QStringList mirror = c.before;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
+            for (int i = first; i <= last; ++i)
+                mirror.insert(i, model.rows.at(i));
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int last) {
+            mirror.remove(first, last - first + 1);
+        });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex &first, const QModelIndex &last) {
+            for (int i = first.row(); i <= last.row(); ++i)
+                mirror[i] = model.rows.at(i);
+        });
+
+        model.replaceByKey(c.after);
+
+        EXPECT_EQ(model.rows, c.after);
+        EXPECT_EQ(mirror, c.after);
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(insertedRows, c.inserted);
+        EXPECT_EQ(removedRows, c.removed);
+        EXPECT_EQ(changedRows, c.changed);
         EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
     }
 }

@@ -9,6 +9,7 @@
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -274,6 +275,47 @@ TEST_F(LauncherModelTest, ArrowsStepRowsAndCtrlDigitsOpenTheNumberedTile)
     EXPECT_EQ(shown(model->recent()), (QStringList{"应用i", "应用h", "应用g", "应用f", "应用d", "应用c"}));
 }
 
+TEST_F(LauncherModelTest, ARescanChangesOnlyTheGridTilesThatCameOrWent)
+{
+    model->createFolder({"wechat.desktop", "terminal.desktop"});
+    auto *grid = qobject_cast<QAbstractItemModel *>(model->grid());
+    ASSERT_TRUE(grid);
+    QAbstractItemModelTester tester(grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(grid, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(grid, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(grid, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(grid, &QAbstractItemModel::dataChanged);
+    QSignalSpy recentChanged(model.get(), &LauncherModel::recentChanged);
+
+    add("calculator", "计算器", "Utility;");
+    rescan();
+    ASSERT_EQ(shown(model->items()), (QStringList{"文件夹", "坏掉的", "计算器", "文本编辑器"}));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.first().at(1).toInt(), 2);
+    EXPECT_EQ(inserted.first().at(2).toInt(), 2);
+    EXPECT_EQ(grid->data(grid->index(2, 0), LauncherTileModel::TileRole).toMap().value("id"),
+              QStringLiteral("calculator.desktop"));
+
+    QFile::remove(apps + "/broken.desktop");
+    rescan();
+    EXPECT_EQ(shown(model->items()), (QStringList{"文件夹", "计算器", "文本编辑器"}));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.first().at(1).toInt(), 1);
+    EXPECT_EQ(removed.first().at(2).toInt(), 1);
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(inserted.size(), 1);
+    // Nothing was launched: the recent row is left alone.
+    EXPECT_EQ(recentChanged.size(), 0);
+
+    // A query and its clearing change the grid row by row too.
+    model->setQuery(QStringLiteral("jsq"));
+    EXPECT_EQ(shown(model->items()), QStringList{"计算器"});
+    model->setQuery(QString());
+    EXPECT_EQ(shown(model->items()), (QStringList{"文件夹", "计算器", "文本编辑器"}));
+    EXPECT_EQ(resets.size(), 0);
+}
+
 TEST_F(LauncherModelTest, ViewLoadsOffscreenAndShowsTheGridAndTheOpenFolder)
 {
     WarningCollector warnings;
@@ -287,6 +329,22 @@ TEST_F(LauncherModelTest, ViewLoadsOffscreenAndShowsTheGridAndTheOpenFolder)
     scene.settle(100);
     EXPECT_TRUE(scene.find(QStringLiteral("launcher-recent"))->isVisible());
     EXPECT_FALSE(scene.find(QStringLiteral("launcher-folder"))->isVisible());
+    // A rescan that adds an application keeps the tiles that stay, with their icons.
+    QQuickItem *grid = scene.find(QStringLiteral("launcher-grid"));
+    ASSERT_TRUE(grid);
+    const auto tileAt = [grid](int row) {
+        QQuickItem *tile = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, row));
+        return tile;
+    };
+    QQuickItem *firstTile = tileAt(0);
+    ASSERT_TRUE(firstTile);
+    add("calculator", "计算器", "Utility;");
+    rescan();
+    scene.settle();
+    EXPECT_EQ(grid->property("count").toInt(), 4);
+    EXPECT_EQ(tileAt(0), firstTile);
+    EXPECT_EQ(tileAt(2)->property("item").toMap().value("name"), QStringLiteral("计算器"));
     // Ctrl+1 in the search field opens the first numbered tile: the recent one.
     launcher.launches.clear();
     QTest::keyClick(scene.window.get(), Qt::Key_1, Qt::ControlModifier);

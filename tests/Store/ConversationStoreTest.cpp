@@ -1,8 +1,10 @@
 #include "DataStore.h"
 #include "RecordNumbers.h"
 
+#include "AppDefaults.h"
 #include "TestEnvironment.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -275,4 +277,67 @@ TEST_F(ConversationStoreTest, RolesStatusesAndErrorKindsReadAsEnumsAndUnknownVal
     EXPECT_EQ(conversations.message(*failedId)->failureKind(), std::optional<MessageErrorKind>(MessageErrorKind::timedOut));
     EXPECT_EQ(conversations.message(*failedId)->error, std::optional<QString>(QStringLiteral("超时")));
     EXPECT_FALSE(conversations.message(*conversations.append(userMessage(1, QStringLiteral("z"))))->failureKind());
+}
+
+// Conversations and messages count in the store file: a message saves no settings file, and
+// numbers are never handed out twice, after a restart, from a crash image, through two
+// connections, or past what a restore or an older build counted in the user defaults.
+TEST_F(ConversationStoreTest, MessageNumbersLiveInTheStoreFileAndNeverRepeat)
+{
+    const QString path = env.path(QStringLiteral("numbers.store"));
+    const auto openAt = [](const QString &file) {
+        QString error;
+        auto opened = DataStore::open(file, &error);
+        EXPECT_TRUE(opened) << error.toStdString();
+        opened->context().setAutosaveDelay(0);
+        return opened;
+    };
+    const QString settingsKey = recordCounterKey(MessageRecord::staticSchema().typeName);
+    qint64 last = 0;
+    qint64 conversationId = 0;
+    {
+        // An older build stored rows up to 70 and its counter file is gone.
+        auto first = openAt(path);
+        first->context().insert(std::make_shared<MessageRecord>(userMessage(1, QStringLiteral("旧")), 70));
+        ASSERT_TRUE(first->save());
+    }
+    {
+        auto first = openAt(path);
+        conversationId = first->conversations().createConversation().value_or(0);
+        ASSERT_GT(conversationId, 0);
+        for (int i = 0; i < 3; ++i) {
+            const auto number = first->conversations().append(userMessage(conversationId, QStringLiteral("m")));
+            ASSERT_TRUE(number);
+            EXPECT_EQ(*number, 71 + i);
+            last = *number;
+        }
+        EXPECT_FALSE(appDefaults().contains(settingsKey));
+        EXPECT_FALSE(appDefaults().contains(recordCounterKey(Conversation::staticSchema().typeName)));
+
+        // The newest row goes; a crash image taken now still knows its number was given.
+        ASSERT_TRUE(first->conversations().remove(last));
+        for (const char *suffix : {"", "-wal"})
+            ASSERT_TRUE(QFile::copy(path + QLatin1String(suffix), env.path(QStringLiteral("crash.store")) + QLatin1String(suffix)));
+    }
+    {
+        auto crashed = openAt(env.path(QStringLiteral("crash.store")));
+        EXPECT_EQ(crashed->conversations().append(userMessage(conversationId, QStringLiteral("m"))), last + 1);
+        EXPECT_GT(crashed->conversations().createConversation().value_or(0), conversationId);
+    }
+
+    // Restarted, with two connections writing in turn.
+    auto a = openAt(path);
+    auto b = openAt(path);
+    QList<qint64> numbers;
+    for (int i = 0; i < 4; ++i) {
+        DataStore &store = i % 2 ? *b : *a;
+        const auto number = store.conversations().append(userMessage(conversationId, QStringLiteral("轮流")));
+        ASSERT_TRUE(number);
+        numbers << *number;
+    }
+    EXPECT_EQ(numbers, (QList<qint64>{last + 1, last + 2, last + 3, last + 4}));
+
+    // A restore raises the user-defaults counter past the numbers it brought back.
+    raiseRecordCounter(MessageRecord::staticSchema().typeName, 500);
+    EXPECT_EQ(a->conversations().append(userMessage(conversationId, QStringLiteral("恢复后"))), 501);
 }

@@ -532,3 +532,54 @@ TEST_F(RecordSyncSourceTest, ModelKeysTravelOnlyWhileKeySyncIsOn)
     b.source.clearApiKeys();
     EXPECT_TRUE(b.keyStore.keys.isEmpty());
 }
+
+// A pulled batch reaches the store whole or not at all: a write refused midway takes back
+// what came before it, in the store and in the bookkeeping, and the same batch applies
+// whole once the store takes writes again. The store hears of it once.
+TEST_F(RecordSyncSourceTest, ABatchIsKeptWholeOrNotAtAll)
+{
+    ASSERT_TRUE(storeA) << error.toStdString();
+    SyncEngine::Config config;
+    config.source = &a;
+    config.state = state.get();
+    config.secrets = std::make_shared<MemorySyncSecret>();
+    config.device = QStringLiteral("dev00001");
+    SyncEngine engine(config);
+
+    QList<SyncOp> ops;
+    for (const char *content : {"爱喝茶", "坏", "早睡"}) {
+        const QString text = QString::fromUtf8(content);
+        ops << SyncOp{newUid(), QStringLiteral("memories"), newUid(),
+                      QStringLiteral("00000000000000%1-0000-peer0001").arg(ops.size() + 1), QStringLiteral("peer0001"),
+                      SyncFields{{QStringLiteral("content"), SyncValue::string(text)}}};
+    }
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(env.path(QStringLiteral("a.store")).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON \"Memory\" WHEN NEW.content = '坏' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    int saves = 0;
+    QObject::connect(storeA.get(), &DataStore::didSave, [&] { ++saves; });
+    const auto applyInOne = [&] {
+        return state->transaction([&] {
+            engine.applyBatchOps(ops, QStringLiteral("peer0001"));
+            return state->markBatchSeen(QStringLiteral("b1"));
+        });
+    };
+
+    EXPECT_THROW(applyInOne(), SyncFailure);
+    EXPECT_EQ(storeA->context().count<Memory>(), 0);
+    EXPECT_FALSE(storeA->context().hasChanges());
+    EXPECT_FALSE(state->shadow(QStringLiteral("memories"), ops.first().uid).value);
+    EXPECT_FALSE(*state->hasSeenBatch(QStringLiteral("b1")));
+    EXPECT_EQ(saves, 0);
+
+    ASSERT_EQ(sqlite3_exec(other, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(applyInOne());
+    EXPECT_EQ(storeA->context().count<Memory>(), 3);
+    EXPECT_TRUE(state->shadow(QStringLiteral("memories"), ops.first().uid).value);
+    EXPECT_EQ(saves, 1);
+}

@@ -104,6 +104,51 @@ TEST_F(SyncStateTest, OutboxCountsByEntityWithoutDecodingEveryRow)
     for (const auto &row : *rows)
         unreadable += row.op ? 0 : 1;
     EXPECT_EQ(counts->unreadable, unreadable);
+
+    // The kept counts follow removals and a wipe.
+    ASSERT_TRUE(state->removeFromOutbox({QStringLiteral("n0"), QStringLiteral("k")}));
+    const QHash<QString, qint64> afterRemoval{{QStringLiteral("notes"), 2}, {QStringLiteral("people"), 1}};
+    EXPECT_EQ(state->outboxCounts()->byEntity, afterRemoval);
+    ASSERT_TRUE(state->wipe(false));
+    EXPECT_TRUE(state->outboxCounts()->byEntity.isEmpty());
+    ASSERT_TRUE(state->enqueue(op(QStringLiteral("again"))));
+    EXPECT_EQ(state->outboxCounts()->byEntity, (QHash<QString, qint64>{{QStringLiteral("notes"), 1}}));
+}
+
+// A queue written before the counts were kept is counted the same once opened again, sealed
+// and unreadable rows included.
+TEST_F(SyncStateTest, OutboxOfAnEarlierVersionCountsTheSame)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sync.sqlite"));
+    {
+        auto old = SyncState::open(path, keyring);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(old->enqueue(op(QStringLiteral("n%1").arg(i))));
+        ASSERT_TRUE(old->enqueue(op(QStringLiteral("k"), QStringLiteral("providerKeys"))));
+        ASSERT_TRUE(old->run(QStringLiteral("INSERT INTO outbox(id, op) VALUES('junk', '{not an op')")));
+        // What an earlier version left: no entity column, no kept counts.
+        for (const char *sql : {"DROP TRIGGER outbox_counted", "DROP TRIGGER outbox_uncounted",
+                                "DROP INDEX outbox_without_entity", "DROP TABLE outbox_count",
+                                "ALTER TABLE outbox DROP COLUMN e"})
+            ASSERT_TRUE(old->run(QString::fromLatin1(sql))) << sql;
+    }
+    auto reopened = SyncState::open(path, keyring);
+    ASSERT_TRUE(reopened->isOpen()) << reopened->errorString().toStdString();
+    const QHash<QString, qint64> expected{{QStringLiteral("notes"), 3}, {QStringLiteral("providerKeys"), 1}};
+    EXPECT_EQ(reopened->outboxCounts()->byEntity, expected);
+    EXPECT_EQ(reopened->outboxCounts()->unreadable, 1);
+    // The sealed row has no entity in the clear yet: it is still opened to be counted.
+    EXPECT_EQ(reopened->query(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE e IS NULL"))->first().first(),
+              QStringLiteral("2"));
+    ASSERT_TRUE(reopened->enqueue(op(QStringLiteral("n9"))));
+    EXPECT_EQ(reopened->outboxCounts()->byEntity.value(QStringLiteral("notes")), 4);
+    // A reader of its own sees the same figures.
+    auto reader = SyncState::openReadOnly(path, keyring);
+    const auto read = reader->outboxCounts();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->byEntity.value(QStringLiteral("notes")), 4);
+    EXPECT_EQ(read->unreadable, 1);
 }
 
 TEST_F(SyncStateTest, ShadowCacheFollowsOnlySuccessfulWrites)

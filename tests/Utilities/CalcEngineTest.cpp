@@ -43,6 +43,8 @@ const Row rows[] = {
     {"0.5!", "阶乘只能算 0 和正整数", true},
     {"(-1)!", "阶乘只能算 0 和正整数", true},
     {"1/0", "不能除以 0", true},
+    // Two failures: the one met first from the left names it, whichever the steps reach first.
+    {"1/(2-2-(1-1))+√(-4)", "不能除以 0", true},
     {"0^-1", "不能除以 0", true},
     {"(-8)^(1/3)", "负数不能开非整数次方", true},
     {"exp(1000)", "数字太大，超出了计算范围", true},

@@ -1,6 +1,7 @@
 #include "MarkdownModel.h"
 
 #include "AddressOpener.h"
+#include "Eventually.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -117,6 +119,71 @@ TEST_F(MarkdownModelTest, CopyPromptLinksAndSplits)
     model.setSplit("panel", 0.3);
     EXPECT_EQ(model.split("panel"), 0.3);
     EXPECT_EQ(model.split("page"), 0.5);
+}
+
+// Sections of Markdown, with an iframe left open across several of them.
+QString sections(int count, const QString &mark = {})
+{
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        text += QStringLiteral("## 第 %1 节%2\n\n一段**说明**文字 [链接](https://e/%1)。\n\n- [x] 已完成\n- [ ] 未完成\n\n")
+                    .arg(i)
+                    .arg(i == count / 2 ? mark : QString());
+        if (i == 10)
+            text += QStringLiteral("<iframe src=\"https://e\">\n\n");
+        if (i == 60)
+            text += QStringLiteral("</iframe>\n\n");
+    }
+    return text;
+}
+
+TEST_F(MarkdownModelTest, PreviewBlocksMatchTheWholePreviewAndAnEditReplacesOnlyItsBlocks)
+{
+    MarkdownModel model(nullptr);
+    model.setText(sections(300));
+    const QStringList blocks = model.previewBlocks()->blocks();
+    ASSERT_GT(blocks.size(), 4);
+    // Blocks made safe one after another say what the whole fragment made safe says, the
+    // iframe's content dropped across block ends included.
+    EXPECT_EQ(blocks.join(QString()), MarkdownModel::previewFragment(model.html()));
+    EXPECT_FALSE(blocks.join(QString()).contains(QStringLiteral("第 12 节")));
+
+    QAbstractItemModel *rows = model.previewBlocks();
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    model.setText(sections(300, QStringLiteral("（改）")));
+    int touched = 0;
+    for (const auto *spy : {&inserted, &removed})
+        for (const QList<QVariant> &args : *spy)
+            touched += args.at(2).toInt() - args.at(1).toInt() + 1;
+    for (const QList<QVariant> &args : changed)
+        touched += args.at(1).value<QModelIndex>().row() - args.at(0).value<QModelIndex>().row() + 1;
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_GE(touched, 1);
+    EXPECT_LE(touched, 3);
+    EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::previewFragment(model.html()));
+    EXPECT_TRUE(model.html().contains(QStringLiteral("（改）")));
+}
+
+TEST_F(MarkdownModelTest, ALargeTextRendersOffTheGuiThreadAndOnlyTheLatestEditCounts)
+{
+    MarkdownModel model(nullptr);
+    const QString first = sections(1500);
+    ASSERT_GE(first.size(), MarkdownModel::workerThreshold);
+    const QString latest = sections(1500, QStringLiteral("（最新）"));
+    QSignalSpy rendered(&model, &MarkdownModel::htmlChanged);
+    model.setText(first);
+    // Set at once, shown a moment later.
+    EXPECT_EQ(model.text(), first);
+    EXPECT_EQ(rendered.count(), 0);
+    model.setText(latest);
+    ASSERT_EVENTUALLY(rendered.count() >= 1, 10000);
+    QTest::qWait(MarkdownModel::debounceMs * 3);
+    EXPECT_EQ(rendered.count(), 1);
+    EXPECT_EQ(model.html(), MarkdownModel::renderFragment(latest));
+    EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::previewFragment(model.html()));
 }
 
 QByteArray markdownScene(bool panel)

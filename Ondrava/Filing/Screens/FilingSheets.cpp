@@ -125,11 +125,7 @@ QCoro::Task<> FilingSheets::idle()
 void FilingSheets::openItinerary(const QString &name, const QList<TripSegment> &segments)
 {
     // A later file replaces the sheet of an earlier one, of either kind.
-    if (m_sheet) {
-        m_sheet->deleteLater();
-        m_sheet = nullptr;
-        emit statementSheetChanged();
-    }
+    closeSheet(m_sheet, &FilingSheets::statementSheetChanged, false);
     if (m_itinerary)
         m_itinerary->deleteLater();
     m_itinerary = new ItineraryConfirmModel(m_services, name, segments, this);
@@ -148,13 +144,7 @@ bool FilingSheets::openItineraryText(const QString &name, const QString &text)
 
 void FilingSheets::dismissItinerary()
 {
-    if (!m_itinerary)
-        return;
-    m_itinerary->deleteLater();
-    m_itinerary = nullptr;
-    emit itinerarySheetChanged();
-    if (m_coordinator && m_coordinator->currentSheet())
-        m_coordinator->clearSheet();
+    closeSheet(m_itinerary, &FilingSheets::itinerarySheetChanged, true);
 }
 
 void FilingSheets::openStatement(const QString &name, const QByteArray &bytes)
@@ -176,11 +166,7 @@ void FilingSheets::showCoordinatorSheet()
 void FilingSheets::present(StatementImportSheetModel *sheet)
 {
     // A later file replaces the sheet of an earlier one, of either kind.
-    if (m_itinerary) {
-        m_itinerary->deleteLater();
-        m_itinerary = nullptr;
-        emit itinerarySheetChanged();
-    }
+    closeSheet(m_itinerary, &FilingSheets::itinerarySheetChanged, false);
     if (m_sheet)
         m_sheet->deleteLater();
     m_sheet = sheet;
@@ -190,11 +176,17 @@ void FilingSheets::present(StatementImportSheetModel *sheet)
 
 void FilingSheets::dismiss()
 {
-    if (!m_sheet)
+    closeSheet(m_sheet, &FilingSheets::statementSheetChanged, true);
+}
+
+template <typename Sheet>
+void FilingSheets::closeSheet(Sheet *&sheet, void (FilingSheets::*changed)(), bool answered)
+{
+    if (!sheet)
         return;
-    m_sheet->deleteLater();
-    m_sheet = nullptr;
-    emit statementSheetChanged();
-    if (m_coordinator && m_coordinator->currentSheet())
+    sheet->deleteLater();
+    sheet = nullptr;
+    emit(this->*changed)();
+    if (answered && m_coordinator && m_coordinator->currentSheet())
         m_coordinator->clearSheet();
 }

@@ -66,6 +66,10 @@ private:
     void present(StatementImportSheetModel *sheet);
     void dismiss();
     void dismissItinerary();
+    // Closes `sheet` when one is open and says so through `changed`; a sheet the user
+    // `answered` also ends the coordinator's.
+    template <typename Sheet>
+    void closeSheet(Sheet *&sheet, void (FilingSheets::*changed)(), bool answered);
     QCoro::Task<> readTextFiles();
 
     QPointer<FilingCoordinator> m_coordinator;
