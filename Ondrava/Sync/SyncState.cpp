@@ -43,11 +43,6 @@ std::optional<qint64> readCount(const QString &text)
     return SyncValue::string(text).intValue();
 }
 
-
-} // namespace
-
-namespace {
-
 // Which rows read as ops, the rule of the count: the text is JSON with the four fields.
 const char *readableOpSql = "json_valid(op) AND json_type(op, '$.e') = 'text' AND json_type(op, '$.id') = 'text' "
                             "AND json_type(op, '$.u') = 'text' AND json_type(op, '$.h') = 'text'";
@@ -544,7 +539,7 @@ bool SyncState::enqueue(const SyncOp &op)
 std::optional<QList<SyncOp>> SyncState::outboxOps(int limit)
 {
     sqlite3_stmt *stmt =
-        prepare(QStringLiteral("SELECT op FROM outbox ORDER BY seq LIMIT ") + QString::number(qMax(0, limit)), {});
+        prepare(QStringLiteral("SELECT op FROM outbox ORDER BY seq LIMIT ?"), {QString::number(qMax(0, limit))});
     if (!stmt)
         return std::nullopt;
     Statement guard{this, stmt};
@@ -566,9 +561,8 @@ std::optional<QList<SyncOp>> SyncState::outboxOps(int limit)
 
 std::optional<QList<SyncOutboxRow>> SyncState::outboxAfter(qint64 afterSeq, int limit)
 {
-    sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT seq, op FROM outbox WHERE seq > ? ORDER BY seq LIMIT ")
-                                     + QString::number(qMax(0, limit)),
-                                 {QString::number(afterSeq)});
+    sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT seq, op FROM outbox WHERE seq > ? ORDER BY seq LIMIT ?"),
+                                 {QString::number(afterSeq), QString::number(qMax(0, limit))});
     if (!stmt)
         return std::nullopt;
     Statement guard{this, stmt};
