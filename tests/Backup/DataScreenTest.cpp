@@ -61,10 +61,16 @@ protected:
     QStringList familySteps;
     std::unique_ptr<BackupServices> services;
     std::unique_ptr<DataScreenModel> model;
+    QByteArray sharedTemp;
 
     void SetUp() override
     {
         QDir().mkpath(images);
+        // The private copies of picked packages go to the temporary folder; one of the test's
+        // own keeps the counts below free of other tests running at the same time.
+        sharedTemp = qgetenv("TMPDIR");
+        QDir().mkpath(work.filePath(QStringLiteral("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(work.filePath(QStringLiteral("tmp"))));
         OwnerAuthenticator::setShared(owner);
         BackupServices::Hooks hooks;
         hooks.store = store.get();
@@ -94,7 +100,14 @@ protected:
         services = std::make_unique<BackupServices>(std::move(hooks));
         model = std::make_unique<DataScreenModel>(services.get());
     }
-    void TearDown() override { OwnerAuthenticator::setShared(nullptr); }
+    void TearDown() override
+    {
+        OwnerAuthenticator::setShared(nullptr);
+        if (sharedTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", sharedTemp);
+    }
 
     void addDocument(qint64 id, const std::optional<QString> &image = {})
     {
