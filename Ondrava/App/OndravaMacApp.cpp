@@ -466,6 +466,9 @@ void OndravaMacApp::startAfterFirstFrame()
     auto start = [this] {
         if (std::exchange(m_launched, true))
             return;
+        // The screens the first frame did not show are made now, in the background.
+        if (QQuickWindow *window = mainWindow())
+            window->setProperty("firstFrameDrawn", true);
         buildTray();
         m_container->appCatalog().startQuery();
         // The launch pass over the hotkeys; only features whose code is here take a key.

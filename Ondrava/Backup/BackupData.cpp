@@ -641,7 +641,11 @@ BackupData BackupData::snapshot(DataStore &store, bool includeFiles)
 
 BackupData BackupData::restore(const QByteArray &bytes, DataStore &store)
 {
-    BackupData data = decode(bytes);
+    return restore(decode(bytes), store);
+}
+
+BackupData BackupData::restore(BackupData data, DataStore &store)
+{
     if (!data.recognised)
         throw BackupError(BackupText::formatError());
 

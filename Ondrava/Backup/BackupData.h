@@ -97,6 +97,8 @@ struct BackupData
     // when the document is not a backup or the save fails; then the store holds exactly what
     // it held before and no counter has moved. Main thread.
     static BackupData restore(const QByteArray &bytes, DataStore &store);
+    // The same for a document already decoded (a large one costs as much to decode as to store).
+    static BackupData restore(BackupData data, DataStore &store);
 
     static std::optional<QString> dayText(std::optional<qint64> dayNumber);
     static std::optional<QString> imageName(const std::optional<QString> &path);

@@ -788,8 +788,9 @@ bool moveFile(const QString &from, const QString &to)
 BackupData restore(DataStore &store, const Manifest &manifest, const QByteArray &data, const QString &staging,
                    const QString &imagesFolder)
 {
-    const BackupData check = BackupData::decode(data);
-    if (!check.recognised)
+    // Decoded once: the check and the restore take the same document.
+    BackupData document = BackupData::decode(data);
+    if (!document.recognised)
         throw BackupError(BackupText::formatError());
     QDir().mkpath(imagesFolder);
     const QDir images(imagesFolder);
@@ -811,7 +812,7 @@ BackupData restore(DataStore &store, const Manifest &manifest, const QByteArray 
             throw FileError(QCoreApplication::translate("Backup", "图片没能放进图片文件夹：%1").arg(f.name));
         moved << f.name;
     }
-    BackupData restored = BackupData::restore(data, store);
+    BackupData restored = BackupData::restore(std::move(document), store);
     takeBack.dismiss();
     return restored;
 }

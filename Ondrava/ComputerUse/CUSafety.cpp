@@ -310,6 +310,15 @@ QString replaceWithTails(const QString &text, const QString &pattern)
 
 } // namespace
 
+void prepare()
+{
+    for (const WordRow &row : blockPatterns())
+        for (const QString &pattern : row.words)
+            compiled(pattern);
+    for (const QString &pattern : numberPatterns())
+        compiled(pattern);
+}
+
 QString mask(const QString &input, const QStringList &knownNumbers)
 {
     if (input.isEmpty())

@@ -28,6 +28,10 @@ std::optional<Block> blockForPress(const UINode &node, const QList<UINode> &ance
 std::optional<Block> blockForTyping(const UINode &node);
 std::optional<std::pair<UINode, Block>> checkoutControl(const std::optional<UINode> &tree);
 
+// Compiles the word and number patterns ahead, on any thread; the first window listing would
+// otherwise compile them all on the thread that shows it.
+void prepare();
+
 QString tailTag(const QString &number);
 QString mask(const QString &text, const QStringList &knownNumbers);
 bool mentionsKnownNumber(const QString &text, const QStringList &knownNumbers);

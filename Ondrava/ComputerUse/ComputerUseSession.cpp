@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCoro/QCoroTimer>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <cmath>
@@ -59,6 +60,8 @@ ComputerUseSession::ComputerUseSession(CUPlan plan, qint64 conversationId, Envir
     : QObject(parent), m_plan(std::move(plan)), m_conversationId(conversationId), m_env(std::move(env)),
       m_startedAt(QDateTime::currentDateTimeUtc())
 {
+    // Ready long before the first window listing needs them.
+    QThreadPool::globalInstance()->start([] { CUSafety::prepare(); });
     m_timeLimit.setSingleShot(true);
     connect(&m_timeLimit, &QTimer::timeout, this, [this] {
         stop(localizedPair(QStringLiteral("已经执行了 %lld 分钟，为安全起见先停下"),

@@ -5,18 +5,27 @@
 #include "Document.h"
 #include "ShellDates.h"
 
+#include <QHash>
+
 #include <algorithm>
+
+qsizetype documentTypeRank(const QString &type)
+{
+    static const QHash<QString, qsizetype> ranks = [] {
+        QHash<QString, qsizetype> out;
+        const QStringList order = DocTypes::keys();
+        for (qsizetype i = 0; i < order.size(); ++i)
+            out.insert(order.at(i), out.value(order.at(i), i));
+        return out;
+    }();
+    return ranks.value(type, ranks.size());
+}
 
 void sortInDocumentOrder(QList<std::shared_ptr<Document>> &documents)
 {
-    const QStringList order = DocTypes::keys();
-    auto position = [&](const QString &type) {
-        const qsizetype index = order.indexOf(type);
-        return index < 0 ? order.size() : index;
-    };
-    std::stable_sort(documents.begin(), documents.end(), [&](const auto &a, const auto &b) {
-        const auto pa = position(a->type());
-        const auto pb = position(b->type());
+    std::stable_sort(documents.begin(), documents.end(), [](const auto &a, const auto &b) {
+        const auto pa = documentTypeRank(a->type());
+        const auto pb = documentTypeRank(b->type());
         return pa != pb ? pa < pb : a->id() < b->id();
     });
 }

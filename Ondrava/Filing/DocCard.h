@@ -32,3 +32,5 @@ struct DocCard
 
 // Catalogue order of the types (unknown types last), then record number.
 void sortInDocumentOrder(QList<std::shared_ptr<Document>> &documents);
+// A type's place in that order: unknown types after every known one.
+qsizetype documentTypeRank(const QString &type);

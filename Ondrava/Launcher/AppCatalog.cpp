@@ -132,7 +132,7 @@ void AppCatalog::apply(const Scan &result)
         QHash<QString, qsizetype> rows;
         QHash<QString, QString> icons;
     };
-    auto replaced = std::make_unique<Replaced>();
+    auto replaced = std::make_shared<Replaced>();
     if (result.changed) {
         replaced->apps = std::exchange(m_apps, result.apps);
         replaced->rows = std::exchange(m_rows, result.rows);
@@ -142,7 +142,7 @@ void AppCatalog::apply(const Scan &result)
         QMutexLocker lock(&m_iconLock);
         replaced->icons = std::exchange(m_icons, result.icons);
     }
-    QThreadPool::globalInstance()->start([replaced = std::shared_ptr<Replaced>(std::move(replaced))]() mutable {
+    QThreadPool::globalInstance()->start([replaced = std::move(replaced)]() mutable {
         replaced.reset();
     });
     if (result.changed)

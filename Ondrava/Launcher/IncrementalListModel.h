@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -62,22 +63,25 @@ protected:
         QHash<K, qsizetype> target;
         target.reserve(next.size());
         for (qsizetype i = 0; i < next.size(); ++i) {
-            if (target.contains(key(next.at(i)))) {
+            const qsizetype before = target.size();
+            target.insert(key(next.at(i)), i);
+            if (target.size() == before) {
                 replaceRows(rows, next, 0, same);
                 return;
             }
-            target.insert(key(next.at(i)), i);
         }
         // Each kept row's place in the new list; -1 for a row that goes.
         std::vector<qsizetype> place(rows.size(), -1);
-        QHash<K, qsizetype> seen;
+        QSet<K> seen;
+        seen.reserve(rows.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const K k = key(rows.at(i));
-            if (seen.contains(k)) {
+            const qsizetype before = seen.size();
+            seen.insert(k);
+            if (seen.size() == before) {
                 replaceRows(rows, next, 0, same);
                 return;
             }
-            seen.insert(k, i);
             place[i] = target.value(k, -1);
         }
         // The longest run of kept rows already in the new order stays; the others move.
@@ -138,7 +142,8 @@ protected:
             while (end < next.size() && (i >= rows.size() || key(rows.at(i)) != key(next.at(end))))
                 ++end;
             beginInsertRows({}, int(i), int(end - 1));
-            rows = rows.first(i) + next.sliced(i, end - i) + rows.sliced(i);
+            rows.insert(i, end - i, next.at(i));
+            std::copy(next.begin() + i + 1, next.begin() + end, rows.begin() + i + 1);
             endInsertRows();
             i = end;
         }

@@ -7,6 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcStore, "ondrava.store")
 
 namespace {
@@ -295,6 +298,47 @@ sqlite3_stmt *ModelContext::insertStatement(const ModelSchema &schema)
     if (stmt)
         m_insertStatements.insert(&schema, stmt);
     return stmt;
+}
+
+std::optional<qint64> ModelContext::takeNumber(const QString &name, qint64 floor)
+{
+    constexpr qint64 kLast = std::numeric_limits<qint64>::max();
+    auto fail = [&] {
+        m_lastError = QStringLiteral("record number: ") + dbError();
+        qCWarning(lcStore) << "cannot take a record number:" << m_lastError;
+        return std::nullopt;
+    };
+    if (!m_numbersReady) {
+        if (!exec("CREATE TABLE IF NOT EXISTS \"RecordNumber\" (name TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)"))
+            return fail();
+        m_numbersReady = true;
+    }
+    floor = std::max<qint64>(floor, 0);
+    if (floor >= kLast)
+        return std::nullopt;
+    sqlite3_stmt *stmt = statement(QStringLiteral("INSERT INTO \"RecordNumber\" (name, value) VALUES (?1, ?2 + 1) "
+                                                  "ON CONFLICT (name) DO UPDATE SET value = max(value, ?2) + 1 "
+                                                  "WHERE value < 9223372036854775807 RETURNING value"));
+    if (!stmt)
+        return fail();
+    const QByteArray key = name.toUtf8();
+    sqlite3_bind_text(stmt, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(stmt, 2, floor);
+    std::optional<qint64> number;
+    int step = sqlite3_step(stmt);
+    if (step == SQLITE_ROW) {
+        number = sqlite3_column_int64(stmt, 0);
+        step = sqlite3_step(stmt);
+    }
+    if (step != SQLITE_DONE) {
+        fail();
+        number.reset();
+    }
+    // Reset at once: a statement left open would keep its transaction.
+    sqlite3_reset(stmt);
+    if (step == SQLITE_DONE && !number)
+        qCWarning(lcStore) << "no record number left for" << name;
+    return number;
 }
 
 bool ModelContext::exec(const char *sql)
@@ -592,6 +636,68 @@ QList<std::shared_ptr<PersistentRecord>> ModelContext::fetchRecords(const ModelS
     if (ok)
         *ok = true;
     return out;
+}
+
+bool ModelContext::visitValues(const ModelSchema &schema, const QList<int> &fields, const FetchDescriptor &descriptor,
+                               const std::function<void(const QVariantList &row)> &visit)
+{
+    if (hasChanges() && m_savesHeld == 0)
+        save();
+
+    QStringList columns{QStringLiteral("rowid")};
+    for (int field : fields) {
+        if (field < 0 || field >= schema.fields.size()) {
+            qCWarning(lcStore) << "no field" << field << "in" << schema.typeName;
+            return false;
+        }
+        columns << quoted(schema.fields.at(field).name);
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), quoted(schema.typeName));
+    QVariantList bindings;
+    if (descriptor.predicate) {
+        sql += QStringLiteral(" WHERE ") + descriptor.predicate->sql();
+        bindings = descriptor.predicate->bindings();
+    }
+    if (!descriptor.sortBy.isEmpty()) {
+        QStringList order;
+        for (const SortDescriptor &s : descriptor.sortBy)
+            order << s.column + (s.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    }
+    if (descriptor.limit || descriptor.offset > 0)
+        sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(descriptor.limit ? qMax(0, *descriptor.limit) : -1).arg(qMax(0, descriptor.offset));
+
+    sqlite3_stmt *stmt = statement(sql);
+    if (!stmt)
+        return false;
+    for (int i = 0; i < bindings.size(); ++i)
+        bindValue(stmt, i + 1, bindings.at(i));
+
+    const auto &identities = m_identity[schema.typeName];
+    // One row, written over for each record.
+    QVariantList row(fields.size());
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        // A record already made may hold changes not saved yet (or be deleted): its values win.
+        const auto made = identities.constFind(sqlite3_column_int64(stmt, 0));
+        const auto existing = made != identities.constEnd() ? made->lock() : nullptr;
+        if (existing) {
+            if (existing->m_deleted)
+                continue;
+            for (int i = 0; i < fields.size(); ++i)
+                row[i] = existing->m_values.at(fields.at(i));
+        } else {
+            for (int i = 0; i < fields.size(); ++i)
+                row[i] = readColumn(schema.fields.at(fields.at(i)), stmt, i + 1);
+        }
+        visit(row);
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) {
+        qCWarning(lcStore) << "fetch failed:" << dbError();
+        return false;
+    }
+    return true;
 }
 
 qint64 ModelContext::countRecords(const ModelSchema &schema, const std::optional<Predicate> &predicate, bool *ok)

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,12 @@ public:
         return out;
     }
     template<typename T>
+    bool visit(const QList<int> &fields, const FetchDescriptor &descriptor,
+               const std::function<void(const QVariantList &row)> &row)
+    {
+        return visitValues(T::staticSchema(), fields, descriptor, row);
+    }
+    template<typename T>
     qint64 count(const std::optional<Predicate> &predicate = {}, bool *ok = nullptr)
     {
         return countRecords(T::staticSchema(), predicate, ok);
@@ -48,6 +55,12 @@ public:
 
     QList<std::shared_ptr<PersistentRecord>> fetchRecords(const ModelSchema &schema, const FetchDescriptor &descriptor,
                                                           bool *ok = nullptr);
+    // Hands `row` the values of a few fields (by index, in that order) of every record the
+    // descriptor selects, in its order, as the records hold them, without making records: for
+    // grouping or counting many records of which only a page is shown. `row` must not read
+    // through this context while it runs. False when the read failed.
+    bool visitValues(const ModelSchema &schema, const QList<int> &fields, const FetchDescriptor &descriptor,
+                     const std::function<void(const QVariantList &row)> &row);
     qint64 countRecords(const ModelSchema &schema, const std::optional<Predicate> &predicate, bool *ok = nullptr);
 
     // Writes every pending change in one transaction. On failure nothing is written, the
@@ -73,6 +86,12 @@ public:
     bool beginBatch();
     bool endBatch(bool keep);
     bool inBatch() const { return m_batch.has_value(); }
+    // A number kept in the store file under `name` (table "RecordNumber"): one above both the
+    // last one taken and `floor`, written before it is returned, by a statement of its own
+    // (inside a batch, with the batch), so numbers never repeat through any connection to the
+    // file, nor after a crash. Writes no pending change. None when it could not be written
+    // (the reason in `lastError`) or no number is left.
+    std::optional<qint64> takeNumber(const QString &name, qint64 floor);
     // Delay of the automatic save after a change; 0 turns automatic saving off.
     void setAutosaveDelay(int milliseconds);
 
@@ -116,6 +135,7 @@ private:
     QTimer m_autosave;
     int m_autosaveDelay = 1000;
     int m_savesHeld = 0;
+    bool m_numbersReady = false;
     // What the saves of the open batch wrote, to take back when it does not commit.
     struct Batch
     {

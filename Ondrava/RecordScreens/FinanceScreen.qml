@@ -142,6 +142,8 @@ DetailScreen {
                 delegate: LazyRow {
                     id: ledgerRow
                     required property var modelData
+                    // Only the first few are on screen at first: the ledger starts half-way down the page.
+                    eager: ledgerRow.index < 8
                     row: Component {
                         Column {
                             width: ledgerRow.width

@@ -114,6 +114,8 @@ DetailScreen {
                 delegate: LazyRow {
                     id: moodRow
                     required property var modelData
+                    // Only the first few are on screen at first: the diary starts below the check-in and the trend.
+                    eager: moodRow.index < 4
                     row: Component {
                         Column {
                             width: moodRow.width

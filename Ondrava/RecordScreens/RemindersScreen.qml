@@ -21,14 +21,7 @@ DetailScreen {
     }
     Component.onCompleted: model.appear()
     // A long list grows as the view nears its end.
-    Connections {
-        target: screen.detailScrollProxy
-        function onContentYChanged() {
-            const flick = screen.detailScrollProxy
-            if (screen.model.hasMore && flick.contentY + flick.height > flick.contentHeight - 800)
-                screen.model.showMore()
-        }
-    }
+    ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
 
     Column {
         width: parent.width

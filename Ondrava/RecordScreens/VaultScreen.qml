@@ -25,14 +25,7 @@ VaultGate {
         scrollId: "vault-list"
         Component.onCompleted: root.model.appear()
         // A long list grows as the view nears its end.
-        Connections {
-            target: screen.detailScrollProxy
-            function onContentYChanged() {
-                const flick = screen.detailScrollProxy
-                if (root.model.hasMore && flick.contentY + flick.height > flick.contentHeight - 800)
-                    root.model.showMore()
-            }
-        }
+        ShowMoreNearEnd { flick: screen.detailScrollProxy; model: root.model }
 
         Column {
             width: parent.width

@@ -85,23 +85,29 @@ DetailScreen {
                         font: Theme.caption
                         color: Theme.inkTertiary
                     }
-                    Text {
-                        objectName: "audit-" + entry.modelData.id + "-args"
-                        visible: entry.unfolded
-                        topPadding: 6
+                    // The call's arguments and result are made when the row unfolds.
+                    Loader {
+                        active: entry.unfolded
+                        visible: active
                         width: parent.width
-                        wrapMode: Text.Wrap
-                        text: entry.modelData.args
-                        font: Theme.caption
-                        color: Theme.inkSecondary
-                    }
-                    Text {
-                        visible: entry.unfolded
-                        width: parent.width
-                        wrapMode: Text.Wrap
-                        text: entry.modelData.result
-                        font: Theme.caption
-                        color: Theme.inkSecondary
+                        sourceComponent: Column {
+                            Text {
+                                objectName: "audit-" + entry.modelData.id + "-args"
+                                topPadding: 6
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: entry.modelData.args
+                                font: Theme.caption
+                                color: Theme.inkSecondary
+                            }
+                            Text {
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: entry.modelData.result
+                                font: Theme.caption
+                                color: Theme.inkSecondary
+                            }
+                        }
                     }
                 }
             }

@@ -325,8 +325,10 @@ Item {
             color: Theme.surface
             border.color: Theme.line
         }
+        // Made in the background: the window shows first, the sheet as soon as it is ready.
         contentItem: Loader {
             active: welcomeSheet.visible
+            asynchronous: true
             sourceComponent: root.welcome
         }
         // What the flow's last step left for after the sheet runs once it has gone.

@@ -2,7 +2,6 @@
 
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
-#include "RecordNumberFile.h"
 #include "RecordNumbers.h"
 #include "StoreRecordNumbers.h"
 
@@ -26,15 +25,13 @@ bool numberedInFile(const QString &typeName)
         || typeName == ActionLogRecord::staticSchema().typeName;
 }
 
-// The store's counters in its file, kept with the store as a child object.
+// The highest numbers the store held when it opened, of the models it counts in its file;
+// kept with the store as a child object.
 class NumberKeeper : public QObject
 {
 public:
-    NumberKeeper(const QString &path, QObject *parent) : QObject(parent), file(path) {}
-
-    RecordNumberFile file;
+    using QObject::QObject;
     QHash<QString, qint64> highestAtOpen;
-    QString lastError;
 };
 
 NumberKeeper &keeperOf(DataStore &store)
@@ -43,7 +40,7 @@ NumberKeeper &keeperOf(DataStore &store)
         if (auto *keeper = dynamic_cast<NumberKeeper *>(child))
             return *keeper;
     }
-    return *new NumberKeeper(store.path(), &store);
+    return *new NumberKeeper(&store);
 }
 
 template<typename T>
@@ -180,11 +177,10 @@ qint64 takeRecordNumber(DataStore &store, const QString &typeName)
 {
     if (!numberedInFile(typeName))
         return nextRecordNumber(typeName);
-    NumberKeeper &keeper = keeperOf(store);
     // Reading the user-defaults counter writes nothing; a restore or an older build raised it.
-    const qint64 floor = std::max(appDefaults().integer(recordCounterKey(typeName)), keeper.highestAtOpen.value(typeName));
-    keeper.lastError.clear();
-    return keeper.file.take(typeName, floor, &keeper.lastError).value_or(0);
+    const qint64 floor =
+        std::max(appDefaults().integer(recordCounterKey(typeName)), keeperOf(store).highestAtOpen.value(typeName));
+    return store.context().takeNumber(typeName, floor).value_or(0);
 }
 
 void DataStore::seedDefaultCards(bool onboarded)
@@ -309,11 +305,6 @@ bool DataStore::setConversationTitle(qint64 conversationId, const QString &title
 
 QString DataStore::lastWriteError() const
 {
-    // A record number that could not be taken stopped the last write before any save.
-    for (QObject *child : children()) {
-        if (auto *keeper = dynamic_cast<NumberKeeper *>(child); keeper && !keeper->lastError.isEmpty())
-            return keeper->lastError;
-    }
     return m_store->mainContext().lastError();
 }
 

@@ -6,7 +6,6 @@
 #include "MessageRecord.h"
 #include "Person.h"
 
-#include <QFile>
 
 namespace {
 
@@ -354,14 +353,7 @@ bool ScopedSyncSource::hasImage(const QString &name)
 
 std::optional<QByteArray> ScopedSyncSource::imageData(const QString &name)
 {
-    // Only plain file names of the image folder: a synced name never reaches elsewhere.
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..")
-        || name == QLatin1String("."))
-        return std::nullopt;
-    QFile file(m_config.base->imageDir() + u'/' + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    return m_config.base->imageData(name);
 }
 
 std::optional<QString> ScopedSyncSource::storeImage(const QByteArray &bytes)

@@ -117,6 +117,30 @@ void transactionOrThrow(SyncState &state, const std::function<bool()> &work)
         throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
 }
 
+
+// Marks the engine as writing into the store for as long as it lives, however the writing ends.
+struct Applying
+{
+    bool &flag;
+    explicit Applying(bool &f) : flag(f) { flag = true; }
+    ~Applying() { flag = false; }
+};
+
+// Runs `body` as one unit of the store: all of it saved, or none. False when the store would
+// not begin or could not save it.
+bool applyAsOne(SyncDataSource &source, const std::function<void()> &body)
+{
+    if (!source.beginApplying())
+        return false;
+    try {
+        body();
+    } catch (...) {
+        source.finishApplying(false);
+        throw;
+    }
+    return source.finishApplying(true);
+}
+
 } // namespace
 
 SyncRemovalError::SyncRemovalError(Kind kind)
@@ -556,24 +580,8 @@ QCoro::Task<void> SyncEngine::downloadMissingImages(SyncKeys keys)
         // reference held the interface for a second with a few hundred pictures. A failed
         // save leaves every reference waiting.
         SyncDataSource &source = *m_config.source;
-        m_applying = true;
-        try {
-            m_config.state->transaction([&] {
-                if (!source.beginApplying())
-                    return false;
-                try {
-                    source.resolvePendingRefs();
-                } catch (...) {
-                    source.finishApplying(false);
-                    throw;
-                }
-                return source.finishApplying(true);
-            });
-        } catch (...) {
-            m_applying = false;
-            throw;
-        }
-        m_applying = false;
+        Applying applying(m_applying);
+        m_config.state->transaction([&] { return applyAsOne(source, [&] { source.resolvePendingRefs(); }); });
     };
     if (missing.isEmpty()) {
         resolve();
@@ -805,12 +813,7 @@ QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, Op
 
 QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString &batchDevice)
 {
-    struct Applying
-    {
-        bool &flag;
-        explicit Applying(bool &f) : flag(f) { flag = true; }
-        ~Applying() { flag = false; }
-    } applying(m_applying);
+    Applying applying(m_applying);
     SyncDataSource &source = *m_config.source;
     source.assignUids();
     QSet<QString> changed;
@@ -820,9 +823,7 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
         throw SyncFailure(tr("同步记录读取失败"));
     // The store takes the batch in one save, or none of it: the caller's bookkeeping rolls
     // back with it.
-    if (!source.beginApplying())
-        throw SyncFailure(tr("同步记录写入失败"));
-    try {
+    const bool saved = applyAsOne(source, [&] {
         for (const auto &op : ops) {
             if (removed.value && *removed.value < op.hlc && !(op.entity == devicesEntity && op.uid == ownRecord))
                 continue;
@@ -842,11 +843,8 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
             }
         }
         source.resolvePendingRefs();
-    } catch (...) {
-        source.finishApplying(false);
-        throw;
-    }
-    if (!source.finishApplying(true))
+    });
+    if (!saved)
         throw SyncFailure(tr("同步记录写入失败"));
     return changed;
 }
@@ -1870,7 +1868,7 @@ void SyncEngine::adoptShadowFields()
             continue;
         const auto *shadow = state.shadowMap();
         if (shadow && shadow->contains(entity)) {
-            m_applying = true;
+            Applying applying(m_applying);
             const auto records = shadow->value(entity);
             for (auto it = records.cbegin(); it != records.cend(); ++it) {
                 if (it.value().isEmpty() || !it.value().contains(field))
@@ -1887,14 +1885,8 @@ void SyncEngine::adoptShadowFields()
                 change.uid = it.key();
                 change.fields.insert(field, it.value().value(field));
                 change.created = false;
-                try {
-                    source.apply(change);
-                } catch (...) {
-                    m_applying = false;
-                    throw;
-                }
+                source.apply(change);
             }
-            m_applying = false;
         }
         state.setMeta(key, QStringLiteral("1"));
     }

@@ -43,11 +43,6 @@ std::optional<qint64> readCount(const QString &text)
     return SyncValue::string(text).intValue();
 }
 
-
-} // namespace
-
-namespace {
-
 // Which rows read as ops, the rule of the count: the text is JSON with the four fields.
 const char *readableOpSql = "json_valid(op) AND json_type(op, '$.e') = 'text' AND json_type(op, '$.id') = 'text' "
                             "AND json_type(op, '$.u') = 'text' AND json_type(op, '$.h') = 'text'";
@@ -126,8 +121,12 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     sqlite3_busy_timeout(db, 2000);
     // WAL can be refused (in memory, some file systems); the database still works without it.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (!state->exec(createScript()) || !state->prepareOutboxCount()) {
+    // One transaction for the tables: a fresh file takes one commit (and one disk sync), not one
+    // per table.
+    if (!state->exec("BEGIN IMMEDIATE") || !state->exec(createScript()) || !state->exec("COMMIT")
+        || !state->prepareOutboxCount()) {
         const QString why = state->m_error;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         state->m_db = nullptr;
         state->m_error = tr("无法打开同步记录 %1：%2").arg(path, why);
@@ -540,7 +539,7 @@ bool SyncState::enqueue(const SyncOp &op)
 std::optional<QList<SyncOp>> SyncState::outboxOps(int limit)
 {
     sqlite3_stmt *stmt =
-        prepare(QStringLiteral("SELECT op FROM outbox ORDER BY seq LIMIT ") + QString::number(qMax(0, limit)), {});
+        prepare(QStringLiteral("SELECT op FROM outbox ORDER BY seq LIMIT ?"), {QString::number(qMax(0, limit))});
     if (!stmt)
         return std::nullopt;
     Statement guard{this, stmt};
@@ -562,9 +561,8 @@ std::optional<QList<SyncOp>> SyncState::outboxOps(int limit)
 
 std::optional<QList<SyncOutboxRow>> SyncState::outboxAfter(qint64 afterSeq, int limit)
 {
-    sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT seq, op FROM outbox WHERE seq > ? ORDER BY seq LIMIT ")
-                                     + QString::number(qMax(0, limit)),
-                                 {QString::number(afterSeq)});
+    sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT seq, op FROM outbox WHERE seq > ? ORDER BY seq LIMIT ?"),
+                                 {QString::number(afterSeq), QString::number(qMax(0, limit))});
     if (!stmt)
         return std::nullopt;
     Statement guard{this, stmt};

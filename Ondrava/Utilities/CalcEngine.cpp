@@ -290,10 +290,7 @@ CalcNum applyBinary(const QString &op, const CalcNum &l, const CalcNum &r)
         const auto n = std::int64_t(exponent);
         if (n < 0 && a.isZero())
             fail(CalcError::Case::divideByZero);
-        const CalcDecimal result = a.power(n);
-        if (!result.isNaN())
-            return CalcNum::exact(result);
-        return approxBinary(op, a.toDouble(), exponent);
+        return exactOr(a.power(n), op, a, b);
     }
     return approxPower(a.toDouble(), exponent);
 }

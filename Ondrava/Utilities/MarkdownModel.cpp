@@ -249,11 +249,11 @@ MarkdownModel::Rendering MarkdownModel::render(const QString &markdown)
 {
     return withDocument(markdown, [](cmark_node *document, cmark_llist *extensions) {
         Rendering out;
-        out.html = renderedHtml(document, extensions);
         PreviewRewriter rewriter;
         QString block;
         for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node)) {
             const QString part = renderedHtml(node, extensions);
+            out.html += part; // the document's own node writes nothing around its blocks
             block += part;
             // A block ends where its content says rather than at a count, so that an edit moves
             // no boundary but its own and the blocks after it stay as they were.

@@ -94,13 +94,17 @@ void BM_PasswordSignIn(benchmark::State &state)
         state.SkipWithError("registration failed");
         return;
     }
-    double worst = 0, signInMs = 0;
+    // The wall gap counts every other process of a loaded machine; the busy time is what the
+    // GUI thread itself did between two ticks.
+    double worst = 0, worstBusy = 0, signInMs = 0;
     for (auto _ : state) {
         AccountDevice second(base, &network, base + QLatin1Char('/'));
         QElapsedTimer watch;
         watch.start();
         std::exception_ptr failed;
-        worst = std::max(worst, worstGapMs([&] { failed = failureOf(second.account->signIn(email, password, true)); }));
+        const GuiGaps gaps = worstGuiGaps([&] { failed = failureOf(second.account->signIn(email, password, true)); });
+        worst = std::max(worst, gaps.wallMs);
+        worstBusy = std::max(worstBusy, gaps.busyMs);
         signInMs = double(watch.elapsed());
         if (failed || !second.engine->keys())
             state.SkipWithError("sign-in failed");
@@ -111,6 +115,7 @@ void BM_PasswordSignIn(benchmark::State &state)
     state.counters["sign_in_ms"] = signInMs;
     state.counters["argon2id_ms"] = double(derivation.elapsed());
     state.counters["worst_gap_ms"] = worst;
+    state.counters["worst_busy_ms"] = worstBusy;
 }
 BENCHMARK(BM_PasswordSignIn)->Unit(benchmark::kMillisecond)->Iterations(3);
 

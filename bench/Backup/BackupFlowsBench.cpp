@@ -113,6 +113,7 @@ void BM_ExportAndRestorePauses(benchmark::State &state)
     const QString package = work.filePath(QStringLiteral("b.velmor"));
 
     QList<double> exportPauses, restorePauses;
+    bool previewed = false;
     double snapshotMs = 0, restoreStepMs = 0;
     for (auto _ : state) {
         exportPauses = pausesMs([&] {
@@ -128,11 +129,20 @@ void BM_ExportAndRestorePauses(benchmark::State &state)
         model.saveExport(QUrl::fromLocalFile(package));
         restorePauses = pausesMs([&] {
             model.pickFile(QUrl::fromLocalFile(package));
+            // The picked package is copied on a worker; the password sheet opens after.
+            QElapsedTimer picking;
+            picking.start();
+            waitUntil([&] { return model.passwordSheetOpen() || picking.elapsed() > 60000; });
             model.unlock(QStringLiteral("bench password"));
             waitUntil([&] { return model.previewOpen() || !model.passwordSheetOpen(); });
+            previewed = model.previewOpen();
             model.restoreEncrypted(false);
             waitUntil([&] { return !model.busy(); });
         });
+        if (!previewed) {
+            state.SkipWithError("the package did not open");
+            break;
+        }
     }
     // The two steps that belong on the GUI thread (they read and write the store), alone.
     QElapsedTimer step;
@@ -179,7 +189,8 @@ void BM_AuditScreenOpens(benchmark::State &state)
     QQuickWindow window;
     window.resize(760, 900);
     window.show();
-    double modelMs = 0, viewMs = 0;
+    double modelMs = 0, createdMs = 0, viewMs = 0;
+    int rowsMade = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -193,6 +204,7 @@ void BM_AuditScreenOpens(benchmark::State &state)
             state.SkipWithError(qPrintable(component.errorString()));
             break;
         }
+        createdMs = double(clock.nsecsElapsed()) / 1e6;
         item->setParentItem(window.contentItem());
         item->setSize(QSizeF(760, 900));
         bool drawn = false;
@@ -201,10 +213,19 @@ void BM_AuditScreenOpens(benchmark::State &state)
         waitUntil([&] { return drawn; });
         QObject::disconnect(connection);
         viewMs = double(clock.nsecsElapsed()) / 1e6;
+        rowsMade = 0;
+        const std::function<void(const QQuickItem *)> count = [&](const QQuickItem *at) {
+            rowsMade += at->objectName().endsWith(QLatin1String("-row"));
+            for (const QQuickItem *child : at->childItems())
+                count(child);
+        };
+        count(item.get());
         item.reset();
     }
     state.counters["model_ms"] = modelMs;
+    state.counters["created_ms"] = createdMs;
     state.counters["opened_and_drawn_ms"] = viewMs;
+    state.counters["rows_made"] = rowsMade;
 }
 BENCHMARK(BM_AuditScreenOpens)->Unit(benchmark::kMillisecond)->Iterations(3);
 

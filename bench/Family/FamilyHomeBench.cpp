@@ -17,7 +17,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
+
+// CPU time of the calling thread: what the GUI thread itself spent, whatever the machine's load.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 struct LargeFamily
 {
@@ -100,11 +110,17 @@ struct JoinedScene
     QQuickItem *view = nullptr;
     QObject *flick = nullptr;
 
+    // Time spent opening (not closing the scene before), wall and the GUI thread's CPU.
+    double openMs = 0;
+    double openCpuMs = 0;
     void open()
     {
         view = nullptr;
         window.reset();
         engine.reset();
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = threadCpuMs();
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         window = std::make_unique<QQuickWindow>();
@@ -121,6 +137,8 @@ struct JoinedScene
             qFatal("%s", qPrintable(component.errorString()));
         view->setParentItem(window->contentItem());
         window->grabWindow();
+        openMs = double(timer.nsecsElapsed()) / 1e6;
+        openCpuMs = threadCpuMs() - cpuStart;
         flick = view->property("detailScrollProxy").value<QObject *>();
     }
     void settle(int ms)
@@ -132,16 +150,21 @@ struct JoinedScene
 };
 
 // Opening the whole screen: its model, the rows it makes and the first frame. (Engine and
-// window are new each time, so the QML types are loaded each time too.)
+// window are new each time, so the QML types are loaded each time too; closing the one before
+// is not counted.)
 void OpenJoinedFamilyScreen(benchmark::State &state)
 {
     JoinedScene joined;
+    double cpu = 0;
     for (auto _ : state) {
         joined.open();
         benchmark::DoNotOptimize(joined.flick);
+        state.SetIterationTime(joined.openMs / 1e3);
+        cpu += joined.openCpuMs;
     }
+    state.counters["gui_cpu_ms"] = cpu / double(state.iterations());
 }
-BENCHMARK(OpenJoinedFamilyScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenJoinedFamilyScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The screen opened a second time in the same window and engine, as the application opens it.
 void OpenJoinedFamilyScreenAgain(benchmark::State &state)

@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -151,6 +152,14 @@ struct Window
     }
 };
 
+// CPU time of the calling thread: what the GUI thread itself spent, whatever the machine's load.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Model built and first frame drawn, for one screen.
 void BM_OpenListScreen(benchmark::State &state)
 {
@@ -160,15 +169,21 @@ void BM_OpenListScreen(benchmark::State &state)
     Window window;
     double modelTotal = 0;
     double best = 1e9;
+    double first = -1;
+    double cpuTotal = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMs();
         QObject *model = screen.model(*f.screens);
         modelTotal += double(timer.nsecsElapsed()) / 1e6;
         QString error;
         QQuickItem *page = window.open(screen, model, &error);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        cpuTotal += threadCpuMs() - cpuStart;
         best = std::min(best, seconds * 1e3);
+        if (first < 0)
+            first = seconds * 1e3;
         state.SetIterationTime(seconds);
         if (!page) {
             state.SkipWithError(error.toUtf8().constData());
@@ -182,6 +197,8 @@ void BM_OpenListScreen(benchmark::State &state)
     state.counters["page_ms"] = window.createMs / double(state.iterations());
     state.counters["frame_ms"] = window.frameMs / double(state.iterations());
     state.counters["best_ms"] = best;
+    state.counters["first_ms"] = first;
+    state.counters["gui_cpu_ms"] = cpuTotal / double(state.iterations());
 }
 BENCHMARK(BM_OpenListScreen)->DenseRange(0, std::size(kScreens) - 1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -212,9 +229,11 @@ void BM_SaveOneNoteWithAllScreensOpen(benchmark::State &state)
         QThread::msleep(1);
     }
     double worst = 0;
+    double worstCpu = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMs();
         const qint64 id = f.nextNote++;
         f.store->context().insert(std::make_shared<Note>(id, QStringLiteral("新的笔记"), QStringLiteral("内容"), QString(),
                                                          false, kNow, kNow));
@@ -224,11 +243,13 @@ void BM_SaveOneNoteWithAllScreensOpen(benchmark::State &state)
         }
         QCoreApplication::processEvents();
         const double blocked = double(timer.nsecsElapsed()) / 1e6;
+        worstCpu = std::max(worstCpu, threadCpuMs() - cpuStart);
         window.window.grabWindow();
         worst = std::max(worst, blocked);
         state.SetIterationTime(blocked / 1e3);
     }
     state.counters["worst_block_ms"] = worst;
+    state.counters["worst_block_cpu_ms"] = worstCpu;
     qDeleteAll(pages);
     qDeleteAll(models);
 }

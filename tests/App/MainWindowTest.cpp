@@ -98,9 +98,26 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(go.last().toMap().value("raw").toString(), QStringLiteral("goals"));
         EXPECT_EQ(go.last().toMap().value("shortcut").toString(), QString());
         EXPECT_NE(window->findChild<QObject *>(QStringLiteral("command-go-goals")), nullptr);
-        // The menu itself lists them after the search command and its separator.
+        // The menu itself lists them after the search command and its separator; its items are
+        // made when it first opens, its actions' shortcuts work before.
         auto *goMenu = window->findChild<QObject *>(QStringLiteral("menu-go"));
         ASSERT_NE(goMenu, nullptr);
+        EXPECT_EQ(goMenu->property("count").toInt(), 0);
+        EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("command-hotkey-launcher")), nullptr);
+        // (The welcome sheet, being modal, holds the window's shortcuts while it shows.)
+        app.container().settings().setOnboarded(true);
+        auto *welcomeSheet = window->findChild<QObject *>(QStringLiteral("welcome-sheet"));
+        ASSERT_NE(welcomeSheet, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !welcomeSheet->property("visible").toBool(); }));
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        const bool chatShown = nav.chatPresented();
+        QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);
+        EXPECT_NE(nav.chatPresented(), chatShown);
+        QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);
+        EXPECT_EQ(nav.chatPresented(), chatShown);
+        QMetaObject::invokeMethod(goMenu, "open");
+        QMetaObject::invokeMethod(goMenu, "close");
         const QVariantList hotkeys = app.commands().hotkeyItems();
         const auto groups = std::count_if(hotkeys.cbegin(), hotkeys.cend(),
                                           [](const QVariant &item) { return item.toMap().value("groupStart").toBool(); });

@@ -175,9 +175,18 @@ TEST_F(FamilyHomeViewsTest, JoinedFamilyDialogs)
         EXPECT_EQ(f.engine.calls.first(), u"leave 0"_qs);
         EXPECT_EQ(f.routes, QStringList{u"back"_qs});
 
+        // The member's menu is made when first asked for, and asks for the removal.
         f.engine.calls.clear();
-        QObject *model = s.find(u"view"_qs)->property("model").value<QObject *>();
-        QMetaObject::invokeMethod(model, "requestRemove", Q_ARG(QString, u"m-mom"_qs));
+        QQuickItem *mom = s.find(u"member-m-mom"_qs);
+        EXPECT_FALSE(s.find(u"member-remove"_qs));
+        QQuickItem *more = mom->findChild<QQuickItem *>(u"member-more"_qs);
+        ASSERT_TRUE(more && !more->childItems().isEmpty());
+        QMetaObject::invokeMethod(more->childItems().first(), "clicked");
+        s.settle(60);
+        QQuickItem *removeItem = s.find(u"member-remove"_qs);
+        ASSERT_TRUE(removeItem);
+        EXPECT_TRUE(removeItem->isVisible());
+        QMetaObject::invokeMethod(removeItem, "triggered");
         s.settle(60);
         ASSERT_TRUE(s.shown(u"remove-confirm"_qs));
         QMetaObject::invokeMethod(s.find(u"remove-confirm"_qs), "clicked");

@@ -1,5 +1,7 @@
 #include "PlanScreensFixture.h"
 
+#include "Eventually.h"
+
 #include "AmountSheetModel.h"
 #include "PeriodRowsModel.h"
 #include "PlanDetailModel.h"
@@ -117,12 +119,12 @@ TEST_F(PlanDetailTest, PeriodSheetRecordsUndoesAndRefusesASecondTapWhileBusy)
     // Within the settle time a second action does nothing and says nothing.
     model->runAction(actionIndex(*model, u"mark"_qs));
     EXPECT_EQ(toasts.size(), 1);
-    wait(450);
+    ASSERT_EVENTUALLY(!model->busy());
     model->runAction(actionIndex(*model, u"mark"_qs));
     EXPECT_EQ(toasts.last(), u"已标记为已还"_qs);
     EXPECT_EQ(plans->item(loan, today)->entries.size(), 3u);
 
-    wait(450);
+    ASSERT_EVENTUALLY(!model->busy());
     const qint64 first = plans->item(loan, today)->entries.front().id;
     model->openPeriod(1);
     model->undoPayment(first);
@@ -150,7 +152,7 @@ TEST_F(PlanDetailTest, CardRecordsItsStatementAndKeepsTheSheetWhenTheWriteFails)
     EXPECT_TRUE(model->sheet().isEmpty());
     EXPECT_EQ(texts(model->header().value(u"metrics"_qs).toList(), "value").value(0), u"¥3,000.00"_qs);
 
-    wait(450);
+    ASSERT_EVENTUALLY(!model->busy());
     model->runAction(actionIndex(*model, u"statement"_qs));
     amount = qobject_cast<AmountSheetModel *>(model->sheetModel());
     ASSERT_TRUE(amount);
@@ -232,11 +234,11 @@ TEST_F(PlanDetailTest, ExpenseStatusAndEntryDeletion)
     model->setLogExpense(true);
     EXPECT_TRUE(record()->logExpense());
     EXPECT_TRUE(model->logExpense());
-    wait(450);
+    ASSERT_EVENTUALLY(!model->busy());
     model->toggleStatus();
     EXPECT_EQ(record()->status(), u"closed"_qs);
     EXPECT_FALSE(model->active());
-    wait(450);
+    ASSERT_EVENTUALLY(!model->busy());
     model->toggleStatus();
     EXPECT_EQ(record()->status(), u"active"_qs);
 
@@ -247,7 +249,7 @@ TEST_F(PlanDetailTest, ExpenseStatusAndEntryDeletion)
     model->confirmDelete();
     EXPECT_TRUE(model->deleting().isEmpty());
     EXPECT_EQ(plans->item(loan, today)->entries.size(), 1u);
-    wait(450);
+    ASSERT_EVENTUALLY(!model->busy());
     model->askToDelete(prepay);
     model->confirmDelete();
     EXPECT_TRUE(plans->item(loan, today)->entries.empty());

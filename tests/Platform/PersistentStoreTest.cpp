@@ -109,6 +109,45 @@ TEST_F(PersistentStoreTest, PredicatesSortAndLimitRunInTheQuery)
     EXPECT_EQ(ctx.count<TestNote>(TestNote::q(TestNote::f_title) == QStringLiteral("x' OR '1'='1")), 0);
 }
 
+// Reading a few fields without making records gives what the records hold: a change not saved
+// yet (a held unit of work) wins over the stored value and a deleted record is left out.
+TEST_F(PersistentStoreTest, ValuesOfAFewFieldsFollowTheRecordsHeld)
+{
+    auto store = openStore(QString::fromLatin1(PersistentStore::inMemory));
+    auto &ctx = store->mainContext();
+    QList<std::shared_ptr<TestNote>> notes;
+    for (int i = 1; i <= 5; ++i) {
+        notes << std::make_shared<TestNote>(i, QStringLiteral("note %1").arg(i));
+        if (i != 3)
+            notes.last()->setPersonId(i * 10);
+        ctx.insert(notes.last());
+    }
+    ASSERT_TRUE(ctx.save());
+    auto read = [&](const FetchDescriptor &d) {
+        QStringList rows;
+        const bool ok = ctx.visit<TestNote>({TestNote::f_id, TestNote::f_title, TestNote::f_personId}, d,
+                                            [&](const QVariantList &row) {
+                                                rows << QStringLiteral("%1 %2 %3").arg(row.at(0).toLongLong())
+                                                            .arg(row.at(1).toString(), row.at(2).isNull()
+                                                                     ? QStringLiteral("-") : row.at(2).toString());
+                                            });
+        EXPECT_TRUE(ok);
+        return rows;
+    };
+    EXPECT_EQ(read({TestNote::q(TestNote::f_id) >= 2, {TestNote::q(TestNote::f_id).descending()}, 3, 0}),
+              (QStringList{u"5 note 5 50"_qs, u"4 note 4 40"_qs, u"3 note 3 -"_qs}));
+
+    ctx.holdSaves();
+    notes.at(1)->setTitle(QStringLiteral("changed"));
+    ctx.remove(notes.at(3));
+    notes.clear();
+    EXPECT_EQ(read({std::nullopt, {TestNote::q(TestNote::f_id).ascending()}, std::nullopt, 0}),
+              (QStringList{u"1 note 1 10"_qs, u"2 changed 20"_qs, u"3 note 3 -"_qs, u"5 note 5 50"_qs}));
+    ctx.releaseSaves();
+
+    EXPECT_FALSE(ctx.visit<TestNote>({99}, {}, [](const QVariantList &) { ADD_FAILURE(); }));
+}
+
 TEST_F(PersistentStoreTest, ChangesAreObservedAndUnchangedWritesAreSilent)
 {
     auto store = openStore(QString::fromLatin1(PersistentStore::inMemory));

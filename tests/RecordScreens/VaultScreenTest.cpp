@@ -5,6 +5,7 @@
 #include "Person.h"
 #include "VaultGateModel.h"
 #include "VaultScreenModel.h"
+#include "VaultSection.h"
 
 #include <QTimer>
 
@@ -106,6 +107,68 @@ TEST_F(VaultTest, SectionsRowsAndNavigation)
     ASSERT_TRUE(store->save());
     EXPECT_EQ(model.sections().first().toMap().value("rows").toList().size(), 2);
     EXPECT_EQ(model.sections().size(), 3);
+}
+
+// The page is planned from the documents' numbers, types and owners alone: page after page it
+// shows what grouping every whole record gives, with a person bound as the user, unknown owners
+// and types, people without documents and owners holding more than a page.
+TEST_F(VaultTest, PagesFollowTheGroupingOfEveryRecord)
+{
+    const QStringList types{QStringLiteral("passport"), QStringLiteral("id_card"), QStringLiteral("visa"),
+                            QStringLiteral("homemade")};
+    for (qint64 p = 1; p <= 60; ++p)
+        person(p, QStringLiteral("人%1").arg((p * 37) % 61, 2, 10, QLatin1Char('0')), QString());
+    qint64 id = 1;
+    for (int i = 0; i < 90; ++i)
+        document(id++, types.at(i % 4), std::nullopt, 30);
+    for (qint64 p = 1; p <= 60; p += 3) {
+        for (int k = 0; k < (p == 4 ? 150 : int(p % 5)); ++k)
+            document(id++, types.at((k + p) % 4), p, 30);
+    }
+    for (int i = 0; i < 7; ++i)
+        document(id++, types.at(i % 4), 500 + i, 30);
+    document(id++, QStringLiteral("passport"), 7, 30);
+    ASSERT_TRUE(store->save());
+    selfPerson = 7;
+
+    QList<QPair<qint64, QList<qint64>>> expected;
+    {
+        const auto everyone = store->all<Person>({}, {Person::q(Person::f_name).ascending()});
+        QList<std::shared_ptr<Person>> others;
+        for (const auto &p : everyone) {
+            if (p->id() != 7)
+                others << p;
+        }
+        for (const VaultSection &section : VaultSection::build(store->all<Document>(), others, 7, everyone)) {
+            QList<qint64> ids;
+            for (const auto &document : section.docs)
+                ids << document->id();
+            expected.append({section.ownerId, ids});
+        }
+    }
+    VaultScreenModel model(environment());
+    int pages = 1;
+    for (; model.hasMore() && pages < 20; ++pages)
+        model.showMore();
+    EXPECT_FALSE(model.hasMore());
+    EXPECT_GT(pages, 3);
+    QList<QPair<qint64, QList<qint64>>> shown;
+    for (const QVariant &value : model.sections()) {
+        const QVariantMap section = value.toMap();
+        QList<qint64> ids;
+        for (const QVariant &row : section.value("rows").toList())
+            ids << row.toMap().value("id").toLongLong();
+        shown.append({section.value("ownerId").toLongLong(), ids});
+    }
+    EXPECT_EQ(shown, expected);
+
+    // A first page stops within a section and says there is more.
+    VaultScreenModel first(environment());
+    int rows = 0;
+    for (const QVariant &value : first.sections())
+        rows += 1 + int(value.toMap().value("rows").toList().size());
+    EXPECT_EQ(rows, RecordScreenModel::rowsPerPage);
+    EXPECT_TRUE(first.hasMore());
 }
 
 TEST_F(VaultTest, GateOpensOnceForTheProcessAndStaysLockedWithoutAnAuthenticator)

@@ -137,13 +137,17 @@ TEST_F(AuditPushTest, ViewsLoadOffscreen)
         QObject *model = screens.audit();
         SettingsView view(QStringLiteral("AuditScreen {}"), {{"model", QVariant::fromValue(model)}});
         ASSERT_TRUE(view.item) << view.errors.toStdString();
-        QObject *args = view.find(QStringLiteral("audit-2-args"));
-        ASSERT_TRUE(args);
-        EXPECT_FALSE(args->property("visible").toBool());
+        // A folded row does not make its call's details; unfolding makes and shows them.
+        ASSERT_TRUE(view.find(QStringLiteral("audit-2")));
+        EXPECT_FALSE(view.find(QStringLiteral("audit-2-args")));
         QMetaObject::invokeMethod(model, "toggle", Q_ARG(qint64, 2));
-        QTest::qWait(30);
+        QObject *args = nullptr;
+        ASSERT_EVENTUALLY((args = view.find(QStringLiteral("audit-2-args"))));
         EXPECT_TRUE(args->property("visible").toBool());
+        EXPECT_GT(args->property("width").toDouble(), 100);
         EXPECT_EQ(args->property("text").toString(), "参数：");
+        QMetaObject::invokeMethod(model, "toggle", Q_ARG(qint64, 2));
+        ASSERT_EVENTUALLY(!view.find(QStringLiteral("audit-2-args")));
         view.bothSchemes();
     }
     {

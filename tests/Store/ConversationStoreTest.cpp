@@ -1,9 +1,11 @@
 #include "DataStore.h"
 #include "RecordNumbers.h"
+#include "StoreRecordNumbers.h"
 
 #include "AppDefaults.h"
 #include "TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -340,4 +342,13 @@ TEST_F(ConversationStoreTest, MessageNumbersLiveInTheStoreFileAndNeverRepeat)
     // A restore raises the user-defaults counter past the numbers it brought back.
     raiseRecordCounter(MessageRecord::staticSchema().typeName, 500);
     EXPECT_EQ(a->conversations().append(userMessage(conversationId, QStringLiteral("恢复后"))), 501);
+
+    // A sync applies changes in one transaction of the file; a number is taken inside it, at once.
+    ASSERT_TRUE(a->context().beginBatch());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(takeRecordNumber<MessageRecord>(*a), 502);
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(a->context().endBatch(true));
+    EXPECT_EQ(a->conversations().append(userMessage(conversationId, QStringLiteral("同步后"))), 503);
 }

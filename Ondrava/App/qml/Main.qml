@@ -1,21 +1,12 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Ondrava.Kit
-import Ondrava.Chat
 import Ondrava.Connectors
-import Ondrava.ModelScreens
-import Ondrava.Plans
 import Ondrava.Shell
-import Ondrava.Utilities
 import Ondrava.Vault
-import Ondrava.RecordScreens
 import Ondrava.Filing
-import Ondrava.Launcher
-import Ondrava.ComputerUse
 import Ondrava.Sync
 import Ondrava.Settings
-import Ondrava.Backup
 import Ondrava.Account
 import Ondrava.Family
 
@@ -78,10 +69,26 @@ ApplicationWindow {
     // The family invitation, join and claim screens' services; absent where the window is loaded without them.
     property FamilyScreens familyScreens: null
     // The record screens that are sidebar entries and routes of the same name.
-    readonly property var recordRoots: recordScreens
-        ? ({"vault": vaultScreen, "people": peopleScreen, "reminders": remindersScreen, "finance": financeScreen,
-            "mood": moodScreen, "health": healthScreen, "diet": dietScreen, "notes": notesScreen})
-        : ({})
+    readonly property var recordRoots: {
+        const lazy = deferredScreens
+        return recordScreens
+            ? ({"vault": lazy.vaultScreen, "people": lazy.peopleScreen, "reminders": lazy.remindersScreen,
+                "finance": lazy.financeScreen, "mood": lazy.moodScreen, "health": lazy.healthScreen,
+                "diet": lazy.dietScreen, "notes": lazy.notesScreen})
+            : ({})
+    }
+    // The screens, columns and cards beyond the first frame (MainScreens.qml): made in the
+    // background once the window has drawn (`firstFrameDrawn`, set by the application), and at
+    // once when one is asked for before that. Until then every map holds its names without
+    // screens, so the window knows which routes it offers from the start.
+    property bool firstFrameDrawn: false
+    readonly property bool screensWanted: macNavigation.selection !== "home" || macNavigation.currentPath.length > 0
+                                          || macNavigation.searching || navigator.chatPresented
+    readonly property var deferredScreens: deferredLoader.item ?? ({})
+    // Once made they stay.
+    property bool screensMade: false
+    readonly property bool screensNeeded: firstFrameDrawn || screensWanted
+    onScreensNeededChanged: if (screensNeeded) screensMade = true
 
     title: qsTr("岚朵")
     width: 1280
@@ -91,69 +98,38 @@ ApplicationWindow {
     visible: false
     color: appearance.dark ? "#111211" : "#FAFAF7"
 
+    // The menus' items are made when a menu first opens; the actions, and so their shortcuts,
+    // exist from the start.
     menuBar: MenuBar {
-        Menu {
+        LazyMenu {
             title: qsTr("文件")
-            Action {
-                objectName: "command-new-conversation"
-                text: qsTr("新对话")
-                shortcut: "Ctrl+N"
-                enabled: main.commands.canNewConversation
-                onTriggered: main.commands.newConversation()
-            }
-            Action {
-                objectName: "command-settings"
-                text: qsTr("设置…")
-                shortcut: "Ctrl+,"
-                enabled: main.commands.canOpenSettings
-                onTriggered: main.commands.openSettings()
-            }
-            MenuSeparator {}
-            Action {
-                objectName: "command-quit"
-                text: qsTr("退出岚朵")
-                shortcut: "Ctrl+Q"
-                onTriggered: main.commands.quit()
-            }
+            entries: [newConversationAction, settingsAction, null, quitAction]
         }
-        Menu {
+        LazyMenu {
             title: qsTr("显示")
-            Action {
-                objectName: "command-toggle-chat"
-                text: main.commands.toggleChatTitle
-                shortcut: "Ctrl+0"
-                enabled: main.commands.canToggleChat
-                onTriggered: main.commands.toggleChat()
-            }
+            entries: [toggleChatAction]
         }
-        Menu {
+        LazyMenu {
             id: goMenu
             objectName: "menu-go"
             title: qsTr("前往")
-            Action {
-                objectName: "command-search"
-                text: qsTr("搜索…")
-                shortcut: "Ctrl+K"
-                enabled: main.commands.canSearch
-                onTriggered: main.commands.search()
-            }
-            MenuSeparator {}
+            entries: [searchAction, null]
             // One item per sidebar entry the window offers.
             Instantiator {
+                active: goMenu.made
                 model: main.commands.goItems
-                delegate: Action {
+                delegate: MenuItem {
                     required property var modelData
-                    objectName: "command-go-" + modelData.raw
                     text: modelData.title
-                    shortcut: modelData.shortcut
                     onTriggered: main.commands.openItem(modelData.raw)
                 }
-                onObjectAdded: (index, object) => goMenu.insertAction(2 + index, object)
-                onObjectRemoved: (index, object) => goMenu.removeAction(object)
+                onObjectAdded: (index, object) => goMenu.insertItem(2 + index, object)
+                onObjectRemoved: (index, object) => goMenu.removeItem(object)
             }
             // The global hotkeys' features by group, each group after a divider; rebuilt when
             // a combination changes.
             Instantiator {
+                active: goMenu.made
                 model: main.commands.hotkeyItems
                 delegate: MenuItem {
                     required property var modelData
@@ -164,7 +140,7 @@ ApplicationWindow {
                 }
                 onObjectAdded: (index, object) => {
                     if (object.modelData.groupStart) {
-                        object.separator = goSeparator.createObject(goMenu.contentItem)
+                        object.separator = goMenu.separatorComponent.createObject(goMenu.contentItem)
                         goMenu.addItem(object.separator)
                     }
                     goMenu.addItem(object)
@@ -175,16 +151,84 @@ ApplicationWindow {
                     goMenu.removeItem(object)
                 }
             }
-            Component { id: goSeparator; MenuSeparator {} }
         }
-        Menu {
+        LazyMenu {
             title: qsTr("帮助")
-            Action {
-                objectName: "command-export-chat-log"
-                text: qsTr("导出对话诊断日志…")
-                enabled: main.commands.canExportChatLog
-                onTriggered: main.commands.exportChatLog()
-            }
+            entries: [exportChatLogAction]
+        }
+    }
+
+    component LazyMenu: Menu {
+        id: lazyMenu
+        // Actions, null for a divider, made into items before anything else the menu holds.
+        property var entries: []
+        property bool made: false
+        readonly property Component itemComponent: Component { MenuItem {} }
+        readonly property Component separatorComponent: Component { MenuSeparator {} }
+        onAboutToShow: {
+            if (made)
+                return
+            for (const entry of entries)
+                addItem(entry ? itemComponent.createObject(contentItem, {"action": entry}) : separatorComponent.createObject(contentItem))
+            made = true
+        }
+    }
+
+    Action {
+        id: newConversationAction
+        objectName: "command-new-conversation"
+        text: qsTr("新对话")
+        shortcut: "Ctrl+N"
+        enabled: main.commands.canNewConversation
+        onTriggered: main.commands.newConversation()
+    }
+    Action {
+        id: settingsAction
+        objectName: "command-settings"
+        text: qsTr("设置…")
+        shortcut: "Ctrl+,"
+        enabled: main.commands.canOpenSettings
+        onTriggered: main.commands.openSettings()
+    }
+    Action {
+        id: quitAction
+        objectName: "command-quit"
+        text: qsTr("退出岚朵")
+        shortcut: "Ctrl+Q"
+        onTriggered: main.commands.quit()
+    }
+    Action {
+        id: toggleChatAction
+        objectName: "command-toggle-chat"
+        text: main.commands.toggleChatTitle
+        shortcut: "Ctrl+0"
+        enabled: main.commands.canToggleChat
+        onTriggered: main.commands.toggleChat()
+    }
+    Action {
+        id: searchAction
+        objectName: "command-search"
+        text: qsTr("搜索…")
+        shortcut: "Ctrl+K"
+        enabled: main.commands.canSearch
+        onTriggered: main.commands.search()
+    }
+    Action {
+        id: exportChatLogAction
+        objectName: "command-export-chat-log"
+        text: qsTr("导出对话诊断日志…")
+        enabled: main.commands.canExportChatLog
+        onTriggered: main.commands.exportChatLog()
+    }
+    // The go menu's entries keep their shortcuts (Ctrl+1…) before the menu is made.
+    Instantiator {
+        model: main.commands.goItems
+        delegate: Action {
+            required property var modelData
+            objectName: "command-go-" + modelData.raw
+            text: modelData.title
+            shortcut: modelData.shortcut
+            onTriggered: main.commands.openItem(modelData.raw)
         }
     }
 
@@ -199,14 +243,12 @@ ApplicationWindow {
         objectName: "main-content"
         anchors.fill: parent
 
-        Component {
-            id: searchPaletteView
-            GlobalSearchView {
-                implicitWidth: 600
-                implicitHeight: 460
-                model: main.globalSearch
-                onCloseRequested: main.macNavigation.searching = false
-            }
+        Loader {
+            id: deferredLoader
+            active: main.screensMade || main.screensNeeded
+            // A screen asked for while the background load runs finishes it at once.
+            asynchronous: !main.screensWanted
+            source: "MainScreens.qml"
         }
 
         RootView {
@@ -219,260 +261,88 @@ ApplicationWindow {
             layout: main.rootLayout
             homeModel: main.homeModel
             goalsModel: main.goalsModel
-            searchPalette: main.globalSearch ? searchPaletteView : null
+            searchPalette: main.globalSearch ? main.deferredScreens.searchPaletteView ?? null : null
             welcome: main.settingsScreens ? welcomeView : null
             onboarded: main.appSettings ? main.appSettings.onboarded : true
             // Root screens of the sidebar entries by raw value, and route screens by route name.
             rootScreens: {
-                const screens = {"inbox": inboxScreen, "explore": exploreScreen, "me": meScreen}
+                const lazy = main.deferredScreens
+                const screens = {"inbox": lazy.inboxScreen, "explore": lazy.exploreScreen, "me": lazy.meScreen}
                 if (main.markdownModel)
-                    screens["markdown"] = markdownScreen
+                    screens["markdown"] = lazy.markdownScreen
                 if (main.calculatorModel)
-                    screens["calculator"] = calculatorScreen
+                    screens["calculator"] = lazy.calculatorScreen
                 if (main.clipboardStore)
-                    screens["clipboard"] = clipboardScreen
+                    screens["clipboard"] = lazy.clipboardScreen
                 if (main.formatterModel)
-                    screens["formatter"] = formatterScreen
+                    screens["formatter"] = lazy.formatterScreen
                 if (main.planServices)
-                    screens["repayments"] = repaymentsScreen
+                    screens["repayments"] = lazy.repaymentsScreen
                 if (main.calendarServices)
-                    screens["calendar"] = calendarScreen
+                    screens["calendar"] = lazy.calendarScreen
                 if (main.vaultScreens)
-                    screens["assets"] = assetsRoot
+                    screens["assets"] = lazy.assetsRoot
                 if (main.settingsScreens)
-                    screens["settings"] = settingsRoot
+                    screens["settings"] = lazy.settingsRoot
                 return Object.assign(screens, main.recordRoots)
             }
             routeScreens: {
-                const screens = {"model": modelRoute, "modelProvider": providerRoute}
+                const lazy = main.deferredScreens
+                const screens = {"model": lazy.modelRoute, "modelProvider": lazy.providerRoute}
                 if (main.planServices) {
-                    screens["repayments"] = repaymentsRoute
-                    screens["plan"] = planRoute
-                    screens["planNew"] = planEditorRoute
-                    screens["planEdit"] = planEditorRoute
+                    screens["repayments"] = lazy.repaymentsRoute
+                    screens["plan"] = lazy.planRoute
+                    screens["planNew"] = lazy.planEditorRoute
+                    screens["planEdit"] = lazy.planEditorRoute
                 }
                 if (main.vaultScreens) {
-                    screens["assets"] = assetsRoute
-                    screens["assetDetail"] = assetDetailRoute
-                    screens["assetEdit"] = assetEditRoute
-                    screens["assetSecurity"] = assetSecurityRoute
-                    screens["assetGraph"] = assetGraphRoute
-                    screens["assetSettings"] = assetSettingsRoute
+                    screens["assets"] = lazy.assetsRoute
+                    screens["assetDetail"] = lazy.assetDetailRoute
+                    screens["assetEdit"] = lazy.assetEditRoute
+                    screens["assetSecurity"] = lazy.assetSecurityRoute
+                    screens["assetGraph"] = lazy.assetGraphRoute
+                    screens["assetSettings"] = lazy.assetSettingsRoute
                 }
                 if (main.recordScreens) {
-                    screens["note"] = noteRoute
-                    screens["goal"] = goalRoute
-                    screens["person"] = personRoute
-                    screens["familyNewPerson"] = familyNewPersonRoute
-                    screens["doc"] = documentRoute
-                    screens["docFor"] = documentForRoute
+                    screens["note"] = lazy.noteRoute
+                    screens["goal"] = lazy.goalRoute
+                    screens["person"] = lazy.personRoute
+                    screens["familyNewPerson"] = lazy.familyNewPersonRoute
+                    screens["doc"] = lazy.documentRoute
+                    screens["docFor"] = lazy.documentForRoute
                 }
                 if (main.familyHomeScreens) {
-                    screens["family"] = familyRoute
-                    screens["familyCreate"] = familyCreateRoute
-                    screens["familyMember"] = familyMemberRoute
+                    screens["family"] = lazy.familyRoute
+                    screens["familyCreate"] = lazy.familyCreateRoute
+                    screens["familyMember"] = lazy.familyMemberRoute
                 }
                 if (main.dataScreen)
-                    screens["data"] = dataRoute
+                    screens["data"] = lazy.dataRoute
                 if (main.cloudAccount)
-                    screens["account"] = accountRoute
+                    screens["account"] = lazy.accountRoute
                 if (main.familyScreens) {
-                    screens["familyJoin"] = familyJoinRoute
-                    screens["familyClaim"] = familyClaimRoute
+                    screens["familyJoin"] = lazy.familyJoinRoute
+                    screens["familyClaim"] = lazy.familyClaimRoute
                 }
                 if (main.connectorScreens) {
-                    screens["connectors"] = connectorsRoute
-                    screens["dataSources"] = dataSourcesRoute
+                    screens["connectors"] = lazy.connectorsRoute
+                    screens["dataSources"] = lazy.dataSourcesRoute
                 }
                 if (main.settingsScreens) {
-                    screens["settings"] = settingsRoute
-                    screens["memories"] = memoriesRoute
-                    screens["persona"] = personaRoute
-                    screens["permissions"] = permissionsRoute
-                    screens["audit"] = auditRoute
-                    screens["push"] = pushRoute
-                    screens["profile"] = profileRoute
+                    screens["settings"] = lazy.settingsRoute
+                    screens["memories"] = lazy.memoriesRoute
+                    screens["persona"] = lazy.personaRoute
+                    screens["permissions"] = lazy.permissionsRoute
+                    screens["audit"] = lazy.auditRoute
+                    screens["push"] = lazy.pushRoute
+                    screens["profile"] = lazy.profileRoute
                 }
                 return Object.assign(screens, main.recordRoots)
             }
-            chatColumn: Component {
-                ChatColumn {
-                    vm: main.chat
-                    cardSections: main.vaultScreens ? {"account": accountSection} : ({})
-                    toolCards: main.computerUse ? {"propose_plan": planCard} : ({})
-                    onCloseRequested: main.navigator.chatPresented = false
-                    // Routes from the chat open in the detail column; the id is a record number or a text.
-                    onOpenRoute: (route, id) => main.navigator.goTo(route, typeof id === "number" ? id : 0,
-                                                                  typeof id === "string" ? id : "")
-                }
-            }
+            chatColumn: main.deferredScreens.chatColumnView ?? null
         }
     }
 
-    // The tab screens; the me tab offers only the routes this window has screens for.
-    Component {
-        id: inboxScreen
-        InboxScreen { model: main.inboxModel }
-    }
-    Component {
-        id: exploreScreen
-        ExploreScreen { model: main.exploreModel }
-    }
-    Component {
-        id: meScreen
-        MeScreen { model: main.meModel; noticeCard: syncNoticeCard }
-    }
-    Component {
-        id: syncNoticeCard
-        SyncNoticeCard {}
-    }
-    Component {
-        id: dataRoute
-        DataScreen { model: main.dataScreen }
-    }
-    Component {
-        id: calculatorScreen
-        CalculatorView { model: main.calculatorModel }
-    }
-    Component {
-        id: repaymentsScreen
-        RepaymentsScreen { services: main.planServices; isColumnRoot: true }
-    }
-    Component {
-        id: repaymentsRoute
-        RepaymentsScreen { services: main.planServices }
-    }
-    Component {
-        id: planRoute
-        PlanDetailScreen { services: main.planServices }
-    }
-    Component {
-        id: planEditorRoute
-        PlanEditorScreen { services: main.planServices }
-    }
-    Component {
-        id: calendarScreen
-        CalendarToolView { services: main.calendarServices }
-    }
-    Component {
-        id: markdownScreen
-        MarkdownToolView { model: main.markdownModel }
-    }
-    Component {
-        id: clipboardScreen
-        ClipboardView { store: main.clipboardStore }
-    }
-    Component {
-        id: formatterScreen
-        FormatterView { model: main.formatterModel }
-    }
-    // The record screens; each page gets a view model of its own.
-    Component {
-        id: vaultScreen
-        VaultScreen { model: main.recordScreens.vault() }
-    }
-    Component {
-        id: financeScreen
-        FinanceScreen { model: main.recordScreens.finance() }
-    }
-    Component {
-        id: moodScreen
-        MoodScreen { model: main.recordScreens.mood() }
-    }
-    Component {
-        id: remindersScreen
-        RemindersScreen { model: main.recordScreens.reminders() }
-    }
-    Component {
-        id: healthScreen
-        HealthScreen { model: main.recordScreens.health() }
-    }
-    Component {
-        id: peopleScreen
-        PeopleScreen { model: main.recordScreens.people() }
-    }
-    Component {
-        id: dietScreen
-        DietScreen { model: main.recordScreens.diet() }
-    }
-    Component {
-        id: notesScreen
-        NotesScreen { model: main.recordScreens.notes() }
-    }
-    Component {
-        id: goalRoute
-        GoalScreen { screens: main.recordScreens }
-    }
-    Component {
-        id: noteRoute
-        NoteEditScreen {
-            property var route: null
-            model: main.recordScreens.note(route ? route.number : 0)
-        }
-    }
-    Component {
-        id: personRoute
-        PersonScreen {
-            id: personScreen
-            property var route: null
-            model: main.recordScreens.person(route ? route.number : 0, false)
-            familyMenu: main.familyHomeScreens && route && route.number ? personFamilyMenu : null
-            Component {
-                id: personFamilyMenu
-                PersonFamilyMenu {
-                    services: main.familyHomeScreens
-                    personId: personScreen.route ? personScreen.route.number : 0
-                }
-            }
-        }
-    }
-    // Family sharing: the home, creating (behind the sign-in gate) and a member without a record.
-    Component {
-        id: familyRoute
-        FamilyHomeScreen { services: main.familyHomeScreens }
-    }
-    Component {
-        id: familyCreateRoute
-        FamilySignInGate {
-            id: createGate
-            services: main.familyHomeScreens
-            content: Component { CreateFamilyScreen { services: createGate.services } }
-        }
-    }
-    Component {
-        id: familyMemberRoute
-        FamilyMemberScreen {
-            property var route: null
-            services: main.familyHomeScreens
-            uid: route ? route.text : ""
-        }
-    }
-    Component {
-        id: familyNewPersonRoute
-        PersonScreen { model: main.recordScreens.person(0, true) }
-    }
-    Component {
-        id: documentRoute
-        DocumentScreen {
-            property var route: null
-            model: main.recordScreens.document(route ? route.number : 0, 0)
-        }
-    }
-    Component {
-        id: documentForRoute
-        DocumentScreen {
-            property var route: null
-            model: main.recordScreens.document(0, route ? route.number : 0)
-        }
-    }
-    Component {
-        id: connectorsRoute
-        ConnectorsScreen { model: main.connectorScreens.connectorsScreen() }
-    }
-    Component {
-        id: dataSourcesRoute
-        DataSourcesScreen { model: main.connectorScreens.dataSourcesScreen() }
-    }
     // One list of the screens this window has: every entry that leads to a route consults it.
     Binding {
         target: main.meModel
@@ -485,43 +355,49 @@ ApplicationWindow {
         value: Object.keys(rootView.routeScreens)
     }
 
-    Dialog {
-        id: updateDialog
-        objectName: "update-alert"
-        anchors.centerIn: parent
-        modal: true
-        visible: main.updateAlert.showing
-        title: main.updateAlert.message
-        closePolicy: Popup.CloseOnEscape
-
-        Label {
-            text: main.updateAlert.detail
-        }
-
-        footer: DialogButtonBox {
-            Button {
-                objectName: "update-download"
-                text: qsTr("去下载")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-            Button {
-                objectName: "update-later"
-                text: qsTr("以后再说")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+    // The update offer: made when the first one comes, then kept.
+    Loader {
+        id: updateOffer
+        property bool made: main.updateAlert.showing
+        anchors.fill: parent
+        active: made
+        Connections {
+            target: main.updateAlert
+            function onChanged() {
+                if (main.updateAlert.showing)
+                    updateOffer.made = true
             }
         }
-        onAccepted: main.updateAlert.download()
-        onRejected: main.updateAlert.later()
-    }
+        sourceComponent: Item {
+            Dialog {
+                id: updateDialog
+                objectName: "update-alert"
+                anchors.centerIn: parent
+                modal: true
+                visible: main.updateAlert.showing
+                title: main.updateAlert.message
+                closePolicy: Popup.CloseOnEscape
 
-    // The computer-use agent: the plan card of a pending plan and the settings row.
-    Component {
-        id: planCard
-        CUPlanCard { labels: main.computerUse ? main.computerUse.fillLabels() : ({}) }
-    }
-    Component {
-        id: computerUseRows
-        ComputerUseSettingsRows { model: main.computerUse }
+                Label {
+                    text: main.updateAlert.detail
+                }
+
+                footer: DialogButtonBox {
+                    Button {
+                        objectName: "update-download"
+                        text: qsTr("去下载")
+                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                    }
+                    Button {
+                        objectName: "update-later"
+                        text: qsTr("以后再说")
+                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                    }
+                }
+                onAccepted: main.updateAlert.download()
+                onRejected: main.updateAlert.later()
+            }
+        }
     }
 
     // The settings pages and the welcome flow of the first launch.
@@ -546,194 +422,6 @@ ApplicationWindow {
             }
         }
     }
-    Component {
-        id: settingsRoot
-        SettingsHomeScreen {
-            model: main.settingsScreens.home()
-            settings: main.appSettings
-            desktop: main.macSettings
-            assist: main.assistSettings
-            monitor: main.permissionsMonitor
-            downloads: main.downloadsWatcher
-            extraDesktopRows: main.computerUse ? computerUseRows : null
-            syncServices: main.syncScreens
-        }
-    }
-    Component {
-        id: settingsRoute
-        SettingsHomeScreen {
-            isColumnRoot: false
-            model: main.settingsScreens.home()
-            settings: main.appSettings
-            desktop: main.macSettings
-            assist: main.assistSettings
-            monitor: main.permissionsMonitor
-            downloads: main.downloadsWatcher
-            extraDesktopRows: main.computerUse ? computerUseRows : null
-            syncServices: main.syncScreens
-        }
-    }
-    Component {
-        id: memoriesRoute
-        MemoriesScreen { model: main.settingsScreens.memories() }
-    }
-    Component {
-        id: personaRoute
-        PersonaScreen { model: main.settingsScreens.persona() }
-    }
-    Component {
-        id: permissionsRoute
-        PermissionsScreen { model: main.settingsScreens.permissions() }
-    }
-    Component {
-        id: auditRoute
-        AuditScreen { model: main.settingsScreens.audit() }
-    }
-    Component {
-        id: profileRoute
-        ProfileScreen { model: main.settingsScreens.profile() }
-    }
-    Component {
-        id: pushRoute
-        PushScreen { model: main.settingsScreens.push(); settings: main.appSettings }
-    }
-
-    // The model services as routes of the main window (the home screen's model setup).
-    Component {
-        id: modelRoute
-        ModelServicesScreen {
-            services: main.modelServices
-        }
-    }
-    // The vault.
-    Component {
-        id: accountSection
-        AccountCardSection {
-            screens: main.vaultScreens
-            onOpen: id => main.navigator.goTo("assetDetail", id, "")
-            onEdit: id => main.navigator.goTo("assetEdit", id, "")
-        }
-    }
-    Component {
-        id: assetsRoot
-        // The library, detail and editor stay behind the records lock, as the documents do.
-        VaultGate {
-            id: libraryGate
-            property real trailingInset: 0
-            gate: main.recordScreens ? main.recordScreens.gate() : ({ locked: false, problem: "" })
-            onDismiss: main.navigator.goBack()
-            AssetLibraryScreen {
-                anchors.fill: parent
-                trailingInset: libraryGate.trailingInset
-                screens: main.vaultScreens; navigator: main.navigator; isColumnRoot: true
-            }
-        }
-    }
-    Component {
-        id: assetsRoute
-        VaultGate {
-            id: libraryRouteGate
-            property var route: null
-            property real trailingInset: 0
-            gate: main.recordScreens ? main.recordScreens.gate() : ({ locked: false, problem: "" })
-            onDismiss: main.navigator.goBack()
-            AssetLibraryScreen {
-                anchors.fill: parent
-                trailingInset: libraryRouteGate.trailingInset
-                screens: main.vaultScreens; navigator: main.navigator
-            }
-        }
-    }
-    Component {
-        id: assetDetailRoute
-        VaultGate {
-            id: detailGate
-            property var route: null
-            property real trailingInset: 0
-            gate: main.recordScreens ? main.recordScreens.gate() : ({ locked: false, problem: "" })
-            onDismiss: main.navigator.goBack()
-            AssetDetailScreen {
-                anchors.fill: parent
-                trailingInset: detailGate.trailingInset
-                screens: main.vaultScreens; navigator: main.navigator
-                assetId: detailGate.route ? detailGate.route.number : 0
-            }
-        }
-    }
-    Component {
-        id: assetEditRoute
-        VaultGate {
-            id: editorGate
-            property var route: null
-            property real trailingInset: 0
-            gate: main.recordScreens ? main.recordScreens.gate() : ({ locked: false, problem: "" })
-            onDismiss: main.navigator.goBack()
-            AssetEditorScreen {
-                anchors.fill: parent
-                trailingInset: editorGate.trailingInset
-                screens: main.vaultScreens; navigator: main.navigator
-                assetId: editorGate.route ? editorGate.route.number : 0
-            }
-        }
-    }
-    Component {
-        id: assetGraphRoute
-        AssetGraphScreen { property var route: null; screens: main.vaultScreens; navigator: main.navigator }
-    }
-    Component {
-        id: assetSecurityRoute
-        SecurityCheckScreen { property var route: null; screens: main.vaultScreens; navigator: main.navigator }
-    }
-    Component {
-        id: assetSettingsRoute
-        AssetSettingsScreen { property var route: null; screens: main.vaultScreens; navigator: main.navigator }
-    }
-    Component {
-        id: providerRoute
-        Loader {
-            property var route: null
-            readonly property string providerId: route ? route.text : ""
-            sourceComponent: providerId === "ondrava_cloud" && main.cloudAccount ? cloudProviderPage : providerPage
-            Component {
-                id: providerPage
-                ProviderScreen {
-                    services: main.modelServices
-                    providerId: parent ? parent.providerId : ""
-                    cloudNote: main.cloudAccount ? cloudNoteComponent : null
-                }
-            }
-        }
-    }
-    // The cloud account: its page, the cloud service's page and the note of its setup fields.
-    Component {
-        id: accountRoute
-        AccountScreen {
-            account: main.cloudAccount
-            syncBlock: main.syncScreens ? accountSyncBlock : null
-            onDismiss: main.navigator.goBack()
-        }
-    }
-    Component {
-        id: accountSyncBlock
-        SyncAccountBlock {
-            services: main.syncScreens
-        }
-    }
-    Component {
-        id: cloudProviderPage
-        CloudProviderScreen {
-            account: main.cloudAccount
-            settings: main.appSettings
-            navigator: main.navigator
-            onDismiss: main.navigator.goBack()
-        }
-    }
-    Component {
-        id: cloudNoteComponent
-        CloudProviderNote {
-            account: main.cloudAccount
-        }
-    }
     CloudLinkPrompt {
         account: main.cloudAccount
         active: main.active && main.cloudAccount !== null
@@ -746,29 +434,6 @@ ApplicationWindow {
         filing: main.filing
     }
 
-    // Joining a family needs a signed-in account where the family home's gate is present.
-    Component {
-        id: familyJoinRoute
-        Loader {
-            sourceComponent: main.familyHomeScreens ? gatedFamilyJoin : familyJoinScreen
-        }
-    }
-    Component {
-        id: gatedFamilyJoin
-        FamilySignInGate { services: main.familyHomeScreens; content: familyJoinScreen }
-    }
-    Component {
-        id: familyJoinScreen
-        JoinFamilyScreen { services: main.familyScreens; onDismiss: main.navigator.goBack() }
-    }
-    Component {
-        id: familyClaimRoute
-        ClaimSelfScreen {
-            services: main.familyScreens
-            syncServices: main.syncScreens
-            onDismiss: main.navigator.goBack()
-        }
-    }
     // The family invitation: a 520 × 600 sheet while the navigation's flag is up.
     Popup {
         objectName: "family-invite-sheet"

@@ -31,21 +31,26 @@ QHash<int, QByteArray> FamilyRowsModel::roleNames() const
 void FamilyRowsModel::setRows(const QVariantList &rows)
 {
     const int before = count();
-    QSet<QString> oldKeys;
-    QSet<QString> newKeys;
+    // Each row's key is taken once: a roster of thousands is compared at every family sync.
+    QStringList oldKeyList;
+    QStringList newKeyList;
+    oldKeyList.reserve(m_rows.size());
+    newKeyList.reserve(rows.size());
     for (const QVariant &row : std::as_const(m_rows))
-        oldKeys.insert(keyOf(row));
+        oldKeyList << keyOf(row);
     for (const QVariant &row : rows)
-        newKeys.insert(keyOf(row));
+        newKeyList << keyOf(row);
+    const QSet<QString> oldKeys(oldKeyList.cbegin(), oldKeyList.cend());
+    const QSet<QString> newKeys(newKeyList.cbegin(), newKeyList.cend());
     // The rows both lists hold must keep their order for a change in place; keys are unique.
     QStringList oldKept;
     QStringList newKept;
-    for (const QVariant &row : std::as_const(m_rows))
-        if (newKeys.contains(keyOf(row)))
-            oldKept << keyOf(row);
-    for (const QVariant &row : rows)
-        if (oldKeys.contains(keyOf(row)))
-            newKept << keyOf(row);
+    for (const QString &key : std::as_const(oldKeyList))
+        if (newKeys.contains(key))
+            oldKept << key;
+    for (const QString &key : std::as_const(newKeyList))
+        if (oldKeys.contains(key))
+            newKept << key;
     const bool unique = oldKeys.size() == m_rows.size() && newKeys.size() == rows.size();
     if (!unique || oldKept != newKept) {
         beginResetModel();
@@ -54,13 +59,14 @@ void FamilyRowsModel::setRows(const QVariantList &rows)
     } else {
         // Rows that went, from the back so the indexes ahead stay valid.
         for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-            if (newKeys.contains(keyOf(m_rows.at(i))))
+            if (newKeys.contains(oldKeyList.at(i)))
                 continue;
             int first = i;
-            while (first > 0 && !newKeys.contains(keyOf(m_rows.at(first - 1))))
+            while (first > 0 && !newKeys.contains(oldKeyList.at(first - 1)))
                 --first;
             beginRemoveRows({}, first, i);
             m_rows.remove(first, i - first + 1);
+            oldKeyList.remove(first, i - first + 1);
             endRemoveRows();
             i = first;
         }
@@ -68,9 +74,9 @@ void FamilyRowsModel::setRows(const QVariantList &rows)
         // and update the kept ones that changed.
         for (int i = 0; i < rows.size(); ++i) {
             const QVariant &row = rows.at(i);
-            if (!oldKeys.contains(keyOf(row))) {
+            if (!oldKeys.contains(newKeyList.at(i))) {
                 int last = i;
-                while (last + 1 < rows.size() && !oldKeys.contains(keyOf(rows.at(last + 1))))
+                while (last + 1 < rows.size() && !oldKeys.contains(newKeyList.at(last + 1)))
                     ++last;
                 beginInsertRows({}, i, last);
                 for (int j = i; j <= last; ++j)

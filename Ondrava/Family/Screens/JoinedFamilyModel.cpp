@@ -14,7 +14,8 @@ using FamilyTexts::text;
 
 namespace {
 
-QString rowSubtitle(const FamilyScreenRow &row, qsizetype docCount, const QString &language)
+// `documents`: the text of the row's document count, empty for none.
+QString rowSubtitle(const FamilyScreenRow &row, const QString &documents, const QString &language)
 {
     if (!row.person && !row.isSelf)
         return text("成员 · 还没有档案");
@@ -22,8 +23,8 @@ QString rowSubtitle(const FamilyScreenRow &row, qsizetype docCount, const QStrin
     const QString relation = localizedRelation(row.relation, language);
     if (!relation.isEmpty())
         parts << relation;
-    if (docCount > 0)
-        parts << FamilyTexts::fill("%lld 份证件", {QString::number(docCount)});
+    if (!documents.isEmpty())
+        parts << documents;
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -126,6 +127,16 @@ void JoinedFamilyModel::rebuild()
 
     const auto &docsByPerson = m_docsByPerson;
     const qsizetype unowned = m_unowned;
+    // Few distinct counts among thousands of rows: each count's text is made once.
+    QHash<qsizetype, QString> countTexts;
+    auto documentsText = [&](qsizetype count) {
+        if (count <= 0)
+            return QString();
+        auto found = countTexts.constFind(count);
+        if (found == countTexts.constEnd())
+            found = countTexts.insert(count, FamilyTexts::fill("%lld 份证件", {QString::number(count)}));
+        return *found;
+    };
     for (const FamilyScreenRow &row : m_engine->rows(people, selfPersonUid, profile)) {
         qsizetype count = 0;
         if (row.person)
@@ -135,7 +146,7 @@ void JoinedFamilyModel::rebuild()
         rows << QVariantMap{
             {QStringLiteral("key"), row.key},
             {QStringLiteral("title"), personLabel(row.nickname, row.realName, language)},
-            {QStringLiteral("subtitle"), rowSubtitle(row, count, language)},
+            {QStringLiteral("subtitle"), rowSubtitle(row, documentsText(count), language)},
             {QStringLiteral("tile"), row.isSelf ? FamilyTexts::selfTile()
                                                 : FamilyTexts::tile(IconSpec::forPerson(row.relation, row.gender, false))},
             {QStringLiteral("badge"), !row.isSelf && row.person != nullptr},

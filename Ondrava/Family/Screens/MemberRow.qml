@@ -48,28 +48,34 @@ Item {
                 label: qsTr("更多")
                 tint: Theme.inkSecondary
                 size: 17
-                onClicked: menu.popup()
-            }
-            Menu {
-                id: menu
-                MenuItem {
-                    objectName: "member-remove"
-                    text: qsTr("移出")
-                    onTriggered: root.removeRequested(root.member.uid)
-                }
+                onClicked: root.popupMenu()
             }
         }
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
         enabled: !root.member.isSelf
-        onTapped: contextMenu.popup()
+        onTapped: root.popupMenu()
     }
-    Menu {
-        id: contextMenu
-        MenuItem {
-            text: qsTr("移出")
-            onTriggered: root.removeRequested(root.member.uid)
+
+    // The menu is made when first asked for, so a list of members opens without one per row.
+    function popupMenu() {
+        if (!lazy.menu)
+            lazy.menu = menuComponent.createObject(root)
+        lazy.menu.popup()
+    }
+    QtObject {
+        id: lazy
+        property Menu menu: null
+    }
+    Component {
+        id: menuComponent
+        Menu {
+            MenuItem {
+                objectName: "member-remove"
+                text: qsTr("移出")
+                onTriggered: root.removeRequested(root.member.uid)
+            }
         }
     }
 }
