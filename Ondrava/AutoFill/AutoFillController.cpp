@@ -41,6 +41,20 @@ QString text(const char *source)
     return QCoreApplication::translate("AutoFillController", source);
 }
 
+// The rows of the candidates that match, best first; `rows` are the rows of `items`.
+QList<AutoFillRow> matchingRows(const QList<FillItem> &items, const QList<AutoFillRow> &rows, const QString &query,
+                                bool numbersOnly)
+{
+    QList<AutoFillRow> out;
+    const QList<qsizetype> found = FillItem::matchingIndexes(items, query);
+    out.reserve(found.size());
+    for (const qsizetype index : found) {
+        if (!numbersOnly || items[index].field == FillItem::Field::number)
+            out << rows[index];
+    }
+    return out;
+}
+
 } // namespace
 
 AutoFillController::AutoFillController(AutoFillEnvironment environment, QObject *parent)
@@ -56,7 +70,7 @@ AutoFillController::AutoFillController(AutoFillEnvironment environment, QObject 
         else
             prepareItems();
     });
-    connect(&m_matchWatcher, &QFutureWatcher<QList<FillItem>>::finished, this, [this] {
+    connect(&m_matchWatcher, &QFutureWatcher<QList<AutoFillRow>>::finished, this, [this] {
         // A finish of a future replaced since may still be queued: only the newest one counts.
         if (m_matchWatcher.future().isFinished())
             settleMatching();
@@ -191,21 +205,35 @@ QList<FillItem> AutoFillController::visibleItems() const
 
 void AutoFillController::refreshVisible(bool selectFirst)
 {
-    const QList<FillItem> kept = offered();
-    if (m_query.trimmed().isEmpty() || kept.size() <= WorkerMatchAbove) {
+    const bool blank = m_query.trimmed().isEmpty();
+    if (blank && !m_numbersOnly) {
         setMatching(false);
-        showVisible(FillItem::matching(kept, m_query), selectFirst);
+        showVisible(m_rows, selectFirst);
         return;
     }
-    // Typing on while a worker matches: only the newest query's result is shown.
+    const auto offeredCount = m_numbersOnly ? std::count_if(m_items.cbegin(), m_items.cend(),
+                                                            [](const FillItem &item) {
+                                                                return item.field == FillItem::Field::number;
+                                                            })
+                                            : m_items.size();
+    if (blank || offeredCount <= WorkerMatchAbove) {
+        setMatching(false);
+        showVisible(matchingRows(m_items, m_rows, m_query, m_numbersOnly), selectFirst);
+        return;
+    }
+    // Typing on while a worker matches: only the newest query's result is shown. The worker
+    // also picks the rows, so the GUI thread only swaps them into the list.
     m_selectFirstOnMatch = selectFirst || (m_matching && m_selectFirstOnMatch);
-    m_matchWatcher.setFuture(QtConcurrent::run([kept, query = m_query] { return FillItem::matching(kept, query); }));
+    m_matchWatcher.setFuture(
+        QtConcurrent::run([items = m_items, rows = m_rows, query = m_query, numbersOnly = m_numbersOnly] {
+            return matchingRows(items, rows, query, numbersOnly);
+        }));
     setMatching(true);
 }
 
-void AutoFillController::showVisible(const QList<FillItem> &items, bool selectFirst)
+void AutoFillController::showVisible(const QList<AutoFillRow> &rows, bool selectFirst)
 {
-    m_visible->setItems(items, m_language);
+    m_visible->setRows(rows);
     if (selectFirst)
         selectFirstVisible();
 }
@@ -222,21 +250,21 @@ void AutoFillController::settleMatching()
 {
     if (!m_matching)
         return;
-    const QList<FillItem> matched = m_matchWatcher.result();
+    const QList<AutoFillRow> matched = m_matchWatcher.result();
     setMatching(false);
     showVisible(matched, std::exchange(m_selectFirstOnMatch, false));
 }
 
 void AutoFillController::selectFirstVisible()
 {
-    const auto &shown = m_visible->items();
+    const auto &shown = m_visible->rows();
     setSelection(shown.isEmpty() ? QString() : shown.first().id);
 }
 
 void AutoFillController::moveSelection(int step)
 {
     settleMatching();
-    const auto &shown = m_visible->items();
+    const auto &shown = m_visible->rows();
     const int n = int(shown.size());
     if (n == 0)
         return;
@@ -279,6 +307,7 @@ void AutoFillController::show(bool numbersOnly)
         m_source = *source;
         m_language = language;
         m_items = m_env.buildItems(m_source, m_language);
+        m_rows = AutoFillRow::of(m_items, m_language);
         m_built = true;
         emit itemsChanged();
     }
@@ -327,7 +356,9 @@ void AutoFillController::prepareItems()
         return;
     // The worker also pays the pinyin transliterator's one-time set-up.
     m_prepared = QtConcurrent::run([source = *source, language, build = m_env.buildItems] {
-        return Prepared{source, language, build(source, language)};
+        QList<FillItem> items = build(source, language);
+        QList<AutoFillRow> rows = AutoFillRow::of(items, language);
+        return Prepared{source, language, std::move(items), std::move(rows)};
     });
 }
 
@@ -358,6 +389,7 @@ void AutoFillController::adoptPrepared()
     m_source = std::move(prepared.source);
     m_language = std::move(prepared.language);
     m_items = std::move(prepared.items);
+    m_rows = std::move(prepared.rows);
     m_built = true;
     emit itemsChanged();
 }

@@ -150,7 +150,7 @@ private:
     // The candidates before the query: all, or the document numbers only.
     QList<FillItem> offered() const;
     void refreshVisible(bool selectFirst);
-    void showVisible(const QList<FillItem> &items, bool selectFirst);
+    void showVisible(const QList<AutoFillRow> &rows, bool selectFirst);
     void setMatching(bool matching);
     // Shows the pending keystroke's matches now (a fill must act on the list as typed).
     void settleMatching();
@@ -166,6 +166,8 @@ private:
     AutoFillEnvironment m_env;
     QString m_query;
     QList<FillItem> m_items;
+    // The row of each candidate, in the same order.
+    QList<AutoFillRow> m_rows;
     bool m_built = false;
     std::optional<QString> m_selection;
     FieldInserter::Target m_target;
@@ -184,13 +186,14 @@ private:
     // one's result is never shown.
     bool m_matching = false;
     bool m_selectFirstOnMatch = false;
-    QFutureWatcher<QList<FillItem>> m_matchWatcher;
+    QFutureWatcher<QList<AutoFillRow>> m_matchWatcher;
     // Candidates built ahead by prepare().
     struct Prepared
     {
         FillSource source;
         QString language;
         QList<FillItem> items;
+        QList<AutoFillRow> rows;
     };
     std::optional<QFuture<Prepared>> m_prepared;
     // Saves come in bursts: the candidates are made again once after them.

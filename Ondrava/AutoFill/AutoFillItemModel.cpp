@@ -1,41 +1,67 @@
 #include "AutoFillItemModel.h"
 
+AutoFillRow AutoFillRow::of(const FillItem &item, const QString &language)
+{
+    const bool documentField = item.field == FillItem::Field::number || item.field == FillItem::Field::holder;
+    AutoFillRow row;
+    row.id = item.id;
+    row.headline = documentField ? item.title : item.label(language);
+    row.subline = documentField ? item.fieldLabel + QStringLiteral(" · ") + item.owner : item.owner;
+    row.masked = item.masked;
+    row.field = item.field;
+    switch (item.field) {
+    case FillItem::Field::number:
+        row.symbol = QStringLiteral("person.text.rectangle");
+        break;
+    case FillItem::Field::holder:
+    case FillItem::Field::name:
+        row.symbol = QStringLiteral("person");
+        break;
+    case FillItem::Field::phone:
+        row.symbol = QStringLiteral("phone");
+        break;
+    case FillItem::Field::address:
+        row.symbol = QStringLiteral("house");
+        break;
+    case FillItem::Field::email:
+        row.symbol = QStringLiteral("envelope");
+        break;
+    }
+    return row;
+}
+
+QList<AutoFillRow> AutoFillRow::of(const QList<FillItem> &items, const QString &language)
+{
+    QList<AutoFillRow> rows;
+    rows.reserve(items.size());
+    for (const FillItem &item : items)
+        rows.append(of(item, language));
+    return rows;
+}
+
 int AutoFillItemModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant AutoFillItemModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const FillItem &item = m_items.at(index.row());
-    const bool documentField = item.field == FillItem::Field::number || item.field == FillItem::Field::holder;
+    const AutoFillRow &row = m_rows.at(index.row());
     switch (role) {
     case IdRole:
-        return item.id;
+        return row.id;
     case HeadlineRole:
-        return documentField ? item.title : item.label(m_language);
+        return row.headline;
     case SublineRole:
-        return documentField ? item.fieldLabel + QStringLiteral(" · ") + item.owner : item.owner;
+        return row.subline;
     case MaskedRole:
-        return item.masked;
+        return row.masked;
     case FieldRole:
-        return FillItem::raw(item.field);
+        return FillItem::raw(row.field);
     case SymbolRole:
-        switch (item.field) {
-        case FillItem::Field::number:
-            return QStringLiteral("person.text.rectangle");
-        case FillItem::Field::holder:
-        case FillItem::Field::name:
-            return QStringLiteral("person");
-        case FillItem::Field::phone:
-            return QStringLiteral("phone");
-        case FillItem::Field::address:
-            return QStringLiteral("house");
-        case FillItem::Field::email:
-            return QStringLiteral("envelope");
-        }
+        return row.symbol;
     }
     return {};
 }
@@ -46,27 +72,16 @@ QHash<int, QByteArray> AutoFillItemModel::roleNames() const
             {MaskedRole, "masked"}, {SymbolRole, "symbol"},     {FieldRole, "field"}};
 }
 
-void AutoFillItemModel::setItems(const QList<FillItem> &items, const QString &language)
+void AutoFillItemModel::setRows(const QList<AutoFillRow> &rows)
 {
-    if (language != m_language) {
-        // Every row's texts change with the language.
-        beginResetModel();
-        m_items = items;
-        m_language = language;
-        endResetModel();
-        return;
-    }
-    // Every text a row shows, not only what identifies the candidate.
-    replaceRows(m_items, items, 0, [](const FillItem &a, const FillItem &b) {
-        return a.id == b.id && a.title == b.title && a.fieldLabel == b.fieldLabel && a.owner == b.owner
-               && a.masked == b.masked && a.field == b.field;
-    });
+    // Every text a row shows, so a language change updates the rows in place too.
+    replaceRows(m_rows, rows);
 }
 
 int AutoFillItemModel::indexOf(const QString &id) const
 {
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (m_items.at(i).id == id)
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).id == id)
             return int(i);
     }
     return -1;

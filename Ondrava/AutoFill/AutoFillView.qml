@@ -214,7 +214,17 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-                delegate: PressStyle {
+                // Only the rows in view are made: a keystroke never builds rows off screen.
+                cacheBuffer: 0
+                // One height for every row, known without laying a row out.
+                readonly property real textHeight: bodyMetrics.height + 2 + captionMetrics.height
+                readonly property real rowHeight: Math.max(48, Math.ceil(textHeight) + 16)
+                FontMetrics { id: bodyMetrics; font: Theme.body }
+                FontMetrics { id: captionMetrics; font: Theme.caption }
+
+                // A row is a few plain items at fixed places, of one height for the whole list: a
+                // keystroke that changes the rows in view lays out only their texts again.
+                delegate: Item {
                     id: row
                     required property string itemId
                     required property string headline
@@ -225,8 +235,15 @@ Item {
 
                     objectName: "autofill-item-" + itemId
                     width: ListView.view.width
-                    implicitHeight: content.implicitHeight + 16
-                    onClicked: {
+                    height: list.rowHeight
+                    scale: press.pressed ? 0.95 : 1
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: headline
+                    Accessible.onPressAction: activate()
+                    Keys.onSpacePressed: activate()
+
+                    function activate() {
                         root.controller.selection = itemId
                         root.controller.fill(itemId)
                     }
@@ -235,62 +252,75 @@ Item {
                         anchors.fill: parent
                         radius: 12
                         color: row.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
-                             : row.hovering ? Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.05) : "transparent"
+                             : press.containsMouse ? Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.05) : "transparent"
                     }
-                    RowLayout {
-                        id: content
-                        anchors.fill: parent
-                        anchors.leftMargin: 10; anchors.rightMargin: 10
-                        spacing: 12
-                        Rectangle {
-                            Layout.preferredWidth: 32; Layout.preferredHeight: 32
-                            radius: 16
-                            color: row.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.08)
-                                                : Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
-                            SymbolImage {
-                                anchors.centerIn: parent
-                                width: 15; height: 15
-                                symbol: row.symbol
-                                color: row.selected ? Theme.accent : Theme.inkSecondary
-                            }
-                        }
-                        Column {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            Text {
-                                width: parent.width
-                                text: row.headline
-                                font: Theme.body
-                                color: Theme.ink
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                            }
-                            Text {
-                                width: parent.width
-                                text: row.subline
-                                font: Theme.caption
-                                color: Theme.inkTertiary
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                            }
-                        }
-                        Text {
-                            objectName: "autofill-masked"
-                            Layout.maximumWidth: 180
-                            text: row.masked
-                            font.pixelSize: 13
-                            font.weight: Font.Medium
-                            font.family: "monospace"
-                            color: Theme.inkSecondary
-                            elide: Text.ElideRight
-                        }
+                    Rectangle {
+                        id: badge
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 32; height: 32
+                        radius: 16
+                        color: row.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.08)
+                                            : Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
                         SymbolImage {
-                            objectName: "autofill-return"
-                            visible: row.selected
-                            Layout.preferredWidth: 11; Layout.preferredHeight: 11
-                            symbol: "return"
-                            color: Theme.inkTertiary
+                            anchors.centerIn: parent
+                            width: 15; height: 15
+                            symbol: row.symbol
+                            color: row.selected ? Theme.accent : Theme.inkSecondary
                         }
+                    }
+                    Text {
+                        x: badge.x + badge.width + 12
+                        y: (row.height - list.textHeight) / 2
+                        width: maskedText.x - 12 - x
+                        text: row.headline
+                        textFormat: Text.PlainText
+                        font: Theme.body
+                        color: Theme.ink
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Text {
+                        x: badge.x + badge.width + 12
+                        y: (row.height - list.textHeight) / 2 + bodyMetrics.height + 2
+                        width: maskedText.x - 12 - x
+                        text: row.subline
+                        textFormat: Text.PlainText
+                        font: Theme.caption
+                        color: Theme.inkTertiary
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Text {
+                        id: maskedText
+                        objectName: "autofill-masked"
+                        x: returnMark.x - (row.selected ? 12 : 0) - width
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, 180)
+                        text: row.masked
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        font.family: "monospace"
+                        color: Theme.inkSecondary
+                        elide: Text.ElideRight
+                    }
+                    SymbolImage {
+                        id: returnMark
+                        objectName: "autofill-return"
+                        visible: row.selected
+                        x: row.width - 10 - (visible ? width : 0)
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 11; height: 11
+                        symbol: "return"
+                        color: Theme.inkTertiary
+                    }
+                    MouseArea {
+                        id: press
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: row.activate()
                     }
                 }
             }

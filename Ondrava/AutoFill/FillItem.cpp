@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -493,9 +494,25 @@ std::optional<QString> FillItem::text(const QString &id, const QList<FillSource:
 
 QList<FillItem> FillItem::matching(const QList<FillItem> &items, const QString &query)
 {
-    const QString trimmed = query.trimmed();
-    if (trimmed.isEmpty())
+    if (query.trimmed().isEmpty())
         return items;
+    QList<FillItem> out;
+    const QList<qsizetype> found = matchingIndexes(items, query);
+    out.reserve(found.size());
+    for (const qsizetype index : found)
+        out << items[index];
+    return out;
+}
+
+QList<qsizetype> FillItem::matchingIndexes(const QList<FillItem> &items, const QString &query)
+{
+    const QString trimmed = query.trimmed();
+    QList<qsizetype> out;
+    if (trimmed.isEmpty()) {
+        out.resize(items.size());
+        std::iota(out.begin(), out.end(), qsizetype(0));
+        return out;
+    }
     QList<QList<LauncherSearch::PreparedQuery>> tokens;
     for (const QString &token : trimmed.split(u' ', Qt::SkipEmptyParts)) {
         QStringList variants;
@@ -535,9 +552,8 @@ QList<FillItem> FillItem::matching(const QList<FillItem> &items, const QString &
             kept.append({score, index});
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Scored &a, const Scored &b) { return a.score > b.score; });
-    QList<FillItem> out;
     out.reserve(kept.size());
     for (const Scored &entry : std::as_const(kept))
-        out << items[entry.index];
+        out << entry.index;
     return out;
 }

@@ -41,6 +41,8 @@ struct FillItem
 
     // The items every token of the query matches, best first; all of them for a blank query.
     static QList<FillItem> matching(const QList<FillItem> &items, const QString &query);
+    // The same, as places in `items`.
+    static QList<qsizetype> matchingIndexes(const QList<FillItem> &items, const QString &query);
 
     friend bool operator==(const FillItem &a, const FillItem &b)
     {

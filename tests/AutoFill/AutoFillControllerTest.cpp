@@ -257,7 +257,7 @@ TEST_F(AutoFillControllerTest, ALongListIsMatchedOnAWorkerAndTheNewestKeystrokeW
     controller->setQuery(u"妈妈 手机"_s);
     EXPECT_TRUE(controller->matching());
     ASSERT_EVENTUALLY(!controller->matching());
-    EXPECT_EQ(model->items(), controller->visibleItems());
+    EXPECT_EQ(model->rows(), AutoFillRow::of(controller->visibleItems(), u"zh"_s));
     EXPECT_EQ(controller->selection(), u"person:2:phone"_s);
     // The rows were replaced in place, not reset.
     EXPECT_EQ(resets.count(), 0);
