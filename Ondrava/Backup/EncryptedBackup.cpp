@@ -46,21 +46,27 @@ quint64 bigEndian(const QByteArray &bytes)
     return value;
 }
 
-// Reads exactly `count` bytes, or fewer at the end of the file; a read error is a FileError.
-QByteArray readUpTo(QIODevice &in, qint64 count)
+// Reads exactly `count` bytes into `out`, or fewer at the end of the file; how many it read.
+// A read error is a FileError.
+qint64 readInto(QIODevice &in, char *out, qint64 count)
 {
-    QByteArray out;
-    out.resize(count);
     qint64 got = 0;
     while (got < count) {
-        const qint64 n = in.read(out.data() + got, count - got);
+        const qint64 n = in.read(out + got, count - got);
         if (n < 0)
             throw FileError(QCoreApplication::translate("Backup", "读取文件失败：%1").arg(in.errorString()));
         if (n == 0)
             break;
         got += n;
     }
-    out.resize(got);
+    return got;
+}
+
+QByteArray readUpTo(QIODevice &in, qint64 count)
+{
+    QByteArray out;
+    out.resize(count);
+    out.resize(readInto(in, out.data(), count));
     return out;
 }
 
@@ -267,6 +273,7 @@ Reader::Reader(QIODevice &in) : m_in(in)
     m_ops = header.at("ops").get<qint64>();
     m_mem = header.at("mem").get<qint64>();
     m_headerHash = AssetCrypto::sha256(start + version + lengthBytes + headerText);
+    m_labels = {m_headerHash + char(0), m_headerHash + char(1)};
 }
 
 void Reader::unlock(const QString &password)
@@ -314,16 +321,7 @@ void Reader::nextChunk()
         fail(Failure::Kind::corrupted);
     // The record's flag and length in one read.
     char head[5];
-    qint64 gotHead = 0;
-    while (gotHead < 5) {
-        const qint64 n = m_in.read(head + gotHead, 5 - gotHead);
-        if (n < 0)
-            throw FileError(QCoreApplication::translate("Backup", "读取文件失败：%1").arg(m_in.errorString()));
-        if (n == 0)
-            break;
-        gotHead += n;
-    }
-    if (gotHead == 0 || quint8(head[0]) > 1 || gotHead < 5)
+    if (readInto(m_in, head, 5) < 5 || quint8(head[0]) > 1)
         fail(Failure::Kind::corrupted);
     const char flag = head[0];
     const quint64 length = bigEndian(QByteArray::fromRawData(head + 1, 4));
@@ -332,17 +330,8 @@ void Reader::nextChunk()
     // Two buffers serve every record: the box is opened in its own memory and becomes the
     // plaintext; the one it replaces takes the next box.
     m_box.resize(qsizetype(length));
-    qint64 got = 0;
-    while (got < qint64(length)) {
-        const qint64 n = m_in.read(m_box.data() + got, qint64(length) - got);
-        if (n < 0)
-            throw FileError(QCoreApplication::translate("Backup", "读取文件失败：%1").arg(m_in.errorString()));
-        if (n == 0)
-            fail(Failure::Kind::corrupted);
-        got += n;
-    }
-    if (m_labels[0].isEmpty())
-        m_labels = {m_headerHash + char(0), m_headerHash + char(1)};
+    if (readInto(m_in, m_box.data(), qint64(length)) < qint64(length))
+        fail(Failure::Kind::corrupted);
     try {
         AssetCrypto::openPlainInPlace(*m_key, chunkNonce(m_prefix, m_counter), m_box, m_labels[flag == 1 ? 1 : 0]);
     } catch (const AssetCrypto::CryptoError &) {

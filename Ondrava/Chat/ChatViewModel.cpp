@@ -110,7 +110,7 @@ void ChatViewModel::setVoiceRequest(bool value)
 
 void ChatViewModel::setStreaming(const QString &text)
 {
-    if (m_streamingDocument.text().isEmpty() != text.isEmpty())
+    if (hasStreaming() != !text.isEmpty())
         log(QStringLiteral("vm streaming ") + (text.isEmpty() ? QStringLiteral("end") : QStringLiteral("start")));
     if (text == m_streamingDocument.text())
         return;
@@ -122,7 +122,7 @@ void ChatViewModel::appendStreaming(const QString &delta)
 {
     if (delta.isEmpty())
         return;
-    if (m_streamingDocument.text().isEmpty())
+    if (!hasStreaming())
         log(QStringLiteral("vm streaming start"));
     m_streamingDocument.append(delta);
     emit streamingChanged();

@@ -1,5 +1,6 @@
 #include "NotificationCenter.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "AppLanguage.h"
@@ -99,6 +100,7 @@ NotificationCenter::~NotificationCenter()
 
 void NotificationCenter::writeFinished(quint64 number, bool ok)
 {
+    m_handled = std::max(m_handled, number);
     if (number < m_written && !ok)
         return; // a newer state is on its way and may still succeed
     m_writeFailed = !ok;
@@ -117,7 +119,9 @@ void NotificationCenter::writeFinished(quint64 number, bool ok)
 
 QCoro::Task<bool> NotificationCenter::saved()
 {
-    if (m_unsaved || m_writer.finishedNumber() < m_written) {
+    // Counted by the outcomes taken in here, not by the writer's own count: a write can be
+    // done before its outcome arrives, and until then whether it failed is not known.
+    if (m_unsaved || m_handled < m_written) {
         QFutureInterface<bool> waiter;
         waiter.reportStarted();
         // Held changes are written when the hold ends; they count as this state.

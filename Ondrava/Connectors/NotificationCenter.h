@@ -102,6 +102,7 @@ private:
     QString m_path;
     NoticeFileWriter m_writer;
     quint64 m_written = 0; // the newest state handed to the writer
+    quint64 m_handled = 0; // the newest write whose outcome this thread has taken in
     bool m_writeFailed = false;
     QList<std::pair<quint64, QFutureInterface<bool>>> m_waiters;
     std::shared_ptr<DesktopNotifier> m_desktop;

@@ -12,7 +12,6 @@
 #include <QCoro/QCoroTimer>
 #include <QDBusArgument>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMap>
 #include <QPainter>

@@ -263,16 +263,6 @@ SecureBytes openBytes(const SecureBytes &key, const QByteArray &nonce, const QBy
     return out;
 }
 
-QByteArray openPlainBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box,
-                          const QByteArray &label)
-{
-    if (box.size() < tagSize)
-        throw CryptoError("box shorter than its tag");
-    QByteArray plain(box.size() - tagSize + 16, Qt::Uninitialized);
-    plain.resize(openInto(key, nonce, bytes(box), box.size(), label, reinterpret_cast<unsigned char *>(plain.data())));
-    return plain;
-}
-
 qsizetype openPlainInPlace(const SecureBytes &key, const QByteArray &nonce, QByteArray &box, const QByteArray &label)
 {
     if (box.size() < tagSize)

@@ -88,10 +88,8 @@ std::optional<SecureBytes> deriveVaultKey(const QString &password, const QByteAr
 QByteArray sealBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &plain, const QByteArray &label);
 // Throws WrongPassword for a box shorter than the tag, CryptoError when the tag does not match.
 SecureBytes openBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box, const QByteArray &label);
-// The same into ordinary memory, for bulk content that is not key material.
-QByteArray openPlainBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &box,
-                          const QByteArray &label);
-// The same in place: `box` becomes the plaintext, in its own memory; its size.
+// The same for bulk content that is not key material, in place: `box` becomes the plaintext,
+// in its own memory; its size.
 qsizetype openPlainInPlace(const SecureBytes &key, const QByteArray &nonce, QByteArray &box, const QByteArray &label);
 
 // The envelope text of a wrapped vault key; fresh salt and nonce unless given.

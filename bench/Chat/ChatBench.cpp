@@ -6,6 +6,7 @@
 #include "BenchChatModel.h"
 #include "ChatLayoutLog.h"
 #include "TestEnvironment.h"
+#include "ThreadCpuTimer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -83,7 +83,7 @@ public:
         busyTicker.setInterval(1);
         busyTicker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&busyTicker, &QTimer::timeout, [this] {
-            const qint64 now = threadCpuNs();
+            const qint64 now = ThreadCpuTimer::nowNs();
             busiest = std::max(busiest, now - lastCpu);
             lastCpu = now;
         });
@@ -108,20 +108,13 @@ public:
         dog = std::make_unique<ChatHangWatchdog>(ring, [](const QString &) {}, [] { return double(clock().nsecsElapsed()) / 1e9; });
         dog->start();
         QObject::connect(ticker, &QTimer::timeout, dog.get(), &ChatHangWatchdog::check, Qt::QueuedConnection);
-        lastCpu = threadCpuNs();
+        lastCpu = ThreadCpuTimer::nowNs();
         busiest = 0;
     }
     double worstMs() const { return dog ? dog->worstRoundTrip() * 1000 : 0; }
     // The most CPU time the GUI thread itself spent between two turns of a 1 ms timer since
     // the last probe: the work that held it, whatever else the machine was doing.
     double busyMs() const { return double(busiest) / 1e6; }
-
-    static qint64 threadCpuNs()
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-    }
 
     static QElapsedTimer &clock()
     {

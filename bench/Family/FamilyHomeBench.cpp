@@ -5,6 +5,7 @@
 
 #include "JoinedFamilyModel.h"
 #include "TestEnvironment.h"
+#include "ThreadCpuTimer.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -17,17 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 
 namespace {
-
-// CPU time of the calling thread: what the GUI thread itself spent, whatever the machine's load.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 struct LargeFamily
 {
@@ -120,7 +112,7 @@ struct JoinedScene
         engine.reset();
         QElapsedTimer timer;
         timer.start();
-        const double cpuStart = threadCpuMs();
+        const ThreadCpuTimer cpu; // what the GUI thread itself spent, whatever the machine's load
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         window = std::make_unique<QQuickWindow>();
@@ -138,7 +130,7 @@ struct JoinedScene
         view->setParentItem(window->contentItem());
         window->grabWindow();
         openMs = double(timer.nsecsElapsed()) / 1e6;
-        openCpuMs = threadCpuMs() - cpuStart;
+        openCpuMs = cpu.elapsedMs();
         flick = view->property("detailScrollProxy").value<QObject *>();
     }
     void settle(int ms)

@@ -15,6 +15,7 @@
 #include "RecordScreens.h"
 #include "Reminder.h"
 #include "TestEnvironment.h"
+#include "ThreadCpuTimer.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -28,7 +29,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 
 namespace {
@@ -152,14 +152,6 @@ struct Window
     }
 };
 
-// CPU time of the calling thread: what the GUI thread itself spent, whatever the machine's load.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 // Model built and first frame drawn, for one screen.
 void BM_OpenListScreen(benchmark::State &state)
 {
@@ -174,13 +166,13 @@ void BM_OpenListScreen(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const double cpuStart = threadCpuMs();
+        const ThreadCpuTimer cpu; // what the GUI thread itself spent, whatever the machine's load
         QObject *model = screen.model(*f.screens);
         modelTotal += double(timer.nsecsElapsed()) / 1e6;
         QString error;
         QQuickItem *page = window.open(screen, model, &error);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        cpuTotal += threadCpuMs() - cpuStart;
+        cpuTotal += cpu.elapsedMs();
         best = std::min(best, seconds * 1e3);
         if (first < 0)
             first = seconds * 1e3;
@@ -233,7 +225,7 @@ void BM_SaveOneNoteWithAllScreensOpen(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const double cpuStart = threadCpuMs();
+        const ThreadCpuTimer cpu; // what the GUI thread itself spent, whatever the machine's load
         const qint64 id = f.nextNote++;
         f.store->context().insert(std::make_shared<Note>(id, QStringLiteral("新的笔记"), QStringLiteral("内容"), QString(),
                                                          false, kNow, kNow));
@@ -243,7 +235,7 @@ void BM_SaveOneNoteWithAllScreensOpen(benchmark::State &state)
         }
         QCoreApplication::processEvents();
         const double blocked = double(timer.nsecsElapsed()) / 1e6;
-        worstCpu = std::max(worstCpu, threadCpuMs() - cpuStart);
+        worstCpu = std::max(worstCpu, cpu.elapsedMs());
         window.window.grabWindow();
         worst = std::max(worst, blocked);
         state.SetIterationTime(blocked / 1e3);

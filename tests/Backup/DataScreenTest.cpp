@@ -152,9 +152,14 @@ TEST_F(DataScreenTest, AnExportedBackupRestoresWithItsImages)
     QFile::remove(images + QStringLiteral("/a.jpg"));
     model->pickFile(QUrl::fromLocalFile(target));
     ASSERT_EVENTUALLY(model->passwordSheetOpen());
+    // A wrong password can be told before the call returns: what was shown is recorded.
+    QList<bool> unlocking;
+    const auto recorder = QObject::connect(model.get(), &DataScreenModel::passwordSheetChanged,
+                                           [&] { unlocking << model->unlocking(); });
     model->unlock(QStringLiteral("wrong password"));
-    EXPECT_TRUE(model->unlocking());
     ASSERT_EVENTUALLY(!model->unlocking());
+    QObject::disconnect(recorder);
+    EXPECT_EQ(unlocking.value(0), true);
     EXPECT_EQ(model->unlockError(), QStringLiteral("密码不对"));
     EXPECT_TRUE(model->passwordSheetOpen());
 
@@ -167,10 +172,12 @@ TEST_F(DataScreenTest, AnExportedBackupRestoresWithItsImages)
         labels << row.toMap().value(QStringLiteral("label")).toString() + row.toMap().value(QStringLiteral("count")).toString();
     EXPECT_EQ(labels, (QStringList{QStringLiteral("证件1 条"), QStringLiteral("记忆1 条"), QStringLiteral("图片和文件1 条")}));
 
+    // A small package can be opened before the call returns: what was shown is recorded.
+    QStringList shown;
+    QObject::connect(model.get(), &DataScreenModel::workingChanged, [&] { shown << model->working(); });
     model->restoreEncrypted(false);
-    EXPECT_TRUE(model->busy());
-    EXPECT_EQ(model->working(), QStringLiteral("正在解密…"));
     ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_EQ(shown.value(0), QStringLiteral("正在解密…"));
     EXPECT_EQ(model->working(), QString());
     EXPECT_EQ(toasts.last(), QStringLiteral("已恢复 1 份档案、1 条记忆、1 个文件"));
     EXPECT_TRUE(store->document(1));

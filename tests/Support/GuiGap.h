@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ThreadCpuTimer.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 
 // Runs `work` while a 1 ms timer ticks on the GUI thread; the longest gap between two ticks,
@@ -40,21 +41,16 @@ struct GuiGaps
 // held the thread.
 inline GuiGaps worstGuiGaps(const std::function<void()> &work)
 {
-    const auto cpuNs = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-    };
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0, gap = 0;
-    qint64 lastCpu = cpuNs(), busy = 0;
+    qint64 lastCpu = ThreadCpuTimer::nowNs(), busy = 0;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        const qint64 cpu = cpuNs();
+        const qint64 cpu = ThreadCpuTimer::nowNs();
         gap = std::max(gap, now - last);
         busy = std::max(busy, cpu - lastCpu);
         last = now;

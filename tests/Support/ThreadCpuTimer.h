@@ -9,15 +9,18 @@
 class ThreadCpuTimer
 {
 public:
-    ThreadCpuTimer() { m_start = now(); }
-    qint64 elapsedMicros() const { return (now() - m_start) / 1000; }
+    ThreadCpuTimer() { m_start = nowNs(); }
+    qint64 elapsedMicros() const { return (nowNs() - m_start) / 1000; }
+    double elapsedMs() const { return double(nowNs() - m_start) / 1e6; }
 
-private:
-    static qint64 now()
+    // The calling thread's CPU time so far, in nanoseconds.
+    static qint64 nowNs()
     {
         timespec ts{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
         return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
     }
+
+private:
     qint64 m_start = 0;
 };

@@ -66,7 +66,6 @@ void FamilyRowsModel::setRows(const QVariantList &rows)
                 --first;
             beginRemoveRows({}, first, i);
             m_rows.remove(first, i - first + 1);
-            oldKeyList.remove(first, i - first + 1);
             endRemoveRows();
             i = first;
         }
