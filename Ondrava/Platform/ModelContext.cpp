@@ -586,20 +586,13 @@ std::shared_ptr<PersistentRecord> ModelContext::materialise(const ModelSchema &s
     return record;
 }
 
-QList<std::shared_ptr<PersistentRecord>> ModelContext::fetchRecords(const ModelSchema &schema,
-                                                                    const FetchDescriptor &descriptor, bool *ok)
+// The query of a fetch, prepared and bound: rowid first (the table's own key, so that no model
+// field name can clash with it), then `columns`.
+sqlite3_stmt *ModelContext::selectStatement(const ModelSchema &schema, const QStringList &columns,
+                                            const FetchDescriptor &descriptor)
 {
-    if (ok)
-        *ok = false;
-    // Pending changes go first, so that a fetch sees what was inserted or changed.
-    if (hasChanges() && m_savesHeld == 0)
-        save();
-
-    // rowid: the table's own key, so that no model field name can clash with it.
-    QStringList columns{QStringLiteral("rowid")};
-    for (const FieldInfo &f : schema.fields)
-        columns << quoted(f.name);
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), quoted(schema.typeName));
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg((QStringList{QStringLiteral("rowid")} + columns).join(u','),
+                                                          quoted(schema.typeName));
     QVariantList bindings;
     if (descriptor.predicate) {
         sql += QStringLiteral(" WHERE ") + descriptor.predicate->sql();
@@ -616,9 +609,27 @@ QList<std::shared_ptr<PersistentRecord>> ModelContext::fetchRecords(const ModelS
 
     sqlite3_stmt *stmt = statement(sql);
     if (!stmt)
-        return {};
+        return nullptr;
     for (int i = 0; i < bindings.size(); ++i)
         bindValue(stmt, i + 1, bindings.at(i));
+    return stmt;
+}
+
+QList<std::shared_ptr<PersistentRecord>> ModelContext::fetchRecords(const ModelSchema &schema,
+                                                                    const FetchDescriptor &descriptor, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    // Pending changes go first, so that a fetch sees what was inserted or changed.
+    if (hasChanges() && m_savesHeld == 0)
+        save();
+
+    QStringList columns;
+    for (const FieldInfo &f : schema.fields)
+        columns << quoted(f.name);
+    sqlite3_stmt *stmt = selectStatement(schema, columns, descriptor);
+    if (!stmt)
+        return {};
 
     QList<std::shared_ptr<PersistentRecord>> out;
     auto &identities = m_identity[schema.typeName];
@@ -644,7 +655,7 @@ bool ModelContext::visitValues(const ModelSchema &schema, const QList<int> &fiel
     if (hasChanges() && m_savesHeld == 0)
         save();
 
-    QStringList columns{QStringLiteral("rowid")};
+    QStringList columns;
     for (int field : fields) {
         if (field < 0 || field >= schema.fields.size()) {
             qCWarning(lcStore) << "no field" << field << "in" << schema.typeName;
@@ -652,26 +663,9 @@ bool ModelContext::visitValues(const ModelSchema &schema, const QList<int> &fiel
         }
         columns << quoted(schema.fields.at(field).name);
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), quoted(schema.typeName));
-    QVariantList bindings;
-    if (descriptor.predicate) {
-        sql += QStringLiteral(" WHERE ") + descriptor.predicate->sql();
-        bindings = descriptor.predicate->bindings();
-    }
-    if (!descriptor.sortBy.isEmpty()) {
-        QStringList order;
-        for (const SortDescriptor &s : descriptor.sortBy)
-            order << s.column + (s.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    }
-    if (descriptor.limit || descriptor.offset > 0)
-        sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(descriptor.limit ? qMax(0, *descriptor.limit) : -1).arg(qMax(0, descriptor.offset));
-
-    sqlite3_stmt *stmt = statement(sql);
+    sqlite3_stmt *stmt = selectStatement(schema, columns, descriptor);
     if (!stmt)
         return false;
-    for (int i = 0; i < bindings.size(); ++i)
-        bindValue(stmt, i + 1, bindings.at(i));
 
     const auto &identities = m_identity[schema.typeName];
     // One row, written over for each record.

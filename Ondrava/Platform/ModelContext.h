@@ -112,6 +112,8 @@ private:
     void noteChanged(PersistentRecord *record, int field);
     void scheduleAutosave();
     sqlite3_stmt *statement(const QString &sql);
+    sqlite3_stmt *selectStatement(const ModelSchema &schema, const QStringList &columns,
+                                  const FetchDescriptor &descriptor);
     sqlite3_stmt *insertStatement(const ModelSchema &schema);
     bool exec(const char *sql);
     QString dbError() const;

@@ -25,26 +25,8 @@ bool numberedInFile(const QString &typeName)
         || typeName == ActionLogRecord::staticSchema().typeName;
 }
 
-// The highest numbers the store held when it opened, of the models it counts in its file;
-// kept with the store as a child object.
-class NumberKeeper : public QObject
-{
-public:
-    using QObject::QObject;
-    QHash<QString, qint64> highestAtOpen;
-};
-
-NumberKeeper &keeperOf(DataStore &store)
-{
-    for (QObject *child : store.children()) {
-        if (auto *keeper = dynamic_cast<NumberKeeper *>(child))
-            return *keeper;
-    }
-    return *new NumberKeeper(&store);
-}
-
 template<typename T>
-void raiseCounter(DataStore &store)
+void raiseCounter(DataStore &store, QHash<QString, qint64> &highestInFile)
 {
     bool ok = false;
     const auto highest = store.context().fetch<T>(FetchDescriptor{std::nullopt, {T::q(T::f_id).descending()}, 1, 0}, &ok);
@@ -52,7 +34,7 @@ void raiseCounter(DataStore &store)
         return;
     const QString &typeName = T::staticSchema().typeName;
     if (numberedInFile(typeName)) {
-        qint64 &known = keeperOf(store).highestAtOpen[typeName];
+        qint64 &known = highestInFile[typeName];
         known = std::max(known, highest.first()->id());
     } else {
         raiseRecordCounter(typeName, highest.first()->id());
@@ -60,9 +42,9 @@ void raiseCounter(DataStore &store)
 }
 
 template<typename... Models>
-void raiseCounters(DataStore &store)
+void raiseCounters(DataStore &store, QHash<QString, qint64> &highestInFile)
 {
-    (raiseCounter<Models>(store), ...);
+    (raiseCounter<Models>(store, highestInFile), ...);
 }
 
 template<typename Model>
@@ -170,7 +152,7 @@ void DataStore::raiseSequences()
 {
     raiseCounters<Conversation, MessageRecord, Memory, Document, Person, Reminder, InboxItem, ExpenseRecord,
                   MoodRecord, HealthRecord, Meal, Note, Goal, GoalStep, ActionLogRecord, PlanRecord, PlanEntryRecord,
-                  AssetRecord, AssetFieldRecord, AssetRelationRecord>(*this);
+                  AssetRecord, AssetFieldRecord, AssetRelationRecord>(*this, m_highestAtOpen);
 }
 
 qint64 takeRecordNumber(DataStore &store, const QString &typeName)
@@ -179,7 +161,7 @@ qint64 takeRecordNumber(DataStore &store, const QString &typeName)
         return nextRecordNumber(typeName);
     // Reading the user-defaults counter writes nothing; a restore or an older build raised it.
     const qint64 floor =
-        std::max(appDefaults().integer(recordCounterKey(typeName)), keeperOf(store).highestAtOpen.value(typeName));
+        std::max(appDefaults().integer(recordCounterKey(typeName)), store.highestNumberAtOpen(typeName));
     return store.context().takeNumber(typeName, floor).value_or(0);
 }
 

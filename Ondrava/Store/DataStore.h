@@ -80,6 +80,8 @@ public:
 
     // Raises the record counters to the highest stored numbers.
     void raiseSequences();
+    // The highest number of a model counted in the store file, as the store held it when it opened.
+    qint64 highestNumberAtOpen(const QString &typeName) const { return m_highestAtOpen.value(typeName); }
     // The four default home cards, when there are no cards and the user is not onboarded.
     void seedDefaultCards(bool onboarded);
     // Stores one action-log record and saves; false when the save failed.
@@ -145,4 +147,5 @@ private:
 
     std::unique_ptr<PersistentStore> m_store;
     std::unique_ptr<ConversationCore> m_conversations;
+    QHash<QString, qint64> m_highestAtOpen;
 };
