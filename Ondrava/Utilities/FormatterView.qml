@@ -170,7 +170,7 @@ Item {
                     color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.04)
                     border.width: 1
                     border.color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
-                    CodeEditor {
+                    DeskEditor {
                         id: inputEditor
                         anchors.fill: parent
                         anchors.margins: 6
@@ -202,7 +202,7 @@ Item {
                     color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.04)
                     border.width: 1
                     border.color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
-                    CodeEditor {
+                    DeskEditor {
                         anchors.fill: parent
                         anchors.margins: 6
                         identifier: "formatter-output"

@@ -147,7 +147,7 @@ Item {
                 color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.04)
                 border.width: 1
                 border.color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
-                CodeEditor {
+                DeskEditor {
                     id: editor
                     anchors.fill: parent
                     anchors.margins: 6

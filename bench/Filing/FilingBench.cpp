@@ -8,6 +8,7 @@
 #include "FilingScreenServices.h"
 #include "GuiGap.h"
 #include "StatementFile.h"
+#include "StatementImportSheetModel.h"
 #include "StatementPreviewModel.h"
 #include "TestEnvironment.h"
 
@@ -176,19 +177,22 @@ void BM_GuiIdleBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_GuiIdleBaseline)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A dropped GB18030 statement filed by the coordinator: the worst gap of the GUI thread until
-// the preview sheet is set. Arg 1 gives the coordinator a saved store of the 20,000 existing
-// expenses, which it reads on the GUI thread.
+// A dropped statement filed by the coordinator: the worst gap of the GUI thread until the
+// preview sheet is set. The first argument picks the file (GB18030 CSV, XLSX, AES-256 ZIP); for
+// the ZIP, the coordinator's password sheet is answered and the unlocking read is measured to
+// its preview as well. A second argument of 1 gives the coordinator a saved store of the
+// 20,000 existing expenses, which it reads on the GUI thread.
 void BM_GuiWhileFiling(benchmark::State &state)
 {
+    const Fixture &f = fixture(int(state.range(0)));
     QTemporaryDir dir;
-    const QString path = dir.filePath("支付宝账单.csv");
+    const QString path = dir.filePath(f.name);
     QFile file(path);
     file.open(QIODevice::WriteOnly);
-    file.write(fixture(0).bytes);
+    file.write(f.bytes);
     file.close();
     std::unique_ptr<DataStore> store;
-    if (state.range(0) == 1) {
+    if (state.range(1) == 1) {
         QString error;
         store = DataStore::open(dir.filePath("Ondrava.store"), &error);
         if (!store) {
@@ -205,25 +209,42 @@ void BM_GuiWhileFiling(benchmark::State &state)
             return;
         }
     }
+    FilingScreenServices services(FilingScreenServices::Hooks{store.get(), {}, {}, {}});
     GuiGaps worst;
     for (auto _ : state) {
         FilingCoordinator::Hooks hooks;
         hooks.store = store.get();
         FilingCoordinator coordinator(hooks);
+        std::unique_ptr<StatementImportSheetModel> unlocking;
         const GuiGaps gaps = worstGuiGaps([&] {
             QEventLoop loop;
             QObject::connect(&coordinator, &FilingCoordinator::filed, &loop, &QEventLoop::quit);
             coordinator.file({QUrl::fromLocalFile(path)});
             loop.exec();
+            if (coordinator.sheet() != u"locked" || !f.password)
+                return;
+            unlocking = std::make_unique<StatementImportSheetModel>(&services, f.name, coordinator.currentSheet()->data);
+            unlocking->setPassword(*f.password);
+            QObject::connect(unlocking.get(), &StatementImportSheetModel::changed, &loop, [&] {
+                if (unlocking->face() != u"reading" && !unlocking->checking())
+                    loop.quit();
+            });
+            unlocking->unlock();
+            loop.exec();
         });
         worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
-        if (coordinator.sheet() != u"statement")
+        const bool previewed = unlocking ? unlocking->face() == u"preview" : coordinator.sheet() == u"statement";
+        if (!previewed)
             state.SkipWithError("no preview");
     }
     state.counters["worst_gap_ms"] = worst.wallMs;
     state.counters["worst_busy_ms"] = worst.busyMs;
+    state.SetLabel(f.name.toStdString());
 }
-BENCHMARK(BM_GuiWhileFiling)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuiWhileFiling)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The preview of 50,000 rows opened in a window and scrolled from top to bottom.
 void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
