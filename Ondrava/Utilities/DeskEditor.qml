@@ -44,7 +44,10 @@ Item {
         // Swapped after the edit that crossed a limit has returned, never inside the old
         // editor's own key handling.
         function run() {
-            const next = root.isLong(root.text, swap.longText)
+            // A long editor's own length spares reading a megabyte into script.
+            const editor = root.editor
+            const next = (editor !== null && editor.length > (swap.longText ? 50000 : 100000))
+                       || root.isLong(root.text, swap.longText)
             if (next === swap.longText)
                 return
             swap.cursor = root.editor ? root.editor.cursorPosition : 0
@@ -54,10 +57,7 @@ Item {
     }
 
     Component.onCompleted: swap.longText = root.isLong(root.text, false)
-    onTextChanged: {
-        if (root.isLong(root.text, swap.longText) !== swap.longText)
-            Qt.callLater(swap.run)
-    }
+    onTextChanged: Qt.callLater(swap.run)
 
     Loader {
         id: loader
@@ -103,7 +103,7 @@ Item {
                 selectedTextColor: Theme.onAccent
                 font.family: root.monospaced ? Theme.monospaceFamily : Qt.application.font.family
                 font.pixelSize: root.monospaced ? 13 : 14
-                onTextChanged: if (root.text !== text) root.text = text
+                onTextEdited: root.text = text
                 Accessible.role: Accessible.EditableText
                 Accessible.name: root.identifier
                 Binding {

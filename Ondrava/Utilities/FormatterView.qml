@@ -17,7 +17,7 @@ Item {
     property real trailingInset: 0
 
     readonly property bool usesIndent: root.model.mode === "pretty" || root.model.mode === "toJSON"
-    readonly property bool inputBlank: root.model.input.trim().length === 0
+    readonly property bool inputBlank: root.model.inputBlank
 
     implicitWidth: 1000
     implicitHeight: 640
@@ -136,7 +136,7 @@ Item {
                     id: explainButton
                     objectName: "formatter-explain"
                     anchors.verticalCenter: parent.verticalCenter
-                    enabled: root.model.input.length > 0
+                    enabled: !root.model.inputEmpty
                     opacity: enabled ? 1 : 0.4
                     title: qsTr("让岚朵解释")
                     icon: "sparkles"

@@ -256,6 +256,7 @@ void LongTextEditor::undo()
     edit.kind = otherEdit;
     m_redo.push_back(std::move(edit));
     emit undoChanged();
+    emit textEdited();
 }
 
 void LongTextEditor::redo()
@@ -272,6 +273,7 @@ void LongTextEditor::redo()
     m_undoChars += edit.removed.size() + edit.inserted.size();
     m_undo.push_back(std::move(edit));
     emit undoChanged();
+    emit textEdited();
 }
 
 void LongTextEditor::insert(int position, const QString &text)
@@ -673,6 +675,7 @@ void LongTextEditor::replace(int start, int end, const QString &with, EditKind k
     setCursorAndAnchor(after, after);
     ensureCursorVisible();
     emit undoChanged();
+    emit textEdited();
 }
 
 void LongTextEditor::replaceSelection(const QString &with, EditKind kind)

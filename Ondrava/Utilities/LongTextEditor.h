@@ -92,6 +92,9 @@ public:
 
 signals:
     void textChanged();
+    // The text changed by typing, the clipboard, undo or the invokable edits; not by setText.
+    // Views copy it out on this signal without comparing megabytes in script.
+    void textEdited();
     void readOnlyChanged();
     void fontChanged();
     void colorsChanged();

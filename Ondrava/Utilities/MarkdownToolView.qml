@@ -95,7 +95,7 @@ Item {
             ToolButton {
                 objectName: "markdown-polish"
                 anchors.verticalCenter: parent.verticalCenter
-                enabled: root.model.text.length > 0
+                enabled: !root.model.textEmpty
                 opacity: enabled ? 1 : 0.4
                 title: qsTr("让岚朵润色")
                 icon: "sparkles"
