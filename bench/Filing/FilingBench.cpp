@@ -253,15 +253,35 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
     FilingScreenServices services(FilingScreenServices::Hooks{});
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    double openGap = 0;
-    double scrollGap = 0;
+    GuiGaps openGap;
+    GuiGaps scrollGap;
+    const auto worse = [](GuiGaps a, GuiGaps b) {
+        return GuiGaps{std::max(a.wallMs, b.wallMs), std::max(a.busyMs, b.busyMs)};
+    };
     for (auto _ : state) {
         StatementPreviewModel model(&services, "支付宝账单.csv", outcome.statement);
+        // The application's window is up before any sheet opens: shown and drawn first, with
+        // the controls and the kit its screens use, so that neither the scene graph's start
+        // nor the first load of those modules is counted as the preview's.
         QQuickWindow window;
         window.resize(640, 560);
+        window.show();
+        QQmlComponent warm(&engine);
+        warm.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Ondrava.Kit\n"
+                     "RowLayout { CheckBox {} ComboBox { model: [\"a\"] } ScrollBar {} PillButton {} Tag {} Hairline {} }",
+                     QUrl("qrc:/bench/Warm.qml"));
+        std::unique_ptr<QObject> warmed(warm.create());
+        if (auto *item = qobject_cast<QQuickItem *>(warmed.get()))
+            item->setParentItem(window.contentItem());
+        {
+            QEventLoop shown;
+            QTimer::singleShot(300, &shown, &QEventLoop::quit);
+            shown.exec();
+        }
+        warmed.reset();
         std::unique_ptr<QObject> root;
         QQuickItem *list = nullptr;
-        openGap = std::max(openGap, worstGapMs([&] {
+        openGap = worse(openGap, worstGuiGaps([&] {
                                QQmlComponent component(&engine);
                                component.setData("import Ondrava.Filing\nStatementPreview { width: 640; height: 560 }",
                                                  QUrl("qrc:/bench/Preview.qml"));
@@ -269,7 +289,6 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
                                    {{"model", QVariant::fromValue<QObject *>(&model)}}));
                                if (auto *item = qobject_cast<QQuickItem *>(root.get()))
                                    item->setParentItem(window.contentItem());
-                               window.show();
                                QEventLoop wait;
                                QTimer::singleShot(200, &wait, &QEventLoop::quit);
                                wait.exec();
@@ -279,7 +298,7 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
             return;
         }
         list = root->findChild<QQuickItem *>("statement-rows");
-        scrollGap = std::max(scrollGap, worstGapMs([&] {
+        scrollGap = worse(scrollGap, worstGuiGaps([&] {
                                  // Flicks of a screen each, a frame apart, down the whole list and
                                  // one jump to the end.
                                  for (int step = 0; step < 200; ++step) {
@@ -294,8 +313,10 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
                                  frame.exec();
                              }));
     }
-    state.counters["open_gap_ms"] = openGap;
-    state.counters["scroll_gap_ms"] = scrollGap;
+    state.counters["open_gap_ms"] = openGap.wallMs;
+    state.counters["open_busy_ms"] = openGap.busyMs;
+    state.counters["scroll_gap_ms"] = scrollGap.wallMs;
+    state.counters["scroll_busy_ms"] = scrollGap.busyMs;
 }
 BENCHMARK(BM_GuiWhilePreviewOpensAndScrolls)->Iterations(1)->Unit(benchmark::kMillisecond);
 
