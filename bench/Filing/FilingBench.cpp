@@ -261,13 +261,15 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
     for (auto _ : state) {
         StatementPreviewModel model(&services, "支付宝账单.csv", outcome.statement);
         // The application's window is up before any sheet opens: shown and drawn first, with
-        // the controls and the kit its screens use, so that neither the scene graph's start
-        // nor the first load of those modules is counted as the preview's.
+        // the controls and the kit its screens use and the filing module its drop target comes
+        // from, so that neither the scene graph's start nor the first load of those modules is
+        // counted as the preview's.
         QQuickWindow window;
         window.resize(640, 560);
         window.show();
         QQmlComponent warm(&engine);
         warm.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Ondrava.Kit\n"
+                     "import Ondrava.Filing\n"
                      "RowLayout { CheckBox {} ComboBox { model: [\"a\"] } ScrollBar {} PillButton {} Tag {} Hairline {} }",
                      QUrl("qrc:/bench/Warm.qml"));
         std::unique_ptr<QObject> warmed(warm.create());
