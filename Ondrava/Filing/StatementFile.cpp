@@ -37,21 +37,30 @@ struct Category
     QStringList keywords;
 };
 
+// Keywords are kept case-folded: rows are folded once and searched case-sensitively, since a
+// case-insensitive search per row and keyword was most of a large statement's parse.
 const QList<Category> &categories()
 {
-    static const QList<Category> table = {
-        {"餐饮", {"餐饮", "美食", "外卖", "美团", "饿了么", "咖啡", "星巴克", "瑞幸", "麦当劳", "肯德基", "奶茶", "喜茶",
-                  "餐厅", "饭", "面馆", "牛肉面", "火锅", "食堂"}},
-        {"交通", {"交通", "出行", "滴滴", "地铁", "公交", "打车", "高德", "铁路", "12306", "加油", "停车", "高速", "ETC",
-                  "单车"}},
-        {"旅行", {"酒店", "旅游", "携程", "飞猪", "去哪儿", "景区", "门票", "航空", "机票"}},
-        {"居住", {"住房", "物业", "房租", "水费", "电费", "燃气", "宽带", "生活缴费"}},
-        {"医疗", {"医疗", "医院", "药房", "药店", "诊所", "体检"}},
-        {"教育", {"教育", "培训", "学费", "课程", "书店", "图书"}},
-        {"娱乐", {"娱乐", "休闲", "电影", "影城", "游戏", "会员", "音乐", "KTV", "演出"}},
-        {"人情", {"红包", "转账", "礼金", "份子"}},
-        {"购物", {"购物", "百货", "服饰", "数码", "电器", "淘宝", "天猫", "京东", "拼多多", "超市", "便利店", "商城", "盒马"}},
-    };
+    static const QList<Category> table = [] {
+        QList<Category> folded = {
+            {"餐饮", {"餐饮", "美食", "外卖", "美团", "饿了么", "咖啡", "星巴克", "瑞幸", "麦当劳", "肯德基", "奶茶", "喜茶",
+                      "餐厅", "饭", "面馆", "牛肉面", "火锅", "食堂"}},
+            {"交通", {"交通", "出行", "滴滴", "地铁", "公交", "打车", "高德", "铁路", "12306", "加油", "停车", "高速", "ETC",
+                      "单车"}},
+            {"旅行", {"酒店", "旅游", "携程", "飞猪", "去哪儿", "景区", "门票", "航空", "机票"}},
+            {"居住", {"住房", "物业", "房租", "水费", "电费", "燃气", "宽带", "生活缴费"}},
+            {"医疗", {"医疗", "医院", "药房", "药店", "诊所", "体检"}},
+            {"教育", {"教育", "培训", "学费", "课程", "书店", "图书"}},
+            {"娱乐", {"娱乐", "休闲", "电影", "影城", "游戏", "会员", "音乐", "KTV", "演出"}},
+            {"人情", {"红包", "转账", "礼金", "份子"}},
+            {"购物", {"购物", "百货", "服饰", "数码", "电器", "淘宝", "天猫", "京东", "拼多多", "超市", "便利店", "商城", "盒马"}},
+        };
+        for (Category &category : folded) {
+            for (QString &keyword : category.keywords)
+                keyword = keyword.toCaseFolded();
+        }
+        return folded;
+    }();
     return table;
 }
 
@@ -252,9 +261,10 @@ QString categorize(const QString &text, bool income)
 {
     if (income)
         return QStringLiteral("收入");
+    const QString folded = text.toCaseFolded();
     for (const Category &category : categories()) {
         for (const QString &keyword : category.keywords) {
-            if (text.contains(keyword, Qt::CaseInsensitive))
+            if (folded.contains(keyword))
                 return category.name;
         }
     }

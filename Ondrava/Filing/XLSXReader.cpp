@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace XLSXReader {
 
 namespace {
@@ -18,11 +20,18 @@ void fail(ZipArchive::Failure *out, ZipArchive::Failure failure)
         *out = failure;
 }
 
-// A cell's shared-string index: an optional sign and decimal digits only.
+// A cell's shared-string index: an optional sign and decimal digits only (a final line feed
+// allowed, as "$" allows it). Checked by hand: a pattern match per cell was a noticeable share
+// of a large workbook's read.
 std::optional<qsizetype> sharedIndex(const QString &value)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!whole.match(value).hasMatch())
+    QStringView digits(value);
+    if (digits.endsWith(u'\n'))
+        digits.chop(1);
+    if (digits.startsWith(u'+') || digits.startsWith(u'-'))
+        digits = digits.mid(1);
+    if (digits.isEmpty()
+        || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
     bool ok = false;
     const qlonglong index = value.toLongLong(&ok);

@@ -116,6 +116,11 @@ void FormatterModel::setInput(const QString &value)
     scheduleRender();
 }
 
+bool FormatterModel::inputBlank() const
+{
+    return isBlank(m_input);
+}
+
 void FormatterModel::setMode(FormatterMode mode)
 {
     if (mode == m_mode)

@@ -33,6 +33,10 @@ class FormatterModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Made by the application")
     Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
+    // Read by the view instead of the input itself: a megabyte handed to script on every
+    // keystroke costs the GUI thread its garbage collections.
+    Q_PROPERTY(bool inputEmpty READ inputEmpty NOTIFY inputChanged)
+    Q_PROPERTY(bool inputBlank READ inputBlank NOTIFY inputChanged)
     Q_PROPERTY(QString mode READ modeRaw WRITE setModeRaw NOTIFY modeChanged)
     Q_PROPERTY(int indent READ indent WRITE setIndent NOTIFY indentChanged)
     Q_PROPERTY(QString output READ output NOTIFY outputChanged)
@@ -50,6 +54,8 @@ public:
     explicit FormatterModel(QObject *parent = nullptr);
 
     QString input() const { return m_input; }
+    bool inputEmpty() const { return m_input.isEmpty(); }
+    bool inputBlank() const;
     void setInput(const QString &value);
     FormatterMode mode() const { return m_mode; }
     void setMode(FormatterMode mode);

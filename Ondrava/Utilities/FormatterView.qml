@@ -17,7 +17,7 @@ Item {
     property real trailingInset: 0
 
     readonly property bool usesIndent: root.model.mode === "pretty" || root.model.mode === "toJSON"
-    readonly property bool inputBlank: root.model.input.trim().length === 0
+    readonly property bool inputBlank: root.model.inputBlank
 
     implicitWidth: 1000
     implicitHeight: 640
@@ -136,7 +136,7 @@ Item {
                     id: explainButton
                     objectName: "formatter-explain"
                     anchors.verticalCenter: parent.verticalCenter
-                    enabled: root.model.input.length > 0
+                    enabled: !root.model.inputEmpty
                     opacity: enabled ? 1 : 0.4
                     title: qsTr("让岚朵解释")
                     icon: "sparkles"
@@ -170,7 +170,7 @@ Item {
                     color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.04)
                     border.width: 1
                     border.color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
-                    CodeEditor {
+                    DeskEditor {
                         id: inputEditor
                         anchors.fill: parent
                         anchors.margins: 6
@@ -202,7 +202,7 @@ Item {
                     color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.04)
                     border.width: 1
                     border.color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
-                    CodeEditor {
+                    DeskEditor {
                         anchors.fill: parent
                         anchors.margins: 6
                         identifier: "formatter-output"

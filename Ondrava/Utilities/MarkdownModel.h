@@ -21,6 +21,9 @@ class MarkdownModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Made by the application")
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    // Read by the view instead of the text: a megabyte handed to script on every keystroke
+    // costs the GUI thread its garbage collections.
+    Q_PROPERTY(bool textEmpty READ textEmpty NOTIFY textChanged)
     // The fragment cmark-gfm renders, raw HTML passed through: what "复制 HTML" copies.
     Q_PROPERTY(QString html READ html NOTIFY htmlChanged)
     // The preview in blocks of safe rich text (role "html").
@@ -56,6 +59,7 @@ public:
     Q_INVOKABLE static QString styleSheet(bool dark);
 
     QString text() const { return m_text; }
+    bool textEmpty() const { return m_text.isEmpty(); }
     void setText(const QString &value);
     QString html() const { return m_html; }
     MarkdownPreviewBlocks *previewBlocks() const { return m_blocks; }

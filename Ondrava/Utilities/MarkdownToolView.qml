@@ -95,7 +95,7 @@ Item {
             ToolButton {
                 objectName: "markdown-polish"
                 anchors.verticalCenter: parent.verticalCenter
-                enabled: root.model.text.length > 0
+                enabled: !root.model.textEmpty
                 opacity: enabled ? 1 : 0.4
                 title: qsTr("让岚朵润色")
                 icon: "sparkles"
@@ -147,7 +147,7 @@ Item {
                 color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.04)
                 border.width: 1
                 border.color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
-                CodeEditor {
+                DeskEditor {
                     id: editor
                     anchors.fill: parent
                     anchors.margins: 6

@@ -8,6 +8,7 @@
 #include "FilingScreenServices.h"
 #include "GuiGap.h"
 #include "StatementFile.h"
+#include "StatementImportSheetModel.h"
 #include "StatementPreviewModel.h"
 #include "TestEnvironment.h"
 
@@ -176,19 +177,22 @@ void BM_GuiIdleBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_GuiIdleBaseline)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A dropped GB18030 statement filed by the coordinator: the worst gap of the GUI thread until
-// the preview sheet is set. Arg 1 gives the coordinator a saved store of the 20,000 existing
-// expenses, which it reads on the GUI thread.
+// A dropped statement filed by the coordinator: the worst gap of the GUI thread until the
+// preview sheet is set. The first argument picks the file (GB18030 CSV, XLSX, AES-256 ZIP); for
+// the ZIP, the coordinator's password sheet is answered and the unlocking read is measured to
+// its preview as well. A second argument of 1 gives the coordinator a saved store of the
+// 20,000 existing expenses, which it reads on the GUI thread.
 void BM_GuiWhileFiling(benchmark::State &state)
 {
+    const Fixture &f = fixture(int(state.range(0)));
     QTemporaryDir dir;
-    const QString path = dir.filePath("支付宝账单.csv");
+    const QString path = dir.filePath(f.name);
     QFile file(path);
     file.open(QIODevice::WriteOnly);
-    file.write(fixture(0).bytes);
+    file.write(f.bytes);
     file.close();
     std::unique_ptr<DataStore> store;
-    if (state.range(0) == 1) {
+    if (state.range(1) == 1) {
         QString error;
         store = DataStore::open(dir.filePath("Ondrava.store"), &error);
         if (!store) {
@@ -205,25 +209,42 @@ void BM_GuiWhileFiling(benchmark::State &state)
             return;
         }
     }
+    FilingScreenServices services(FilingScreenServices::Hooks{store.get(), {}, {}, {}});
     GuiGaps worst;
     for (auto _ : state) {
         FilingCoordinator::Hooks hooks;
         hooks.store = store.get();
         FilingCoordinator coordinator(hooks);
+        std::unique_ptr<StatementImportSheetModel> unlocking;
         const GuiGaps gaps = worstGuiGaps([&] {
             QEventLoop loop;
             QObject::connect(&coordinator, &FilingCoordinator::filed, &loop, &QEventLoop::quit);
             coordinator.file({QUrl::fromLocalFile(path)});
             loop.exec();
+            if (coordinator.sheet() != u"locked" || !f.password)
+                return;
+            unlocking = std::make_unique<StatementImportSheetModel>(&services, f.name, coordinator.currentSheet()->data);
+            unlocking->setPassword(*f.password);
+            QObject::connect(unlocking.get(), &StatementImportSheetModel::changed, &loop, [&] {
+                if (unlocking->face() != u"reading" && !unlocking->checking())
+                    loop.quit();
+            });
+            unlocking->unlock();
+            loop.exec();
         });
         worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
-        if (coordinator.sheet() != u"statement")
+        const bool previewed = unlocking ? unlocking->face() == u"preview" : coordinator.sheet() == u"statement";
+        if (!previewed)
             state.SkipWithError("no preview");
     }
     state.counters["worst_gap_ms"] = worst.wallMs;
     state.counters["worst_busy_ms"] = worst.busyMs;
+    state.SetLabel(f.name.toStdString());
 }
-BENCHMARK(BM_GuiWhileFiling)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuiWhileFiling)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The preview of 50,000 rows opened in a window and scrolled from top to bottom.
 void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
@@ -232,15 +253,37 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
     FilingScreenServices services(FilingScreenServices::Hooks{});
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    double openGap = 0;
-    double scrollGap = 0;
+    GuiGaps openGap;
+    GuiGaps scrollGap;
+    const auto worse = [](GuiGaps a, GuiGaps b) {
+        return GuiGaps{std::max(a.wallMs, b.wallMs), std::max(a.busyMs, b.busyMs)};
+    };
     for (auto _ : state) {
         StatementPreviewModel model(&services, "支付宝账单.csv", outcome.statement);
+        // The application's window is up before any sheet opens: shown and drawn first, with
+        // the controls and the kit its screens use and the filing module its drop target comes
+        // from, so that neither the scene graph's start nor the first load of those modules is
+        // counted as the preview's.
         QQuickWindow window;
         window.resize(640, 560);
+        window.show();
+        QQmlComponent warm(&engine);
+        warm.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Ondrava.Kit\n"
+                     "import Ondrava.Filing\n"
+                     "RowLayout { CheckBox {} ComboBox { model: [\"a\"] } ScrollBar {} PillButton {} Tag {} Hairline {} }",
+                     QUrl("qrc:/bench/Warm.qml"));
+        std::unique_ptr<QObject> warmed(warm.create());
+        if (auto *item = qobject_cast<QQuickItem *>(warmed.get()))
+            item->setParentItem(window.contentItem());
+        {
+            QEventLoop shown;
+            QTimer::singleShot(300, &shown, &QEventLoop::quit);
+            shown.exec();
+        }
+        warmed.reset();
         std::unique_ptr<QObject> root;
         QQuickItem *list = nullptr;
-        openGap = std::max(openGap, worstGapMs([&] {
+        openGap = worse(openGap, worstGuiGaps([&] {
                                QQmlComponent component(&engine);
                                component.setData("import Ondrava.Filing\nStatementPreview { width: 640; height: 560 }",
                                                  QUrl("qrc:/bench/Preview.qml"));
@@ -248,7 +291,6 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
                                    {{"model", QVariant::fromValue<QObject *>(&model)}}));
                                if (auto *item = qobject_cast<QQuickItem *>(root.get()))
                                    item->setParentItem(window.contentItem());
-                               window.show();
                                QEventLoop wait;
                                QTimer::singleShot(200, &wait, &QEventLoop::quit);
                                wait.exec();
@@ -258,7 +300,7 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
             return;
         }
         list = root->findChild<QQuickItem *>("statement-rows");
-        scrollGap = std::max(scrollGap, worstGapMs([&] {
+        scrollGap = worse(scrollGap, worstGuiGaps([&] {
                                  // Flicks of a screen each, a frame apart, down the whole list and
                                  // one jump to the end.
                                  for (int step = 0; step < 200; ++step) {
@@ -273,8 +315,10 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
                                  frame.exec();
                              }));
     }
-    state.counters["open_gap_ms"] = openGap;
-    state.counters["scroll_gap_ms"] = scrollGap;
+    state.counters["open_gap_ms"] = openGap.wallMs;
+    state.counters["open_busy_ms"] = openGap.busyMs;
+    state.counters["scroll_gap_ms"] = scrollGap.wallMs;
+    state.counters["scroll_busy_ms"] = scrollGap.busyMs;
 }
 BENCHMARK(BM_GuiWhilePreviewOpensAndScrolls)->Iterations(1)->Unit(benchmark::kMillisecond);
 

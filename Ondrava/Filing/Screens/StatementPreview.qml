@@ -53,6 +53,11 @@ Rectangle {
             topMargin: 6
             bottomMargin: 6
             model: root.model
+            // Rows scrolled out are kept and filled with the next ones, and none is made ahead
+            // of sight: making a row with its controls costs a frame's share, so opening the
+            // preview or jumping a screenful must make as few as the view shows.
+            reuseItems: true
+            cacheBuffer: 0
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
             delegate: Item {
                 id: line
