@@ -727,12 +727,17 @@ bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)
             continue;
         }
         auto &map = m_out.records[table.entity];
-        for (const auto &record : records) {
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const auto &record = records.at(i);
             m_after = record->storageKey();
             const QString uid = record->field(QStringLiteral("uid")).toString();
             if (uid.isEmpty() || (m_filter && !m_filter(table.entity, uid)))
                 continue;
             map.insert(uid, m_source.encodeFields(table, *record));
+            // A slow page (pictures hashed for the first time) ends its slice early; the
+            // next one reads on from here.
+            if ((i + 1) % kCheckEvery == 0 && i + 1 < records.size() && clock.elapsed() >= budget.count())
+                return true;
         }
         if (last) {
             m_out.complete.insert(table.entity);

@@ -141,6 +141,7 @@ private:
     private:
         void watchWrites();
         static constexpr int kPageSize = 250;
+        static constexpr int kCheckEvery = 25;
         RecordSyncSource &m_source;
         std::optional<QSet<QString>> m_entities;
         RecordFilter m_filter;

@@ -359,11 +359,21 @@ bool SyncMerger::refreshShadow(const QString &entity, const QString &uid, const 
     if (!shadow.value)
         return true;
     SyncFields updated = *shadow.value;
+    bool differs = false;
     for (const auto &name : names) {
         const auto it = fields.constFind(name);
-        if (it != fields.cend())
-            updated.insert(name, it->finiteOnly());
+        if (it == fields.cend())
+            continue;
+        const SyncValue value = it->finiteOnly();
+        const auto held = updated.constFind(name);
+        if (held != updated.cend() && *held == value)
+            continue;
+        updated.insert(name, value);
+        differs = true;
     }
+    // The store usually keeps what it was given: then the shadow already says so.
+    if (!differs)
+        return true;
     return m_state.setShadow(entity, uid, updated) || fail(QString());
 }
 
