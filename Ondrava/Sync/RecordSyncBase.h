@@ -25,6 +25,12 @@ public:
 
     virtual SyncLocalSnapshot limitedSnapshot(const std::optional<QSet<QString>> &entities,
                                               const RecordFilter &filter) = 0;
+    // The same in slices; `filter` is called while the reader lives.
+    virtual std::unique_ptr<SyncSnapshotReader> limitedSnapshotReader(const std::optional<QSet<QString>> &entities,
+                                                                      const RecordFilter &filter)
+    {
+        return SyncSnapshotReader::atOnce([this, entities, filter] { return limitedSnapshot(entities, filter); });
+    }
     // Neither saves; the caller saves the store afterwards.
     virtual void applyDelete(const QString &entity, const QString &uid) = 0;
     virtual void applyUpsert(const QString &entity, const QString &uid, const SyncFields &fields) = 0;

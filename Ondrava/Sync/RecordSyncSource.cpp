@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QUuid>
@@ -361,17 +362,18 @@ bool RecordSyncSource::refreshUidCaches()
         if (m_uids.contains(name))
             continue;
         const auto *target = descriptor(name);
-        bool ok = false;
-        const auto records = m_store.context().fetchRecords(*target->schema, {}, &ok);
-        if (!ok) {
-            allRead = false;
-            continue;
-        }
         auto &map = m_uids[name];
-        for (const auto &record : records) {
-            const qint64 id = record->field(QStringLiteral("id")).toLongLong();
+        // Two columns, no records made: the caches cover every record of large entities.
+        const QList<int> columns{target->schema->fieldIndex(QStringLiteral("id")),
+                                 target->schema->fieldIndex(QStringLiteral("uid"))};
+        const bool ok = m_store.context().visitValues(*target->schema, columns, {}, [&](const QVariantList &row) {
+            const qint64 id = row.at(0).toLongLong();
             if (!map.contains(id))
-                map.insert(id, record->field(QStringLiteral("uid")).toString());
+                map.insert(id, row.at(1).toString());
+        });
+        if (!ok) {
+            m_uids.remove(name);
+            allRead = false;
         }
     }
     return allRead;
@@ -622,51 +624,145 @@ SyncLocalSnapshot RecordSyncSource::snapshot()
     return limitedSnapshot(std::nullopt, {});
 }
 
+std::unique_ptr<SyncSnapshotReader> RecordSyncSource::snapshotReader()
+{
+    return limitedSnapshotReader(std::nullopt, {});
+}
+
 SyncLocalSnapshot RecordSyncSource::limitedSnapshot(const std::optional<QSet<QString>> &entities,
                                                     const RecordFilter &filter)
 {
-    SyncLocalSnapshot out;
-    const bool cachesRead = refreshUidCaches();
-    m_cachesLoaded = cachesRead;
-    struct Unload
+    PagedReader reader(*this, entities, filter);
+    while (reader.next(std::chrono::milliseconds::max())) {
+    }
+    return reader.take();
+}
+
+std::unique_ptr<SyncSnapshotReader> RecordSyncSource::limitedSnapshotReader(const std::optional<QSet<QString>> &entities,
+                                                                            const RecordFilter &filter)
+{
+    return std::make_unique<PagedReader>(*this, entities, filter);
+}
+
+RecordSyncSource::PagedReader::PagedReader(RecordSyncSource &source, std::optional<QSet<QString>> entities,
+                                           RecordFilter filter)
+    : m_source(source)
+    , m_entities(std::move(entities))
+    , m_filter(std::move(filter))
+    , m_state(source.m_state)
+    , m_stateWrites(source.m_state ? source.m_state->shadowWrites() : 0)
+{
+}
+
+void RecordSyncSource::PagedReader::watchWrites()
+{
+    // Any write to the records from here on, saved or not, and the pages read so far may no
+    // longer fit with the ones still to come.
+    ModelContext &context = m_source.m_store.context();
+    const auto written = [this] { m_changed = true; };
+    m_watch << QObject::connect(&context, &ModelContext::recordInserted, written)
+            << QObject::connect(&context, &ModelContext::recordChanged, written)
+            << QObject::connect(&context, &ModelContext::recordDeleted, written)
+            << QObject::connect(&context, &ModelContext::didSave, written);
+}
+
+RecordSyncSource::PagedReader::~PagedReader()
+{
+    for (const auto &connection : std::as_const(m_watch))
+        QObject::disconnect(connection);
+}
+
+bool RecordSyncSource::PagedReader::changed() const
+{
+    return m_changed || (m_state && m_state->shadowWrites() != m_stateWrites);
+}
+
+bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)
+{
+    // The uid caches serve the pages of this reader only while one of them is read.
+    struct Loaded
     {
         bool &flag;
-        ~Unload() { flag = false; }
-    } unload{m_cachesLoaded};
-    for (const auto &table : descriptors()) {
-        if (entities && !entities->contains(table.entity))
-            continue;
-        // Without the uids of their targets, references would go out as null.
-        if (!cachesRead && hasReferences(table))
-            continue;
-        bool ok = false;
-        const auto records = m_store.context().fetchRecords(*table.schema, {}, &ok);
-        if (!ok)
-            continue; // not read: neither in the records nor complete
-        auto &map = out.records[table.entity];
-        for (const auto &record : records) {
-            const QString uid = record->field(QStringLiteral("uid")).toString();
-            if (uid.isEmpty() || (filter && !filter(table.entity, uid)))
-                continue;
-            map.insert(uid, encodeFields(table, *record));
-        }
-        out.complete.insert(table.entity);
+        ~Loaded() { flag = false; }
+    } loaded{m_source.m_cachesLoaded};
+    if (!m_started) {
+        m_started = true;
+        // The caches' read saves what was pending, so the watch starts after it.
+        m_cachesRead = m_source.refreshUidCaches();
+        watchWrites();
+        return true;
     }
+    m_source.m_cachesLoaded = m_cachesRead;
+    QElapsedTimer clock;
+    clock.start();
+    const auto &tables = descriptors();
+    const QueryField rowid(FieldInfo{QStringLiteral("rowid"), FieldType::Integer, {}});
+    while (m_table < tables.size()) {
+        const auto &table = tables.at(m_table);
+        // Without the uids of their targets, references would go out as null.
+        if ((m_entities && !m_entities->contains(table.entity)) || (!m_cachesRead && hasReferences(table))) {
+            ++m_table;
+            continue;
+        }
+        // Pages in row order: each record that stays is read exactly once.
+        ModelContext &context = m_source.m_store.context();
+        FetchDescriptor page;
+        page.predicate = rowid > m_after;
+        page.sortBy = {rowid.ascending()};
+        page.limit = kPageSize;
+        bool ok = false;
+        auto records = context.fetchRecords(*table.schema, page, &ok);
+        bool last = records.size() < kPageSize;
+        if (ok && context.hasChanges()) {
+            // Deletions the fetch could not save are left out of a page, so its size no
+            // longer tells where the table ends: the rest at once.
+            page.limit.reset();
+            records = context.fetchRecords(*table.schema, page, &ok);
+            last = true;
+        }
+        if (!ok) {
+            m_out.records.remove(table.entity); // not read: neither in the records nor complete
+            ++m_table;
+            m_after = 0;
+            continue;
+        }
+        auto &map = m_out.records[table.entity];
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const auto &record = records.at(i);
+            m_after = record->storageKey();
+            const QString uid = record->field(QStringLiteral("uid")).toString();
+            if (uid.isEmpty() || (m_filter && !m_filter(table.entity, uid)))
+                continue;
+            map.insert(uid, m_source.encodeFields(table, *record));
+            // A slow page (pictures hashed for the first time) ends its slice early; the
+            // next one reads on from here.
+            if ((i + 1) % kCheckEvery == 0 && i + 1 < records.size() && clock.elapsed() >= budget.count())
+                return true;
+        }
+        if (last) {
+            m_out.complete.insert(table.entity);
+            ++m_table;
+            m_after = 0;
+        }
+        if (clock.elapsed() >= budget.count())
+            return true;
+    }
+    // What the bookkeeping holds is small and read at once.
     for (const auto &entity : mirroredEntities)
-        if (!entities || entities->contains(entity))
-            mirrorShadow(entity, out);
-    if ((!entities || entities->contains(devicesEntity)) && m_state) {
-        if (const auto roster = m_state->roster()) {
-            auto &map = out.records[devicesEntity];
+        if (!m_entities || m_entities->contains(entity))
+            m_source.mirrorShadow(entity, m_out);
+    if ((!m_entities || m_entities->contains(devicesEntity)) && m_source.m_state) {
+        if (const auto roster = m_source.m_state->roster()) {
+            auto &map = m_out.records[devicesEntity];
             for (const auto &row : *roster) {
                 const QString uid = stableUid(devicesEntity, row.device);
-                if (!filter || filter(devicesEntity, uid))
+                if (!m_filter || m_filter(devicesEntity, uid))
                     map.insert(uid, row.fields());
             }
-            out.complete.insert(devicesEntity);
+            m_out.complete.insert(devicesEntity);
         }
     }
-    return out;
+    return false;
 }
 
 std::shared_ptr<PersistentRecord> RecordSyncSource::findByUid(const SyncEntityDescriptor &table, const QString &uid)

@@ -5,6 +5,7 @@
 #include "SyncState.h"
 
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QList>
 #include <QPair>
@@ -86,6 +87,7 @@ public:
     QStringList entities() const override;
     void assignUids() override;
     SyncLocalSnapshot snapshot() override;
+    std::unique_ptr<SyncSnapshotReader> snapshotReader() override;
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
     void apply(const SyncChange &change) override;
     void resolvePendingRefs() override;
@@ -118,12 +120,42 @@ public:
     QString imageDir() const override { return m_imageDir; }
     bool keySyncEnabled() const override;
     SyncLocalSnapshot limitedSnapshot(const std::optional<QSet<QString>> &entities, const RecordFilter &filter) override;
+    std::unique_ptr<SyncSnapshotReader> limitedSnapshotReader(const std::optional<QSet<QString>> &entities,
+                                                              const RecordFilter &filter) override;
     // Throw SyncFailure when the store could not be read: a failed lookup never creates a
     // second record of the same uid.
     void applyDelete(const QString &entity, const QString &uid) override;
     void applyUpsert(const QString &entity, const QString &uid, const SyncFields &fields) override;
 
 private:
+    // Reads the store's records a page at a time, a slice of pages per step.
+    class PagedReader : public SyncSnapshotReader
+    {
+    public:
+        PagedReader(RecordSyncSource &source, std::optional<QSet<QString>> entities, RecordFilter filter);
+        ~PagedReader() override;
+        bool next(std::chrono::milliseconds budget) override;
+        bool changed() const override;
+        SyncLocalSnapshot take() override { return std::move(m_out); }
+
+    private:
+        void watchWrites();
+        static constexpr int kPageSize = 250;
+        static constexpr int kCheckEvery = 25;
+        RecordSyncSource &m_source;
+        std::optional<QSet<QString>> m_entities;
+        RecordFilter m_filter;
+        SyncState *m_state;
+        quint64 m_stateWrites;
+        QList<QMetaObject::Connection> m_watch;
+        SyncLocalSnapshot m_out;
+        bool m_changed = false;
+        bool m_started = false;
+        bool m_cachesRead = false;
+        qsizetype m_table = 0;
+        qint64 m_after = 0;
+    };
+
     std::shared_ptr<PersistentRecord> findByUid(const SyncEntityDescriptor &table, const QString &uid);
     // Record number to uid of every entity a reference points at; false when a read failed
     // (then references cannot be written and their holders are not exported).

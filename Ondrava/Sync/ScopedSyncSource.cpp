@@ -105,25 +105,38 @@ bool ScopedSyncSource::ownerlessIsFamily(const QString &uid)
 std::optional<ScopedSyncSource::FamilyScope> ScopedSyncSource::familyScope()
 {
     ModelContext &context = m_config.store->context();
-    bool okPeople = false, okDocs = false;
-    const auto everyone = context.fetch<Person>({}, &okPeople);
-    const auto docs = context.fetch<Document>({}, &okDocs);
-    if (!okPeople || !okDocs)
-        return std::nullopt;
+    // A few columns of every person and document, no records made: read at every capture.
+    struct Owned
+    {
+        QString uid;
+        std::optional<qint64> owner;
+    };
     FamilyScope scope;
     QSet<qint64> familyIds, knownIds;
-    for (const auto &person : everyone) {
-        knownIds.insert(person->id());
-        if (person->scope() == familyScopeText) {
-            familyIds.insert(person->id());
-            scope.people.insert(person->uid());
-        }
-    }
-    for (const auto &doc : docs) {
-        const auto owner = doc->personId();
-        const bool family = owner && knownIds.contains(*owner) ? familyIds.contains(*owner) : ownerlessIsFamily(doc->uid());
+    QList<Owned> docs;
+    const bool okPeople = context.visit<Person>({Person::f_id, Person::f_uid, Person::f_scope}, {},
+                                                [&](const QVariantList &row) {
+                                                    const qint64 id = row.at(0).toLongLong();
+                                                    knownIds.insert(id);
+                                                    if (row.at(2).toString() == familyScopeText) {
+                                                        familyIds.insert(id);
+                                                        scope.people.insert(row.at(1).toString());
+                                                    }
+                                                });
+    const bool okDocs = okPeople
+        && context.visit<Document>({Document::f_uid, Document::f_personId}, {}, [&](const QVariantList &row) {
+               const QVariant &owner = row.at(1);
+               docs.append({row.at(0).toString(), owner.isValid() && !owner.isNull()
+                                                      ? std::optional<qint64>(owner.toLongLong())
+                                                      : std::nullopt});
+           });
+    if (!okPeople || !okDocs)
+        return std::nullopt;
+    for (const auto &doc : std::as_const(docs)) {
+        const bool family = doc.owner && knownIds.contains(*doc.owner) ? familyIds.contains(*doc.owner)
+                                                                       : ownerlessIsFamily(doc.uid);
         if (family)
-            scope.documents.insert(doc->uid());
+            scope.documents.insert(doc.uid);
     }
     return scope;
 }
@@ -173,24 +186,57 @@ void ScopedSyncSource::assignUids()
 
 SyncLocalSnapshot ScopedSyncSource::snapshot()
 {
-    if (m_config.beforeExport)
-        m_config.beforeExport();
-    const auto scope = familyScope();
-    const QStringList names = entities();
-    const QSet<QString> wanted(names.begin(), names.end());
-    const bool family = isFamily();
-    SyncLocalSnapshot result;
-    {
-        StateLoan loan(*m_config.base, m_config.state);
-        result = m_config.base->limitedSnapshot(wanted, [&](const QString &entity, const QString &uid) {
+    ScopedReader reader(*this);
+    while (reader.next(std::chrono::milliseconds::max())) {
+    }
+    return reader.take();
+}
+
+std::unique_ptr<SyncSnapshotReader> ScopedSyncSource::snapshotReader()
+{
+    return std::make_unique<ScopedReader>(*this);
+}
+
+bool ScopedSyncSource::ScopedReader::next(std::chrono::milliseconds budget)
+{
+    ScopedSyncSource &source = m_source;
+    if (!m_inner) {
+        if (source.m_config.beforeExport)
+            source.m_config.beforeExport();
+        m_scope = source.familyScope();
+        const QStringList names = source.entities();
+        const QSet<QString> wanted(names.begin(), names.end());
+        const bool family = source.isFamily();
+        StateLoan loan(*source.m_config.base, source.m_config.state);
+        m_inner = source.m_config.base->limitedSnapshotReader(wanted, [this, family](const QString &entity,
+                                                                                     const QString &uid) {
             if (!scopedEntities().contains(entity))
                 return true;
-            if (!scope)
+            if (!m_scope)
                 return false;
-            const bool member = entity == people ? scope->people.contains(uid) : scope->documents.contains(uid);
+            const bool member = entity == people ? m_scope->people.contains(uid) : m_scope->documents.contains(uid);
             return family ? member : !member;
         });
+        // Its first slice in this one, so the scope and the reader's watch start together.
     }
+    if (!m_innerDone) {
+        StateLoan loan(*source.m_config.base, source.m_config.state);
+        // The circle's view of a large store is a slice of its own.
+        m_innerDone = !m_inner->next(budget);
+        return true;
+    }
+    m_result = source.scoped(m_inner->take(), m_scope);
+    return false;
+}
+
+bool ScopedSyncSource::ScopedReader::changed() const
+{
+    return m_inner && m_inner->changed();
+}
+
+SyncLocalSnapshot ScopedSyncSource::scoped(SyncLocalSnapshot result, const std::optional<FamilyScope> &scope)
+{
+    const bool family = isFamily();
     for (const auto &entity : {people, documents}) {
         // Without the scope nobody knows which records belong here: the entity is not read.
         if (!scope) {

@@ -40,6 +40,7 @@ public:
     QStringList entities() const override;
     void assignUids() override;
     SyncLocalSnapshot snapshot() override;
+    std::unique_ptr<SyncSnapshotReader> snapshotReader() override;
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
     void apply(const SyncChange &change) override;
     void resolvePendingRefs() override;
@@ -89,6 +90,25 @@ private:
         bool m_lent = false;
     };
 
+    // The base's reader over this circle's records, finished into this circle's view.
+    class ScopedReader : public SyncSnapshotReader
+    {
+    public:
+        explicit ScopedReader(ScopedSyncSource &source) : m_source(source) {}
+        bool next(std::chrono::milliseconds budget) override;
+        bool changed() const override;
+        SyncLocalSnapshot take() override { return std::move(m_result); }
+
+    private:
+        ScopedSyncSource &m_source;
+        std::optional<FamilyScope> m_scope;
+        std::unique_ptr<SyncSnapshotReader> m_inner;
+        bool m_innerDone = false;
+        SyncLocalSnapshot m_result;
+    };
+
+    // The people and documents of a snapshot as this circle sees them.
+    SyncLocalSnapshot scoped(SyncLocalSnapshot result, const std::optional<FamilyScope> &scope);
     bool isFamily() const { return m_config.kind == CircleKind::family; }
     bool ownerlessIsFamily(const QString &uid);
     std::optional<SyncFields> movedShadow(const QString &entity, const QString &uid);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SyncMerger.h"
+#include "SyncSnapshotReader.h"
 #include "SyncValue.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // How a sync engine reads and writes the application's records. The record sync source
@@ -22,6 +24,11 @@ public:
     // The records, and which entities were read completely: an entity whose read failed
     // must be left out of `complete`, never handed over as empty.
     virtual SyncLocalSnapshot snapshot() = 0;
+    // The same snapshot in slices; sources over a large store read it a page at a time.
+    virtual std::unique_ptr<SyncSnapshotReader> snapshotReader()
+    {
+        return SyncSnapshotReader::atOnce([this] { return snapshot(); });
+    }
     virtual std::optional<SyncFields> fields(const QString &entity, const QString &uid) = 0;
     virtual void apply(const SyncChange &change) = 0;
     virtual void resolvePendingRefs() = 0;

@@ -40,6 +40,8 @@ constexpr int kProgressFrom = 20;
 constexpr int kUploadGroup = 4;
 constexpr int kImageGroup = 6;
 constexpr int kImageProgressFrom = 3;
+// Reads of the records in slices before one taken at once.
+constexpr int kCaptureAttempts = 3;
 // A blob the relay refused as too large: never sent again until the bookkeeping is reset.
 constexpr char kRejected[] = "2";
 // A last update when turning off, joining or enabling is bounded.
@@ -454,8 +456,61 @@ QList<SyncOp> SyncEngine::captureLocalChanges(bool settleFamilyLeave)
     SyncDataSource &source = *m_config.source;
     source.assignUids();
     adoptShadowFields();
-    const SyncLocalSnapshot snapshot = source.snapshot();
-    const auto ops = m_merger->capture(snapshot, source.entities());
+    return captureFrom(source.snapshot(), settleFamilyLeave);
+}
+
+QCoro::Task<QList<SyncOp>> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeave)
+{
+    if (!m_isEnabled)
+        co_return QList<SyncOp>{};
+    SyncDataSource &source = *m_config.source;
+    source.assignUids();
+    adoptShadowFields();
+    QPointer<SyncEngine> self(this);
+    SyncState &state = *m_config.state;
+    for (int attempt = 0; attempt < kCaptureAttempts; ++attempt) {
+        auto reader = source.snapshotReader();
+        for (bool more = true; more && !reader->changed();) {
+            more = reader->next(captureSlice);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self)
+                throw CancelledError();
+        }
+        // Slices read across writes may not fit together (an applied change read half
+        // before, half after, would come back as a local one): read again.
+        if (reader->changed())
+            continue;
+        const SyncLocalSnapshot snapshot = reader->take();
+        const QStringList entities = source.entities();
+        const SyncSnapshot *shadow = state.shadowMap();
+        if (!shadow)
+            co_return captureFrom(snapshot, settleFamilyLeave); // fails with the reason
+        // The comparison over copies on a worker; the stamps and writes here, and only
+        // when neither the records nor the shadow were written meanwhile.
+        const quint64 shadowWrites = state.shadowWrites();
+        QFuture<SyncCapturePlan> comparing
+            = QtConcurrent::run([snapshot, copy = *shadow, entities] { return SyncMerger::compare(snapshot, copy, entities); });
+        co_await comparing;
+        if (!self)
+            throw CancelledError();
+        if (reader->changed() || state.shadowWrites() != shadowWrites)
+            continue;
+        if (!m_isEnabled)
+            co_return QList<SyncOp>{};
+        co_return settleCapture(m_merger->write(snapshot, entities, comparing.result()), settleFamilyLeave);
+    }
+    // Written to all along: read at once, as it stands now.
+    co_return captureLocalChanges(settleFamilyLeave);
+}
+
+QList<SyncOp> SyncEngine::captureFrom(const SyncLocalSnapshot &snapshot, bool settleFamilyLeave)
+{
+    return settleCapture(m_merger->capture(snapshot, m_config.source->entities()), settleFamilyLeave);
+}
+
+QList<SyncOp> SyncEngine::settleCapture(const std::optional<QList<SyncOp>> &ops, bool settleFamilyLeave)
+{
+    SyncDataSource &source = *m_config.source;
     if (!ops) {
         const QString why = m_merger->errorString();
         throw SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
@@ -725,8 +780,10 @@ QCoro::Task<void> SyncEngine::announce(RelayClient &relay, SyncKeys keys, Cancel
 
 QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, OpsHook hook)
 {
-    if (captureFirst)
-        captureLocalChanges();
+    if (captureFirst) {
+        auto capturing = captureLocalChangesInSteps();
+        co_await capturing;
+    }
     auto relay = relayFor(keys);
     SyncState &state = *m_config.state;
     QSet<QString> changed;
@@ -1005,7 +1062,8 @@ QCoro::Task<void> SyncEngine::runPass()
         co_return;
     const SyncKeys keys = *m_keys;
     if (m_config.kind == CircleKind::family) {
-        captureLocalChanges();
+        auto capturing = captureLocalChangesInSteps();
+        co_await capturing;
         co_await push(keys);
         co_await pull(keys, false);
         co_await downloadMissingImages(keys);
@@ -1066,7 +1124,8 @@ QCoro::Task<void> SyncEngine::runPass()
         co_return;
     const SyncKeys current = *m_keys;
     refreshOwnRosterEntry();
-    captureLocalChanges();
+    auto capturing = captureLocalChangesInSteps();
+    co_await capturing;
     co_await push(current);
     if (m_rekeyer) {
         co_await m_rekeyer->pull(current, false, 0);

@@ -23,6 +23,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -184,6 +185,8 @@ public:
     int batchSize = 200;
     // Pause before a sync after a local change.
     int debounceMs = 3000;
+    // How long a capture reads records before the event loop runs again.
+    std::chrono::milliseconds captureSlice{12};
 
     // The pass: push, pull, import; never throws, a failure lands in `lastError`.
     QCoro::Task<void> syncNow();
@@ -223,6 +226,10 @@ public:
     // Throws SyncFailure when the store or the bookkeeping could not be read or written.
     // `settleFamilyLeave`: a family leave waiting for this capture is settled by it.
     QList<SyncOp> captureLocalChanges(bool settleFamilyLeave = true);
+    // The same, reading the records a slice at a time with the event loop running between
+    // slices; what was written meanwhile is read again. The stamps and writes come at the
+    // end, in one step, as above.
+    QCoro::Task<QList<SyncOp>> captureLocalChangesInSteps(bool settleFamilyLeave = true);
     QCoro::Task<void> push(SyncKeys keys);
     // Sees each pulled batch's ops before they are merged and returns those to merge.
     using OpsHook = std::function<QList<SyncOp>(const QList<SyncOp> &)>;
@@ -329,6 +336,9 @@ signals:
 
 private:
     QCoro::Task<void> runPass();
+    // Diffs a snapshot into the outbox and settles what follows a capture.
+    QList<SyncOp> captureFrom(const SyncLocalSnapshot &snapshot, bool settleFamilyLeave);
+    QList<SyncOp> settleCapture(const std::optional<QList<SyncOp>> &ops, bool settleFamilyLeave);
     QCoro::Task<void> runFamilySteps();
     bool familyEnabled() const;
     QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);

@@ -193,48 +193,36 @@ std::optional<SyncChange> SyncMerger::applyInside(const SyncOp &op, bool *ok)
 
 std::optional<QList<SyncOp>> SyncMerger::capture(const SyncLocalSnapshot &snapshot, const QStringList &entities)
 {
+    if (!readWhole(snapshot, entities))
+        return std::nullopt;
+    const SyncSnapshot *shadow = m_state.shadowMap();
+    if (!shadow) {
+        fail(QString());
+        return std::nullopt;
+    }
+    return write(snapshot, entities, compare(snapshot, *shadow, entities));
+}
+
+bool SyncMerger::readWhole(const SyncLocalSnapshot &snapshot, const QStringList &entities)
+{
     m_rosterFixups.clear();
     m_error.clear();
     QStringList unread;
     for (const auto &entity : entities)
         if (!snapshot.complete.contains(entity))
             unread.append(entity);
-    if (!unread.isEmpty()) {
-        fail(QCoreApplication::translate("SyncMerger", "本地记录没有读全（%1），这次不同步，以免误删")
-                 .arg(unread.join(QStringLiteral("、"))));
-        return std::nullopt;
-    }
-    if (!m_state.shadowMap()) {
-        fail(QString());
-        return std::nullopt;
-    }
-    QList<SyncOp> ops;
-    const bool ok = m_state.transaction([&] { return captureInside(snapshot, entities, ops); });
-    if (!ok) {
-        m_rosterFixups.clear();
-        if (m_error.isEmpty())
-            fail(QString());
-        return std::nullopt;
-    }
-    return ops;
+    if (unread.isEmpty())
+        return true;
+    fail(QCoreApplication::translate("SyncMerger", "本地记录没有读全（%1），这次不同步，以免误删")
+             .arg(unread.join(QStringLiteral("、"))));
+    return false;
 }
 
-bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringList &entities, QList<SyncOp> &ops)
+SyncCapturePlan SyncMerger::compare(const SyncLocalSnapshot &snapshot, const SyncSnapshot &all,
+                                    const QStringList &entities)
 {
-    // Read everything first and write afterwards: the writes change the cached shadow, and
-    // walking a copy of it would detach the whole map at the first write.
-    struct Pending
-    {
-        QString entity;
-        QString uid;
-        qint64 key;
-        SyncFields previous;
-        SyncFields changed; // empty: only new empty fields, which the shadow learns
-    };
-    QList<Pending> pending;
-    QList<QPair<QString, QString>> deletions;
-    const SyncSnapshot &all = *m_state.shadowMap();
-
+    SyncCapturePlan plan;
+    auto &pending = plan.changes;
     for (const auto &entity : entities) {
         SyncRecords current = snapshot.records.value(entity);
         const SyncRecords shadows = all.value(entity);
@@ -252,11 +240,11 @@ bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringL
                     }
                 }
                 if (restored)
-                    m_rosterFixups.append(SyncChange::upsert(entity, it.key(), *known, false));
+                    plan.rosterFixups.append(SyncChange::upsert(entity, it.key(), *known, false));
             }
             for (auto it = shadows.begin(); it != shadows.end(); ++it)
                 if (!current.contains(it.key()))
-                    m_rosterFixups.append(SyncChange::upsert(entity, it.key(), *it, true));
+                    plan.rosterFixups.append(SyncChange::upsert(entity, it.key(), *it, true));
         }
 
         const qsizetype first = pending.size();
@@ -293,17 +281,43 @@ bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringL
             pending.append({entity, entry.key(), creationKey(*entry), previous, changed});
         }
         // Ops are stamped oldest record first, so a new device replays them in creation order.
-        std::sort(pending.begin() + first, pending.end(), [](const Pending &a, const Pending &b) {
-            return a.key != b.key ? a.key < b.key : a.uid < b.uid;
-        });
+        std::sort(pending.begin() + first, pending.end(),
+                  [](const SyncCapturePlan::Change &a, const SyncCapturePlan::Change &b) {
+                      return a.key != b.key ? a.key < b.key : a.uid < b.uid;
+                  });
 
         if (entity != devicesEntity)
             for (auto it = shadows.begin(); it != shadows.end(); ++it)
                 if (!current.contains(it.key()))
-                    deletions.append({entity, it.key()});
+                    plan.deletions.append({entity, it.key()});
     }
+    return plan;
+}
 
-    for (auto &change : pending) {
+std::optional<QList<SyncOp>> SyncMerger::write(const SyncLocalSnapshot &snapshot, const QStringList &entities,
+                                               SyncCapturePlan plan)
+{
+    if (!readWhole(snapshot, entities))
+        return std::nullopt;
+    if (!m_state.shadowMap()) {
+        fail(QString());
+        return std::nullopt;
+    }
+    QList<SyncOp> ops;
+    m_rosterFixups = plan.rosterFixups;
+    const bool ok = m_state.transaction([&] { return writeInside(plan, ops); });
+    if (!ok) {
+        m_rosterFixups.clear();
+        if (m_error.isEmpty())
+            fail(QString());
+        return std::nullopt;
+    }
+    return ops;
+}
+
+bool SyncMerger::writeInside(SyncCapturePlan &plan, QList<SyncOp> &ops)
+{
+    for (auto &change : plan.changes) {
         if (change.changed.isEmpty()) {
             // Only new empty fields: the shadow learns them, nothing is sent.
             if (!m_state.setShadow(change.entity, change.uid, change.previous))
@@ -324,7 +338,7 @@ bool SyncMerger::captureInside(const SyncLocalSnapshot &snapshot, const QStringL
         ops.append(std::move(op));
     }
 
-    for (const auto &[entity, uid] : deletions) {
+    for (const auto &[entity, uid] : std::as_const(plan.deletions)) {
         const auto hlc = stamp();
         if (!hlc || !m_state.setTomb(entity, uid, *hlc) || !m_state.setShadow(entity, uid, std::nullopt))
             return fail(QString());
@@ -345,11 +359,21 @@ bool SyncMerger::refreshShadow(const QString &entity, const QString &uid, const 
     if (!shadow.value)
         return true;
     SyncFields updated = *shadow.value;
+    bool differs = false;
     for (const auto &name : names) {
         const auto it = fields.constFind(name);
-        if (it != fields.cend())
-            updated.insert(name, it->finiteOnly());
+        if (it == fields.cend())
+            continue;
+        const SyncValue value = it->finiteOnly();
+        const auto held = updated.constFind(name);
+        if (held != updated.cend() && *held == value)
+            continue;
+        updated.insert(name, value);
+        differs = true;
     }
+    // The store usually keeps what it was given: then the shadow already says so.
+    if (!differs)
+        return true;
     return m_state.setShadow(entity, uid, updated) || fail(QString());
 }
 

@@ -5,6 +5,7 @@
 #include "SyncValue.h"
 
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,22 @@ struct SyncLocalSnapshot
     QSet<QString> complete;
 };
 
+// What a capture writes, found by comparing a snapshot with the shadow.
+struct SyncCapturePlan
+{
+    struct Change
+    {
+        QString entity;
+        QString uid;
+        qint64 key; // creation time: the order of stamps
+        SyncFields previous;
+        SyncFields changed; // empty: only new empty fields, which the shadow learns
+    };
+    QList<Change> changes;
+    QList<QPair<QString, QString>> deletions;
+    QList<SyncChange> rosterFixups;
+};
+
 // The bookkeeping of one circle: turns local changes into stamped ops (capture) and folds
 // remote ops in field by field, last writer wins on the stamp text (apply).
 class SyncMerger
@@ -52,6 +69,13 @@ public:
     // Diffs the snapshot against the shadow in one transaction. None when anything failed:
     // then nothing was written or queued, the shadow cache is dropped and errorString() says why.
     std::optional<QList<SyncOp>> capture(const SyncLocalSnapshot &snapshot, const QStringList &entities);
+    // The capture's two halves. `compare` reads nothing but its arguments, so a worker thread
+    // may run it over copies; `write` stamps and queues what it found as `capture` does, and
+    // is right only while the shadow is still the one compared.
+    static SyncCapturePlan compare(const SyncLocalSnapshot &snapshot, const SyncSnapshot &shadow,
+                                   const QStringList &entities);
+    std::optional<QList<SyncOp>> write(const SyncLocalSnapshot &snapshot, const QStringList &entities,
+                                       SyncCapturePlan plan);
     const QList<SyncChange> &rosterFixups() const { return m_rosterFixups; }
 
     // Folds one remote op in, all or nothing. `ok` false when the database failed (the op
@@ -71,7 +95,8 @@ public:
 
 private:
     std::optional<SyncChange> applyInside(const SyncOp &op, bool *ok);
-    bool captureInside(const SyncLocalSnapshot &snapshot, const QStringList &entities, QList<SyncOp> &ops);
+    bool readWhole(const SyncLocalSnapshot &snapshot, const QStringList &entities);
+    bool writeInside(SyncCapturePlan &plan, QList<SyncOp> &ops);
     bool fail(const QString &why);
 
     SyncState &m_state;

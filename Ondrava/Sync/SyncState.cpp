@@ -282,7 +282,7 @@ bool SyncState::transaction(const std::function<bool()> &work)
     } catch (...) {
         m_inTransaction = false;
         exec("ROLLBACK");
-        m_shadowCache.reset();
+        dropShadowCache();
         throw;
     }
     m_inTransaction = false;
@@ -290,7 +290,7 @@ bool SyncState::transaction(const std::function<bool()> &work)
         return true;
     const QString why = m_error;
     exec("ROLLBACK");
-    m_shadowCache.reset();
+    dropShadowCache();
     m_error = why;
     return false;
 }
@@ -458,6 +458,7 @@ bool SyncState::setShadow(const QString &entity, const QString &uid, const std::
 {
     if (!shadowMap())
         return false;
+    ++m_shadowWrites;
     if (fields) {
         const auto text = fieldsToJSON(*fields);
         if (!text) {
@@ -797,12 +798,14 @@ SyncRead<std::optional<QString>> SyncState::pendingTarget(const QString &entity,
 
 bool SyncState::setPendingRef(const QString &entity, const QString &uid, const QString &field, const QString &target)
 {
+    ++m_shadowWrites;
     return run(QStringLiteral("INSERT OR REPLACE INTO pending_ref(e, u, field, target) VALUES(?, ?, ?, ?)"),
                {entity, uid, field, target});
 }
 
 bool SyncState::clearPendingRef(const QString &entity, const QString &uid, const QString &field)
 {
+    ++m_shadowWrites;
     return run(QStringLiteral("DELETE FROM pending_ref WHERE e = ? AND u = ? AND field = ?"), {entity, uid, field});
 }
 
@@ -846,6 +849,6 @@ bool SyncState::wipe(bool keepRoster)
                     "DELETE FROM device_info; UPDATE blob SET uploaded = 0;")
             && (keepRoster || exec("DELETE FROM roster"));
     });
-    m_shadowCache.reset();
+    dropShadowCache();
     return ok;
 }

@@ -85,7 +85,14 @@ public:
     SyncRead<std::optional<SyncFields>> shadow(const QString &entity, const QString &uid);
     // The cache follows only a successful write.
     bool setShadow(const QString &entity, const QString &uid, const std::optional<SyncFields> &fields);
-    void dropShadowCache() { m_shadowCache.reset(); }
+    void dropShadowCache()
+    {
+        m_shadowCache.reset();
+        ++m_shadowWrites;
+    }
+    // Moves on at every write of the shadow or the waiting references (and whenever the
+    // cache is dropped): what was read before may no longer hold.
+    quint64 shadowWrites() const { return m_shadowWrites; }
     std::optional<QHash<QString, QString>> clocks(const QString &entity, const QString &uid);
     bool setClock(const QString &entity, const QString &uid, const QString &field, const QString &hlc);
     SyncRead<std::optional<QString>> tomb(const QString &entity, const QString &uid);
@@ -172,6 +179,7 @@ private:
     std::shared_ptr<SecretStore> m_keyring;
     std::optional<QByteArray> m_key;
     std::optional<SyncSnapshot> m_shadowCache;
+    quint64 m_shadowWrites = 0;
     bool m_inTransaction = false;
     bool m_readOnly = false;
 };

@@ -583,3 +583,68 @@ TEST_F(RecordSyncSourceTest, ABatchIsKeptWholeOrNotAtAll)
     EXPECT_TRUE(state->shadow(QStringLiteral("memories"), ops.first().uid).value);
     EXPECT_EQ(saves, 1);
 }
+
+TEST_F(RecordSyncSourceTest, ASnapshotReadInSlicesIsWholeAndNoticesWrites)
+{
+    ASSERT_TRUE(storeA) << error.toStdString();
+    // More records than a page, and documents that name their owner by record number.
+    QStringList people;
+    for (int i = 0; i < 600; ++i) {
+        auto person = std::make_shared<Person>(Person::RebuildTag{});
+        person->setId(i + 1);
+        person->setUid(newUid());
+        person->setName(QStringLiteral("亲友 %1").arg(i));
+        storeA->context().insert(person);
+        people << person->uid();
+    }
+    for (int i = 0; i < 300; ++i) {
+        auto doc = std::make_shared<Document>(Document::RebuildTag{});
+        doc->setId(i + 1);
+        doc->setUid(newUid());
+        doc->setName(QStringLiteral("证件 %1").arg(i));
+        doc->setPersonId(i * 2 + 1);
+        storeA->context().insert(doc);
+    }
+    ASSERT_TRUE(storeA->save());
+
+    auto reader = a.snapshotReader();
+    int slices = 1;
+    while (reader->next(std::chrono::milliseconds(0)))
+        ++slices;
+    EXPECT_FALSE(reader->changed());
+    const SyncLocalSnapshot sliced = reader->take();
+    EXPECT_GE(slices, 4);
+    const SyncLocalSnapshot whole = a.snapshot();
+    EXPECT_EQ(sliced.complete, whole.complete);
+    EXPECT_EQ(sliced.records, whole.records);
+    ASSERT_EQ(sliced.records.value(QStringLiteral("people")).size(), 600);
+    const SyncRecords documents = sliced.records.value(QStringLiteral("documents"));
+    ASSERT_EQ(documents.size(), 300);
+    for (auto it = documents.cbegin(); it != documents.cend(); ++it)
+        ASSERT_EQ(*it, a.fields(QStringLiteral("documents"), it.key()));
+    EXPECT_EQ(documents.cbegin()->value(QStringLiteral("personUid")).kind(), SyncValue::Kind::string);
+
+    // A write between slices, saved or not, to the records or to the bookkeeping, and the
+    // slices no longer fit together.
+    const auto person = storeA->context().fetch<Person>().first();
+    const std::function<void()> writes[] = {
+        [&] { person->setName(QStringLiteral("改过的名字")); },
+        [&] {
+            auto added = std::make_shared<Person>(Person::RebuildTag{});
+            added->setId(1000);
+            added->setUid(newUid());
+            storeA->context().insert(added);
+            storeA->save();
+        },
+        [&] { storeA->context().remove(person); },
+        [&] { state->setShadow(QStringLiteral("people"), people.first(), SyncFields{}); },
+    };
+    for (const auto &write : writes) {
+        auto again = a.snapshotReader();
+        ASSERT_TRUE(again->next(std::chrono::milliseconds(0)));
+        ASSERT_TRUE(again->next(std::chrono::milliseconds(0)));
+        EXPECT_FALSE(again->changed());
+        write();
+        EXPECT_TRUE(again->changed());
+    }
+}

@@ -26,6 +26,7 @@
 
 #include <QNetworkAccessManager>
 #include <QThread>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QCoro/QCoroTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -1262,4 +1263,84 @@ TEST_F(SyncEngineTest, LateFieldsAreAdoptedFromTheShadowOnce)
     people[p1].remove(QStringLiteral("city"));
     a->engine->captureLocalChanges();
     EXPECT_FALSE(people[p1].contains(QStringLiteral("city")));
+}
+
+TEST_F(SyncEngineTest, ACaptureReadInSlicesLosesNoEditAndSendsNoAppliedChangeBack)
+{
+    Device d(QStringLiteral("甲"), proxy->port(), &session);
+    auto store = DataStore::inMemory();
+    RecordSyncSource source(*store, d.state.get(), d.dir.filePath(QStringLiteral("images")));
+    SyncEngine::Config config;
+    config.source = &source;
+    config.state = d.state.get();
+    config.secrets = d.secrets;
+    config.device = SyncEngine::deviceId(d.defaults, d.state.get());
+    config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
+    config.session = &session;
+    SyncEngine engine(config);
+    // A page per slice: many slices, the event loop running between them.
+    engine.captureSlice = std::chrono::milliseconds(0);
+    QList<std::shared_ptr<Person>> people;
+    for (int i = 0; i < 600; ++i) {
+        auto person = std::make_shared<Person>(Person::RebuildTag{});
+        person->setId(i + 1);
+        person->setName(QStringLiteral("亲友 %1").arg(i));
+        store->context().insert(person);
+        people << person;
+    }
+    ASSERT_TRUE(store->save());
+    ASSERT_TRUE(finished(engine.enable()));
+    ASSERT_EQ(engine.lastError(), QString());
+    ASSERT_EQ(engine.pendingCount(), 0);
+
+    // The capture in slices, with `during` done once, a few slices into the reading (past
+    // the first page of people).
+    const auto captureWith = [&](const std::function<void()> &during) {
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (++ticks == 3) {
+                during();
+                timer.stop();
+            }
+        });
+        timer.start();
+        QList<SyncOp> ops;
+        QCoro::waitFor([](SyncEngine *e, QList<SyncOp> *out) -> QCoro::Task<void> {
+            *out = co_await e->captureLocalChangesInSteps();
+        }(&engine, &ops));
+        EXPECT_EQ(ticks, 3);
+        return ops;
+    };
+    const auto opsOf = [](const QList<SyncOp> &ops, const QString &uid) {
+        QList<SyncOp> out;
+        for (const auto &op : ops)
+            if (op.uid == uid)
+                out << op;
+        return out;
+    };
+
+    // A remote change applied while the records are read is not sent back as a local one.
+    const QString first = people.first()->uid();
+    const SyncOp remote{newUid(), QStringLiteral("people"), first, QStringLiteral("001800000000000-0000-remote01"),
+                        QStringLiteral("remote01"), SyncFields{{QStringLiteral("name"), S(QStringLiteral("远方改的"))}}};
+    auto ops = captureWith([&] { engine.applyBatchOps({remote}, QStringLiteral("remote01")); });
+    EXPECT_TRUE(opsOf(ops, first).isEmpty());
+    EXPECT_EQ(people.first()->name(), QStringLiteral("远方改的"));
+    EXPECT_TRUE(engine.captureLocalChanges().isEmpty());
+    EXPECT_EQ(engine.pendingCount(), 0);
+
+    // A local edit made while the records are read is sent, once.
+    const QString second = people.at(1)->uid();
+    ops = captureWith([&] {
+        people.at(1)->setName(QStringLiteral("本机改的"));
+        store->save();
+    });
+    ops << engine.captureLocalChanges();
+    const auto edits = opsOf(ops, second);
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits.first().fields->value(QStringLiteral("name")), S(QStringLiteral("本机改的")));
+    EXPECT_EQ(ops.size(), 1);
+    EXPECT_EQ(engine.pendingCount(), 1);
 }

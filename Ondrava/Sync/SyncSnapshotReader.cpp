@@ -1,0 +1,27 @@
+#include "SyncSnapshotReader.h"
+
+namespace {
+
+class AtOnceReader : public SyncSnapshotReader
+{
+public:
+    explicit AtOnceReader(std::function<SyncLocalSnapshot()> read) : m_read(std::move(read)) {}
+    bool next(std::chrono::milliseconds) override
+    {
+        m_snapshot = m_read();
+        return false;
+    }
+    bool changed() const override { return false; }
+    SyncLocalSnapshot take() override { return std::move(m_snapshot); }
+
+private:
+    std::function<SyncLocalSnapshot()> m_read;
+    SyncLocalSnapshot m_snapshot;
+};
+
+} // namespace
+
+std::unique_ptr<SyncSnapshotReader> SyncSnapshotReader::atOnce(std::function<SyncLocalSnapshot()> read)
+{
+    return std::make_unique<AtOnceReader>(std::move(read));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "SyncMerger.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// A snapshot read a slice at a time, so that the caller can let the event loop run between
+// slices. The slices fit together only while nothing writes the records: `changed` turns
+// true at the first write after the reading began, and the caller reads again.
+class SyncSnapshotReader
+{
+public:
+    virtual ~SyncSnapshotReader() = default;
+    // Reads the next slice, of about `budget`; false once the snapshot is whole.
+    virtual bool next(std::chrono::milliseconds budget) = 0;
+    virtual bool changed() const = 0;
+    virtual SyncLocalSnapshot take() = 0;
+
+    // The whole snapshot in one slice.
+    static std::unique_ptr<SyncSnapshotReader> atOnce(std::function<SyncLocalSnapshot()> read);
+};
