@@ -156,7 +156,7 @@ TEST_F(FamilyHomeModelsTest, AChangeUpdatesOnlyTheRowsThatDiffer)
     ASSERT_TRUE(f.store->save());
     f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我"))};
     JoinedFamilyModel model(&f.services);
-    FamilyRowsModel *rows = model.rowModel();
+    KeyedRowsModel *rows = model.rowModel();
     ASSERT_EQ(rows->rowCount(), 6);
     QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
@@ -167,7 +167,7 @@ TEST_F(FamilyHomeModelsTest, AChangeUpdatesOnlyTheRowsThatDiffer)
     const auto keys = [&] {
         QStringList out;
         for (int i = 0; i < rows->rowCount(); ++i)
-            out << rows->data(rows->index(i), FamilyRowsModel::RowRole).toMap().value("key").toString();
+            out << rows->data(rows->index(i), KeyedRowsModel::RowRole).toMap().value("key").toString();
         return out;
     };
 
@@ -197,12 +197,18 @@ TEST_F(FamilyHomeModelsTest, AChangeUpdatesOnlyTheRowsThatDiffer)
     EXPECT_EQ(members.count(), 0);
     EXPECT_EQ(pairs.count(), 0);
 
-    // A rename that moves a row lays the list out again, in the new order.
+    // A rename that moves a row moves that row alone: it leaves its old place and is inserted
+    // at its new one, and every other row keeps its delegate.
     people[4]->setName(QStringLiteral("人0"));
     ASSERT_TRUE(f.store->save());
-    EXPECT_EQ(reset.count(), 1);
-    EXPECT_EQ(keys().first(), "person:u5");
-    EXPECT_EQ(keys().size(), 6);
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(removed.count(), 2);
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(removed.last().at(1).toInt(), 4);
+    EXPECT_EQ(removed.last().at(2).toInt(), 4);
+    EXPECT_EQ(inserted.last().at(1).toInt(), 0);
+    EXPECT_EQ(inserted.last().at(2).toInt(), 0);
+    EXPECT_EQ(keys(), (QStringList{"person:u5", "person:u2", "person:u3", "person:u9", "person:u4", "self"}));
 }
 
 TEST_F(FamilyHomeModelsTest, RemovingAMember)

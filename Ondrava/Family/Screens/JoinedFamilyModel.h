@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FamilyRowsModel.h"
 #include "FamilyScreenEngine.h"
+#include "KeyedRowsModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,7 +28,7 @@ class JoinedFamilyModel : public QObject
     // {uid, title, subtitle, tile, isSelf, devices}
     Q_PROPERTY(QVariantList members READ members NOTIFY membersChanged)
     // Role "row": {key, title, subtitle, tile, badge, isSelf}
-    Q_PROPERTY(FamilyRowsModel *rowModel READ rowModel CONSTANT)
+    Q_PROPERTY(KeyedRowsModel *rowModel READ rowModel CONSTANT)
     // {privateUid, familyUid, question}
     Q_PROPERTY(QVariantList pairs READ pairs NOTIFY pairsChanged)
     Q_PROPERTY(QString removeTitle READ removeTitle NOTIFY removingChanged)
@@ -48,7 +48,7 @@ public:
     bool loading() const { return m_members.isEmpty(); }
     QVariantList members() const { return m_members; }
     const QVariantList &rows() const { return m_rowModel.rows(); }
-    FamilyRowsModel *rowModel() { return &m_rowModel; }
+    KeyedRowsModel *rowModel() { return &m_rowModel; }
     QVariantList pairs() const { return m_pairs; }
     QString removeTitle() const;
     bool removing() const { return m_removing.has_value(); }
@@ -99,7 +99,7 @@ private:
     QPointer<FamilyHomeScreens> m_services;
     QPointer<FamilyScreenEngine> m_engine;
     QVariantList m_members;
-    FamilyRowsModel m_rowModel;
+    KeyedRowsModel m_rowModel{QStringLiteral("key")};
     // What the rows are built over, read again only after a save of people, documents or the profile.
     bool m_storeRead = false;
     QList<std::shared_ptr<Person>> m_people;

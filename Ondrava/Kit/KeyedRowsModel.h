@@ -1,23 +1,25 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "IncrementalListModel.h"
+
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// The rows of the family people section, each a map with a unique "key". A new list changes
-// only what differs: rows whose content changed, rows that came and rows that went, so the
-// view keeps its other rows and its scroll position.
-class FamilyRowsModel : public QAbstractListModel
+// A list of rows for a view, each a map under the role "row" with a unique value under
+// `keyField`. A new list changes only what differs: a row whose content changed is updated in
+// place, rows that came, went or moved are inserted or removed there alone, so the view keeps
+// its other delegates and its scroll position.
+class KeyedRowsModel : public IncrementalListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by the joined family model")
+    QML_UNCREATABLE("made by a view model")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Roles { RowRole = Qt::UserRole + 1 };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit KeyedRowsModel(QString keyField, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -30,5 +32,6 @@ signals:
     void countChanged();
 
 private:
+    QString m_keyField;
     QVariantList m_rows;
 };
