@@ -25,13 +25,22 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(m_rows.size()); }
-    const QVariantList &rows() const { return m_rows; }
+    QVariantList rows() const;
     void setRows(const QVariantList &rows);
 
 signals:
     void countChanged();
 
 private:
+    // Each row with its key, taken once when the row comes: lists of thousands are compared
+    // at every change.
+    struct Entry
+    {
+        QString key;
+        QVariant row;
+        bool operator==(const Entry &other) const { return row == other.row; }
+    };
+
     QString m_keyField;
-    QVariantList m_rows;
+    QList<Entry> m_rows;
 };

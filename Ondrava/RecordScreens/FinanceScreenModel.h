@@ -53,7 +53,7 @@ public:
     QString budgetLine() const { return m_budgetLine; }
     QString repaymentsLine() const { return m_repaymentsLine; }
     QVariantList categories() const { return m_categories; }
-    const QVariantList &ledger() const { return m_ledger.rows(); }
+    QVariantList ledger() const { return m_ledger.rows(); }
     KeyedRowsModel *ledgerModel() { return &m_ledger; }
     bool adding() const { return m_adding; }
     void setAdding(bool adding);

@@ -37,7 +37,7 @@ public:
     void setRange(int range);
     QVariantList series() const { return m_series; }
     QString summary() const { return m_summary; }
-    const QVariantList &diary() const { return m_diary.rows(); }
+    QVariantList diary() const { return m_diary.rows(); }
     KeyedRowsModel *diaryModel() { return &m_diary; }
     bool confirming() const { return m_selected != 0; }
     QString selectedTitle() const { return m_selectedTitle; }

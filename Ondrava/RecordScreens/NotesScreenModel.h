@@ -20,7 +20,7 @@ public:
 
     QString query() const { return m_query; }
     void setQuery(const QString &query);
-    const QVariantList &rows() const { return m_rows.rows(); }
+    QVariantList rows() const { return m_rows.rows(); }
     KeyedRowsModel *rowModel() { return &m_rows; }
     QString emptyText() const;
 

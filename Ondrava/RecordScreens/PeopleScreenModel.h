@@ -20,7 +20,7 @@ class PeopleScreenModel : public RecordScreenModel
 public:
     explicit PeopleScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
 
-    const QVariantList &rows() const { return m_rows.rows(); }
+    QVariantList rows() const { return m_rows.rows(); }
     KeyedRowsModel *rowModel() { return &m_rows; }
 
     // 0 opens the form of a new person.

@@ -30,7 +30,7 @@ class RemindersScreenModel : public RecordScreenModel
 public:
     explicit RemindersScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
 
-    const QVariantList &rows() const { return m_rows.rows(); }
+    QVariantList rows() const { return m_rows.rows(); }
     KeyedRowsModel *rowModel() { return &m_rows; }
     bool adding() const { return m_adding; }
     void setAdding(bool adding);

@@ -211,6 +211,37 @@ TEST_F(FamilyHomeModelsTest, AChangeUpdatesOnlyTheRowsThatDiffer)
     EXPECT_EQ(keys(), (QStringList{"person:u5", "person:u2", "person:u3", "person:u9", "person:u4", "self"}));
 }
 
+// A family sync reuses the rows it leaves as they were, but a member renamed there changes its
+// row, and another interface language makes every text again.
+TEST_F(FamilyHomeModelsTest, ReusedRowsFollowTheFamilyAndTheLanguage)
+{
+    f.addPerson(1, QStringLiteral("人1"), QStringLiteral("family"));
+    ASSERT_TRUE(f.store->save());
+    f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我")),
+                           f.member(QStringLiteral("m-v"), QStringLiteral("小V"))};
+    JoinedFamilyModel model(&f.services);
+    ASSERT_EQ(column(model.rows(), "key"), (QStringList{"person:u1", "self", "member:m-v"}));
+    const QString memberSubtitle = at(model.rows(), 2).value("subtitle").toString();
+    QSignalSpy changed(model.rowModel(), &QAbstractItemModel::dataChanged);
+
+    emit f.engine.changed();
+    EXPECT_EQ(changed.count(), 0);
+
+    f.engine.memberList[1] = f.member(QStringLiteral("m-v"), QStringLiteral("小V改"));
+    emit f.engine.changed();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).value<QModelIndex>().row(), 2);
+    EXPECT_EQ(at(model.rows(), 2).value("title"), "小V改");
+
+    {
+        LanguageOverride english(QStringLiteral("en"));
+        model.rebuild();
+        EXPECT_NE(at(model.rows(), 2).value("subtitle").toString(), memberSubtitle);
+    }
+    model.rebuild();
+    EXPECT_EQ(at(model.rows(), 2).value("subtitle").toString(), memberSubtitle);
+}
+
 TEST_F(FamilyHomeModelsTest, RemovingAMember)
 {
     f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我")),

@@ -15,6 +15,12 @@ using FamilyTexts::text;
 namespace {
 
 // `documents`: the text of the row's document count, empty for none.
+bool sameRow(const FamilyScreenRow &a, const FamilyScreenRow &b)
+{
+    return a.key == b.key && a.person == b.person && a.isSelf == b.isSelf && a.memberUid == b.memberUid
+        && a.nickname == b.nickname && a.realName == b.realName && a.relation == b.relation && a.gender == b.gender;
+}
+
 QString rowSubtitle(const FamilyScreenRow &row, const QString &documents, const QString &language)
 {
     if (!row.person && !row.isSelf)
@@ -68,6 +74,8 @@ void JoinedFamilyModel::readStore(DataStore &store)
             ++m_unowned;
     }
     m_storeRead = true;
+    // The records the rows were built from may have changed in place.
+    m_built.clear();
 }
 
 void JoinedFamilyModel::rebuild()
@@ -86,6 +94,10 @@ void JoinedFamilyModel::rebuild()
     const QString language = currentLanguage();
     if (!m_storeRead)
         readStore(*store);
+    if (language != m_builtLanguage) {
+        m_built.clear();
+        m_builtLanguage = language;
+    }
     const auto &people = m_people;
     const auto &byUid = m_byUid;
     const auto &profile = m_profile;
@@ -137,13 +149,23 @@ void JoinedFamilyModel::rebuild()
             found = countTexts.insert(count, FamilyTexts::fill("%lld 份证件", {QString::number(count)}));
         return *found;
     };
-    for (const FamilyScreenRow &row : m_engine->rows(people, selfPersonUid, profile)) {
+    QHash<QString, BuiltRow> built;
+    built.reserve(m_built.size());
+    for (FamilyScreenRow &row : m_engine->rows(people, selfPersonUid, profile)) {
         qsizetype count = 0;
         if (row.person)
             count = docsByPerson.value(row.person->id());
         else if (row.isSelf)
             count = unowned;
-        rows << QVariantMap{
+        m_targets << RowTarget{row.person ? std::optional<qint64>(row.person->id()) : std::nullopt, row.isSelf,
+                               row.memberUid};
+        const auto before = m_built.constFind(row.key);
+        if (before != m_built.constEnd() && before->documents == count && sameRow(before->from, row)) {
+            rows << before->row;
+            built.insert(row.key, *before);
+            continue;
+        }
+        const QVariant made = QVariantMap{
             {QStringLiteral("key"), row.key},
             {QStringLiteral("title"), personLabel(row.nickname, row.realName, language)},
             {QStringLiteral("subtitle"), rowSubtitle(row, documentsText(count), language)},
@@ -152,9 +174,11 @@ void JoinedFamilyModel::rebuild()
             {QStringLiteral("badge"), !row.isSelf && row.person != nullptr},
             {QStringLiteral("isSelf"), row.isSelf},
         };
-        m_targets << RowTarget{row.person ? std::optional<qint64>(row.person->id()) : std::nullopt, row.isSelf,
-                               row.memberUid};
+        rows << made;
+        const QString key = row.key;
+        built.insert(key, BuiltRow{std::move(row), count, made});
     }
+    m_built = std::move(built);
 
     for (const MergePair &pair : m_engine->pendingPairs(people, profile)) {
         const auto priv = byUid.value(pair.privateUid);

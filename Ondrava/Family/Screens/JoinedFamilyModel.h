@@ -47,7 +47,7 @@ public:
     bool needsClaim() const;
     bool loading() const { return m_members.isEmpty(); }
     QVariantList members() const { return m_members; }
-    const QVariantList &rows() const { return m_rowModel.rows(); }
+    QVariantList rows() const { return m_rowModel.rows(); }
     KeyedRowsModel *rowModel() { return &m_rowModel; }
     QVariantList pairs() const { return m_pairs; }
     QString removeTitle() const;
@@ -108,6 +108,16 @@ private:
     QHash<qint64, qsizetype> m_docsByPerson;
     qsizetype m_unowned = 0;
     QList<RowTarget> m_targets;
+    // Each shown row with what it was built from: a family sync that leaves a row's person,
+    // member and document count as they were reuses it instead of making its texts again.
+    struct BuiltRow
+    {
+        FamilyScreenRow from;
+        qsizetype documents = 0;
+        QVariant row;
+    };
+    QHash<QString, BuiltRow> m_built;
+    QString m_builtLanguage;
     QVariantList m_pairs;
     QList<MergePair> m_pairKeys;
     std::optional<Removing> m_removing;
