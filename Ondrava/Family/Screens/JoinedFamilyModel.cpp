@@ -14,13 +14,13 @@ using FamilyTexts::text;
 
 namespace {
 
-// `documents`: the text of the row's document count, empty for none.
 bool sameRow(const FamilyScreenRow &a, const FamilyScreenRow &b)
 {
     return a.key == b.key && a.person == b.person && a.isSelf == b.isSelf && a.memberUid == b.memberUid
         && a.nickname == b.nickname && a.realName == b.realName && a.relation == b.relation && a.gender == b.gender;
 }
 
+// `documents`: the text of the row's document count, empty for none.
 QString rowSubtitle(const FamilyScreenRow &row, const QString &documents, const QString &language)
 {
     if (!row.person && !row.isSelf)
@@ -151,6 +151,8 @@ void JoinedFamilyModel::rebuild()
     };
     QHash<QString, BuiltRow> built;
     built.reserve(m_built.size());
+    // Whether every row is the one built before, in the same place: then the list is as it was.
+    bool asBefore = true;
     for (FamilyScreenRow &row : m_engine->rows(people, selfPersonUid, profile)) {
         qsizetype count = 0;
         if (row.person)
@@ -160,11 +162,15 @@ void JoinedFamilyModel::rebuild()
         m_targets << RowTarget{row.person ? std::optional<qint64>(row.person->id()) : std::nullopt, row.isSelf,
                                row.memberUid};
         const auto before = m_built.constFind(row.key);
+        const qsizetype position = rows.size();
         if (before != m_built.constEnd() && before->documents == count && sameRow(before->from, row)) {
+            asBefore = asBefore && before->position == position;
             rows << before->row;
-            built.insert(row.key, *before);
+            BuiltRow &kept = built.insert(row.key, *before).value();
+            kept.position = position;
             continue;
         }
+        asBefore = false;
         const QVariant made = QVariantMap{
             {QStringLiteral("key"), row.key},
             {QStringLiteral("title"), personLabel(row.nickname, row.realName, language)},
@@ -176,8 +182,9 @@ void JoinedFamilyModel::rebuild()
         };
         rows << made;
         const QString key = row.key;
-        built.insert(key, BuiltRow{std::move(row), count, made});
+        built.insert(key, BuiltRow{std::move(row), count, made, position});
     }
+    asBefore = asBefore && built.size() == m_built.size() && rows.size() == m_rowModel.count();
     m_built = std::move(built);
 
     for (const MergePair &pair : m_engine->pendingPairs(people, profile)) {
@@ -192,17 +199,18 @@ void JoinedFamilyModel::rebuild()
             {QStringLiteral("question"), MergePair::question(*priv, *fam, language)},
         };
     }
-    publish(std::move(members), rows, std::move(pairs));
+    publish(std::move(members), asBefore ? std::nullopt : std::optional<QVariantList>(std::move(rows)), std::move(pairs));
 }
 
-void JoinedFamilyModel::publish(QVariantList members, const QVariantList &rows, QVariantList pairs)
+void JoinedFamilyModel::publish(QVariantList members, const std::optional<QVariantList> &rows, QVariantList pairs)
 {
     // Only what differs reaches the view: an unchanged list keeps its delegates.
     if (members != m_members) {
         m_members = std::move(members);
         emit membersChanged();
     }
-    m_rowModel.setRows(rows);
+    if (rows)
+        m_rowModel.setRows(*rows);
     if (pairs != m_pairs) {
         m_pairs = std::move(pairs);
         emit pairsChanged();

@@ -91,7 +91,8 @@ private:
         std::optional<QString> memberUid;
     };
     void setBusy(bool busy);
-    void publish(QVariantList members, const QVariantList &rows, QVariantList pairs);
+    // `rows`: none when the people list is as it was.
+    void publish(QVariantList members, const std::optional<QVariantList> &rows, QVariantList pairs);
     void readStore(DataStore &store);
     static QCoro::Task<void> runRemove(QPointer<JoinedFamilyModel> self, Removing member);
     static QCoro::Task<void> runLeave(QPointer<JoinedFamilyModel> self, bool keepCopy);
@@ -115,6 +116,7 @@ private:
         FamilyScreenRow from;
         qsizetype documents = 0;
         QVariant row;
+        qsizetype position = 0;
     };
     QHash<QString, BuiltRow> m_built;
     QString m_builtLanguage;
