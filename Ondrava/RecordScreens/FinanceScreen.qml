@@ -132,31 +132,31 @@ DetailScreen {
         SectionTitle { width: parent.width; text: qsTr("流水") }
         EmptyState {
             width: parent.width
-            visible: screen.model.ledger.length === 0
+            visible: screen.model.ledgerModel.count === 0
             text: qsTr("还没有记录。也可以直接在「嗨」里说：午饭 32 元。")
         }
         Column {
             width: parent.width
             Repeater {
-                model: screen.model.ledger
+                model: screen.model.ledgerModel
                 delegate: LazyRow {
                     id: ledgerRow
-                    required property var modelData
+                    required property var row
                     // Only the first few are on screen at first: the ledger starts half-way down the page.
                     eager: ledgerRow.index < 8
-                    row: Component {
+                    content: Component {
                         Column {
                             width: ledgerRow.width
                             Hairline { visible: ledgerRow.index > 0; width: parent.width; inset: 20 }
                             ListRow {
-                                objectName: "expense-row-" + ledgerRow.modelData.id
+                                objectName: "expense-row-" + ledgerRow.row.id
                                 width: parent.width
-                                title: ledgerRow.modelData.title
-                                subtitle: ledgerRow.modelData.subtitle
-                                trailing: ledgerRow.modelData.trailing
-                                trailingColor: ledgerRow.modelData.income ? Theme.accent : Theme.ink
+                                title: ledgerRow.row.title
+                                subtitle: ledgerRow.row.subtitle
+                                trailing: ledgerRow.row.trailing
+                                trailingColor: ledgerRow.row.income ? Theme.accent : Theme.ink
                                 tappable: true
-                                onTap: screen.model.select(ledgerRow.modelData.id)
+                                onTap: screen.model.select(ledgerRow.row.id)
                             }
                         }
                     }

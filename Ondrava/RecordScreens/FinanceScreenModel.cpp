@@ -53,7 +53,7 @@ void FinanceScreenModel::loadRecords()
     const QString language = currentLanguage();
     m_monthName = monthText(day.month, language);
     m_categories.clear();
-    m_ledger.clear();
+    QVariantList ledger;
 
     MonthSummary summary;
     if (m_env.store) {
@@ -75,7 +75,7 @@ void FinanceScreenModel::loadRecords()
             const QString category = categoryText(record->category());
             const Day recordDay = record->day();
             const bool income = record->amount() < 0;
-            m_ledger.append(QVariantMap{
+            ledger.append(QVariantMap{
                 {QStringLiteral("id"), record->id()},
                 {QStringLiteral("title"), record->note().isEmpty() ? category : record->note().left(200)},
                 {QStringLiteral("subtitle"),
@@ -120,6 +120,7 @@ void FinanceScreenModel::loadRecords()
         m_budgetLine.clear();
     }
     m_repaymentsLine = m_env.repaymentsLine ? m_env.repaymentsLine(day).value_or(QString()) : QString();
+    m_ledger.setRows(ledger);
     emit summaryChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "AddExpenseSheetModel.h"
 #include "BudgetSheetModel.h"
+#include "KeyedRowsModel.h"
 #include "RecordScreenModel.h"
 
 #include <QVariantList>
@@ -27,8 +28,8 @@ class FinanceScreenModel : public RecordScreenModel
     Q_PROPERTY(QString repaymentsLine READ repaymentsLine NOTIFY summaryChanged)
     // {label, value, fraction} per category of the month, largest first.
     Q_PROPERTY(QVariantList categories READ categories NOTIFY summaryChanged)
-    // {id, title, subtitle, trailing, income} per row.
-    Q_PROPERTY(QVariantList ledger READ ledger NOTIFY summaryChanged)
+    // Role "row": {id, title, subtitle, trailing, income} per row, keyed by id.
+    Q_PROPERTY(KeyedRowsModel *ledgerModel READ ledgerModel CONSTANT)
     Q_PROPERTY(bool adding READ adding WRITE setAdding NOTIFY presentationChanged)
     Q_PROPERTY(bool budgetSheet READ budgetSheet WRITE setBudgetSheet NOTIFY presentationChanged)
     Q_PROPERTY(bool confirming READ confirming NOTIFY presentationChanged)
@@ -52,7 +53,8 @@ public:
     QString budgetLine() const { return m_budgetLine; }
     QString repaymentsLine() const { return m_repaymentsLine; }
     QVariantList categories() const { return m_categories; }
-    QVariantList ledger() const { return m_ledger; }
+    QVariantList ledger() const { return m_ledger.rows(); }
+    KeyedRowsModel *ledgerModel() { return &m_ledger; }
     bool adding() const { return m_adding; }
     void setAdding(bool adding);
     bool budgetSheet() const { return m_budgetSheet; }
@@ -93,7 +95,7 @@ private:
     QString m_budgetLine;
     QString m_repaymentsLine;
     QVariantList m_categories;
-    QVariantList m_ledger;
+    KeyedRowsModel m_ledger{QStringLiteral("id")};
     bool m_adding = false;
     bool m_budgetSheet = false;
     qint64 m_selected = 0;

@@ -9,7 +9,7 @@ Item {
     required property int index
     // Made with the page.
     property bool eager: index < 14
-    property Component row: null
+    property Component content: null
     // The height of a row until it is made.
     property real estimate: 57
 
@@ -20,6 +20,6 @@ Item {
         id: loader
         width: root.width
         asynchronous: !root.eager
-        sourceComponent: root.row
+        sourceComponent: root.content
     }
 }

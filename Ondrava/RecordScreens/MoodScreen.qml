@@ -104,30 +104,30 @@ DetailScreen {
         SectionTitle { width: parent.width; text: qsTr("日记") }
         EmptyState {
             width: parent.width
-            visible: screen.model.diary.length === 0
+            visible: screen.model.diaryModel.count === 0
             text: qsTr("每天记一下，我会慢慢看出你的情绪规律。")
         }
         Column {
             width: parent.width
             Repeater {
-                model: screen.model.diary
+                model: screen.model.diaryModel
                 delegate: LazyRow {
                     id: moodRow
-                    required property var modelData
+                    required property var row
                     // Only the first few are on screen at first: the diary starts below the check-in and the trend.
                     eager: moodRow.index < 4
-                    row: Component {
+                    content: Component {
                         Column {
                             width: moodRow.width
                             Hairline { visible: moodRow.index > 0; width: parent.width; inset: 20 }
                             ListRow {
-                                objectName: "mood-row-" + moodRow.modelData.id
+                                objectName: "mood-row-" + moodRow.row.id
                                 width: parent.width
-                                title: moodRow.modelData.title
-                                subtitle: moodRow.modelData.subtitle
-                                trailing: moodRow.modelData.trailing
+                                title: moodRow.row.title
+                                subtitle: moodRow.row.subtitle
+                                trailing: moodRow.row.trailing
                                 tappable: true
-                                onTap: screen.model.select(moodRow.modelData.id)
+                                onTap: screen.model.select(moodRow.row.id)
                             }
                         }
                     }

@@ -50,8 +50,9 @@ void MoodScreenModel::setRange(int range)
 void MoodScreenModel::loadRecords()
 {
     m_series.clear();
-    m_diary.clear();
+    QVariantList diary;
     if (!m_env.store) {
+        m_diary.setRows(diary);
         emit recordsChanged();
         return;
     }
@@ -90,13 +91,14 @@ void MoodScreenModel::loadRecords()
     for (const auto &record : latest) {
         const QString label = localizedText(moodLabel(record->score()));
         const Day recordDay = Day::fromDayNumber(record->date());
-        m_diary.append(QVariantMap{
+        diary.append(QVariantMap{
             {QStringLiteral("id"), record->id()},
             {QStringLiteral("title"), record->note().isEmpty() ? label : record->note().left(500)},
             {QStringLiteral("subtitle"), monthDayText(recordDay.month, recordDay.day, language)},
             {QStringLiteral("trailing"), QStringLiteral("%1 · %2").arg(record->score()).arg(label)},
         });
     }
+    m_diary.setRows(diary);
     emit recordsChanged();
 }
 

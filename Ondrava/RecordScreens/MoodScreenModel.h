@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedRowsModel.h"
 #include "RecordScreenModel.h"
 
 #include <QVariantList>
@@ -17,8 +18,8 @@ class MoodScreenModel : public RecordScreenModel
     // One average per day of the window, oldest first; null for days without an entry.
     Q_PROPERTY(QVariantList series READ series NOTIFY recordsChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY recordsChanged)
-    // {id, title, subtitle, trailing} of the newest 60 entries.
-    Q_PROPERTY(QVariantList diary READ diary NOTIFY recordsChanged)
+    // Role "row": {id, title, subtitle, trailing} of the newest 60 entries, keyed by id.
+    Q_PROPERTY(KeyedRowsModel *diaryModel READ diaryModel CONSTANT)
     Q_PROPERTY(bool confirming READ confirming NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY selectionChanged)
 
@@ -36,7 +37,8 @@ public:
     void setRange(int range);
     QVariantList series() const { return m_series; }
     QString summary() const { return m_summary; }
-    QVariantList diary() const { return m_diary; }
+    QVariantList diary() const { return m_diary.rows(); }
+    KeyedRowsModel *diaryModel() { return &m_diary; }
     bool confirming() const { return m_selected != 0; }
     QString selectedTitle() const { return m_selectedTitle; }
 
@@ -67,7 +69,7 @@ private:
     int m_range = 14;
     QVariantList m_series;
     QString m_summary;
-    QVariantList m_diary;
+    KeyedRowsModel m_diary{QStringLiteral("id")};
     qint64 m_selected = 0;
     QString m_selectedTitle;
 };

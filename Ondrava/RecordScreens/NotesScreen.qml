@@ -41,15 +41,15 @@ DetailScreen {
         }
         EmptyState {
             width: parent.width
-            visible: screen.model.rows.length === 0
+            visible: screen.model.rowModel.count === 0
             text: screen.model.emptyText
         }
         Repeater {
-            model: screen.model.rows
+            model: screen.model.rowModel
             delegate: LazyRow {
                 id: noteRow
-                required property var modelData
-                row: Component {
+                required property var row
+                content: Component {
                     Column {
                         width: noteRow.width
                         Hairline {
@@ -58,13 +58,13 @@ DetailScreen {
                             inset: 20
                         }
                         ListRow {
-                            objectName: "note-row-" + noteRow.modelData.id
+                            objectName: "note-row-" + noteRow.row.id
                             width: parent.width
-                            title: noteRow.modelData.title
-                            subtitle: noteRow.modelData.subtitle
-                            trailing: noteRow.modelData.trailing
+                            title: noteRow.row.title
+                            subtitle: noteRow.row.subtitle
+                            trailing: noteRow.row.trailing
                             tappable: true
-                            onTap: screen.model.openNote(noteRow.modelData.id)
+                            onTap: screen.model.openNote(noteRow.row.id)
                         }
                     }
                 }

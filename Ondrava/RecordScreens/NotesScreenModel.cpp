@@ -33,7 +33,7 @@ QString NotesScreenModel::emptyText() const
 
 void NotesScreenModel::loadRecords()
 {
-    m_rows.clear();
+    QVariantList rows;
     bool more = false;
     if (m_env.store) {
         const auto notes = m_env.store->fetch<Note>(
@@ -48,7 +48,7 @@ void NotesScreenModel::loadRecords()
             if (!m_query.isEmpty() && !locale.toLower(note->title()).contains(needle)
                 && !locale.toLower(note->content()).contains(needle))
                 continue;
-            if (m_rows.size() == shownRows()) {
+            if (rows.size() == shownRows()) {
                 more = true;
                 break;
             }
@@ -58,7 +58,7 @@ void NotesScreenModel::loadRecords()
             QString subtitle = note->content().left(200);
             subtitle.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
             const QDateTime updated = note->updatedAt();
-            m_rows.append(QVariantMap{
+            rows.append(QVariantMap{
                 {QStringLiteral("id"), note->id()},
                 {QStringLiteral("title"), title},
                 {QStringLiteral("subtitle"), subtitle.left(60)},
@@ -66,8 +66,8 @@ void NotesScreenModel::loadRecords()
             });
         }
     }
+    m_rows.setRows(rows);
     setHasMore(more);
-    emit rowsChanged();
 }
 
 void NotesScreenModel::openNote(qint64 id)

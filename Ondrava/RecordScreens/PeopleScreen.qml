@@ -37,32 +37,32 @@ DetailScreen {
         width: parent.width
         EmptyState {
             width: parent.width
-            visible: screen.model.rows.length === 0
+            visible: screen.model.rowModel.count === 0
             text: qsTr("记下家人和朋友的生日、喜好和证件，我会提前提醒你，需要时也能帮你找出证件号。")
             action: qsTr("添加亲友")
             onTriggered: screen.model.openPerson(0)
         }
         Repeater {
-            model: screen.model.rows
+            model: screen.model.rowModel
             delegate: LazyRow {
                 id: personRow
-                required property var modelData
-                row: Component {
+                required property var row
+                content: Component {
                     Column {
                         width: personRow.width
                         Hairline { visible: personRow.index > 0; width: parent.width; inset: 70 }
                         ListRow {
-                            objectName: "person-row-" + personRow.modelData.id
+                            objectName: "person-row-" + personRow.row.id
                             width: parent.width
-                            title: personRow.modelData.title
-                            subtitle: personRow.modelData.subtitle
-                            trailing: personRow.modelData.trailing
-                            trailingColor: personRow.modelData.soon ? Theme.accent : Theme.muted
-                            badge: personRow.modelData.family ? ({ icon: "house", label: qsTr("在家庭里") }) : undefined
-                            tile: IconSystem.forPerson(personRow.modelData.relation, personRow.modelData.gender, false)
+                            title: personRow.row.title
+                            subtitle: personRow.row.subtitle
+                            trailing: personRow.row.trailing
+                            trailingColor: personRow.row.soon ? Theme.accent : Theme.muted
+                            badge: personRow.row.family ? ({ icon: "house", label: qsTr("在家庭里") }) : undefined
+                            tile: IconSystem.forPerson(personRow.row.relation, personRow.row.gender, false)
                             chevron: true
                             tappable: true
-                            onTap: screen.model.openPerson(personRow.modelData.id)
+                            onTap: screen.model.openPerson(personRow.row.id)
                         }
                     }
                 }

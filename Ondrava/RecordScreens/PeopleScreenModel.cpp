@@ -5,9 +5,9 @@
 #include "DataStore.h"
 #include "Document.h"
 #include "FolderAccess.h"
+#include "LunarCalendar.h"
 #include "Navigator.h"
 #include "Person.h"
-#include "PersonDays.h"
 #include "PersonRef.h"
 #include "RecordNumbers.h"
 #include "Uid.h"
@@ -28,51 +28,82 @@ PeopleScreenModel::PeopleScreenModel(RecordEnvironment environment, QObject *par
 
 void PeopleScreenModel::loadRecords()
 {
-    m_rows.clear();
+    QVariantList rows;
     if (!m_env.store) {
+        m_rows.setRows(rows);
         emit rowsChanged();
         return;
     }
-    const auto everyone =
-        m_env.store->fetch<Person>(FetchDescriptor{std::nullopt, {Person::q(Person::f_name).ascending()}, std::nullopt, 0});
+    // The order needs only each person's number and birthday; whole records are read only
+    // for the rows shown.
     const auto self = selfPersonId();
     const Day day = today();
     const QString language = currentLanguage();
     struct Listed
     {
-        std::shared_ptr<Person> person;
+        qint64 id = 0;
         std::optional<qint64> days;
     };
     QList<Listed> listed;
-    for (const auto &person : everyone) {
-        if (self && person->id() == *self)
-            continue;
-        std::optional<qint64> days;
-        if (const auto next = nextBirthday(*person, day))
-            days = next->dayNumber() - day.dayNumber();
-        listed.append({person, days});
-    }
+    // Thousands of people share few birthdays: each one's next date is worked out once.
+    QHash<int, std::optional<qint64>> daysByBirthday;
+    m_env.store->context().visit<Person>(
+        {Person::f_id, Person::f_birthMonth, Person::f_birthDay, Person::f_lunarBirthday},
+        FetchDescriptor{std::nullopt, {Person::q(Person::f_name).ascending()}, std::nullopt, 0},
+        [&](const QVariantList &row) {
+            const qint64 id = row.at(0).toLongLong();
+            if (self && id == *self)
+                return;
+            std::optional<qint64> days;
+            if (!row.at(1).isNull() && !row.at(2).isNull()) {
+                const int month = row.at(1).toInt();
+                const int birthDay = row.at(2).toInt();
+                const bool lunar = row.at(3).toBool();
+                // Odd values from sync (month 13, day 40) have no next date; they share one key.
+                const int key = month >= 1 && month <= 12 && birthDay >= 1 && birthDay <= 31
+                                    ? (month * 32 + birthDay) * 2 + (lunar ? 1 : 0)
+                                    : -1;
+                auto found = daysByBirthday.constFind(key);
+                if (found == daysByBirthday.constEnd()) {
+                    std::optional<qint64> next;
+                    if (key >= 0) {
+                        if (const auto date = nextBirthday(day, month, birthDay, lunar))
+                            next = date->dayNumber() - day.dayNumber();
+                    }
+                    found = daysByBirthday.insert(key, next);
+                }
+                days = *found;
+            }
+            listed.append({id, days});
+        });
     // Unknown birthdays after every known one; the name order stays among equals.
     std::stable_sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
         if (!a.days || !b.days)
             return a.days.has_value() && !b.days.has_value();
         return *a.days < *b.days;
     });
-    // Documents are counted for the shown people only, in one query.
+    // The shown people, and their documents counted, in one query each.
     const qsizetype shown = std::min<qsizetype>(listed.size(), shownRows());
+    QHash<qint64, std::shared_ptr<Person>> people;
     QHash<qint64, int> documentCounts;
     if (shown > 0) {
         QVariantList ids;
         ids.reserve(shown);
         for (qsizetype i = 0; i < shown; ++i)
-            ids << listed.at(i).person->id();
+            ids << listed.at(i).id;
+        for (const auto &person :
+             m_env.store->fetch<Person>(FetchDescriptor{Person::q(Person::f_id).in(ids), {}, std::nullopt, 0}))
+            people.insert(person->id(), person);
         for (const auto &document : m_env.store->fetch<Document>(
                  FetchDescriptor{Document::q(Document::f_personId).in(ids), {}, std::nullopt, 0}))
             ++documentCounts[document->personId().value_or(0)];
     }
     for (qsizetype i = 0; i < shown; ++i) {
         const Listed &entry = listed.at(i);
-        const Person &person = *entry.person;
+        const auto found = people.constFind(entry.id);
+        if (found == people.constEnd())
+            continue;
+        const Person &person = **found;
         QStringList parts;
         if (!person.relation().isEmpty())
             parts << localizedRelation(person.relation(), language);
@@ -86,7 +117,7 @@ void PeopleScreenModel::loadRecords()
                        : *entry.days == 1 ? recordText("明天")
                                           : recordText("%1 天后").arg(*entry.days);
         }
-        m_rows.append(QVariantMap{
+        rows.append(QVariantMap{
             {QStringLiteral("id"), person.id()},
             {QStringLiteral("title"), person.displayName(language).left(200)},
             {QStringLiteral("subtitle"), parts.join(QStringLiteral(" · "))},
@@ -97,7 +128,8 @@ void PeopleScreenModel::loadRecords()
             {QStringLiteral("gender"), person.gender()},
         });
     }
-    setHasMore(listed.size() > m_rows.size());
+    m_rows.setRows(rows);
+    setHasMore(listed.size() > shown);
     emit rowsChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedRowsModel.h"
 #include "RecordScreenModel.h"
 
 #include <QCoroTask>
@@ -13,13 +14,14 @@ class PeopleScreenModel : public RecordScreenModel
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the window")
-    // {id, title, subtitle, trailing, soon, family, relation, gender}
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // Role "row": {id, title, subtitle, trailing, soon, family, relation, gender}, keyed by id.
+    Q_PROPERTY(KeyedRowsModel *rowModel READ rowModel CONSTANT)
 
 public:
     explicit PeopleScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
 
-    QVariantList rows() const { return m_rows; }
+    QVariantList rows() const { return m_rows.rows(); }
+    KeyedRowsModel *rowModel() { return &m_rows; }
 
     // 0 opens the form of a new person.
     Q_INVOKABLE void openPerson(qint64 id);
@@ -45,6 +47,7 @@ public:
     static constexpr int maxNameLength = 200;
 
 signals:
+    // After every load of the list, whether or not a row changed.
     void rowsChanged();
 
 protected:
@@ -53,5 +56,5 @@ protected:
 private:
     QCoro::Task<void> runImport(QString folder);
 
-    QVariantList m_rows;
+    KeyedRowsModel m_rows{QStringLiteral("id")};
 };

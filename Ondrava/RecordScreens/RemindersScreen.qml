@@ -27,33 +27,33 @@ DetailScreen {
         width: parent.width
         EmptyState {
             width: parent.width
-            visible: screen.model.rows.length === 0
+            visible: screen.model.rowModel.count === 0
             text: qsTr("没有待办。也可以在「嗨」里说：每月 5 号提醒我还信用卡。")
             action: qsTr("添加提醒")
             onTriggered: screen.model.adding = true
         }
         Repeater {
-            model: screen.model.rows
+            model: screen.model.rowModel
             delegate: LazyRow {
                 id: reminderRow
-                required property var modelData
-                row: Component {
+                required property var row
+                content: Component {
                     Column {
                         width: reminderRow.width
                         Hairline { visible: reminderRow.index > 0; width: parent.width; inset: 20 }
                         ListRow {
-                            objectName: "reminder-row-" + reminderRow.modelData.id
+                            objectName: "reminder-row-" + reminderRow.row.id
                             width: parent.width
-                            title: reminderRow.modelData.title
-                            subtitle: reminderRow.modelData.subtitle
+                            title: reminderRow.row.title
+                            subtitle: reminderRow.row.subtitle
                             trailingContent: Component {
                                 IconButton {
-                                    objectName: "reminder-done-" + reminderRow.modelData.id
+                                    objectName: "reminder-done-" + reminderRow.row.id
                                     icon: "checkmark.circle"
                                     label: qsTr("完成")
                                     tint: Theme.inkTertiary
                                     size: 18
-                                    onClicked: screen.model.complete(reminderRow.modelData.id)
+                                    onClicked: screen.model.complete(reminderRow.row.id)
                                 }
                             }
                         }

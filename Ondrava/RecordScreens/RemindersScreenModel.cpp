@@ -27,14 +27,14 @@ RemindersScreenModel::RemindersScreenModel(RecordEnvironment environment, QObjec
 
 void RemindersScreenModel::loadRecords()
 {
-    m_rows.clear();
+    QVariantList rows;
     if (m_env.store) {
         const Day day = today();
         const QString language = currentLanguage();
         const auto open = m_env.store->fetch<Reminder>(FetchDescriptor{
             Reminder::q(Reminder::f_done) == false, {Reminder::q(Reminder::f_date).ascending()}, shownRows() + 1, 0});
         for (const auto &reminder : open) {
-            if (m_rows.size() == shownRows())
+            if (rows.size() == shownRows())
                 break;
             const Repeat repeat = reminder->repeatKind();
             const Day due = reminder->day();
@@ -52,13 +52,13 @@ void RemindersScreenModel::loadRecords()
                 parts << recordText("已过");
             if (!reminder->note().isEmpty())
                 parts << reminder->note().left(200);
-            m_rows.append(QVariantMap{{QStringLiteral("id"), reminder->id()},
-                                      {QStringLiteral("title"), reminder->title().left(200)},
-                                      {QStringLiteral("subtitle"), parts.join(QStringLiteral(" · "))}});
+            rows.append(QVariantMap{{QStringLiteral("id"), reminder->id()},
+                                    {QStringLiteral("title"), reminder->title().left(200)},
+                                    {QStringLiteral("subtitle"), parts.join(QStringLiteral(" · "))}});
         }
-        setHasMore(open.size() > m_rows.size());
+        setHasMore(open.size() > rows.size());
     }
-    emit rowsChanged();
+    m_rows.setRows(rows);
 }
 
 void RemindersScreenModel::setAdding(bool adding)

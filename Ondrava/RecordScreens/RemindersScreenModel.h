@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Day.h"
+#include "KeyedRowsModel.h"
 #include "RecordScreenModel.h"
 
 #include <QVariant>
@@ -12,8 +13,8 @@ class RemindersScreenModel : public RecordScreenModel
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the window")
-    // {id, title, subtitle} per open reminder.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // Role "row": {id, title, subtitle} per open reminder, keyed by id.
+    Q_PROPERTY(KeyedRowsModel *rowModel READ rowModel CONSTANT)
     Q_PROPERTY(bool adding READ adding WRITE setAdding NOTIFY formChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY formChanged)
     // {year, month, day} for the date field.
@@ -29,7 +30,8 @@ class RemindersScreenModel : public RecordScreenModel
 public:
     explicit RemindersScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
 
-    QVariantList rows() const { return m_rows; }
+    QVariantList rows() const { return m_rows.rows(); }
+    KeyedRowsModel *rowModel() { return &m_rows; }
     bool adding() const { return m_adding; }
     void setAdding(bool adding);
     QString title() const { return m_title; }
@@ -49,14 +51,13 @@ public:
     Q_INVOKABLE void add();
 
 signals:
-    void rowsChanged();
     void formChanged();
 
 protected:
     void loadRecords() override;
 
 private:
-    QVariantList m_rows;
+    KeyedRowsModel m_rows{QStringLiteral("id")};
     bool m_adding = false;
     QString m_title;
     std::optional<Day> m_date;

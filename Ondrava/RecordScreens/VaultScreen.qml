@@ -44,7 +44,7 @@ VaultGate {
                     required property var modelData
                     eager: section.index < 2
                     estimate: 120
-                    row: Component {
+                    content: Component {
                         Column {
                             width: section.width
                             topPadding: 16
@@ -91,7 +91,7 @@ VaultGate {
                                     required property var modelData
                                     // Only the first section's first rows are on screen at first.
                                     eager: section.index === 0 && docRow.index < 14
-                                    row: Component {
+                                    content: Component {
                                         Column {
                                             width: docRow.width
                                             Hairline { visible: docRow.index > 0; width: parent.width; inset: 70 }

@@ -156,7 +156,7 @@ TEST_F(FamilyHomeModelsTest, AChangeUpdatesOnlyTheRowsThatDiffer)
     ASSERT_TRUE(f.store->save());
     f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我"))};
     JoinedFamilyModel model(&f.services);
-    FamilyRowsModel *rows = model.rowModel();
+    KeyedRowsModel *rows = model.rowModel();
     ASSERT_EQ(rows->rowCount(), 6);
     QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
@@ -167,7 +167,7 @@ TEST_F(FamilyHomeModelsTest, AChangeUpdatesOnlyTheRowsThatDiffer)
     const auto keys = [&] {
         QStringList out;
         for (int i = 0; i < rows->rowCount(); ++i)
-            out << rows->data(rows->index(i), FamilyRowsModel::RowRole).toMap().value("key").toString();
+            out << rows->data(rows->index(i), KeyedRowsModel::RowRole).toMap().value("key").toString();
         return out;
     };
 
@@ -197,12 +197,49 @@ TEST_F(FamilyHomeModelsTest, AChangeUpdatesOnlyTheRowsThatDiffer)
     EXPECT_EQ(members.count(), 0);
     EXPECT_EQ(pairs.count(), 0);
 
-    // A rename that moves a row lays the list out again, in the new order.
+    // A rename that moves a row moves that row alone: it leaves its old place and is inserted
+    // at its new one, and every other row keeps its delegate.
     people[4]->setName(QStringLiteral("人0"));
     ASSERT_TRUE(f.store->save());
-    EXPECT_EQ(reset.count(), 1);
-    EXPECT_EQ(keys().first(), "person:u5");
-    EXPECT_EQ(keys().size(), 6);
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(removed.count(), 2);
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(removed.last().at(1).toInt(), 4);
+    EXPECT_EQ(removed.last().at(2).toInt(), 4);
+    EXPECT_EQ(inserted.last().at(1).toInt(), 0);
+    EXPECT_EQ(inserted.last().at(2).toInt(), 0);
+    EXPECT_EQ(keys(), (QStringList{"person:u5", "person:u2", "person:u3", "person:u9", "person:u4", "self"}));
+}
+
+// A family sync reuses the rows it leaves as they were, but a member renamed there changes its
+// row, and another interface language makes every text again.
+TEST_F(FamilyHomeModelsTest, ReusedRowsFollowTheFamilyAndTheLanguage)
+{
+    f.addPerson(1, QStringLiteral("人1"), QStringLiteral("family"));
+    ASSERT_TRUE(f.store->save());
+    f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我")),
+                           f.member(QStringLiteral("m-v"), QStringLiteral("小V"))};
+    JoinedFamilyModel model(&f.services);
+    ASSERT_EQ(column(model.rows(), "key"), (QStringList{"person:u1", "self", "member:m-v"}));
+    const QString memberSubtitle = at(model.rows(), 2).value("subtitle").toString();
+    QSignalSpy changed(model.rowModel(), &QAbstractItemModel::dataChanged);
+
+    emit f.engine.changed();
+    EXPECT_EQ(changed.count(), 0);
+
+    f.engine.memberList[1] = f.member(QStringLiteral("m-v"), QStringLiteral("小V改"));
+    emit f.engine.changed();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).value<QModelIndex>().row(), 2);
+    EXPECT_EQ(at(model.rows(), 2).value("title"), "小V改");
+
+    {
+        LanguageOverride english(QStringLiteral("en"));
+        model.rebuild();
+        EXPECT_NE(at(model.rows(), 2).value("subtitle").toString(), memberSubtitle);
+    }
+    model.rebuild();
+    EXPECT_EQ(at(model.rows(), 2).value("subtitle").toString(), memberSubtitle);
 }
 
 TEST_F(FamilyHomeModelsTest, RemovingAMember)

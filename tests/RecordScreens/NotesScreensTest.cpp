@@ -176,11 +176,13 @@ TEST_F(NotesTest, ALongListGrowsPageByPageAsItScrolls)
 }
 
 // In the application's window the rows on screen come with the list, the others in the
-// frames after; all of them arrive, in order, without a warning.
-TEST_F(NotesTest, RowsBelowTheFoldArriveAfterTheFirstFrame)
+// frames after; all of them arrive, in order, without a warning. A saved note changes its own
+// row: the other rows keep their items (and the line above each but the first follows).
+TEST_F(NotesTest, RowsBelowTheFoldArriveAfterTheFirstFrameAndASaveKeepsTheOtherRows)
 {
+    std::shared_ptr<Note> notes[61];
     for (int i = 1; i <= 60; ++i)
-        note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), false, i);
+        notes[i] = note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), false, i);
     ASSERT_TRUE(store->save());
     NotesScreenModel model(environment());
     WarningCollector warnings;
@@ -188,16 +190,36 @@ TEST_F(NotesTest, RowsBelowTheFoldArriveAfterTheFirstFrame)
         auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
         scene->engine.setIncubationController(scene->window->incubationController());
-        // A save reloads the list: its rows are made again, now between frames.
+        // A page more: its rows are made between frames.
+        for (int i = 62; i <= 160; ++i)
+            note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), false, i);
+        ASSERT_TRUE(store->save());
+        model.showMore();
+        EXPECT_FALSE(scene->find(QStringLiteral("note-row-160")));
+        ASSERT_EVENTUALLY(scene->find(QStringLiteral("note-row-160")));
+        QQuickItem *top = scene->find(QStringLiteral("note-row-1"));
+        QQuickItem *bottom = scene->find(QStringLiteral("note-row-160"));
+        EXPECT_GE(bottom->mapToScene(QPointF()).y() - top->mapToScene(QPointF()).y(), 159 * 56.0);
+
+        QQuickItem *second = scene->find(QStringLiteral("note-row-2"));
         note(61, QStringLiteral("新笔记"), QStringLiteral("内容"), false, 0);
         ASSERT_TRUE(store->save());
-        EXPECT_TRUE(scene->find(QStringLiteral("note-row-61")));
-        EXPECT_FALSE(scene->find(QStringLiteral("note-row-60")));
-        ASSERT_EVENTUALLY(scene->find(QStringLiteral("note-row-60")));
-        QQuickItem *first = scene->find(QStringLiteral("note-row-61"));
-        QQuickItem *last = scene->find(QStringLiteral("note-row-60"));
-        EXPECT_LT(first->mapToScene(QPointF()).y(), last->mapToScene(QPointF()).y());
-        EXPECT_GE(last->mapToScene(QPointF()).y(), 60 * 56.0);
+        QQuickItem *added = scene->find(QStringLiteral("note-row-61"));
+        ASSERT_TRUE(added);
+        EXPECT_EQ(scene->find(QStringLiteral("note-row-1")), top);
+        EXPECT_EQ(scene->find(QStringLiteral("note-row-2")), second);
+        EXPECT_EQ(scene->find(QStringLiteral("note-row-160")), bottom);
+        EXPECT_LT(added->mapToScene(QPointF()).y(), top->mapToScene(QPointF()).y());
+        // The row that was first now has a line above it; the new first row has none.
+        const auto lineAbove = [](QQuickItem *row) { return row->parentItem()->childItems().first()->isVisible(); };
+        EXPECT_FALSE(lineAbove(added));
+        EXPECT_TRUE(lineAbove(top));
+
+        // An edit updates the row in place.
+        notes[2]->setTitle(QStringLiteral("改过的"));
+        ASSERT_TRUE(store->save());
+        EXPECT_EQ(scene->find(QStringLiteral("note-row-2")), second);
+        EXPECT_EQ(second->property("title").toString(), QStringLiteral("改过的"));
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }

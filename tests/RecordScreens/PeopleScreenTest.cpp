@@ -3,6 +3,7 @@
 #include "Document.h"
 #include "PeopleScreenModel.h"
 #include "Eventually.h"
+#include "LunarCalendar.h"
 #include "Person.h"
 #include "RecordNumbers.h"
 
@@ -129,6 +130,30 @@ TEST_F(PeopleTest, DocumentCountsFollowThePagesAndANewDayReloads)
     model.appear();
     EXPECT_EQ(reloads.count(), 1);
     EXPECT_EQ(model.rows().at(0).toMap().value("trailing"), QStringLiteral("今天生日"));
+}
+
+// People who share a month and day share a countdown, unless one of them counts it in the
+// lunar calendar.
+TEST_F(PeopleTest, SharedBirthdaysCountDownAlikeButALunarOneByItsOwnCalendar)
+{
+    person(1, QStringLiteral("阿甲"), QString(), 40);
+    person(2, QStringLiteral("阿乙"), QString(), 40);
+    auto lunar = person(3, QStringLiteral("阿丙"), QString(), 40);
+    lunar->setLunarBirthday(true);
+    ASSERT_TRUE(store->save());
+    const Day today = Day::fromLocal(clock);
+    const auto lunarNext = nextBirthday(today, *lunar->birthMonth(), *lunar->birthDay(), true);
+    ASSERT_TRUE(lunarNext);
+    const qint64 lunarDays = lunarNext->dayNumber() - today.dayNumber();
+    ASSERT_GT(lunarDays, 1);
+    ASSERT_NE(lunarDays, 40);
+
+    PeopleScreenModel model(environment());
+    const QStringList ids = column(model, "id");
+    const QStringList trailing = column(model, "trailing");
+    EXPECT_EQ(trailing.at(ids.indexOf("1")), QStringLiteral("40 天后"));
+    EXPECT_EQ(trailing.at(ids.indexOf("2")), QStringLiteral("40 天后"));
+    EXPECT_EQ(trailing.at(ids.indexOf("3")), QStringLiteral("%1 天后").arg(lunarDays));
 }
 
 TEST_F(PeopleTest, MonthWithoutDayShowsTheFirstAndNoCountdown)

@@ -14,6 +14,12 @@ using FamilyTexts::text;
 
 namespace {
 
+bool sameRow(const FamilyScreenRow &a, const FamilyScreenRow &b)
+{
+    return a.key == b.key && a.person == b.person && a.isSelf == b.isSelf && a.memberUid == b.memberUid
+        && a.nickname == b.nickname && a.realName == b.realName && a.relation == b.relation && a.gender == b.gender;
+}
+
 // `documents`: the text of the row's document count, empty for none.
 QString rowSubtitle(const FamilyScreenRow &row, const QString &documents, const QString &language)
 {
@@ -68,6 +74,8 @@ void JoinedFamilyModel::readStore(DataStore &store)
             ++m_unowned;
     }
     m_storeRead = true;
+    // The records the rows were built from may have changed in place.
+    m_built.clear();
 }
 
 void JoinedFamilyModel::rebuild()
@@ -86,6 +94,10 @@ void JoinedFamilyModel::rebuild()
     const QString language = currentLanguage();
     if (!m_storeRead)
         readStore(*store);
+    if (language != m_builtLanguage) {
+        m_built.clear();
+        m_builtLanguage = language;
+    }
     const auto &people = m_people;
     const auto &byUid = m_byUid;
     const auto &profile = m_profile;
@@ -137,13 +149,29 @@ void JoinedFamilyModel::rebuild()
             found = countTexts.insert(count, FamilyTexts::fill("%lld 份证件", {QString::number(count)}));
         return *found;
     };
-    for (const FamilyScreenRow &row : m_engine->rows(people, selfPersonUid, profile)) {
+    QHash<QString, BuiltRow> built;
+    built.reserve(m_built.size());
+    // Whether every row is the one built before, in the same place: then the list is as it was.
+    bool asBefore = true;
+    for (FamilyScreenRow &row : m_engine->rows(people, selfPersonUid, profile)) {
         qsizetype count = 0;
         if (row.person)
             count = docsByPerson.value(row.person->id());
         else if (row.isSelf)
             count = unowned;
-        rows << QVariantMap{
+        m_targets << RowTarget{row.person ? std::optional<qint64>(row.person->id()) : std::nullopt, row.isSelf,
+                               row.memberUid};
+        const auto before = m_built.constFind(row.key);
+        const qsizetype position = rows.size();
+        if (before != m_built.constEnd() && before->documents == count && sameRow(before->from, row)) {
+            asBefore = asBefore && before->position == position;
+            rows << before->row;
+            BuiltRow &kept = built.insert(row.key, *before).value();
+            kept.position = position;
+            continue;
+        }
+        asBefore = false;
+        const QVariant made = QVariantMap{
             {QStringLiteral("key"), row.key},
             {QStringLiteral("title"), personLabel(row.nickname, row.realName, language)},
             {QStringLiteral("subtitle"), rowSubtitle(row, documentsText(count), language)},
@@ -152,9 +180,12 @@ void JoinedFamilyModel::rebuild()
             {QStringLiteral("badge"), !row.isSelf && row.person != nullptr},
             {QStringLiteral("isSelf"), row.isSelf},
         };
-        m_targets << RowTarget{row.person ? std::optional<qint64>(row.person->id()) : std::nullopt, row.isSelf,
-                               row.memberUid};
+        rows << made;
+        const QString key = row.key;
+        built.insert(key, BuiltRow{std::move(row), count, made, position});
     }
+    asBefore = asBefore && built.size() == m_built.size() && rows.size() == m_rowModel.count();
+    m_built = std::move(built);
 
     for (const MergePair &pair : m_engine->pendingPairs(people, profile)) {
         const auto priv = byUid.value(pair.privateUid);
@@ -168,17 +199,18 @@ void JoinedFamilyModel::rebuild()
             {QStringLiteral("question"), MergePair::question(*priv, *fam, language)},
         };
     }
-    publish(std::move(members), rows, std::move(pairs));
+    publish(std::move(members), asBefore ? std::nullopt : std::optional<QVariantList>(std::move(rows)), std::move(pairs));
 }
 
-void JoinedFamilyModel::publish(QVariantList members, const QVariantList &rows, QVariantList pairs)
+void JoinedFamilyModel::publish(QVariantList members, const std::optional<QVariantList> &rows, QVariantList pairs)
 {
     // Only what differs reaches the view: an unchanged list keeps its delegates.
     if (members != m_members) {
         m_members = std::move(members);
         emit membersChanged();
     }
-    m_rowModel.setRows(rows);
+    if (rows)
+        m_rowModel.setRows(*rows);
     if (pairs != m_pairs) {
         m_pairs = std::move(pairs);
         emit pairsChanged();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FamilyRowsModel.h"
 #include "FamilyScreenEngine.h"
+#include "KeyedRowsModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,7 +28,7 @@ class JoinedFamilyModel : public QObject
     // {uid, title, subtitle, tile, isSelf, devices}
     Q_PROPERTY(QVariantList members READ members NOTIFY membersChanged)
     // Role "row": {key, title, subtitle, tile, badge, isSelf}
-    Q_PROPERTY(FamilyRowsModel *rowModel READ rowModel CONSTANT)
+    Q_PROPERTY(KeyedRowsModel *rowModel READ rowModel CONSTANT)
     // {privateUid, familyUid, question}
     Q_PROPERTY(QVariantList pairs READ pairs NOTIFY pairsChanged)
     Q_PROPERTY(QString removeTitle READ removeTitle NOTIFY removingChanged)
@@ -47,8 +47,8 @@ public:
     bool needsClaim() const;
     bool loading() const { return m_members.isEmpty(); }
     QVariantList members() const { return m_members; }
-    const QVariantList &rows() const { return m_rowModel.rows(); }
-    FamilyRowsModel *rowModel() { return &m_rowModel; }
+    QVariantList rows() const { return m_rowModel.rows(); }
+    KeyedRowsModel *rowModel() { return &m_rowModel; }
     QVariantList pairs() const { return m_pairs; }
     QString removeTitle() const;
     bool removing() const { return m_removing.has_value(); }
@@ -91,7 +91,8 @@ private:
         std::optional<QString> memberUid;
     };
     void setBusy(bool busy);
-    void publish(QVariantList members, const QVariantList &rows, QVariantList pairs);
+    // `rows`: none when the people list is as it was.
+    void publish(QVariantList members, const std::optional<QVariantList> &rows, QVariantList pairs);
     void readStore(DataStore &store);
     static QCoro::Task<void> runRemove(QPointer<JoinedFamilyModel> self, Removing member);
     static QCoro::Task<void> runLeave(QPointer<JoinedFamilyModel> self, bool keepCopy);
@@ -99,7 +100,7 @@ private:
     QPointer<FamilyHomeScreens> m_services;
     QPointer<FamilyScreenEngine> m_engine;
     QVariantList m_members;
-    FamilyRowsModel m_rowModel;
+    KeyedRowsModel m_rowModel{QStringLiteral("key")};
     // What the rows are built over, read again only after a save of people, documents or the profile.
     bool m_storeRead = false;
     QList<std::shared_ptr<Person>> m_people;
@@ -108,6 +109,17 @@ private:
     QHash<qint64, qsizetype> m_docsByPerson;
     qsizetype m_unowned = 0;
     QList<RowTarget> m_targets;
+    // Each shown row with what it was built from: a family sync that leaves a row's person,
+    // member and document count as they were reuses it instead of making its texts again.
+    struct BuiltRow
+    {
+        FamilyScreenRow from;
+        qsizetype documents = 0;
+        QVariant row;
+        qsizetype position = 0;
+    };
+    QHash<QString, BuiltRow> m_built;
+    QString m_builtLanguage;
     QVariantList m_pairs;
     QList<MergePair> m_pairKeys;
     std::optional<Removing> m_removing;
