@@ -368,8 +368,9 @@ const ContextLoader::MemoryCache &ContextLoader::memoryCache() const
 
 QCoro::Task<ContextLoader::MemoryCache> ContextLoader::memoryCacheInPages() const
 {
-    // Pages of 100 (an offset costs a skip of the rows before it), and the event loop gets a
-    // turn once 4 ms of them have run: 200 rows per turn took up to 13 ms on a loaded machine.
+    // Pages of 100 after the last number read (an offset made each page skip every row before
+    // it: the last pages of 5,000 took 8 ms each), and the event loop gets a turn once 4 ms of
+    // them have run.
     constexpr int kPage = 100;
     constexpr qint64 kSliceNs = 4'000'000;
     const QPointer<QObject> alive = m_watch.get();
@@ -384,10 +385,15 @@ QCoro::Task<ContextLoader::MemoryCache> ContextLoader::memoryCacheInPages() cons
         bool current = true;
         QElapsedTimer slice;
         slice.start();
-        for (int offset = 0;; offset += kPage) {
-            const auto page = m_store.fetch<Memory>(FetchDescriptor{std::nullopt, {}, kPage, offset});
+        std::optional<qint64> after;
+        for (;;) {
+            const std::optional<Predicate> rest =
+                after ? std::optional(Memory::q(Memory::f_id) > *after) : std::nullopt;
+            const auto page = m_store.fetch<Memory>(FetchDescriptor{rest, {Memory::q(Memory::f_id).ascending()}, kPage, 0});
             for (const auto &m : page)
                 rows << memoryRow(*m);
+            if (!page.isEmpty())
+                after = page.back()->id();
             if (page.size() < kPage)
                 break;
             if (slice.nsecsElapsed() < kSliceNs)

@@ -1,13 +1,17 @@
 #include "ChatMessageModel.h"
 
 #include "ChatLayoutLog.h"
+#include "MarkdownDocument.h"
 
 #include <algorithm>
 
 ChatMessageModel::ChatMessageModel(QObject *parent)
     : QAbstractListModel(parent)
+    , m_streaming(new MarkdownDocument(this))
 {
 }
+
+ChatMessageModel::~ChatMessageModel() = default;
 
 qsizetype ChatMessageModel::positionOf(qint64 id) const
 {
@@ -21,6 +25,9 @@ void ChatMessageModel::setMessages(const QList<ChatMessageRow> &messages)
     beginResetModel();
     m_all = messages;
     m_shown = std::clamp<int>(m_pageLimit, 0, int(m_all.size()));
+    for (MarkdownDocument *document : std::as_const(m_documents))
+        document->deleteLater();
+    m_documents.clear();
     endResetModel();
     emit pageChanged();
 }
@@ -30,6 +37,21 @@ void ChatMessageModel::appendRow(const ChatMessageRow &row)
     const qsizetype at = positionOf(row.id);
     if (at < m_all.size() && m_all[at].id == row.id) {
         updateRow(row);
+        return;
+    }
+    if (m_live && at == m_all.size() && row.role == u"assistant") {
+        // The stored reply may differ from what streamed (a marker added, say): the document
+        // changes only where it does.
+        m_streaming->setText(row.content);
+        m_all.append(row);
+        ++m_shown;
+        m_pageLimit = std::max(m_pageLimit, m_shown);
+        m_live = false;
+        m_documents.insert(row.id, m_streaming);
+        m_streaming = new MarkdownDocument(this);
+        const QModelIndex changed = index(m_shown - 1);
+        emit dataChanged(changed, changed);
+        emit pageChanged();
         return;
     }
     // A row older than the shown window stays among the hidden ones.
@@ -55,6 +77,8 @@ bool ChatMessageModel::updateRow(const ChatMessageRow &row)
     if (m_all[at] == row)
         return true;
     m_all[at] = row;
+    if (MarkdownDocument *document = m_documents.value(row.id))
+        document->setText(row.content);
     if (at >= firstShown()) {
         const QModelIndex changed = index(int(at - firstShown()));
         emit dataChanged(changed, changed);
@@ -69,6 +93,7 @@ void ChatMessageModel::removeRow(qint64 id)
     const qsizetype at = positionOf(id);
     if (at >= m_all.size() || m_all[at].id != id)
         return;
+    dropDocument(id);
     if (at < firstShown()) {
         m_all.removeAt(at);
         emit pageChanged();
@@ -117,6 +142,59 @@ QVariant ChatMessageModel::showEarlier()
     return anchor;
 }
 
+QString ChatMessageModel::streamingText() const
+{
+    return m_streaming->text();
+}
+
+void ChatMessageModel::showStreaming()
+{
+    if (m_live || m_streaming->text().isEmpty())
+        return;
+    beginInsertRows({}, m_shown, m_shown);
+    m_live = true;
+    endInsertRows();
+}
+
+void ChatMessageModel::appendStreaming(const QString &delta)
+{
+    if (delta.isEmpty())
+        return;
+    m_streaming->append(delta);
+    showStreaming();
+}
+
+void ChatMessageModel::setStreaming(const QString &text)
+{
+    if (!text.isEmpty()) {
+        m_streaming->setText(text);
+        showStreaming();
+        return;
+    }
+    if (m_streaming->text().isEmpty())
+        return;
+    if (m_live) {
+        beginRemoveRows({}, m_shown, m_shown);
+        m_live = false;
+        endRemoveRows();
+    }
+    // The row's items go with their view; emptying the document first would take them down
+    // one by one before that.
+    m_streaming->deleteLater();
+    m_streaming = new MarkdownDocument(this);
+}
+
+void ChatMessageModel::dropDocument(qint64 id)
+{
+    if (MarkdownDocument *document = m_documents.take(id))
+        document->deleteLater();
+}
+
+void ChatMessageModel::releaseDocument(qint64 id)
+{
+    dropDocument(id);
+}
+
 QVariant ChatMessageModel::lastId() const
 {
     return m_all.isEmpty() ? QVariant() : QVariant(m_all.back().id);
@@ -146,13 +224,27 @@ int ChatMessageModel::rowOf(qint64 id) const
 
 int ChatMessageModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_shown;
+    return parent.isValid() ? 0 : m_shown + (m_live ? 1 : 0);
 }
 
 QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_shown)
+    if (!index.isValid() || index.row() > m_shown || (index.row() == m_shown && !m_live))
         return {};
+    if (index.row() == m_shown) {
+        switch (role) {
+        case IdRole: return streamingId;
+        case RoleRole: return QStringLiteral("assistant");
+        case ContentRole:
+        case ToolTitleRole: return QString();
+        case ImagesRole: return QStringList();
+        case HasCardRole: return false;
+        case KindRole: return QStringLiteral("assistant.streaming");
+        case DocumentRole: return QVariant::fromValue(static_cast<QObject *>(m_streaming));
+        case StreamingRole: return true;
+        }
+        return {};
+    }
     const ChatMessageRow &m = m_all[firstShown() + index.row()];
     auto opt = [](const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); };
     switch (role) {
@@ -167,6 +259,8 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
     case ToolStatusRole: return opt(m.toolStatus);
     case CardRole: return m.card ? QVariant::fromValue(*m.card) : QVariant();
     case HasCardRole: return m.card.has_value();
+    case DocumentRole: return QVariant::fromValue(static_cast<QObject *>(m_documents.value(m.id)));
+    case StreamingRole: return false;
     case KindRole: {
         ChatRowFacts facts;
         facts.role = m.role;
@@ -187,5 +281,5 @@ QHash<int, QByteArray> ChatMessageModel::roleNames() const
     return {{IdRole, "messageId"}, {RoleRole, "role"}, {ContentRole, "content"}, {ImagesRole, "imageNames"},
             {ErrorRole, "errorText"}, {ToolNameRole, "toolName"}, {ToolTitleRole, "toolTitle"},
             {ToolArgsRole, "toolArgs"}, {ToolStatusRole, "toolStatus"}, {CardRole, "card"}, {HasCardRole, "hasCard"},
-            {KindRole, "rowKind"}};
+            {KindRole, "rowKind"}, {DocumentRole, "document"}, {StreamingRole, "streaming"}};
 }

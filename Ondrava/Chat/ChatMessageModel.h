@@ -3,6 +3,7 @@
 #include "ChatCard.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -31,6 +32,12 @@ struct ChatMessageRow
 // when the conversation opens. Rows that arrive later are inserted, changed or removed one
 // at a time, so delegates of untouched rows stay; a row appended while the list is open is
 // always shown (the shown window grows), so the newest row never pushes the window.
+class MarkdownDocument;
+
+// The reply that streams in is one more row after the stored ones (id -1, "streaming" true),
+// showing its text through the laid-out document of the stream. The stored reply that ends it
+// takes over that row and its document in place, so a view keeps the items it built while the
+// reply streamed instead of destroying them and building the same again.
 class ChatMessageModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -47,19 +54,34 @@ public:
 
     enum Roles {
         IdRole = Qt::UserRole + 1, RoleRole, ContentRole, ImagesRole, ErrorRole, ToolNameRole, ToolTitleRole,
-        ToolArgsRole, ToolStatusRole, CardRole, HasCardRole, KindRole
+        ToolArgsRole, ToolStatusRole, CardRole, HasCardRole, KindRole, DocumentRole, StreamingRole
     };
+    // The id of the streaming row.
+    static constexpr qint64 streamingId = -1;
 
     explicit ChatMessageModel(QObject *parent = nullptr);
+    ~ChatMessageModel() override;
 
     // Another conversation (or the first): the newest page of it, from scratch.
     void setMessages(const QList<ChatMessageRow> &messages);
-    // A new row; kept in id order.
+    // A new row; kept in id order. A reply that comes while one streams takes over the
+    // streaming row when it is the newest.
     void appendRow(const ChatMessageRow &row);
     // The row with the same id as it now is; false when there is none.
     bool updateRow(const ChatMessageRow &row);
     void removeRow(qint64 id);
     const QList<ChatMessageRow> &messages() const { return m_all; }
+
+    // The streamed text: the streaming row is shown while it is not empty.
+    MarkdownDocument *streamingDocument() const { return m_streaming; }
+    QString streamingText() const;
+    bool hasStreaming() const { return m_live; }
+    void appendStreaming(const QString &delta);
+    // An empty text ends the stream without a stored reply: the row goes.
+    void setStreaming(const QString &text);
+    // A row's view went away: the document it took over from the stream is let go, and a view
+    // made again lays the row out from its text.
+    Q_INVOKABLE void releaseDocument(qint64 id);
 
     int pageLimit() const { return m_pageLimit; }
     void setPageLimit(int limit);
@@ -86,8 +108,14 @@ private:
     qsizetype firstShown() const { return m_all.size() - m_shown; }
     // Where a row with `id` is or would go, keeping ids ascending.
     qsizetype positionOf(qint64 id) const;
+    void showStreaming();
+    void dropDocument(qint64 id);
 
     QList<ChatMessageRow> m_all;
     int m_pageLimit = pageStep;
     int m_shown = 0;
+    MarkdownDocument *m_streaming = nullptr;
+    bool m_live = false; // the streaming row follows the shown rows
+    // Documents that stored rows took over from the stream, while their views live.
+    QHash<qint64, MarkdownDocument *> m_documents;
 };

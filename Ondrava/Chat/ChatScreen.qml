@@ -6,8 +6,8 @@ import Ondrava.Chat
 // The conversation screen of one chat view model: header, model-key prompt, the paged
 // message list (or the welcome page) and the composer. It acts only through the view model.
 //
-// The view model gives: messages (ChatMessageModel), streaming, hasStreaming, streamingDocument
-// (the streamed text laid out: MarkdownDocument), thinking, activity, busy,
+// The view model gives: messages (ChatMessageModel, whose last row is the reply streaming in),
+// streaming, hasStreaming, thinking, activity, busy,
 // draftImages, draftText, voiceRequest, pendingSecret, pendingConsent, conversationId,
 // conversationTitle, speaker, hasApiKey, assistantName, avatar, visionSupported,
 // consentService ({ name, host }); and send, stop, retry, decideApproval, performCardAction,
@@ -295,6 +295,8 @@ Item {
                     required property var card
                     required property bool hasCard
                     required property string rowKind
+                    required property var document
+                    required property bool streaming
                     width: list.width
                     sourceComponent: role === "user" ? userRow
                                    : (role === "tool" || role === "card") && hasCard ? cardRow
@@ -305,14 +307,20 @@ Item {
                                    : role === "card" ? emptyRow
                                    : assistantRow
                     Component.onCompleted: ChatLog.appear(messageId, rowKind, root.messages.displayIndex(messageId))
-                    Component.onDestruction: ChatLog.disappear(messageId, rowKind, root.messages.displayIndex(messageId))
+                    Component.onDestruction: {
+                        ChatLog.disappear(messageId, rowKind, root.messages.displayIndex(messageId))
+                        root.messages.releaseDocument(messageId)
+                    }
                     onHeightChanged: ChatLog.height(messageId, rowKind, height)
 
                     Component { id: userRow; UserBubble { content: row.content; imageNames: row.imageNames } }
                     Component {
                         id: assistantRow
                         AssistantBlock {
+                            objectName: row.streaming ? "chat-streaming" : ""
                             content: row.content
+                            document: row.document ?? null
+                            streaming: row.streaming
                             errorText: row.errorText
                             viewport: list
                             onRetry: root.vm.retry()
@@ -357,29 +365,14 @@ Item {
 
                 footer: Item {
                     width: list.width
-                    height: live.visible ? live.height + 14 : 0
+                    height: dots.visible ? dots.height + 14 : 0
                     onHeightChanged: if (root.follow) list.positionViewAtEnd()
-                    Item {
-                        id: live
+                    ThinkingDots {
+                        id: dots
                         y: 14
-                        visible: root.vm.hasStreaming || root.vm.thinking
-                        width: parent.width
-                        height: root.vm.hasStreaming ? streamingText.height : dots.height
-                        AssistantBlock {
-                            id: streamingText
-                            objectName: "chat-streaming"
-                            visible: root.vm.hasStreaming
-                            width: parent.width
-                            streaming: true
-                            document: root.vm.streamingDocument
-                            viewport: list
-                        }
-                        ThinkingDots {
-                            id: dots
-                            visible: !root.vm.hasStreaming
-                            label: root.vm.activity ? root.vm.activity
-                                 : root.messages.lastRole === "user" && root.messages.lastHasImage ? qsTr("正在看图，可能需要一分钟") : null
-                        }
+                        visible: root.vm.thinking && !root.vm.hasStreaming
+                        label: root.vm.activity ? root.vm.activity
+                             : root.messages.lastRole === "user" && root.messages.lastHasImage ? qsTr("正在看图，可能需要一分钟") : null
                     }
                 }
             }

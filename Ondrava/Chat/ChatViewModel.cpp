@@ -112,9 +112,9 @@ void ChatViewModel::setStreaming(const QString &text)
 {
     if (hasStreaming() != !text.isEmpty())
         log(QStringLiteral("vm streaming ") + (text.isEmpty() ? QStringLiteral("end") : QStringLiteral("start")));
-    if (text == m_streamingDocument.text())
+    if (text == m_rows.streamingText())
         return;
-    m_streamingDocument.setText(text);
+    m_rows.setStreaming(text);
     emit streamingChanged();
 }
 
@@ -124,7 +124,7 @@ void ChatViewModel::appendStreaming(const QString &delta)
         return;
     if (!hasStreaming())
         log(QStringLiteral("vm streaming start"));
-    m_streamingDocument.append(delta);
+    m_rows.appendStreaming(delta);
     emit streamingChanged();
 }
 
@@ -328,7 +328,7 @@ void ChatViewModel::stop()
         StoredMessage stopped;
         stopped.conversationId = *m_conversationId;
         stopped.setKind(MessageRole::assistant);
-        stopped.content = m_streamingDocument.text() + kStoppedMarker;
+        stopped.content = m_rows.streamingText() + kStoppedMarker;
         stopped.createdAt = QDateTime::currentDateTime();
         m_env.store->conversations().append(stopped);
     }
@@ -463,13 +463,18 @@ void ChatViewModel::rowAppended(const StoredMessage &row)
 {
     if (!m_conversationId || row.conversationId != *m_conversationId)
         return;
-    // The stored reply takes the streamed text's place in the same step, so it is never shown twice.
-    if (row.is(MessageRole::assistant) && hasStreaming())
-        setStreaming(QString());
+    // The stored reply takes the streamed text's place in the same step, so it is never shown
+    // twice: the list's streaming row becomes the reply's row, or goes when the reply is not shown.
+    const bool ends = row.is(MessageRole::assistant) && hasStreaming();
     m_messages << row;
     decodeCard(row);
     if (isShown(row, m_cards))
         m_rows.appendRow(displayRow(row));
+    if (ends) {
+        log(QStringLiteral("vm streaming end"));
+        m_rows.setStreaming(QString());
+        emit streamingChanged();
+    }
 }
 
 void ChatViewModel::rowChanged(const StoredMessage &row)

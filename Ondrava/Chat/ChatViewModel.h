@@ -75,9 +75,8 @@ class ChatViewModel : public QObject
     Q_PROPERTY(QString streaming READ streaming NOTIFY streamingChanged)
     // Whether a reply streams, for the screen's many checks: reading a long streamed text in
     // QML copies it into the script engine, and each copy brought on a garbage collection.
+    // The list shows the streamed text as its last row, through the row's document.
     Q_PROPERTY(bool hasStreaming READ hasStreaming NOTIFY streamingChanged)
-    // The streamed text laid out, handed to the screen as one object for the same reason.
-    Q_PROPERTY(MarkdownDocument *streamingDocument READ streamingDocument CONSTANT)
     Q_PROPERTY(bool thinking READ thinking NOTIFY thinkingChanged)
     Q_PROPERTY(QVariant activity READ activityValue NOTIFY activityChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -111,10 +110,9 @@ public:
     Speaker *speaker() { return &m_speaker; }
     ConversationHistory *history() { return m_history; }
     DocumentSecretSource *docSecrets() { return m_docSecrets; }
-    // The streamed text lives in its document only.
-    QString streaming() const { return m_streamingDocument.text(); }
-    bool hasStreaming() const { return !m_streamingDocument.text().isEmpty(); }
-    MarkdownDocument *streamingDocument() { return &m_streamingDocument; }
+    // The streamed text lives in the streaming row's document only.
+    QString streaming() const { return m_rows.streamingText(); }
+    bool hasStreaming() const { return m_rows.hasStreaming(); }
     bool thinking() const { return m_thinking; }
     QString activity() const { return m_activity.value_or(QString()); }
     QVariant activityValue() const { return m_activity && !m_activity->isEmpty() ? QVariant(*m_activity) : QVariant(); }
@@ -248,7 +246,6 @@ private:
     QString m_consentTarget;
     // What the running send carried, given back to the composer when it could not be stored.
     std::optional<Parked> m_sending;
-    MarkdownDocument m_streamingDocument;
     bool m_thinking = false;
     std::optional<QString> m_activity;
     bool m_busy = false;

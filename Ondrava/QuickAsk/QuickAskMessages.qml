@@ -74,6 +74,8 @@ ListView {
         required property string toolTitle
         required property var card
         required property bool hasCard
+        required property var document
+        required property bool streaming
         width: list.width - list.leftMargin - list.rightMargin
         sourceComponent: role === "user" ? userRow
                        : (role === "tool" || role === "card") && hasCard ? cardRow
@@ -90,7 +92,10 @@ ListView {
         Component {
             id: assistantRow
             AssistantBlock {
+                objectName: row.streaming ? "quickask-streaming" : ""
                 content: row.content
+                document: row.document ?? null
+                streaming: row.streaming
                 errorText: row.errorText
                 onRetry: list.vm.retry()
                 onSpeak: if (list.vm.speaker) list.vm.speaker.speak(row.content)
@@ -120,31 +125,19 @@ ListView {
         Component { id: eventRow; CardEventLine { line: row.content; language: list.language } }
         Component { id: intentRow; IntentLine { line: row.content; language: list.language; rowId: row.messageId } }
         Component { id: emptyRow; Item { height: 0 } }
+        Component.onDestruction: if (list.rows) list.rows.releaseDocument(messageId)
     }
 
+    // The reply streaming in is the model's last row.
     footer: Item {
         width: list.width - list.leftMargin - list.rightMargin
-        height: live.visible ? live.height + 12 : 0
+        height: dots.visible ? dots.height + 12 : 0
         onHeightChanged: if (list.follow) list.scrollToEnd()
-        Item {
-            id: live
-            objectName: "quickask-streaming"
+        ThinkingDots {
+            id: dots
             y: 12
-            visible: !!list.vm && (list.vm.streaming.length > 0 || list.vm.thinking)
-            width: parent.width
-            height: list.vm && list.vm.streaming.length > 0 ? streamingText.height : dots.height
-            AssistantBlock {
-                id: streamingText
-                visible: !!list.vm && list.vm.streaming.length > 0
-                width: parent.width
-                streaming: true
-                content: list.vm ? list.vm.streaming : ""
-            }
-            ThinkingDots {
-                id: dots
-                visible: !!list.vm && list.vm.streaming.length === 0
-                label: list.vm ? list.vm.activity : null
-            }
+            visible: !!list.vm && list.vm.thinking && !list.vm.hasStreaming
+            label: list.vm ? list.vm.activity : null
         }
     }
 }

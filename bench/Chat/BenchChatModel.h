@@ -15,7 +15,6 @@ class BenchChatModel : public QObject
     Q_PROPERTY(ChatMessageModel *messages READ messages CONSTANT)
     Q_PROPERTY(QString streaming READ streaming NOTIFY streamingChanged)
     Q_PROPERTY(bool hasStreaming READ hasStreaming NOTIFY streamingChanged)
-    Q_PROPERTY(MarkdownDocument *streamingDocument READ streamingDocument CONSTANT)
     Q_PROPERTY(bool thinking MEMBER thinking NOTIFY changed)
     Q_PROPERTY(QVariant activity MEMBER activity NOTIFY changed)
     Q_PROPERTY(bool busy MEMBER busy NOTIFY changed)
@@ -37,9 +36,8 @@ class BenchChatModel : public QObject
 public:
     ChatMessageModel *messages() { return &m_messages; }
     Speaker *speaker() { return &m_speaker; }
-    QString streaming() const { return m_streamingDocument.text(); }
-    bool hasStreaming() const { return !m_streamingDocument.text().isEmpty(); }
-    MarkdownDocument *streamingDocument() { return &m_streamingDocument; }
+    QString streaming() const { return m_messages.streamingText(); }
+    bool hasStreaming() const { return m_messages.hasStreaming(); }
 
     Q_INVOKABLE void send(const QString &) {}
     Q_INVOKABLE void stop() {}
@@ -55,13 +53,13 @@ public:
 
     void setStreaming(const QString &text)
     {
-        m_streamingDocument.setText(text);
+        m_messages.setStreaming(text);
         emit streamingChanged();
     }
 
     void appendStreaming(const QString &delta)
     {
-        m_streamingDocument.append(delta);
+        m_messages.appendStreaming(delta);
         emit streamingChanged();
     }
 
@@ -88,6 +86,5 @@ signals:
 
 private:
     ChatMessageModel m_messages;
-    MarkdownDocument m_streamingDocument;
     Speaker m_speaker;
 };

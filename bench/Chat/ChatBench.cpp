@@ -410,7 +410,9 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
         while (settle.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
             shown = scene.findReply(scene.window.contentItem(), reply);
-            if (shown && shown->height() > 0 && frames > framesBefore)
+            // Shown once its rows are all laid out and a frame has drawn them.
+            const auto *document = shown ? qobject_cast<MarkdownDocument *>(shown->property("shown").value<QObject *>()) : nullptr;
+            if (shown && shown->height() > 0 && document && document->settled() && frames > framesBefore)
                 break;
         }
         const double shownMs = double(settle.elapsed());

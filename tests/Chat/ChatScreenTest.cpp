@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -399,6 +400,72 @@ TEST_F(ChatScreenTest, LongReplyBuildsOnlyTheRowsNearTheScreen)
     all = rows();
     EXPECT_FALSE(isParagraph(all.last(), 399) && all.last()->property("built").toBool());
     EXPECT_LT(built(all), 150);
+}
+
+// The reply streams in as the list's last row; the stored reply takes that row over with the
+// items it built (finishing a reply rebuilt every row of it before), and shows what the store
+// holds where it differs from what streamed.
+TEST_F(ChatScreenTest, StoredReplyTakesOverTheStreamedRowAndItsItems)
+{
+    ChatMessageRow question;
+    question.role = QStringLiteral("user");
+    question.content = QStringLiteral("安排一下");
+    vm->append(question);
+    vm->busy = true;
+    vm->streaming = QStringLiteral("# 安排\n\n第一段。\n\n- 一\n- 二");
+    emit vm->changed();
+
+    auto rowItems = [&] {
+        QList<QQuickItem *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == u"markdown-row")
+                out << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window.contentItem());
+        return out;
+    };
+    auto allBuilt = [&](qsizetype count) {
+        const QList<QQuickItem *> rows = rowItems();
+        return rows.size() == count
+            && std::all_of(rows.begin(), rows.end(), [](QQuickItem *r) { return r->property("built").toBool(); });
+    };
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-streaming")) && allBuilt(4); })) << rowItems().size();
+    EXPECT_EQ(vm->messages()->rowCount(), 2);
+    EXPECT_EQ(vm->messages()->total(), 1);
+    QList<QPointer<QQuickItem>> streamed;
+    for (QQuickItem *row : rowItems())
+        streamed << row;
+
+    ChatMessageRow reply;
+    reply.role = QStringLiteral("assistant");
+    reply.content = vm->streaming + QStringLiteral("\n\n（已停止）");
+    vm->append(reply);
+    vm->streaming.clear();
+    vm->busy = false;
+    emit vm->changed();
+    ASSERT_TRUE(waitFor([&] { return allBuilt(5); })) << rowItems().size();
+    settle(50);
+    for (const QPointer<QQuickItem> &row : std::as_const(streamed))
+        EXPECT_TRUE(row) << "a streamed row's item was made again";
+    EXPECT_FALSE(visibleItem(QStringLiteral("chat-streaming")));
+    QQuickItem *text = shown(QStringLiteral("reply-text"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->property("text").toString(), reply.content);
+    EXPECT_TRUE(rowItems().last()->property("html").toString().contains(QStringLiteral("已停止")));
+    EXPECT_EQ(vm->messages()->rowCount(), 2);
+    EXPECT_EQ(vm->messages()->total(), 2);
+
+    // A stream that ends without a stored reply leaves no row behind.
+    vm->streaming = QStringLiteral("半句");
+    emit vm->changed();
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-streaming")); }));
+    EXPECT_EQ(vm->messages()->rowCount(), 3);
+    vm->streaming.clear();
+    emit vm->changed();
+    EXPECT_EQ(vm->messages()->rowCount(), 2);
+    ASSERT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("chat-streaming")); }));
 }
 
 // A table wider than the column builds the text of the cells near its visible part only;

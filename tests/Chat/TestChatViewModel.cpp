@@ -10,7 +10,7 @@ TestChatViewModel::TestChatViewModel(QUrl endpoint, QObject *parent)
     , m_endpoint(std::move(endpoint))
 {
     m_network.setProxy(QNetworkProxy::NoProxy);
-    connect(this, &TestChatViewModel::changed, this, [this] { m_streamingDocument.setText(streaming); });
+    connect(this, &TestChatViewModel::changed, this, [this] { m_messages.setStreaming(streaming); });
     ConversationHistory::Hooks hooks;
     hooks.openId = [this]() -> std::optional<qint64> {
         return conversationId.isValid() ? std::optional(conversationId.toLongLong()) : std::nullopt;

@@ -36,7 +36,6 @@ class TestChatViewModel : public QObject
     Q_PROPERTY(ChatMessageModel *messages READ messages CONSTANT)
     Q_PROPERTY(QString streaming MEMBER streaming NOTIFY changed)
     Q_PROPERTY(bool hasStreaming READ hasStreaming NOTIFY changed)
-    Q_PROPERTY(MarkdownDocument *streamingDocument READ streamingDocument CONSTANT)
     Q_PROPERTY(bool thinking MEMBER thinking NOTIFY thinkingChanged)
     Q_PROPERTY(QVariant activity MEMBER activity NOTIFY changed)
     Q_PROPERTY(bool busy MEMBER busy NOTIFY changed)
@@ -59,7 +58,6 @@ class TestChatViewModel : public QObject
 
 public:
     bool hasStreaming() const { return !streaming.isEmpty(); }
-    MarkdownDocument *streamingDocument() { return &m_streamingDocument; }
     explicit TestChatViewModel(QUrl endpoint, QObject *parent = nullptr);
 
     ChatMessageModel *messages() { return &m_messages; }
@@ -85,7 +83,6 @@ public:
 
     int maxImages = kMaxMessageImages;
     QString streaming;
-    MarkdownDocument m_streamingDocument;
     bool thinking = false;
     QVariant activity;
     bool busy = false;

@@ -1,0 +1,115 @@
+#include "ChatMessageModel.h"
+#include "MarkdownDocument.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ChatMessageRow row(qint64 id, const QString &role, const QString &content)
+{
+    ChatMessageRow r;
+    r.id = id;
+    r.role = role;
+    r.content = content;
+    return r;
+}
+
+QVariant at(const ChatMessageModel &model, int index, ChatMessageModel::Roles role)
+{
+    return model.data(model.index(index), role);
+}
+
+MarkdownDocument *documentAt(const ChatMessageModel &model, int index)
+{
+    return qobject_cast<MarkdownDocument *>(at(model, index, ChatMessageModel::DocumentRole).value<QObject *>());
+}
+
+} // namespace
+
+// The streaming row stays after the stored rows; rows stored meanwhile go before it; the
+// stored reply takes it over in place with its document (text as stored); a stream that ends
+// without a reply takes its row away; a reload keeps it last.
+TEST(ChatMessageModel, StreamingRowIsLastAndTheStoredReplyTakesItOver)
+{
+    ChatMessageModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QList<ChatMessageRow> stored{row(1, QStringLiteral("user"), QStringLiteral("嗨")),
+                                       row(2, QStringLiteral("assistant"), QStringLiteral("在")),
+                                       row(3, QStringLiteral("user"), QStringLiteral("安排一下"))};
+    model.setMessages(stored);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    model.appendStreaming(QString());
+    EXPECT_EQ(model.rowCount(), 3);
+    model.appendStreaming(QStringLiteral("好的，"));
+    model.appendStreaming(QStringLiteral("明天"));
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(model.total(), 3);
+    EXPECT_TRUE(at(model, 3, ChatMessageModel::StreamingRole).toBool());
+    EXPECT_EQ(at(model, 3, ChatMessageModel::IdRole).toLongLong(), ChatMessageModel::streamingId);
+    EXPECT_EQ(at(model, 3, ChatMessageModel::RoleRole).toString(), QStringLiteral("assistant"));
+    MarkdownDocument *streamed = documentAt(model, 3);
+    ASSERT_EQ(streamed, model.streamingDocument());
+    EXPECT_EQ(streamed->text(), QStringLiteral("好的，明天"));
+    EXPECT_EQ(documentAt(model, 1), nullptr);
+
+    // A tool row stored while the reply streams comes before it.
+    model.appendRow(row(4, QStringLiteral("tool"), QString()));
+    ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(at(model, 3, ChatMessageModel::IdRole).toLongLong(), 4);
+    EXPECT_TRUE(at(model, 4, ChatMessageModel::StreamingRole).toBool());
+
+    inserted.clear();
+    changed.clear();
+    model.appendRow(row(5, QStringLiteral("assistant"), QStringLiteral("好的，明天见。")));
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().first().value<QModelIndex>().row(), 4);
+    ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.total(), 5);
+    EXPECT_FALSE(model.hasStreaming());
+    EXPECT_EQ(at(model, 4, ChatMessageModel::IdRole).toLongLong(), 5);
+    EXPECT_FALSE(at(model, 4, ChatMessageModel::StreamingRole).toBool());
+    EXPECT_EQ(documentAt(model, 4), streamed);
+    EXPECT_EQ(streamed->text(), QStringLiteral("好的，明天见。"));
+    EXPECT_NE(model.streamingDocument(), streamed);
+    EXPECT_TRUE(model.streamingText().isEmpty());
+
+    // The row changing changes its document too; once its view goes, the document goes.
+    model.updateRow(row(5, QStringLiteral("assistant"), QStringLiteral("好的，后天见。")));
+    EXPECT_EQ(streamed->text(), QStringLiteral("好的，后天见。"));
+    QPointer<MarkdownDocument> kept(streamed);
+    model.releaseDocument(5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(documentAt(model, 4), nullptr);
+
+    // Ended without a stored reply: the row goes.
+    removed.clear();
+    model.appendStreaming(QStringLiteral("再"));
+    ASSERT_EQ(model.rowCount(), 6);
+    model.setStreaming(QString());
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_FALSE(model.hasStreaming());
+
+    // A reload while a reply streams keeps it last; a reply stored elsewhere than at the end
+    // does not take it over.
+    model.setStreaming(QStringLiteral("又一段"));
+    model.setMessages(stored);
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_TRUE(at(model, 3, ChatMessageModel::StreamingRole).toBool());
+    model.appendRow(row(0, QStringLiteral("assistant"), QStringLiteral("更早")));
+    ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(at(model, 0, ChatMessageModel::IdRole).toLongLong(), 0);
+    EXPECT_TRUE(at(model, 4, ChatMessageModel::StreamingRole).toBool());
+}
