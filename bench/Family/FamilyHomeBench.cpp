@@ -55,7 +55,7 @@ void OpenJoinedFamily(benchmark::State &state)
     LargeFamily family;
     for (auto _ : state) {
         JoinedFamilyModel model(&family.f.services);
-        benchmark::DoNotOptimize(model.rows().size());
+        benchmark::DoNotOptimize(model.rowModel()->count());
     }
 }
 BENCHMARK(OpenJoinedFamily)->Unit(benchmark::kMillisecond);
@@ -66,7 +66,7 @@ void ReloadAfterSync(benchmark::State &state)
     JoinedFamilyModel model(&family.f.services);
     for (auto _ : state) {
         emit family.f.engine.changed();
-        benchmark::DoNotOptimize(model.rows().size());
+        benchmark::DoNotOptimize(model.rowModel()->count());
     }
     state.counters["builds"] = model.builds();
 }
