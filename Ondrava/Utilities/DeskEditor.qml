@@ -6,7 +6,9 @@ import Ondrava.Utilities
 // The desk tools' text editor: the kit's CodeEditor for ordinary texts, and LongTextEditor
 // once a line or the whole text grows past what the kit's text area lays out within a frame
 // (it lays out a whole paragraph on every keystroke). The two limits differ by half on the way
-// back, so that typing around a limit does not swap editors on every key.
+// back, so that typing around a limit does not swap editors on every key. A swap drops the old
+// editor's undo history, so the long editor stays while it has any (until a text comes from
+// outside), and the edit that crosses into it is handed over to be undone there.
 Item {
     id: root
 
@@ -40,18 +42,33 @@ Item {
         // it is created with; from then on only run() changes it.
         property bool longText: root.isLong(root.text, false)
         property int cursor: 0
+        property int anchor: 0
         property bool focused: false
+        // The short editor's text before its edits since the last run, when there were any.
+        property bool shortEdited: false
+        property string before
+        property bool handOver: false
         // Swapped after the edit that crossed a limit has returned, never inside the old
         // editor's own key handling.
         function run() {
-            // A long editor's own length spares reading a megabyte into script.
+            const edited = swap.shortEdited
+            swap.shortEdited = false
             const editor = root.editor
+            // Setting a text from outside clears the long editor's history.
+            if (swap.longText && editor !== null && (editor.canUndo || editor.canRedo))
+                return
+            // A long editor's own length spares reading a megabyte into script.
             const next = (editor !== null && editor.length > (swap.longText ? 50000 : 100000))
                        || root.isLong(root.text, swap.longText)
-            if (next === swap.longText)
+            if (next === swap.longText) {
+                swap.before = ""
                 return
-            swap.cursor = root.editor ? root.editor.cursorPosition : 0
-            swap.focused = root.editor ? root.editor.activeFocus : false
+            }
+            swap.cursor = editor ? editor.cursorPosition : 0
+            swap.anchor = !editor || editor.selectionStart === editor.selectionEnd ? swap.cursor
+                        : editor.cursorPosition === editor.selectionStart ? editor.selectionEnd : editor.selectionStart
+            swap.focused = editor ? editor.activeFocus : false
+            swap.handOver = next && edited
             swap.longText = next
         }
     }
@@ -64,10 +81,23 @@ Item {
         anchors.fill: parent
         sourceComponent: swap.longText ? longEditor : shortEditor
         onLoaded: {
-            if (!swap.focused)
+            const editor = item.editor
+            if (swap.handOver && editor.recordEditFrom)
+                editor.recordEditFrom(swap.before)
+            swap.handOver = false
+            swap.before = ""
+            if (!swap.focused && swap.anchor === swap.cursor)
                 return
-            item.editor.cursorPosition = Math.min(swap.cursor, root.text.length)
-            item.editor.forceActiveFocus()
+            const cursor = Math.min(swap.cursor, editor.length)
+            const anchor = Math.min(swap.anchor, editor.length)
+            if (editor.recordEditFrom) {
+                editor.select(anchor, cursor) // the caret at the second end
+            } else {
+                editor.cursorPosition = anchor
+                editor.moveCursorSelection(cursor, TextEdit.SelectCharacters)
+            }
+            if (swap.focused)
+                editor.forceActiveFocus()
         }
     }
 
@@ -78,7 +108,14 @@ Item {
             identifier: root.identifier
             editable: root.editable
             monospaced: root.monospaced
-            onTextChanged: if (root.text !== text) root.text = text
+            onTextChanged: {
+                if (root.text === text)
+                    return
+                if (!swap.shortEdited)
+                    swap.before = root.text
+                swap.shortEdited = true
+                root.text = text
+            }
             Binding {
                 target: code
                 property: "text"

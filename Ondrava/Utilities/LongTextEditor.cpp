@@ -249,9 +249,11 @@ void LongTextEditor::undo()
     Edit edit = std::move(m_undo.back());
     m_undo.pop_back();
     m_undoChars -= edit.removed.size() + edit.inserted.size();
+    const int cursor = m_cursor;
+    const int anchor = m_anchor;
     applyEdit(edit.position, int(edit.inserted.size()), edit.removed);
     m_preferredX = -1;
-    setCursorAndAnchor(edit.cursorBefore, edit.anchorBefore);
+    placeCaret(edit.cursorBefore, edit.anchorBefore, cursor, anchor);
     ensureCursorVisible();
     edit.kind = otherEdit;
     m_redo.push_back(std::move(edit));
@@ -265,15 +267,50 @@ void LongTextEditor::redo()
         return;
     Edit edit = std::move(m_redo.back());
     m_redo.pop_back();
+    const int cursor = m_cursor;
+    const int anchor = m_anchor;
     applyEdit(edit.position, int(edit.removed.size()), edit.inserted);
     const int after = edit.position + int(edit.inserted.size());
     m_preferredX = -1;
-    setCursorAndAnchor(after, after);
+    placeCaret(after, after, cursor, anchor);
     ensureCursorVisible();
     m_undoChars += edit.removed.size() + edit.inserted.size();
     m_undo.push_back(std::move(edit));
     emit undoChanged();
     emit textEdited();
+}
+
+void LongTextEditor::recordEditFrom(const QString &before)
+{
+    if (m_readOnly || before == m_text)
+        return;
+    const qsizetype most = std::min(before.size(), m_text.size());
+    qsizetype prefix = 0;
+    while (prefix < most && before.at(prefix) == m_text.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < most - prefix && before.at(before.size() - 1 - suffix) == m_text.at(m_text.size() - 1 - suffix))
+        ++suffix;
+    // Never split a surrogate pair between the kept and the changed text.
+    if (prefix > 0 && m_text.at(prefix - 1).isHighSurrogate())
+        --prefix;
+    if (suffix > 0 && m_text.at(m_text.size() - suffix).isLowSurrogate())
+        --suffix;
+    Edit edit;
+    edit.position = int(prefix);
+    edit.removed = before.mid(prefix, before.size() - prefix - suffix);
+    edit.inserted = m_text.mid(prefix, m_text.size() - prefix - suffix);
+    // Undone, the replaced text comes back selected, as after a paste over a selection.
+    edit.anchorBefore = edit.position;
+    edit.cursorBefore = edit.position + int(edit.removed.size());
+    m_undoChars += edit.removed.size() + edit.inserted.size();
+    m_undo.push_back(std::move(edit));
+    while (m_undo.size() > 1 && (m_undo.size() > maxUndoEdits || m_undoChars > maxUndoUnits)) {
+        m_undoChars -= m_undo.front().removed.size() + m_undo.front().inserted.size();
+        m_undo.pop_front();
+    }
+    m_redo.clear();
+    emit undoChanged();
 }
 
 void LongTextEditor::insert(int position, const QString &text)
@@ -336,7 +373,10 @@ qreal LongTextEditor::wrapWidth() const
 
 // Greedy wrapping as a text area does it: a row breaks after blanks or around wide characters
 // when it can, anywhere otherwise; blanks may hang past the edge.
-void LongTextEditor::wrap(Line &line, int fromRow)
+// The rows after a break depend only on where it is and the text after it, so after an edit
+// that changed `delta` units before `unchanged` (both of the old line), wrapping stops at the
+// first new break that is an old one shifted past the edit, and the old rows after it are kept.
+void LongTextEditor::wrap(Line &line, int fromRow, const std::vector<int> *oldBreaks, int unchanged, int delta)
 {
     fromRow = std::clamp(fromRow, 0, int(line.breaks.size()));
     line.breaks.resize(size_t(fromRow));
@@ -367,6 +407,14 @@ void LongTextEditor::wrap(Line &line, int fromRow)
                 x = 0;
             }
             line.breaks.push_back(rowStart);
+            if (oldBreaks && rowStart - delta >= unchanged) {
+                const auto same = std::lower_bound(oldBreaks->begin(), oldBreaks->end(), rowStart - delta);
+                if (same != oldBreaks->end() && *same == rowStart - delta) {
+                    for (auto next = same + 1; next != oldBreaks->end(); ++next)
+                        line.breaks.push_back(*next + delta);
+                    return;
+                }
+            }
             lastBreak = -1;
             if (c == '\t')
                 w = (std::floor(x / m_tabWidth) + 1) * m_tabWidth - x;
@@ -603,10 +651,18 @@ void LongTextEditor::applyEdit(int position, int removeCount, const QString &ins
         fresh.push_back(std::move(line));
         start = int(feed) + 1;
     }
-    fresh.front().breaks = std::move(first.breaks);
-    wrap(fresh.front(), std::max(0, editRow - 1));
-    for (size_t i = 1; i < fresh.size(); ++i)
-        wrap(fresh[i], 0);
+    const int fromRow = std::max(0, editRow - 1);
+    if (fresh.size() == 1 && firstLine == lastLine) {
+        // An edit inside one line (typing): the old rows after it are reused where they line up.
+        const std::vector<int> old = std::move(first.breaks);
+        fresh.front().breaks.assign(old.begin(), old.begin() + std::min<size_t>(size_t(fromRow), old.size()));
+        wrap(fresh.front(), fromRow, &old, end - first.start, delta);
+    } else {
+        fresh.front().breaks = std::move(first.breaks);
+        wrap(fresh.front(), fromRow);
+        for (size_t i = 1; i < fresh.size(); ++i)
+            wrap(fresh[i], 0);
+    }
 
     if (fresh.size() == 1 && firstLine == lastLine) {
         m_lines[size_t(firstLine)] = std::move(fresh.front());
@@ -669,10 +725,12 @@ void LongTextEditor::replace(int start, int end, const QString &with, EditKind k
         m_undo.pop_front();
     }
     m_redo.clear();
+    const int cursor = m_cursor;
+    const int anchor = m_anchor;
     applyEdit(start, end - start, with);
     const int after = start + int(with.size());
     m_preferredX = -1;
-    setCursorAndAnchor(after, after);
+    placeCaret(after, after, cursor, anchor);
     ensureCursorVisible();
     emit undoChanged();
     emit textEdited();
@@ -691,10 +749,17 @@ void LongTextEditor::moveCursor(int position, bool keepAnchor)
 
 void LongTextEditor::setCursorAndAnchor(int cursor, int anchor)
 {
+    placeCaret(cursor, anchor, m_cursor, m_anchor);
+}
+
+// An edit has already shifted the caret it kept, so changes are told against where it was before.
+void LongTextEditor::placeCaret(int cursor, int anchor, int cursorBefore, int anchorBefore)
+{
     cursor = std::clamp(cursor, 0, length());
     anchor = std::clamp(anchor, 0, length());
-    const bool cursorMoved = cursor != m_cursor;
-    const bool selectionMoved = std::min(cursor, anchor) != selectionStart() || std::max(cursor, anchor) != selectionEnd();
+    const bool cursorMoved = cursor != cursorBefore;
+    const bool selectionMoved = std::min(cursor, anchor) != std::min(cursorBefore, anchorBefore)
+        || std::max(cursor, anchor) != std::max(cursorBefore, anchorBefore);
     m_cursor = cursor;
     m_anchor = anchor;
     restartBlink();
@@ -831,10 +896,12 @@ std::pair<int, int> LongTextEditor::surrounding() const
 
 bool LongTextEditor::handlesKey(QKeyEvent *event) const
 {
+    static const QKeySequence::StandardKey editingKeys[] = {
+        QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Delete,
+        QKeySequence::Backspace, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+        QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator};
     static const QKeySequence::StandardKey keys[] = {
-        QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
-        QKeySequence::SelectAll, QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteStartOfWord,
-        QKeySequence::DeleteEndOfWord, QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar,
+        QKeySequence::Copy, QKeySequence::SelectAll, QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar,
         QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord, QKeySequence::MoveToNextLine,
         QKeySequence::MoveToPreviousLine, QKeySequence::MoveToNextPage, QKeySequence::MoveToPreviousPage,
         QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine, QKeySequence::MoveToStartOfDocument,
@@ -842,8 +909,15 @@ bool LongTextEditor::handlesKey(QKeyEvent *event) const
         QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord, QKeySequence::SelectNextLine,
         QKeySequence::SelectPreviousLine, QKeySequence::SelectNextPage, QKeySequence::SelectPreviousPage,
         QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine, QKeySequence::SelectStartOfDocument,
-        QKeySequence::SelectEndOfDocument, QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator};
+        QKeySequence::SelectEndOfDocument};
     for (const auto key : keys) {
+        if (event->matches(key))
+            return true;
+    }
+    // Read-only text leaves editing keys to the application's shortcuts.
+    if (m_readOnly)
+        return false;
+    for (const auto key : editingKeys) {
         if (event->matches(key))
             return true;
     }

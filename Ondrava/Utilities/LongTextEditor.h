@@ -81,6 +81,9 @@ public:
     Q_INVOKABLE void paste();
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
+    // The text came from `before` by an edit made in another editor (the one this replaced):
+    // records that edit so that undo takes it back.
+    Q_INVOKABLE void recordEditFrom(const QString &before);
     Q_INVOKABLE void insert(int position, const QString &text);
     Q_INVOKABLE void remove(int start, int end);
     // The text position under a point of the item, and the caret's rectangle at a position.
@@ -148,7 +151,7 @@ private:
     void measureFont();
     qreal advance(char32_t c);
     qreal wrapWidth() const;
-    void wrap(Line &line, int fromRow);
+    void wrap(Line &line, int fromRow, const std::vector<int> *oldBreaks = nullptr, int unchanged = 0, int delta = 0);
     void relayoutAll();
     void recountRows(size_t fromLine);
     int lineAt(int position) const;
@@ -170,6 +173,7 @@ private:
     int verticalTarget(int rows);
     void moveCursor(int position, bool keepAnchor);
     void setCursorAndAnchor(int cursor, int anchor);
+    void placeCaret(int cursor, int anchor, int cursorBefore, int anchorBefore);
     void ensureCursorVisible();
     void restartBlink();
     void announceCursor();

@@ -170,7 +170,7 @@ void BM_GuiIdleBaseline(benchmark::State &state)
             QTimer::singleShot(800, &loop, &QEventLoop::quit);
             loop.exec();
         });
-        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+        worst = worse(worst, gaps);
     }
     state.counters["worst_gap_ms"] = worst.wallMs;
     state.counters["worst_busy_ms"] = worst.busyMs;
@@ -232,7 +232,7 @@ void BM_GuiWhileFiling(benchmark::State &state)
             unlocking->unlock();
             loop.exec();
         });
-        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+        worst = worse(worst, gaps);
         const bool previewed = unlocking ? unlocking->face() == u"preview" : coordinator.sheet() == u"statement";
         if (!previewed)
             state.SkipWithError("no preview");
@@ -255,9 +255,6 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
     engine.addImportPath(QStringLiteral("qrc:/"));
     GuiGaps openGap;
     GuiGaps scrollGap;
-    const auto worse = [](GuiGaps a, GuiGaps b) {
-        return GuiGaps{std::max(a.wallMs, b.wallMs), std::max(a.busyMs, b.busyMs)};
-    };
     for (auto _ : state) {
         StatementPreviewModel model(&services, "支付宝账单.csv", outcome.statement);
         // The application's window is up before any sheet opens: shown and drawn first, with

@@ -69,7 +69,7 @@ void BM_ScannedPdfFourPages(benchmark::State &state)
     for (auto _ : state) {
         const GuiGaps gaps = worstGuiGaps(
             [&] { characters = QCoro::waitFor(TextOfFile::textOfFile(path, recognizer)).size(); });
-        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+        worst = worse(worst, gaps);
     }
     state.counters["ms_per_page"] = double(clock.elapsed()) / double(state.iterations() * kPages);
     state.counters["worst_gui_gap_ms"] = worst.wallMs;

@@ -96,7 +96,7 @@ void BM_TypingIntoOneMegabyte(benchmark::State &state)
             QObject::connect(&model, &FormatterModel::rendered, &loop, &QEventLoop::quit);
             loop.exec();
         });
-        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+        worst = worse(worst, gaps);
         state.SetIterationTime(gaps.wallMs / 1000);
     }
     state.counters["worst_gap_ms"] = worst.wallMs;
@@ -182,7 +182,7 @@ void BM_TypingIntoTheFormatterView(benchmark::State &state)
             loop.exec();
             TypedView::settle(100);
         });
-        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+        worst = worse(worst, gaps);
         state.SetIterationTime(gaps.wallMs / 1000);
     }
     state.counters["worst_gap_ms"] = worst.wallMs;
@@ -220,7 +220,7 @@ void BM_TypingIntoTheMarkdownView(benchmark::State &state)
             view.type(QStringLiteral("abcdefghij"));
             TypedView::settle(400);
         });
-        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+        worst = worse(worst, gaps);
         state.SetIterationTime(gaps.wallMs / 1000);
     }
     state.counters["worst_gap_ms"] = worst.wallMs;
@@ -239,7 +239,7 @@ void BM_GuiIdleBaseline(benchmark::State &state)
             QTimer::singleShot(500, &loop, &QEventLoop::quit);
             loop.exec();
         });
-        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+        worst = worse(worst, gaps);
     }
     state.counters["worst_gap_ms"] = worst.wallMs;
     state.counters["worst_busy_ms"] = worst.busyMs;

@@ -61,3 +61,9 @@ inline GuiGaps worstGuiGaps(const std::function<void()> &work)
     tick.stop();
     return {double(gap) / 1e6, double(busy) / 1e6};
 }
+
+// The worse of two measurements, each figure on its own: the worst over a benchmark's runs.
+inline GuiGaps worse(GuiGaps a, GuiGaps b)
+{
+    return {std::max(a.wallMs, b.wallMs), std::max(a.busyMs, b.busyMs)};
+}

@@ -208,28 +208,132 @@ TEST(LongTextEditor, MouseAndInputMethod)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), s.editor->text());
 }
 
-// The reason for the editor: a keystroke into a megabyte on one line costs about as much as
-// one into a short line (the kit's text area took seconds).
-TEST(LongTextEditor, TypingIntoAMegabyteLineStaysWithinAFewFrames)
+// Edits move the caret and the selection themselves; views bound to them must hear of it.
+TEST(LongTextEditor, EditsTellTheCaretAndSelectionTheyMove)
 {
-    QString text = QStringLiteral("[");
-    while (text.size() < 1024 * 1024)
-        text += QStringLiteral("{\"id\":12345,\"name\":\"项目\",\"ok\":true},");
-    text += QStringLiteral("0]");
-    EditorScene s(text, QSize(500, 600));
+    EditorScene s(QStringLiteral("hello world"));
     ASSERT_TRUE(s.editor) << s.scene.errors.toStdString();
-    s.editor->setCursorPosition(s.editor->length() - 1);
-    s.scene.settle();
-    const GuiGaps gaps = worstGuiGaps([&] {
-        for (const QChar c : QStringLiteral(",1,1,1")) {
-            QTest::keyClick(s.scene.window.get(), c.toLatin1());
-            s.scene.settle(20);
+    s.editor->setCursorPosition(5);
+    QSignalSpy cursor(s.editor, &LongTextEditor::cursorPositionChanged);
+    QSignalSpy selection(s.editor, &LongTextEditor::selectionChanged);
+    s.keys(QStringLiteral("!"));
+    EXPECT_EQ(cursor.size(), 1);
+    s.key(Qt::Key_Backspace);
+    EXPECT_EQ(cursor.size(), 2);
+    EXPECT_EQ(s.editor->cursorPosition(), 5);
+
+    s.editor->select(0, 5);
+    cursor.clear();
+    selection.clear();
+    s.key(Qt::Key_Delete);
+    EXPECT_EQ(s.editor->text(), QStringLiteral(" world"));
+    EXPECT_EQ(cursor.size(), 1);
+    EXPECT_EQ(selection.size(), 1);
+    // Undo brings the deleted text back selected, redo takes it away again.
+    s.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(s.editor->selectedText(), QStringLiteral("hello"));
+    EXPECT_EQ(cursor.size(), 2);
+    EXPECT_EQ(selection.size(), 2);
+    s.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(s.editor->cursorPosition(), 0);
+    EXPECT_EQ(cursor.size(), 3);
+    EXPECT_EQ(selection.size(), 3);
+}
+
+// A read-only text keeps copying and moving, and leaves editing keys to the application.
+TEST(LongTextEditor, ReadOnlyTextLeavesEditingKeysToShortcuts)
+{
+    OffscreenScene scene(R"(
+import QtQuick
+import Ondrava.Utilities
+Item {
+    id: root
+    property int taken: 0
+    LongTextEditor {
+        objectName: "edit"
+        anchors.fill: parent
+        text: "some text"
+    }
+    Shortcut {
+        sequences: [StandardKey.Paste, StandardKey.Cut, StandardKey.Undo, StandardKey.Copy, "Backspace", "Delete", "Return", "Z"]
+        onActivated: root.taken += 1
+    }
+})",
+                         QUrl("qrc:/long-editor-shortcuts-test.qml"), {}, QSize(300, 200));
+    auto *editor = qobject_cast<LongTextEditor *>(scene.find("edit"));
+    ASSERT_TRUE(editor) << scene.errors.toStdString();
+    editor->forceActiveFocus();
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool editingKey;
+    } keys[] = {{Qt::Key_V, Qt::ControlModifier, true}, {Qt::Key_X, Qt::ControlModifier, true},
+                {Qt::Key_Z, Qt::ControlModifier, true},  {Qt::Key_Backspace, {}, true},
+                {Qt::Key_Delete, {}, true},              {Qt::Key_Return, {}, true},
+                {Qt::Key_Z, {}, true},                   {Qt::Key_C, Qt::ControlModifier, false}};
+    for (const bool readOnly : {true, false}) {
+        editor->setReadOnly(readOnly);
+        for (const auto &key : keys) {
+            SCOPED_TRACE(QKeySequence(key.key | key.modifiers).toString().toStdString() + (readOnly ? " read-only" : ""));
+            const int before = scene.root->property("taken").toInt();
+            QTest::keyClick(scene.window.get(), key.key, key.modifiers);
+            EXPECT_EQ(scene.root->property("taken").toInt() - before, readOnly && key.editingKey ? 1 : 0);
         }
-    });
+    }
+}
+
+// Keystrokes typed at `position` (counted from the end when negative), a frame apart: the
+// most CPU time the GUI thread spent between two ticks meanwhile.
+double typingBusyMs(EditorScene &s, int position, const QString &keys)
+{
+    s.scene.window->requestActivate();
+    s.editor->forceActiveFocus();
+    s.editor->setCursorPosition(position < 0 ? s.editor->length() + position : position);
+    s.scene.settle();
+    return worstGuiGaps([&] {
+               for (const QChar c : keys) {
+                   QTest::keyClick(s.scene.window.get(), c.toLatin1());
+                   s.scene.settle(20);
+               }
+           })
+        .busyMs;
+}
+
+// The reason for the editor: a keystroke into a megabyte on one line costs about as much as
+// one into a text of a few screens (the kit's text area took seconds), near the line's end as
+// near its start, where every row after the caret moves.
+TEST(LongTextEditor, TypingIntoAMegabyteLineCostsWhatAShortTextDoes)
+{
+    const auto jsonLine = [](qsizetype size) {
+        QString text = QStringLiteral("[");
+        while (text.size() < size)
+            text += QStringLiteral("{\"id\":12345,\"name\":\"项目\",\"ok\":true},");
+        return text + QStringLiteral("0]");
+    };
+    EditorScene s(jsonLine(1024 * 1024), QSize(500, 600));
+    ASSERT_TRUE(s.editor) << s.scene.errors.toStdString();
+    EditorScene few(jsonLine(8 * 1024), QSize(500, 600));
+    ASSERT_TRUE(few.editor) << few.scene.errors.toStdString();
+    const QString keys = QStringLiteral(",1,1,1");
+    for (const int position : {-1, 1}) {
+        SCOPED_TRACE(position);
+        // The same keystrokes into the short text in the same run set the bar, so a loaded
+        // machine raises both.
+        const double shortBusy = typingBusyMs(few, position, keys);
+        const double longBusy = typingBusyMs(s, position, keys);
+        EXPECT_LT(longBusy, 3 * shortBusy + 5) << "short text: " << shortBusy << " ms";
+        if (position < 0) {
+            EXPECT_GT(s.editor->contentY(), 0);
+        }
+    }
+    EXPECT_TRUE(s.editor->text().startsWith(QStringLiteral("[,1,1,1{")));
     EXPECT_TRUE(s.editor->text().endsWith(QStringLiteral("0,1,1,1]")));
-    EXPECT_GT(s.editor->contentY(), 0);
-    // Unoptimised test build: generous, still far below the whole-paragraph layout.
-    EXPECT_LT(gaps.busyMs, 150);
+    // Rows reused past the edit lie where a fresh layout puts them.
+    EditorScene fresh(s.editor->text(), QSize(500, 600));
+    EXPECT_EQ(s.editor->rowCount(), fresh.editor->rowCount());
+    EXPECT_EQ(s.editor->positionToRectangle(s.editor->length()).y() + s.editor->contentY(),
+              fresh.editor->positionToRectangle(fresh.editor->length()).y() + fresh.editor->contentY());
 }
 
 QByteArray deskScene()
@@ -281,6 +385,71 @@ TEST(DeskEditor, SwapsEditorsAtTheLimitsKeepingCaretAndFocus)
     scene.settle();
     ASSERT_TRUE(qobject_cast<LongTextEditor *>(scene.find("desk-input")));
     EXPECT_EQ(scene.find("desk-input")->property("length").toInt(), 200000);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// A swap of editors must not cost the user an edit: what crossed a limit either way is
+// undone in the editor that shows the result, and a selection survives an outside text.
+TEST(DeskEditor, UndoReachesAcrossTheLimitsAndSelectionsSurviveASwap)
+{
+    WarningCollector warnings;
+    OffscreenScene scene(deskScene(), QUrl("qrc:/desk-editor-undo-test.qml"), {}, QSize(500, 400));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    QQuickItem *desk = scene.find("desk");
+    QWindow *window = scene.window.get();
+    const QString longLine = QString(3000, QLatin1Char('a'));
+
+    // Everything deleted in a long text: the long editor stays and undo brings the text back.
+    desk->setProperty("text", longLine);
+    scene.settle();
+    auto *longEditor = qobject_cast<LongTextEditor *>(scene.find("desk-input"));
+    ASSERT_TRUE(longEditor);
+    longEditor->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Delete);
+    scene.settle();
+    EXPECT_EQ(desk->property("text").toString(), QString());
+    ASSERT_EQ(scene.find("desk-input"), longEditor);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    scene.settle();
+    EXPECT_EQ(desk->property("text").toString(), longLine);
+
+    // A text from outside ends that history, and the kit's editor returns.
+    desk->setProperty("text", QStringLiteral("{}"));
+    scene.settle();
+    QQuickItem *shortEditor = scene.find("desk-input");
+    ASSERT_TRUE(shortEditor && !qobject_cast<LongTextEditor *>(shortEditor));
+
+    // A long paste into the short editor is undone in the long editor it moves to; undone,
+    // the text stays there, so that redo still works.
+    shortEditor->forceActiveFocus();
+    shortEditor->setProperty("cursorPosition", 1);
+    QGuiApplication::clipboard()->setText(longLine);
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    scene.settle();
+    longEditor = qobject_cast<LongTextEditor *>(scene.find("desk-input"));
+    ASSERT_TRUE(longEditor);
+    EXPECT_TRUE(longEditor->hasActiveFocus());
+    EXPECT_EQ(longEditor->cursorPosition(), 3001);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    scene.settle();
+    EXPECT_EQ(desk->property("text").toString(), QStringLiteral("{}"));
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    scene.settle();
+    EXPECT_EQ(desk->property("text").toString(), QStringLiteral("{") + longLine + QStringLiteral("}"));
+
+    // A selection in the short editor is kept when an outside text moves it to the long one.
+    desk->setProperty("text", QStringLiteral("hello world"));
+    scene.settle();
+    shortEditor = scene.find("desk-input");
+    ASSERT_TRUE(shortEditor && !qobject_cast<LongTextEditor *>(shortEditor));
+    shortEditor->forceActiveFocus();
+    QMetaObject::invokeMethod(shortEditor, "select", Q_ARG(int, 0), Q_ARG(int, 5));
+    desk->setProperty("text", QStringLiteral("hello world ") + longLine);
+    scene.settle();
+    longEditor = qobject_cast<LongTextEditor *>(scene.find("desk-input"));
+    ASSERT_TRUE(longEditor);
+    EXPECT_EQ(longEditor->selectedText(), QStringLiteral("hello"));
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
