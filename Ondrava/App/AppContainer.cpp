@@ -104,6 +104,8 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 
+#include <future>
+
 AppContainer *AppContainer::current = nullptr;
 
 namespace {
@@ -141,6 +143,13 @@ PlanDigestItem planDigestItem(const PlanRepository::Item &item)
     out.summary = summary;
     return out;
 }
+
+// The personal and the family circle's sync bookkeeping, opened together.
+struct SyncStates
+{
+    std::unique_ptr<SyncState> personal;
+    std::unique_ptr<SyncState> family;
+};
 
 // Tells the container when the system locale changes, which can change the region.
 class LocaleWatcher : public QObject
@@ -227,17 +236,19 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
 
     // The sync bookkeeping lives beside the store: on disk with a store on disk, in memory
     // with one in memory. A file that cannot be opened is reported by its state, not replaced.
+    // Both open on a worker while the services below are built (a new file costs a disk sync);
+    // the engines over them come once the rest is built.
     const bool inMemory = m_store->path() == QLatin1String(PersistentStore::inMemory);
     const QDir dataDir(appDataDirectory());
-    m_syncState = SyncState::open(inMemory ? QString() : dataDir.filePath(QStringLiteral("sync.sqlite")), secretStore());
-    m_familyState =
-        SyncState::open(inMemory ? QString() : dataDir.filePath(QStringLiteral("family.sqlite")), secretStore());
-    for (SyncState *state : {m_syncState.get(), m_familyState.get()})
-        if (!state->isOpen())
-            qWarning("%s", qPrintable(state->errorString()));
-    buildSyncEngines(inMemory, environment);
-    m_selfBinding = std::make_unique<SelfBinding>(*m_family);
-    buildCloudAccount();
+    std::future<SyncStates> openingSyncStates = std::async(
+        std::launch::async,
+        [personal = inMemory ? QString() : dataDir.filePath(QStringLiteral("sync.sqlite")),
+         family = inMemory ? QString() : dataDir.filePath(QStringLiteral("family.sqlite")), keyring = secretStore()] {
+            SyncStates states;
+            states.personal = SyncState::open(personal, keyring);
+            states.family = SyncState::open(family, keyring);
+            return states;
+        });
 
     m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
         QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(AppSettings::storedActive());
@@ -465,6 +476,16 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_clipboardHistory = std::make_unique<ClipboardStore>(
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
     m_formatter = std::make_unique<FormatterModel>();
+
+    SyncStates states = openingSyncStates.get();
+    m_syncState = std::move(states.personal);
+    m_familyState = std::move(states.family);
+    for (SyncState *state : {m_syncState.get(), m_familyState.get()})
+        if (!state->isOpen())
+            qWarning("%s", qPrintable(state->errorString()));
+    buildSyncEngines(inMemory, environment);
+    m_selfBinding = std::make_unique<SelfBinding>(*m_family);
+    buildCloudAccount();
 
     FirstLaunch::settle(*m_settings, *m_store);
     m_store->seedDefaultCards(m_settings->onboarded());

@@ -82,7 +82,7 @@ public:
     void askByVoice();
 
     // The window's content; the root view replaces the placeholder page.
-    static constexpr const char *MainWindowUrl = "qrc:/AppShell/Main.qml";
+    static constexpr const char *MainWindowUrl = "qrc:/Ondrava/AppShell/Main.qml";
 
 signals:
     void statusChanged();
