@@ -46,7 +46,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<LauncherTile> &tiles() const { return m_tiles; }
-    void setTiles(const QList<LauncherTile> &tiles);
+    // `byKey` false: the tiles are updated place by place, for a list that is not the same one
+    // changed (the hits of another query).
+    void setTiles(const QList<LauncherTile> &tiles, bool byKey = true);
 
 private:
     QList<LauncherTile> m_tiles;
