@@ -31,8 +31,9 @@ struct LauncherTile
     bool operator==(const LauncherTile &other) const = default;
 };
 
-// The launcher's grid. A rescan or a keystroke changes the rows by identity: a tile that came or
-// went is inserted or removed alone and every other tile keeps its delegate, icon and state.
+// The launcher's grid. A rescan changes the rows by identity: a tile that came or went is inserted
+// or removed alone and every other tile keeps its delegate, icon and state. A keystroke's hits are
+// another list: they fill the delegates already made, place by place.
 class LauncherTileModel : public IncrementalListModel
 {
     Q_OBJECT
