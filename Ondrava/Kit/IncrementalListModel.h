@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 // A list model whose rows are replaced keystroke by keystroke: a reset would make the view
@@ -39,15 +40,26 @@ protected:
             rows.resize(newCount);
             endRemoveRows();
         }
-        for (qsizetype i = first; i <= last; ++i)
-            rows[i] = next.at(i);
+        // With plain equality every row outside the changed ones equals the new list's: taking
+        // the new list whole shares it instead of copying thousands of rows one by one. Rows
+        // before an insertion must not change with it, so a longer list is updated first.
+        constexpr bool plain = std::is_same_v<Same, std::equal_to<T>>;
+        if (plain && newCount <= oldCount && first <= last) {
+            rows = next;
+        } else {
+            for (qsizetype i = first; i <= last; ++i)
+                rows[i] = next.at(i);
+        }
         if (first <= last) {
             const qsizetype end = std::min(last + dependentRows, common - 1);
             emit dataChanged(index(int(first)), index(int(end)));
         }
         if (newCount > oldCount) {
             beginInsertRows({}, int(oldCount), int(newCount - 1));
-            rows.append(next.mid(oldCount));
+            if (plain)
+                rows = next;
+            else
+                rows.append(next.mid(oldCount));
             endInsertRows();
         }
     }

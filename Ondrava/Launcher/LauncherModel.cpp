@@ -21,7 +21,7 @@ LauncherModel::LauncherModel(LauncherEnvironment environment, QObject *parent)
 {
     if (!m_env.now)
         m_env.now = [] { return QDateTime::currentDateTimeUtc(); };
-    connect(m_env.catalog, &AppCatalog::appsChanged, this, &LauncherModel::rebuild);
+    connect(m_env.catalog, &AppCatalog::appsChanged, this, [this] { rebuild(); });
     connect(m_env.catalog, &AppCatalog::scanApplied, this, [this](bool complete) {
         // Only a scan that listed every folder may drop folder members as uninstalled.
         if (!complete || m_env.catalog->apps().isEmpty())
@@ -83,10 +83,10 @@ void LauncherModel::setQuery(const QString &query)
         return;
     m_query = bounded;
     emit queryChanged();
-    rebuild();
+    rebuild(false);
 }
 
-void LauncherModel::rebuild()
+void LauncherModel::rebuild(bool byKey)
 {
     QList<LauncherTile> tiles;
     const LauncherUsage::Snapshot usage = m_env.usage->snapshot(m_env.now());
@@ -135,7 +135,7 @@ void LauncherModel::rebuild()
                 recent << appItem(id);
         }
     }
-    m_grid->setTiles(tiles);
+    m_grid->setTiles(tiles, byKey);
     emit itemsChanged();
     // The recent row's tiles are made again only when it changed.
     if (recent != m_recent) {

@@ -121,7 +121,7 @@ signals:
     void launched(const QString &appId);
 
 private:
-    void rebuild();
+    void rebuild(bool byKey = true);
     void foldersChanged();
     void setSelected(int index);
     bool installed(const QString &appId) const;

@@ -29,6 +29,8 @@ struct PreparedQuery
     QString compact;  // the same without spaces
     bool han = false;
     bool twoOrMore = false; // two user-perceived characters or more without spaces
+    quint64 textUnits = 0;  // SearchKeys::unitBits of `text` and of `compact`
+    quint64 compactUnits = 0;
 };
 PreparedQuery prepare(const QString &query);
 

@@ -40,8 +40,12 @@ QHash<int, QByteArray> LauncherTileModel::roleNames() const
     return {{TileRole, "tile"}};
 }
 
-void LauncherTileModel::setTiles(const QList<LauncherTile> &tiles)
+void LauncherTileModel::setTiles(const QList<LauncherTile> &tiles, bool byKey)
 {
+    if (!byKey) {
+        replaceRows(m_tiles, tiles);
+        return;
+    }
     // Applications and folders have ids of their own kinds; the kind keeps them apart anyway.
     replaceRowsByKey(m_tiles, tiles, [](const LauncherTile &tile) {
         return std::pair<bool, QString>(tile.isFolder(), tile.id);

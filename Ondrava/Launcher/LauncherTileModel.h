@@ -31,8 +31,9 @@ struct LauncherTile
     bool operator==(const LauncherTile &other) const = default;
 };
 
-// The launcher's grid. A rescan or a keystroke changes the rows by identity: a tile that came or
-// went is inserted or removed alone and every other tile keeps its delegate, icon and state.
+// The launcher's grid. A rescan changes the rows by identity: a tile that came or went is inserted
+// or removed alone and every other tile keeps its delegate, icon and state. A keystroke's hits are
+// another list: they fill the delegates already made, place by place.
 class LauncherTileModel : public IncrementalListModel
 {
     Q_OBJECT
@@ -46,7 +47,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<LauncherTile> &tiles() const { return m_tiles; }
-    void setTiles(const QList<LauncherTile> &tiles);
+    // `byKey` false: the tiles are updated place by place, for a list that is not the same one
+    // changed (the hits of another query).
+    void setTiles(const QList<LauncherTile> &tiles, bool byKey = true);
 
 private:
     QList<LauncherTile> m_tiles;

@@ -123,9 +123,11 @@ QList<InstalledApp> search(const QList<InstalledApp> &apps, const QString &query
         Level level;
         double score;
     };
+    // The query is made ready once, not once per application.
+    const PreparedQuery prepared = prepare(query);
     QList<Hit> hits;
     for (const InstalledApp &app : apps) {
-        if (const auto level = match(query, app.keys))
+        if (const auto level = match(prepared, app.keys))
             hits.append({&app, *level, usage.score(app.id)});
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {

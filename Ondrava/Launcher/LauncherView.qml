@@ -302,8 +302,8 @@ Item {
                     // Mouse drags move tiles, so the grid scrolls by wheel and scroll bar.
                     interactive: false
                     cellWidth: 124; cellHeight: 126
-                    // A list model changed row by row: a rescan or a keystroke keeps the tiles
-                    // that stay, with their icons.
+                    // A list model changed row by row: a rescan keeps the tiles that stay, with
+                    // their icons; a keystroke fills the tiles already made.
                     model: root.model ? root.model.grid : null
                     currentIndex: root.model && root.model.openFolder === "" ? root.model.selected : -1
                     onWidthChanged: if (root.model) root.model.columns = Math.max(1, Math.floor((width + 8) / cellWidth))

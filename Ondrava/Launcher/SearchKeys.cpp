@@ -84,6 +84,29 @@ SearchKeys::SearchKeys(const QString &name, const QStringList &aliases)
     add(name);
     for (const QString &alias : aliases)
         add(alias);
+    for (const QString &each : std::as_const(names)) {
+        if (!each.isEmpty())
+            nameFirsts |= unitBit(each.front());
+        nameUnits |= unitBits(each);
+    }
+    for (const QStringList *list : {&pinyin, &initials, &words}) {
+        for (const QString &each : *list) {
+            if (!each.isEmpty())
+                keyFirsts |= unitBit(each.front());
+        }
+    }
+    for (const QStringList *list : {&pinyin, &initials}) {
+        for (const QString &each : *list)
+            spellingUnits |= unitBits(each);
+    }
+}
+
+quint64 SearchKeys::unitBits(const QString &text)
+{
+    quint64 bits = 0;
+    for (const QChar unit : text)
+        bits |= unitBit(unit);
+    return bits;
 }
 
 size_t qHash(const SearchKeys &keys, size_t seed)

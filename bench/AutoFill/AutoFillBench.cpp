@@ -7,10 +7,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -107,6 +109,11 @@ void searchKeystrokes(benchmark::State &state, bool drawn)
         env.screen = [] { return static_cast<QScreen *>(nullptr); };
     AutoFillController controller(env);
     controller.show(false);
+    // Typing starts once the panel is drawn: its first frame is the showing's cost, which
+    // BM_HotkeyToPanelShown measures, not the first keystroke's.
+    QEventLoop shown;
+    QTimer::singleShot(200, &shown, &QEventLoop::quit);
+    shown.exec();
     const QStringList typed{QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mam"), QStringLiteral("mama"),
                             QStringLiteral("mama "), QStringLiteral("mama h"), QStringLiteral("mama hu"),
                             QStringLiteral("mama huz"), QStringLiteral("妈妈 护照"), QStringLiteral("sfz"),

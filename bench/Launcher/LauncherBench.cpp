@@ -158,6 +158,45 @@ void BM_LauncherKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_LauncherKeystroke)->Unit(benchmark::kMillisecond);
 
+// The same keystrokes with the launcher's view showing the grid in an offscreen window: the
+// most CPU time the GUI thread spent between two ticks of a 1 ms timer from the keystroke until
+// its frame is drawn (the model's update, the delegates and the drawing).
+void BM_LauncherKeystrokeDrawn(benchmark::State &state)
+{
+    LauncherFixture &fixture = launcherFixture();
+    LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
+    LauncherModel model({fixture.catalog.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
+    OffscreenScene scene("import Ondrava.Launcher\nLauncherView { }", QUrl(u"qrc:/LauncherKeystrokeBench.qml"_qs),
+                         QVariantMap{}, QSize(1200, 800));
+    if (!scene.root) {
+        state.SkipWithError(scene.errors.toUtf8().constData());
+        return;
+    }
+    scene.engine.addImageProvider(u"appicon"_qs, new AppIconProvider(fixture.catalog.get()));
+    scene.root->setProperty("model", QVariant::fromValue<QObject *>(&model));
+    scene.settle(300);
+    const QStringList queries = {u"w"_qs, u"wx"_qs, u"wei"_qs, u"weixin"_qs, u"zd"_qs, u"tool 1"_qs, u"fire"_qs, u"xt"_qs};
+    int i = 0;
+    double worstCpu = 0;
+    double totalCpu = 0;
+    int keystrokes = 0;
+    for (auto _ : state) {
+        const GuiGaps gaps = worstGuiGaps([&] {
+            model.setQuery(queries.at(i++ % queries.size()));
+            QEventLoop frame;
+            QTimer::singleShot(40, &frame, &QEventLoop::quit);
+            frame.exec();
+        });
+        worstCpu = std::max(worstCpu, gaps.busyMs);
+        totalCpu += gaps.busyMs;
+        ++keystrokes;
+        state.SetIterationTime(gaps.busyMs / 1000);
+    }
+    state.counters["worst_block_cpu_ms"] = worstCpu;
+    state.counters["mean_block_cpu_ms"] = keystrokes ? totalCpu / keystrokes : 0;
+}
+BENCHMARK(BM_LauncherKeystrokeDrawn)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
 // The longest gap between ticks of a 1 ms timer on the GUI thread while the 2,000 entries
 // are scanned again and the new list is applied to the launcher's grid; and the most CPU time
 // the GUI thread spent between two ticks, the block itself without the waits the machine's

@@ -66,10 +66,25 @@ TEST(IncrementalListModelTest, UpdatesRowsInPlaceAndInsertsOrRemovesOnlyTheSurpl
         QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int last) {
             removedRows += last - first + 1;
         });
+        // What a view holds, row by row, as it follows the signals.
+        QStringList mirror = c.before;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
+            for (int i = first; i <= last; ++i)
+                mirror.insert(i, model.rows.at(i));
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int last) {
+            mirror.remove(first, last - first + 1);
+        });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex &first, const QModelIndex &last) {
+            for (int i = first.row(); i <= last.row(); ++i)
+                mirror[i] = model.rows.at(i);
+        });
 
         model.replace(c.after, c.dependentRows);
 
         EXPECT_EQ(model.rows, c.after);
+        EXPECT_EQ(mirror, c.after);
         EXPECT_EQ(resets.count(), 0);
         QStringList announced;
         for (const QList<QVariant> &change : changes)

@@ -345,6 +345,16 @@ TEST_F(LauncherModelTest, ViewLoadsOffscreenAndShowsTheGridAndTheOpenFolder)
     EXPECT_EQ(grid->property("count").toInt(), 4);
     EXPECT_EQ(tileAt(0), firstTile);
     EXPECT_EQ(tileAt(2)->property("item").toMap().value("name"), QStringLiteral("计算器"));
+    // A keystroke shows its hits in the tiles already made, place by place.
+    model->setQuery(QStringLiteral("jsq"));
+    scene.settle(100);
+    EXPECT_EQ(grid->property("count").toInt(), 1);
+    EXPECT_EQ(tileAt(0), firstTile);
+    EXPECT_EQ(firstTile->property("item").toMap().value("name"), QStringLiteral("计算器"));
+    model->setQuery(QString());
+    scene.settle(100);
+    EXPECT_EQ(grid->property("count").toInt(), 4);
+    EXPECT_EQ(tileAt(0), firstTile);
     // Ctrl+1 in the search field opens the first numbered tile: the recent one.
     launcher.launches.clear();
     QTest::keyClick(scene.window.get(), Qt::Key_1, Qt::ControlModifier);

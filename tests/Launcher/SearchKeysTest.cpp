@@ -114,6 +114,43 @@ TEST(SearchKeysTest, RatesQueriesWithTheEightLevels)
     EXPECT_EQ(show(LauncherSearch::match(u"cafe\u0301"_qs, SearchKeys(u"Café"_qs, {}))), show(Level::exact));
 }
 
+TEST(SearchKeysTest, TheUnitCheckNeverChangesALevel)
+{
+    // The same keys with every unit bit set take the checks on the texts alone.
+    const auto unfiltered = [](SearchKeys keys) {
+        keys.nameFirsts = keys.nameUnits = keys.keyFirsts = keys.spellingUnits = ~quint64(0);
+        return keys;
+    };
+    const QList<SearchKeys> all = {SearchKeys(u"WeChat"_qs, {u"微信"_qs}), SearchKeys(u"QQ音乐"_qs, {}),
+                                   SearchKeys(u"Visual Studio Code"_qs, {u"code"_qs, u"Tool 12"_qs}),
+                                   SearchKeys(u"系统设置"_qs, {u"Settings"_qs, u"k7"_qs})};
+    // Every prefix and infix of every key, plus units that share a bit with a key's ("!" and "a",
+    // "Q" and "\u0111" are 64 apart) or that no key has.
+    QStringList queries = {u"!"_qs, u"\u0111"_qs, u"z!"_qs, u"vz"_qs, u"设置x"_qs, u"tool 1"_qs, u"ol 1"_qs};
+    for (const SearchKeys &keys : all) {
+        for (const QStringList *list : {&keys.names, &keys.pinyin, &keys.initials, &keys.words}) {
+            for (const QString &text : *list) {
+                for (qsizetype from = 0; from < text.size(); ++from) {
+                    for (qsizetype length = 1; from + length <= text.size(); ++length)
+                        queries << text.mid(from, length);
+                }
+            }
+        }
+    }
+    int matched = 0;
+    for (const SearchKeys &keys : all) {
+        const SearchKeys plain = unfiltered(keys);
+        for (const QString &query : std::as_const(queries)) {
+            SCOPED_TRACE(query.toStdString() + " in " + show(keys.names));
+            const auto level = LauncherSearch::match(query, keys);
+            EXPECT_EQ(show(level), show(LauncherSearch::match(query, plain)));
+            matched += level.has_value();
+        }
+    }
+    // Most queries come from the keys themselves: the table is not a table of misses.
+    EXPECT_GT(matched, queries.size() / 2);
+}
+
 TEST(SearchKeysTest, LevelsExistOnlyForOneToEight)
 {
     EXPECT_FALSE(LauncherSearch::levelFromRaw(0));
