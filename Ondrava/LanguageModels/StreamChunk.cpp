@@ -102,6 +102,111 @@ void appendUtf8(std::string &out, unsigned codePoint)
     }
 }
 
+// The inside of a JSON string with its quotes cut off, checked by the same rules as the single
+// pass below and written as UTF-16 in the same pass: the units written (at most one per byte),
+// or -1 where the bytes are no such inside (a bare quote among them, a broken escape or
+// character). `utf8Bytes` gets the length of the decoded text in UTF-8.
+qsizetype decodeStringInside(const char *in, const char *end, char16_t *out, qsizetype &utf8Bytes)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    const auto *p = reinterpret_cast<const unsigned char *>(in);
+    const auto *e = reinterpret_cast<const unsigned char *>(end);
+    char16_t *o = out;
+    qsizetype saved = 0; // bytes an escape takes beyond what it stands for
+    while (p < e) {
+        const unsigned c = *p;
+        const qsizetype left = e - p;
+        auto trail = [&](int i, unsigned low, unsigned high) { return i < left && p[i] >= low && p[i] <= high; };
+        if (c >= 0xE1 && c <= 0xEC) { // most Chinese characters
+            if (!trail(1, 0x80, 0xBF) || !trail(2, 0x80, 0xBF))
+                return -1;
+            *o++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            *o++ = char16_t(c);
+            ++p;
+            // The printable ASCII after it, other than '"' and '\\', eight bytes at a time
+            // (as the scanner's plain run).
+            while (e - p >= 8) {
+                quint64 word;
+                std::memcpy(&word, p, 8);
+                const quint64 quote = word ^ (ones * '"');
+                const quint64 backslash = word ^ (ones * '\\');
+                if (((word - ones * 0x20) | (quote - ones) | (backslash - ones) | word) & highs)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    o[i] = p[i];
+                o += 8;
+                p += 8;
+            }
+        } else if (c == '\\') {
+            if (left < 2)
+                return -1;
+            switch (p[1]) {
+            case '"': *o++ = u'"'; break;
+            case '\\': *o++ = u'\\'; break;
+            case '/': *o++ = u'/'; break;
+            case 'b': *o++ = u'\b'; break;
+            case 'f': *o++ = u'\f'; break;
+            case 'n': *o++ = u'\n'; break;
+            case 'r': *o++ = u'\r'; break;
+            case 't': *o++ = u'\t'; break;
+            case 'u': {
+                const char *at = reinterpret_cast<const char *>(p);
+                const int unit = hex4(at + 2, end);
+                if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
+                    return -1;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    if (left < 12 || p[6] != '\\' || p[7] != 'u')
+                        return -1;
+                    const int low = hex4(at + 8, end);
+                    if (low < 0xDC00 || low > 0xDFFF)
+                        return -1;
+                    *o++ = char16_t(unit);
+                    *o++ = char16_t(low);
+                    p += 12;
+                    saved += 12 - 4;
+                    continue;
+                }
+                *o++ = char16_t(unit);
+                p += 6;
+                saved += 6 - (unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3);
+                continue;
+            }
+            default: return -1;
+            }
+            p += 2;
+            saved += 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (!trail(1, 0x80, 0xBF))
+                return -1;
+            *o++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c == 0xE0 || c == 0xED || c == 0xEE || c == 0xEF) {
+            const unsigned low = c == 0xE0 ? 0xA0 : 0x80;
+            const unsigned high = c == 0xED ? 0x9F : 0xBF;
+            if (!trail(1, low, high) || !trail(2, 0x80, 0xBF))
+                return -1;
+            *o++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            const unsigned low = c == 0xF0 ? 0x90 : 0x80;
+            const unsigned high = c == 0xF4 ? 0x8F : 0xBF;
+            if (!trail(1, low, high) || !trail(2, 0x80, 0xBF) || !trail(3, 0x80, 0xBF))
+                return -1;
+            const unsigned point = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *o++ = char16_t(0xD800 + ((point - 0x10000) >> 10));
+            *o++ = char16_t(0xDC00 + ((point - 0x10000) & 0x3FF));
+            p += 4;
+        } else {
+            return -1; // a bare quote or control character, or no UTF-8
+        }
+    }
+    utf8Bytes = (end - in) - saved;
+    return o - out;
+}
+
 // Walks the payload once, checking it is valid JSON by the same rules as the full parser
 // and keeping only the members the stream needs. Any doubt gives up (false), and the full
 // parser decides instead.
@@ -118,16 +223,18 @@ public:
     bool fitted(const StreamEnvelope &envelope, StreamChunk &chunk)
     {
         const qsizetype head = envelope.head.size();
-        if (head == 0 || m_end - m_begin < head || std::memcmp(m_begin, envelope.head.constData(), size_t(head)) != 0)
-            return false;
-        m_p = m_begin + head;
-        if (!peek('{'))
-            return false;
-        chunk.hasDelta = true;
-        if (!delta(chunk))
-            return false;
         const qsizetype tail = envelope.tail.size();
-        return m_end - m_p == tail && std::memcmp(m_p, envelope.tail.constData(), size_t(tail)) == 0;
+        if (head == 0 || m_end - m_begin < head + tail + 2
+            || std::memcmp(m_begin, envelope.head.constData(), size_t(head)) != 0
+            || std::memcmp(m_end - tail, envelope.tail.constData(), size_t(tail)) != 0)
+            return false;
+        const char *deltaEnd = m_end - tail;
+        m_p = m_begin + head;
+        chunk.hasDelta = true;
+        if (lone(deltaEnd, "{\"content\":\"", chunk.content, chunk.contentBytes)
+            || lone(deltaEnd, "{\"reasoning_content\":\"", chunk.reasoning, chunk.reasoningBytes))
+            return true;
+        return peek('{') && delta(chunk) && m_p == deltaEnd;
     }
 
     // The whole payload; where its delta is an object in the first choice with no finish
@@ -157,6 +264,38 @@ public:
     }
 
 private:
+    // A delta that is one text member written without spaces, as nearly every delta of a
+    // stream is, read in one pass that checks and decodes its text together.
+    template<size_t N>
+    bool lone(const char *deltaEnd, const char (&opening)[N], QString &out, qsizetype &bytes)
+    {
+        constexpr qsizetype openingSize = N - 1;
+        const char *inside = m_p + openingSize;
+        const char *insideEnd = deltaEnd - 2;
+        if (insideEnd < inside || std::memcmp(m_p, opening, openingSize) != 0 || insideEnd[0] != '"'
+            || insideEnd[1] != '}')
+            return false;
+        const qsizetype most = insideEnd - inside; // a byte gives at most one unit
+        char16_t *to = m_texts ? m_texts->room(most) : nullptr;
+        const bool shared = to != nullptr;
+        QString own;
+        if (!shared && most > 0) {
+            own = QString(most, Qt::Uninitialized);
+            to = reinterpret_cast<char16_t *>(own.data());
+        }
+        const qsizetype units = decodeStringInside(inside, insideEnd, to, bytes);
+        if (units < 0)
+            return false;
+        if (shared) {
+            out = m_texts->take(units);
+        } else {
+            own.truncate(units);
+            out = std::move(own);
+        }
+        m_p = deltaEnd;
+        return true;
+    }
+
     struct Text
     {
         const char *begin = nullptr;
@@ -686,26 +825,42 @@ qsizetype decodeValidUtf8(const char *in, qsizetype bytes, char16_t *out)
 
 } // namespace
 
-QString StreamTextBuffer::decode(const char *utf8, qsizetype bytes)
+namespace {
+// A block of 32 KB holds a few thousand deltas; a long text gets a string of its own.
+constexpr qsizetype kBlockUnits = 16 * 1024;
+} // namespace
+
+char16_t *StreamTextBuffer::room(qsizetype units)
 {
-    // A block of 32 KB holds a few thousand deltas; a long text gets a string of its own.
-    constexpr qsizetype kBlockUnits = 16 * 1024;
-    if (bytes == 0 || bytes >= kBlockUnits / 4)
-        return QString::fromUtf8(utf8, bytes);
-    // UTF-16 takes at most one unit per byte, and each text ends in a zero as every string does.
-    if (m_block.isNull() || m_block.size() - m_used < bytes + 1) {
+    if (units == 0 || units >= kBlockUnits / 4)
+        return nullptr;
+    // Each text ends in a zero, as every string does.
+    if (m_block.isNull() || m_block.size() - m_used < units + 1) {
         // A block no text points into any more is written again from its start.
         if (m_block.isNull() || !m_block.isDetached())
             m_block = QString(kBlockUnits, Qt::Uninitialized);
         m_used = 0;
     }
+    return m_block.data_ptr().data() + m_used;
+}
+
+QString StreamTextBuffer::take(qsizetype units)
+{
     QString::DataPointer &block = m_block.data_ptr();
     char16_t *begin = block.data() + m_used;
-    const qsizetype units = decodeValidUtf8(utf8, bytes, begin);
     begin[units] = 0;
     m_used += units + 1;
     block.d_ptr()->ref();
     return QString(QString::DataPointer(block.d_ptr(), begin, units));
+}
+
+QString StreamTextBuffer::decode(const char *utf8, qsizetype bytes)
+{
+    // UTF-16 takes at most one unit per byte.
+    char16_t *to = room(bytes);
+    if (!to)
+        return QString::fromUtf8(utf8, bytes);
+    return take(decodeValidUtf8(utf8, bytes, to));
 }
 
 void StreamChunk::clear()
