@@ -207,6 +207,25 @@ qsizetype decodeStringInside(const char *in, const char *end, char16_t *out, qsi
     return o - out;
 }
 
+// Whether two short runs of bytes are equal, compared a word at a time in line rather than
+// by a library call, which costs more than the comparison itself at these lengths.
+inline bool sameBytes(const char *a, const char *b, qsizetype n)
+{
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n > 0; ++a, ++b, --n) {
+        if (*a != *b)
+            return false;
+    }
+    return true;
+}
+
 // Walks the payload once, checking it is valid JSON by the same rules as the full parser
 // and keeping only the members the stream needs. Any doubt gives up (false), and the full
 // parser decides instead.
@@ -224,15 +243,15 @@ public:
     {
         const qsizetype head = envelope.head.size();
         const qsizetype tail = envelope.tail.size();
-        if (head == 0 || m_end - m_begin < head + tail + 2
-            || std::memcmp(m_begin, envelope.head.constData(), size_t(head)) != 0
+        if (head == 0 || m_end - m_begin < head + tail + 2 || !sameBytes(m_begin, envelope.head.constData(), head)
             || std::memcmp(m_end - tail, envelope.tail.constData(), size_t(tail)) != 0)
             return false;
         const char *deltaEnd = m_end - tail;
         m_p = m_begin + head;
         chunk.hasDelta = true;
         if (lone(deltaEnd, "{\"content\":\"", chunk.content, chunk.contentBytes)
-            || lone(deltaEnd, "{\"reasoning_content\":\"", chunk.reasoning, chunk.reasoningBytes))
+            || lone(deltaEnd, "{\"reasoning_content\":\"", chunk.reasoning, chunk.reasoningBytes)
+            || loneArguments(deltaEnd, chunk))
             return true;
         return peek('{') && delta(chunk) && m_p == deltaEnd;
     }
@@ -272,27 +291,79 @@ private:
         constexpr qsizetype openingSize = N - 1;
         const char *inside = m_p + openingSize;
         const char *insideEnd = deltaEnd - 2;
-        if (insideEnd < inside || std::memcmp(m_p, opening, openingSize) != 0 || insideEnd[0] != '"'
-            || insideEnd[1] != '}')
+        if (insideEnd < inside || !sameBytes(m_p, opening, openingSize) || insideEnd[0] != '"'
+            || insideEnd[1] != '}' || !insideText(inside, insideEnd, out, bytes))
             return false;
+        m_p = deltaEnd;
+        return true;
+    }
+
+    // The same for a piece of one call's arguments under a plain index, as services send them
+    // while a call streams.
+    bool loneArguments(const char *deltaEnd, StreamChunk &chunk)
+    {
+        static constexpr char opening[] = "{\"tool_calls\":[{\"index\":";
+        static constexpr char middle[] = ",\"function\":{\"arguments\":\"";
+        static constexpr char closing[] = "\"}}]}";
+        constexpr qsizetype openingSize = sizeof(opening) - 1;
+        constexpr qsizetype middleSize = sizeof(middle) - 1;
+        constexpr qsizetype closingSize = sizeof(closing) - 1;
+        if (deltaEnd - m_p < openingSize + 1 + middleSize + closingSize || !sameBytes(m_p, opening, openingSize))
+            return false;
+        const char *digits = m_p + openingSize;
+        const char *p = digits;
+        while (p < deltaEnd && *p >= '0' && *p <= '9')
+            ++p;
+        const qsizetype count = p - digits;
+        // Digits as JSON writes a whole number (no leading zero), few enough to read exactly.
+        if (count == 0 || count > 18 || (count > 1 && *digits == '0'))
+            return false;
+        const char *inside = p + middleSize;
+        const char *insideEnd = deltaEnd - closingSize;
+        if (insideEnd < inside || !sameBytes(p, middle, middleSize) || !sameBytes(insideEnd, closing, closingSize))
+            return false;
+        StreamChunk::CallFragment fragment;
+        QString arguments;
+        if (!insideText(inside, insideEnd, arguments, fragment.argumentBytes))
+            return false;
+        qint64 index = 0;
+        std::from_chars(digits, p, index);
+        fragment.slot = StreamChunk::CallFragment::Slot::at;
+        fragment.index = qint64(double(index)); // as the member-by-member pass places it
+        fragment.hasMembers = true;
+        fragment.arguments = std::move(arguments);
+        chunk.calls.append(std::move(fragment));
+        m_p = deltaEnd;
+        return true;
+    }
+
+    // The inside of a string, checked and decoded in one pass into the stream's buffer.
+    bool insideText(const char *inside, const char *insideEnd, QString &out, qsizetype &bytes)
+    {
         const qsizetype most = insideEnd - inside; // a byte gives at most one unit
         char16_t *to = m_texts ? m_texts->room(most) : nullptr;
-        const bool shared = to != nullptr;
-        QString own;
-        if (!shared && most > 0) {
-            own = QString(most, Qt::Uninitialized);
-            to = reinterpret_cast<char16_t *>(own.data());
-        }
+        if (!to)
+            return ownText(inside, insideEnd, out, bytes);
         const qsizetype units = decodeStringInside(inside, insideEnd, to, bytes);
         if (units < 0)
             return false;
-        if (shared) {
-            out = m_texts->take(units);
-        } else {
-            own.truncate(units);
-            out = std::move(own);
-        }
-        m_p = deltaEnd;
+        out = m_texts->take(units);
+        return true;
+    }
+
+    // The same into a string of its own: a long or empty text, or no buffer.
+    static Q_NEVER_INLINE bool ownText(const char *inside, const char *insideEnd, QString &out, qsizetype &bytes)
+    {
+        const qsizetype most = insideEnd - inside;
+        QString own;
+        if (most > 0)
+            own = QString(most, Qt::Uninitialized);
+        char16_t *to = most > 0 ? reinterpret_cast<char16_t *>(own.data()) : nullptr;
+        const qsizetype units = decodeStringInside(inside, insideEnd, to, bytes);
+        if (units < 0)
+            return false;
+        own.truncate(units);
+        out = std::move(own);
         return true;
     }
 
@@ -468,6 +539,12 @@ private:
         if (!text.escaped) {
             bytes = text.end - text.begin;
             return m_texts ? m_texts->decode(text.begin, bytes) : QString::fromUtf8(text.begin, bytes);
+        }
+        // Escapes decoded straight into the stream's buffer where the text fits a block.
+        if (char16_t *to = m_texts ? m_texts->room(text.end - text.begin) : nullptr) {
+            const qsizetype units = decodeStringInside(text.begin, text.end, to, bytes);
+            if (units >= 0) // always: string() has checked the text
+                return m_texts->take(units);
         }
         m_buffer.clear();
         for (const char *q = text.begin; q < text.end;) {

@@ -182,21 +182,28 @@ TEST(StreamChunk, LoneTextDeltasReadAsTheFullParseDoes)
         texts.append({QByteArray(at, 'x') + "\\u12", false});
 
     StreamTextBuffer buffer;
-    for (const char *member : {"content", "reasoning_content"}) {
-        for (const Text &text : texts) {
-            const QByteArray payload = chunk("{\"" + QByteArray(member) + "\":\"" + text.inside + "\"}");
-            SCOPED_TRACE(payload.left(120).toStdString());
-            StreamEnvelope envelope;
-            ASSERT_TRUE(scanStreamChunk(chunk("{}"), &envelope));
-            const auto whole = scanStreamChunk(payload);
-            EXPECT_EQ(whole.has_value(), text.valid);
-            EXPECT_EQ(scanStreamChunk(payload, &envelope, &buffer), whole);
-            EXPECT_EQ(scanStreamChunk(payload, &envelope), whole);
-            if (whole) {
-                EXPECT_EQ(*whole, parseStreamChunk(payload));
-            }
+    auto expectSame = [&](const QByteArray &delta) {
+        const QByteArray payload = chunk(delta);
+        SCOPED_TRACE(payload.left(160).toStdString());
+        StreamEnvelope envelope;
+        EXPECT_TRUE(scanStreamChunk(chunk("{}"), &envelope));
+        const auto whole = scanStreamChunk(payload);
+        EXPECT_EQ(scanStreamChunk(payload, &envelope, &buffer), whole);
+        EXPECT_EQ(scanStreamChunk(payload, &envelope), whole);
+        if (whole) {
+            EXPECT_EQ(*whole, parseStreamChunk(payload));
         }
+        return whole.has_value();
+    };
+    for (const Text &text : texts) {
+        for (const char *member : {"content", "reasoning_content"})
+            EXPECT_EQ(expectSame("{\"" + QByteArray(member) + "\":\"" + text.inside + "\"}"), text.valid);
+        // A piece of a call's arguments: the same text rules (a second member there is no repeat).
+        expectSame(R"({"tool_calls":[{"index":3,"function":{"arguments":")" + text.inside + "\"}}]})");
     }
+    // The index of a piece, as JSON writes whole numbers or not.
+    for (const char *index : {"0", "7", "123456789012345678", "1234567890123456789", "01", "-1", "1.0", "1e2", "\"1\"", ""})
+        expectSame(R"({"tool_calls":[{"index":)" + QByteArray(index) + R"(,"function":{"arguments":"{\"a\":1}"}}]})");
 }
 
 TEST(StreamChunk, AccumulatorCountsDecodedBytesAgainstTheLimit)
