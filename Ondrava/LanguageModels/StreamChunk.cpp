@@ -299,35 +299,52 @@ private:
     }
 
     // The same for a piece of one call's arguments under a plain index, as services send them
-    // while a call streams.
+    // while a call streams: the index before the function or after it.
     bool loneArguments(const char *deltaEnd, StreamChunk &chunk)
     {
-        static constexpr char opening[] = "{\"tool_calls\":[{\"index\":";
-        static constexpr char middle[] = ",\"function\":{\"arguments\":\"";
-        static constexpr char closing[] = "\"}}]}";
-        constexpr qsizetype openingSize = sizeof(opening) - 1;
-        constexpr qsizetype middleSize = sizeof(middle) - 1;
-        constexpr qsizetype closingSize = sizeof(closing) - 1;
-        if (deltaEnd - m_p < openingSize + 1 + middleSize + closingSize || !sameBytes(m_p, opening, openingSize))
+        static constexpr char indexFirst[] = "{\"tool_calls\":[{\"index\":";
+        static constexpr char thenFunction[] = ",\"function\":{\"arguments\":\"";
+        static constexpr char thenEnd[] = "\"}}]}";
+        static constexpr char functionFirst[] = "{\"tool_calls\":[{\"function\":{\"arguments\":\"";
+        static constexpr char thenIndex[] = "\"},\"index\":";
+        static constexpr char indexEnd[] = "}]}";
+        const char *digits = nullptr;
+        const char *digitsEnd = nullptr;
+        const char *inside = nullptr;
+        const char *insideEnd = nullptr;
+        if (startsWith(m_p, deltaEnd, indexFirst)) {
+            digits = digitsEnd = m_p + sizeof(indexFirst) - 1;
+            while (digitsEnd < deltaEnd && *digitsEnd >= '0' && *digitsEnd <= '9')
+                ++digitsEnd;
+            inside = digitsEnd + sizeof(thenFunction) - 1;
+            insideEnd = deltaEnd - (sizeof(thenEnd) - 1);
+            if (insideEnd < inside || !startsWith(digitsEnd, insideEnd, thenFunction)
+                || !startsWith(insideEnd, deltaEnd, thenEnd))
+                return false;
+        } else if (startsWith(m_p, deltaEnd, functionFirst)) {
+            inside = m_p + sizeof(functionFirst) - 1;
+            digitsEnd = deltaEnd - (sizeof(indexEnd) - 1);
+            if (digitsEnd < inside || !startsWith(digitsEnd, deltaEnd, indexEnd))
+                return false;
+            digits = digitsEnd;
+            while (digits > inside && digits[-1] >= '0' && digits[-1] <= '9')
+                --digits;
+            insideEnd = digits - (sizeof(thenIndex) - 1);
+            if (insideEnd < inside || !startsWith(insideEnd, digits, thenIndex))
+                return false;
+        } else {
             return false;
-        const char *digits = m_p + openingSize;
-        const char *p = digits;
-        while (p < deltaEnd && *p >= '0' && *p <= '9')
-            ++p;
-        const qsizetype count = p - digits;
+        }
         // Digits as JSON writes a whole number (no leading zero), few enough to read exactly.
+        const qsizetype count = digitsEnd - digits;
         if (count == 0 || count > 18 || (count > 1 && *digits == '0'))
-            return false;
-        const char *inside = p + middleSize;
-        const char *insideEnd = deltaEnd - closingSize;
-        if (insideEnd < inside || !sameBytes(p, middle, middleSize) || !sameBytes(insideEnd, closing, closingSize))
             return false;
         StreamChunk::CallFragment fragment;
         QString arguments;
         if (!insideText(inside, insideEnd, arguments, fragment.argumentBytes))
             return false;
         qint64 index = 0;
-        std::from_chars(digits, p, index);
+        std::from_chars(digits, digitsEnd, index);
         fragment.slot = StreamChunk::CallFragment::Slot::at;
         fragment.index = qint64(double(index)); // as the member-by-member pass places it
         fragment.hasMembers = true;
@@ -335,6 +352,13 @@ private:
         chunk.calls.append(std::move(fragment));
         m_p = deltaEnd;
         return true;
+    }
+
+    // Whether [at, end) begins with `word`.
+    template<size_t N>
+    static bool startsWith(const char *at, const char *end, const char (&word)[N])
+    {
+        return end - at >= qsizetype(N - 1) && sameBytes(at, word, N - 1);
     }
 
     // The inside of a string, checked and decoded in one pass into the stream's buffer.

@@ -198,12 +198,16 @@ TEST(StreamChunk, LoneTextDeltasReadAsTheFullParseDoes)
     for (const Text &text : texts) {
         for (const char *member : {"content", "reasoning_content"})
             EXPECT_EQ(expectSame("{\"" + QByteArray(member) + "\":\"" + text.inside + "\"}"), text.valid);
-        // A piece of a call's arguments: the same text rules (a second member there is no repeat).
+        // A piece of a call's arguments, with its index before or after: the same text rules
+        // (a second member there is no repeat).
         expectSame(R"({"tool_calls":[{"index":3,"function":{"arguments":")" + text.inside + "\"}}]})");
+        expectSame(R"({"tool_calls":[{"function":{"arguments":")" + text.inside + R"("},"index":3}]})");
     }
     // The index of a piece, as JSON writes whole numbers or not.
-    for (const char *index : {"0", "7", "123456789012345678", "1234567890123456789", "01", "-1", "1.0", "1e2", "\"1\"", ""})
+    for (const char *index : {"0", "7", "123456789012345678", "1234567890123456789", "01", "-1", "1.0", "1e2", "\"1\"", ""}) {
         expectSame(R"({"tool_calls":[{"index":)" + QByteArray(index) + R"(,"function":{"arguments":"{\"a\":1}"}}]})");
+        expectSame(R"({"tool_calls":[{"function":{"arguments":"{\"a\":1}"},"index":)" + QByteArray(index) + "}]}");
+    }
 }
 
 TEST(StreamChunk, AccumulatorCountsDecodedBytesAgainstTheLimit)
