@@ -120,6 +120,8 @@ ChatMessage ChatMessage::user(const QString &text, const QStringList &imageURLs)
     return m;
 }
 
+ChatMessage::ChatMessage() = default;
+
 ChatMessage ChatMessage::assistant(const QString &content, const std::optional<QList<ToolCall>> &toolCalls,
                                    const std::optional<QString> &reasoning)
 {

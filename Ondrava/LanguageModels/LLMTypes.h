@@ -49,6 +49,10 @@ struct ChatMessage
     std::optional<QString> toolCallId;
     std::optional<QString> reasoning;
 
+    // Out of line: an event built for each streamed delta carries an empty message, and one
+    // value-initialised in line was cleared byte by byte each time.
+    ChatMessage();
+
     bool operator==(const ChatMessage &other) const;
 
     // The plain text of the content: a string itself, or the joined text parts of an array.

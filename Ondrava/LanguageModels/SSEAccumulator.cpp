@@ -3,6 +3,7 @@
 #include "StreamChunk.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -31,7 +32,11 @@ void SSEAccumulator::Pieces::append(const QString &piece)
         chunk.reserve(std::max(kChunkUnits, piece.size()));
         m_chunks.append(chunk);
     }
-    m_chunks.back().append(piece);
+    // Written into the room reserved above, past the checks of a general append.
+    QString::DataPointer &chunk = m_chunks.back().data_ptr();
+    const auto *units = reinterpret_cast<const char16_t *>(piece.constData());
+    chunk->copyAppend(units, units + piece.size());
+    chunk.data()[chunk.size] = 0; // ends in a zero, as every string does
     m_size += piece.size();
 }
 
@@ -57,11 +62,14 @@ void SSEAccumulator::grow(qsizetype bytes)
 
 SSEAccumulator::Events SSEAccumulator::feed(QByteArrayView rawLine)
 {
+    // One list returned from every path, so it is built where the caller keeps it: moving a
+    // list that holds its events inline moves each event.
+    Events events;
     if (rawLine.size() > m_limits.maxLineBytes)
         throw LLMError(LLMError::Kind::server, QStringLiteral("stream line too long"));
     const QByteArrayView line = trimmed(rawLine);
-    if (!line.startsWith("data:"))
-        return {};
+    if (line.size() < 5 || std::memcmp(line.data(), "data:", 5) != 0) // compared in line, not by a call
+        return events;
     QByteArrayView payload = line.sliced(5);
     while (!payload.isEmpty() && (payload.front() == ' ' || payload.front() == '\t'))
         payload = payload.sliced(1);
@@ -69,7 +77,7 @@ SSEAccumulator::Events SSEAccumulator::feed(QByteArrayView rawLine)
         payload.chop(1);
     if (payload == "[DONE]") {
         m_done = true;
-        return {};
+        return events;
     }
 
     // Nearly every line takes the single pass; the rest get the full parse. One chunk serves
@@ -81,17 +89,18 @@ SSEAccumulator::Events SSEAccumulator::feed(QByteArrayView rawLine)
     if (chunk->finishReason)
         m_finish = chunk->finishReason;
     if (!chunk->hasDelta)
-        return {};
-    Events events;
+        return events;
+    // The chunk's texts move into events built in place (the next line clears the chunk anyway),
+    // every member named: an event built from fewer is cleared whole first.
     if (!chunk->reasoning.isEmpty()) {
         grow(chunk->reasoningBytes);
         m_reasoning.append(chunk->reasoning);
-        events.append(StreamEvent::reasoning(chunk->reasoning));
+        events.emplace_back(StreamEvent::Kind::reasoning, std::move(chunk->reasoning), ChatMessage(), std::nullopt);
     }
     if (!chunk->content.isEmpty()) {
         grow(chunk->contentBytes);
         m_text.append(chunk->content);
-        events.append(StreamEvent::text(chunk->content));
+        events.emplace_back(StreamEvent::Kind::text, std::move(chunk->content), ChatMessage(), std::nullopt);
     }
     for (const auto &fragment : chunk->calls) {
         qint64 index = 0;

@@ -102,6 +102,130 @@ void appendUtf8(std::string &out, unsigned codePoint)
     }
 }
 
+// The inside of a JSON string with its quotes cut off, checked by the same rules as the single
+// pass below and written as UTF-16 in the same pass: the units written (at most one per byte),
+// or -1 where the bytes are no such inside (a bare quote among them, a broken escape or
+// character). `utf8Bytes` gets the length of the decoded text in UTF-8.
+qsizetype decodeStringInside(const char *in, const char *end, char16_t *out, qsizetype &utf8Bytes)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    const auto *p = reinterpret_cast<const unsigned char *>(in);
+    const auto *e = reinterpret_cast<const unsigned char *>(end);
+    char16_t *o = out;
+    qsizetype saved = 0; // bytes an escape takes beyond what it stands for
+    while (p < e) {
+        const unsigned c = *p;
+        const qsizetype left = e - p;
+        auto trail = [&](int i, unsigned low, unsigned high) { return i < left && p[i] >= low && p[i] <= high; };
+        if (c >= 0xE1 && c <= 0xEC) { // most Chinese characters
+            if (!trail(1, 0x80, 0xBF) || !trail(2, 0x80, 0xBF))
+                return -1;
+            *o++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            *o++ = char16_t(c);
+            ++p;
+            // The printable ASCII after it, other than '"' and '\\', eight bytes at a time
+            // (as the scanner's plain run).
+            while (e - p >= 8) {
+                quint64 word;
+                std::memcpy(&word, p, 8);
+                const quint64 quote = word ^ (ones * '"');
+                const quint64 backslash = word ^ (ones * '\\');
+                if (((word - ones * 0x20) | (quote - ones) | (backslash - ones) | word) & highs)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    o[i] = p[i];
+                o += 8;
+                p += 8;
+            }
+        } else if (c == '\\') {
+            if (left < 2)
+                return -1;
+            switch (p[1]) {
+            case '"': *o++ = u'"'; break;
+            case '\\': *o++ = u'\\'; break;
+            case '/': *o++ = u'/'; break;
+            case 'b': *o++ = u'\b'; break;
+            case 'f': *o++ = u'\f'; break;
+            case 'n': *o++ = u'\n'; break;
+            case 'r': *o++ = u'\r'; break;
+            case 't': *o++ = u'\t'; break;
+            case 'u': {
+                const char *at = reinterpret_cast<const char *>(p);
+                const int unit = hex4(at + 2, end);
+                if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
+                    return -1;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    if (left < 12 || p[6] != '\\' || p[7] != 'u')
+                        return -1;
+                    const int low = hex4(at + 8, end);
+                    if (low < 0xDC00 || low > 0xDFFF)
+                        return -1;
+                    *o++ = char16_t(unit);
+                    *o++ = char16_t(low);
+                    p += 12;
+                    saved += 12 - 4;
+                    continue;
+                }
+                *o++ = char16_t(unit);
+                p += 6;
+                saved += 6 - (unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3);
+                continue;
+            }
+            default: return -1;
+            }
+            p += 2;
+            saved += 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (!trail(1, 0x80, 0xBF))
+                return -1;
+            *o++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c == 0xE0 || c == 0xED || c == 0xEE || c == 0xEF) {
+            const unsigned low = c == 0xE0 ? 0xA0 : 0x80;
+            const unsigned high = c == 0xED ? 0x9F : 0xBF;
+            if (!trail(1, low, high) || !trail(2, 0x80, 0xBF))
+                return -1;
+            *o++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            const unsigned low = c == 0xF0 ? 0x90 : 0x80;
+            const unsigned high = c == 0xF4 ? 0x8F : 0xBF;
+            if (!trail(1, low, high) || !trail(2, 0x80, 0xBF) || !trail(3, 0x80, 0xBF))
+                return -1;
+            const unsigned point = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *o++ = char16_t(0xD800 + ((point - 0x10000) >> 10));
+            *o++ = char16_t(0xDC00 + ((point - 0x10000) & 0x3FF));
+            p += 4;
+        } else {
+            return -1; // a bare quote or control character, or no UTF-8
+        }
+    }
+    utf8Bytes = (end - in) - saved;
+    return o - out;
+}
+
+// Whether two short runs of bytes are equal, compared a word at a time in line rather than
+// by a library call, which costs more than the comparison itself at these lengths.
+inline bool sameBytes(const char *a, const char *b, qsizetype n)
+{
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n > 0; ++a, ++b, --n) {
+        if (*a != *b)
+            return false;
+    }
+    return true;
+}
+
 // Walks the payload once, checking it is valid JSON by the same rules as the full parser
 // and keeping only the members the stream needs. Any doubt gives up (false), and the full
 // parser decides instead.
@@ -118,16 +242,18 @@ public:
     bool fitted(const StreamEnvelope &envelope, StreamChunk &chunk)
     {
         const qsizetype head = envelope.head.size();
-        if (head == 0 || m_end - m_begin < head || std::memcmp(m_begin, envelope.head.constData(), size_t(head)) != 0)
-            return false;
-        m_p = m_begin + head;
-        if (!peek('{'))
-            return false;
-        chunk.hasDelta = true;
-        if (!delta(chunk))
-            return false;
         const qsizetype tail = envelope.tail.size();
-        return m_end - m_p == tail && std::memcmp(m_p, envelope.tail.constData(), size_t(tail)) == 0;
+        if (head == 0 || m_end - m_begin < head + tail + 2 || !sameBytes(m_begin, envelope.head.constData(), head)
+            || std::memcmp(m_end - tail, envelope.tail.constData(), size_t(tail)) != 0)
+            return false;
+        const char *deltaEnd = m_end - tail;
+        m_p = m_begin + head;
+        chunk.hasDelta = true;
+        if (lone(deltaEnd, "{\"content\":\"", chunk.content, chunk.contentBytes)
+            || lone(deltaEnd, "{\"reasoning_content\":\"", chunk.reasoning, chunk.reasoningBytes)
+            || loneArguments(deltaEnd, chunk))
+            return true;
+        return peek('{') && delta(chunk) && m_p == deltaEnd;
     }
 
     // The whole payload; where its delta is an object in the first choice with no finish
@@ -157,6 +283,114 @@ public:
     }
 
 private:
+    // A delta that is one text member written without spaces, as nearly every delta of a
+    // stream is, read in one pass that checks and decodes its text together.
+    template<size_t N>
+    bool lone(const char *deltaEnd, const char (&opening)[N], QString &out, qsizetype &bytes)
+    {
+        constexpr qsizetype openingSize = N - 1;
+        const char *inside = m_p + openingSize;
+        const char *insideEnd = deltaEnd - 2;
+        if (insideEnd < inside || !sameBytes(m_p, opening, openingSize) || insideEnd[0] != '"'
+            || insideEnd[1] != '}' || !insideText(inside, insideEnd, out, bytes))
+            return false;
+        m_p = deltaEnd;
+        return true;
+    }
+
+    // The same for a piece of one call's arguments under a plain index, as services send them
+    // while a call streams: the index before the function or after it.
+    bool loneArguments(const char *deltaEnd, StreamChunk &chunk)
+    {
+        static constexpr char indexFirst[] = "{\"tool_calls\":[{\"index\":";
+        static constexpr char thenFunction[] = ",\"function\":{\"arguments\":\"";
+        static constexpr char thenEnd[] = "\"}}]}";
+        static constexpr char functionFirst[] = "{\"tool_calls\":[{\"function\":{\"arguments\":\"";
+        static constexpr char thenIndex[] = "\"},\"index\":";
+        static constexpr char indexEnd[] = "}]}";
+        const char *digits = nullptr;
+        const char *digitsEnd = nullptr;
+        const char *inside = nullptr;
+        const char *insideEnd = nullptr;
+        if (startsWith(m_p, deltaEnd, indexFirst)) {
+            digits = digitsEnd = m_p + sizeof(indexFirst) - 1;
+            while (digitsEnd < deltaEnd && *digitsEnd >= '0' && *digitsEnd <= '9')
+                ++digitsEnd;
+            inside = digitsEnd + sizeof(thenFunction) - 1;
+            insideEnd = deltaEnd - (sizeof(thenEnd) - 1);
+            if (insideEnd < inside || !startsWith(digitsEnd, insideEnd, thenFunction)
+                || !startsWith(insideEnd, deltaEnd, thenEnd))
+                return false;
+        } else if (startsWith(m_p, deltaEnd, functionFirst)) {
+            inside = m_p + sizeof(functionFirst) - 1;
+            digitsEnd = deltaEnd - (sizeof(indexEnd) - 1);
+            if (digitsEnd < inside || !startsWith(digitsEnd, deltaEnd, indexEnd))
+                return false;
+            digits = digitsEnd;
+            while (digits > inside && digits[-1] >= '0' && digits[-1] <= '9')
+                --digits;
+            insideEnd = digits - (sizeof(thenIndex) - 1);
+            if (insideEnd < inside || !startsWith(insideEnd, digits, thenIndex))
+                return false;
+        } else {
+            return false;
+        }
+        // Digits as JSON writes a whole number (no leading zero), few enough to read exactly.
+        const qsizetype count = digitsEnd - digits;
+        if (count == 0 || count > 18 || (count > 1 && *digits == '0'))
+            return false;
+        StreamChunk::CallFragment fragment;
+        QString arguments;
+        if (!insideText(inside, insideEnd, arguments, fragment.argumentBytes))
+            return false;
+        qint64 index = 0;
+        std::from_chars(digits, digitsEnd, index);
+        fragment.slot = StreamChunk::CallFragment::Slot::at;
+        fragment.index = qint64(double(index)); // as the member-by-member pass places it
+        fragment.hasMembers = true;
+        fragment.arguments = std::move(arguments);
+        chunk.calls.append(std::move(fragment));
+        m_p = deltaEnd;
+        return true;
+    }
+
+    // Whether [at, end) begins with `word`.
+    template<size_t N>
+    static bool startsWith(const char *at, const char *end, const char (&word)[N])
+    {
+        return end - at >= qsizetype(N - 1) && sameBytes(at, word, N - 1);
+    }
+
+    // The inside of a string, checked and decoded in one pass into the stream's buffer.
+    bool insideText(const char *inside, const char *insideEnd, QString &out, qsizetype &bytes)
+    {
+        const qsizetype most = insideEnd - inside; // a byte gives at most one unit
+        char16_t *to = m_texts ? m_texts->room(most) : nullptr;
+        if (!to)
+            return ownText(inside, insideEnd, out, bytes);
+        const qsizetype units = decodeStringInside(inside, insideEnd, to, bytes);
+        if (units < 0)
+            return false;
+        out = m_texts->take(units);
+        return true;
+    }
+
+    // The same into a string of its own: a long or empty text, or no buffer.
+    static Q_NEVER_INLINE bool ownText(const char *inside, const char *insideEnd, QString &out, qsizetype &bytes)
+    {
+        const qsizetype most = insideEnd - inside;
+        QString own;
+        if (most > 0)
+            own = QString(most, Qt::Uninitialized);
+        char16_t *to = most > 0 ? reinterpret_cast<char16_t *>(own.data()) : nullptr;
+        const qsizetype units = decodeStringInside(inside, insideEnd, to, bytes);
+        if (units < 0)
+            return false;
+        own.truncate(units);
+        out = std::move(own);
+        return true;
+    }
+
     struct Text
     {
         const char *begin = nullptr;
@@ -329,6 +563,12 @@ private:
         if (!text.escaped) {
             bytes = text.end - text.begin;
             return m_texts ? m_texts->decode(text.begin, bytes) : QString::fromUtf8(text.begin, bytes);
+        }
+        // Escapes decoded straight into the stream's buffer where the text fits a block.
+        if (char16_t *to = m_texts ? m_texts->room(text.end - text.begin) : nullptr) {
+            const qsizetype units = decodeStringInside(text.begin, text.end, to, bytes);
+            if (units >= 0) // always: string() has checked the text
+                return m_texts->take(units);
         }
         m_buffer.clear();
         for (const char *q = text.begin; q < text.end;) {
@@ -686,26 +926,42 @@ qsizetype decodeValidUtf8(const char *in, qsizetype bytes, char16_t *out)
 
 } // namespace
 
-QString StreamTextBuffer::decode(const char *utf8, qsizetype bytes)
+namespace {
+// A block of 32 KB holds a few thousand deltas; a long text gets a string of its own.
+constexpr qsizetype kBlockUnits = 16 * 1024;
+} // namespace
+
+char16_t *StreamTextBuffer::room(qsizetype units)
 {
-    // A block of 32 KB holds a few thousand deltas; a long text gets a string of its own.
-    constexpr qsizetype kBlockUnits = 16 * 1024;
-    if (bytes == 0 || bytes >= kBlockUnits / 4)
-        return QString::fromUtf8(utf8, bytes);
-    // UTF-16 takes at most one unit per byte, and each text ends in a zero as every string does.
-    if (m_block.isNull() || m_block.size() - m_used < bytes + 1) {
+    if (units == 0 || units >= kBlockUnits / 4)
+        return nullptr;
+    // Each text ends in a zero, as every string does.
+    if (m_block.isNull() || m_block.size() - m_used < units + 1) {
         // A block no text points into any more is written again from its start.
         if (m_block.isNull() || !m_block.isDetached())
             m_block = QString(kBlockUnits, Qt::Uninitialized);
         m_used = 0;
     }
+    return m_block.data_ptr().data() + m_used;
+}
+
+QString StreamTextBuffer::take(qsizetype units)
+{
     QString::DataPointer &block = m_block.data_ptr();
     char16_t *begin = block.data() + m_used;
-    const qsizetype units = decodeValidUtf8(utf8, bytes, begin);
     begin[units] = 0;
     m_used += units + 1;
     block.d_ptr()->ref();
     return QString(QString::DataPointer(block.d_ptr(), begin, units));
+}
+
+QString StreamTextBuffer::decode(const char *utf8, qsizetype bytes)
+{
+    // UTF-16 takes at most one unit per byte.
+    char16_t *to = room(bytes);
+    if (!to)
+        return QString::fromUtf8(utf8, bytes);
+    return take(decodeValidUtf8(utf8, bytes, to));
 }
 
 void StreamChunk::clear()

@@ -136,6 +136,80 @@ TEST(StreamChunk, UnusualOrBrokenPayloadsGoToTheFullParse)
     EXPECT_EQ(parseStreamChunk(chunk(R"({"content":"first","content":"last"})")).content, QStringLiteral("last"));
 }
 
+// A delta that is one text member is read and decoded in one pass when its envelope fits; it
+// must read as the member-by-member pass and the full parse read it, wherever an escape or a
+// character falls against the eight-byte steps, and anything broken must leave that pass.
+TEST(StreamChunk, LoneTextDeltasReadAsTheFullParseDoes)
+{
+    struct Text
+    {
+        QByteArray inside; // between the quotes
+        bool valid;
+    };
+    QList<Text> texts = {
+        {"", true},
+        {"a\\\\", true}, // an escaped backslash last
+        {"\\u0000", true},
+        {"\\uD83D\\uDE00", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xF4\x8F\xBF\xBF\xEF\xBF\xBF\xE0\xA0\x80\xC2\x80\xED\x9F\xBF", true}, // the edges of each range
+        {QByteArray("说").repeated(3000), true},                                  // a string of its own
+        {QByteArray("a\\\"").repeated(2000), true},
+        {"a\\", false}, // the closing quote escaped: cut short
+        {"a\",\"x\":\"b", true}, // a second member after the text: read member by member
+        {"a\",\"content\":\"b\",\"reasoning_content\":\"c", false}, // either member repeated
+        {"a\tb", false},
+        {"\\ud83d x", false},
+        {"\\ud83d\\u0041", false},
+        {"\\ude00", false},
+        {"\\u12g4", false},
+        {"\\x41", false},
+        {"\xFF", false},
+        {"\xC0\x80", false},
+        {"\xED\xA0\x80", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xE4\xBD", false},
+        {"\xE4\xBD" "a", false},
+    };
+    // Each escape and character at each place against the steps of eight bytes, last included.
+    for (const QByteArray piece : {"\\n", "\\\"", "\\u00e9", "\\u4F60", "\\ud83d\\ude00", "\xE4\xBD\xA0", "\xC3\xA9", "\xF0\x9F\x98\x80"}) {
+        for (int at = 0; at <= 9; ++at) {
+            texts.append({QByteArray(at, 'x') + piece + "tail", true});
+            texts.append({QByteArray(at, 'x') + piece, true});
+        }
+    }
+    for (int at = 0; at <= 9; ++at)
+        texts.append({QByteArray(at, 'x') + "\\u12", false});
+
+    StreamTextBuffer buffer;
+    auto expectSame = [&](const QByteArray &delta) {
+        const QByteArray payload = chunk(delta);
+        SCOPED_TRACE(payload.left(160).toStdString());
+        StreamEnvelope envelope;
+        EXPECT_TRUE(scanStreamChunk(chunk("{}"), &envelope));
+        const auto whole = scanStreamChunk(payload);
+        EXPECT_EQ(scanStreamChunk(payload, &envelope, &buffer), whole);
+        EXPECT_EQ(scanStreamChunk(payload, &envelope), whole);
+        if (whole) {
+            EXPECT_EQ(*whole, parseStreamChunk(payload));
+        }
+        return whole.has_value();
+    };
+    for (const Text &text : texts) {
+        for (const char *member : {"content", "reasoning_content"})
+            EXPECT_EQ(expectSame("{\"" + QByteArray(member) + "\":\"" + text.inside + "\"}"), text.valid);
+        // A piece of a call's arguments, with its index before or after: the same text rules
+        // (a second member there is no repeat).
+        expectSame(R"({"tool_calls":[{"index":3,"function":{"arguments":")" + text.inside + "\"}}]})");
+        expectSame(R"({"tool_calls":[{"function":{"arguments":")" + text.inside + R"("},"index":3}]})");
+    }
+    // The index of a piece, as JSON writes whole numbers or not.
+    for (const char *index : {"0", "7", "123456789012345678", "1234567890123456789", "01", "-1", "1.0", "1e2", "\"1\"", ""}) {
+        expectSame(R"({"tool_calls":[{"index":)" + QByteArray(index) + R"(,"function":{"arguments":"{\"a\":1}"}}]})");
+        expectSame(R"({"tool_calls":[{"function":{"arguments":"{\"a\":1}"},"index":)" + QByteArray(index) + "}]}");
+    }
+}
+
 TEST(StreamChunk, AccumulatorCountsDecodedBytesAgainstTheLimit)
 {
     SSEAccumulator::Limits limits;
