@@ -170,7 +170,7 @@ QVariantList CloudAccount::linkAskRows() const
     return rows;
 }
 
-QCoro::Task<KeychainRead> CloudAccount::readSecret(const QString &account) const
+QCoro::Task<KeychainRead> CloudAccount::readSecret(QString account) const
 {
     if (m_hooks.readSecret) {
         QCoro::Task<KeychainRead> reading = m_hooks.readSecret(account);

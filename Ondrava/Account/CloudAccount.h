@@ -242,7 +242,7 @@ private:
     };
 
     QCoro::Task<QString> token() const;
-    QCoro::Task<KeychainRead> readSecret(const QString &account) const;
+    QCoro::Task<KeychainRead> readSecret(QString account) const;
     void writeToken(const QString &text);
     void writeWrap(const QString &text);
     QString device() const;

@@ -2,6 +2,7 @@
 #include "AccountFixture.h"
 
 #include "AccountErrors.h"
+#include "Eventually.h"
 #include "CloudCrypto.h"
 #include "FakeLLMServer.h"
 #include "InMemorySecretStore.h"
