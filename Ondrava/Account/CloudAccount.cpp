@@ -20,7 +20,11 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QSet>
+#include <QThreadPool>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <QCoro/QCoroTimer>
 
@@ -60,12 +64,14 @@ QCoro::Task<void> timerSleep(int ms)
 CloudAccount::CloudAccount(AppSettings *settings, SyncEngine *sync, CloudClient client, AppDefaults &defaults,
                            Hooks hooks, QObject *parent)
     : QObject(parent), m_settings(settings), m_sync(sync), m_client(std::move(client)), m_defaults(defaults),
-      m_hooks(std::move(hooks))
+      m_hooks(std::move(hooks)), m_secretWriter(std::make_unique<QThreadPool>())
 {
     if (!m_hooks.clock)
         m_hooks.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     if (!m_hooks.sleep)
         m_hooks.sleep = timerSleep;
+    m_secretWriter->setMaxThreadCount(1);
+    m_secretWriter->setExpiryTimeout(-1);
     const QString stored = m_defaults.string(kEmail);
     if (!stored.isEmpty())
         m_email = stored;
@@ -85,6 +91,7 @@ CloudAccount::CloudAccount(AppSettings *settings, SyncEngine *sync, CloudClient 
 CloudAccount::~CloudAccount()
 {
     ++m_linkGeneration;
+    m_secretWriter->waitForDone(); // every write asked lands
 }
 
 void CloudAccount::setClient(CloudClient client)
@@ -163,12 +170,17 @@ QVariantList CloudAccount::linkAskRows() const
     return rows;
 }
 
-QCoro::Task<KeychainRead> CloudAccount::readSecret(const QString &account) const
+QCoro::Task<KeychainRead> CloudAccount::readSecret(QString account) const
 {
     if (m_hooks.readSecret) {
         QCoro::Task<KeychainRead> reading = m_hooks.readSecret(account);
         const KeychainRead read = co_await reading;
         co_return read;
+    }
+    // A read comes after every write asked before it.
+    if (!m_secretsWritten.isFinished()) {
+        QFuture<void> written = m_secretsWritten;
+        co_await written;
     }
     QCoro::Task<KeychainRead> reading = ServiceKeys::shared().load(account);
     const KeychainRead read = co_await reading;
@@ -183,22 +195,32 @@ QCoro::Task<QString> CloudAccount::token() const
     co_return read.text;
 }
 
+// The keyring may hold its caller while it asks to be unlocked: the token and the wrap key
+// are written on the account's own writer thread, one at a time and in the order asked.
 void CloudAccount::writeToken(const QString &text)
 {
-    if (m_hooks.writeSecret)
+    const QString id = QString::fromLatin1(serviceId);
+    if (m_hooks.writeSecret) {
         m_hooks.writeSecret(QStringLiteral("provider.%1.key").arg(serviceId), text);
-    else if (m_settings)
-        m_settings->saveProvider(QString::fromLatin1(serviceId), text, true);
-    else
-        AppSettings::saveKey(QString::fromLatin1(serviceId), text, true);
+        return;
+    }
+    if (m_settings) {
+        // Queues its write before it returns; the settings follow on this thread once it landed.
+        m_settings->saveProviderKey(id, text, true, m_secretWriter.get());
+        m_secretsWritten = QtConcurrent::run(m_secretWriter.get(), [] {});
+    } else {
+        m_secretsWritten = QtConcurrent::run(m_secretWriter.get(), [id, text] { AppSettings::saveKey(id, text, true); });
+    }
 }
 
 void CloudAccount::writeWrap(const QString &text)
 {
-    if (m_hooks.writeSecret)
+    if (m_hooks.writeSecret) {
         m_hooks.writeSecret(QString::fromLatin1(wrapAccount), text);
-    else
-        AppSettings::storeKey(text, QString::fromLatin1(wrapAccount));
+        return;
+    }
+    m_secretsWritten = QtConcurrent::run(m_secretWriter.get(),
+                                         [text] { AppSettings::storeKey(text, QString::fromLatin1(wrapAccount)); });
 }
 
 QString CloudAccount::device() const

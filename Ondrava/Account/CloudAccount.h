@@ -7,6 +7,7 @@
 #include "AsyncLock.h"
 #include "ServiceKeys.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,10 +18,12 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 class AppDefaults;
+class QThreadPool;
 class AppSettings;
 #include "SyncEngine.h"
 
@@ -239,7 +242,7 @@ private:
     };
 
     QCoro::Task<QString> token() const;
-    QCoro::Task<KeychainRead> readSecret(const QString &account) const;
+    QCoro::Task<KeychainRead> readSecret(QString account) const;
     void writeToken(const QString &text);
     void writeWrap(const QString &text);
     QString device() const;
@@ -277,6 +280,9 @@ private:
     AppDefaults &m_defaults;
     Hooks m_hooks;
     AsyncLock m_running;
+    // The keyring writes, in order; reads wait for what was queued before them.
+    std::unique_ptr<QThreadPool> m_secretWriter;
+    QFuture<void> m_secretsWritten;
 
     std::optional<QString> m_email;
     bool m_conflict = false;

@@ -2,14 +2,13 @@
 
 #include "DataStore.h"
 #include "Day.h"
-#include "RecordNumbers.h"
+#include "RecordReplacement.h"
 #include "Records.h"
 #include "Uid.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTimeZone>
 
@@ -646,33 +645,23 @@ BackupData BackupData::restore(const QByteArray &bytes, DataStore &store)
 
 BackupData BackupData::restore(BackupData data, DataStore &store)
 {
-    if (!data.recognised)
-        throw BackupError(BackupText::formatError());
+    RecordReplacement replacement(std::move(data));
+    replacement.run(store);
+    return replacement.takeData();
+}
 
-    const QString unwritable = QCoreApplication::translate("Backup", "记录没能写入，原来的数据保持不变");
-    // Earlier changes must not ride along in the replacement's save, nor be discarded with it.
-    if (!store.save())
-        throw BackupError(unwritable);
-
-    ModelContext &context = store.context();
-    context.holdSaves();
-    const auto release = qScopeGuard([&] { context.releaseSaves(); });
-    auto giveUp = [&](const QString &message) {
-        store.discardChanges();
-        store.save(); // nothing is pending any more: the store is writable again
-        throw BackupError(message);
-    };
-
-    if (!store.removeAllRecords())
-        giveUp(QCoreApplication::translate("Backup", "记录暂时无法读取，原来的数据保持不变"));
-
+BackupData::Records BackupData::records() const
+{
     const Day today = Day::fromLocal(QDateTime::currentDateTime());
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QList<std::pair<QString, qint64>> counters;
+    Records out;
     const auto &all = kinds();
+    out.kinds.resize(std::size_t(all.size()));
     for (int i = 0; i < all.size(); ++i) {
         const BackupKind &k = all.at(i);
-        const auto &elements = data.arrays.at(std::size_t(i));
+        const auto &elements = arrays.at(std::size_t(i));
+        auto &records = out.kinds.at(std::size_t(i));
+        records.reserve(elements.size());
         QHash<qint64, QString> uids;
         QSet<qint64> numbers;
         QSet<QString> keys;
@@ -699,23 +688,18 @@ BackupData BackupData::restore(BackupData data, DataStore &store)
                 numbers.insert(id);
                 if (const auto uid = uids.constFind(id); uid != uids.constEnd())
                     record->setField(k.uidIndex, *uid);
-                context.insert(record);
+                records.push_back(std::move(record));
             } else {
                 const QString key = text(element.at("key"));
                 if (keys.contains(key))
                     continue;
                 keys.insert(key);
                 if (auto record = toRecord(element, k, today, now))
-                    context.insert(record);
+                    records.push_back(std::move(record));
             }
         }
         if (k.numbered)
-            counters << std::pair{k.schema->typeName, highest};
+            out.counters << std::pair{k.schema->typeName, highest};
     }
-
-    if (!store.save())
-        giveUp(unwritable);
-    for (const auto &[typeName, highest] : std::as_const(counters))
-        raiseRecordCounter(typeName, highest);
-    return data;
+    return out;
 }

@@ -10,11 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 class DataStore;
+class PersistentRecord;
 struct ModelSchema;
 
 // A backup could not be read or written; `message` is what the user reads.
@@ -99,6 +101,17 @@ struct BackupData
     static BackupData restore(const QByteArray &bytes, DataStore &store);
     // The same for a document already decoded (a large one costs as much to decode as to store).
     static BackupData restore(BackupData data, DataStore &store);
+
+    // The records the restore writes, made from the document (any thread).
+    struct Records
+    {
+        // Per kind of `kinds()`: the entries that become records, the first of a repeated
+        // number or key.
+        std::vector<std::vector<std::shared_ptr<PersistentRecord>>> kinds;
+        // The highest number of each numbered kind, by the store's type name.
+        QList<std::pair<QString, qint64>> counters;
+    };
+    Records records() const;
 
     static std::optional<QString> dayText(std::optional<qint64> dayNumber);
     static std::optional<QString> imageName(const std::optional<QString> &path);

@@ -2,6 +2,7 @@
 
 #include "AssetCrypto.h"
 #include "DataStore.h"
+#include "RecordReplacement.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -774,21 +775,13 @@ bool moveFile(const QString &from, const QString &to)
 
 } // namespace
 
-BackupData restore(DataStore &store, const Manifest &manifest, const QByteArray &data, const QString &staging,
-                   const QString &imagesFolder)
+QStringList placeImages(const Manifest &manifest, const QString &staging, const QString &imagesFolder)
 {
-    // Decoded once: the check and the restore take the same document.
-    BackupData document = BackupData::decode(data);
-    if (!document.recognised)
-        throw BackupError(BackupText::formatError());
     QDir().mkpath(imagesFolder);
     const QDir images(imagesFolder);
     const QDir staged(staging);
     QStringList moved;
-    auto takeBack = qScopeGuard([&] {
-        for (const QString &name : std::as_const(moved))
-            QFile::remove(images.filePath(name));
-    });
+    auto takeBack = qScopeGuard([&] { removeImages(moved, imagesFolder); });
     QSet<QString> done;
     for (const FileEntry &f : manifest.files) {
         if (f.kind != QLatin1String("image") || !isSafeImageName(f.name) || done.contains(f.name))
@@ -801,9 +794,30 @@ BackupData restore(DataStore &store, const Manifest &manifest, const QByteArray 
             throw FileError(QCoreApplication::translate("Backup", "图片没能放进图片文件夹：%1").arg(f.name));
         moved << f.name;
     }
-    BackupData restored = BackupData::restore(std::move(document), store);
     takeBack.dismiss();
-    return restored;
+    return moved;
+}
+
+void removeImages(const QStringList &names, const QString &imagesFolder)
+{
+    const QDir images(imagesFolder);
+    for (const QString &name : names)
+        QFile::remove(images.filePath(name));
+}
+
+BackupData restore(DataStore &store, const Manifest &manifest, const QByteArray &data, const QString &staging,
+                   const QString &imagesFolder)
+{
+    // Decoded once: the check and the restore take the same document.
+    RecordReplacement replacement(BackupData::decode(data));
+    const QStringList moved = placeImages(manifest, staging, imagesFolder);
+    try {
+        replacement.run(store);
+    } catch (...) {
+        removeImages(moved, imagesFolder);
+        throw;
+    }
+    return replacement.takeData();
 }
 
 } // namespace EncryptedBackup

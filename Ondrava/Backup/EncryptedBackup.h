@@ -228,9 +228,15 @@ struct Opened
 // `staging` (created 0700), each checked against the manifest. Any thread.
 Opened open(const QString &path, const QString &password, const QString &staging, const Progress &progress = {});
 
-// Moves the staged images into `imagesFolder` (never over an existing file) and replaces the
-// records. When the records cannot be replaced the moved images are taken out again and the
-// store holds what it held. Main thread.
+// Moves the staged images into `imagesFolder` (never over an existing file); the names it
+// moved. Throws FileError when one could not be moved, after taking out those it had moved.
+// Any thread.
+QStringList placeImages(const Manifest &manifest, const QString &staging, const QString &imagesFolder);
+// Takes images of `placeImages` out again.
+void removeImages(const QStringList &names, const QString &imagesFolder);
+
+// Places the staged images and replaces the records. When the records cannot be replaced the
+// moved images are taken out again and the store holds what it held. Main thread.
 BackupData restore(DataStore &store, const Manifest &manifest, const QByteArray &data, const QString &staging,
                    const QString &imagesFolder);
 

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -627,15 +628,16 @@ bool AppSettings::saveKey(const QString &id, const QString &keyText, bool fromSy
     return keyWritten(id, trimmed, fromSync, writes, writeKeys(writes));
 }
 
-QCoro::Task<bool> AppSettings::saveProviderKey(QString id, QString keyText)
+QCoro::Task<bool> AppSettings::saveProviderKey(QString id, QString keyText, bool fromSync, QThreadPool *writer)
 {
     ensureMigrated();
     reload();
     const QString trimmed = keyText.trimmed();
     const KeyWrites writes = keyWrites(id, trimmed);
-    QFuture<QList<bool>> writing = QtConcurrent::run([writes] { return writeKeys(writes); });
+    QFuture<QList<bool>> writing = QtConcurrent::run(writer ? writer : QThreadPool::globalInstance(),
+                                                     [writes] { return writeKeys(writes); });
     const QList<bool> accepted = co_await writing;
-    const bool saved = keyWritten(id, trimmed, false, writes, accepted);
+    const bool saved = keyWritten(id, trimmed, fromSync, writes, accepted);
     bumpRevision();
     if (id == m_activeProvider || (m_visionFallback && id == *m_visionFallback))
         refreshActive();

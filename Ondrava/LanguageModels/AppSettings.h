@@ -15,6 +15,8 @@
 #include <QString>
 #include <QVariant>
 
+class QThreadPool;
+
 #include <functional>
 #include <optional>
 
@@ -207,8 +209,10 @@ public:
     // False when the keychain refused the key; nothing else changed then.
     Q_INVOKABLE bool saveProvider(const QString &id, const QString &keyText, bool fromSync = false);
     // The same for the interface: the keyring, which may hold its caller while it asks to be
-    // unlocked, is written on a worker thread.
-    QCoro::Task<bool> saveProviderKey(QString id, QString keyText);
+    // unlocked, is written on a worker thread, `writer` when given (writes queued there land
+    // in the order asked).
+    QCoro::Task<bool> saveProviderKey(QString id, QString keyText, bool fromSync = false,
+                                      QThreadPool *writer = nullptr);
     Q_INVOKABLE void saveModel(const QString &id, const QString &model);
     Q_INVOKABLE void saveBase(const QString &id, const QString &baseURL);
     Q_INVOKABLE QString addCustom(const QString &name, const QString &baseURL);

@@ -2,11 +2,15 @@
 #include "AccountFixture.h"
 
 #include "AccountErrors.h"
+#include "Eventually.h"
 #include "CloudCrypto.h"
 #include "FakeLLMServer.h"
 #include "InMemorySecretStore.h"
 #include "AppSettings.h"
 #include "TestEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -209,7 +213,7 @@ TEST_F(CloudAccountTest, TheTokenIsTheCloudServicesKeyAndItBecomesCurrentOnlyWit
     settings.setActiveProvider(QStringLiteral("deepseek"));
     CloudAccount account(&settings, device->engine.get(), device->account->client(), appDefaults());
     account.adopt(CloudSession{"T9", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, QByteArray(32, 'w'));
-    EXPECT_EQ(keychainRead(QStringLiteral("provider.ondrava_cloud.key")).text, "T9");
+    ASSERT_EVENTUALLY_EQ(keychainRead(QStringLiteral("provider.ondrava_cloud.key")).text, "T9");
     EXPECT_EQ(CloudCrypto::fromBase64Url(keychainRead(QStringLiteral("cloud.wrap")).text), QByteArray(32, 'w'));
     EXPECT_EQ(AppSettings::llmConfig(QStringLiteral("ondrava_cloud")).baseURL, server.baseURL(QStringLiteral("/v1/ai")));
     EXPECT_EQ(settings.activeProvider(), "ondrava_cloud");
@@ -220,7 +224,45 @@ TEST_F(CloudAccountTest, TheTokenIsTheCloudServicesKeyAndItBecomesCurrentOnlyWit
     account.adopt(CloudSession{"T10", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, std::nullopt);
     EXPECT_EQ(settings.activeProvider(), "deepseek");
     account.clear(false);
-    EXPECT_TRUE(keychainRead(QStringLiteral("provider.ondrava_cloud.key")).text.isEmpty());
+    ASSERT_EVENTUALLY(keychainRead(QStringLiteral("provider.ondrava_cloud.key")).text.isEmpty());
     EXPECT_EQ(settings.activeProvider(), "deepseek");
+    setSecretStore(std::make_shared<InMemorySecretStore>());
+}
+
+namespace {
+
+// A keyring that holds its caller, as one does while it asks to be unlocked.
+class SlowSecretStore : public InMemorySecretStore
+{
+public:
+    bool store(const QString &service, const QString &account, const QString &secret) override
+    {
+        QThread::msleep(150);
+        return InMemorySecretStore::store(service, account, secret);
+    }
+};
+
+} // namespace
+
+TEST_F(CloudAccountTest, KeyringWritesLeaveTheInterfaceThreadAndLandInTheOrderAsked)
+{
+    auto keys = std::make_shared<SlowSecretStore>();
+    setSecretStore(keys);
+    AppSettings settings;
+    CloudAccount account(&settings, device->engine.get(), device->account->client(), appDefaults());
+    QElapsedTimer clock;
+    clock.start();
+    // Sign-in, sign-out and sign-in again at once: four of the writes hold the keyring.
+    account.adopt(CloudSession{"T1", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, QByteArray(32, 'a'));
+    account.clear(false);
+    account.adopt(CloudSession{"T2", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, QByteArray(32, 'b'));
+    EXPECT_LT(clock.elapsed(), 150);
+    // A read asked now comes after all of them.
+    const CloudAccount::StoredWrap wrap = QCoro::waitFor(account.storedWrapKey());
+    EXPECT_EQ(wrap.status, CloudAccount::WrapRead::found);
+    EXPECT_EQ(wrap.key, QByteArray(32, 'b'));
+    ASSERT_EVENTUALLY_EQ(keychainRead(QStringLiteral("provider.ondrava_cloud.key")).text, "T2");
+    EXPECT_EQ(keys->read(ServiceKeys::shared().service(), QStringLiteral("cloud.wrap")).text,
+              CloudCrypto::base64Url(QByteArray(32, 'b')));
     setSecretStore(std::make_shared<InMemorySecretStore>());
 }

@@ -4,6 +4,7 @@
 #include "DataStore.h"
 #include "OwnerAuthenticator.h"
 #include "Person.h"
+#include "RecordReplacement.h"
 
 #include <QCoroFuture>
 #include <QDate>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -41,6 +43,19 @@ auto onWorker(F work) -> QFuture<Outcome<decltype(work())>>
             return {std::nullopt, QString::fromUtf8(error.what())};
         }
     });
+}
+
+// What the restore's message counts, taken from the document on the worker, where the
+// document is let go of too.
+struct Counts
+{
+    qsizetype documents = 0;
+    qsizetype memories = 0;
+};
+
+Counts countsOf(const BackupData &document)
+{
+    return {qsizetype(document.array("documents").size()), qsizetype(document.array("memories").size())};
 }
 
 std::unique_ptr<QTemporaryDir> privateFolder()
@@ -448,11 +463,25 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
     m_password.clear();
     const QString staging =
         m_importDir->filePath(QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString imagesFolder = m_services->hooks().imagesFolder;
     const int generation = m_generation;
+    // Decrypting, decoding and making the records all happen on the worker; the store alone is
+    // written here, in slices.
+    struct Opened
+    {
+        EncryptedBackup::Manifest manifest;
+        std::shared_ptr<RecordReplacement> replacement;
+        Counts counts;
+    };
     auto future = onWorker([=, this] {
-        return EncryptedBackup::open(file, password, staging, [this, generation](qint64 done, qint64 total) {
-            reportProgress(generation, tr("正在恢复… %1/%2 个文件").arg(done).arg(total));
-        });
+        // The copy of the package is read once; removing tens of MiB takes a while.
+        const auto removeCopy = qScopeGuard([file] { QFile::remove(file); });
+        EncryptedBackup::Opened opened =
+            EncryptedBackup::open(file, password, staging, [this, generation](qint64 done, qint64 total) {
+                reportProgress(generation, tr("正在恢复… %1/%2 个文件").arg(done).arg(total));
+            });
+        auto replacement = std::make_shared<RecordReplacement>(BackupData::decode(opened.data));
+        return Opened{std::move(opened.manifest), replacement, countsOf(replacement->takeData())};
     });
     const auto opened = co_await future;
     if (!self)
@@ -469,20 +498,35 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
         if (!self)
             co_return;
     }
-    co_await beginFamilyClear();
+    auto scheduling = beginFamilyClear();
+    co_await scheduling;
     if (!self)
         co_return;
-    QString failure;
-    BackupData restored;
-    try {
-        restored = EncryptedBackup::restore(m_services->store(), opened.value->manifest, opened.value->data, staging,
-                                            m_services->hooks().imagesFolder);
-    } catch (const EncryptedBackup::Failure &f) {
-        failure = f.message();
-    } catch (const BackupError &e) {
-        failure = e.message();
+    const EncryptedBackup::Manifest manifest = opened.value->manifest;
+    auto placing = onWorker([manifest, staging, imagesFolder] {
+        // Staged images not taken (the folder has them already) can weigh tens of MiB.
+        const auto removeStaged = qScopeGuard([staging] { QDir(staging).removeRecursively(); });
+        return EncryptedBackup::placeImages(manifest, staging, imagesFolder);
+    });
+    const auto placed = co_await placing;
+    QString failure = placed.error;
+    if (placed.value) {
+        std::shared_ptr<RecordReplacement> replacement = opened.value->replacement;
+        QCoro::Task<void> replacing = replacement->runInSlices(m_services->store());
+        try {
+            co_await replacing;
+        } catch (const BackupError &e) {
+            failure = e.message();
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!failure.isEmpty())
+            EncryptedBackup::removeImages(*placed.value, imagesFolder);
     }
-    co_await endFamilyClear();
+    if (!self)
+        co_return;
+    auto applying = endFamilyClear();
+    co_await applying;
     if (!self)
         co_return;
     dropImport();
@@ -492,10 +536,10 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
         co_return;
     }
     toast(tr("已恢复 %1 份档案、%2 条记忆、%3 个文件")
-              .arg(restored.array("documents").size())
-              .arg(restored.array("memories").size())
-              .arg(opened.value->manifest.files.size()));
-    if (opened.value->manifest.hasAssets)
+              .arg(opened.value->counts.documents)
+              .arg(opened.value->counts.memories)
+              .arg(manifest.files.size()));
+    if (manifest.hasAssets)
         toast(tr("数字资产需要用原来的主密码解锁"));
     afterReplacement();
 }
@@ -518,52 +562,62 @@ void DataScreenModel::restorePending(bool onlyThisDevice)
 {
     if (!m_pending)
         return;
-    const QByteArray bytes = *m_pending;
+    QByteArray bytes = std::move(*m_pending);
     m_pending.reset();
     emit restoreChoiceOpenChanged();
-    bool recognised = false;
-    try {
-        recognised = BackupData::decode(bytes).recognised;
-    } catch (const BackupError &) {
-    }
-    if (!recognised) {
-        toast(tr("恢复失败：%1").arg(BackupText::formatError()));
-        return;
-    }
     if (beginFlow(QString()))
-        runPlainRestore(bytes, onlyThisDevice);
+        runPlainRestore(std::move(bytes), onlyThisDevice);
 }
 
 QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyThisDevice)
 {
     QPointer<DataScreenModel> self(this);
+    // A file that is no backup changes nothing, not even the circle.
+    auto future = onWorker([bytes] {
+        auto replacement = std::make_shared<RecordReplacement>(BackupData::decode(bytes));
+        return std::pair{replacement, countsOf(replacement->takeData())};
+    });
+    const auto decoded = co_await future;
+    if (!self)
+        co_return;
+    if (!decoded.value) {
+        endFlow();
+        toast(tr("恢复失败：%1").arg(BackupText::formatError()));
+        co_return;
+    }
     if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
         auto leaving = m_services->hooks().leaveSync();
         co_await leaving;
         if (!self)
             co_return;
     }
-    co_await beginFamilyClear();
+    auto scheduling = beginFamilyClear();
+    co_await scheduling;
     if (!self)
         co_return;
-    std::optional<BackupData> restored;
+    const std::shared_ptr<RecordReplacement> replacement = decoded.value->first;
+    const Counts counts = decoded.value->second;
     QString failure;
+    QCoro::Task<void> replacing = replacement->runInSlices(m_services->store());
     try {
-        restored = BackupData::restore(bytes, m_services->store());
+        co_await replacing;
     } catch (const BackupError &error) {
         failure = error.message();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
     }
-    co_await endFamilyClear();
+    if (!self)
+        co_return;
+    auto applying = endFamilyClear();
+    co_await applying;
     if (!self)
         co_return;
     endFlow();
-    if (!restored) {
+    if (!failure.isEmpty()) {
         toast(tr("恢复失败：%1").arg(failure));
         co_return;
     }
-    toast(tr("已恢复 %1 份档案、%2 条记忆")
-              .arg(restored->array("documents").size())
-              .arg(restored->array("memories").size()));
+    toast(tr("已恢复 %1 份档案、%2 条记忆").arg(counts.documents).arg(counts.memories));
     afterReplacement();
 }
 
