@@ -349,9 +349,9 @@ bool RecordSyncSource::hasReferences(const SyncEntityDescriptor &table)
     return false;
 }
 
-bool RecordSyncSource::refreshUidCaches()
+bool RecordSyncSource::readUidCaches(UidCaches &caches)
 {
-    m_uids.clear();
+    caches.clear();
     bool allRead = true;
     QStringList targets = cardEntityByType().values();
     for (const auto &table : descriptors())
@@ -359,10 +359,10 @@ bool RecordSyncSource::refreshUidCaches()
             if (field.kind == K::reference)
                 targets << field.target;
     for (const auto &name : std::as_const(targets)) {
-        if (m_uids.contains(name))
+        if (caches.contains(name))
             continue;
         const auto *target = descriptor(name);
-        auto &map = m_uids[name];
+        auto &map = caches[name];
         // Two columns, no records made: the caches cover every record of large entities.
         const QList<int> columns{target->schema->fieldIndex(QStringLiteral("id")),
                                  target->schema->fieldIndex(QStringLiteral("uid"))};
@@ -372,7 +372,7 @@ bool RecordSyncSource::refreshUidCaches()
                 map.insert(id, row.at(1).toString());
         });
         if (!ok) {
-            m_uids.remove(name);
+            caches.remove(name);
             allRead = false;
         }
     }
@@ -632,10 +632,7 @@ std::unique_ptr<SyncSnapshotReader> RecordSyncSource::snapshotReader()
 SyncLocalSnapshot RecordSyncSource::limitedSnapshot(const std::optional<QSet<QString>> &entities,
                                                     const RecordFilter &filter)
 {
-    PagedReader reader(*this, entities, filter);
-    while (reader.next(std::chrono::milliseconds::max())) {
-    }
-    return reader.take();
+    return PagedReader(*this, entities, filter).readAll();
 }
 
 std::unique_ptr<SyncSnapshotReader> RecordSyncSource::limitedSnapshotReader(const std::optional<QSet<QString>> &entities,
@@ -682,17 +679,18 @@ bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)
     // The uid caches serve the pages of this reader only while one of them is read.
     struct Loaded
     {
-        bool &flag;
-        ~Loaded() { flag = false; }
-    } loaded{m_source.m_cachesLoaded};
+        const UidCaches *&loaded;
+        const UidCaches *before = loaded;
+        ~Loaded() { loaded = before; }
+    } loaded{m_source.m_loadedUids};
     if (!m_started) {
         m_started = true;
         // The caches' read saves what was pending, so the watch starts after it.
-        m_cachesRead = m_source.refreshUidCaches();
+        m_cachesRead = m_source.readUidCaches(m_uids);
         watchWrites();
         return true;
     }
-    m_source.m_cachesLoaded = m_cachesRead;
+    m_source.m_loadedUids = m_cachesRead ? &m_uids : nullptr;
     QElapsedTimer clock;
     clock.start();
     const auto &tables = descriptors();
@@ -1161,8 +1159,8 @@ std::optional<QString> RecordSyncSource::importCard(const std::optional<QString>
 
 std::optional<QString> RecordSyncSource::uidOf(const QString &entity, qint64 id)
 {
-    if (m_cachesLoaded) {
-        const auto &map = m_uids.value(entity);
+    if (m_loadedUids) {
+        const auto map = m_loadedUids->value(entity);
         return map.contains(id) ? std::optional<QString>(map.value(id)) : std::nullopt;
     }
     const auto *table = descriptor(entity);

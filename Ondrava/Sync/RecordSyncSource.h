@@ -73,7 +73,7 @@ public:
     static const SyncEntityDescriptor *descriptor(const QString &entity);
 
     // Field map of one record; the uid stays beside it, never in it. References need the
-    // uid caches of the current export (refreshUidCaches).
+    // uid caches of the current export (readUidCaches).
     SyncFields encodeFields(const SyncEntityDescriptor &table, const PersistentRecord &record);
     // Writes the fields the map carries by the table's rules; references resolve or wait.
     void decodeFields(const SyncEntityDescriptor &table, PersistentRecord &record, const QString &uid,
@@ -128,6 +128,9 @@ public:
     void applyUpsert(const QString &entity, const QString &uid, const SyncFields &fields) override;
 
 private:
+    // Entity to record number to uid.
+    using UidCaches = QHash<QString, QHash<qint64, QString>>;
+
     // Reads the store's records a page at a time, a slice of pages per step.
     class PagedReader : public SyncSnapshotReader
     {
@@ -149,6 +152,8 @@ private:
         quint64 m_stateWrites;
         QList<QMetaObject::Connection> m_watch;
         SyncLocalSnapshot m_out;
+        // Its own: readers of both circles may take turns over one source.
+        UidCaches m_uids;
         bool m_changed = false;
         bool m_started = false;
         bool m_cachesRead = false;
@@ -159,7 +164,7 @@ private:
     std::shared_ptr<PersistentRecord> findByUid(const SyncEntityDescriptor &table, const QString &uid);
     // Record number to uid of every entity a reference points at; false when a read failed
     // (then references cannot be written and their holders are not exported).
-    bool refreshUidCaches();
+    bool readUidCaches(UidCaches &caches);
     static bool hasReferences(const SyncEntityDescriptor &table);
     // The reference of a local picture; none when the file cannot be read and no row names it.
     std::optional<QString> imageReference(const QString &name);
@@ -175,10 +180,10 @@ private:
     // This device's stored keys into the snapshot's key records, where this device has
     // adopted the synced state (or none exists yet).
     void mergeLocalKeys(const QString &entity, SyncRecords &records);
-    QHash<QString, QHash<qint64, QString>> m_uids;
-    // The caches serve a whole snapshot; a single record looks its targets up one by one, so
-    // applying a record costs the same in a small store and in a large one.
-    bool m_cachesLoaded = false;
+    // The caches of the reader reading a page now: they serve a whole snapshot; a single
+    // record looks its targets up one by one, so applying a record costs the same in a
+    // small store and in a large one.
+    const UidCaches *m_loadedUids = nullptr;
     std::optional<QString> uidOf(const QString &entity, qint64 id);
     void save();
     bool openImage(const QString &name, QFile &file) const;

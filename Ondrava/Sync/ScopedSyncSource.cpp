@@ -186,10 +186,7 @@ void ScopedSyncSource::assignUids()
 
 SyncLocalSnapshot ScopedSyncSource::snapshot()
 {
-    ScopedReader reader(*this);
-    while (reader.next(std::chrono::milliseconds::max())) {
-    }
-    return reader.take();
+    return ScopedReader(*this).readAll();
 }
 
 std::unique_ptr<SyncSnapshotReader> ScopedSyncSource::snapshotReader()

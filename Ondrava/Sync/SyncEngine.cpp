@@ -449,28 +449,36 @@ void SyncEngine::recountPending()
 
 // ---- capture -------------------------------------------------------------------------
 
-QList<SyncOp> SyncEngine::captureLocalChanges(bool settleFamilyLeave)
+bool SyncEngine::prepareCapture()
 {
     if (!m_isEnabled)
-        return {};
-    SyncDataSource &source = *m_config.source;
-    source.assignUids();
+        return false;
+    m_config.source->assignUids();
     adoptShadowFields();
-    return captureFrom(source.snapshot(), settleFamilyLeave);
+    return true;
+}
+
+QList<SyncOp> SyncEngine::captureLocalChanges(bool settleFamilyLeave)
+{
+    if (!prepareCapture())
+        return {};
+    return captureFrom(m_config.source->snapshot(), settleFamilyLeave);
 }
 
 QCoro::Task<QList<SyncOp>> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeave)
 {
-    if (!m_isEnabled)
+    if (!prepareCapture())
         co_return QList<SyncOp>{};
     SyncDataSource &source = *m_config.source;
-    source.assignUids();
-    adoptShadowFields();
     QPointer<SyncEngine> self(this);
     SyncState &state = *m_config.state;
     for (int attempt = 0; attempt < kCaptureAttempts; ++attempt) {
         auto reader = source.snapshotReader();
-        for (bool more = true; more && !reader->changed();) {
+        // Counted before the first slice: a change applied after the last one (a reader read
+        // at once never reports one) would otherwise look like a local revert.
+        const quint64 shadowWrites = state.shadowWrites();
+        const auto writtenMeanwhile = [&] { return reader->changed() || state.shadowWrites() != shadowWrites; };
+        for (bool more = true; more && !writtenMeanwhile();) {
             more = reader->next(captureSlice);
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             if (!self)
@@ -478,7 +486,7 @@ QCoro::Task<QList<SyncOp>> SyncEngine::captureLocalChangesInSteps(bool settleFam
         }
         // Slices read across writes may not fit together (an applied change read half
         // before, half after, would come back as a local one): read again.
-        if (reader->changed())
+        if (writtenMeanwhile())
             continue;
         const SyncLocalSnapshot snapshot = reader->take();
         const QStringList entities = source.entities();
@@ -487,13 +495,12 @@ QCoro::Task<QList<SyncOp>> SyncEngine::captureLocalChangesInSteps(bool settleFam
             co_return captureFrom(snapshot, settleFamilyLeave); // fails with the reason
         // The comparison over copies on a worker; the stamps and writes here, and only
         // when neither the records nor the shadow were written meanwhile.
-        const quint64 shadowWrites = state.shadowWrites();
         QFuture<SyncCapturePlan> comparing
             = QtConcurrent::run([snapshot, copy = *shadow, entities] { return SyncMerger::compare(snapshot, copy, entities); });
         co_await comparing;
         if (!self)
             throw CancelledError();
-        if (reader->changed() || state.shadowWrites() != shadowWrites)
+        if (writtenMeanwhile())
             continue;
         if (!m_isEnabled)
             co_return QList<SyncOp>{};

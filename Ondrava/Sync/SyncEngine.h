@@ -336,6 +336,8 @@ signals:
 
 private:
     QCoro::Task<void> runPass();
+    // What every capture does first; false while sync is off.
+    bool prepareCapture();
     // Diffs a snapshot into the outbox and settles what follows a capture.
     QList<SyncOp> captureFrom(const SyncLocalSnapshot &snapshot, bool settleFamilyLeave);
     QList<SyncOp> settleCapture(const std::optional<QList<SyncOp>> &ops, bool settleFamilyLeave);

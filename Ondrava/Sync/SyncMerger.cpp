@@ -193,17 +193,13 @@ std::optional<SyncChange> SyncMerger::applyInside(const SyncOp &op, bool *ok)
 
 std::optional<QList<SyncOp>> SyncMerger::capture(const SyncLocalSnapshot &snapshot, const QStringList &entities)
 {
-    if (!readWhole(snapshot, entities))
+    const SyncSnapshot *shadow = readable(snapshot, entities);
+    if (!shadow)
         return std::nullopt;
-    const SyncSnapshot *shadow = m_state.shadowMap();
-    if (!shadow) {
-        fail(QString());
-        return std::nullopt;
-    }
-    return write(snapshot, entities, compare(snapshot, *shadow, entities));
+    return commit(compare(snapshot, *shadow, entities));
 }
 
-bool SyncMerger::readWhole(const SyncLocalSnapshot &snapshot, const QStringList &entities)
+const SyncSnapshot *SyncMerger::readable(const SyncLocalSnapshot &snapshot, const QStringList &entities)
 {
     m_rosterFixups.clear();
     m_error.clear();
@@ -211,11 +207,15 @@ bool SyncMerger::readWhole(const SyncLocalSnapshot &snapshot, const QStringList 
     for (const auto &entity : entities)
         if (!snapshot.complete.contains(entity))
             unread.append(entity);
-    if (unread.isEmpty())
-        return true;
-    fail(QCoreApplication::translate("SyncMerger", "本地记录没有读全（%1），这次不同步，以免误删")
-             .arg(unread.join(QStringLiteral("、"))));
-    return false;
+    if (!unread.isEmpty()) {
+        fail(QCoreApplication::translate("SyncMerger", "本地记录没有读全（%1），这次不同步，以免误删")
+                 .arg(unread.join(QStringLiteral("、"))));
+        return nullptr;
+    }
+    const SyncSnapshot *shadow = m_state.shadowMap();
+    if (!shadow)
+        fail(QString());
+    return shadow;
 }
 
 SyncCapturePlan SyncMerger::compare(const SyncLocalSnapshot &snapshot, const SyncSnapshot &all,
@@ -297,12 +297,13 @@ SyncCapturePlan SyncMerger::compare(const SyncLocalSnapshot &snapshot, const Syn
 std::optional<QList<SyncOp>> SyncMerger::write(const SyncLocalSnapshot &snapshot, const QStringList &entities,
                                                SyncCapturePlan plan)
 {
-    if (!readWhole(snapshot, entities))
+    if (!readable(snapshot, entities))
         return std::nullopt;
-    if (!m_state.shadowMap()) {
-        fail(QString());
-        return std::nullopt;
-    }
+    return commit(std::move(plan));
+}
+
+std::optional<QList<SyncOp>> SyncMerger::commit(SyncCapturePlan plan)
+{
     QList<SyncOp> ops;
     m_rosterFixups = plan.rosterFixups;
     const bool ok = m_state.transaction([&] { return writeInside(plan, ops); });

@@ -95,7 +95,10 @@ public:
 
 private:
     std::optional<SyncChange> applyInside(const SyncOp &op, bool *ok);
-    bool readWhole(const SyncLocalSnapshot &snapshot, const QStringList &entities);
+    // The shadow, when every entity was read whole and the shadow could be read; else none
+    // and errorString() says why.
+    const SyncSnapshot *readable(const SyncLocalSnapshot &snapshot, const QStringList &entities);
+    std::optional<QList<SyncOp>> commit(SyncCapturePlan plan);
     bool writeInside(SyncCapturePlan &plan, QList<SyncOp> &ops);
     bool fail(const QString &why);
 

@@ -25,3 +25,10 @@ std::unique_ptr<SyncSnapshotReader> SyncSnapshotReader::atOnce(std::function<Syn
 {
     return std::make_unique<AtOnceReader>(std::move(read));
 }
+
+SyncLocalSnapshot SyncSnapshotReader::readAll()
+{
+    while (next(std::chrono::milliseconds::max())) {
+    }
+    return take();
+}

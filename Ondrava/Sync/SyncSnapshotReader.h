@@ -17,6 +17,8 @@ public:
     virtual bool next(std::chrono::milliseconds budget) = 0;
     virtual bool changed() const = 0;
     virtual SyncLocalSnapshot take() = 0;
+    // The rest in one go.
+    SyncLocalSnapshot readAll();
 
     // The whole snapshot in one slice.
     static std::unique_ptr<SyncSnapshotReader> atOnce(std::function<SyncLocalSnapshot()> read);

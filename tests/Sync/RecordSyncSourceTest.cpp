@@ -624,6 +624,26 @@ TEST_F(RecordSyncSourceTest, ASnapshotReadInSlicesIsWholeAndNoticesWrites)
         ASSERT_EQ(*it, a.fields(QStringLiteral("documents"), it.key()));
     EXPECT_EQ(documents.cbegin()->value(QStringLiteral("personUid")).kind(), SyncValue::Kind::string);
 
+    // The other circle's reader, begun meanwhile over the same source, failed to read the
+    // people: this reader's documents still name their owners.
+    const auto renamePeople = [&](const char *sql) {
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open(env.path(QStringLiteral("a.store")).toUtf8().constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    };
+    auto mine = a.snapshotReader();
+    ASSERT_TRUE(mine->next(std::chrono::milliseconds(0)));
+    renamePeople("ALTER TABLE \"Person\" RENAME TO \"Gone\"");
+    auto theirs = a.snapshotReader();
+    ASSERT_TRUE(theirs->next(std::chrono::milliseconds(0)));
+    renamePeople("ALTER TABLE \"Gone\" RENAME TO \"Person\"");
+    while (mine->next(std::chrono::milliseconds(0))) {
+    }
+    if (!mine->changed()) {
+        EXPECT_TRUE(mine->take().records.value(QStringLiteral("documents")) == documents);
+    }
+
     // A write between slices, saved or not, to the records or to the bookkeeping, and the
     // slices no longer fit together.
     const auto person = storeA->context().fetch<Person>().first();

@@ -1293,24 +1293,27 @@ TEST_F(SyncEngineTest, ACaptureReadInSlicesLosesNoEditAndSendsNoAppliedChangeBac
     ASSERT_EQ(engine.lastError(), QString());
     ASSERT_EQ(engine.pendingCount(), 0);
 
-    // The capture in slices, with `during` done once, a few slices into the reading (past
-    // the first page of people).
-    const auto captureWith = [&](const std::function<void()> &during) {
+    // The capture in slices, with `during` done at the `tick`th turn of the event loop (3: a
+    // few slices into the reading, past the first page of people), and at every turn after
+    // it when `always`.
+    const auto captureWith = [&](SyncEngine &on, int tick, const std::function<void()> &during, bool always = false) {
         int ticks = 0;
         QTimer timer;
         timer.setInterval(0);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (++ticks == 3) {
-                during();
+            if (++ticks < tick)
+                return;
+            during();
+            if (!always)
                 timer.stop();
-            }
         });
         timer.start();
         QList<SyncOp> ops;
         QCoro::waitFor([](SyncEngine *e, QList<SyncOp> *out) -> QCoro::Task<void> {
             *out = co_await e->captureLocalChangesInSteps();
-        }(&engine, &ops));
-        EXPECT_EQ(ticks, 3);
+        }(&on, &ops));
+        timer.stop();
+        EXPECT_TRUE(always ? ticks >= tick : ticks == tick);
         return ops;
     };
     const auto opsOf = [](const QList<SyncOp> &ops, const QString &uid) {
@@ -1325,7 +1328,7 @@ TEST_F(SyncEngineTest, ACaptureReadInSlicesLosesNoEditAndSendsNoAppliedChangeBac
     const QString first = people.first()->uid();
     const SyncOp remote{newUid(), QStringLiteral("people"), first, QStringLiteral("001800000000000-0000-remote01"),
                         QStringLiteral("remote01"), SyncFields{{QStringLiteral("name"), S(QStringLiteral("远方改的"))}}};
-    auto ops = captureWith([&] { engine.applyBatchOps({remote}, QStringLiteral("remote01")); });
+    auto ops = captureWith(engine, 3, [&] { engine.applyBatchOps({remote}, QStringLiteral("remote01")); });
     EXPECT_TRUE(opsOf(ops, first).isEmpty());
     EXPECT_EQ(people.first()->name(), QStringLiteral("远方改的"));
     EXPECT_TRUE(engine.captureLocalChanges().isEmpty());
@@ -1333,7 +1336,7 @@ TEST_F(SyncEngineTest, ACaptureReadInSlicesLosesNoEditAndSendsNoAppliedChangeBac
 
     // A local edit made while the records are read is sent, once.
     const QString second = people.at(1)->uid();
-    ops = captureWith([&] {
+    ops = captureWith(engine, 3, [&] {
         people.at(1)->setName(QStringLiteral("本机改的"));
         store->save();
     });
@@ -1343,4 +1346,39 @@ TEST_F(SyncEngineTest, ACaptureReadInSlicesLosesNoEditAndSendsNoAppliedChangeBac
     EXPECT_EQ(edits.first().fields->value(QStringLiteral("name")), S(QStringLiteral("本机改的")));
     EXPECT_EQ(ops.size(), 1);
     EXPECT_EQ(engine.pendingCount(), 1);
+
+    // Written at every turn: after its tries the capture reads at once, and what it sent
+    // and what follows it end at the last edit.
+    const QString third = people.at(2)->uid();
+    QStringList names;
+    ops = captureWith(
+        engine, 1,
+        [&] {
+            names << QStringLiteral("改了 %1 次").arg(names.size() + 1);
+            people.at(2)->setName(names.last());
+            store->save();
+        },
+        true);
+    ASSERT_GE(names.size(), 3);
+    ASSERT_EQ(opsOf(ops, third).size(), 1);
+    EXPECT_EQ(ops.size(), 1);
+    EXPECT_TRUE(names.contains(ops.first().fields->value(QStringLiteral("name")).text()));
+    ops = engine.captureLocalChanges();
+    EXPECT_EQ(opsOf(ops, third).size(), ops.size());
+    EXPECT_EQ(d.state->shadow(QStringLiteral("people"), third).value->value(QStringLiteral("name")),
+              S(names.last()));
+
+    // A source read at once reports no writes: a change applied right after its one slice
+    // is still not taken for a local revert.
+    auto m = device(QStringLiteral("乙"));
+    m->source.note(QStringLiteral("n1"), QStringLiteral("买牛奶"));
+    ASSERT_TRUE(finished(m->engine->enable()));
+    ASSERT_EQ(m->engine->pendingCount(), 0);
+    const SyncOp fromAfar{newUid(), QStringLiteral("notes"), QStringLiteral("n1"),
+                          QStringLiteral("001800000000000-0000-remote01"), QStringLiteral("remote01"),
+                          SyncFields{{QStringLiteral("text"), S(QStringLiteral("买豆浆"))}}};
+    ops = captureWith(*m->engine, 1, [&] { m->engine->applyBatchOps({fromAfar}, QStringLiteral("remote01")); });
+    EXPECT_TRUE(ops.isEmpty());
+    EXPECT_EQ(m->source.noteText(QStringLiteral("n1")), QStringLiteral("买豆浆"));
+    EXPECT_EQ(m->engine->pendingCount(), 0);
 }
