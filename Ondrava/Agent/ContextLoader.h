@@ -126,6 +126,8 @@ public:
                                                           const Day &today);
 
 private:
+    friend class ContextLoaderTest;
+
     // What recall reads of every memory, in the store's order. Every round asks for it and there
     // may be thousands, so it is kept until a memory is inserted, changed or deleted.
     struct MemoryRow

@@ -40,14 +40,18 @@ void ChatMessageModel::appendRow(const ChatMessageRow &row)
         return;
     }
     if (m_live && at == m_all.size() && row.role == u"assistant") {
-        // The stored reply may differ from what streamed (a marker added, say): the document
-        // changes only where it does.
-        m_streaming->setText(row.content);
-        m_all.append(row);
-        ++m_shown;
-        m_pageLimit = std::max(m_pageLimit, m_shown);
+        insertShown(at, row);
         m_live = false;
-        m_documents.insert(row.id, m_streaming);
+        if (m_streamingHolders > 0) {
+            // The stored reply may differ from what streamed (a marker added, say): the
+            // document changes only where it does.
+            m_streaming->setText(row.content);
+            m_documents.insert(row.id, m_streaming);
+        } else {
+            // No view holds it, so none would let it go: it would stay as long as the row.
+            m_streaming->deleteLater();
+        }
+        m_streamingHolders = 0; // the views that held it hold the stored row's now
         m_streaming = new MarkdownDocument(this);
         const QModelIndex changed = index(m_shown - 1);
         emit dataChanged(changed, changed);
@@ -62,11 +66,17 @@ void ChatMessageModel::appendRow(const ChatMessageRow &row)
     }
     const int modelRow = int(at - firstShown());
     beginInsertRows({}, modelRow, modelRow);
-    m_all.insert(at, row);
-    ++m_shown;
-    m_pageLimit = std::max(m_pageLimit, m_shown);
+    insertShown(at, row);
     endInsertRows();
     emit pageChanged();
+}
+
+void ChatMessageModel::insertShown(qsizetype at, const ChatMessageRow &row)
+{
+    m_all.insert(at, row);
+    ++m_shown;
+    // The window grows with it, so the newest row never pushes the oldest shown out.
+    m_pageLimit = std::max(m_pageLimit, m_shown);
 }
 
 bool ChatMessageModel::updateRow(const ChatMessageRow &row)
@@ -190,8 +200,18 @@ void ChatMessageModel::dropDocument(qint64 id)
         document->deleteLater();
 }
 
+void ChatMessageModel::holdDocument(qint64 id)
+{
+    if (id == streamingId)
+        ++m_streamingHolders;
+}
+
 void ChatMessageModel::releaseDocument(qint64 id)
 {
+    // A view of a stream that ended without a reply may go only after the next reply took
+    // its row over (and the count began again).
+    if (id == streamingId)
+        m_streamingHolders = std::max(0, m_streamingHolders - 1);
     dropDocument(id);
 }
 

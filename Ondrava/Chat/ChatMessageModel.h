@@ -28,16 +28,18 @@ struct ChatMessageRow
     bool operator==(const ChatMessageRow &) const = default;
 };
 
+class MarkdownDocument;
+
 // The rows of one conversation, ascending by id, of which the newest `pageLimit` are shown
 // when the conversation opens. Rows that arrive later are inserted, changed or removed one
 // at a time, so delegates of untouched rows stay; a row appended while the list is open is
 // always shown (the shown window grows), so the newest row never pushes the window.
-class MarkdownDocument;
-
+//
 // The reply that streams in is one more row after the stored ones (id -1, "streaming" true),
 // showing its text through the laid-out document of the stream. The stored reply that ends it
 // takes over that row and its document in place, so a view keeps the items it built while the
-// reply streamed instead of destroying them and building the same again.
+// reply streamed instead of destroying them and building the same again; with no view holding
+// the streamed document, the stored reply drops it and is laid out from its text when shown.
 class ChatMessageModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -79,6 +81,8 @@ public:
     void appendStreaming(const QString &delta);
     // An empty text ends the stream without a stored reply: the row goes.
     void setStreaming(const QString &text);
+    // A row's view was made: it holds the streamed document while the row streams.
+    Q_INVOKABLE void holdDocument(qint64 id);
     // A row's view went away: the document it took over from the stream is let go, and a view
     // made again lays the row out from its text.
     Q_INVOKABLE void releaseDocument(qint64 id);
@@ -108,6 +112,8 @@ private:
     qsizetype firstShown() const { return m_all.size() - m_shown; }
     // Where a row with `id` is or would go, keeping ids ascending.
     qsizetype positionOf(qint64 id) const;
+    // Stores `row` at `at`, within the shown window, and shows it.
+    void insertShown(qsizetype at, const ChatMessageRow &row);
     void showStreaming();
     void dropDocument(qint64 id);
 
@@ -116,6 +122,7 @@ private:
     int m_shown = 0;
     MarkdownDocument *m_streaming = nullptr;
     bool m_live = false; // the streaming row follows the shown rows
+    int m_streamingHolders = 0; // views of the streaming row, which hold its document
     // Documents that stored rows took over from the stream, while their views live.
     QHash<qint64, MarkdownDocument *> m_documents;
 };

@@ -306,7 +306,10 @@ Item {
                                    : role === "intent" ? intentRow
                                    : role === "card" ? emptyRow
                                    : assistantRow
-                    Component.onCompleted: ChatLog.appear(messageId, rowKind, root.messages.displayIndex(messageId))
+                    Component.onCompleted: {
+                        root.messages.holdDocument(messageId)
+                        ChatLog.appear(messageId, rowKind, root.messages.displayIndex(messageId))
+                    }
                     Component.onDestruction: {
                         ChatLog.disappear(messageId, rowKind, root.messages.displayIndex(messageId))
                         root.messages.releaseDocument(messageId)

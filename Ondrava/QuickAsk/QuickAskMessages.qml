@@ -125,6 +125,7 @@ ListView {
         Component { id: eventRow; CardEventLine { line: row.content; language: list.language } }
         Component { id: intentRow; IntentLine { line: row.content; language: list.language; rowId: row.messageId } }
         Component { id: emptyRow; Item { height: 0 } }
+        Component.onCompleted: if (list.rows) list.rows.holdDocument(messageId)
         Component.onDestruction: if (list.rows) list.rows.releaseDocument(messageId)
     }
 

@@ -32,6 +32,16 @@ protected:
     }
 
     DataStore &store() { return *storage; }
+    // The numbers of the memories read last, in the order read; none before a read.
+    QList<qint64> memoriesRead() const
+    {
+        QList<qint64> ids;
+        if (loader.m_memories) {
+            for (const auto &m : loader.m_memories->rows)
+                ids << m.id;
+        }
+        return ids;
+    }
 
     void profile(const QString &key, const QString &value)
     {
@@ -398,8 +408,9 @@ TEST_F(ContextLoaderTest, RecalledMemoriesFollowEveryChange)
     EXPECT_EQ(after.value(0), (RecalledMemory{9, QStringLiteral("用户喜欢猫")}));
 }
 
-// A large store is read in pages with the event loop running between them; a memory that
-// changes meanwhile is in the prompt, never a read from before the change.
+// A large store is read in pages with the event loop running between them, every memory
+// once and in order; a memory that changes meanwhile is in the prompt, never a read from
+// before the change.
 TEST_F(ContextLoaderTest, RoundPromptReadsManyMemoriesInPagesAndSeesAChangeMadeMeanwhile)
 {
     for (int i = 1; i <= 1000; ++i) {
@@ -427,6 +438,13 @@ TEST_F(ContextLoaderTest, RoundPromptReadsManyMemoriesInPagesAndSeesAChangeMadeM
     added->setUpdatedAt(QDateTime::currentDateTime());
     store().context().insert(added);
     ASSERT_EVENTUALLY(prompt.has_value());
+    // Every memory once, in order: a page that began at or before the last one read, or a
+    // read not in number order, repeats or skips memories.
+    QList<qint64> every;
+    for (qint64 id = 1; id <= 1000; ++id)
+        every << id;
+    every << 5000;
+    EXPECT_EQ(memoriesRead(), every);
     EXPECT_TRUE(prompt->contains(QStringLiteral("[#5000] 用户对花生过敏")));
     EXPECT_TRUE(loader.systemPrompt(QStringLiteral("你好")).contains(QStringLiteral("[#5000] 用户对花生过敏")));
 }

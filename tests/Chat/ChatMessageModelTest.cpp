@@ -32,8 +32,9 @@ MarkdownDocument *documentAt(const ChatMessageModel &model, int index)
 } // namespace
 
 // The streaming row stays after the stored rows; rows stored meanwhile go before it; the
-// stored reply takes it over in place with its document (text as stored); a stream that ends
-// without a reply takes its row away; a reload keeps it last.
+// stored reply takes it over in place with its document (text as stored) while a view holds
+// that, and lets it go otherwise; a stream that ends without a reply takes its row away; a
+// reload keeps it last.
 TEST(ChatMessageModel, StreamingRowIsLastAndTheStoredReplyTakesItOver)
 {
     ChatMessageModel model;
@@ -51,6 +52,7 @@ TEST(ChatMessageModel, StreamingRowIsLastAndTheStoredReplyTakesItOver)
     model.appendStreaming(QStringLiteral("好的，"));
     model.appendStreaming(QStringLiteral("明天"));
     ASSERT_EQ(model.rowCount(), 4);
+    model.holdDocument(ChatMessageModel::streamingId); // as the row's view does
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(model.total(), 3);
     EXPECT_TRUE(at(model, 3, ChatMessageModel::StreamingRole).toBool());
@@ -101,6 +103,19 @@ TEST(ChatMessageModel, StreamingRowIsLastAndTheStoredReplyTakesItOver)
     EXPECT_EQ(model.rowCount(), 5);
     EXPECT_EQ(removed.count(), 1);
     EXPECT_FALSE(model.hasStreaming());
+
+    // No view holds the streamed document (its row was never built, or its view went): the
+    // stored reply does not take it over, and it goes.
+    model.appendStreaming(QStringLiteral("没人看"));
+    model.holdDocument(ChatMessageModel::streamingId);
+    model.releaseDocument(ChatMessageModel::streamingId);
+    QPointer<MarkdownDocument> unseen(model.streamingDocument());
+    model.appendRow(row(6, QStringLiteral("assistant"), QStringLiteral("没人看。")));
+    ASSERT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(at(model, 5, ChatMessageModel::IdRole).toLongLong(), 6);
+    EXPECT_EQ(documentAt(model, 5), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(unseen);
 
     // A reload while a reply streams keeps it last; a reply stored elsewhere than at the end
     // does not take it over.
