@@ -70,6 +70,20 @@ void ownerOnly(const QString &path)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// Writes a restore's records in slices; what went wrong, or nothing.
+QCoro::Task<QString> replaceRecords(std::shared_ptr<RecordReplacement> replacement, DataStore &store)
+{
+    QCoro::Task<void> replacing = replacement->runInSlices(store);
+    try {
+        co_await replacing;
+    } catch (const BackupError &error) {
+        co_return error.message();
+    } catch (const std::exception &error) {
+        co_return QString::fromUtf8(error.what());
+    }
+    co_return QString();
+}
+
 } // namespace
 
 DataScreenModel::DataScreenModel(BackupServices *services, QObject *parent) : QObject(parent), m_services(services)
@@ -512,14 +526,8 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
     QString failure = placed.error;
     if (placed.value) {
         std::shared_ptr<RecordReplacement> replacement = opened.value->replacement;
-        QCoro::Task<void> replacing = replacement->runInSlices(m_services->store());
-        try {
-            co_await replacing;
-        } catch (const BackupError &e) {
-            failure = e.message();
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
+        QCoro::Task<QString> replacing = replaceRecords(replacement, m_services->store());
+        failure = co_await replacing;
         if (!failure.isEmpty())
             EncryptedBackup::removeImages(*placed.value, imagesFolder);
     }
@@ -597,15 +605,8 @@ QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyTh
         co_return;
     const std::shared_ptr<RecordReplacement> replacement = decoded.value->first;
     const Counts counts = decoded.value->second;
-    QString failure;
-    QCoro::Task<void> replacing = replacement->runInSlices(m_services->store());
-    try {
-        co_await replacing;
-    } catch (const BackupError &error) {
-        failure = error.message();
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
+    QCoro::Task<QString> replacing = replaceRecords(replacement, m_services->store());
+    const QString failure = co_await replacing;
     if (!self)
         co_return;
     auto applying = endFamilyClear();
