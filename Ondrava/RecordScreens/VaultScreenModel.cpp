@@ -60,10 +60,9 @@ struct PlannedSection
 
 void VaultScreenModel::loadRecords()
 {
-    m_sections.clear();
     if (!m_env.store) {
-        m_empty = true;
-        emit sectionsChanged();
+        m_sections.setRows({});
+        setEmpty(true);
         return;
     }
     // The grouping needs only the numbers, types and owners of every document and the order of
@@ -92,7 +91,7 @@ void VaultScreenModel::loadRecords()
         owned.push_back(document);
     });
     std::sort(owned.begin(), owned.end());
-    m_empty = owned.empty();
+    const bool empty = owned.empty();
     // Each owner's run of documents in `owned`: the user's first, the ownerless last.
     using Run = std::pair<qsizetype, qsizetype>;
     Run mineRun{0, 0};
@@ -173,6 +172,7 @@ void VaultScreenModel::loadRecords()
 
     const Day day = today();
     const QString language = currentLanguage();
+    QVariantList sections;
     for (const PlannedSection &section : std::as_const(planned)) {
         QString title;
         QString shortName;
@@ -207,7 +207,7 @@ void VaultScreenModel::loadRecords()
                 {QStringLiteral("type"), document->type()},
             });
         }
-        m_sections.append(QVariantMap{
+        sections.append(QVariantMap{
             {QStringLiteral("ownerId"), section.ownerId},
             {QStringLiteral("title"), title},
             {QStringLiteral("shortName"), shortName},
@@ -215,8 +215,17 @@ void VaultScreenModel::loadRecords()
             {QStringLiteral("rows"), rows},
         });
     }
+    m_sections.setRows(sections);
+    setEmpty(empty);
     setHasMore(more);
-    emit sectionsChanged();
+}
+
+void VaultScreenModel::setEmpty(bool empty)
+{
+    if (m_empty == empty)
+        return;
+    m_empty = empty;
+    emit emptyChanged();
 }
 
 void VaultScreenModel::openDocument(qint64 id)
