@@ -144,7 +144,7 @@ TEST_F(RecordListsTest, ASaveUpdatesOnlyTheRowsItShows)
          },
          [this]() -> std::unique_ptr<QObject> { return std::make_unique<FinanceScreenModel>(environment()); },
          [](QObject *m) { return static_cast<FinanceScreenModel *>(m)->categoryModel(); },
-         [this] { expense(3, 20, QStringLiteral("交通")); },
+         [this] { expense(3, 15, QStringLiteral("交通")); },
          {0, 1},
          2},
     };
