@@ -115,6 +115,8 @@ Rectangle {
                             Text {
                                 width: parent.width
                                 text: line.title
+                                // The statement's own words, never markup.
+                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 font: Theme.body
