@@ -293,6 +293,49 @@ TEST_F(StatementImportTest, ALongPreviewMakesOnlyTheRowsInView)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
+// Each row's category button opens the one shared menu under it; a choice lands on that row.
+TEST_F(StatementImportTest, ARowsCategoryIsChosenFromTheSharedMenu)
+{
+    WarningCollector warnings;
+    StatementPreviewModel preview(services.get(), "账单.csv",
+                                  {StatementImport::Source::generic,
+                                   {row(0, 30, "美团"), row(1, 5, "地铁", "已记过"), row(2, 8, "超市")}});
+    OffscreenScene s("import QtQuick\nimport Ondrava.Filing\nItem {\n id: scene\n required property QtObject previewModel\n"
+                     " StatementPreview { objectName: \"preview\"; anchors.fill: parent; model: scene.previewModel }\n}\n",
+                     QUrl("qrc:/filing-test/CategoryPreview.qml"),
+                     {{"previewModel", QVariant::fromValue<QObject *>(&preview)}}, QSize(640, 560));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    const auto choose = [&](int row, int choice) {
+        QQuickItem *button = s.find(QStringLiteral("statement-category-%1").arg(row));
+        ASSERT_TRUE(button);
+        QMetaObject::invokeMethod(button, "clicked");
+        s.settle();
+        QQuickItem *item = s.find(QStringLiteral("statement-category-choice-%1").arg(choice));
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->isVisible());
+        QMetaObject::invokeMethod(item, "triggered");
+        s.settle();
+    };
+    choose(1, 1);
+    EXPECT_EQ(preview.statement().rows.at(1).category, "交通");
+    EXPECT_EQ(preview.statement().rows.at(0).category, "餐饮");
+    const auto label = [&](int row) {
+        return s.find(QStringLiteral("statement-category-%1").arg(row))->property("contentItem").value<QQuickItem *>()
+            ->property("text").toString();
+    };
+    EXPECT_EQ(label(1), "交通 ▾");
+    QObject *menu = s.find("preview")->property("categoryMenu").value<QObject *>();
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->property("visible").toBool());
+
+    choose(2, 7);
+    EXPECT_EQ(preview.statement().rows.at(2).category, "人情");
+    EXPECT_EQ(preview.statement().rows.at(1).category, "交通");
+    EXPECT_EQ(label(2), "人情 ▾");
+    EXPECT_EQ(s.find("preview")->property("categoryMenu").value<QObject *>(), menu);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
 TEST_F(StatementImportTest, DropTargetShowsTheHintThePillAndTheSheets)
 {
     QTemporaryDir dir;
