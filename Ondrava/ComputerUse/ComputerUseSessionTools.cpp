@@ -4,8 +4,10 @@
 #include "AppLanguage.h"
 
 #include <QBuffer>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -368,9 +370,24 @@ QCoro::Task<Result> ComputerUseSession::toolReadWindow(const JSONObject &args)
     std::optional<QString> query;
     if (written && !written->trimmed().isEmpty())
         query = written->trimmed().toLower();
-    const auto listing = UITreeListing::render(
-        *tree, query, m_ids, 220, 12000, [this](const QString &text) { return mask(text); },
-        [this](const UINode &node) { return m_filledPaths.contains(node.path); });
+    // Masking a large window's listing takes milliseconds: it is built on a worker from copies
+    // of what it reads, while the interface keeps drawing. Nothing else uses the ids meanwhile,
+    // as the session runs one call at a time.
+    struct Rendered
+    {
+        UITreeListing::Result listing;
+        ElementIds ids;
+    };
+    QFuture<Rendered> rendering =
+        QtConcurrent::run([root = *tree, query, ids = m_ids, numbers = maskNumbers(), filled = m_filledPaths]() mutable {
+            auto listing = UITreeListing::render(
+                root, query, ids, 220, 12000, [&numbers](const QString &text) { return CUSafety::mask(text, numbers); },
+                [&filled](const UINode &node) { return filled.contains(node.path); });
+            return Rendered{std::move(listing), std::move(ids)};
+        });
+    Rendered rendered = co_await rendering;
+    m_ids = std::move(rendered.ids);
+    const UITreeListing::Result &listing = rendered.listing;
     QString body = listing.lines.join(u'\n');
     if (listing.omitted > 0)
         body += QStringLiteral("\n（还有 %1 个元素没有列出：可以用 read_window 的 query 参数只看包含某些文字的元素）").arg(listing.omitted);
