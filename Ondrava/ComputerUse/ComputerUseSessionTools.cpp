@@ -224,10 +224,12 @@ QCoro::Task<std::optional<Result>> ComputerUseSession::checkTarget(qint64 pid)
     if (!m_env.checkFrontmost)
         co_return std::nullopt;
     auto stopped = [](const MessagePair &pair) { return Result{QStringLiteral("已停止"), {}, Phase::stopped(pair), {}}; };
-    if (m_env.driver->systemDialogVisible(pid))
+    auto asking = m_env.driver->frontState(pid);
+    const UIFrontState state = co_await std::move(asking);
+    if (state.systemDialog)
         co_return stopped(localizedPair(QStringLiteral("屏幕上出现了系统对话框，为安全起见已停下，请你处理后再让我继续")));
-    if (const auto front = m_env.driver->frontmostApp(); front && front->pid != pid)
-        co_return stopped(localizedPair(QStringLiteral("前台切到了「%@」，为安全起见已停下"), {front->name}));
+    if (state.front && state.front->pid != pid)
+        co_return stopped(localizedPair(QStringLiteral("前台切到了「%@」，为安全起见已停下"), {state.front->name}));
     co_return std::nullopt;
 }
 
