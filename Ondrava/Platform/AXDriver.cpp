@@ -345,28 +345,10 @@ private:
     QObject m_context;
 };
 
-} // namespace
-
-struct AXDriver::Private
+// The window manager's view of the desktop through one X connection.
+struct X11Windows
 {
-    Options options;
     Display *display = nullptr;
-    bool wayland = false;
-    bool xtest = false;
-    std::unique_ptr<X11SyntheticInput> input;
-    // Every call to other applications is sent without blocking and awaited, so the interface
-    // keeps drawing while they answer; each has its own timeout.
-    std::unique_ptr<AtspiBusClient> bus;
-    std::unique_ptr<WindowReader> reader;
-    QMap<QList<int>, AtspiRef> handles;
-    std::optional<UINode> lastTree;
-    std::shared_ptr<XInputEscWatch::OwnEscapes> ownEscapes = std::make_shared<XInputEscWatch::OwnEscapes>();
-
-    ~Private()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
 
     Atom atom(const char *name) const { return XInternAtom(display, name, False); }
 
@@ -465,6 +447,105 @@ struct AXDriver::Private
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
         return QRect(x, y, attributes.width, attributes.height);
     }
+};
+
+std::optional<CUApp> frontmostOf(const X11Windows &x)
+{
+    if (!x.display)
+        return std::nullopt;
+    const auto window = x.activeWindow();
+    if (!window)
+        return std::nullopt;
+    const auto pid = x.windowPid(*window);
+    if (!pid)
+        return std::nullopt;
+    const QString name = x.windowClass(*window);
+    return CUApp{*pid, name.isEmpty() ? QStringLiteral("?") : name, std::nullopt, {}, true};
+}
+
+bool systemDialogOf(const X11Windows &x, qint64 pid)
+{
+    if (!x.display)
+        return false;
+    // Password prompts of polkit agents, the keyring and pinentry.
+    static const QStringList agents{"polkit-gnome-authentication-agent-1", "Polkit-gnome-authentication-agent-1",
+                                    "Gcr-prompter", "gcr-prompter", "Pinentry", "pinentry", "Polkit-kde-authentication-agent-1",
+                                    "org.kde.polkit-kde-authentication-agent-1", "Lxpolkit", "Mate-polkit"};
+    for (Window window : x.windowList("_NET_CLIENT_LIST")) {
+        if (x.windowPid(window) == pid || !x.viewable(window))
+            continue;
+        const QString cls = x.windowClass(window);
+        for (const QString &agent : agents)
+            if (cls.compare(agent, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+// Asks about the front window on a thread and an X connection of its own: an X server busy
+// with a target that redraws a thousand widgets can take tens of milliseconds to answer, and
+// the session asks before every action.
+class FrontReader
+{
+public:
+    FrontReader()
+    {
+        m_x.display = XOpenDisplay(nullptr);
+        m_thread.setObjectName(QStringLiteral("ondrava-x11-front"));
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    // A question still under way is dropped: its caller is gone with the driver.
+    ~FrontReader()
+    {
+        m_thread.quit();
+        m_thread.wait();
+        if (m_x.display)
+            XCloseDisplay(m_x.display);
+    }
+
+    bool isOpen() const { return m_x.display; }
+
+    QFuture<UIFrontState> read(qint64 pid)
+    {
+        auto promise = std::make_shared<QPromise<UIFrontState>>();
+        QFuture<UIFrontState> future = promise->future();
+        promise->start();
+        QMetaObject::invokeMethod(&m_context, [this, pid, promise] {
+            promise->addResult(UIFrontState{systemDialogOf(m_x, pid), frontmostOf(m_x)});
+            promise->finish();
+        });
+        return future;
+    }
+
+private:
+    X11Windows m_x; // used on the thread only
+    QThread m_thread;
+    QObject m_context;
+};
+
+} // namespace
+
+struct AXDriver::Private : X11Windows
+{
+    Options options;
+    bool wayland = false;
+    bool xtest = false;
+    std::unique_ptr<X11SyntheticInput> input;
+    // Every call to other applications is sent without blocking and awaited, so the interface
+    // keeps drawing while they answer; each has its own timeout.
+    std::unique_ptr<AtspiBusClient> bus;
+    std::unique_ptr<WindowReader> reader;
+    std::unique_ptr<FrontReader> front;
+    QMap<QList<int>, AtspiRef> handles;
+    std::optional<UINode> lastTree;
+    std::shared_ptr<XInputEscWatch::OwnEscapes> ownEscapes = std::make_shared<XInputEscWatch::OwnEscapes>();
+
+    ~Private()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
 
     QCoro::Task<UINode> readOne(AtspiRef ref) { return ::readElement(*bus, std::move(ref)); }
 
@@ -553,6 +634,7 @@ AXDriver::AXDriver(Options options) : d(std::make_unique<Private>())
         d->input = std::make_unique<X11SyntheticInput>();
         d->bus = std::make_unique<AtspiBusClient>(kTimeoutMs);
         d->reader = std::make_unique<WindowReader>();
+        d->front = std::make_unique<FrontReader>();
     }
 }
 
@@ -813,35 +895,20 @@ QCoro::Task<bool> AXDriver::activate(qint64 pid, double timeoutSeconds)
 
 std::optional<CUApp> AXDriver::frontmostApp()
 {
-    if (!d->display)
-        return std::nullopt;
-    const auto window = d->activeWindow();
-    if (!window)
-        return std::nullopt;
-    const auto pid = d->windowPid(*window);
-    if (!pid)
-        return std::nullopt;
-    const QString name = d->windowClass(*window);
-    return CUApp{*pid, name.isEmpty() ? QStringLiteral("?") : name, std::nullopt, {}, true};
+    return frontmostOf(*d);
 }
 
 bool AXDriver::systemDialogVisible(qint64 pid)
 {
-    if (!d->display)
-        return false;
-    // Password prompts of polkit agents, the keyring and pinentry.
-    static const QStringList agents{"polkit-gnome-authentication-agent-1", "Polkit-gnome-authentication-agent-1",
-                                    "Gcr-prompter", "gcr-prompter", "Pinentry", "pinentry", "Polkit-kde-authentication-agent-1",
-                                    "org.kde.polkit-kde-authentication-agent-1", "Lxpolkit", "Mate-polkit"};
-    for (Window window : d->windowList("_NET_CLIENT_LIST")) {
-        if (d->windowPid(window) == pid || !d->viewable(window))
-            continue;
-        const QString cls = d->windowClass(window);
-        for (const QString &agent : agents)
-            if (cls.compare(agent, Qt::CaseInsensitive) == 0)
-                return true;
-    }
-    return false;
+    return systemDialogOf(*d, pid);
+}
+
+QCoro::Task<UIFrontState> AXDriver::frontState(qint64 pid)
+{
+    if (!d->display || !d->front || !d->front->isOpen())
+        co_return UIFrontState{};
+    QFuture<UIFrontState> asking = d->front->read(pid);
+    co_return co_await asking;
 }
 
 QCoro::Task<bool> AXDriver::press(QList<int> path)
@@ -923,8 +990,11 @@ QCoro::Task<bool> AXDriver::type(QList<int> path, QString text, bool replace)
     auto owning = d->bus->processOf(accessible.service);
     const auto pid = co_await std::move(owning);
     // Keys go only to the target's active window and to the element holding the focus.
-    const auto front = frontmostApp();
-    if (!pid || !front || front->pid != *pid)
+    if (!pid)
+        co_return false;
+    auto asking = frontState(*pid);
+    const UIFrontState state = co_await std::move(asking);
+    if (!state.front || state.front->pid != *pid)
         co_return false;
     QDBusPendingCall grabbing = d->bus->call(accessible, kComponent, QString::fromLatin1("GrabFocus"));
     co_await grabbing;

@@ -1,11 +1,14 @@
 #include "AtspiBusClient.h"
 
 #include <QCoro/QCoroDBusPendingCall>
+#include <QCoro/QCoroFuture>
 #include <QDBusArgument>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QPromise>
+#include <QThreadPool>
 
 namespace {
 
@@ -61,7 +64,20 @@ QCoro::Task<bool> AtspiBusClient::connect()
     const QString address = answer.arguments().constFirst().toString();
     if (address.isEmpty())
         co_return false;
-    m_bus = QDBusConnection::connectToBus(address, QStringLiteral("ondrava-atspi-") + m_connectionName + u'-' + address);
+    // Connecting blocks until the bus has greeted the connection, tens of milliseconds on a
+    // busy machine: done on a worker while the caller awaits.
+    const QString name = QStringLiteral("ondrava-atspi-") + m_connectionName + u'-' + address;
+    auto promise = std::make_shared<QPromise<QDBusConnection>>();
+    QFuture<QDBusConnection> connecting = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, address, name] {
+        promise->addResult(QDBusConnection::connectToBus(address, name));
+        promise->finish();
+    });
+    const QDBusConnection bus = co_await connecting;
+    if (m_connected)
+        co_return true;
+    m_bus = bus;
     m_connected = m_bus.isConnected();
     co_return m_connected;
 }
