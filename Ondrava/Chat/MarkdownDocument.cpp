@@ -235,16 +235,18 @@ QList<MarkdownDocument::Row> MarkdownDocument::layout(const std::vector<MDBlock>
 }
 
 MarkdownDocument::Layout MarkdownDocument::layoutFrom(const QString &text, qsizetype from, qsizetype firstRow, size_t blocksBefore,
-                                                     const Styled *styledBefore)
+                                                     const Styled *styledBefore, int resumeListBase)
 {
     Layout out;
     Flattener f;
     f.hasPrevious = firstRow > 0;
     f.before = styledBefore;
     f.styled = &out.styled;
-    for (MarkdownParser::TopBlock &top : MarkdownParser::parseTop(text, from)) {
-        out.tops.push_back({top.offset, firstRow + f.rows.size()});
-        f.add(top.block, 0, 0, blocksBefore + out.tops.size() == 1 ? -1 : 8);
+    for (MarkdownParser::TopBlock &top : MarkdownParser::parseTop(text, from, resumeListBase)) {
+        out.tops.push_back({top.offset, firstRow + f.rows.size(), top.continuesList ? top.listBase : -1});
+        // A later item of a list keeps the spacing between items.
+        const int spacing = blocksBefore + out.tops.size() == 1 ? -1 : top.continuesList ? 6 : 8;
+        f.add(top.block, 0, 0, spacing);
     }
     out.rows = std::move(f.rows);
     return out;
@@ -369,7 +371,7 @@ void MarkdownDocument::update()
     }
     const qsizetype from = keep > 0 ? m_tops[keep].offset : 0;
     const qsizetype firstRow = keep > 0 ? m_tops[keep].firstRow : 0;
-    Layout tail = layoutFrom(text, from, firstRow, keep, &m_styled);
+    Layout tail = layoutFrom(text, from, firstRow, keep, &m_styled, keep > 0 ? m_tops[keep].resumeListBase : -1);
     m_styled = std::move(tail.styled);
     m_tops.resize(keep);
     m_tops.insert(m_tops.end(), tail.tops.begin(), tail.tops.end());
