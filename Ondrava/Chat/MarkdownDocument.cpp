@@ -17,17 +17,48 @@ constexpr qsizetype kSliceChars = 2000;
 constexpr qsizetype kCodeSliceLines = 80;
 constexpr qsizetype kTableSliceCells = 48;
 
+// Marks that style the text count for more than a letter: a slice thick with them makes rich
+// text many times its length, and the last slice of a streaming reply is styled again at
+// every delta.
+constexpr qsizetype kMarkWeight = 4;
+
+bool isMark(QChar c)
+{
+    switch (c.unicode()) {
+    case u'*': case u'_': case u'~': case u'`': case u'[': case u']': case u'(': case u')':
+    case u'<': case u'>': case u'!': case u'|': case u'\\': case u'&':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where the slice from `start` ends at the latest: past `kSliceChars` of weight, or the end.
+qsizetype sliceLimit(const QString &text, qsizetype start)
+{
+    qsizetype weight = 0;
+    qsizetype i = start;
+    for (; i < text.size(); ++i) {
+        weight += isMark(text[i]) ? kMarkWeight : 1;
+        if (weight > kSliceChars)
+            return i;
+    }
+    return i;
+}
+
 // Cuts at a line break, else at a space, else anywhere but inside a surrogate pair. Each cut
 // depends only on the text before it, so the slices of a growing text stay put.
 QStringList slices(const QString &text)
 {
-    if (text.size() <= kSliceChars)
+    if (text.size() <= kSliceChars / kMarkWeight)
         return {text};
     QStringList out;
     qsizetype start = 0;
-    while (text.size() - start > kSliceChars) {
-        const qsizetype limit = start + kSliceChars;
-        const qsizetype floor = start + kSliceChars / 2;
+    for (;;) {
+        const qsizetype limit = sliceLimit(text, start);
+        if (limit >= text.size())
+            break;
+        const qsizetype floor = start + (limit - start) / 2;
         qsizetype cut = text.lastIndexOf(u'\n', limit);
         if (cut <= floor)
             cut = text.lastIndexOf(u' ', limit);

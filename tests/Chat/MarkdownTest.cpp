@@ -294,6 +294,25 @@ TEST(MarkdownDocument, StreamedBlocksEndAsTheWholeTree)
     EXPECT_EQ(blocks[1].kind, K::paragraph);
 }
 
+// A slice thick with marks is cut shorter, so that the rich text of any one row (which a
+// streaming reply styles again at every delta) stays short; plain text keeps its long slices.
+TEST(MarkdownDocument, SlicesThickWithMarksAreShorter)
+{
+    const std::vector<std::pair<const char *, QString>> dense = {
+        {"strong openers", QStringLiteral("**a").repeated(3000)},
+        {"backticks", QStringLiteral("`a``b```c").repeated(1000)},
+        {"links", QStringLiteral("[链接](https://example.org/a_b) ").repeated(300)},
+        {"raw html", QStringLiteral("<b><i><a href='x'>").repeated(500)},
+    };
+    for (const auto &[name, text] : dense) {
+        SCOPED_TRACE(name);
+        const QList<MarkdownDocument::Row> rows = MarkdownDocument::layout(MarkdownParser::parse(text));
+        ASSERT_GT(rows.size(), 5);
+        for (const auto &row : rows)
+            EXPECT_LE(row.html.size(), 2000);
+    }
+}
+
 // Appending to a long reply costs what the delta costs: a reply of 1 MB takes about as long
 // per delta as one of 32 KB.
 TEST(MarkdownDocument, AppendCostDoesNotGrowWithTheText)
