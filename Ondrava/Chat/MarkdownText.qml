@@ -30,6 +30,10 @@ Column {
     readonly property real margin: 1200
     property int builtFrom: 0
     property int builtTo: 0
+    // Runs that left the band and still hold rows: they let their rows go a few at a time, as
+    // letting a run of built rows go at once held the window while a long reply streamed.
+    property var leaving: []
+    readonly property int releasesPerTurn: 8
 
     function placeBand() {
         if (!viewport)
@@ -61,10 +65,35 @@ Column {
         for (let i = builtFrom; i < Math.min(builtTo, count); ++i) {
             if (i < from || i >= to) {
                 const item = chunkRepeater.itemAt(i)
-                if (item)
-                    item.near = false
+                if (item && item.near && leaving.indexOf(item) < 0)
+                    leaving.push(item)
             }
         }
+        let budget = releasesPerTurn
+        const still = []
+        for (const chunk of leaving) {
+            if (!chunk || !chunk.near || (chunk.index >= from && chunk.index < to))
+                continue
+            const content = chunk.content
+            if (content) {
+                const rows = content.repeater
+                while (budget > 0 && content.builtFrom < Math.min(content.builtTo, rows.count)) {
+                    const item = rows.itemAt(content.builtFrom++)
+                    if (item && item.near) {
+                        item.near = false
+                        --budget
+                    }
+                }
+                if (content.builtFrom < Math.min(content.builtTo, rows.count)) {
+                    still.push(chunk)
+                    continue
+                }
+            }
+            chunk.near = false
+        }
+        leaving = still
+        if (still.length > 0)
+            queueBand()
         for (let i = from; i < to; ++i) {
             const chunk = chunkRepeater.itemAt(i)
             chunk.near = true
@@ -158,6 +187,9 @@ Column {
                 id: rowsLoader
                 width: chunk.width
                 active: chunk.near || root.viewport === null
+                // A run's rows are made between frames, like each row's content.
+                asynchronous: root.viewport !== null
+                onLoaded: root.queueBand()
                 sourceComponent: Column {
                     width: chunk.width
                     property int builtFrom: 0
