@@ -33,7 +33,7 @@ Column {
     // Runs that left the band and still hold rows: they let their rows go a few at a time, as
     // letting a run of built rows go at once held the window while a long reply streamed.
     property var leaving: []
-    readonly property int releasesPerTurn: 8
+    readonly property int releasesPerTurn: 24
 
     function placeBand() {
         if (!viewport)
@@ -62,8 +62,11 @@ Column {
         const bottom = top + viewport.height + 2 * margin
         const count = chunkRepeater.count
         const [from, to] = span(i => chunkRepeater.itemAt(i), count, top, bottom)
+        // A run goes only once it is well past the band: one at its edge, whose height changes
+        // a little as its rows go, would otherwise go and come back again and again.
+        const [keepFrom, keepTo] = span(i => chunkRepeater.itemAt(i), count, top - margin / 2, bottom + margin / 2)
         for (let i = builtFrom; i < Math.min(builtTo, count); ++i) {
-            if (i < from || i >= to) {
+            if (i < keepFrom || i >= keepTo) {
                 const item = chunkRepeater.itemAt(i)
                 if (item && item.near && leaving.indexOf(item) < 0)
                     leaving.push(item)
@@ -72,7 +75,7 @@ Column {
         let budget = releasesPerTurn
         const still = []
         for (const chunk of leaving) {
-            if (!chunk || !chunk.near || (chunk.index >= from && chunk.index < to))
+            if (!chunk || !chunk.near || (chunk.index >= keepFrom && chunk.index < keepTo))
                 continue
             const content = chunk.content
             if (content) {
@@ -92,8 +95,6 @@ Column {
             chunk.near = false
         }
         leaving = still
-        if (still.length > 0)
-            queueBand()
         for (let i = from; i < to; ++i) {
             const chunk = chunkRepeater.itemAt(i)
             chunk.near = true
@@ -118,8 +119,11 @@ Column {
             content.builtFrom = first
             content.builtTo = end
         }
-        builtFrom = from
-        builtTo = to
+        // Every run still made lies in here.
+        builtFrom = Math.min(from, Math.max(builtFrom, keepFrom))
+        builtTo = Math.max(to, Math.min(builtTo, keepTo))
+        if (still.length > 0)
+            queueBand()
     }
     function queueBand() { Qt.callLater(root.placeBand) }
 
