@@ -385,6 +385,8 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
 {
     for (auto _ : state) {
         Scene scene;
+        // As the application's window does: the rows' asynchronous parts are made between frames.
+        scene.engine.setIncubationController(scene.window.incubationController());
         int frames = 0;
         QObject::connect(&scene.window, &QQuickWindow::frameSwapped, [&] { ++frames; });
         QList<ChatMessageRow> rows = conversation(20);
