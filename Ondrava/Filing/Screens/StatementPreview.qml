@@ -228,8 +228,8 @@ Rectangle {
                 model: root.model ? root.model.categoryTitles : []
                 delegate: MenuItem {
                     required property int index
-                    checkable: true
                     required property string modelData
+                    checkable: true
                     objectName: "statement-category-choice-" + index
                     text: modelData
                     onTriggered: root.model.setCategory(menu.row, root.model.categories[index])
