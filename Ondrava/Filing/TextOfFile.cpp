@@ -65,6 +65,20 @@ QStringList recognisedPages(const PdfDocument &document, int limit, TextRecogniz
     if (recognizer.concurrent() && count > 1) {
         // Waiting runs the helper here when no worker is free to take it.
         QFuture<void> helper = QtConcurrent::run(&pool(), readPages);
+        // The helper writes into this frame's locals: it is waited for on every way out,
+        // an exception thrown here included.
+        struct WaitForHelper
+        {
+            QFuture<void> &future;
+            ~WaitForHelper()
+            {
+                try {
+                    future.waitForFinished();
+                } catch (...) {
+                    // Unwinding already: the first exception is the one that counts.
+                }
+            }
+        } waitForHelper{helper};
         readPages();
         helper.waitForFinished();
     } else {

@@ -6,6 +6,7 @@
 #include "DataStore.h"
 #include "FilingCoordinator.h"
 #include "FilingScreenServices.h"
+#include "FindItem.h"
 #include "GuiGap.h"
 #include "StatementFile.h"
 #include "StatementImportSheetModel.h"
@@ -245,17 +246,6 @@ BENCHMARK(BM_GuiWhileFiling)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (!item || item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
 
 // The preview of 50,000 rows opened in a window and scrolled from top to bottom.
 void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)

@@ -11,11 +11,16 @@ Rectangle {
     property QtObject model: null   // StatementPreviewModel
     property Menu categoryMenu: null
 
-    // Opens the category menu for one row under its button.
-    function chooseCategory(row, button) {
+    // Opens the category menu for one row under its button, the row's category marked.
+    function chooseCategory(row, category, button) {
         if (!categoryMenu)
             categoryMenu = categoryMenuComponent.createObject(root)
         categoryMenu.row = row
+        categoryMenu.button = button
+        categoryMenu.byKeyboard = button.visualFocus
+        const current = model.categories.indexOf(category)
+        for (let i = 0; i < categoryMenu.count; ++i)
+            categoryMenu.itemAt(i).checked = i === current
         categoryMenu.popup(button, 0, button.height)
     }
 
@@ -70,12 +75,16 @@ Rectangle {
             // button: one menu, made on first use, serves every row.
             reuseItems: true
             cacheBuffer: 0
+            // The menu stays with the row it was opened for: rows are reused as the list
+            // moves, so it closes rather than drift onto another row.
+            onContentYChanged: if (root.categoryMenu) root.categoryMenu.close()
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
             delegate: Item {
                 id: line
                 required property int index
                 required property string title
                 required property string dayText
+                required property string category
                 required property string categoryTitle
                 required property bool include
                 required property string skipText
@@ -84,7 +93,9 @@ Rectangle {
                 required property bool last
 
                 width: ListView.view.width
-                height: Math.max(52, content.implicitHeight + 1)
+                // One height for every row, whether its controls have arrived or not, with
+                // a skip mark or without: rows that grew later would shift the ones below.
+                height: 64
 
                 // A row's controls are made between frames, a few rows at a time, so that the
                 // sheet's first frame and a jump to rows not made yet stay short; rows scrolled
@@ -94,7 +105,6 @@ Rectangle {
                     anchors.fill: parent
                     asynchronous: true
                     sourceComponent: Item {
-                        implicitHeight: texts.implicitHeight + 16
                         opacity: line.include ? 1 : 0.5
                         CheckBox {
                             id: check
@@ -138,6 +148,7 @@ Rectangle {
                             anchors.right: amount.left
                             anchors.rightMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
+                            readonly property int row: line.index
                             width: 92
                             height: 32
                             Accessible.role: Accessible.ComboBox
@@ -147,9 +158,11 @@ Rectangle {
                                 elide: Text.ElideRight
                                 verticalAlignment: Text.AlignVCenter
                                 font: Theme.body
-                                color: category.hovered ? Theme.accent : Theme.ink
+                                color: category.hovered || category.visualFocus ? Theme.accent : Theme.ink
                             }
-                            onClicked: root.chooseCategory(line.index, category)
+                            onClicked: root.chooseCategory(line.index, line.category, category)
+                            Keys.onReturnPressed: root.chooseCategory(line.index, line.category, category)
+                            Keys.onEnterPressed: root.chooseCategory(line.index, line.category, category)
                         }
                         Text {
                             id: amount
@@ -203,12 +216,20 @@ Rectangle {
         Menu {
             id: menu
             property int row: -1
+            property Item button: null
+            property bool byKeyboard: false
             objectName: "statement-category-menu"
+            // Keys go on from the row's button, as long as it still shows that row.
+            onClosed: {
+                if (button && button.row === row)
+                    button.forceActiveFocus(byKeyboard ? Qt.TabFocusReason : Qt.PopupFocusReason)
+            }
             Instantiator {
                 model: root.model ? root.model.categoryTitles : []
                 delegate: MenuItem {
                     required property int index
                     required property string modelData
+                    checkable: true
                     objectName: "statement-category-choice-" + index
                     text: modelData
                     onTriggered: root.model.setCategory(menu.row, root.model.categories[index])
