@@ -400,12 +400,12 @@ ApplicationWindow {
     }
     // What waits for the first frame: the link prompt of another device, the drop target
     // with its filing sheets, the sync sheets of opened links. Loaded by address, so that
-    // none of their types is loaded before the window shows.
+    // none of their types is loaded before the window shows; made at once then, so that a
+    // link opened meanwhile finds its sheet complete.
     Loader {
         id: linkPrompt
         anchors.fill: parent
         active: main.firstFrameDrawn && main.cloudAccount !== null
-        asynchronous: true
         Component.onCompleted: setSource("qrc:/Ondrava/Account/CloudLinkPrompt.qml", {"account": main.cloudAccount})
         Binding {
             target: linkPrompt.item
@@ -420,7 +420,6 @@ ApplicationWindow {
         anchors.fill: parent
         z: 100
         active: main.firstFrameDrawn
-        asynchronous: true
         Component.onCompleted: setSource("qrc:/Ondrava/Filing/FilingDropTarget.qml", {"filing": main.filing})
     }
 
@@ -448,7 +447,6 @@ ApplicationWindow {
     Loader {
         anchors.fill: parent
         active: main.firstFrameDrawn && main.syncScreens !== null
-        asynchronous: true
         Component.onCompleted: setSource("qrc:/Ondrava/Sync/SyncSheets.qml", {"services": main.syncScreens})
     }
 
