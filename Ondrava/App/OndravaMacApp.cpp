@@ -88,6 +88,7 @@
 #include "Navigator.h"
 #include "Records.h"
 #include "WindowActivation.h"
+#include "SlicedIncubationController.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -261,6 +262,8 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     setKitLanguage(currentLanguage());
     // The chat and kit modules live in the resources.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    // Before the main window, which would install its own.
+    SlicedIncubationController::install(*m_engine);
     QVariantMap properties = m_shell->windowProperties();
     properties.insert({{QStringLiteral("chat"), QVariant::fromValue<QObject *>(m_chatViewModel)},
                                     {QStringLiteral("modelServices"), QVariant::fromValue<QObject *>(modelServices)},

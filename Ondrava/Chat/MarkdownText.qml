@@ -244,6 +244,8 @@ Column {
                             // a later turn.
                             property bool near: false
                             property real shownHeight: -1
+                            // Let go while its content is still being made: it stops making it.
+                            Component.onDestruction: loader.active = false
 
                             width: root.width
                             height: (loader.status === Loader.Ready ? loader.height : builtHeight >= 0 ? builtHeight : guessedHeight) + spacing
