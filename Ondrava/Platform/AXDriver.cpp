@@ -874,7 +874,8 @@ bool AXDriver::systemDialogVisible(qint64 pid)
 
 QCoro::Task<UIFrontState> AXDriver::frontState(qint64 pid)
 {
-    // Without a connection of its own the driver's answers here, rather than none at all.
+    // When the reader's own connection could not open, the driver's answers on this thread:
+    // an answer late by a busy X server is better than none.
     if (!d->front || !d->front->isOpen())
         co_return UIFrontState{systemDialogOf(*d, pid), frontmostOf(*d)};
     QFuture<UIFrontState> asking = d->front->read(pid);

@@ -35,7 +35,7 @@ public:
             auto promise = std::make_shared<QPromise<Value>>();
             QFuture<Value> future = promise->future();
             promise->start();
-            post([work = std::move(work), promise]() mutable { fulfil<Value>(work(), promise); });
+            post([work = std::move(work), promise]() mutable { fulfil<Value>(std::move(work), promise); });
             return future;
         } else {
             auto promise = std::make_shared<QPromise<Returned>>();
@@ -55,10 +55,13 @@ public:
 private:
     void post(std::function<void()> work);
 
-    template <typename Value>
-    static QCoro::Task<void> fulfil(QCoro::Task<Value> task, std::shared_ptr<QPromise<Value>> promise)
+    // The work is kept here, in the frame, for as long as its coroutine runs: a lambda's
+    // captures live in the lambda, not in the coroutine it starts.
+    template <typename Value, typename Work>
+    static QCoro::Task<void> fulfil(Work work, std::shared_ptr<QPromise<Value>> promise)
     {
         try {
+            QCoro::Task<Value> task = work();
             if constexpr (std::is_void_v<Value>) {
                 co_await std::move(task);
             } else {

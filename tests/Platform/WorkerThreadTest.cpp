@@ -30,10 +30,11 @@ TEST(WorkerThreadTest, RunsWorkInOrderOnItsOwnThread)
 TEST(WorkerThreadTest, ACoroutineIsServedByTheThreadAndFinishesItsFuture)
 {
     WorkerThread worker(QStringLiteral("test-worker"));
-    QFuture<bool> staying = worker.run([]() -> QCoro::Task<bool> {
+    // The captures are read after the first wait, when the posted call has long returned.
+    QFuture<bool> staying = worker.run([name = QStringLiteral("test-worker")]() -> QCoro::Task<bool> {
         QThread *before = QThread::currentThread();
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        co_return QThread::currentThread() == before && before->objectName() == QLatin1String("test-worker");
+        co_return QThread::currentThread() == before && before->objectName() == name;
     });
     EXPECT_TRUE(staying.result());
 
