@@ -224,13 +224,25 @@ QCoro::Task<std::optional<Result>> ComputerUseSession::checkTarget(qint64 pid)
     if (!m_env.checkFrontmost)
         co_return std::nullopt;
     auto stopped = [](const MessagePair &pair) { return Result{QStringLiteral("已停止"), {}, Phase::stopped(pair), {}}; };
+    QPointer<ComputerUseSession> self(this);
     auto asking = m_env.driver->frontState(pid);
     const UIFrontState state = co_await std::move(asking);
+    // Esc or stop may have come while the window manager answered.
+    if (!self)
+        co_return Result{QStringLiteral("已停止"), {}, {}, {}};
+    if (!m_phase.isRunning() || m_cancel.isCancelled())
+        co_return stoppedResult();
     if (state.systemDialog)
         co_return stopped(localizedPair(QStringLiteral("屏幕上出现了系统对话框，为安全起见已停下，请你处理后再让我继续")));
     if (state.front && state.front->pid != pid)
         co_return stopped(localizedPair(QStringLiteral("前台切到了「%@」，为安全起见已停下"), {state.front->name}));
     co_return std::nullopt;
+}
+
+ComputerUseSession::Result ComputerUseSession::stoppedResult() const
+{
+    return Result{QStringLiteral("已停止"), {},
+                  m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : m_phase, {}};
 }
 
 QCoro::Task<std::pair<UINode, QList<UINode>>> ComputerUseSession::resolveElement(const QString &id, qint64 pid)
@@ -644,8 +656,7 @@ QCoro::Task<Result> ComputerUseSession::toolWaitFor(const JSONObject &args)
         if (std::chrono::steady_clock::now() >= deadline)
             co_return Result{QStringLiteral("等了 %1 秒，还没有出现「").arg(qint64(timeout)) + text + QStringLiteral("」"), {}, {}, {}};
         if (!m_phase.isRunning() || m_cancel.isCancelled())
-            co_return Result{QStringLiteral("已停止"), {},
-                             m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : m_phase, {}};
+            co_return stoppedResult();
         auto reading = m_env.driver->readWindow(m_target->pid);
         const std::optional<UINode> tree = co_await std::move(reading);
         if (!self)

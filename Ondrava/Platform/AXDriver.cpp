@@ -3,6 +3,7 @@
 #include "AccessibilityBus.h"
 #include "AtspiBusClient.h"
 #include "DesktopSession.h"
+#include "WorkerThread.h"
 #include "X11SyntheticInput.h"
 #include "XInputEscWatch.h"
 
@@ -16,9 +17,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QPointer>
-#include <QPromise>
 #include <QScreen>
-#include <QThread>
 
 // GLib and X11 define names that Qt's keywords turn into macros: they come after Qt here.
 #undef signals
@@ -298,51 +297,29 @@ QCoro::Task<WindowRead> readTargetWindow(AtspiBusClient &bus, qint64 pid)
     co_return WindowRead{std::move(tree), std::move(handles)};
 }
 
-QCoro::Task<void> readInto(AtspiBusClient &bus, qint64 pid, std::shared_ptr<QPromise<WindowRead>> promise)
-{
-    WindowRead read;
-    try {
-        auto reading = readTargetWindow(bus, pid);
-        read = co_await std::move(reading);
-    } catch (...) {
-        read = WindowRead{};
-    }
-    promise->addResult(std::move(read));
-    promise->finish();
-}
-
 // Reads windows on a thread of its own, over a bus connection of its own: a window of a
 // thousand elements answers with thousands of replies, and handling them would hold the
 // interface for tens of milliseconds at a time. Only the finished tree comes back.
 class WindowReader
 {
 public:
-    WindowReader() : m_bus(kTimeoutMs, QStringLiteral("reader"))
-    {
-        m_thread.setObjectName(QStringLiteral("ondrava-atspi-reader"));
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-    }
-    // A read still under way is dropped: its caller is gone with the driver.
-    ~WindowReader()
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
+    WindowReader() : m_bus(kTimeoutMs, QStringLiteral("reader")), m_thread(QStringLiteral("ondrava-atspi-reader")) {}
 
     QFuture<WindowRead> read(qint64 pid)
     {
-        auto promise = std::make_shared<QPromise<WindowRead>>();
-        QFuture<WindowRead> future = promise->future();
-        promise->start();
-        QMetaObject::invokeMethod(&m_context, [this, pid, promise] { readInto(m_bus, pid, promise); });
-        return future;
+        return m_thread.run([this, pid]() -> QCoro::Task<WindowRead> {
+            try {
+                auto reading = readTargetWindow(m_bus, pid);
+                co_return co_await std::move(reading);
+            } catch (...) {
+                co_return WindowRead{};
+            }
+        });
     }
 
 private:
-    AtspiBusClient m_bus; // used on the thread only
-    QThread m_thread;
-    QObject m_context;
+    AtspiBusClient m_bus; // used on the thread only, so it outlives it
+    WorkerThread m_thread;
 };
 
 // The window manager's view of the desktop through one X connection.
@@ -488,40 +465,32 @@ bool systemDialogOf(const X11Windows &x, qint64 pid)
 class FrontReader
 {
 public:
-    FrontReader()
-    {
-        m_x.display = XOpenDisplay(nullptr);
-        m_thread.setObjectName(QStringLiteral("ondrava-x11-front"));
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-    }
-    // A question still under way is dropped: its caller is gone with the driver.
-    ~FrontReader()
-    {
-        m_thread.quit();
-        m_thread.wait();
-        if (m_x.display)
-            XCloseDisplay(m_x.display);
-    }
+    FrontReader() : m_thread(QStringLiteral("ondrava-x11-front")) {}
 
     bool isOpen() const { return m_x.display; }
 
     QFuture<UIFrontState> read(qint64 pid)
     {
-        auto promise = std::make_shared<QPromise<UIFrontState>>();
-        QFuture<UIFrontState> future = promise->future();
-        promise->start();
-        QMetaObject::invokeMethod(&m_context, [this, pid, promise] {
-            promise->addResult(UIFrontState{systemDialogOf(m_x, pid), frontmostOf(m_x)});
-            promise->finish();
-        });
-        return future;
+        return m_thread.run([this, pid] { return UIFrontState{systemDialogOf(m_x, pid), frontmostOf(m_x)}; });
+    }
+
+    QFuture<std::optional<CUApp>> frontmost()
+    {
+        return m_thread.run([this] { return frontmostOf(m_x); });
     }
 
 private:
-    X11Windows m_x; // used on the thread only
-    QThread m_thread;
-    QObject m_context;
+    struct OwnConnection : X11Windows
+    {
+        OwnConnection() { display = XOpenDisplay(nullptr); }
+        ~OwnConnection()
+        {
+            if (display)
+                XCloseDisplay(display);
+        }
+    };
+    OwnConnection m_x; // used on the thread only, so it outlives it
+    WorkerThread m_thread;
 };
 
 } // namespace
@@ -905,9 +874,19 @@ bool AXDriver::systemDialogVisible(qint64 pid)
 
 QCoro::Task<UIFrontState> AXDriver::frontState(qint64 pid)
 {
-    if (!d->display || !d->front || !d->front->isOpen())
-        co_return UIFrontState{};
+    // When the reader's own connection could not open, the driver's answers on this thread:
+    // an answer late by a busy X server is better than none.
+    if (!d->front || !d->front->isOpen())
+        co_return UIFrontState{systemDialogOf(*d, pid), frontmostOf(*d)};
     QFuture<UIFrontState> asking = d->front->read(pid);
+    co_return co_await asking;
+}
+
+QCoro::Task<std::optional<CUApp>> AXDriver::awaitFrontmost()
+{
+    if (!d->front || !d->front->isOpen())
+        co_return frontmostOf(*d);
+    QFuture<std::optional<CUApp>> asking = d->front->frontmost();
     co_return co_await asking;
 }
 
@@ -992,9 +971,9 @@ QCoro::Task<bool> AXDriver::type(QList<int> path, QString text, bool replace)
     // Keys go only to the target's active window and to the element holding the focus.
     if (!pid)
         co_return false;
-    auto asking = frontState(*pid);
-    const UIFrontState state = co_await std::move(asking);
-    if (!state.front || state.front->pid != *pid)
+    auto asking = awaitFrontmost();
+    const std::optional<CUApp> front = co_await std::move(asking);
+    if (!front || front->pid != *pid)
         co_return false;
     QDBusPendingCall grabbing = d->bus->call(accessible, kComponent, QString::fromLatin1("GrabFocus"));
     co_await grabbing;

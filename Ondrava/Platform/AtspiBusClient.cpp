@@ -7,8 +7,8 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QPromise>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -40,6 +40,19 @@ std::optional<AtspiRef> refIn(const QVariant &value)
     return found;
 }
 
+// Connecting blocks a thread until the bus answers; these threads do nothing else.
+QThreadPool *connectPool()
+{
+    static QThreadPool pool;
+    static const bool ready = [] {
+        pool.setObjectName(QStringLiteral("ondrava-atspi-connect"));
+        pool.setMaxThreadCount(2);
+        return true;
+    }();
+    Q_UNUSED(ready);
+    return &pool;
+}
+
 } // namespace
 
 AtspiBusClient::AtspiBusClient(int timeoutMs, QString connectionName)
@@ -67,13 +80,9 @@ QCoro::Task<bool> AtspiBusClient::connect()
     // Connecting blocks until the bus has greeted the connection, tens of milliseconds on a
     // busy machine: done on a worker while the caller awaits.
     const QString name = QStringLiteral("ondrava-atspi-") + m_connectionName + u'-' + address;
-    auto promise = std::make_shared<QPromise<QDBusConnection>>();
-    QFuture<QDBusConnection> connecting = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, address, name] {
-        promise->addResult(QDBusConnection::connectToBus(address, name));
-        promise->finish();
-    });
+    // Not on Qt's shared pool: that one serves other work and is waited for at quit.
+    QFuture<QDBusConnection> connecting
+        = QtConcurrent::run(connectPool(), [address, name] { return QDBusConnection::connectToBus(address, name); });
     const QDBusConnection bus = co_await connecting;
     if (m_connected)
         co_return true;

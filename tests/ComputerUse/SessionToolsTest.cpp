@@ -308,6 +308,39 @@ TEST_F(SessionToolsTest, StopsWhenAnotherWindowOrASystemDialogComesToTheFront)
     EXPECT_TRUE(driver->pressed.isEmpty());
 }
 
+TEST_F(SessionToolsTest, AStopWhileTheFrontWindowIsAskedSendsNothing)
+{
+    const JSONObject clickSave{{"element_id", JSON("e2")}};
+    const JSONObject typeName{{"element_id", JSON("e6")}, {"text", JSON("张三")}};
+    const struct { const char *tool; JSONObject args; } actions[] = {
+        {"click", clickSave},
+        {"click", {{"x", JSON::number(20)}, {"y", JSON::number(20)}}},
+        {"type_text", typeName},
+        {"key", {{"combo", JSON("cmd+s")}}},
+        {"scroll", {{"direction", JSON("down")}}},
+    };
+    for (const auto &action : actions) {
+        SCOPED_TRACE(action.tool);
+        auto session = readySession();
+        ASSERT_EQ(id(*session, {0}), "e2");
+        ASSERT_EQ(id(*session, {3}), "e6");
+        driver->calls.clear();
+        driver->frontDelay = std::chrono::milliseconds(30);
+        auto performing = session->perform(action.tool, action.args);
+        session->stopFromPanel(); // arrives while the answer is awaited
+        const Result result = QCoro::waitFor(std::move(performing));
+        driver->frontDelay = {};
+        EXPECT_EQ(result.text, "已停止");
+        ASSERT_TRUE(result.end);
+        EXPECT_EQ(result.end->message.text, "你停止了代办");
+        EXPECT_TRUE(driver->pressed.isEmpty());
+        EXPECT_TRUE(driver->clicks.isEmpty());
+        EXPECT_TRUE(driver->typed.isEmpty());
+        EXPECT_TRUE(driver->keys.isEmpty());
+        EXPECT_EQ(driver->calls, QStringList());
+    }
+}
+
 TEST_F(SessionToolsTest, OpensOnlyWhatThePlanNames)
 {
     CUPlan plan;
