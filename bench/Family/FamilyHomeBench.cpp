@@ -73,16 +73,22 @@ void ReloadAfterSync(benchmark::State &state)
 BENCHMARK(ReloadAfterSync)->Unit(benchmark::kMillisecond);
 
 // The longest gap between ticks of a 1 ms timer on the GUI thread while `work` runs; `work`
-// gets the function that ends the measure.
-double longestGap(const std::function<void(std::function<void()>)> &work)
+// gets the function that ends the measure. `longestCpu`, when given, gets the most CPU time
+// the GUI thread itself spent in one gap: the screen's own work, whatever the machine's load.
+double longestGap(const std::function<void(std::function<void()>)> &work, double *longestCpu = nullptr)
 {
     QElapsedTimer gap;
+    qint64 gapCpu = ThreadCpuTimer::nowNs();
     double longest = 0;
     QTimer ticker;
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         longest = std::max(longest, gap.nsecsElapsed() / 1e6);
         gap.restart();
+        const qint64 now = ThreadCpuTimer::nowNs();
+        if (longestCpu)
+            *longestCpu = std::max(*longestCpu, double(now - gapCpu) / 1e6);
+        gapCpu = now;
     });
     QEventLoop loop;
     gap.start();
@@ -190,6 +196,7 @@ void ScrollJoinedFamilyGuiGap(benchmark::State &state)
     JoinedScene joined;
     joined.open();
     double worst = 0;
+    double worstCpu = 0;
     double reloadWorst = 0;
     for (auto _ : state) {
         joined.flick->setProperty("contentY", 0);
@@ -208,7 +215,7 @@ void ScrollJoinedFamilyGuiGap(benchmark::State &state)
                 }
             });
             frames->start();
-        });
+        }, &worstCpu);
         const double reload = longestGap([&](std::function<void()> done) {
             emit joined.family.f.engine.changed();
             QTimer::singleShot(100, done);
@@ -218,6 +225,7 @@ void ScrollJoinedFamilyGuiGap(benchmark::State &state)
         state.SetIterationTime(std::max(scrolling, reload) / 1000);
     }
     state.counters["scroll_gap_ms"] = worst;
+    state.counters["scroll_gap_cpu_ms"] = worstCpu;
     state.counters["reload_gap_ms"] = reloadWorst;
 }
 BENCHMARK(ScrollJoinedFamilyGuiGap)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

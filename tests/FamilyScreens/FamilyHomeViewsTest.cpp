@@ -262,3 +262,59 @@ TEST_F(FamilyHomeViewsTest, ALongRosterMakesOnlyTheRowsInView)
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
+
+// The people's glass panel is drawn only over the part of a long roster in view: it covers
+// what the view shows of the panel wherever the screen is scrolled, is never much taller than
+// the view, and is rounded where one of the panel's own ends is in it.
+TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
+{
+    for (int i = 1; i <= 400; ++i)
+        f.addPerson(i, QStringLiteral("人%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("family"));
+    ASSERT_TRUE(f.store->save());
+    f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我"))};
+    WarningCollector warnings;
+    {
+        FamilyScene s("JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }",
+                      &f.services, QSize(520, 900));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(60);
+        QQuickItem *group = s.find(u"family-people"_qs);
+        QQuickItem *glass = s.find(u"family-people-glass"_qs);
+        auto *flick = s.find(u"view"_qs)->property("detailScrollProxy").value<QQuickItem *>();
+        ASSERT_TRUE(group && glass && flick);
+        const auto scrollTo = [&](qreal y) {
+            flick->setProperty("contentY", y);
+            s.settle(60);
+        };
+        const auto end = [&] { return flick->property("contentHeight").toReal() - flick->height(); };
+        scrollTo(end());
+        scrollTo(end()); // the list's length estimate settles once the last rows exist
+        ASSERT_GT(group->height(), 10 * flick->height());
+
+        const struct
+        {
+            const char *name;
+            std::function<qreal()> y;
+            bool rounded;
+        } cases[] = {
+            {"top", [] { return 0.0; }, true},
+            {"panel's top just in view", [&] { return group->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y() - 200; }, true},
+            {"middle", [&] { return end() / 2; }, false},
+            {"end", end, true},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            scrollTo(c.y());
+            const qreal groupTop = group->mapToItem(flick, QPointF(0, 0)).y();
+            const qreal shownTop = std::max<qreal>(0, groupTop);
+            const qreal shownBottom = std::min(flick->height(), groupTop + group->height());
+            ASSERT_LT(shownTop, shownBottom) << "part of the panel is in view";
+            const qreal glassTop = glass->mapToItem(flick, QPointF(0, 0)).y();
+            EXPECT_LE(glassTop, shownTop);
+            EXPECT_GE(glassTop + glass->height(), shownBottom);
+            EXPECT_LT(glass->height(), flick->height() + 200);
+            EXPECT_EQ(glass->property("radius").toReal() > 0, c.rounded);
+        }
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}

@@ -115,15 +115,35 @@ DetailScreen {
                 index: 1
                 shown: true
                 width: parent.width
-                GlassGroup {
+                // The group's glass as GlassGroup draws it, but only the slice in and near sight.
+                // The software renderer stretches a rounded panel over every line it covers at
+                // each frame, so the slice is drawn square unless one of the panel's own ends is
+                // in it; its cut ends lie outside the view.
+                Item {
+                    id: peopleGroup
                     objectName: "family-people"
                     width: parent.width
+                    height: peopleBox.height + 8
+                    Glass {
+                        objectName: "family-people-glass"
+                        readonly property real overhang: 48
+                        readonly property real sliceTop: Math.max(0, peopleList.windowTop + 4 - overhang)
+                        readonly property real sliceBottom: Math.min(peopleGroup.height,
+                                                                     peopleList.windowTop + 4 + peopleList.height + overhang)
+                        x: 16
+                        y: sliceTop
+                        width: parent.width - 32
+                        height: sliceBottom - sliceTop
+                        radius: sliceTop <= 0 || sliceBottom >= peopleGroup.height ? 22 : 0
+                    }
                     // Only the rows in and near the visible part of the screen exist: a family
                     // of thousands opens, scrolls and reloads without making every row. The list
                     // is a window that follows the screen's scrolling over a box of its full height.
                     Item {
                         id: peopleBox
-                        width: parent.width
+                        x: 16
+                        y: 4
+                        width: parent.width - 32
                         onHeightChanged: peopleList.follow()
                         ListView {
                             id: peopleList
