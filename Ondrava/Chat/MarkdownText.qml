@@ -74,9 +74,19 @@ Column {
         }
         let budget = releasesPerTurn
         const still = []
+        // Runs that came back into the keep range while letting their rows go: they keep what
+        // they still hold, and the tracked runs take them in again, as the band may have
+        // moved past them since they left.
+        let backFrom = count
+        let backTo = 0
         for (const chunk of leaving) {
-            if (!chunk || !chunk.near || (chunk.index >= keepFrom && chunk.index < keepTo))
+            if (!chunk || !chunk.near)
                 continue
+            if (chunk.index >= keepFrom && chunk.index < keepTo) {
+                backFrom = Math.min(backFrom, chunk.index)
+                backTo = Math.max(backTo, chunk.index + 1)
+                continue
+            }
             const content = chunk.content
             if (content) {
                 const rows = content.repeater
@@ -120,8 +130,8 @@ Column {
             content.builtTo = end
         }
         // Every run still made lies in here.
-        builtFrom = Math.min(from, Math.max(builtFrom, keepFrom))
-        builtTo = Math.max(to, Math.min(builtTo, keepTo))
+        builtFrom = Math.min(from, Math.max(builtFrom, keepFrom), backFrom)
+        builtTo = Math.max(to, Math.min(builtTo, keepTo), backTo)
         if (still.length > 0)
             queueBand()
     }
