@@ -52,9 +52,16 @@ Column {
                 else
                     to = mid
             }
-            to = from
-            while (to < count && itemAt(to) && itemAt(to).y <= bottom)
-                ++to
+            to = count
+            let low = from
+            while (low < to) {
+                const mid = (low + to) >> 1
+                const item = itemAt(mid)
+                if (item && item.y <= bottom)
+                    low = mid + 1
+                else
+                    to = mid
+            }
             return [from, to]
         }
         root.forceLayout()
@@ -117,6 +124,11 @@ Column {
             const rowBottom = bottom - chunk.y
             const rows = content.repeater
             const [first, end] = span(r => rows.itemAt(r), rows.count, rowTop, rowBottom)
+            // Nothing to do while the run's rows in the band stay the same ones: a streaming
+            // reply moves the view at every delta.
+            if (!content.rowsAdded && first === content.builtFrom && end === content.builtTo)
+                continue
+            content.rowsAdded = false
             for (let r = content.builtFrom; r < Math.min(content.builtTo, rows.count); ++r) {
                 if (r < first || r >= end) {
                     const item = rows.itemAt(r)
@@ -208,13 +220,15 @@ Column {
                     width: chunk.width
                     property int builtFrom: 0
                     property int builtTo: 0
+                    // Rows were made since the band last placed this run's rows.
+                    property bool rowsAdded: true
 
                     readonly property Item repeater: rowRepeater
 
                     Repeater {
                         id: rowRepeater
                         model: chunk.range
-                        onItemAdded: root.queueBand()
+                        onItemAdded: { parent.rowsAdded = true; root.queueBand() }
                         delegate: Item {
                             id: row
                             required property int index
