@@ -35,8 +35,12 @@ Column {
     property var leaving: []
     readonly property int releasesPerTurn: 24
 
+    // Set once made: a reply let go while it was being made never is, and a pass it queued
+    // meanwhile comes when its script's context (its globals too) is gone.
+    property bool made: false
+
     function placeBand() {
-        if (!viewport)
+        if (!viewport || !made)
             return
         // The first of `count` items in order, `itemAt(i)`, whose bottom is below `top`, and
         // the end of those whose top is above `bottom`. (Functions of this file only in here:
@@ -169,7 +173,7 @@ Column {
     }
     onViewportChanged: queueBand()
     onHeightChanged: queueBand()
-    Component.onCompleted: queueBand()
+    Component.onCompleted: { made = true; queueBand() }
 
     width: parent ? parent.width : implicitWidth
     spacing: 0
