@@ -34,19 +34,79 @@ bool isMark(QChar c)
 }
 
 // Where the slice from `start` ends at the latest: past `kSliceChars` of weight, or the end.
-qsizetype sliceLimit(const QString &text, qsizetype start)
+qsizetype sliceLimit(const QString &text, qsizetype start, qsizetype markWeight)
 {
     qsizetype weight = 0;
     qsizetype i = start;
     for (; i < text.size(); ++i) {
-        weight += isMark(text[i]) ? kMarkWeight : 1;
+        weight += isMark(text[i]) ? markWeight : 1;
         if (weight > kSliceChars)
             return i;
     }
     return i;
 }
 
-// Cuts at a line break, else at a space, else anywhere but inside a surrogate pair. Each cut
+// The last places in [start, limit) where a slice may end, preferring a line break, then a
+// space, then anywhere; a slice is styled alone, so with `closedSpans` only where no code
+// span, `**` or link that began in it is still open. -1: none.
+struct Cuts
+{
+    qsizetype lineBreak = -1;
+    qsizetype space = -1;
+    qsizetype any = -1;
+};
+
+Cuts cutsBefore(const QString &text, qsizetype start, qsizetype limit, bool closedSpans)
+{
+    Cuts cuts;
+    qsizetype ticks = 0; // the backticks that opened a code span still open
+    int stars = 0;
+    int brackets = 0;
+    bool target = false; // inside a link's `(…)`
+    for (qsizetype i = start; i < limit; ++i) {
+        const QChar c = text[i];
+        const bool closed = !closedSpans || (ticks == 0 && stars % 2 == 0 && brackets == 0 && !target);
+        if (closed && i > start) {
+            if (c == u'\n')
+                cuts.lineBreak = i;
+            else if (c == u' ')
+                cuts.space = i;
+            if (!c.isLowSurrogate())
+                cuts.any = i;
+        }
+        if (!closedSpans)
+            continue;
+        if (c == u'`') {
+            qsizetype run = 1;
+            while (i + run < text.size() && text[i + run] == u'`')
+                ++run;
+            ticks = ticks == 0 ? run : ticks == run ? 0 : ticks;
+            i += run - 1;
+        } else if (ticks != 0) {
+            continue; // marks inside a code span are text
+        } else if (c == u'\\') {
+            ++i;
+        } else if (c == u'*' && i + 1 < text.size() && text[i + 1] == u'*') {
+            ++stars;
+            ++i;
+        } else if (target) {
+            target = c != u')';
+        } else if (c == u'[') {
+            ++brackets;
+        } else if (c == u']' && brackets > 0) {
+            --brackets;
+            if (i + 1 < text.size() && text[i + 1] == u'(') {
+                target = true;
+                ++i;
+            }
+        }
+    }
+    return cuts;
+}
+
+// Cuts at a line break, else at a space, else anywhere but inside a surrogate pair. A slice
+// thick with marks is cut shorter, but only where none of its spans is open (cut inside one,
+// its marks show as text on both rows); with no such place it keeps the plain limit. Each cut
 // depends only on the text before it, so the slices of a growing text stay put.
 QStringList slices(const QString &text)
 {
@@ -55,21 +115,27 @@ QStringList slices(const QString &text)
     QStringList out;
     qsizetype start = 0;
     for (;;) {
-        const qsizetype limit = sliceLimit(text, start);
+        qsizetype limit = sliceLimit(text, start, kMarkWeight);
         if (limit >= text.size())
             break;
-        const qsizetype floor = start + (limit - start) / 2;
-        qsizetype cut = text.lastIndexOf(u'\n', limit);
+        qsizetype floor = start + (limit - start) / 2;
+        Cuts cuts = cutsBefore(text, start, limit + 1, true);
+        if (std::max({cuts.lineBreak, cuts.space, cuts.any}) <= floor) {
+            limit = sliceLimit(text, start, 1);
+            if (limit >= text.size())
+                break;
+            floor = start + (limit - start) / 2;
+            cuts = cutsBefore(text, start, limit + 1, false);
+        }
+        qsizetype cut = cuts.lineBreak;
         if (cut <= floor)
-            cut = text.lastIndexOf(u' ', limit);
+            cut = cuts.space;
         if (cut > floor) {
             out << text.mid(start, cut - start);
             start = cut + 1;
             continue;
         }
-        cut = limit;
-        if (text[cut].isLowSurrogate())
-            --cut;
+        cut = cuts.any;
         out << text.mid(start, cut - start);
         start = cut;
     }

@@ -35,8 +35,12 @@ Column {
     property var leaving: []
     readonly property int releasesPerTurn: 24
 
+    // Set once made: a reply let go while it was being made never is, and a pass it queued
+    // meanwhile comes when its script's context (its globals too) is gone.
+    property bool made: false
+
     function placeBand() {
-        if (!viewport)
+        if (!viewport || !made)
             return
         // The first of `count` items in order, `itemAt(i)`, whose bottom is below `top`, and
         // the end of those whose top is above `bottom`. (Functions of this file only in here:
@@ -52,9 +56,16 @@ Column {
                 else
                     to = mid
             }
-            to = from
-            while (to < count && itemAt(to) && itemAt(to).y <= bottom)
-                ++to
+            to = count
+            let low = from
+            while (low < to) {
+                const mid = (low + to) >> 1
+                const item = itemAt(mid)
+                if (item && item.y <= bottom)
+                    low = mid + 1
+                else
+                    to = mid
+            }
             return [from, to]
         }
         root.forceLayout()
@@ -74,9 +85,19 @@ Column {
         }
         let budget = releasesPerTurn
         const still = []
+        // Runs that came back into the keep range while letting their rows go: they keep what
+        // they still hold, and the tracked runs take them in again, as the band may have
+        // moved past them since they left.
+        let backFrom = count
+        let backTo = 0
         for (const chunk of leaving) {
-            if (!chunk || !chunk.near || (chunk.index >= keepFrom && chunk.index < keepTo))
+            if (!chunk || !chunk.near)
                 continue
+            if (chunk.index >= keepFrom && chunk.index < keepTo) {
+                backFrom = Math.min(backFrom, chunk.index)
+                backTo = Math.max(backTo, chunk.index + 1)
+                continue
+            }
             const content = chunk.content
             if (content) {
                 const rows = content.repeater
@@ -107,6 +128,11 @@ Column {
             const rowBottom = bottom - chunk.y
             const rows = content.repeater
             const [first, end] = span(r => rows.itemAt(r), rows.count, rowTop, rowBottom)
+            // Nothing to do while the run's rows in the band stay the same ones: a streaming
+            // reply moves the view at every delta.
+            if (!content.rowsAdded && first === content.builtFrom && end === content.builtTo)
+                continue
+            content.rowsAdded = false
             for (let r = content.builtFrom; r < Math.min(content.builtTo, rows.count); ++r) {
                 if (r < first || r >= end) {
                     const item = rows.itemAt(r)
@@ -120,8 +146,8 @@ Column {
             content.builtTo = end
         }
         // Every run still made lies in here.
-        builtFrom = Math.min(from, Math.max(builtFrom, keepFrom))
-        builtTo = Math.max(to, Math.min(builtTo, keepTo))
+        builtFrom = Math.min(from, Math.max(builtFrom, keepFrom), backFrom)
+        builtTo = Math.max(to, Math.min(builtTo, keepTo), backTo)
         if (still.length > 0)
             queueBand()
     }
@@ -147,7 +173,7 @@ Column {
     }
     onViewportChanged: queueBand()
     onHeightChanged: queueBand()
-    Component.onCompleted: queueBand()
+    Component.onCompleted: { made = true; queueBand() }
 
     width: parent ? parent.width : implicitWidth
     spacing: 0
@@ -198,13 +224,15 @@ Column {
                     width: chunk.width
                     property int builtFrom: 0
                     property int builtTo: 0
+                    // Rows were made since the band last placed this run's rows.
+                    property bool rowsAdded: true
 
                     readonly property Item repeater: rowRepeater
 
                     Repeater {
                         id: rowRepeater
                         model: chunk.range
-                        onItemAdded: root.queueBand()
+                        onItemAdded: { parent.rowsAdded = true; root.queueBand() }
                         delegate: Item {
                             id: row
                             required property int index

@@ -64,6 +64,9 @@ public:
     Scene()
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
+        // As the application's engine has it: what QML makes asynchronously is made in short
+        // slices between frames.
+        SlicedIncubationController::install(engine);
         engine.rootContext()->setContextProperty(QStringLiteral("benchVm"), &vm);
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Ondrava.Chat\nChatColumn { vm: benchVm; width: 480; height: 760 }",
@@ -212,8 +215,6 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
 {
     for (auto _ : state) {
         Scene scene;
-        // As the application's engine has it.
-        SlicedIncubationController::install(scene.engine);
         // What the machine itself allows, to judge the blocks below against.
         scene.probe();
         Scene::pump(1000);
@@ -397,8 +398,6 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
 {
     for (auto _ : state) {
         Scene scene;
-        // As the application's window does: the rows' asynchronous parts are made between frames.
-        scene.engine.setIncubationController(scene.window.incubationController());
         int frames = 0;
         QObject::connect(&scene.window, &QQuickWindow::frameSwapped, [&] { ++frames; });
         QList<ChatMessageRow> rows = conversation(20);

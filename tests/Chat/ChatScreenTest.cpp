@@ -403,6 +403,71 @@ TEST_F(ChatScreenTest, LongReplyBuildsOnlyTheRowsNearTheScreen)
     EXPECT_LT(built(all), 150);
 }
 
+// Runs left behind let their rows go a few at a time; one that comes back near the screen
+// before it is done keeps its rows, and still lets them go once it is left behind again.
+TEST_F(ChatScreenTest, RunComingBackWhileLettingGoIsLetGoLater)
+{
+    SlicedIncubationController::install(engine);
+    root->setVisible(false);
+    QStringList paragraphs;
+    for (int i = 0; i < 800; ++i)
+        paragraphs << QStringLiteral("第 %1 段：今天的安排已经记下了。").arg(i);
+    engine.rootContext()->setContextProperty(QStringLiteral("longReply"), paragraphs.join(QStringLiteral("\n\n")));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Ondrava.Chat\n"
+                      "Flickable { id: f; width: 480; height: 400; contentHeight: reply.height\n"
+                      "  MarkdownText { id: reply; objectName: 'reply'; viewport: f; text: longReply } }",
+                      QUrl(QStringLiteral("qrc:/chat-test/Runs.qml")));
+    std::unique_ptr<QQuickItem> flick(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(flick) << component.errorString().toStdString();
+    flick->setParentItem(window.contentItem());
+    QQuickItem *reply = findIn(flick.get(), QStringLiteral("reply"));
+    ASSERT_TRUE(reply);
+
+    auto nearRuns = [&] {
+        QList<QQuickItem *> out;
+        for (QQuickItem *run : reply->childItems())
+            if (run->objectName() == u"markdown-chunk" && run->property("near").toBool())
+                out << run;
+        std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        return out;
+    };
+    auto builtRows = [](QQuickItem *run) {
+        int built = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == u"markdown-row" && item->property("built").toBool())
+                ++built;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(run);
+        return built;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        const QList<QQuickItem *> runs = nearRuns();
+        return !runs.isEmpty() && builtRows(runs.first()) > 24;
+    }, 5000));
+    settle(100);
+    ASSERT_GT(reply->height(), 12000.0);
+
+    // Far down: the runs at the top start letting their rows go, one pass at a time.
+    const double far = reply->height() / 2;
+    flick->setProperty("contentY", far);
+    QMetaObject::invokeMethod(reply, "placeBand");
+    QQuickItem *first = nearRuns().first();
+    ASSERT_LT(first->y() + first->height(), far - 2000);
+    // Back up until it lies past the built band but inside the band runs are kept in.
+    flick->setProperty("contentY", first->y() + first->height() + 1500);
+    QMetaObject::invokeMethod(reply, "placeBand");
+    EXPECT_TRUE(first->property("near").toBool());
+
+    flick->setProperty("contentY", far);
+    EXPECT_TRUE(waitFor([&] { return !first->property("near").toBool(); })) << first->y();
+    for (QQuickItem *run : nearRuns())
+        EXPECT_GT(run->y() + run->height(), far - 2000) << run->y();
+    flick.reset();
+}
+
 // The reply streams in as the list's last row; the stored reply takes that row over with the
 // items it built (finishing a reply rebuilt every row of it before), and shows what the store
 // holds where it differs from what streamed.

@@ -266,6 +266,10 @@ TEST(MarkdownDocument, StreamedBlocksEndAsTheWholeTree)
         {"strong openers", QStringLiteral("**a").repeated(800)},
         {"tall table", QStringLiteral("| 项目 | 金额 |\n|---|---:|\n") + QStringLiteral("| 午饭 | **32** |\n").repeated(60)},
         {"wide table", wideTable},
+        {"two lists at different indents", QStringLiteral(" - a\n - b\n- c\n- d")},
+        {"list then a number line", QStringLiteral("- a\n- b\n123456789.0 kg")},
+        {"list then a heading", QStringLiteral("- a\n- b\n# H")},
+        {"list then an indented paragraph", QStringLiteral("- a\n- b\n\n  c")},
     };
     for (const auto &[name, text] : replies) {
         SCOPED_TRACE(name);
@@ -310,6 +314,18 @@ TEST(MarkdownDocument, SlicesThickWithMarksAreShorter)
         ASSERT_GT(rows.size(), 5);
         for (const auto &row : rows)
             EXPECT_LE(row.html.size(), 2000);
+    }
+
+    // A paragraph dense with spans is cut only between them: each row is styled alone, and a
+    // span cut in two shows its marks as text on both rows.
+    const QString spans = QStringLiteral("**粗 体** `c d` [链 接](u) ").repeated(40);
+    ASSERT_LT(spans.size(), 1000);
+    const QList<MarkdownDocument::Row> rows = MarkdownDocument::layout(MarkdownParser::parse(spans));
+    ASSERT_GT(rows.size(), 1);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.html.toStdString());
+        for (const char *mark : {"**", "`", "[", "](", ")"})
+            EXPECT_FALSE(row.html.contains(QLatin1String(mark)));
     }
 }
 
