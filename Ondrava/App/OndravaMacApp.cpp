@@ -134,13 +134,19 @@ QIcon sparklesIcon()
     return icon;
 }
 
-} // namespace
-
-std::unique_ptr<QQmlApplicationEngine> OndravaMacApp::startLoadingMainWindow()
+std::unique_ptr<QQmlApplicationEngine> makeMainEngine()
 {
     auto engine = std::make_unique<QQmlApplicationEngine>();
     // The chat and kit modules live in the resources.
     engine->addImportPath(QStringLiteral("qrc:/"));
+    return engine;
+}
+
+} // namespace
+
+std::unique_ptr<QQmlApplicationEngine> OndravaMacApp::startLoadingMainWindow()
+{
+    auto engine = makeMainEngine();
     // Held by the engine until the window is made, so that the loaded types stay cached.
     auto *early = new QQmlComponent(engine.get(), QUrl(QString::fromLatin1(MainWindowUrl)),
                                     QQmlComponent::Asynchronous, engine.get());
@@ -160,7 +166,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     , m_container(std::move(container))
     , m_commands(new MacCommands(this))
     , m_refresh(new MacRefreshTimer(this))
-    , m_engine(engine ? std::move(engine) : std::make_unique<QQmlApplicationEngine>())
+    , m_engine(engine ? std::move(engine) : makeMainEngine())
     , m_bus(bus)
 {
     AppContainer::current = m_container.get();
@@ -260,8 +266,6 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     m_commands->setHandlers(handlers);
 
     setKitLanguage(currentLanguage());
-    // The chat and kit modules live in the resources.
-    m_engine->addImportPath(QStringLiteral("qrc:/"));
     // Before the main window, which would install its own.
     SlicedIncubationController::install(*m_engine);
     QVariantMap properties = m_shell->windowProperties();

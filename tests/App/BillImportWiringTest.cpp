@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 
 #include <QFile>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QUrl>
@@ -16,10 +17,23 @@ class BillImportWiringTest : public OndravaTest
 {
 };
 
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
 } // namespace
 
 // A bill picked on the data-sources page opens the window's statement sheet, the same one a
-// dropped file opens; an unreadable pick opens nothing.
+// dropped file opens; an unreadable pick opens nothing. The pick comes before the first frame,
+// while the sheet's loader still waits: the sheet shows once it is made.
 TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
 {
     WarningCollector warnings;
@@ -30,7 +44,7 @@ TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
         OndravaMacApp app(std::move(container), nullptr);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        ASSERT_FALSE(window->property("firstFrameDrawn").toBool());
 
         QObject *screens = window->property("connectorScreens").value<QObject *>();
         QObject *filing = window->property("filing").value<QObject *>();
@@ -55,6 +69,13 @@ TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
                                   Q_ARG(QUrl, QUrl::fromLocalFile(bill.fileName())));
         EXPECT_TRUE(read);
         EXPECT_NE(filing->property("statementSheet").value<QObject *>(), nullptr);
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        QQuickItem *preview = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            preview = findItem(window->contentItem(), QStringLiteral("statement-preview"));
+            return preview && preview->isVisible();
+        }, 5000));
         window->close();
     }
     QStringList found = warnings.warnings();

@@ -230,7 +230,7 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         model->setProperty("choosing", true);
         QObject *syncBlock = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (syncBlock = window->findChild<QObject *>(QStringLiteral("account-sync-block"))); }, 2000));
-        // The page is made in the background; its loader holds it once it is complete.
+        // The page is made when the sheet opens; its loader holds it once it is complete.
         QObject *accountPage = syncBlock->parent();
         ASSERT_NE(accountPage, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return accountPage->parent()->property("item").value<QObject *>() == accountPage; }, 2000));

@@ -33,6 +33,7 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
 
 // A pairing link opened with the program reaches the main window's join sheet, which shows
 // the circle's number; closing it empties the router. Other links of the scheme open nothing.
+// The links come before the first frame, as the program routes those it was started with.
 TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
 {
     WarningCollector warnings;
@@ -43,7 +44,7 @@ TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
         OndravaMacApp app(std::move(container), nullptr);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        ASSERT_FALSE(window->property("firstFrameDrawn").toBool());
 
         app.routeURL(QStringLiteral("ondrava://pair?v=2&k=AAAA"));
         EXPECT_FALSE(AppRouter::shared().pairing());
@@ -51,6 +52,7 @@ TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
         app.routeURL(QStringLiteral("ondrava://pair?v=1&k=")
                      + QString::fromLatin1(secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
         ASSERT_TRUE(AppRouter::shared().pairing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
         QQuickItem *number = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
             number = findItem(window->contentItem(), QStringLiteral("join-circle-number"));

@@ -355,19 +355,11 @@ ApplicationWindow {
     }
 
     // The update offer: made when the first one comes, then kept.
-    Loader {
-        id: updateOffer
-        property bool made: main.updateAlert.showing
+    OnDemandLoader {
         anchors.fill: parent
-        active: made
-        Connections {
-            target: main.updateAlert
-            function onChanged() {
-                if (main.updateAlert.showing)
-                    updateOffer.made = true
-            }
-        }
-        Component.onCompleted: setSource(Qt.resolvedUrl("UpdateOffer.qml"), {"updateAlert": main.updateAlert})
+        wanted: main.updateAlert.showing
+        address: Qt.resolvedUrl("UpdateOffer.qml")
+        initialProperties: ({"updateAlert": main.updateAlert})
     }
 
     // The settings pages and the welcome flow of the first launch.
@@ -425,22 +417,10 @@ ApplicationWindow {
 
     // The family invitation: a 520 × 600 sheet while the navigation's flag is up; made the
     // first time it is asked for, then kept.
-    Loader {
-        id: familyInvite
-        property bool made: false
-        active: made && main.familyScreens !== null
-        Connections {
-            target: main.macNavigation
-            function onInvitingFamilyChanged() {
-                if (main.macNavigation.invitingFamily)
-                    familyInvite.made = true
-            }
-        }
-        Component.onCompleted: {
-            made = main.macNavigation.invitingFamily
-            setSource(Qt.resolvedUrl("FamilyInvitePopup.qml"),
-                      {"familyScreens": main.familyScreens, "macNavigation": main.macNavigation})
-        }
+    OnDemandLoader {
+        wanted: main.macNavigation.invitingFamily && main.familyScreens !== null
+        address: Qt.resolvedUrl("FamilyInvitePopup.qml")
+        initialProperties: ({"familyScreens": main.familyScreens, "macNavigation": main.macNavigation})
     }
 
     // Opened pairing and device links ask here, 480 wide over the window.
