@@ -357,7 +357,8 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         // Reading the window and starting the prompt are each a few milliseconds of SQLite:
         // one after the other they held the window past a frame.
         QCoro::Task<bool> yielded = yieldToEventLoop();
-        if (!co_await yielded)
+        // A Stop during the yield is not worth the prompt's SQLite and memory read.
+        if (!co_await yielded || turn.cancelled())
             co_return;
         const QString prompt = co_await m_config.systemPrompt(conversationId, latestUserText(stored));
         if (turn.cancelled())

@@ -1,6 +1,7 @@
 #include "ChatMessageModel.h"
 
 #include "ChatLayoutLog.h"
+#include "MarkdownChunks.h"
 #include "MarkdownDocument.h"
 
 #include <QStringView>
@@ -23,12 +24,22 @@ int wrappedLines(QStringView text, qreal width, qreal em)
     return lines;
 }
 
+constexpr qreal em = 15;
+constexpr qreal line = 22;
+// The read-aloud row under a reply (the caret while it streams).
+constexpr qreal replyButtons = 30;
+
+// A reply's height before its Markdown is laid out: its lines, a little for the gaps between
+// blocks, and the row under it.
+qreal guessedReplyHeight(QStringView text, qreal width)
+{
+    return wrappedLines(text, width, em) * line + replyButtons;
+}
+
 // A row's height before its view is made, near enough that the rows around it barely move
 // when it is.
 qreal guessedHeight(const ChatMessageRow &row, qreal width)
 {
-    constexpr qreal em = 15;
-    constexpr qreal line = 22;
     if (row.role == u"user") {
         const qsizetype images = row.imageNames.size();
         const qreal thumbs = images == 0 ? 0
@@ -48,11 +59,9 @@ qreal guessedHeight(const ChatMessageRow &row, qreal width)
         return 64;
     if (row.role == u"card")
         return 0;
-    // A reply: its Markdown's lines, a little for the gaps between blocks, and the
-    // read-aloud row.
     if (row.error)
         return 24;
-    return wrappedLines(row.content, width, em) * line + 30;
+    return guessedReplyHeight(row.content, width);
 }
 
 } // namespace
@@ -142,6 +151,8 @@ bool ChatMessageModel::updateRow(const ChatMessageRow &row)
     if (m_all[at] == row)
         return true;
     m_all[at] = row;
+    // What it shows changed (a waiting call refused to one line): the height its view had says nothing now.
+    m_heights.remove(row.id);
     if (MarkdownDocument *document = m_documents.value(row.id))
         document->setText(row.content);
     if (at >= firstShown()) {
@@ -304,8 +315,16 @@ qreal ChatMessageModel::rowHeight(qint64 id, qreal width) const
     const auto kept = m_heights.constFind(id);
     if (kept != m_heights.cend() && std::abs(kept->width - width) < 0.5)
         return kept->height;
-    if (id == streamingId)
-        return wrappedLines(m_streaming->text(), width, 15) * 22 + 30;
+    if (id == streamingId) {
+        // Its Markdown is parsed already: each row guesses as it will when it is built.
+        const int rows = int(m_streaming->rows().size());
+        if (rows == 0)
+            return guessedReplyHeight(m_streaming->text(), width);
+        qreal sum = replyButtons;
+        for (int i = 0; i < rows; ++i)
+            sum += MarkdownRange::guessedRowHeight(*m_streaming, i, width);
+        return sum;
+    }
     const qsizetype at = positionOf(id);
     return at < m_all.size() && m_all[at].id == id ? guessedHeight(m_all[at], width) : 0;
 }

@@ -303,13 +303,33 @@ Item {
                     // Until its content is made the row keeps the height it last had, or one
                     // guessed from its text, so the rows around it stay where they are.
                     height: body.status === Loader.Ready ? body.height : root.messages.rowHeight(messageId, width)
+                    // A row wholly above the view that changes height (built from its guess) would move
+                    // every row on screen: the list keeps only its first row's bottom in place, so the
+                    // others move the view by their change. Not while it moves: that would stop a flick.
+                    property real shownHeight: -1
+                    property bool steadiedByList: false
+                    property bool going: false
+                    onYChanged: if (shownHeight >= 0 && height !== shownHeight) steadiedByList = true
+                    onHeightChanged: {
+                        // Heights while the row is made (before its width) are not changes.
+                        if (shownHeight < 0)
+                            return
+                        const delta = height - shownHeight
+                        shownHeight = height
+                        const steadied = steadiedByList
+                        steadiedByList = false
+                        if (delta !== 0 && !steadied && !going && !root.follow && !list.moving && y + height - delta <= list.contentY)
+                            list.contentY += delta
+                    }
                     Component.onCompleted: {
+                        shownHeight = height
                         root.messages.holdDocument(messageId)
                         ChatLog.appear(messageId, rowKind, root.messages.displayIndex(messageId))
                     }
                     Component.onDestruction: {
                         // A row let go while its content is still being made stops making it:
                         // carried on, it would be made into a context that is gone.
+                        going = true
                         body.active = false
                         ChatLog.disappear(messageId, rowKind, root.messages.displayIndex(messageId))
                         root.messages.releaseDocument(messageId)

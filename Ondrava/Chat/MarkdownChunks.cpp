@@ -33,14 +33,19 @@ double MarkdownRange::guessedRowHeight(const QString &kind, const QString &html,
     return height + spacing;
 }
 
+double MarkdownRange::guessedRowHeight(const MarkdownDocument &document, int index, double width)
+{
+    const MarkdownDocument::Row &row = document.rows().at(index);
+    return guessedRowHeight(row.kind, row.html, int(row.rows.size()), row.quote * 16 + row.indent * 20, row.spacing,
+                            width);
+}
+
 double MarkdownRange::guessedHeight(double width) const
 {
-    const QList<MarkdownDocument::Row> &rows = m_document->rows();
+    const qsizetype rows = m_document->rows().size();
     double sum = 0;
-    for (int i = m_first; i < m_first + m_count && i < rows.size(); ++i) {
-        const MarkdownDocument::Row &r = rows.at(i);
-        sum += guessedRowHeight(r.kind, r.html, int(r.rows.size()), r.quote * 16 + r.indent * 20, r.spacing, width);
-    }
+    for (int i = m_first; i < m_first + m_count && i < rows; ++i)
+        sum += guessedRowHeight(*m_document, i, width);
     return sum;
 }
 

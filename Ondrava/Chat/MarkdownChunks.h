@@ -28,6 +28,7 @@ public:
     Q_INVOKABLE double guessedHeight(double width) const;
     static double guessedRowHeight(const QString &kind, const QString &html, int tableRows, int leftInset,
                                    int spacing, double width);
+    static double guessedRowHeight(const MarkdownDocument &document, int row, double width);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -333,3 +333,31 @@ TEST_F(AgentTest, ConsentIsAskedAgainBeforeTheImageFallbackAndARetry)
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(roles(), (QStringList{"user", "assistant"}));
 }
+
+TEST_F(AgentTest, StopDuringTheYieldBeforeThePromptReadsNothingMore)
+{
+    int prompts = 0;
+    auto c = config();
+    c.systemPrompt = [&prompts](qint64, QString) -> QCoro::Task<QString> {
+        ++prompts;
+        co_return QString();
+    };
+    AgentRunner counted(c);
+    auto stream = counted.send(conversation, QStringLiteral("在吗"), {});
+    QCoro::waitFor([](AgentEventStream s) -> QCoro::Task<> {
+        while (auto event = co_await s.next()) {
+            if (event->kind == AgentEvent::Kind::thinking) {
+                s.cancel(); // Stop, while the round yields before its prompt
+                co_return;
+            }
+        }
+    }(std::move(stream)));
+    QCoro::waitFor([]() -> QCoro::Task<> {
+        QTimer t;
+        t.start(50);
+        co_await t;
+    }());
+    EXPECT_EQ(prompts, 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(roles(), (QStringList{"user"}));
+}

@@ -1,10 +1,12 @@
 #include "ChatMessageModel.h"
+#include "MarkdownChunks.h"
 #include "MarkdownDocument.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +172,45 @@ TEST(ChatMessageModel, RowHeightIsTheKeptOneAtThatWidthElseAGuess)
     model.keepRowHeight(5, 440, 77);
     model.setMessages({row(5, QStringLiteral("user"), QStringLiteral("问题"))});
     EXPECT_NE(model.rowHeight(5, 440), 77);
+}
+
+// A row whose content changed out of sight forgets the height its view had: a waiting call
+// refused to one line would otherwise stand as tall as its card. An update that changes
+// nothing keeps it.
+TEST(ChatMessageModel, EditedRowGuessesAgain)
+{
+    ChatMessageModel model;
+    ChatMessageRow pending = row(1, QStringLiteral("tool"), QStringLiteral("发邮件"));
+    pending.toolStatus = QStringLiteral("pending");
+    model.setMessages({pending, row(2, QStringLiteral("assistant"), QStringLiteral("好的。"))});
+    model.keepRowHeight(1, 440, 180);
+    model.keepRowHeight(2, 440, 50);
+
+    EXPECT_TRUE(model.updateRow(row(2, QStringLiteral("assistant"), QStringLiteral("好的。"))));
+    EXPECT_EQ(model.rowHeight(2, 440), 50);
+
+    ChatMessageRow refused = pending;
+    refused.toolStatus = QStringLiteral("rejected");
+    refused.content = QStringLiteral("已拒绝");
+    ASSERT_TRUE(model.updateRow(refused));
+    EXPECT_LT(model.rowHeight(1, 440), 60);
+    EXPECT_EQ(model.rowHeight(2, 440), 50) << "only the edited row forgets";
+}
+
+// The streaming reply, once parsed, guesses the height its Markdown's runs will guess for their
+// rows (a table is taller than its lines of text), plus the row under it: it does not jump when
+// its text is made.
+TEST(ChatMessageModel, StreamingRowGuessesFromItsParsedRows)
+{
+    ChatMessageModel model;
+    QString table = QStringLiteral("| a | b |\n|---|---|\n");
+    for (int i = 0; i < 30; ++i)
+        table += QStringLiteral("| %1 | x |\n").arg(i);
+    model.setStreaming(QStringLiteral("## 表\n\n") + table + QStringLiteral("\n```\none\ntwo\n```\n"));
+    MarkdownDocument *document = model.streamingDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->rows().size() >= 3; }));
+    MarkdownRange run(document, 0, nullptr);
+    const qreal guess = model.rowHeight(ChatMessageModel::streamingId, 440);
+    EXPECT_NEAR(guess, run.guessedHeight(440) + 30, 0.5);
+    EXPECT_GT(guess, 30 * 34) << "the table's rows, not its lines of text";
 }

@@ -895,11 +895,27 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
     QQuickItem *earlier = nullptr;
     ASSERT_TRUE(waitFor([&] { return (earlier = shown(QStringLiteral("chat-earlier"))) && earlier->height() > 0; }));
     const qint64 anchor = vm->messages()->messages().at(vm->messages()->hidden()).id;
+    const qreal readAt = rowItem(vm->messages()->rowOf(anchor))->mapToItem(list, QPointF()).y();
+    const qreal headerHeight = readAt - (list->property("originY").toDouble() - list->property("contentY").toDouble());
     click(earlier);
     EXPECT_EQ(vm->messages()->rowCount(), 160);
-    settle(500);
+    // The rows above are made after the view went to the anchor: as each takes its real height
+    // the anchor stays where the user reads, give or take the button that went away.
+    qreal lowest = 1e9, highest = -1e9;
+    for (int i = 0; i < 100; ++i) {
+        settle(5);
+        if (QQuickItem *anchorRow = rowItem(vm->messages()->rowOf(anchor))) {
+            const qreal y = anchorRow->mapToItem(list, QPointF()).y();
+            if (i > 2) {
+                lowest = std::min(lowest, y);
+                highest = std::max(highest, y);
+            }
+        }
+    }
     QQuickItem *anchorRow = rowItem(vm->messages()->rowOf(anchor));
     ASSERT_TRUE(anchorRow);
     EXPECT_TRUE(inView(anchorRow)) << "the view left the row the user read: y " << anchorRow->mapToItem(list, QPointF()).y();
+    EXPECT_LE(std::abs(lowest - readAt), headerHeight + 2) << "was at " << readAt;
+    EXPECT_LE(std::abs(highest - readAt), headerHeight + 2) << "was at " << readAt;
     EXPECT_FALSE(list->property("atYEnd").toBool());
 }
