@@ -128,6 +128,10 @@ protected:
         ASSERT_EVENTUALLY(model->exportReady());
         EXPECT_FALSE(model->busy());
         model->saveExport(QUrl::fromLocalFile(target));
+        // The copy is a flow of its own, on a worker.
+        EXPECT_TRUE(model->busy());
+        EXPECT_FALSE(model->exportReady());
+        ASSERT_EVENTUALLY(!model->busy());
     }
 };
 
@@ -217,8 +221,12 @@ TEST_F(DataScreenTest, TheExportNeedsTheOwnerAndOneFlowRunsAtATime)
     model->startExport(false, QStringLiteral("12345678"));
     ASSERT_EVENTUALLY(model->exportReady());
     model->saveExport(QUrl::fromLocalFile(work.filePath(QStringLiteral("no/such/folder/x.velmor"))));
+    ASSERT_EVENTUALLY(!model->busy());
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_TRUE(toasts.last().startsWith(QStringLiteral("导出失败：")));
+    EXPECT_FALSE(model->exportReady());
+    EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs).isEmpty())
+        << "the private package goes with a failed save too";
 }
 
 TEST_F(DataScreenTest, PlainFilesRestoreOnlyWhenTheyAreBackups)

@@ -251,35 +251,61 @@ QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password
 
 void DataScreenModel::saveExport(const QUrl &target)
 {
-    if (m_exportFile.isEmpty())
+    if (m_exportFile.isEmpty() || !beginFlow(tr("正在导出…")))
         return;
     const QString path = target.isLocalFile() ? target.toLocalFile() : target.toString();
-    QFile in(m_exportFile);
-    QSaveFile out(path);
-    QString error;
-    if (!in.open(QIODevice::ReadOnly))
-        error = in.errorString();
-    else if (!out.open(QIODevice::WriteOnly))
-        error = out.errorString();
-    while (error.isEmpty()) {
-        const QByteArray piece = in.read(1 << 20);
-        if (piece.isEmpty()) {
-            if (in.error() != QFileDevice::NoError)
-                error = in.errorString();
-            break;
+    runSaveExport(path);
+}
+
+// The package (tens or hundreds of MiB) is copied on a worker, which removes the private
+// copy after.
+QCoro::Task<void> DataScreenModel::runSaveExport(QString path)
+{
+    QPointer<DataScreenModel> self(this);
+    std::shared_ptr<QTemporaryDir> dir = std::move(m_exportDir);
+    const QString file = m_exportFile;
+    const QStringList skipped = m_exportSkipped;
+    discardExport();
+    const int generation = m_generation;
+    auto future = onWorker([=, this, dir = std::move(dir)]() mutable {
+        const auto removePackage = qScopeGuard([&dir] { dir.reset(); });
+        QFile in(file);
+        QSaveFile out(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return in.errorString();
+        if (!out.open(QIODevice::WriteOnly))
+            return out.errorString();
+        const qint64 total = std::max<qint64>(in.size(), 1);
+        qint64 done = 0;
+        int shown = -1;
+        for (;;) {
+            const QByteArray piece = in.read(1 << 20);
+            if (piece.isEmpty()) {
+                if (in.error() != QFileDevice::NoError)
+                    return in.errorString();
+                break;
+            }
+            if (out.write(piece) != piece.size())
+                return out.errorString();
+            done += piece.size();
+            if (const int percent = int(done * 100 / total); percent != shown) {
+                shown = percent;
+                reportProgress(generation, tr("正在导出… %1%").arg(percent));
+            }
         }
-        if (out.write(piece) != piece.size())
-            error = out.errorString();
-    }
-    if (error.isEmpty() && !out.commit())
-        error = out.errorString();
+        return out.commit() ? QString() : out.errorString();
+    });
+    const auto outcome = co_await future;
+    if (!self)
+        co_return;
+    endFlow();
+    const QString error = outcome.value ? *outcome.value : outcome.error;
     if (!error.isEmpty())
         toast(tr("导出失败：%1").arg(error));
-    else if (!m_exportSkipped.isEmpty())
-        toast(tr("已导出；这些图片读取失败，没有放进备份：%1").arg(m_exportSkipped.join(QStringLiteral("、"))));
+    else if (!skipped.isEmpty())
+        toast(tr("已导出；这些图片读取失败，没有放进备份：%1").arg(skipped.join(QStringLiteral("、"))));
     else
         toast(tr("已导出"));
-    discardExport();
 }
 
 void DataScreenModel::discardExport()

@@ -93,7 +93,8 @@ public:
     Q_INVOKABLE void requestExport();
     Q_INVOKABLE void closeExportSheet();
     Q_INVOKABLE void startExport(bool includeFiles, const QString &password);
-    // Copies the finished package to `target` (QSaveFile) and removes the temporary one.
+    // Copies the finished package to `target` (QSaveFile) on a worker, a flow of its own, and
+    // removes the temporary one.
     Q_INVOKABLE void saveExport(const QUrl &target);
     Q_INVOKABLE void discardExport();
 
@@ -121,6 +122,7 @@ signals:
 
 private:
     QCoro::Task<void> runExport(bool includeFiles, QString password);
+    QCoro::Task<void> runSaveExport(QString path);
     QCoro::Task<void> runPick(QString path, int pick);
     QCoro::Task<void> runUnlock(QString password);
     QCoro::Task<void> runEncryptedRestore(bool onlyThisDevice);
@@ -149,7 +151,7 @@ private:
     int m_pick = 0; // the latest picked file's turn
 
     bool m_exportSheetOpen = false;
-    std::unique_ptr<QTemporaryDir> m_exportDir;
+    std::shared_ptr<QTemporaryDir> m_exportDir;
     QString m_exportFile;
     QStringList m_exportSkipped;
 
