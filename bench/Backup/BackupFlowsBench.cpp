@@ -228,7 +228,22 @@ void BM_AuditScreenOpens(benchmark::State &state)
     QQuickWindow window;
     window.resize(760, 900);
     window.show();
-    double modelMs = 0, createdMs = 0, viewMs = 0;
+    // The running application has drawn screens of the kit before this one opens.
+    {
+        QQmlComponent kit(&engine);
+        kit.setData("import QtQuick\nimport Ondrava.Kit\nDetailScreen { Text { text: \"x\" } }",
+                    QUrl(QStringLiteral("qrc:/bench-kit.qml")));
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(kit.create()));
+        if (item) {
+            item->setParentItem(window.contentItem());
+            bool drawn = false;
+            const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+            window.update();
+            waitUntil([&] { return drawn; });
+            QObject::disconnect(connection);
+        }
+    }
+    double modelMs = 0, createdMs = 0, viewMs = 0, firstMs = 0;
     int rowsMade = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -252,6 +267,8 @@ void BM_AuditScreenOpens(benchmark::State &state)
         waitUntil([&] { return drawn; });
         QObject::disconnect(connection);
         viewMs = double(clock.nsecsElapsed()) / 1e6;
+        if (firstMs == 0)
+            firstMs = viewMs; // with the screen's own types loaded for the first time
         rowsMade = 0;
         const std::function<void(const QQuickItem *)> count = [&](const QQuickItem *at) {
             rowsMade += at->objectName().endsWith(QLatin1String("-row"));
@@ -263,6 +280,7 @@ void BM_AuditScreenOpens(benchmark::State &state)
     }
     state.counters["model_ms"] = modelMs;
     state.counters["created_ms"] = createdMs;
+    state.counters["first_opened_ms"] = firstMs;
     state.counters["opened_and_drawn_ms"] = viewMs;
     state.counters["rows_made"] = rowsMade;
 }
