@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include <QCoro/QCoroSignal>
+#include <QCoroTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -216,6 +217,14 @@ QList<ToolSpec> AgentRunner::toolSpecs() const
     return specs;
 }
 
+QCoro::Task<bool> AgentRunner::yieldToEventLoop()
+{
+    const QPointer<AgentRunner> self(this);
+    auto turnOfTheLoop = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await turnOfTheLoop;
+    co_return !self.isNull();
+}
+
 AgentEventStream AgentRunner::run(Body body)
 {
     Turn turn{std::make_shared<detail::AgentEventChannel>(), CancelToken()};
@@ -284,6 +293,10 @@ QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QString
         co_return;
     }
     turn.yield(AgentEvent::saved());
+    // The window shows the stored message before the round reads the conversation back.
+    QCoro::Task<bool> yielded = yieldToEventLoop();
+    if (!co_await yielded)
+        co_return;
     co_await drive(conversationId, turn);
 }
 
@@ -341,6 +354,11 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
     int round = 0;
     for (;;) {
         const QList<StoredMessage> stored = MessageWindow::forRound(store, conversationId, kHistoryWindow);
+        // Reading the window and starting the prompt are each a few milliseconds of SQLite:
+        // one after the other they held the window past a frame.
+        QCoro::Task<bool> yielded = yieldToEventLoop();
+        if (!co_await yielded)
+            co_return;
         const QString prompt = co_await m_config.systemPrompt(conversationId, latestUserText(stored));
         if (turn.cancelled())
             co_return;

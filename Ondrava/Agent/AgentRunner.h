@@ -145,6 +145,8 @@ private:
     QCoro::Task<> sendBody(qint64 conversationId, QString text, QStringList images, Turn turn);
     QCoro::Task<> resumeBody(qint64 conversationId, qint64 messageId, bool approve, Turn turn);
     QCoro::Task<> drive(qint64 conversationId, Turn turn);
+    // A turn of the event loop between two costly steps; false when the runner went meanwhile.
+    QCoro::Task<bool> yieldToEventLoop();
     QCoro::Task<> loop(qint64 conversationId, Turn turn, int epoch);
     QCoro::Task<ChatMessage> plainStream(const QList<ChatMessage> &messages, Partial &partial, Turn turn);
     QCoro::Task<ChatMessage> imageStream(const QList<ChatMessage> &messages, LLMClient &client, Partial &partial, Turn turn);

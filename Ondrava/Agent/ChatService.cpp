@@ -1,5 +1,7 @@
 #include "ChatService.h"
 
+#include <QPointer>
+
 #include "MemoryExtraction.h"
 #include "ReplyTexts.h"
 #include "TextCut.h"
@@ -61,6 +63,8 @@ void ChatService::afterTurn(qint64 conversationId)
 
 QCoro::Task<> ChatService::followUp(qint64 conversationId)
 {
+    // Fire-and-forget: the service may be gone by the time a reply comes back.
+    const QPointer<ChatService> alive(this);
     const QList<StoredMessage> messages = m_store->messages(conversationId);
     if (isUntitledConversation(conversationTitle(*m_store, conversationId).value_or(QString()))) {
         auto first = std::find_if(messages.begin(), messages.end(), [](const StoredMessage &m) { return m.is(MessageRole::user); });
@@ -70,11 +74,15 @@ QCoro::Task<> ChatService::followUp(qint64 conversationId)
                 request << ChatMessage::system(kTitlePrompt) << ChatMessage::user(firstCharacters(first->content, 500));
                 const QList<ToolSpec> noTools;
                 const ChatMessage reply = co_await m_llm->complete(request, noTools);
+                if (!alive)
+                    co_return;
                 if (auto title = titleFromReply(reply.text()))
                     m_store->conversations().setTitle(conversationId, *title);
             } catch (...) {
                 // A title is a nicety; the next finished turn asks again.
             }
+            if (!alive)
+                co_return;
         }
     }
     QString lastUser;
@@ -100,6 +108,7 @@ QCoro::Task<> ChatService::extractMemories(Exchange window)
     // The title request may have waited long enough for the consent to be withdrawn.
     if (m_aiConsent && !m_aiConsent())
         co_return;
+    const QPointer<ChatService> alive(this);
     const QList<std::shared_ptr<Memory>> memories = m_store->all<Memory>();
     ChatMessage reply;
     try {
@@ -111,6 +120,8 @@ QCoro::Task<> ChatService::extractMemories(Exchange window)
     } catch (...) {
         co_return; // background work: the memories stay as they were
     }
+    if (!alive)
+        co_return;
     QSet<qint64> known;
     QStringList existing;
     known.reserve(memories.size());

@@ -369,10 +369,10 @@ const ContextLoader::MemoryCache &ContextLoader::memoryCache() const
 QCoro::Task<ContextLoader::MemoryCache> ContextLoader::memoryCacheInPages() const
 {
     // Pages of 100 after the last number read (an offset made each page skip every row before
-    // it: the last pages of 5,000 took 8 ms each), and the event loop gets a turn once 4 ms of
+    // it: the last pages of 5,000 took 8 ms each), and the event loop gets a turn once 2 ms of
     // them have run.
     constexpr int kPage = 100;
-    constexpr qint64 kSliceNs = 4'000'000;
+    constexpr qint64 kSliceNs = 2'000'000;
     const QPointer<QObject> alive = m_watch.get();
     for (;;) {
         if (m_memories) {

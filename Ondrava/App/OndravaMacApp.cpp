@@ -88,12 +88,14 @@
 #include "Navigator.h"
 #include "Records.h"
 #include "WindowActivation.h"
+#include "SlicedIncubationController.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -101,6 +103,9 @@
 #include <utility>
 
 namespace {
+
+// The component that starts reading the window's QML before the container exists.
+constexpr char EarlyLoadName[] = "main-window-early-load";
 
 // After the start has settled, before a user is likely to reach for the fill hotkey.
 constexpr int PrepareAutoFillMs = 1000;
@@ -131,13 +136,31 @@ QIcon sparklesIcon()
 
 } // namespace
 
+std::unique_ptr<QQmlApplicationEngine> OndravaMacApp::startLoadingMainWindow()
+{
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    // The chat and kit modules live in the resources.
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    // Held by the engine until the window is made, so that the loaded types stay cached.
+    auto *early = new QQmlComponent(engine.get(), QUrl(QString::fromLatin1(MainWindowUrl)),
+                                    QQmlComponent::Asynchronous, engine.get());
+    early->setObjectName(QString::fromLatin1(EarlyLoadName));
+    return engine;
+}
+
 OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBus *bus, QObject *parent)
+    : OndravaMacApp(std::move(container), bus, nullptr, parent)
+{
+}
+
+OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBus *bus,
+                             std::unique_ptr<QQmlApplicationEngine> engine, QObject *parent)
     : QObject(parent)
     , m_delegate(new MacAppDelegate(this))
     , m_container(std::move(container))
     , m_commands(new MacCommands(this))
     , m_refresh(new MacRefreshTimer(this))
-    , m_engine(std::make_unique<QQmlApplicationEngine>())
+    , m_engine(engine ? std::move(engine) : std::make_unique<QQmlApplicationEngine>())
     , m_bus(bus)
 {
     AppContainer::current = m_container.get();
@@ -239,6 +262,8 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     setKitLanguage(currentLanguage());
     // The chat and kit modules live in the resources.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    // Before the main window, which would install its own.
+    SlicedIncubationController::install(*m_engine);
     QVariantMap properties = m_shell->windowProperties();
     properties.insert({{QStringLiteral("chat"), QVariant::fromValue<QObject *>(m_chatViewModel)},
                                     {QStringLiteral("modelServices"), QVariant::fromValue<QObject *>(modelServices)},
@@ -271,6 +296,8 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     properties.insert(QStringLiteral("cloudAccount"), QVariant::fromValue<QObject *>(&m_container->cloudAccount()));
     m_engine->setInitialProperties(properties);
     m_engine->load(QUrl(QString::fromLatin1(MainWindowUrl)));
+    // The early load's component has done its part.
+    delete m_engine->findChild<QQmlComponent *>(QString::fromLatin1(EarlyLoadName), Qt::FindDirectChildrenOnly);
     if (!m_engine->rootObjects().isEmpty())
         setMainWindow(qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()));
 

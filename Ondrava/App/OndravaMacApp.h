@@ -49,6 +49,12 @@ public:
     // Takes the built container. `bus` may be null when the session bus is missing; the
     // program then runs alone.
     OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBus *bus, QObject *parent = nullptr);
+    // With the engine of startLoadingMainWindow(), whose loader may have read the window's QML already.
+    OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBus *bus,
+                  std::unique_ptr<QQmlApplicationEngine> engine, QObject *parent = nullptr);
+    // An engine whose loader thread reads the main window's QML, its imports and plugins, while
+    // the caller builds the container; the window is made from it by the constructor.
+    static std::unique_ptr<QQmlApplicationEngine> startLoadingMainWindow();
     ~OndravaMacApp() override;
 
     AppContainer &container() const { return *m_container; }

@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QProcess>
+#include <QQmlApplicationEngine>
 #include <QTextStream>
 
 #include <chrono>
@@ -206,6 +207,8 @@ int main(int argc, char **argv)
     if (auto error = DesktopEntry::installSchemeHandler(QCoreApplication::applicationFilePath()))
         qWarning("%s", qPrintable(*error));
 
+    // The window's QML loads on the engine's thread while the container is built.
+    auto engine = OndravaMacApp::startLoadingMainWindow();
     QString error;
     QString detail;
     auto container = AppContainer::open(&error, &detail);
@@ -219,7 +222,7 @@ int main(int argc, char **argv)
         return 1;
     }
     container->demo = app.arguments().contains(QStringLiteral("-demo"));
-    OndravaMacApp ondrava(std::move(container), alone ? &bus : nullptr);
+    OndravaMacApp ondrava(std::move(container), alone ? &bus : nullptr, std::move(engine));
     // "ondrava ask": one whole turn in a new conversation; the caller gets the final text.
     ondrava.setAskResponder(OndravaMacApp::chatResponder(&ondrava.container().chat()));
     for (const QString &link : links)

@@ -14,6 +14,8 @@ Column {
     property Item viewport: null
     // The reply already laid out (a streaming reply); else `content` is.
     property MarkdownDocument document: null
+    // Its text has rows (laid out or guessed): until then its height is only the buttons'.
+    readonly property bool laidOut: replyText.height > 0 || !!root.errorText
     signal retry()
     signal speak()
 

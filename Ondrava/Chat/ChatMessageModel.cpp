@@ -3,7 +3,59 @@
 #include "ChatLayoutLog.h"
 #include "MarkdownDocument.h"
 
+#include <QStringView>
+
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Lines `text` wraps to at `width`, counting wide (CJK) characters as a full em.
+int wrappedLines(QStringView text, qreal width, qreal em)
+{
+    int lines = 0;
+    for (QStringView line : text.split(u'\n')) {
+        qreal advance = 0;
+        for (QChar c : line)
+            advance += c.unicode() >= 0x2e80 ? em : em * 0.55;
+        lines += std::max(1, int(std::ceil(advance / std::max<qreal>(em, width))));
+    }
+    return lines;
+}
+
+// A row's height before its view is made, near enough that the rows around it barely move
+// when it is.
+qreal guessedHeight(const ChatMessageRow &row, qreal width)
+{
+    constexpr qreal em = 15;
+    constexpr qreal line = 22;
+    if (row.role == u"user") {
+        const qsizetype images = row.imageNames.size();
+        const qreal thumbs = images == 0 ? 0
+            : images == 1                ? 160 + 6
+            : images == 2                ? 120 + 6
+            : images == 4                ? 244 + 6
+                                         : ((images + 2) / 3) * 96 + 6;
+        return thumbs + (row.content.isEmpty() ? 0 : wrappedLines(row.content, std::min<qreal>(270, width - 30), em) * line + 22);
+    }
+    if (row.card)
+        return 160;
+    if (row.role == u"tool")
+        return row.toolStatus == u"pending" ? 170 : 30;
+    if (row.role == u"event")
+        return 24;
+    if (row.role == u"intent")
+        return 64;
+    if (row.role == u"card")
+        return 0;
+    // A reply: its Markdown's lines, a little for the gaps between blocks, and the
+    // read-aloud row.
+    if (row.error)
+        return 24;
+    return wrappedLines(row.content, width, em) * line + 30;
+}
+
+} // namespace
 
 ChatMessageModel::ChatMessageModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -28,6 +80,7 @@ void ChatMessageModel::setMessages(const QList<ChatMessageRow> &messages)
     for (MarkdownDocument *document : std::as_const(m_documents))
         document->deleteLater();
     m_documents.clear();
+    m_heights.clear();
     endResetModel();
     emit pageChanged();
 }
@@ -52,6 +105,8 @@ void ChatMessageModel::appendRow(const ChatMessageRow &row)
             m_streaming->deleteLater();
         }
         m_streamingHolders = 0; // the views that held it hold the stored row's now
+        if (const auto kept = m_heights.constFind(streamingId); kept != m_heights.cend())
+            m_heights.insert(row.id, m_heights.take(streamingId));
         m_streaming = new MarkdownDocument(this);
         const QModelIndex changed = index(m_shown - 1);
         emit dataChanged(changed, changed);
@@ -104,6 +159,7 @@ void ChatMessageModel::removeRow(qint64 id)
     if (at >= m_all.size() || m_all[at].id != id)
         return;
     dropDocument(id);
+    m_heights.remove(id);
     if (at < firstShown()) {
         m_all.removeAt(at);
         emit pageChanged();
@@ -188,6 +244,7 @@ void ChatMessageModel::setStreaming(const QString &text)
         m_live = false;
         endRemoveRows();
     }
+    m_heights.remove(streamingId);
     // The row's items go with their view; emptying the document first would take them down
     // one by one before that.
     m_streaming->deleteLater();
@@ -240,6 +297,22 @@ int ChatMessageModel::rowOf(qint64 id) const
 {
     const int i = displayIndex(id);
     return i < 0 ? -1 : i - int(firstShown());
+}
+
+qreal ChatMessageModel::rowHeight(qint64 id, qreal width) const
+{
+    const auto kept = m_heights.constFind(id);
+    if (kept != m_heights.cend() && std::abs(kept->width - width) < 0.5)
+        return kept->height;
+    if (id == streamingId)
+        return wrappedLines(m_streaming->text(), width, 15) * 22 + 30;
+    const qsizetype at = positionOf(id);
+    return at < m_all.size() && m_all[at].id == id ? guessedHeight(m_all[at], width) : 0;
+}
+
+void ChatMessageModel::keepRowHeight(qint64 id, qreal width, qreal height)
+{
+    m_heights.insert(id, {width, height});
 }
 
 int ChatMessageModel::rowCount(const QModelIndex &parent) const

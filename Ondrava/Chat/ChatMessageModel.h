@@ -100,6 +100,10 @@ public:
     Q_INVOKABLE int displayIndex(qint64 id) const;
     Q_INVOKABLE int rowOf(qint64 id) const;
     Q_INVOKABLE void resetPaging();
+    // The height a row's view had when last made at this width, or one guessed from its text:
+    // the row stands at that height while its content is being made.
+    Q_INVOKABLE qreal rowHeight(qint64 id, qreal width) const;
+    Q_INVOKABLE void keepRowHeight(qint64 id, qreal width, qreal height);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -125,4 +129,10 @@ private:
     int m_streamingHolders = 0; // views of the streaming row, which hold its document
     // Documents that stored rows took over from the stream, while their views live.
     QHash<qint64, MarkdownDocument *> m_documents;
+    struct KeptHeight
+    {
+        qreal width = 0;
+        qreal height = 0;
+    };
+    QHash<qint64, KeptHeight> m_heights;
 };

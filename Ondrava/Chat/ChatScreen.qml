@@ -270,6 +270,8 @@ Item {
                         font: Theme.caption; color: Theme.accent
                         TapHandler {
                             onTapped: {
+                                // Reading back: rows laid out later must not pull the view to the newest.
+                                root.follow = false
                                 const anchor = root.messages.showEarlier()
                                 if (anchor !== null && anchor !== undefined) {
                                     ChatLog.add("earlier scrollTo id=" + anchor + " anchor=top")
@@ -280,7 +282,7 @@ Item {
                     }
                 }
 
-                delegate: Loader {
+                delegate: Item {
                     id: row
                     required property int index
                     required property var messageId
@@ -298,23 +300,44 @@ Item {
                     required property var document
                     required property bool streaming
                     width: list.width
-                    sourceComponent: role === "user" ? userRow
-                                   : (role === "tool" || role === "card") && hasCard ? cardRow
-                                   : role === "tool" && toolStatus === "pending" && !!root.toolCards[toolName] ? toolCardRow
-                                   : role === "tool" ? toolRow
-                                   : role === "event" ? eventRow
-                                   : role === "intent" ? intentRow
-                                   : role === "card" ? emptyRow
-                                   : assistantRow
+                    // Until its content is made the row keeps the height it last had, or one
+                    // guessed from its text, so the rows around it stay where they are.
+                    height: body.status === Loader.Ready ? body.height : root.messages.rowHeight(messageId, width)
                     Component.onCompleted: {
                         root.messages.holdDocument(messageId)
                         ChatLog.appear(messageId, rowKind, root.messages.displayIndex(messageId))
                     }
                     Component.onDestruction: {
+                        // A row let go while its content is still being made stops making it:
+                        // carried on, it would be made into a context that is gone.
+                        body.active = false
                         ChatLog.disappear(messageId, rowKind, root.messages.displayIndex(messageId))
                         root.messages.releaseDocument(messageId)
                     }
-                    onHeightChanged: ChatLog.height(messageId, rowKind, height)
+
+                    // Made in slices between frames: a screenful of replies made at once held
+                    // the window when a conversation opened, paged or scrolled.
+                    Loader {
+                        id: body
+                        width: row.width
+                        asynchronous: true
+                        sourceComponent: row.role === "user" ? userRow
+                                       : (row.role === "tool" || row.role === "card") && row.hasCard ? cardRow
+                                       : row.role === "tool" && row.toolStatus === "pending" && !!root.toolCards[row.toolName] ? toolCardRow
+                                       : row.role === "tool" ? toolRow
+                                       : row.role === "event" ? eventRow
+                                       : row.role === "intent" ? intentRow
+                                       : row.role === "card" ? emptyRow
+                                       : assistantRow
+                        onHeightChanged: {
+                            if (status !== Loader.Ready)
+                                return
+                            // A reply's height before its text is laid out says nothing.
+                            if (item.laidOut !== false)
+                                root.messages.keepRowHeight(row.messageId, row.width, height)
+                            ChatLog.height(row.messageId, row.rowKind, height)
+                        }
+                    }
 
                     Component { id: userRow; UserBubble { content: row.content; imageNames: row.imageNames } }
                     Component {

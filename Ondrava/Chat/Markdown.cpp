@@ -165,12 +165,22 @@ struct Scanner
     QStringList lines;
     qsizetype index = 0;
     int depth = 0;
-    std::vector<qsizetype> *starts = nullptr;
+    // For the caller that parses a growing text in parts: where each top-level block begins,
+    // and for a list, where each of its items begins and the indent of its markers.
+    struct Start
+    {
+        qsizetype line = 0;
+        std::vector<qsizetype> items;
+        int listBase = -1;
+    };
+    std::vector<Start> *starts = nullptr;
+    // The text begins inside a list whose markers stand at this indent.
+    int resumeListBase = -1;
 
     std::vector<MDBlock> scanBlocks();
     MDBlock readCode(const Fence &f, int fenceIndent);
     MDBlock readQuote();
-    std::vector<MDItem> readList(int listDepth);
+    std::vector<MDItem> readList(int listDepth, int listBase = -1, std::vector<qsizetype> *itemStarts = nullptr);
     MDBlock readTable(const QStringList &header, const std::vector<MDAlign> &align);
 };
 
@@ -194,8 +204,19 @@ std::vector<MDBlock> Scanner::scanBlocks()
     // Records where each block began, for the caller that parses a growing text in parts.
     auto begin = [&](qsizetype line) {
         if (starts)
-            starts->push_back(line);
+            starts->push_back({line, {}, -1});
     };
+    auto readTopList = [&](int listBase) {
+        begin(index);
+        std::vector<qsizetype> *items = nullptr;
+        if (starts) {
+            starts->back().listBase = listBase >= 0 ? listBase : listMarker(lines[index])->indent;
+            items = &starts->back().items;
+        }
+        blocks.push_back(MDBlock::list(readList(depth + 1, listBase, items)));
+    };
+    if (resumeListBase >= 0 && index < lines.size() && listMarker(lines[index]))
+        readTopList(resumeListBase);
     auto flush = [&] {
         if (!pending.isEmpty()) {
             begin(pendingStart);
@@ -244,8 +265,7 @@ std::vector<MDBlock> Scanner::scanBlocks()
         }
         if (listMarker(line)) {
             flush();
-            begin(index);
-            blocks.push_back(MDBlock::list(readList(depth + 1)));
+            readTopList(-1);
             continue;
         }
         if (t.contains(u'|') && index + 1 < lines.size()) {
@@ -321,10 +341,10 @@ MDBlock Scanner::readQuote()
     return MDBlock::quote(nested.scanBlocks());
 }
 
-std::vector<MDItem> Scanner::readList(int listDepth)
+std::vector<MDItem> Scanner::readList(int listDepth, int listBase, std::vector<qsizetype> *itemStarts)
 {
     std::vector<MDItem> items;
-    const int base = listMarker(lines[index])->indent;
+    const int base = listBase >= 0 ? listBase : listMarker(lines[index])->indent;
     bool blankSeen = false;
     while (index < lines.size()) {
         const QString &line = lines[index];
@@ -358,6 +378,8 @@ std::vector<MDItem> Scanner::readList(int listDepth)
                 blankSeen = false;
                 continue;
             }
+            if (itemStarts)
+                itemStarts->push_back(index);
             MDItem item;
             item.number = m->number;
             item.text = m->text;
@@ -632,25 +654,48 @@ QStringList splitLines(QStringView text, std::vector<qsizetype> &offsets)
 std::vector<MDBlock> parse(const QString &text)
 {
     std::vector<MDBlock> blocks;
-    for (TopBlock &top : parseTop(text))
+    for (TopBlock &top : parseTop(text)) {
+        if (top.continuesList && !blocks.empty()) {
+            auto &items = blocks.back().items;
+            for (MDItem &item : top.block.items)
+                items.push_back(std::move(item));
+            continue;
+        }
         blocks.push_back(std::move(top.block));
+    }
     return blocks;
 }
 
-std::vector<TopBlock> parseTop(const QString &text, qsizetype from)
+std::vector<TopBlock> parseTop(const QString &text, qsizetype from, int resumeListBase)
 {
     if (from >= text.size())
         return {};
     std::vector<qsizetype> offsets;
-    std::vector<qsizetype> starts;
+    std::vector<Scanner::Start> starts;
     Scanner scanner;
     scanner.lines = splitLines(QStringView(text).mid(from), offsets);
     scanner.starts = &starts;
+    scanner.resumeListBase = resumeListBase;
     std::vector<MDBlock> blocks = scanner.scanBlocks();
     std::vector<TopBlock> tops;
     tops.reserve(blocks.size());
-    for (size_t i = 0; i < blocks.size(); ++i)
-        tops.push_back({from + offsets[size_t(starts[i])], std::move(blocks[i])});
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const Scanner::Start &start = starts[i];
+        MDBlock &block = blocks[i];
+        const bool resumed = i == 0 && resumeListBase >= 0 && start.listBase >= 0;
+        if (block.kind != MDBlock::Kind::list || block.items.size() < 2) {
+            tops.push_back({from + offsets[size_t(start.line)], std::move(block), resumed, start.listBase});
+            continue;
+        }
+        // A list comes as one part per item, so that a growing list is parsed again only
+        // from its last items.
+        for (size_t k = 0; k < block.items.size(); ++k) {
+            std::vector<MDItem> one;
+            one.push_back(std::move(block.items[k]));
+            tops.push_back({from + offsets[size_t(start.items[k])], MDBlock::list(std::move(one)), resumed || k > 0,
+                            start.listBase});
+        }
+    }
     return tops;
 }
 

@@ -70,14 +70,18 @@ struct Marker
 std::vector<MDBlock> parse(const QString &text);
 
 // The top-level blocks of `text` from `from` on (the start of a line), each with the offset
-// in `text` where it begins. A block is final once a later one has begun after it, so a
-// growing reply is parsed again only from its last blocks.
+// in `text` where it begins. A list comes as one block per item: the later ones continue the
+// list before them. A block is final once a later one has begun after it, so a growing reply
+// is parsed again only from its last blocks. `resumeListBase` (the marker indent of a list
+// the text at `from` continues) parses again from a later item of a list.
 struct TopBlock
 {
     qsizetype offset = 0;
     MDBlock block;
+    bool continuesList = false; // items of the list the block before began
+    int listBase = -1;          // for a list: the indent of its markers
 };
-std::vector<TopBlock> parseTop(const QString &text, qsizetype from = 0);
+std::vector<TopBlock> parseTop(const QString &text, qsizetype from = 0, int resumeListBase = -1);
 
 // Line recognisers, exposed for tests.
 int leadingSpaces(const QString &line);

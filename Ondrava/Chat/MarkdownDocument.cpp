@@ -17,17 +17,48 @@ constexpr qsizetype kSliceChars = 2000;
 constexpr qsizetype kCodeSliceLines = 80;
 constexpr qsizetype kTableSliceCells = 48;
 
+// Marks that style the text count for more than a letter: a slice thick with them makes rich
+// text many times its length, and the last slice of a streaming reply is styled again at
+// every delta.
+constexpr qsizetype kMarkWeight = 4;
+
+bool isMark(QChar c)
+{
+    switch (c.unicode()) {
+    case u'*': case u'_': case u'~': case u'`': case u'[': case u']': case u'(': case u')':
+    case u'<': case u'>': case u'!': case u'|': case u'\\': case u'&':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where the slice from `start` ends at the latest: past `kSliceChars` of weight, or the end.
+qsizetype sliceLimit(const QString &text, qsizetype start)
+{
+    qsizetype weight = 0;
+    qsizetype i = start;
+    for (; i < text.size(); ++i) {
+        weight += isMark(text[i]) ? kMarkWeight : 1;
+        if (weight > kSliceChars)
+            return i;
+    }
+    return i;
+}
+
 // Cuts at a line break, else at a space, else anywhere but inside a surrogate pair. Each cut
 // depends only on the text before it, so the slices of a growing text stay put.
 QStringList slices(const QString &text)
 {
-    if (text.size() <= kSliceChars)
+    if (text.size() <= kSliceChars / kMarkWeight)
         return {text};
     QStringList out;
     qsizetype start = 0;
-    while (text.size() - start > kSliceChars) {
-        const qsizetype limit = start + kSliceChars;
-        const qsizetype floor = start + kSliceChars / 2;
+    for (;;) {
+        const qsizetype limit = sliceLimit(text, start);
+        if (limit >= text.size())
+            break;
+        const qsizetype floor = start + (limit - start) / 2;
         qsizetype cut = text.lastIndexOf(u'\n', limit);
         if (cut <= floor)
             cut = text.lastIndexOf(u' ', limit);
@@ -235,16 +266,18 @@ QList<MarkdownDocument::Row> MarkdownDocument::layout(const std::vector<MDBlock>
 }
 
 MarkdownDocument::Layout MarkdownDocument::layoutFrom(const QString &text, qsizetype from, qsizetype firstRow, size_t blocksBefore,
-                                                     const Styled *styledBefore)
+                                                     const Styled *styledBefore, int resumeListBase)
 {
     Layout out;
     Flattener f;
     f.hasPrevious = firstRow > 0;
     f.before = styledBefore;
     f.styled = &out.styled;
-    for (MarkdownParser::TopBlock &top : MarkdownParser::parseTop(text, from)) {
-        out.tops.push_back({top.offset, firstRow + f.rows.size()});
-        f.add(top.block, 0, 0, blocksBefore + out.tops.size() == 1 ? -1 : 8);
+    for (MarkdownParser::TopBlock &top : MarkdownParser::parseTop(text, from, resumeListBase)) {
+        out.tops.push_back({top.offset, firstRow + f.rows.size(), top.continuesList ? top.listBase : -1});
+        // A later item of a list keeps the spacing between items.
+        const int spacing = blocksBefore + out.tops.size() == 1 ? -1 : top.continuesList ? 6 : 8;
+        f.add(top.block, 0, 0, spacing);
     }
     out.rows = std::move(f.rows);
     return out;
@@ -369,7 +402,7 @@ void MarkdownDocument::update()
     }
     const qsizetype from = keep > 0 ? m_tops[keep].offset : 0;
     const qsizetype firstRow = keep > 0 ? m_tops[keep].firstRow : 0;
-    Layout tail = layoutFrom(text, from, firstRow, keep, &m_styled);
+    Layout tail = layoutFrom(text, from, firstRow, keep, &m_styled, keep > 0 ? m_tops[keep].resumeListBase : -1);
     m_styled = std::move(tail.styled);
     m_tops.resize(keep);
     m_tops.insert(m_tops.end(), tail.tops.begin(), tail.tops.end());

@@ -69,6 +69,7 @@ public:
     {
         qsizetype offset;   // where the block begins in the text
         qsizetype firstRow; // its first row
+        int resumeListBase = -1; // an item of a list begun before it: the list's marker indent
     };
     // Block texts and their rich text.
     using Styled = QHash<QString, QString>;
@@ -79,9 +80,10 @@ public:
         Styled styled; // what this layout styled, for the next layout of the same blocks
     };
     // The rows of `text` from `from` (where block number `blocksBefore` begins) on; texts in
-    // `styledBefore` take the rich text found there instead of being styled again.
+    // `styledBefore` take the rich text found there instead of being styled again. A `from`
+    // inside a list is given with the list's marker indent.
     static Layout layoutFrom(const QString &text, qsizetype from = 0, qsizetype firstRow = 0, size_t blocksBefore = 0,
-                             const Styled *styledBefore = nullptr);
+                             const Styled *styledBefore = nullptr, int resumeListBase = -1);
 
     // A whole text longer than this is laid out off the GUI thread.
     static constexpr qsizetype layoutElsewhereFrom = 64 * 1024;

@@ -30,6 +30,10 @@ Column {
     readonly property real margin: 1200
     property int builtFrom: 0
     property int builtTo: 0
+    // Runs that left the band and still hold rows: they let their rows go a few at a time, as
+    // letting a run of built rows go at once held the window while a long reply streamed.
+    property var leaving: []
+    readonly property int releasesPerTurn: 24
 
     function placeBand() {
         if (!viewport)
@@ -58,13 +62,39 @@ Column {
         const bottom = top + viewport.height + 2 * margin
         const count = chunkRepeater.count
         const [from, to] = span(i => chunkRepeater.itemAt(i), count, top, bottom)
+        // A run goes only once it is well past the band: one at its edge, whose height changes
+        // a little as its rows go, would otherwise go and come back again and again.
+        const [keepFrom, keepTo] = span(i => chunkRepeater.itemAt(i), count, top - margin / 2, bottom + margin / 2)
         for (let i = builtFrom; i < Math.min(builtTo, count); ++i) {
-            if (i < from || i >= to) {
+            if (i < keepFrom || i >= keepTo) {
                 const item = chunkRepeater.itemAt(i)
-                if (item)
-                    item.near = false
+                if (item && item.near && leaving.indexOf(item) < 0)
+                    leaving.push(item)
             }
         }
+        let budget = releasesPerTurn
+        const still = []
+        for (const chunk of leaving) {
+            if (!chunk || !chunk.near || (chunk.index >= keepFrom && chunk.index < keepTo))
+                continue
+            const content = chunk.content
+            if (content) {
+                const rows = content.repeater
+                while (budget > 0 && content.builtFrom < Math.min(content.builtTo, rows.count)) {
+                    const item = rows.itemAt(content.builtFrom++)
+                    if (item && item.near) {
+                        item.near = false
+                        --budget
+                    }
+                }
+                if (content.builtFrom < Math.min(content.builtTo, rows.count)) {
+                    still.push(chunk)
+                    continue
+                }
+            }
+            chunk.near = false
+        }
+        leaving = still
         for (let i = from; i < to; ++i) {
             const chunk = chunkRepeater.itemAt(i)
             chunk.near = true
@@ -89,8 +119,11 @@ Column {
             content.builtFrom = first
             content.builtTo = end
         }
-        builtFrom = from
-        builtTo = to
+        // Every run still made lies in here.
+        builtFrom = Math.min(from, Math.max(builtFrom, keepFrom))
+        builtTo = Math.max(to, Math.min(builtTo, keepTo))
+        if (still.length > 0)
+            queueBand()
     }
     function queueBand() { Qt.callLater(root.placeBand) }
 
@@ -158,6 +191,9 @@ Column {
                 id: rowsLoader
                 width: chunk.width
                 active: chunk.near || root.viewport === null
+                // A run's rows are made between frames, like each row's content.
+                asynchronous: root.viewport !== null
+                onLoaded: root.queueBand()
                 sourceComponent: Column {
                     width: chunk.width
                     property int builtFrom: 0
@@ -208,6 +244,8 @@ Column {
                             // a later turn.
                             property bool near: false
                             property real shownHeight: -1
+                            // Let go while its content is still being made: it stops making it.
+                            Component.onDestruction: loader.active = false
 
                             width: root.width
                             height: (loader.status === Loader.Ready ? loader.height : builtHeight >= 0 ? builtHeight : guessedHeight) + spacing

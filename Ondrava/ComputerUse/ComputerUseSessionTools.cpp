@@ -4,8 +4,10 @@
 #include "AppLanguage.h"
 
 #include <QBuffer>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -222,11 +224,25 @@ QCoro::Task<std::optional<Result>> ComputerUseSession::checkTarget(qint64 pid)
     if (!m_env.checkFrontmost)
         co_return std::nullopt;
     auto stopped = [](const MessagePair &pair) { return Result{QStringLiteral("已停止"), {}, Phase::stopped(pair), {}}; };
-    if (m_env.driver->systemDialogVisible(pid))
+    QPointer<ComputerUseSession> self(this);
+    auto asking = m_env.driver->frontState(pid);
+    const UIFrontState state = co_await std::move(asking);
+    // Esc or stop may have come while the window manager answered.
+    if (!self)
+        co_return Result{QStringLiteral("已停止"), {}, {}, {}};
+    if (!m_phase.isRunning() || m_cancel.isCancelled())
+        co_return stoppedResult();
+    if (state.systemDialog)
         co_return stopped(localizedPair(QStringLiteral("屏幕上出现了系统对话框，为安全起见已停下，请你处理后再让我继续")));
-    if (const auto front = m_env.driver->frontmostApp(); front && front->pid != pid)
-        co_return stopped(localizedPair(QStringLiteral("前台切到了「%@」，为安全起见已停下"), {front->name}));
+    if (state.front && state.front->pid != pid)
+        co_return stopped(localizedPair(QStringLiteral("前台切到了「%@」，为安全起见已停下"), {state.front->name}));
     co_return std::nullopt;
+}
+
+ComputerUseSession::Result ComputerUseSession::stoppedResult() const
+{
+    return Result{QStringLiteral("已停止"), {},
+                  m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : m_phase, {}};
 }
 
 QCoro::Task<std::pair<UINode, QList<UINode>>> ComputerUseSession::resolveElement(const QString &id, qint64 pid)
@@ -368,9 +384,24 @@ QCoro::Task<Result> ComputerUseSession::toolReadWindow(const JSONObject &args)
     std::optional<QString> query;
     if (written && !written->trimmed().isEmpty())
         query = written->trimmed().toLower();
-    const auto listing = UITreeListing::render(
-        *tree, query, m_ids, 220, 12000, [this](const QString &text) { return mask(text); },
-        [this](const UINode &node) { return m_filledPaths.contains(node.path); });
+    // Masking a large window's listing takes milliseconds: it is built on a worker from copies
+    // of what it reads, while the interface keeps drawing. Nothing else uses the ids meanwhile,
+    // as the session runs one call at a time.
+    struct Rendered
+    {
+        UITreeListing::Result listing;
+        ElementIds ids;
+    };
+    QFuture<Rendered> rendering =
+        QtConcurrent::run([root = *tree, query, ids = m_ids, numbers = maskNumbers(), filled = m_filledPaths]() mutable {
+            auto listing = UITreeListing::render(
+                root, query, ids, 220, 12000, [&numbers](const QString &text) { return CUSafety::mask(text, numbers); },
+                [&filled](const UINode &node) { return filled.contains(node.path); });
+            return Rendered{std::move(listing), std::move(ids)};
+        });
+    Rendered rendered = co_await rendering;
+    m_ids = std::move(rendered.ids);
+    const UITreeListing::Result &listing = rendered.listing;
     QString body = listing.lines.join(u'\n');
     if (listing.omitted > 0)
         body += QStringLiteral("\n（还有 %1 个元素没有列出：可以用 read_window 的 query 参数只看包含某些文字的元素）").arg(listing.omitted);
@@ -625,8 +656,7 @@ QCoro::Task<Result> ComputerUseSession::toolWaitFor(const JSONObject &args)
         if (std::chrono::steady_clock::now() >= deadline)
             co_return Result{QStringLiteral("等了 %1 秒，还没有出现「").arg(qint64(timeout)) + text + QStringLiteral("」"), {}, {}, {}};
         if (!m_phase.isRunning() || m_cancel.isCancelled())
-            co_return Result{QStringLiteral("已停止"), {},
-                             m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : m_phase, {}};
+            co_return stoppedResult();
         auto reading = m_env.driver->readWindow(m_target->pid);
         const std::optional<UINode> tree = co_await std::move(reading);
         if (!self)

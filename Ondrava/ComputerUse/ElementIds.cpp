@@ -121,6 +121,14 @@ void renderNode(const UINode &node, int depth, const std::optional<QString> &que
     int childDepth = depth;
     if (listed) {
         const QString id = ids.id(node.path);
+        // Past the line budget an element is only counted (and numbered): its line, the
+        // costly part with the masking, would never be shown.
+        if (result.lines.size() >= maxLines) {
+            ++result.omitted;
+            for (const UINode &child : node.children)
+                renderNode(child, depth + 1, query, ids, maxLines, used, maxChars, mask, hidden, result);
+            return;
+        }
         UINode shown = node;
         shown.children.clear();
         UINode written = shown;

@@ -5,11 +5,15 @@
 #include "PdfDocument.h"
 #include "TextRecognizer.h"
 
+#include <QMutex>
 #include <QStringList>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <qcorofuture.h>
 
@@ -26,7 +30,7 @@ std::optional<PdfDocument> openPdf(const QString &path)
 }
 
 // Hands each of the first `limit` pages, drawn to `side`, to `use`; a page that cannot be
-// drawn is skipped. One page at a time: a recognised page is let go before the next is drawn.
+// drawn is skipped.
 void eachPage(const PdfDocument &document, int limit, double side, const std::function<void(QImage)> &use)
 {
     const int count = std::min(limit, document.pageCount());
@@ -37,14 +41,66 @@ void eachPage(const PdfDocument &document, int limit, double side, const std::fu
     }
 }
 
+// The recognised texts of the first `limit` pages in page order, a page that cannot be drawn
+// left out. A recognizer that allows it reads two pages at a time: this thread and one more
+// worker take the next page in turn, each with its own engine; the document is drawn by one
+// of them at a time, and at most one page a thread is held.
+QStringList recognisedPages(const PdfDocument &document, int limit, TextRecognizer &recognizer)
+{
+    const int count = std::min(limit, document.pageCount());
+    std::vector<std::optional<QString>> texts(size_t(std::max(count, 0)));
+    std::atomic<int> next{0};
+    QMutex drawing;
+    const auto readPages = [&] {
+        for (int i = next++; i < count; i = next++) {
+            QImage image;
+            {
+                const QMutexLocker lock(&drawing);
+                image = document.pageImage(i, kRecognitionSide, kMaxPageScale);
+            }
+            if (!image.isNull())
+                texts[size_t(i)] = recognizer.text(image);
+        }
+    };
+    if (recognizer.concurrent() && count > 1) {
+        // Waiting runs the helper here when no worker is free to take it.
+        QFuture<void> helper = QtConcurrent::run(&pool(), readPages);
+        // The helper writes into this frame's locals: it is waited for on every way out,
+        // an exception thrown here included.
+        struct WaitForHelper
+        {
+            QFuture<void> &future;
+            ~WaitForHelper()
+            {
+                try {
+                    future.waitForFinished();
+                } catch (...) {
+                    // Unwinding already: the first exception is the one that counts.
+                }
+            }
+        } waitForHelper{helper};
+        readPages();
+        helper.waitForFinished();
+    } else {
+        readPages();
+    }
+    QStringList out;
+    for (const std::optional<QString> &text : texts) {
+        if (text)
+            out << *text;
+    }
+    return out;
+}
+
 } // namespace
 
 QThreadPool &pool()
 {
     static QThreadPool *threads = [] {
         auto *p = new QThreadPool;
-        // One engine is some 100 MB: one thread keeps one, and files are filed in turn anyway.
-        p->setMaxThreadCount(1);
+        // One engine is some 100 MB and each thread keeps one: two workers read a scan's
+        // pages two at a time, and files are filed in turn anyway.
+        p->setMaxThreadCount(2);
         p->setExpiryTimeout(-1);
         return p;
     }();
@@ -76,9 +132,7 @@ QString pdfText(const QString &path, int maxPages, TextRecognizer &recognizer)
     const QString layer = document->text(kTextLayerLimit).trimmed();
     if (layer.size() >= kMinTextLayer)
         return layer;
-    QStringList pages;
-    eachPage(*document, maxPages, kRecognitionSide, [&](const QImage &image) { pages << recognizer.text(image); });
-    return pages.join(u'\n');
+    return recognisedPages(*document, maxPages, recognizer).join(u'\n');
 }
 
 QImage loadFirstImage(const QString &path)

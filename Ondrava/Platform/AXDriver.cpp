@@ -3,6 +3,7 @@
 #include "AccessibilityBus.h"
 #include "AtspiBusClient.h"
 #include "DesktopSession.h"
+#include "WorkerThread.h"
 #include "X11SyntheticInput.h"
 #include "XInputEscWatch.h"
 
@@ -16,9 +17,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QPointer>
-#include <QPromise>
 #include <QScreen>
-#include <QThread>
 
 // GLib and X11 define names that Qt's keywords turn into macros: they come after Qt here.
 #undef signals
@@ -298,75 +297,35 @@ QCoro::Task<WindowRead> readTargetWindow(AtspiBusClient &bus, qint64 pid)
     co_return WindowRead{std::move(tree), std::move(handles)};
 }
 
-QCoro::Task<void> readInto(AtspiBusClient &bus, qint64 pid, std::shared_ptr<QPromise<WindowRead>> promise)
-{
-    WindowRead read;
-    try {
-        auto reading = readTargetWindow(bus, pid);
-        read = co_await std::move(reading);
-    } catch (...) {
-        read = WindowRead{};
-    }
-    promise->addResult(std::move(read));
-    promise->finish();
-}
-
 // Reads windows on a thread of its own, over a bus connection of its own: a window of a
 // thousand elements answers with thousands of replies, and handling them would hold the
 // interface for tens of milliseconds at a time. Only the finished tree comes back.
 class WindowReader
 {
 public:
-    WindowReader() : m_bus(kTimeoutMs, QStringLiteral("reader"))
-    {
-        m_thread.setObjectName(QStringLiteral("ondrava-atspi-reader"));
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-    }
-    // A read still under way is dropped: its caller is gone with the driver.
-    ~WindowReader()
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
+    WindowReader() : m_bus(kTimeoutMs, QStringLiteral("reader")), m_thread(QStringLiteral("ondrava-atspi-reader")) {}
 
     QFuture<WindowRead> read(qint64 pid)
     {
-        auto promise = std::make_shared<QPromise<WindowRead>>();
-        QFuture<WindowRead> future = promise->future();
-        promise->start();
-        QMetaObject::invokeMethod(&m_context, [this, pid, promise] { readInto(m_bus, pid, promise); });
-        return future;
+        return m_thread.run([this, pid]() -> QCoro::Task<WindowRead> {
+            try {
+                auto reading = readTargetWindow(m_bus, pid);
+                co_return co_await std::move(reading);
+            } catch (...) {
+                co_return WindowRead{};
+            }
+        });
     }
 
 private:
-    AtspiBusClient m_bus; // used on the thread only
-    QThread m_thread;
-    QObject m_context;
+    AtspiBusClient m_bus; // used on the thread only, so it outlives it
+    WorkerThread m_thread;
 };
 
-} // namespace
-
-struct AXDriver::Private
+// The window manager's view of the desktop through one X connection.
+struct X11Windows
 {
-    Options options;
     Display *display = nullptr;
-    bool wayland = false;
-    bool xtest = false;
-    std::unique_ptr<X11SyntheticInput> input;
-    // Every call to other applications is sent without blocking and awaited, so the interface
-    // keeps drawing while they answer; each has its own timeout.
-    std::unique_ptr<AtspiBusClient> bus;
-    std::unique_ptr<WindowReader> reader;
-    QMap<QList<int>, AtspiRef> handles;
-    std::optional<UINode> lastTree;
-    std::shared_ptr<XInputEscWatch::OwnEscapes> ownEscapes = std::make_shared<XInputEscWatch::OwnEscapes>();
-
-    ~Private()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
 
     Atom atom(const char *name) const { return XInternAtom(display, name, False); }
 
@@ -465,6 +424,97 @@ struct AXDriver::Private
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
         return QRect(x, y, attributes.width, attributes.height);
     }
+};
+
+std::optional<CUApp> frontmostOf(const X11Windows &x)
+{
+    if (!x.display)
+        return std::nullopt;
+    const auto window = x.activeWindow();
+    if (!window)
+        return std::nullopt;
+    const auto pid = x.windowPid(*window);
+    if (!pid)
+        return std::nullopt;
+    const QString name = x.windowClass(*window);
+    return CUApp{*pid, name.isEmpty() ? QStringLiteral("?") : name, std::nullopt, {}, true};
+}
+
+bool systemDialogOf(const X11Windows &x, qint64 pid)
+{
+    if (!x.display)
+        return false;
+    // Password prompts of polkit agents, the keyring and pinentry.
+    static const QStringList agents{"polkit-gnome-authentication-agent-1", "Polkit-gnome-authentication-agent-1",
+                                    "Gcr-prompter", "gcr-prompter", "Pinentry", "pinentry", "Polkit-kde-authentication-agent-1",
+                                    "org.kde.polkit-kde-authentication-agent-1", "Lxpolkit", "Mate-polkit"};
+    for (Window window : x.windowList("_NET_CLIENT_LIST")) {
+        if (x.windowPid(window) == pid || !x.viewable(window))
+            continue;
+        const QString cls = x.windowClass(window);
+        for (const QString &agent : agents)
+            if (cls.compare(agent, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+// Asks about the front window on a thread and an X connection of its own: an X server busy
+// with a target that redraws a thousand widgets can take tens of milliseconds to answer, and
+// the session asks before every action.
+class FrontReader
+{
+public:
+    FrontReader() : m_thread(QStringLiteral("ondrava-x11-front")) {}
+
+    bool isOpen() const { return m_x.display; }
+
+    QFuture<UIFrontState> read(qint64 pid)
+    {
+        return m_thread.run([this, pid] { return UIFrontState{systemDialogOf(m_x, pid), frontmostOf(m_x)}; });
+    }
+
+    QFuture<std::optional<CUApp>> frontmost()
+    {
+        return m_thread.run([this] { return frontmostOf(m_x); });
+    }
+
+private:
+    struct OwnConnection : X11Windows
+    {
+        OwnConnection() { display = XOpenDisplay(nullptr); }
+        ~OwnConnection()
+        {
+            if (display)
+                XCloseDisplay(display);
+        }
+    };
+    OwnConnection m_x; // used on the thread only, so it outlives it
+    WorkerThread m_thread;
+};
+
+} // namespace
+
+struct AXDriver::Private : X11Windows
+{
+    Options options;
+    bool wayland = false;
+    bool xtest = false;
+    std::unique_ptr<X11SyntheticInput> input;
+    // Every call to other applications is sent without blocking and awaited, so the interface
+    // keeps drawing while they answer; each has its own timeout.
+    std::unique_ptr<AtspiBusClient> bus;
+    std::unique_ptr<WindowReader> reader;
+    std::unique_ptr<FrontReader> front;
+    QMap<QList<int>, AtspiRef> handles;
+    std::optional<UINode> lastTree;
+    std::shared_ptr<XInputEscWatch::OwnEscapes> ownEscapes = std::make_shared<XInputEscWatch::OwnEscapes>();
+
+    ~Private()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
 
     QCoro::Task<UINode> readOne(AtspiRef ref) { return ::readElement(*bus, std::move(ref)); }
 
@@ -553,6 +603,7 @@ AXDriver::AXDriver(Options options) : d(std::make_unique<Private>())
         d->input = std::make_unique<X11SyntheticInput>();
         d->bus = std::make_unique<AtspiBusClient>(kTimeoutMs);
         d->reader = std::make_unique<WindowReader>();
+        d->front = std::make_unique<FrontReader>();
     }
 }
 
@@ -813,35 +864,30 @@ QCoro::Task<bool> AXDriver::activate(qint64 pid, double timeoutSeconds)
 
 std::optional<CUApp> AXDriver::frontmostApp()
 {
-    if (!d->display)
-        return std::nullopt;
-    const auto window = d->activeWindow();
-    if (!window)
-        return std::nullopt;
-    const auto pid = d->windowPid(*window);
-    if (!pid)
-        return std::nullopt;
-    const QString name = d->windowClass(*window);
-    return CUApp{*pid, name.isEmpty() ? QStringLiteral("?") : name, std::nullopt, {}, true};
+    return frontmostOf(*d);
 }
 
 bool AXDriver::systemDialogVisible(qint64 pid)
 {
-    if (!d->display)
-        return false;
-    // Password prompts of polkit agents, the keyring and pinentry.
-    static const QStringList agents{"polkit-gnome-authentication-agent-1", "Polkit-gnome-authentication-agent-1",
-                                    "Gcr-prompter", "gcr-prompter", "Pinentry", "pinentry", "Polkit-kde-authentication-agent-1",
-                                    "org.kde.polkit-kde-authentication-agent-1", "Lxpolkit", "Mate-polkit"};
-    for (Window window : d->windowList("_NET_CLIENT_LIST")) {
-        if (d->windowPid(window) == pid || !d->viewable(window))
-            continue;
-        const QString cls = d->windowClass(window);
-        for (const QString &agent : agents)
-            if (cls.compare(agent, Qt::CaseInsensitive) == 0)
-                return true;
-    }
-    return false;
+    return systemDialogOf(*d, pid);
+}
+
+QCoro::Task<UIFrontState> AXDriver::frontState(qint64 pid)
+{
+    // When the reader's own connection could not open, the driver's answers on this thread:
+    // an answer late by a busy X server is better than none.
+    if (!d->front || !d->front->isOpen())
+        co_return UIFrontState{systemDialogOf(*d, pid), frontmostOf(*d)};
+    QFuture<UIFrontState> asking = d->front->read(pid);
+    co_return co_await asking;
+}
+
+QCoro::Task<std::optional<CUApp>> AXDriver::awaitFrontmost()
+{
+    if (!d->front || !d->front->isOpen())
+        co_return frontmostOf(*d);
+    QFuture<std::optional<CUApp>> asking = d->front->frontmost();
+    co_return co_await asking;
 }
 
 QCoro::Task<bool> AXDriver::press(QList<int> path)
@@ -923,8 +969,11 @@ QCoro::Task<bool> AXDriver::type(QList<int> path, QString text, bool replace)
     auto owning = d->bus->processOf(accessible.service);
     const auto pid = co_await std::move(owning);
     // Keys go only to the target's active window and to the element holding the focus.
-    const auto front = frontmostApp();
-    if (!pid || !front || front->pid != *pid)
+    if (!pid)
+        co_return false;
+    auto asking = awaitFrontmost();
+    const std::optional<CUApp> front = co_await std::move(asking);
+    if (!front || front->pid != *pid)
         co_return false;
     QDBusPendingCall grabbing = d->bus->call(accessible, kComponent, QString::fromLatin1("GrabFocus"));
     co_await grabbing;

@@ -41,6 +41,7 @@ public:
     QCoro::Task<bool> activate(qint64 pid, double timeoutSeconds) override;
     std::optional<CUApp> frontmostApp() override;
     bool systemDialogVisible(qint64 pid) override;
+    QCoro::Task<UIFrontState> frontState(qint64 pid) override;
     QCoro::Task<bool> press(QList<int> path) override;
     QCoro::Task<bool> click(QPointF point) override;
     QCoro::Task<bool> type(QList<int> path, QString text, bool replace) override;
@@ -58,6 +59,9 @@ public:
     struct Private;
 
 private:
+    // The front window alone, asked the way frontState asks.
+    QCoro::Task<std::optional<CUApp>> awaitFrontmost();
+
     std::unique_ptr<Private> d;
 };
 

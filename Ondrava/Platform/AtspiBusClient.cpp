@@ -1,11 +1,14 @@
 #include "AtspiBusClient.h"
 
 #include <QCoro/QCoroDBusPendingCall>
+#include <QCoro/QCoroFuture>
 #include <QDBusArgument>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -37,6 +40,19 @@ std::optional<AtspiRef> refIn(const QVariant &value)
     return found;
 }
 
+// Connecting blocks a thread until the bus answers; these threads do nothing else.
+QThreadPool *connectPool()
+{
+    static QThreadPool pool;
+    static const bool ready = [] {
+        pool.setObjectName(QStringLiteral("ondrava-atspi-connect"));
+        pool.setMaxThreadCount(2);
+        return true;
+    }();
+    Q_UNUSED(ready);
+    return &pool;
+}
+
 } // namespace
 
 AtspiBusClient::AtspiBusClient(int timeoutMs, QString connectionName)
@@ -61,7 +77,16 @@ QCoro::Task<bool> AtspiBusClient::connect()
     const QString address = answer.arguments().constFirst().toString();
     if (address.isEmpty())
         co_return false;
-    m_bus = QDBusConnection::connectToBus(address, QStringLiteral("ondrava-atspi-") + m_connectionName + u'-' + address);
+    // Connecting blocks until the bus has greeted the connection, tens of milliseconds on a
+    // busy machine: done on a worker while the caller awaits.
+    const QString name = QStringLiteral("ondrava-atspi-") + m_connectionName + u'-' + address;
+    // Not on Qt's shared pool: that one serves other work and is waited for at quit.
+    QFuture<QDBusConnection> connecting
+        = QtConcurrent::run(connectPool(), [address, name] { return QDBusConnection::connectToBus(address, name); });
+    const QDBusConnection bus = co_await connecting;
+    if (m_connected)
+        co_return true;
+    m_bus = bus;
     m_connected = m_bus.isConnected();
     co_return m_connected;
 }

@@ -11,11 +11,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
 constexpr const char *kLanguages = "chi_sim+eng";
 std::atomic<int> g_enginesLoaded{0};
+
+// Loading an engine sets Tesseract variables that are process-wide (debug_file among them):
+// two threads loading at once would race on them. Recognition itself runs in parallel.
+std::mutex &loadingMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 // Loads the languages' models from `dataFolder` (empty: Tesseract's own place).
 bool initEngine(tesseract::TessBaseAPI &api, const QString &dataFolder)
@@ -31,6 +40,7 @@ struct Engine
 
     explicit Engine(const QString &dataFolder)
     {
+        const std::lock_guard lock(loadingMutex());
         ready = initEngine(api, dataFolder);
         if (ready) {
             // Tesseract's own debug lines would otherwise reach the program's standard error.
@@ -38,7 +48,11 @@ struct Engine
             ++g_enginesLoaded;
         }
     }
-    ~Engine() { api.End(); }
+    ~Engine()
+    {
+        const std::lock_guard lock(loadingMutex());
+        api.End();
+    }
 };
 
 Engine &engineFor(const QString &dataFolder)
@@ -92,6 +106,7 @@ TesseractRecognizer::TesseractRecognizer(QString dataFolder) : m_dataFolder(std:
 
 bool TesseractRecognizer::available(const QString &dataFolder)
 {
+    const std::lock_guard lock(loadingMutex());
     tesseract::TessBaseAPI api;
     const bool ok = initEngine(api, dataFolder);
     api.End();

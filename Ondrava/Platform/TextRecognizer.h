@@ -23,6 +23,8 @@ public:
     virtual ~TextRecognizer() = default;
     // The lines in the order the recognizer found them; empty when nothing can be read.
     virtual QList<RecognizedLine> lines(const QImage &image) = 0;
+    // Whether `lines` may run on several threads at once.
+    virtual bool concurrent() const { return false; }
 
     // The lines of `image` in reading order, one a line, joined with line breaks.
     QString text(const QImage &image);
@@ -49,6 +51,7 @@ public:
     // `dataFolder` empty: Tesseract's own default (TESSDATA_PREFIX or the packaged folder).
     explicit TesseractRecognizer(QString dataFolder = {});
     QList<RecognizedLine> lines(const QImage &image) override;
+    bool concurrent() const override { return true; }
 
     // Whether the two language files are installed where Tesseract looks.
     static bool available(const QString &dataFolder = {});

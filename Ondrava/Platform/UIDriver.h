@@ -32,6 +32,13 @@ struct UIElementHit
     QList<UINode> ancestors;
 };
 
+// What stands before an application: a system dialog of another one, and the frontmost one.
+struct UIFrontState
+{
+    bool systemDialog = false;
+    std::optional<CUApp> front;
+};
+
 // Keeps a watch alive; dropping it ends the watch.
 class UIWatch
 {
@@ -64,6 +71,8 @@ public:
     virtual QCoro::Task<bool> activate(qint64 pid, double timeoutSeconds) = 0;
     virtual std::optional<CUApp> frontmostApp() = 0;
     virtual bool systemDialogVisible(qint64 pid) = 0;
+    // Both at once, awaited: a driver whose desktop may be slow to answer asks elsewhere.
+    virtual QCoro::Task<UIFrontState> frontState(qint64 pid) { co_return UIFrontState{systemDialogVisible(pid), frontmostApp()}; }
 
     virtual QCoro::Task<bool> press(QList<int> path) = 0;
     // A click at a screen point; false when nothing was sent.

@@ -71,23 +71,23 @@ DetailScreen {
         SectionTitle { width: parent.width; text: qsTr("今天") }
         EmptyState {
             width: parent.width
-            visible: screen.model.todayMeals.length === 0
+            visible: screen.model.todayMealModel.count === 0
             text: screen.model.emptyText
         }
         Repeater {
-            model: screen.model.todayMeals
+            model: screen.model.todayMealModel
             delegate: Column {
                 id: mealRow
-                required property var modelData
+                required property var row
                 required property int index
                 width: parent ? parent.width : 0
                 Hairline { visible: mealRow.index > 0; width: parent.width; inset: 20 }
                 ListRow {
-                    objectName: "meal-row-" + mealRow.modelData.id
+                    objectName: "meal-row-" + mealRow.row.id
                     width: parent.width
-                    title: mealRow.modelData.title
-                    subtitle: mealRow.modelData.subtitle
-                    trailing: mealRow.modelData.trailing
+                    title: mealRow.row.title
+                    subtitle: mealRow.row.subtitle
+                    trailing: mealRow.row.trailing
                     TapHandler {
                         acceptedButtons: Qt.RightButton
                         onTapped: mealMenu.popup()
@@ -96,21 +96,21 @@ DetailScreen {
                         id: mealMenu
                         MenuItem {
                             text: qsTr("删除")
-                            onTriggered: screen.model.deleteMeal(mealRow.modelData.id)
+                            onTriggered: screen.model.deleteMeal(mealRow.row.id)
                         }
                     }
                 }
             }
         }
-        SectionTitle { visible: screen.model.recentDays.length > 0; width: parent.width; text: qsTr("近 7 天") }
+        SectionTitle { visible: screen.model.recentDayModel.count > 0; width: parent.width; text: qsTr("近 7 天") }
         Repeater {
-            model: screen.model.recentDays
+            model: screen.model.recentDayModel
             delegate: ListRow {
-                required property var modelData
+                required property var row
                 width: parent ? parent.width : 0
-                title: modelData.title
-                subtitle: modelData.subtitle
-                trailing: modelData.trailing
+                title: row.title
+                subtitle: row.subtitle
+                trailing: row.trailing
             }
         }
     }

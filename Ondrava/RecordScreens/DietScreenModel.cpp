@@ -119,13 +119,13 @@ std::optional<qint64> DietScreenModel::autoTarget(const QHash<QString, QString> 
 
 void DietScreenModel::loadRecords()
 {
-    m_todayMeals.clear();
-    m_recentDays.clear();
     m_total = 0;
     m_target.reset();
     m_auto.reset();
     m_storedTarget.clear();
     if (!m_env.store) {
+        m_todayMeals.setRows({});
+        m_recentDays.setRows({});
         emit changed();
         return;
     }
@@ -152,10 +152,11 @@ void DietScreenModel::loadRecords()
         qint64 sum = 0;
     };
     std::map<qint64, DaySum, std::greater<>> recent;
+    QVariantList todayMeals;
     for (const auto &meal : meals) {
         if (meal->date() == todayNumber) {
             m_total = saturatingAdd(m_total, meal->calories());
-            m_todayMeals.append(QVariantMap{
+            todayMeals.append(QVariantMap{
                 {QStringLiteral("id"), meal->id()},
                 {QStringLiteral("title"), meal->desc().left(200)},
                 {QStringLiteral("subtitle"), localizedText(mealTypeLabel(meal->mealType()))},
@@ -168,14 +169,17 @@ void DietScreenModel::loadRecords()
         }
     }
     const QString language = currentLanguage();
+    QVariantList recentDays;
     for (const auto &[number, entry] : recent) {
         const Day mealDay = Day::fromDayNumber(number);
-        m_recentDays.append(QVariantMap{
+        recentDays.append(QVariantMap{
             {QStringLiteral("title"), monthDayText(mealDay.month, mealDay.day, language)},
             {QStringLiteral("subtitle"), entry.descs.join(QStringLiteral("、")).left(300)},
             {QStringLiteral("trailing"), kcal(entry.sum)},
         });
     }
+    m_todayMeals.setRows(todayMeals);
+    m_recentDays.setRows(recentDays);
     emit changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include "AddMealSheetModel.h"
 #include "CalorieTargetSheetModel.h"
+#include "KeyedRowsModel.h"
 #include "RecordScreenModel.h"
 
 #include <QHash>
@@ -22,10 +23,11 @@ class DietScreenModel : public RecordScreenModel
     Q_PROPERTY(QString remainingLabel READ remainingLabel NOTIFY changed)
     Q_PROPERTY(double fraction READ fraction NOTIFY changed)
     Q_PROPERTY(bool over READ over NOTIFY changed)
-    // {id, title, subtitle, trailing}
-    Q_PROPERTY(QVariantList todayMeals READ todayMeals NOTIFY changed)
-    // {title, subtitle, trailing}
-    Q_PROPERTY(QVariantList recentDays READ recentDays NOTIFY changed)
+    // Role "row": {id, title, subtitle, trailing} per meal of today, keyed by id, so a saved
+    // meal changes its own row and the others keep theirs.
+    Q_PROPERTY(KeyedRowsModel *todayMealModel READ todayMealModel CONSTANT)
+    // Role "row": {title, subtitle, trailing} per day before, keyed by its day text.
+    Q_PROPERTY(KeyedRowsModel *recentDayModel READ recentDayModel CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
     Q_PROPERTY(bool adding READ adding WRITE setAdding NOTIFY presentationChanged)
     Q_PROPERTY(bool editingTarget READ editingTarget WRITE setEditingTarget NOTIFY presentationChanged)
@@ -49,8 +51,10 @@ public:
     QString remainingLabel() const;
     double fraction() const;
     bool over() const { return m_target && m_total > *m_target; }
-    QVariantList todayMeals() const { return m_todayMeals; }
-    QVariantList recentDays() const { return m_recentDays; }
+    QVariantList todayMeals() const { return m_todayMeals.rows(); }
+    QVariantList recentDays() const { return m_recentDays.rows(); }
+    KeyedRowsModel *todayMealModel() { return &m_todayMeals; }
+    KeyedRowsModel *recentDayModel() { return &m_recentDays; }
     QString emptyText() const;
     bool adding() const { return m_adding; }
     void setAdding(bool adding);
@@ -76,8 +80,8 @@ private:
     std::optional<qint64> m_target;
     std::optional<qint64> m_auto;
     QString m_storedTarget;
-    QVariantList m_todayMeals;
-    QVariantList m_recentDays;
+    KeyedRowsModel m_todayMeals{QStringLiteral("id")};
+    KeyedRowsModel m_recentDays{QStringLiteral("title")};
     bool m_adding = false;
     bool m_editingTarget = false;
     AddMealSheetModel m_add;

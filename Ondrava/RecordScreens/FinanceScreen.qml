@@ -110,7 +110,7 @@ DetailScreen {
             onTap: screen.model.openRepayments()
         }
         SectionTitle {
-            visible: screen.model.categories.length > 0
+            visible: screen.model.categoryModel.count > 0
             width: parent.width
             text: qsTr("分类")
         }
@@ -119,13 +119,13 @@ DetailScreen {
             width: parent.width - 40
             spacing: 14
             Repeater {
-                model: screen.model.categories
+                model: screen.model.categoryModel
                 delegate: ShareBar {
-                    required property var modelData
+                    required property var row
                     width: parent ? parent.width : 0
-                    label: modelData.label
-                    value: modelData.value
-                    fraction: modelData.fraction
+                    label: row.label
+                    value: row.value
+                    fraction: row.fraction
                 }
             }
         }

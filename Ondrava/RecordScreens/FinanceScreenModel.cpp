@@ -52,7 +52,6 @@ void FinanceScreenModel::loadRecords()
     const Day day = today();
     const QString language = currentLanguage();
     m_monthName = monthText(day.month, language);
-    m_categories.clear();
     QVariantList ledger;
 
     MonthSummary summary;
@@ -87,11 +86,13 @@ void FinanceScreenModel::loadRecords()
         }
     }
     m_spentText = amountText(summary.spent);
+    QVariantList categories;
     for (const auto &[category, total] : summary.categories) {
-        m_categories.append(QVariantMap{{QStringLiteral("label"), categoryText(category)},
-                                        {QStringLiteral("value"), amountText(total)},
-                                        {QStringLiteral("fraction"), summary.spent > 0 ? total / summary.spent : 0.0}});
+        categories.append(QVariantMap{{QStringLiteral("label"), categoryText(category)},
+                                      {QStringLiteral("value"), amountText(total)},
+                                      {QStringLiteral("fraction"), summary.spent > 0 ? total / summary.spent : 0.0}});
     }
+    m_categories.setRows(categories);
 
     const double budgetValue = budget();
     m_hasBudget = budgetValue > 0 && std::isfinite(budgetValue);

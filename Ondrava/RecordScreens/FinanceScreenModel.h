@@ -27,7 +27,7 @@ class FinanceScreenModel : public RecordScreenModel
     // Empty while there is no repayment plan (or nothing reports them).
     Q_PROPERTY(QString repaymentsLine READ repaymentsLine NOTIFY summaryChanged)
     // {label, value, fraction} per category of the month, largest first.
-    Q_PROPERTY(QVariantList categories READ categories NOTIFY summaryChanged)
+    Q_PROPERTY(KeyedRowsModel *categoryModel READ categoryModel CONSTANT)
     // Role "row": {id, title, subtitle, trailing, income} per row, keyed by id.
     Q_PROPERTY(KeyedRowsModel *ledgerModel READ ledgerModel CONSTANT)
     Q_PROPERTY(bool adding READ adding WRITE setAdding NOTIFY presentationChanged)
@@ -52,7 +52,8 @@ public:
     QString level() const { return m_level; }
     QString budgetLine() const { return m_budgetLine; }
     QString repaymentsLine() const { return m_repaymentsLine; }
-    QVariantList categories() const { return m_categories; }
+    QVariantList categories() const { return m_categories.rows(); }
+    KeyedRowsModel *categoryModel() { return &m_categories; }
     QVariantList ledger() const { return m_ledger.rows(); }
     KeyedRowsModel *ledgerModel() { return &m_ledger; }
     bool adding() const { return m_adding; }
@@ -94,7 +95,7 @@ private:
     QString m_level;
     QString m_budgetLine;
     QString m_repaymentsLine;
-    QVariantList m_categories;
+    KeyedRowsModel m_categories{QStringLiteral("label")};
     KeyedRowsModel m_ledger{QStringLiteral("id")};
     bool m_adding = false;
     bool m_budgetSheet = false;

@@ -87,15 +87,15 @@ DetailScreen {
             text: qsTr("记录体重、血压、心率等，我会帮你看趋势。")
         }
         Repeater {
-            model: screen.model.sections
+            model: screen.model.sectionModel
             delegate: Column {
                 id: kindSection
-                required property var modelData
+                required property var row
                 width: parent ? parent.width : 0
                 spacing: 8
-                SectionTitle { width: parent.width; text: kindSection.modelData.label }
+                SectionTitle { width: parent.width; text: kindSection.row.label }
                 Block {
-                    objectName: "health-section-" + kindSection.modelData.key
+                    objectName: "health-section-" + kindSection.row.key
                     x: 20
                     width: parent.width - 40
                     Item {
@@ -105,13 +105,13 @@ DetailScreen {
                             spacing: 4
                             Text {
                                 id: latest
-                                text: kindSection.modelData.value
+                                text: kindSection.row.value
                                 font: Theme.display
                                 color: Theme.ink
                             }
                             Text {
                                 anchors.baseline: latest.baseline
-                                text: kindSection.modelData.unit
+                                text: kindSection.row.unit
                                 font: Theme.caption
                                 color: Theme.inkSecondary
                             }
@@ -120,17 +120,17 @@ DetailScreen {
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             bottomPadding: 6
-                            text: kindSection.modelData.day
+                            text: kindSection.row.day
                             font: Theme.caption
                             color: Theme.inkTertiary
                         }
                     }
                     LineChart {
-                        visible: kindSection.modelData.chart.length > 0
-                        values: kindSection.modelData.chart
+                        visible: kindSection.row.chart.length > 0
+                        values: kindSection.row.chart
                     }
                     Repeater {
-                        model: kindSection.modelData.rows
+                        model: kindSection.row.rows
                         delegate: Item {
                             id: healthRow
                             required property var modelData

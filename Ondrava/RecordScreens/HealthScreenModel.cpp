@@ -63,7 +63,7 @@ QString HealthScreenModel::bmiCategory(double bmi)
 
 void HealthScreenModel::loadRecords()
 {
-    m_sections.clear();
+    QVariantList sections;
     m_profileLines.clear();
     std::optional<double> weight;
     m_empty = true;
@@ -97,7 +97,7 @@ void HealthScreenModel::loadRecords()
                                     {QStringLiteral("text"), text}};
             }
             const Day newest = Day::fromLocal(records.first()->at());
-            m_sections << QVariantMap{{QStringLiteral("key"), kind.key},
+            sections << QVariantMap{{QStringLiteral("key"), kind.key},
                                       {QStringLiteral("label"), localizedText(kind.label)},
                                       {QStringLiteral("unit"), unitText(kind.key)},
                                       {QStringLiteral("value"), valueText(*records.first())},
@@ -106,6 +106,7 @@ void HealthScreenModel::loadRecords()
                                       {QStringLiteral("rows"), rows}};
         }
     }
+    m_sections.setRows(sections);
     const auto value = bmi(weight, profile.value(QStringLiteral("height_cm")));
     m_bmiValue = value ? QString::number(*value, 'f', 1) : QStringLiteral("—");
     m_bmiLabel = value ? QStringLiteral("BMI · ") + bmiCategory(*value) : recordText("BMI（需身高与体重）");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedRowsModel.h"
 #include "RecordScreenModel.h"
 
 #include <QVariantList>
@@ -18,7 +19,7 @@ class HealthScreenModel : public RecordScreenModel
     Q_PROPERTY(QStringList profileLines READ profileLines NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     // {key, label, unit, value, day, chart: [numbers], rows: [{id, day, text}]}
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    Q_PROPERTY(KeyedRowsModel *sectionModel READ sectionModel CONSTANT)
     Q_PROPERTY(bool canOpenProfile READ canOpenProfile CONSTANT)
     Q_PROPERTY(bool adding READ adding WRITE setAdding NOTIFY formChanged)
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY formChanged)
@@ -43,7 +44,8 @@ public:
     QString weightValue() const { return m_weightValue; }
     QStringList profileLines() const { return m_profileLines; }
     bool empty() const { return m_empty; }
-    QVariantList sections() const { return m_sections; }
+    QVariantList sections() const { return m_sections.rows(); }
+    KeyedRowsModel *sectionModel() { return &m_sections; }
     bool canOpenProfile() const;
     bool adding() const { return m_adding; }
     void setAdding(bool adding);
@@ -80,7 +82,7 @@ private:
     QString m_weightValue;
     QStringList m_profileLines;
     bool m_empty = true;
-    QVariantList m_sections;
+    KeyedRowsModel m_sections{QStringLiteral("key")};
     bool m_adding = false;
     QString m_kind = QStringLiteral("weight");
     QString m_v1;

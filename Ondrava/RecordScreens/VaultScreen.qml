@@ -38,10 +38,10 @@ VaultGate {
                 onTriggered: root.model.addDocument(0)
             }
             Repeater {
-                model: root.model.empty ? [] : root.model.sections
+                model: root.model.empty ? 0 : root.model.sectionModel
                 delegate: LazyRow {
                     id: section
-                    required property var modelData
+                    required property var row
                     eager: section.index < 2
                     estimate: 120
                     content: Component {
@@ -53,30 +53,30 @@ VaultGate {
                                 width: parent.width
                                 height: 44
                                 Text {
-                                    objectName: section.modelData.unassigned ? "vault-unassigned" : ""
+                                    objectName: section.row.unassigned ? "vault-unassigned" : ""
                                     x: 20
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: section.modelData.title
+                                    text: section.row.title
                                     font.pixelSize: 11
                                     font.weight: Font.Medium
                                     font.letterSpacing: 0.4
                                     color: Theme.faint
                                 }
                                 IconButton {
-                                    objectName: "vault-add-" + section.modelData.shortName
-                                    visible: section.modelData.shortName !== ""
+                                    objectName: "vault-add-" + section.row.shortName
+                                    visible: section.row.shortName !== ""
                                     anchors.right: parent.right
                                     anchors.rightMargin: 8
                                     anchors.verticalCenter: parent.verticalCenter
                                     icon: "plus"
-                                    label: qsTr("给%1添加证件").arg(section.modelData.shortName)
+                                    label: qsTr("给%1添加证件").arg(section.row.shortName)
                                     tint: Theme.accent
                                     size: 17
-                                    onClicked: root.model.addDocument(section.modelData.ownerId)
+                                    onClicked: root.model.addDocument(section.row.ownerId)
                                 }
                             }
                             Text {
-                                visible: section.modelData.rows.length === 0
+                                visible: section.row.rows.length === 0
                                 x: 20
                                 topPadding: 6
                                 bottomPadding: 6
@@ -85,7 +85,7 @@ VaultGate {
                                 color: Theme.faint
                             }
                             Repeater {
-                                model: section.modelData.rows
+                                model: section.row.rows
                                 delegate: LazyRow {
                                     id: docRow
                                     required property var modelData

@@ -11,6 +11,7 @@
 #include "ShellDates.h"
 
 #include <algorithm>
+#include <vector>
 
 VaultScreenModel::VaultScreenModel(RecordEnvironment environment, QObject *parent)
     : RecordScreenModel(std::move(environment), parent), m_gate(m_env.settings)
@@ -29,6 +30,24 @@ struct DocumentKey
     bool operator<(const DocumentKey &other) const { return rank != other.rank ? rank < other.rank : id < other.id; }
 };
 
+// A document's group and owner, in the order of the page's sections (people by number here;
+// the page takes them in name order).
+struct OwnedDocument
+{
+    enum Group { Mine, Person, Ownerless };
+    Group group = Mine;
+    qint64 owner = 0;
+    DocumentKey key;
+    bool operator<(const OwnedDocument &other) const
+    {
+        if (group != other.group)
+            return group < other.group;
+        if (owner != other.owner)
+            return owner < other.owner;
+        return key < other.key;
+    }
+};
+
 // One section of the page: its owner and the documents of it that are shown.
 struct PlannedSection
 {
@@ -41,10 +60,9 @@ struct PlannedSection
 
 void VaultScreenModel::loadRecords()
 {
-    m_sections.clear();
     if (!m_env.store) {
-        m_empty = true;
-        emit sectionsChanged();
+        m_sections.setRows({});
+        setEmpty(true);
         return;
     }
     // The grouping needs only the numbers, types and owners of every document and the order of
@@ -58,21 +76,38 @@ void VaultScreenModel::loadRecords()
     QSet<qint64> known(personOrder.cbegin(), personOrder.cend());
     if (self)
         known.insert(*self);
-    // A document without owner is the user's, also while a person is bound as the user.
-    QList<DocumentKey> mine;
-    QList<DocumentKey> ownerless;
-    QHash<qint64, QList<DocumentKey>> byOwner;
+    // A document without owner is the user's, also while a person is bound as the user. One
+    // flat list sorted once into its groups: a list per owner costs an allocation per person.
+    std::vector<OwnedDocument> owned;
     context.visit<Document>({Document::f_id, Document::f_type, Document::f_personId}, {}, [&](const QVariantList &row) {
-        const DocumentKey key{documentTypeRank(row.at(1).toString()), row.at(0).toLongLong()};
+        OwnedDocument document{OwnedDocument::Mine, 0, {documentTypeRank(row.at(1).toString()), row.at(0).toLongLong()}};
         const QVariant &owner = row.at(2);
-        if (owner.isNull() || owner.toLongLong() == self)
-            mine << key;
-        else if (known.contains(owner.toLongLong()))
-            byOwner[owner.toLongLong()] << key;
-        else
-            ownerless << key;
+        if (!owner.isNull() && owner.toLongLong() != self) {
+            document.owner = owner.toLongLong();
+            document.group = known.contains(document.owner) ? OwnedDocument::Person : OwnedDocument::Ownerless;
+            if (document.group == OwnedDocument::Ownerless)
+                document.owner = 0;
+        }
+        owned.push_back(document);
     });
-    m_empty = mine.isEmpty() && ownerless.isEmpty() && byOwner.isEmpty();
+    std::sort(owned.begin(), owned.end());
+    const bool empty = owned.empty();
+    // Each owner's run of documents in `owned`: the user's first, the ownerless last.
+    using Run = std::pair<qsizetype, qsizetype>;
+    Run mineRun{0, 0};
+    Run ownerlessRun{0, 0};
+    QHash<qint64, Run> personRuns;
+    for (qsizetype i = 0; i < qsizetype(owned.size());) {
+        qsizetype end = i + 1;
+        while (end < qsizetype(owned.size()) && owned[end].group == owned[i].group && owned[end].owner == owned[i].owner)
+            ++end;
+        switch (owned[i].group) {
+        case OwnedDocument::Mine: mineRun = {i, end}; break;
+        case OwnedDocument::Person: personRuns.insert(owned[i].owner, {i, end}); break;
+        case OwnedDocument::Ownerless: ownerlessRun = {i, end}; break;
+        }
+        i = end;
+    }
 
     // Sections and their rows count together against the rows shown: the user's section
     // first, then the people with documents, the people without, and last the documents whose
@@ -80,7 +115,7 @@ void VaultScreenModel::loadRecords()
     QList<PlannedSection> planned;
     int shown = 0;
     bool more = false;
-    auto plan = [&](qint64 ownerId, bool person, QList<DocumentKey> documents) {
+    auto plan = [&](qint64 ownerId, bool person, Run run) {
         if (more)
             return;
         if (shown >= shownRows()) {
@@ -88,32 +123,31 @@ void VaultScreenModel::loadRecords()
             return;
         }
         ++shown;
-        std::sort(documents.begin(), documents.end());
         PlannedSection section{ownerId, person, {}};
-        for (const DocumentKey &document : std::as_const(documents)) {
+        for (qsizetype i = run.first; i < run.second; ++i) {
             if (shown >= shownRows()) {
                 more = true;
                 break;
             }
             ++shown;
-            section.documents << document.id;
+            section.documents << owned[i].key.id;
         }
         planned << section;
     };
-    plan(0, false, mine);
+    plan(0, false, mineRun);
     for (const bool withDocuments : {true, false}) {
         for (const qint64 id : std::as_const(personOrder)) {
             if (more)
                 break;
             if (self && id == *self)
                 continue;
-            const auto owned = byOwner.constFind(id);
-            if ((owned != byOwner.constEnd()) == withDocuments)
-                plan(id, true, owned != byOwner.constEnd() ? *owned : QList<DocumentKey>());
+            const auto run = personRuns.constFind(id);
+            if ((run != personRuns.constEnd()) == withDocuments)
+                plan(id, true, run != personRuns.constEnd() ? *run : Run{0, 0});
         }
     }
-    if (!ownerless.isEmpty())
-        plan(-1, false, ownerless);
+    if (ownerlessRun.first != ownerlessRun.second)
+        plan(-1, false, ownerlessRun);
 
     QVariantList shownDocuments;
     QVariantList shownPeople;
@@ -138,6 +172,7 @@ void VaultScreenModel::loadRecords()
 
     const Day day = today();
     const QString language = currentLanguage();
+    QVariantList sections;
     for (const PlannedSection &section : std::as_const(planned)) {
         QString title;
         QString shortName;
@@ -172,7 +207,7 @@ void VaultScreenModel::loadRecords()
                 {QStringLiteral("type"), document->type()},
             });
         }
-        m_sections.append(QVariantMap{
+        sections.append(QVariantMap{
             {QStringLiteral("ownerId"), section.ownerId},
             {QStringLiteral("title"), title},
             {QStringLiteral("shortName"), shortName},
@@ -180,8 +215,17 @@ void VaultScreenModel::loadRecords()
             {QStringLiteral("rows"), rows},
         });
     }
+    m_sections.setRows(sections);
+    setEmpty(empty);
     setHasMore(more);
-    emit sectionsChanged();
+}
+
+void VaultScreenModel::setEmpty(bool empty)
+{
+    if (m_empty == empty)
+        return;
+    m_empty = empty;
+    emit emptyChanged();
 }
 
 void VaultScreenModel::openDocument(qint64 id)

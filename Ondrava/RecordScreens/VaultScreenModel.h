@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedRowsModel.h"
 #include "RecordScreenModel.h"
 #include "VaultGateModel.h"
 
@@ -11,15 +12,18 @@ class VaultScreenModel : public RecordScreenModel
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the window")
-    // {ownerId, title, shortName, unassigned, rows: [{id, title, subtitle, trailing, level, type}]}
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
-    Q_PROPERTY(bool empty READ empty NOTIFY sectionsChanged)
+    // Role "row": {ownerId, title, shortName, unassigned, rows: [{id, title, subtitle, trailing,
+    // level, type}]} per section, keyed by owner, so a saved document changes its own section
+    // and the others keep theirs.
+    Q_PROPERTY(KeyedRowsModel *sectionModel READ sectionModel CONSTANT)
+    Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
     Q_PROPERTY(VaultGateModel *gate READ gate CONSTANT)
 
 public:
     explicit VaultScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
 
-    QVariantList sections() const { return m_sections; }
+    QVariantList sections() const { return m_sections.rows(); }
+    KeyedRowsModel *sectionModel() { return &m_sections; }
     bool empty() const { return m_empty; }
     VaultGateModel *gate() { return &m_gate; }
 
@@ -29,13 +33,15 @@ public:
     Q_INVOKABLE void dismiss();
 
 signals:
-    void sectionsChanged();
+    void emptyChanged();
 
 protected:
     void loadRecords() override;
 
 private:
+    void setEmpty(bool empty);
+
     VaultGateModel m_gate;
-    QVariantList m_sections;
+    KeyedRowsModel m_sections{QStringLiteral("ownerId")};
     bool m_empty = true;
 };

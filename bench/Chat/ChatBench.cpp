@@ -5,6 +5,7 @@
 // at 200 deltas a second, each against the idle gap of its own run.
 #include "BenchChatModel.h"
 #include "ChatLayoutLog.h"
+#include "SlicedIncubationController.h"
 #include "TestEnvironment.h"
 #include "ThreadCpuTimer.h"
 
@@ -211,6 +212,13 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
 {
     for (auto _ : state) {
         Scene scene;
+        // As the application's engine has it.
+        SlicedIncubationController::install(scene.engine);
+        // What the machine itself allows, to judge the blocks below against.
+        scene.probe();
+        Scene::pump(1000);
+        const double idleGap = scene.worstMs();
+        const double idleBusy = scene.busyMs();
         QElapsedTimer phase;
         scene.probe();
         phase.start();
@@ -222,6 +230,8 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
         const double busyOpen = scene.busyMs();
         scene.probe();
         auto *list = qobject_cast<QQuickItem *>(scene.find(scene.window.contentItem(), QStringLiteral("chat-list")));
+        // Scrolled by the user, the view no longer follows the newest row.
+        scene.find(scene.window.contentItem(), QStringLiteral("chat-screen"))->setProperty("follow", false);
         // Scroll the shown page up and down, then page back through the earlier messages.
         auto sweep = [&] {
             const double height = list->property("contentHeight").toDouble();
@@ -250,6 +260,8 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
         }
         const double pagingMs = double(phase.elapsed());
         Scene::pump(100);
+        state.counters["idle_gap_ms"] = idleGap;
+        state.counters["busy_idle_ms"] = idleBusy;
         state.counters["open_ms"] = openMs;
         state.counters["scroll_ms"] = scrollMs;
         state.counters["worst_scroll_block_ms"] = worstScroll;
@@ -385,6 +397,8 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
 {
     for (auto _ : state) {
         Scene scene;
+        // As the application's window does: the rows' asynchronous parts are made between frames.
+        scene.engine.setIncubationController(scene.window.incubationController());
         int frames = 0;
         QObject::connect(&scene.window, &QQuickWindow::frameSwapped, [&] { ++frames; });
         QList<ChatMessageRow> rows = conversation(20);

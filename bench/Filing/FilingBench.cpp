@@ -6,6 +6,7 @@
 #include "DataStore.h"
 #include "FilingCoordinator.h"
 #include "FilingScreenServices.h"
+#include "FindItem.h"
 #include "GuiGap.h"
 #include "StatementFile.h"
 #include "StatementImportSheetModel.h"
@@ -258,16 +259,23 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
     for (auto _ : state) {
         StatementPreviewModel model(&services, "支付宝账单.csv", outcome.statement);
         // The application's window is up before any sheet opens: shown and drawn first, with
-        // the controls and the kit its screens use and the filing module its drop target comes
-        // from, so that neither the scene graph's start nor the first load of those modules is
-        // counted as the preview's.
+        // the controls and the kit its screens use, the filing module its drop target comes
+        // from and Chinese text in the theme's fonts, so that neither the scene graph's start
+        // nor the first load of those modules and fonts is counted as the preview's. As in the
+        // application's window, asynchronous parts are made between frames.
         QQuickWindow window;
+        engine.setIncubationController(window.incubationController());
         window.resize(640, 560);
         window.show();
         QQmlComponent warm(&engine);
         warm.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Ondrava.Kit\n"
                      "import Ondrava.Filing\n"
-                     "RowLayout { CheckBox {} ComboBox { model: [\"a\"] } ScrollBar {} PillButton {} Tag {} Hairline {} }",
+                     "RowLayout { CheckBox {} ComboBox { model: [\"a\"] } ScrollBar {} PillButton { text: \"取消\" }\n"
+                     " Tag { text: \"已记过\" } Hairline {}\n"
+                     " Text { text: \"导入账单 共有笔\"; font: Theme.title }\n"
+                     " Text { text: \"不计收支和已经记过的默认不导入\"; font: Theme.caption }\n"
+                     " Text { text: \"美团外卖\"; font: Theme.body }\n"
+                     " Text { text: \"-¥12.50\"; font: Theme.bodyMedium } }",
                      QUrl("qrc:/bench/Warm.qml"));
         std::unique_ptr<QObject> warmed(warm.create());
         if (auto *item = qobject_cast<QQuickItem *>(warmed.get()))
@@ -297,6 +305,10 @@ void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
             return;
         }
         list = root->findChild<QQuickItem *>("statement-rows");
+        if (!findItem(list, QStringLiteral("statement-include-0"))) {
+            state.SkipWithError("the first rows were not made while the preview opened");
+            return;
+        }
         scrollGap = worse(scrollGap, worstGuiGaps([&] {
                                  // Flicks of a screen each, a frame apart, down the whole list and
                                  // one jump to the end.

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -84,7 +85,9 @@ void BM_ScannedPdfFourPages(benchmark::State &state)
     state.counters["idle_gui_gap_ms"] = idle.wallMs;
     state.counters["idle_gui_busy_ms"] = idle.busyMs;
     state.counters["characters"] = double(characters);
+    // Once per worker, not once per page: at most one engine for each thread that reads pages.
     state.counters["engines_loaded"] = TesseractRecognizer::enginesLoaded() - loadedBefore;
+    state.counters["workers"] = TextOfFile::pool().maxThreadCount();
 }
 BENCHMARK(BM_ScannedPdfFourPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -10,6 +10,7 @@
 #include "ClipboardStore.h"
 #include "ClipboardViewModel.h"
 #include "FormatterModel.h"
+#include "FindItem.h"
 #include "GuiGap.h"
 #include "MarkdownModel.h"
 #include "TestEnvironment.h"
@@ -103,17 +104,6 @@ void BM_TypingIntoOneMegabyte(benchmark::State &state)
     state.counters["worst_busy_ms"] = worst.busyMs;
 }
 BENCHMARK(BM_TypingIntoOneMegabyte)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
 
 // A tool's view in a shown window, typed into through key events the way a user types: ten
 // keystrokes 40 ms apart near the end of the text, then the render they start. The worst gap

@@ -1,5 +1,6 @@
 #include "AgentFixture.h"
 #include "ChatService.h"
+#include "Eventually.h"
 
 // The follow-up of a finished turn: a title for a conversation that has none, then extraction.
 class ChatServiceTest : public AgentTest
@@ -88,4 +89,22 @@ TEST_F(ChatServiceTest, NothingIsAskedWithoutAFirstUserText)
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(systemOf(0).startsWith(QStringLiteral("你是记忆整理助手")));
     EXPECT_EQ(title(), kNewConversationTitle);
+}
+
+TEST_F(ChatServiceTest, AFollowUpOutlivingItsServiceWritesNothing)
+{
+    append(QStringLiteral("user"), QStringLiteral("帮我记一下周末的安排"));
+    // The title reply arrives in two pieces well apart, so the service is gone before it ends.
+    FakeLLMServer::Reply slow = FakeLLMServer::completion({{"role", "assistant"}, {"content", "周末安排"}});
+    const QByteArray body = slow.pieces.join();
+    slow.pieces = {body.left(body.size() / 2), body.mid(body.size() / 2)};
+    slow.pauseMs = 150;
+    server.enqueue(slow);
+    auto doomed = std::make_unique<ChatService>(runner.get(), &store, client, [] { return true; });
+    doomed->afterTurn(conversation);
+    ASSERT_EVENTUALLY_EQ(server.requests().size(), 1);
+    doomed.reset();
+    QTest::qWait(1000); // the reply ends after three ticks
+    EXPECT_EQ(title(), kNewConversationTitle);
+    EXPECT_EQ(server.requests().size(), 1); // no extraction asked for after it
 }

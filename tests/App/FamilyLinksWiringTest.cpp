@@ -52,6 +52,10 @@ TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsA
         MacNavigation *mac = MacNavigation::current();
         ASSERT_TRUE(mac);
         mac->setInvitingFamily(true);
+        QObject *sheet = nullptr;
+        ASSERT_EVENTUALLY((sheet = window->findChild<QObject *>(QStringLiteral("family-invite-sheet")))
+                              && sheet->property("visible").toBool(),
+                          2000);
 
         InstanceBus second(uniqueService());
         ASSERT_FALSE(second.claim());
@@ -71,6 +75,7 @@ TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsA
                           5000);
         EXPECT_TRUE(confirm->property("title").toString().contains(QStringLiteral("熊家")));
         EXPECT_FALSE(mac->invitingFamily()) << "the invitation sheet closed";
+        EXPECT_FALSE(sheet->property("visible").toBool());
         EXPECT_EQ(mac->selectionRaw(), QStringLiteral("me"));
         const QVariantList path = mac->currentPath();
         ASSERT_EQ(path.size(), 2);

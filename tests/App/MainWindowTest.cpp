@@ -15,6 +15,7 @@
 #include "UpdateAlert.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -194,6 +195,49 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
     }
     EXPECT_EQ(AppContainer::current, nullptr);
     // The offscreen platform cannot raise windows; that is the platform's notice, not ours.
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// The program's own order: the engine starts reading the window's QML, then the container is
+// built, then the window is made from that engine. The first launch's account sheet loads the
+// account page by address and hands its end back to the welcome flow.
+TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
+{
+    WarningCollector warnings;
+    {
+        auto engine = OndravaMacApp::startLoadingMainWindow();
+        QQmlApplicationEngine *early = engine.get();
+        QString error;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container) << error.toStdString();
+        OndravaMacApp app(std::move(container), nullptr, std::move(engine));
+        EXPECT_EQ(&app.engine(), early);
+        QQuickWindow *window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->objectName(), QStringLiteral("main"));
+        ASSERT_NE(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        // No component of the window outlives its making.
+        for (const QQmlComponent *component : early->findChildren<QQmlComponent *>())
+            EXPECT_NE(component->url(), QUrl(QString::fromLatin1(OndravaMacApp::MainWindowUrl)));
+
+        QObject *welcome = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (welcome = window->findChild<QObject *>(QStringLiteral("welcome-screen"))); }, 2000));
+        auto *model = welcome->property("model").value<QObject *>();
+        ASSERT_NE(model, nullptr);
+        model->setProperty("choosing", true);
+        QObject *syncBlock = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (syncBlock = window->findChild<QObject *>(QStringLiteral("account-sync-block"))); }, 2000));
+        // The page is made in the background; its loader holds it once it is complete.
+        QObject *accountPage = syncBlock->parent();
+        ASSERT_NE(accountPage, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return accountPage->parent()->property("item").value<QObject *>() == accountPage; }, 2000));
+        ASSERT_TRUE(QMetaObject::invokeMethod(accountPage, "done"));
+        EXPECT_FALSE(model->property("choosing").toBool());
+        window->close();
+    }
     QStringList found = warnings.warnings();
     found.removeAll(QStringLiteral("This plugin does not support raise()"));
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();

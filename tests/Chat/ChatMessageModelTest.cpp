@@ -128,3 +128,46 @@ TEST(ChatMessageModel, StreamingRowIsLastAndTheStoredReplyTakesItOver)
     EXPECT_EQ(at(model, 0, ChatMessageModel::IdRole).toLongLong(), 0);
     EXPECT_TRUE(at(model, 4, ChatMessageModel::StreamingRole).toBool());
 }
+
+// A row stands at the height its view last had at the same width, else at one guessed from
+// what it shows (more text, taller); the streamed reply's height goes to the stored reply that
+// takes it over; a removed row and another conversation forget theirs.
+TEST(ChatMessageModel, RowHeightIsTheKeptOneAtThatWidthElseAGuess)
+{
+    ChatMessageModel model;
+    const QString shortReply = QStringLiteral("好的。");
+    const QString longReply = QStringLiteral("今天的安排已经记下了，明天上午九点提醒你去医院复查。").repeated(8)
+        + QStringLiteral("\n\n- 一\n- 二\n- 三");
+    ChatMessageRow withImages = row(3, QStringLiteral("user"), QString());
+    withImages.imageNames = QStringList{QStringLiteral("a.png")};
+    ChatMessageRow failed = row(4, QStringLiteral("assistant"), QString());
+    failed.error = QStringLiteral("网络出错");
+    model.setMessages({row(1, QStringLiteral("assistant"), shortReply), row(2, QStringLiteral("assistant"), longReply),
+                       withImages, failed, row(5, QStringLiteral("user"), QStringLiteral("问题"))});
+
+    const qreal shortGuess = model.rowHeight(1, 440);
+    EXPECT_GT(shortGuess, 0);
+    EXPECT_GT(model.rowHeight(2, 440), 3 * shortGuess);
+    EXPECT_GT(model.rowHeight(2, 220), model.rowHeight(2, 440)) << "a narrower row wraps to more lines";
+    EXPECT_GT(model.rowHeight(3, 440), 100) << "a thumbnail stands in the row";
+    EXPECT_GT(model.rowHeight(4, 440), 0);
+    EXPECT_EQ(model.rowHeight(99, 440), 0) << "no such row";
+
+    model.keepRowHeight(1, 440, 123);
+    EXPECT_EQ(model.rowHeight(1, 440), 123);
+    EXPECT_EQ(model.rowHeight(1, 300), model.rowHeight(1, 300.2)) << "another width guesses again";
+    EXPECT_NE(model.rowHeight(1, 300), 123);
+
+    model.setStreaming(QStringLiteral("正在写"));
+    model.keepRowHeight(ChatMessageModel::streamingId, 440, 321);
+    model.appendRow(row(6, QStringLiteral("assistant"), QStringLiteral("正在写完了")));
+    EXPECT_EQ(model.rowHeight(6, 440), 321);
+
+    model.removeRow(1);
+    model.appendRow(row(1, QStringLiteral("assistant"), shortReply));
+    EXPECT_EQ(model.rowHeight(1, 440), shortGuess);
+
+    model.keepRowHeight(5, 440, 77);
+    model.setMessages({row(5, QStringLiteral("user"), QStringLiteral("问题"))});
+    EXPECT_NE(model.rowHeight(5, 440), 77);
+}

@@ -2,6 +2,7 @@
 #include "FakeLLMServer.h"
 #include "LocalImage.h"
 #include "QmlTestHelpers.h"
+#include "SlicedIncubationController.h"
 #include "TestChatViewModel.h"
 #include "TestEnvironment.h"
 
@@ -771,4 +772,69 @@ TEST_F(ChatScreenTest, TheImageButtonOffersFilesAndTheClipboardsImageAndCtrlVSti
     EXPECT_TRUE(waitFor([&] { return vm->draftImages.size() == 2; }));
     EXPECT_FALSE(visibleItem(QStringLiteral("image-source-sheet")));
     QGuiApplication::clipboard()->clear();
+}
+
+// As in the application, whose engine makes rows in slices between frames: a long conversation
+// opens at its newest reply with its text laid out; showing earlier rows from the top keeps the
+// view where the user reads while they are made; another conversation opened while rows are
+// still being made lets them go without a word.
+TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
+{
+    SlicedIncubationController::install(engine);
+    auto conversation = [](int count, const QString &tag) {
+        QList<ChatMessageRow> rows;
+        for (int i = 0; i < count; ++i) {
+            ChatMessageRow row;
+            row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+            row.content = i % 2 ? QStringLiteral("## %1 回复 %2\n\n好的，记下了。\n\n- 一\n- 二\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```\ncode\n```").arg(tag).arg(i)
+                                : QStringLiteral("%1 问题 %2").arg(tag).arg(i);
+            rows << row;
+        }
+        return rows;
+    };
+    QQuickItem *list = find(QStringLiteral("chat-list"));
+    ASSERT_TRUE(list);
+    auto rowItem = [&](int index) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        return item;
+    };
+    auto inView = [&](QQuickItem *item) {
+        const qreal top = item->mapToItem(list, QPointF()).y();
+        return top < list->height() && top + item->height() > 0;
+    };
+
+    // Opened and swept through quickly, then left for another while rows are still being made.
+    vm->appendMany(conversation(200, QStringLiteral("甲")));
+    settle(5);
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        for (qreal y = list->property("contentHeight").toDouble(); y > 0; y -= 300) {
+            list->setProperty("contentY", y);
+            settle(1);
+            // As a running event loop would: the rows let go are deleted.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    vm->rows.clear();
+    vm->appendMany(conversation(200, QStringLiteral("乙")));
+    const int last = vm->messages()->rowCount() - 1;
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem *newest = rowItem(last);
+        QQuickItem *text = newest ? findIn(newest, QStringLiteral("reply-text")) : nullptr;
+        return text && text->height() > 0 && list->property("atYEnd").toBool() && inView(newest);
+    })) << "contentY " << list->property("contentY").toDouble() << " contentHeight " << list->property("contentHeight").toDouble();
+    EXPECT_TRUE(findIn(rowItem(last), QStringLiteral("reply-text"))->property("text").toString().contains(QStringLiteral("乙 回复 199")));
+
+    // At the top of the page (not by a drag, so nothing told the view to stop following).
+    list->setProperty("contentY", list->property("originY").toDouble());
+    QQuickItem *earlier = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (earlier = shown(QStringLiteral("chat-earlier"))) && earlier->height() > 0; }));
+    const qint64 anchor = vm->messages()->messages().at(vm->messages()->hidden()).id;
+    click(earlier);
+    EXPECT_EQ(vm->messages()->rowCount(), 160);
+    settle(500);
+    QQuickItem *anchorRow = rowItem(vm->messages()->rowOf(anchor));
+    ASSERT_TRUE(anchorRow);
+    EXPECT_TRUE(inView(anchorRow)) << "the view left the row the user read: y " << anchorRow->mapToItem(list, QPointF()).y();
+    EXPECT_FALSE(list->property("atYEnd").toBool());
 }

@@ -248,6 +248,71 @@ TEST(MarkdownDocument, AppendedDeltasMatchWholeText)
     EXPECT_EQ(rowTexts(doc), rowTexts(fresh));
 }
 
+// A block streamed in small deltas ends in exactly the rows of its whole block tree, and a long
+// list or paragraph at every step matches a fresh layout of the same text: a list is parsed again
+// only from its last items, which must not change what its earlier items or its end become.
+TEST(MarkdownDocument, StreamedBlocksEndAsTheWholeTree)
+{
+    QString wideTable = QStringLiteral("|h").repeated(40) + u'\n' + QStringLiteral("|-").repeated(40) + u'\n';
+    wideTable += (QStringLiteral("|c").repeated(40) + u'\n').repeated(8);
+    const std::vector<std::pair<const char *, QString>> replies = {
+        {"deep list", QStringLiteral("- a\n  - b\n    - c\n").repeated(80)},
+        {"list then text", QStringLiteral("- 一\n- 二 **粗**\n  续行\n\n  分段\n- 三\n\n之后\n\n- 新列表\n- x")},
+        {"blank lines between items", QStringLiteral("1. a\n\n2. b\n\n\n3. c\n   - d\n\n   more\n4. e\n")},
+        {"sibling at odd indents", QStringLiteral("- a\n - b\n  - child\n - c\n- d\ntext\n- [x] done\n- [ ] open")},
+        {"items with fences and quotes",
+         QStringLiteral("- a\n  ```\n  code\n  - not an item\n  ```\n- b\n> quote\n- c\n  | x | y |\n  |---|---|\n")},
+        {"long paragraph", QStringLiteral("今天的安排已经记下了，明天上午九点提醒你。").repeated(110)},
+        {"strong openers", QStringLiteral("**a").repeated(800)},
+        {"tall table", QStringLiteral("| 项目 | 金额 |\n|---|---:|\n") + QStringLiteral("| 午饭 | **32** |\n").repeated(60)},
+        {"wide table", wideTable},
+    };
+    for (const auto &[name, text] : replies) {
+        SCOPED_TRACE(name);
+        const QList<MarkdownDocument::Row> whole = MarkdownDocument::layout(MarkdownParser::parse(text));
+        for (const qsizetype size : {qsizetype(2), qsizetype(7), qsizetype(40)}) {
+            MarkdownDocument streamed;
+            for (qsizetype at = 0; at < text.size(); at += size) {
+                streamed.append(text.mid(at, size));
+                // Checked against a fresh layout now and then: every step would cost the
+                // square of the text.
+                if (size == 7 && (at / size) % 23 == 0) {
+                    MarkdownDocument fresh;
+                    fresh.setText(streamed.text());
+                    ASSERT_EQ(rowTexts(streamed), rowTexts(fresh)) << "after " << streamed.text().size() << " characters";
+                }
+            }
+            ASSERT_TRUE(streamed.rows() == whole) << "deltas of " << size;
+        }
+    }
+
+    // The block tree of a list split into parts for streaming is the one list.
+    const auto blocks = MarkdownParser::parse(QStringLiteral("- a\n- b\n  - c\n- d\n\ntext"));
+    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_EQ(blocks[0].items.size(), 3u);
+    EXPECT_EQ(blocks[0].items[1].children.size(), 1u);
+    EXPECT_EQ(blocks[1].kind, K::paragraph);
+}
+
+// A slice thick with marks is cut shorter, so that the rich text of any one row (which a
+// streaming reply styles again at every delta) stays short; plain text keeps its long slices.
+TEST(MarkdownDocument, SlicesThickWithMarksAreShorter)
+{
+    const std::vector<std::pair<const char *, QString>> dense = {
+        {"strong openers", QStringLiteral("**a").repeated(3000)},
+        {"backticks", QStringLiteral("`a``b```c").repeated(1000)},
+        {"links", QStringLiteral("[链接](https://example.org/a_b) ").repeated(300)},
+        {"raw html", QStringLiteral("<b><i><a href='x'>").repeated(500)},
+    };
+    for (const auto &[name, text] : dense) {
+        SCOPED_TRACE(name);
+        const QList<MarkdownDocument::Row> rows = MarkdownDocument::layout(MarkdownParser::parse(text));
+        ASSERT_GT(rows.size(), 5);
+        for (const auto &row : rows)
+            EXPECT_LE(row.html.size(), 2000);
+    }
+}
+
 // Appending to a long reply costs what the delta costs: a reply of 1 MB takes about as long
 // per delta as one of 32 KB.
 TEST(MarkdownDocument, AppendCostDoesNotGrowWithTheText)

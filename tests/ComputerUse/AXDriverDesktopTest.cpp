@@ -348,6 +348,9 @@ TEST_F(AXDriverDesktopTest, ASessionStopsWhenAnotherApplicationComesToTheFront)
     ASSERT_EVENTUALLY(model.requests().size() == first + 2, 30000);
     QProcess *other = start(QStringLiteral(CU_TARGET), {u"front"_s});
     ASSERT_EVENTUALLY(frontPid() == other->processId(), 10000);
+    const QJsonObject seen = front();
+    EXPECT_EQ(qint64(seen.value(u"awaitedPid"_s).toDouble()), other->processId());
+    EXPECT_FALSE(seen.value(u"dialog"_s).toBool());
     const QJsonObject result = finish(probe, 20000);
     EXPECT_EQ(result.value("phase").toString(), "stopped");
     EXPECT_TRUE(result.value("message").toString().contains(u"前台"_s) || result.value("message").toString().contains(u"front"_s))

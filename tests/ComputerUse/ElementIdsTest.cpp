@@ -111,3 +111,36 @@ TEST(ElementIdsTest, RenderSkipsUnnamedGroupsFiltersByQueryAndKeepsIdsOverBudget
     auto later = UITreeListing::render(root, QString("邮箱"), fresh, 220, 12000, {});
     EXPECT_EQ(later.lines, QStringList({"e5 TextField \"邮箱\" @5,5"}));
 }
+
+TEST(ElementIdsTest, ListingCutAtTheLineBudgetIsThePrefixOfTheWholeOne)
+{
+    // Named groups of buttons and a field a level deeper, one of them filled: past the budget
+    // elements are only counted, yet numbered as in the whole listing.
+    UINode root = node("AXWindow", {}, "窗口");
+    for (int g = 0; g < 5; ++g) {
+        UINode group = node("AXGroup", {g}, QStringLiteral("组%1").arg(g));
+        for (int b = 0; b < 4; ++b)
+            group.children << node("AXButton", {g, b}, QStringLiteral("按钮%1-%2").arg(g).arg(b));
+        UINode field = node("AXTextField", {g, 4, 0}, "字段");
+        field.value = "abc";
+        UINode inner = node("AXGroup", {g, 4}, "内层");
+        inner.children = {field};
+        group.children << inner;
+        root.children << group;
+    }
+    const auto hidden = [](const UINode &n) { return n.path == QList<int>({3, 4, 0}); };
+    ElementIds wholeIds;
+    const auto whole = UITreeListing::render(root, std::nullopt, wholeIds, 220, 12000, upper, hidden);
+    ASSERT_EQ(whole.lines.size(), 36);
+    EXPECT_EQ(whole.omitted, 0);
+    for (const int budget : {1, 7, 22, 35, 36}) {
+        SCOPED_TRACE(budget);
+        ElementIds ids;
+        const auto cut = UITreeListing::render(root, std::nullopt, ids, budget, 12000, upper, hidden);
+        EXPECT_EQ(cut.lines, whole.lines.mid(0, budget));
+        EXPECT_EQ(cut.omitted, whole.lines.size() - budget);
+        EXPECT_EQ(cut.shown.size(), budget);
+        EXPECT_EQ(ids.byPath, wholeIds.byPath);
+        EXPECT_EQ(ids.next, wholeIds.next);
+    }
+}

@@ -13,6 +13,8 @@ public:
     std::optional<UINode> window;
     std::optional<CUApp> front = app;
     bool dialog = false;
+    // How long the front-window answer takes, as a busy window manager's does.
+    std::chrono::milliseconds frontDelay{0};
     bool capture = true;
     bool typeSucceeds = true;
     QImage image = QImage(200, 100, QImage::Format_RGB32);
@@ -52,6 +54,12 @@ public:
     QCoro::Task<bool> activate(qint64, double) override { co_return true; }
     std::optional<CUApp> frontmostApp() override { return front; }
     bool systemDialogVisible(qint64) override { return dialog; }
+    QCoro::Task<UIFrontState> frontState(qint64 pid) override
+    {
+        if (frontDelay.count() > 0)
+            co_await QCoro::sleepFor(frontDelay);
+        co_return UIFrontState{systemDialogVisible(pid), frontmostApp()};
+    }
     QCoro::Task<bool> press(QList<int> path) override
     {
         pressed << path;

@@ -116,6 +116,33 @@ TEST_F(SessionToolsTest, ReadWindowListsMaskedElementsUnderStableIds)
     EXPECT_EQ(id(*session, {0}), "e2");
 }
 
+TEST_F(SessionToolsTest, LargeWindowListsTheBudgetMaskedAndNumbersTheRest)
+{
+    UINode window = uiNode("AXWindow", {}, "大窗口", QRectF(0, 0, 800, 3000));
+    for (int i = 0; i < 300; ++i)
+        window.children << uiNode("AXButton", {i}, QStringLiteral("按钮 %1").arg(i), QRectF(0, i * 10, 80, 10));
+    window.children[1].title = "卡号 E12345678";
+    driver->window = window;
+    auto session = makeSession();
+    call(*session, "open_app", {{"name", JSON("文本编辑")}});
+
+    const Result read = call(*session, "read_window");
+    const QStringList lines = read.text.split('\n');
+    ASSERT_EQ(lines.size(), 1 + 220 + 1);
+    EXPECT_EQ(lines[0], "窗口「大窗口」");
+    EXPECT_EQ(lines[1], "e1 Window \"大窗口\"");
+    EXPECT_EQ(lines[3], "  e3 Button \"卡号 [尾号5678]\" @40,15");
+    EXPECT_EQ(lines[220], "  e220 Button \"按钮 218\" @40,2185");
+    EXPECT_EQ(lines[221], "（还有 81 个元素没有列出：可以用 read_window 的 query 参数只看包含某些文字的元素）");
+    // Elements past the budget are numbered all the same and can be acted on.
+    EXPECT_EQ(id(*session, {299}), "e301");
+    EXPECT_EQ(call(*session, "click", {{"element_id", JSON("e301")}}).text, "已点击 e301「按钮 299」");
+    EXPECT_EQ(driver->pressed, QList<QList<int>>{{299}});
+    EXPECT_EQ(call(*session, "read_window").text, read.text);
+    // The header and 按钮 29, 290…299.
+    EXPECT_EQ(call(*session, "read_window", {{"query", JSON("按钮 29")}}).text.split('\n').size(), 1 + 11);
+}
+
 TEST_F(SessionToolsTest, ClicksPlainButtonsAndHandsBackAtPaySteps)
 {
     auto session = readySession();
@@ -279,6 +306,39 @@ TEST_F(SessionToolsTest, StopsWhenAnotherWindowOrASystemDialogComesToTheFront)
     ASSERT_TRUE(result.end);
     EXPECT_EQ(result.end->message.text, "屏幕上出现了系统对话框，为安全起见已停下，请你处理后再让我继续");
     EXPECT_TRUE(driver->pressed.isEmpty());
+}
+
+TEST_F(SessionToolsTest, AStopWhileTheFrontWindowIsAskedSendsNothing)
+{
+    const JSONObject clickSave{{"element_id", JSON("e2")}};
+    const JSONObject typeName{{"element_id", JSON("e6")}, {"text", JSON("张三")}};
+    const struct { const char *tool; JSONObject args; } actions[] = {
+        {"click", clickSave},
+        {"click", {{"x", JSON::number(20)}, {"y", JSON::number(20)}}},
+        {"type_text", typeName},
+        {"key", {{"combo", JSON("cmd+s")}}},
+        {"scroll", {{"direction", JSON("down")}}},
+    };
+    for (const auto &action : actions) {
+        SCOPED_TRACE(action.tool);
+        auto session = readySession();
+        ASSERT_EQ(id(*session, {0}), "e2");
+        ASSERT_EQ(id(*session, {3}), "e6");
+        driver->calls.clear();
+        driver->frontDelay = std::chrono::milliseconds(30);
+        auto performing = session->perform(action.tool, action.args);
+        session->stopFromPanel(); // arrives while the answer is awaited
+        const Result result = QCoro::waitFor(std::move(performing));
+        driver->frontDelay = {};
+        EXPECT_EQ(result.text, "已停止");
+        ASSERT_TRUE(result.end);
+        EXPECT_EQ(result.end->message.text, "你停止了代办");
+        EXPECT_TRUE(driver->pressed.isEmpty());
+        EXPECT_TRUE(driver->clicks.isEmpty());
+        EXPECT_TRUE(driver->typed.isEmpty());
+        EXPECT_TRUE(driver->keys.isEmpty());
+        EXPECT_EQ(driver->calls, QStringList());
+    }
 }
 
 TEST_F(SessionToolsTest, OpensOnlyWhatThePlanNames)

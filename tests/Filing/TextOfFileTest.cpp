@@ -14,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
 
 #include <libheif/heif.h>
 
@@ -35,6 +40,83 @@ public:
     }
     QList<QSize> sizes;
 };
+
+// Reads two pages at a time or not at all: the first call waits until a second one runs beside
+// it, and each page is named by its shade of grey.
+class PairedRecognizer : public TextRecognizer
+{
+public:
+    QList<RecognizedLine> lines(const QImage &image) override
+    {
+        {
+            std::unique_lock lock(mutex);
+            ++running;
+            paired = paired || running > 1;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return paired; });
+            threads.insert(std::this_thread::get_id());
+        }
+        const int shade = qGray(image.pixel(image.width() / 2, image.height() / 2));
+        const std::lock_guard lock(mutex);
+        --running;
+        ++calls;
+        return {{QStringLiteral("第%1页").arg((shade + 20) / 40), QRectF(0.1, 0.1, 0.5, 0.05)}};
+    }
+    bool concurrent() const override { return true; }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    int calls = 0;
+    bool paired = false;
+    std::set<std::thread::id> threads;
+};
+
+// Fails on the thread that asked for the text once the helper is busy with its own page; the
+// helper takes its time and notes when it is done.
+class FailingCallerRecognizer : public TextRecognizer
+{
+public:
+    QList<RecognizedLine> lines(const QImage &) override
+    {
+        std::unique_lock lock(mutex);
+        if (std::this_thread::get_id() == caller) {
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return helperBusy; });
+            throw std::runtime_error("page could not be read");
+        }
+        if (!helperBusy) {
+            helperBusy = true;
+            changed.notify_all();
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            lock.lock();
+        }
+        ++helperPages;
+        return {{QStringLiteral("页"), QRectF(0.1, 0.1, 0.5, 0.05)}};
+    }
+    bool concurrent() const override { return true; }
+
+    std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool helperBusy = false;
+    int helperPages = 0;
+};
+
+// A PDF of `pages` blank pages with no text layer, each a shade of grey.
+void writeScan(const QString &path, int pages)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(300, 400), QPageSize::Point));
+    writer.setPageMargins(QMarginsF());
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            writer.newPage();
+        painter.fillRect(QRectF(0, 0, 300, 400), QColor::fromRgb(40 * page, 40 * page, 40 * page));
+    }
+}
 
 QString cjkFamily()
 {
@@ -270,6 +352,32 @@ TEST(TextOfFileTest, ScannedPdfRecognisesItsFirstFourPagesAtTheCappedScale)
     const QList<QImage> stored = TextOfFile::pdfPages(many, TextOfFile::kStoredPages);
     ASSERT_EQ(stored.size(), 10);
     EXPECT_EQ(std::max(stored[0].width(), stored[0].height()), 1600);
+}
+
+// A recognizer that allows it reads the pages two at a time; the texts keep the page order.
+TEST(TextOfFileTest, ScannedPagesAreReadTwoAtATimeInPageOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("scan.pdf");
+    writeScan(path, 5);
+    auto recognizer = std::make_shared<PairedRecognizer>();
+    EXPECT_EQ(textOf(path, recognizer), "第1页\n第2页\n第3页\n第4页");
+    EXPECT_TRUE(recognizer->paired);
+    EXPECT_EQ(recognizer->calls, 4);
+    EXPECT_EQ(recognizer->threads.size(), 2U);
+}
+
+// A failure on the asking thread leaves only once the helper, which writes into that thread's
+// page list, has finished.
+TEST(TextOfFileTest, AFailureWhileReadingPagesWaitsForTheHelper)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("scan.pdf");
+    writeScan(path, 4);
+    FailingCallerRecognizer recognizer;
+    EXPECT_THROW(TextOfFile::pdfText(path, 4, recognizer), std::runtime_error);
+    const std::lock_guard lock(recognizer.mutex);
+    EXPECT_GE(recognizer.helperPages, 1);
 }
 
 TEST(TextOfFileTest, UnreadableFilesGiveEmptyText)

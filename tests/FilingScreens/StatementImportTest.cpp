@@ -11,6 +11,7 @@
 #include "TestEnvironment.h"
 
 #include <QQmlProperty>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,157 @@ TEST_F(StatementImportTest, ALongPreviewMakesOnlyTheRowsInView)
     s.settle();
     EXPECT_LT(made(), 60);
     EXPECT_TRUE(s.find("statement-include-2999"));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// Each row's category button opens the one shared menu under it; a choice lands on that row.
+TEST_F(StatementImportTest, ARowsCategoryIsChosenFromTheSharedMenu)
+{
+    WarningCollector warnings;
+    StatementPreviewModel preview(services.get(), "账单.csv",
+                                  {StatementImport::Source::generic,
+                                   {row(0, 30, "美团"), row(1, 5, "地铁", "已记过"), row(2, 8, "超市")}});
+    OffscreenScene s("import QtQuick\nimport Ondrava.Filing\nItem {\n id: scene\n required property QtObject previewModel\n"
+                     " StatementPreview { objectName: \"preview\"; anchors.fill: parent; model: scene.previewModel }\n}\n",
+                     QUrl("qrc:/filing-test/CategoryPreview.qml"),
+                     {{"previewModel", QVariant::fromValue<QObject *>(&preview)}}, QSize(640, 560));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    const auto choose = [&](int row, int choice) {
+        QQuickItem *button = s.find(QStringLiteral("statement-category-%1").arg(row));
+        ASSERT_TRUE(button);
+        QMetaObject::invokeMethod(button, "clicked");
+        s.settle();
+        QQuickItem *item = s.find(QStringLiteral("statement-category-choice-%1").arg(choice));
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->isVisible());
+        QMetaObject::invokeMethod(item, "triggered");
+        s.settle();
+    };
+    choose(1, 1);
+    EXPECT_EQ(preview.statement().rows.at(1).category, "交通");
+    EXPECT_EQ(preview.statement().rows.at(0).category, "餐饮");
+    const auto label = [&](int row) {
+        return s.find(QStringLiteral("statement-category-%1").arg(row))->property("contentItem").value<QQuickItem *>()
+            ->property("text").toString();
+    };
+    EXPECT_EQ(label(1), "交通 ▾");
+    QObject *menu = s.find("preview")->property("categoryMenu").value<QObject *>();
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->property("visible").toBool());
+
+    choose(2, 7);
+    EXPECT_EQ(preview.statement().rows.at(2).category, "人情");
+    EXPECT_EQ(preview.statement().rows.at(1).category, "交通");
+    EXPECT_EQ(label(2), "人情 ▾");
+    EXPECT_EQ(s.find("preview")->property("categoryMenu").value<QObject *>(), menu);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// From the keyboard: Space, Return or Enter opens the menu with the row's category marked, and
+// keys go on from the row's button once it closes, by a choice or by Escape.
+TEST_F(StatementImportTest, TheCategoryMenuWorksFromTheKeyboard)
+{
+    WarningCollector warnings;
+    StatementPreviewModel preview(services.get(), "账单.csv",
+                                  {StatementImport::Source::generic,
+                                   {row(0, 30, "美团"), row(1, 5, "地铁", "已记过", "交通"), row(2, 8, "超市")}});
+    OffscreenScene s("import QtQuick\nimport Ondrava.Filing\nItem {\n id: scene\n required property QtObject previewModel\n"
+                     " StatementPreview { objectName: \"preview\"; anchors.fill: parent; model: scene.previewModel }\n}\n",
+                     QUrl("qrc:/filing-test/KeyboardPreview.qml"),
+                     {{"previewModel", QVariant::fromValue<QObject *>(&preview)}}, QSize(640, 560));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    s.settle(100);
+    const int traffic = int(preview.categories().indexOf("交通"));
+    const int food = int(preview.categories().indexOf("餐饮"));
+    ASSERT_GE(traffic, 0);
+    ASSERT_GE(food, 0);
+    const struct
+    {
+        int row;
+        Qt::Key opening;
+        int marked;
+        bool choose;
+    } cases[] = {
+        {1, Qt::Key_Space, traffic, false},
+        {0, Qt::Key_Return, food, true},
+        {1, Qt::Key_Enter, traffic, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.opening);
+        QQuickItem *button = s.find(QStringLiteral("statement-category-%1").arg(c.row));
+        ASSERT_TRUE(button);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(s.window.get(), c.opening);
+        s.settle();
+        QObject *menu = s.find("preview")->property("categoryMenu").value<QObject *>();
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(menu->property("visible").toBool());
+        EXPECT_FALSE(button->hasActiveFocus());
+        for (int i = 0; i < int(preview.categories().size()); ++i) {
+            QQuickItem *item = s.find(QStringLiteral("statement-category-choice-%1").arg(i));
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->property("checked").toBool(), i == c.marked) << i;
+        }
+        if (c.choose)
+            QMetaObject::invokeMethod(s.find(QStringLiteral("statement-category-choice-%1").arg(traffic)), "triggered");
+        else
+            QTest::keyClick(s.window.get(), Qt::Key_Escape);
+        s.settle(300);
+        EXPECT_FALSE(menu->property("visible").toBool());
+        EXPECT_TRUE(button->hasActiveFocus());
+        EXPECT_TRUE(button->property("visualFocus").toBool());
+    }
+    EXPECT_EQ(preview.statement().rows.at(0).category, "交通");
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// Rows are reused as the list moves: the open menu closes instead of serving another row. Every
+// row has one height, its controls and a skip mark inside it.
+TEST_F(StatementImportTest, RowsKeepTheirHeightAndTheMenuClosesWhenTheListMoves)
+{
+    WarningCollector warnings;
+    StatementImport data;
+    for (int i = 0; i < 200; ++i)
+        data.rows << row(i % 10, 10 + i, QStringLiteral("第%1笔").arg(i),
+                         i % 3 == 1 ? std::optional<QString>(QStringLiteral("已记过")) : std::nullopt);
+    StatementPreviewModel preview(services.get(), "账单.csv", data);
+    OffscreenScene s("import QtQuick\nimport Ondrava.Filing\nItem {\n id: scene\n required property QtObject previewModel\n"
+                     " StatementPreview { objectName: \"preview\"; anchors.fill: parent; model: scene.previewModel }\n}\n",
+                     QUrl("qrc:/filing-test/MovingPreview.qml"),
+                     {{"previewModel", QVariant::fromValue<QObject *>(&preview)}}, QSize(640, 560));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    auto *list = s.find("statement-rows");
+    ASSERT_TRUE(list);
+    const auto rows = [&] { return qvariant_cast<QQuickItem *>(list->property("contentItem"))->childItems(); };
+    ASSERT_FALSE(rows().isEmpty());
+    const qreal height = rows().first()->height();
+    s.settle(200);
+    for (QQuickItem *line : rows()) {
+        EXPECT_EQ(line->height(), height);
+        const QList<QQuickItem *> loaded = line->childItems();
+        for (QQuickItem *loader : loaded) {
+            for (QQuickItem *content : loader->childItems()) {
+                for (QQuickItem *part : content->childItems()) {
+                    if (!part->isVisible())
+                        continue;
+                    const QRectF box = part->mapRectToItem(line, part->boundingRect());
+                    EXPECT_GE(box.top(), 0) << part->objectName().toStdString();
+                    EXPECT_LE(box.bottom(), height) << part->objectName().toStdString();
+                }
+            }
+        }
+    }
+
+    QQuickItem *button = s.find(QStringLiteral("statement-category-1"));
+    ASSERT_TRUE(button);
+    QMetaObject::invokeMethod(button, "clicked");
+    s.settle();
+    QObject *menu = s.find("preview")->property("categoryMenu").value<QObject *>();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->property("visible").toBool());
+    list->setProperty("contentY", list->property("contentY").toReal() + 3 * height);
+    s.settle(300);
+    EXPECT_FALSE(menu->property("visible").toBool());
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 

@@ -4,7 +4,6 @@ import Ondrava.Kit
 import Ondrava.Connectors
 import Ondrava.Shell
 import Ondrava.Vault
-import Ondrava.Filing
 import Ondrava.Sync
 import Ondrava.Settings
 import Ondrava.Account
@@ -368,36 +367,7 @@ ApplicationWindow {
                     updateOffer.made = true
             }
         }
-        sourceComponent: Item {
-            Dialog {
-                id: updateDialog
-                objectName: "update-alert"
-                anchors.centerIn: parent
-                modal: true
-                visible: main.updateAlert.showing
-                title: main.updateAlert.message
-                closePolicy: Popup.CloseOnEscape
-
-                Label {
-                    text: main.updateAlert.detail
-                }
-
-                footer: DialogButtonBox {
-                    Button {
-                        objectName: "update-download"
-                        text: qsTr("去下载")
-                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-                    }
-                    Button {
-                        objectName: "update-later"
-                        text: qsTr("以后再说")
-                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                    }
-                }
-                onAccepted: main.updateAlert.download()
-                onRejected: main.updateAlert.later()
-            }
-        }
+        Component.onCompleted: setSource(Qt.resolvedUrl("UpdateOffer.qml"), {"updateAlert": main.updateAlert})
     }
 
     // The settings pages and the welcome flow of the first launch.
@@ -412,54 +382,72 @@ ApplicationWindow {
                 id: welcomeSignIn
                 AccountSignedOut { account: main.cloudAccount; showIntro: false }
             }
-            // Where a registration settles how this device syncs.
+            // Where a registration settles how this device syncs. Loaded by address when the
+            // sheet opens: the account page's types are not needed for the first frame.
             Component {
                 id: welcomeAccount
-                AccountContent {
-                    account: main.cloudAccount
-                    onDone: welcome.model.afterAccountSheet()
+                Loader {
+                    id: accountPage
+                    Component.onCompleted: setSource("qrc:/Ondrava/Account/AccountContent.qml",
+                                                     {"account": main.cloudAccount})
+                    Connections {
+                        target: accountPage.item
+                        function onDone() { welcome.model.afterAccountSheet() }
+                    }
                 }
             }
         }
     }
-    CloudLinkPrompt {
-        account: main.cloudAccount
-        active: main.active && main.cloudAccount !== null
+    // What waits for the first frame: the link prompt of another device, the drop target
+    // with its filing sheets, the sync sheets of opened links. Loaded by address, so that
+    // none of their types is loaded before the window shows; made at once then, so that a
+    // link opened meanwhile finds its sheet complete.
+    Loader {
+        id: linkPrompt
+        anchors.fill: parent
+        active: main.firstFrameDrawn && main.cloudAccount !== null
+        Component.onCompleted: setSource("qrc:/Ondrava/Account/CloudLinkPrompt.qml", {"account": main.cloudAccount})
+        Binding {
+            target: linkPrompt.item
+            property: "active"
+            value: main.active
+            when: linkPrompt.item !== null
+        }
     }
 
     // Files dropped anywhere on the window are filed.
-    FilingDropTarget {
+    Loader {
         anchors.fill: parent
         z: 100
-        filing: main.filing
+        active: main.firstFrameDrawn
+        Component.onCompleted: setSource("qrc:/Ondrava/Filing/FilingDropTarget.qml", {"filing": main.filing})
     }
 
-    // The family invitation: a 520 × 600 sheet while the navigation's flag is up.
-    Popup {
-        objectName: "family-invite-sheet"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        dim: true
-        padding: 0
-        closePolicy: Popup.NoAutoClose
-        visible: main.familyScreens !== null && main.macNavigation.invitingFamily
-        onClosed: main.macNavigation.invitingFamily = false
-        contentItem: Loader {
-            active: main.familyScreens !== null && main.macNavigation.invitingFamily
-            sourceComponent: MacFamilyInviteSheet {
-                services: main.familyScreens
-                onDismiss: main.macNavigation.invitingFamily = false
+    // The family invitation: a 520 × 600 sheet while the navigation's flag is up; made the
+    // first time it is asked for, then kept.
+    Loader {
+        id: familyInvite
+        property bool made: false
+        active: made && main.familyScreens !== null
+        Connections {
+            target: main.macNavigation
+            function onInvitingFamilyChanged() {
+                if (main.macNavigation.invitingFamily)
+                    familyInvite.made = true
             }
         }
-        background: Rectangle { radius: 22; color: Theme.surface; border.color: Theme.line }
+        Component.onCompleted: {
+            made = main.macNavigation.invitingFamily
+            setSource(Qt.resolvedUrl("FamilyInvitePopup.qml"),
+                      {"familyScreens": main.familyScreens, "macNavigation": main.macNavigation})
+        }
     }
 
     // Opened pairing and device links ask here, 480 wide over the window.
     Loader {
         anchors.fill: parent
-        active: main.syncScreens !== null
-        sourceComponent: SyncSheets { services: main.syncScreens }
+        active: main.firstFrameDrawn && main.syncScreens !== null
+        Component.onCompleted: setSource("qrc:/Ondrava/Sync/SyncSheets.qml", {"services": main.syncScreens})
     }
 
     Connections {

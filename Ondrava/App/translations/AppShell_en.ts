@@ -58,6 +58,9 @@
         <source>数据文件：%1</source>
         <translation>Data file: %1</translation>
     </message>
+</context>
+<context>
+    <name>UpdateOffer</name>
     <message>
         <source>去下载</source>
         <translation>Download</translation>

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Ondrava.Kit
 
 // The rows of a statement with their include marks and categories, the totals, and the import.
@@ -8,6 +9,20 @@ Rectangle {
     id: root
 
     property QtObject model: null   // StatementPreviewModel
+    property Menu categoryMenu: null
+
+    // Opens the category menu for one row under its button, the row's category marked.
+    function chooseCategory(row, category, button) {
+        if (!categoryMenu)
+            categoryMenu = categoryMenuComponent.createObject(root)
+        categoryMenu.row = row
+        categoryMenu.button = button
+        categoryMenu.byKeyboard = button.visualFocus
+        const current = model.categories.indexOf(category)
+        for (let i = 0; i < categoryMenu.count; ++i)
+            categoryMenu.itemAt(i).checked = i === current
+        categoryMenu.popup(button, 0, button.height)
+    }
 
     objectName: "statement-preview"
     implicitWidth: 640
@@ -55,9 +70,14 @@ Rectangle {
             model: root.model
             // Rows scrolled out are kept and filled with the next ones, and none is made ahead
             // of sight: making a row with its controls costs a frame's share, so opening the
-            // preview or jumping a screenful must make as few as the view shows.
+            // preview or jumping a screenful must make as few as the view shows. For the same
+            // reason a row is placed by anchors, not a layout, and its category is a plain
+            // button: one menu, made on first use, serves every row.
             reuseItems: true
             cacheBuffer: 0
+            // The menu stays with the row it was opened for: rows are reused as the list
+            // moves, so it closes rather than drift onto another row.
+            onContentYChanged: if (root.categoryMenu) root.categoryMenu.close()
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
             delegate: Item {
                 id: line
@@ -65,6 +85,7 @@ Rectangle {
                 required property string title
                 required property string dayText
                 required property string category
+                required property string categoryTitle
                 required property bool include
                 required property string skipText
                 required property string amountText
@@ -72,58 +93,88 @@ Rectangle {
                 required property bool last
 
                 width: ListView.view.width
-                // A layout knows its size only once polished, after the list has placed the
-                // row: a height known at creation keeps the list from making every row at once.
-                height: Math.max(52, content.implicitHeight + 1)
-                RowLayout {
+                // One height for every row, whether its controls have arrived or not, with
+                // a skip mark or without: rows that grew later would shift the ones below.
+                height: 64
+
+                // A row's controls are made between frames, a few rows at a time, so that the
+                // sheet's first frame and a jump to rows not made yet stay short; rows scrolled
+                // out keep theirs for the rows that come next.
+                Loader {
                     id: content
-                    width: parent.width
-                    spacing: 12
-                    opacity: line.include ? 1 : 0.5
-                    CheckBox {
-                        objectName: "statement-include-" + line.index
-                        Layout.leftMargin: 24 - leftPadding
-                        Layout.topMargin: 8
-                        Layout.bottomMargin: 8
-                        checked: line.include
-                        onToggled: root.model.setInclude(line.index, checked)
-                    }
-                    Column {
-                        Layout.fillWidth: true
-                        spacing: 2
-                        Text {
-                            width: parent.width
-                            text: line.title
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            font: Theme.body
-                            color: Theme.ink
+                    anchors.fill: parent
+                    asynchronous: true
+                    sourceComponent: Item {
+                        opacity: line.include ? 1 : 0.5
+                        CheckBox {
+                            id: check
+                            objectName: "statement-include-" + line.index
+                            x: 24 - leftPadding
+                            anchors.verticalCenter: parent.verticalCenter
+                            checked: line.include
+                            onToggled: root.model.setInclude(line.index, checked)
                         }
-                        Row {
-                            spacing: 6
-                            Text { text: line.dayText; font: Theme.caption; color: Theme.inkSecondary }
-                            Tag {
-                                visible: line.skipText.length > 0
-                                text: line.skipText
-                                tagColor: Theme.warning
+                        Column {
+                            id: texts
+                            anchors.left: check.right
+                            anchors.leftMargin: 12
+                            anchors.right: category.left
+                            anchors.rightMargin: 20
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            Text {
+                                width: parent.width
+                                text: line.title
+                                // The statement's own words, never markup.
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font: Theme.body
+                                color: Theme.ink
+                            }
+                            Row {
+                                spacing: 6
+                                Text { text: line.dayText; font: Theme.caption; color: Theme.inkSecondary }
+                                Tag {
+                                    visible: line.skipText.length > 0
+                                    text: line.skipText
+                                    tagColor: Theme.warning
+                                }
                             }
                         }
-                    }
-                    ComboBox {
-                        objectName: "statement-category-" + line.index
-                        Layout.preferredWidth: 92
-                        Layout.leftMargin: 8
-                        model: root.model ? root.model.categoryTitles : []
-                        currentIndex: root.model ? root.model.categories.indexOf(line.category) : -1
-                        onActivated: (i) => root.model.setCategory(line.index, root.model.categories[i])
-                    }
-                    Text {
-                        Layout.minimumWidth: 72
-                        Layout.rightMargin: 24
-                        horizontalAlignment: Text.AlignRight
-                        text: line.amountText
-                        font: Theme.bodyMedium
-                        color: line.income ? Theme.accent : Theme.ink
+                        T.AbstractButton {
+                            id: category
+                            objectName: "statement-category-" + line.index
+                            anchors.right: amount.left
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            readonly property int row: line.index
+                            width: 92
+                            height: 32
+                            Accessible.role: Accessible.ComboBox
+                            Accessible.name: line.categoryTitle
+                            contentItem: Text {
+                                text: line.categoryTitle + " ▾"
+                                elide: Text.ElideRight
+                                verticalAlignment: Text.AlignVCenter
+                                font: Theme.body
+                                color: category.hovered || category.visualFocus ? Theme.accent : Theme.ink
+                            }
+                            onClicked: root.chooseCategory(line.index, line.category, category)
+                            Keys.onReturnPressed: root.chooseCategory(line.index, line.category, category)
+                            Keys.onEnterPressed: root.chooseCategory(line.index, line.category, category)
+                        }
+                        Text {
+                            id: amount
+                            anchors.right: parent.right
+                            anchors.rightMargin: 24
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.max(72, implicitWidth)
+                            horizontalAlignment: Text.AlignRight
+                            text: line.amountText
+                            font: Theme.bodyMedium
+                            color: line.income ? Theme.accent : Theme.ink
+                        }
                     }
                 }
                 Hairline { anchors.bottom: parent.bottom; visible: !line.last; inset: 56 }
@@ -156,6 +207,35 @@ Rectangle {
                 primary: true
                 enabled: !!root.model && root.model.includedCount > 0
                 onClicked: root.model.importIncluded()
+            }
+        }
+    }
+
+    Component {
+        id: categoryMenuComponent
+        Menu {
+            id: menu
+            property int row: -1
+            property Item button: null
+            property bool byKeyboard: false
+            objectName: "statement-category-menu"
+            // Keys go on from the row's button, as long as it still shows that row.
+            onClosed: {
+                if (button && button.row === row)
+                    button.forceActiveFocus(byKeyboard ? Qt.TabFocusReason : Qt.PopupFocusReason)
+            }
+            Instantiator {
+                model: root.model ? root.model.categoryTitles : []
+                delegate: MenuItem {
+                    required property int index
+                    required property string modelData
+                    checkable: true
+                    objectName: "statement-category-choice-" + index
+                    text: modelData
+                    onTriggered: root.model.setCategory(menu.row, root.model.categories[index])
+                }
+                onObjectAdded: (index, item) => menu.insertItem(index, item)
+                onObjectRemoved: (index, item) => menu.removeItem(item)
             }
         }
     }

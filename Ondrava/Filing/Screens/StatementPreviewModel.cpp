@@ -37,6 +37,21 @@ StatementPreviewModel::StatementPreviewModel(FilingScreenServices *services, QSt
                                              QObject *parent)
     : QAbstractListModel(parent), m_services(services), m_file(std::move(file)), m_data(std::move(data))
 {
+    for (const StatementRow &row : std::as_const(m_data.rows))
+        count(row, 1);
+}
+
+// Adds (sign 1) or takes away (sign -1) an included row's share of the totals.
+void StatementPreviewModel::count(const StatementRow &row, int sign)
+{
+    if (!row.include)
+        return;
+    m_includedCount += sign;
+    const qint64 fen = fenOfYuan(row.amount).value_or(0);
+    if (row.amount > 0)
+        m_spendingFen += sign * fen;
+    else if (row.amount < 0)
+        m_incomeFen -= sign * fen;
 }
 
 int StatementPreviewModel::rowCount(const QModelIndex &parent) const
@@ -56,6 +71,8 @@ QVariant StatementPreviewModel::data(const QModelIndex &index, int role) const
         return ShellDates::monthDayText(row.day);
     case CategoryRole:
         return row.category;
+    case CategoryTitleRole:
+        return categoryTitle(row.category);
     case IncludeRole:
         return row.include;
     case SkipTextRole:
@@ -75,7 +92,7 @@ QHash<int, QByteArray> StatementPreviewModel::roleNames() const
 {
     return {{TitleRole, "title"},           {DayTextRole, "dayText"},       {CategoryRole, "category"},
             {IncludeRole, "include"},       {SkipTextRole, "skipText"},     {AmountTextRole, "amountText"},
-            {IncomeRole, "income"},         {LastRole, "last"}};
+            {IncomeRole, "income"},         {LastRole, "last"},             {CategoryTitleRole, "categoryTitle"}};
 }
 
 QString StatementPreviewModel::title() const
@@ -83,31 +100,6 @@ QString StatementPreviewModel::title() const
     if (m_data.source == StatementImport::Source::generic)
         return previewText("导入账单");
     return previewText("导入%1账单").arg(categoryTitle(StatementImport::rawValue(m_data.source)));
-}
-
-int StatementPreviewModel::includedCount() const
-{
-    return int(std::count_if(m_data.rows.begin(), m_data.rows.end(), [](const StatementRow &r) { return r.include; }));
-}
-
-qint64 StatementPreviewModel::spendingFen() const
-{
-    qint64 total = 0;
-    for (const StatementRow &row : m_data.rows) {
-        if (row.include && row.amount > 0)
-            total += fenOfYuan(row.amount).value_or(0);
-    }
-    return total;
-}
-
-qint64 StatementPreviewModel::incomeFen() const
-{
-    qint64 total = 0;
-    for (const StatementRow &row : m_data.rows) {
-        if (row.include && row.amount < 0)
-            total -= fenOfYuan(row.amount).value_or(0);
-    }
-    return total;
 }
 
 QString StatementPreviewModel::summary() const
@@ -144,7 +136,9 @@ void StatementPreviewModel::setInclude(int row, bool include)
 {
     if (row < 0 || row >= m_data.rows.size() || m_data.rows[row].include == include)
         return;
+    count(m_data.rows[row], -1);
     m_data.rows[row].include = include;
+    count(m_data.rows[row], 1);
     emit dataChanged(index(row), index(row), {IncludeRole});
     emit totalsChanged();
 }
@@ -155,7 +149,7 @@ void StatementPreviewModel::setCategory(int row, const QString &category)
         || m_data.rows[row].category == category)
         return;
     m_data.rows[row].category = category;
-    emit dataChanged(index(row), index(row), {CategoryRole, TitleRole});
+    emit dataChanged(index(row), index(row), {CategoryRole, CategoryTitleRole, TitleRole});
 }
 
 bool StatementPreviewModel::importIncluded()

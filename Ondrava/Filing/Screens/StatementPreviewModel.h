@@ -33,6 +33,7 @@ public:
         AmountTextRole,
         IncomeRole,
         LastRole,
+        CategoryTitleRole,
     };
 
     StatementPreviewModel(FilingScreenServices *services, QString file, StatementImport data,
@@ -45,15 +46,15 @@ public:
     QString file() const { return m_file; }
     QString title() const;
     QString summary() const;
-    int includedCount() const;
+    int includedCount() const { return m_includedCount; }
     QString importText() const;
     QStringList categories() const;
     QStringList categoryTitles() const;
     const StatementImport &statement() const { return m_data; }
 
     // Spending and income of the included rows, in fen.
-    qint64 spendingFen() const;
-    qint64 incomeFen() const;
+    qint64 spendingFen() const { return m_spendingFen; }
+    qint64 incomeFen() const { return m_incomeFen; }
 
     Q_INVOKABLE void setInclude(int row, bool include);
     Q_INVOKABLE void setCategory(int row, const QString &category);
@@ -74,4 +75,11 @@ private:
     QPointer<FilingScreenServices> m_services;
     QString m_file;
     StatementImport m_data;
+    // Kept as marks change: the sheet's texts read them on every change, and a pass over a
+    // long statement each time would hold up the interface.
+    int m_includedCount = 0;
+    qint64 m_spendingFen = 0;
+    qint64 m_incomeFen = 0;
+
+    void count(const StatementRow &row, int sign);
 };

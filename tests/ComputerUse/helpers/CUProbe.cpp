@@ -6,8 +6,9 @@
 //   `CUProbe read <pid>`: reads the window once ({"read": …, "ms": …, "nodes": …, "gapMs": …,
 //   "busyMs": …, "cpuMs": …}: the longest the event loop waited meanwhile, the most CPU time its
 //   thread spent between two turns, and that thread's CPU time for a second whole read);
-//   `CUProbe front`: prints the process of the active window and whether a window manager
-//   runs ({"pid": …, "wm": …});
+//   `CUProbe front`: prints the process of the active window, the same asked the awaited way
+//   and whether a system dialog shows, and whether a window manager runs ({"pid": …,
+//   "awaitedPid": …, "dialog": …, "wm": …});
 //   `CUProbe escape`: posts an Escape through XTest, as a user's key would arrive.
 #include "AXDriver.h"
 #include "AtspiRoles.h"
@@ -212,8 +213,13 @@ int main(int argc, char **argv)
     if (args.value(0) == QLatin1String("escape"))
         return postEscape();
     if (args.value(0) == QLatin1String("front")) {
-        const auto front = AXDriver(AXDriver::Options{}).frontmostApp();
+        AXDriver driver(AXDriver::Options{});
+        const auto front = driver.frontmostApp();
         out[QStringLiteral("pid")] = front ? double(front->pid) : 0.0;
+        // The same asked the awaited way, on the driver's own thread and connection.
+        const UIFrontState state = QCoro::waitFor(driver.frontState(front ? front->pid : 0));
+        out[QStringLiteral("awaitedPid")] = state.front ? double(state.front->pid) : 0.0;
+        out[QStringLiteral("dialog")] = state.systemDialog;
         out[QStringLiteral("wm")] = windowManagerRuns();
     } else if (args.value(0) == QLatin1String("read") && args.size() == 2) {
         AXDriver driver(AXDriver::Options{});

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Ondrava.Kit
+import Ondrava.Family
+
+// The family invitation: a 520 × 600 sheet over the main window while the navigation's flag is up.
+Item {
+    id: invite
+
+    required property FamilyScreens familyScreens
+    required property QtObject macNavigation
+
+    Popup {
+        objectName: "family-invite-sheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        dim: true
+        padding: 0
+        closePolicy: Popup.NoAutoClose
+        visible: invite.macNavigation.invitingFamily
+        onClosed: invite.macNavigation.invitingFamily = false
+        contentItem: Loader {
+            active: invite.macNavigation.invitingFamily
+            sourceComponent: MacFamilyInviteSheet {
+                services: invite.familyScreens
+                onDismiss: invite.macNavigation.invitingFamily = false
+            }
+        }
+        background: Rectangle { radius: 22; color: Theme.surface; border.color: Theme.line }
+    }
+}

@@ -1,0 +1,52 @@
+#include "SlicedIncubationController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// What a Loader makes asynchronously (here a column of 2,000 rows) is made over many turns of the event loop, not in one,
+// and is complete at the end; an engine that has a controller keeps its own.
+TEST(SlicedIncubationController, MakesAsynchronousContentOverManyTurnsAndKeepsAnEnginesOwn)
+{
+    QQmlEngine engine;
+    SlicedIncubationController::install(engine);
+    QQmlIncubationController *installed = engine.incubationController();
+    ASSERT_TRUE(installed);
+    SlicedIncubationController::install(engine);
+    EXPECT_EQ(engine.incubationController(), installed);
+
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "Item {\n"
+                      "  property alias loader: loader\n"
+                      "  Loader { id: loader; asynchronous: true\n"
+                      "    sourceComponent: Column { Repeater { model: 2000; Rectangle { width: 10; height: 4 } } } }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/kit-test/Incubate.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QObject *loader = root->property("loader").value<QObject *>();
+    ASSERT_TRUE(loader);
+
+    constexpr int ready = 1; // Loader.Ready
+    int turns = 0;
+    QElapsedTimer clock;
+    clock.start();
+    // The column comes first, its rows each on their own after it.
+    while ((loader->property("status").toInt() != ready || installed->incubatingObjectCount() > 0)
+           && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents();
+        ++turns;
+    }
+    ASSERT_EQ(loader->property("status").toInt(), ready);
+    EXPECT_GT(turns, 3) << "made in one go";
+    auto *column = loader->property("item").value<QQuickItem *>();
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->childItems().size(), 2000 + 1) << "every row and the repeater";
+}
