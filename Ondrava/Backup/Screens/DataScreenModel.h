@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 class BackupServices;
@@ -138,12 +139,16 @@ private:
     bool beginFlow(const QString &working);
     void endFlow();
     void setWorking(const QString &text);
-    // Called from a worker thread: shows the text unless that flow has ended meanwhile.
-    void reportProgress(int generation, const QString &text);
+    // The running flow's progress report, for its worker: shows a text unless that flow has
+    // ended or the model is gone meanwhile. Workers hold this, never the model.
+    std::function<void(const QString &)> progressReport() const;
+    void showProgress(int generation, const QString &text);
     void dropImport();
     void toast(const QString &text) const;
     void afterReplacement();
 
+    class ProgressRelay;
+    std::shared_ptr<ProgressRelay> m_progress;
     QPointer<BackupServices> m_services;
     QString m_working;
     bool m_busy = false;
