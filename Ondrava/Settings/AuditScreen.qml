@@ -45,6 +45,15 @@ DetailScreen {
             if (contentY + height > contentHeight - 600)
                 screen.model.loadMore()
         }
+        // A window taller than the rows read so far is never scrolled: read until it is full.
+        // Later, so the list is not changed while it lays itself out; until its rows are made
+        // it has no height to go by.
+        function fillView() {
+            if (visible && contentHeight > 0 && contentY + height >= contentHeight)
+                screen.model.loadMore()
+        }
+        onContentHeightChanged: Qt.callLater(fillView)
+        onHeightChanged: Qt.callLater(fillView)
         delegate: Column {
             id: entry
             required property var row

@@ -86,6 +86,10 @@ void AuditScreenModel::loadMore()
     const int shown = m_rows.count();
     if (m_atEnd || shown >= shownRows)
         return;
+    // A restore's slices are visible to reads before it commits or rolls back; the commit's
+    // didSave reloads, and the list asks again as it scrolls.
+    if (m_env.store && m_env.store->context().inBatch())
+        return;
     const int wanted = std::min(pageRows, shownRows - shown);
     const QVariantList more = read(shown, wanted);
     m_atEnd = more.size() < wanted;

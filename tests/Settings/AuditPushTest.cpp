@@ -122,6 +122,37 @@ TEST_F(AuditPushTest, AuditShowsTheNewestTwoHundredAndFollowsTheLog)
     }
 }
 
+TEST_F(AuditPushTest, AuditReadsNoPageWhileARestoreIsHalfWritten)
+{
+    // A restore's batch writes newer actions before it commits or rolls back; a page read in
+    // between would repeat shown rows, or show rows that are then taken back.
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "committed" : "rolled back");
+        SettingsRig rig;
+        logActions(*rig.store, 50);
+        AuditScreenModel audit(rig.environment());
+        ASSERT_EQ(audit.rows().size(), AuditScreenModel::pageRows);
+        ModelContext &context = rig.store->context();
+        ASSERT_TRUE(context.beginBatch());
+        for (int i = 51; i <= 55; ++i) {
+            auto record = std::make_shared<ActionLogRecord>(i, ActionLog{});
+            record->setAt(QDateTime::currentDateTimeUtc());
+            context.insert(record);
+        }
+        ASSERT_TRUE(rig.store->save());
+        audit.loadMore();
+        EXPECT_EQ(audit.rows().size(), AuditScreenModel::pageRows);
+        context.endBatch(keep);
+        audit.loadMore();
+        QList<qint64> ids, expected;
+        for (const QVariant &row : audit.rows())
+            ids << row.toMap().value("id").toLongLong();
+        for (qint64 id = keep ? 55 : 50; id >= 1; --id)
+            expected << id;
+        EXPECT_EQ(ids, expected);
+    }
+}
+
 TEST_F(AuditPushTest, PushCheckReportsBothOutcomesOnceAtATime)
 {
     LanguageOverride chinese(QStringLiteral("zh"));
@@ -228,6 +259,22 @@ TEST_F(AuditPushTest, ViewsLoadOffscreen)
         }
         EXPECT_EQ(rows->rowCount(), 200);
         ASSERT_EVENTUALLY(view.find(QStringLiteral("audit-1")));
+    }
+    {
+        // A window taller than the first page reads on without being scrolled.
+        SettingsRig many;
+        logActions(*many.store, 200);
+        SettingsScreens full(many.environment());
+        QObject *model = full.audit();
+        SettingsView view(QStringLiteral("AuditScreen {}"), {{"model", QVariant::fromValue(model)}},
+                          QSize(760, 4000));
+        ASSERT_TRUE(view.item) << view.errors.toStdString();
+        auto *rows = qobject_cast<QAbstractItemModel *>(model->property("rows").value<QObject *>());
+        ASSERT_TRUE(rows);
+        ASSERT_EVENTUALLY(rows->rowCount() > AuditScreenModel::pageRows);
+        QObject *list = view.find(QStringLiteral("audit-rows"));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->property("contentY").toDouble(), 0);
     }
     {
         SettingsRig empty;
