@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorotimer.h>
 
@@ -116,26 +117,17 @@ void RecordReplacement::abandon(ModelContext &context)
     context.save();
 }
 
-bool RecordReplacement::release(std::chrono::milliseconds slice)
+void RecordReplacement::releaseOnWorker()
 {
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 budget = std::chrono::nanoseconds(slice).count();
-    const auto expired = [&](std::size_t i) { return i % 256 == 0 && clock.nsecsElapsed() >= budget; };
-    std::size_t count = 0;
-    while (!m_removed.empty()) {
-        m_removed.pop_back();
-        if (expired(++count))
-            return false;
-    }
-    for (auto &records : m_records.kinds) {
-        while (!records.empty()) {
-            records.pop_back();
-            if (expired(++count))
-                return false;
-        }
-    }
-    return true;
+    // Freeing tens of thousands of records costs about as long as writing them, and the
+    // allocator later folds what they leave in one piece: a worker lets go of them, so
+    // neither lands on the interface. Nothing else reads these lists any more.
+    QtConcurrent::run([removed = std::move(m_removed), kinds = std::move(m_records.kinds)]() mutable {
+        removed = {};
+        kinds = {};
+    });
+    m_removed = {};
+    m_records.kinds = {};
 }
 
 void RecordReplacement::run(DataStore &store)
@@ -171,8 +163,5 @@ QCoro::Task<void> RecordReplacement::runInSlices(DataStore &store, std::chrono::
         std::rethrow_exception(failure);
     }
     commit(context);
-    while (!release(slice)) {
-        auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_await pause;
-    }
+    releaseOnWorker();
 }

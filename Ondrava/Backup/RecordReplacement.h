@@ -45,13 +45,13 @@ private:
     bool step(ModelContext &context, std::optional<std::chrono::milliseconds> slice);
     void commit(ModelContext &context);
     void abandon(ModelContext &context);
-    // Lets go of held records for about `slice`; true when none is left.
-    bool release(std::chrono::milliseconds slice);
+    // Hands the held records to a worker to let go of.
+    void releaseOnWorker();
 
     BackupData m_data;
     BackupData::Records m_records;
     // The records taken out of the store. Like the inserted ones they are held until the
-    // replacement is kept, and let go of in slices then: freeing tens of thousands at once
+    // replacement is kept, and let go of on a worker then: freeing tens of thousands at once
     // would hold the interface as long as writing them.
     std::vector<std::shared_ptr<PersistentRecord>> m_removed;
     // Where the work stands: the schema whose records are being deleted, then the kind whose

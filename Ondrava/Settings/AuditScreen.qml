@@ -23,37 +23,52 @@ DetailScreen {
 
     EmptyState {
         objectName: "audit-empty"
-        visible: screen.model.rows.length === 0
+        visible: screen.model.rows.count === 0
         width: parent.width
         text: qsTr("它还没有替你做过事。")
     }
 
-    // Hundreds of rows: only those in view are made, so the screen opens at once.
+    // Hundreds of rows: only those in view are made, and read a page at a time as the list
+    // nears its end, so the screen opens at once.
     ListView {
         id: list
         objectName: "audit-rows"
-        visible: screen.model.rows.length > 0
+        visible: screen.model.rows.count > 0
         width: parent.width
         height: visible ? Math.max(0, screen.detailScrollProxy.height - 32) : 0
         clip: true
         cacheBuffer: 200
         boundsBehavior: Flickable.StopAtBounds
         model: screen.model.rows
+        // Read on when scrolling nears the end (a page is taller than the view).
+        onContentYChanged: {
+            if (contentY + height > contentHeight - 600)
+                screen.model.loadMore()
+        }
+        // A window taller than the rows read so far is never scrolled: read until it is full.
+        // Later, so the list is not changed while it lays itself out; until its rows are made
+        // it has no height to go by.
+        function fillView() {
+            if (visible && contentHeight > 0 && contentY + height >= contentHeight)
+                screen.model.loadMore()
+        }
+        onContentHeightChanged: Qt.callLater(fillView)
+        onHeightChanged: Qt.callLater(fillView)
         delegate: Column {
             id: entry
-            required property var modelData
+            required property var row
             required property int index
-            readonly property bool unfolded: screen.model.open === modelData.id
-            objectName: "audit-" + modelData.id
+            readonly property bool unfolded: screen.model.open === row.id
+            objectName: "audit-" + row.id
             width: ListView.view.width
             Hairline { visible: entry.index > 0; width: parent.width; inset: 20 }
             Item {
                 width: parent.width
                 height: lines.implicitHeight + 24
                 MouseArea {
-                    objectName: "audit-" + entry.modelData.id + "-row"
+                    objectName: "audit-" + entry.row.id + "-row"
                     anchors.fill: parent
-                    onClicked: screen.model.toggle(entry.modelData.id)
+                    onClicked: screen.model.toggle(entry.row.id)
                 }
                 Column {
                     id: lines
@@ -68,20 +83,20 @@ DetailScreen {
                             id: title
                             width: parent.width - tag.width - 8
                             elide: Text.ElideRight
-                            text: entry.modelData.title
+                            text: entry.row.title
                             font: Theme.body
                             color: Theme.ink
                         }
                         Tag {
                             id: tag
-                            objectName: "audit-" + entry.modelData.id + "-status"
+                            objectName: "audit-" + entry.row.id + "-status"
                             anchors.right: parent.right
-                            text: entry.modelData.status
-                            tagColor: screen.toneColor(entry.modelData.tone)
+                            text: entry.row.status
+                            tagColor: screen.toneColor(entry.row.tone)
                         }
                     }
                     Text {
-                        text: entry.modelData.time
+                        text: entry.row.time
                         font: Theme.caption
                         color: Theme.inkTertiary
                     }
@@ -92,18 +107,18 @@ DetailScreen {
                         width: parent.width
                         sourceComponent: Column {
                             Text {
-                                objectName: "audit-" + entry.modelData.id + "-args"
+                                objectName: "audit-" + entry.row.id + "-args"
                                 topPadding: 6
                                 width: parent.width
                                 wrapMode: Text.Wrap
-                                text: entry.modelData.args
+                                text: entry.row.args
                                 font: Theme.caption
                                 color: Theme.inkSecondary
                             }
                             Text {
                                 width: parent.width
                                 wrapMode: Text.Wrap
-                                text: entry.modelData.result
+                                text: entry.row.result
                                 font: Theme.caption
                                 color: Theme.inkSecondary
                             }

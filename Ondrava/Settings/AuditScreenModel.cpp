@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace {
 
 QString timeText(const QDateTime &at)
@@ -47,26 +49,52 @@ std::pair<QString, QString> AuditScreenModel::status(const QString &status)
     return {localizedText(QStringLiteral("失败")), QStringLiteral("danger")};
 }
 
-void AuditScreenModel::reload()
+QVariantList AuditScreenModel::read(int offset, int count) const
 {
     QVariantList rows;
-    if (m_env.store) {
-        // Only the shown rows are read, however long the log is.
-        const auto logs = m_env.store->fetch<ActionLogRecord>(
-            FetchDescriptor{std::nullopt, {SortDescriptor{QStringLiteral("at"), false}}, shownRows, 0});
-        for (const auto &log : logs) {
-            const auto [label, tone] = status(log->status());
-            rows << QVariantMap{{QStringLiteral("id"), log->id()},
-                                {QStringLiteral("title"), log->title()},
-                                {QStringLiteral("status"), label},
-                                {QStringLiteral("tone"), tone},
-                                {QStringLiteral("time"), timeText(log->at())},
-                                {QStringLiteral("args"), localizedText(QStringLiteral("参数：%1")).arg(log->args())},
-                                {QStringLiteral("result"), localizedText(QStringLiteral("结果：%1")).arg(log->result())}};
-        }
+    if (!m_env.store || count <= 0)
+        return rows;
+    // Newest first through the index on the time, a page at a time however long the log is.
+    const auto logs = m_env.store->fetch<ActionLogRecord>(FetchDescriptor{
+        std::nullopt,
+        {ActionLogRecord::q(ActionLogRecord::f_at).descending(), ActionLogRecord::q(ActionLogRecord::f_id).descending()},
+        count, offset});
+    rows.reserve(logs.size());
+    for (const auto &log : logs) {
+        const auto [label, tone] = status(log->status());
+        rows << QVariantMap{{QStringLiteral("id"), log->id()},
+                            {QStringLiteral("title"), log->title()},
+                            {QStringLiteral("status"), label},
+                            {QStringLiteral("tone"), tone},
+                            {QStringLiteral("time"), timeText(log->at())},
+                            {QStringLiteral("args"), localizedText(QStringLiteral("参数：%1")).arg(log->args())},
+                            {QStringLiteral("result"), localizedText(QStringLiteral("结果：%1")).arg(log->result())}};
     }
-    m_rows = rows;
-    emit rowsChanged();
+    return rows;
+}
+
+void AuditScreenModel::reload()
+{
+    const int wanted = std::clamp(m_rows.count(), pageRows, shownRows);
+    const QVariantList rows = read(0, wanted);
+    m_atEnd = rows.size() < wanted;
+    m_rows.setRows(rows);
+}
+
+void AuditScreenModel::loadMore()
+{
+    const int shown = m_rows.count();
+    if (m_atEnd || shown >= shownRows)
+        return;
+    // A restore's slices are visible to reads before it commits or rolls back; the commit's
+    // didSave reloads, and the list asks again as it scrolls.
+    if (m_env.store && m_env.store->context().inBatch())
+        return;
+    const int wanted = std::min(pageRows, shownRows - shown);
+    const QVariantList more = read(shown, wanted);
+    m_atEnd = more.size() < wanted;
+    if (!more.isEmpty())
+        m_rows.setRows(m_rows.rows() + more);
 }
 
 void AuditScreenModel::toggle(qint64 id)

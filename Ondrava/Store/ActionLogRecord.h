@@ -11,7 +11,7 @@
     F(QString, result, setResult, Text, QString(), None) \
     F(QString, status, setStatus, Text, QString(), None) \
     F(qint64, conversationId, setConversationId, Integer, 0, None) \
-    F(QDateTime, at, setAt, Time, QVariant(), None)
+    F(QDateTime, at, setAt, Time, QVariant(), Indexed)
 
 // One logged action; stays on this device (no uid) and never changes afterwards.
 class ActionLogRecord final : public PersistentRecord

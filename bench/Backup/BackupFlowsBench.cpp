@@ -1,6 +1,7 @@
-// The data screen's export and restore as the user runs them, with the real key cost: the
-// longest pauses of the GUI thread (the record snapshot and the restore itself run there,
-// measured apart), and the audit screen opening over 10,000 logged actions.
+// The data screen's export (with the copy to the chosen place) and restore as the user runs
+// them, with the real key cost: the longest pauses of the GUI thread (the record snapshot runs
+// there and is measured apart, as are snapshot plus encoding and decoding plus restore alone),
+// and the audit screen opening over 10,000 logged actions.
 #include "AppSettings.h"
 #include "AssetCrypto.h"
 #include "AuditScreenModel.h"
@@ -43,26 +44,48 @@ public:
     }
 };
 
-// Every pause of the GUI thread longer than 4 ms while `work` runs, longest first.
-QList<double> pausesMs(const std::function<void()> &work)
+struct Pause
+{
+    double ms = 0;
+    qint64 start = 0; // ns on the clock of `pausesMs`
+    qint64 end = 0;
+};
+
+// Every pause of the GUI thread longer than 4 ms while `work` runs and for a quarter second
+// after (what the flow leaves behind, a worker freeing memory, counts too), longest first.
+// `work` gets the clock, to mark steps measured apart.
+QList<Pause> pausesMs(const std::function<void(const QElapsedTimer &)> &work)
 {
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
-    QList<double> out;
+    QList<Pause> out;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (now - last > 4'000'000)
-            out << double(now - last) / 1e6;
+            out << Pause{double(now - last) / 1e6, last, now};
         last = now;
     });
     tick.start();
-    work();
+    work(clock);
+    QEventLoop settle;
+    QTimer::singleShot(250, &settle, &QEventLoop::quit);
+    settle.exec();
     tick.stop();
-    std::sort(out.begin(), out.end(), std::greater<>());
+    std::sort(out.begin(), out.end(), [](const Pause &a, const Pause &b) { return a.ms > b.ms; });
+    return out;
+}
+
+// The pauses apart from the one spanning [from, to].
+QList<Pause> outside(const QList<Pause> &pauses, qint64 from, qint64 to)
+{
+    QList<Pause> out;
+    for (const Pause &pause : pauses)
+        if (pause.end < from || pause.start > to)
+            out << pause;
     return out;
 }
 
@@ -112,22 +135,37 @@ void BM_ExportAndRestorePauses(benchmark::State &state)
     DataScreenModel model(&services);
     const QString package = work.filePath(QStringLiteral("b.velmor"));
 
-    QList<double> exportPauses, restorePauses;
+    QList<Pause> exportPauses, restorePauses;
+    double exportSnapshotMs = 0;
+    qint64 exportSnapshotFrom = 0, exportSnapshotTo = 0;
     bool previewed = false;
     double snapshotMs = 0, restoreStepMs = 0;
     for (auto _ : state) {
-        exportPauses = pausesMs([&] {
+        bool saved = false;
+        const QList<Pause> all = pausesMs([&](const QElapsedTimer &clock) {
             model.requestExport();
             waitUntil([&] { return model.exportSheetOpen(); });
+            // The record snapshot runs in this call, on the GUI thread: measured apart.
+            const qint64 from = clock.nsecsElapsed();
             model.startExport(true, QStringLiteral("bench password"));
+            const qint64 to = clock.nsecsElapsed();
+            exportSnapshotMs = double(to - from) / 1e6;
+            exportSnapshotFrom = from;
+            exportSnapshotTo = to;
             waitUntil([&] { return model.exportReady() || !model.busy(); });
+            if (!model.exportReady())
+                return;
+            // The save dialog's answer: the package is copied to the chosen place.
+            model.saveExport(QUrl::fromLocalFile(package));
+            waitUntil([&] { return !model.busy(); });
+            saved = QFile::exists(package);
         });
-        if (!model.exportReady()) {
+        exportPauses = outside(all, exportSnapshotFrom, exportSnapshotTo);
+        if (!saved) {
             state.SkipWithError("the export failed");
             break;
         }
-        model.saveExport(QUrl::fromLocalFile(package));
-        restorePauses = pausesMs([&] {
+        restorePauses = pausesMs([&](const QElapsedTimer &) {
             model.pickFile(QUrl::fromLocalFile(package));
             // The picked package is copied on a worker; the password sheet opens after.
             QElapsedTimer picking;
@@ -154,7 +192,8 @@ void BM_ExportAndRestorePauses(benchmark::State &state)
     restoreStepMs = double(step.elapsed());
     OwnerAuthenticator::setShared(nullptr);
 
-    const auto at = [](const QList<double> &list, int i) { return list.size() > i ? list.at(i) : 0.0; };
+    const auto at = [](const QList<Pause> &list, int i) { return list.size() > i ? list.at(i).ms : 0.0; };
+    state.counters["export_snapshot_call_ms"] = exportSnapshotMs;
     state.counters["export_longest_ms"] = at(exportPauses, 0);
     state.counters["export_second_ms"] = at(exportPauses, 1);
     state.counters["snapshot_encode_ms"] = snapshotMs;
@@ -189,7 +228,22 @@ void BM_AuditScreenOpens(benchmark::State &state)
     QQuickWindow window;
     window.resize(760, 900);
     window.show();
-    double modelMs = 0, createdMs = 0, viewMs = 0;
+    // The running application has drawn screens of the kit before this one opens.
+    {
+        QQmlComponent kit(&engine);
+        kit.setData("import QtQuick\nimport Ondrava.Kit\nDetailScreen { Text { text: \"x\" } }",
+                    QUrl(QStringLiteral("qrc:/bench-kit.qml")));
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(kit.create()));
+        if (item) {
+            item->setParentItem(window.contentItem());
+            bool drawn = false;
+            const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+            window.update();
+            waitUntil([&] { return drawn; });
+            QObject::disconnect(connection);
+        }
+    }
+    double modelMs = 0, createdMs = 0, viewMs = 0, firstMs = 0;
     int rowsMade = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -213,6 +267,8 @@ void BM_AuditScreenOpens(benchmark::State &state)
         waitUntil([&] { return drawn; });
         QObject::disconnect(connection);
         viewMs = double(clock.nsecsElapsed()) / 1e6;
+        if (firstMs == 0)
+            firstMs = viewMs; // with the screen's own types loaded for the first time
         rowsMade = 0;
         const std::function<void(const QQuickItem *)> count = [&](const QQuickItem *at) {
             rowsMade += at->objectName().endsWith(QLatin1String("-row"));
@@ -224,6 +280,7 @@ void BM_AuditScreenOpens(benchmark::State &state)
     }
     state.counters["model_ms"] = modelMs;
     state.counters["created_ms"] = createdMs;
+    state.counters["first_opened_ms"] = firstMs;
     state.counters["opened_and_drawn_ms"] = viewMs;
     state.counters["rows_made"] = rowsMade;
 }

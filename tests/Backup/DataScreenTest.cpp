@@ -13,6 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -20,6 +23,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -128,6 +133,10 @@ protected:
         ASSERT_EVENTUALLY(model->exportReady());
         EXPECT_FALSE(model->busy());
         model->saveExport(QUrl::fromLocalFile(target));
+        // The copy is a flow of its own, on a worker.
+        EXPECT_TRUE(model->busy());
+        EXPECT_FALSE(model->exportReady());
+        ASSERT_EVENTUALLY(!model->busy());
     }
 };
 
@@ -217,8 +226,47 @@ TEST_F(DataScreenTest, TheExportNeedsTheOwnerAndOneFlowRunsAtATime)
     model->startExport(false, QStringLiteral("12345678"));
     ASSERT_EVENTUALLY(model->exportReady());
     model->saveExport(QUrl::fromLocalFile(work.filePath(QStringLiteral("no/such/folder/x.velmor"))));
+    ASSERT_EVENTUALLY(!model->busy());
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_TRUE(toasts.last().startsWith(QStringLiteral("导出失败：")));
+    EXPECT_FALSE(model->exportReady());
+    EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs).isEmpty())
+        << "the private package goes with a failed save too";
+}
+
+TEST_F(DataScreenTest, ALargeSaveShowsItsProgressAndOutlivesTheModel)
+{
+    // Random bytes keep the package as large as the image: several pieces of the copy.
+    QByteArray photo(6 << 20, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(photo.data()), photo.size() / 4);
+    writeFile(images + QStringLiteral("/big.jpg"), photo);
+    addDocument(1, QStringLiteral("big.jpg"));
+
+    QStringList shown;
+    QObject::connect(model.get(), &DataScreenModel::workingChanged, [&] { shown << model->working(); });
+    const QString first = work.filePath(QStringLiteral("first.velmor"));
+    exportTo(first, QStringLiteral("12345678"));
+    EXPECT_EQ(toasts.last(), QStringLiteral("已导出"));
+    const QRegularExpression percent(QStringLiteral("^正在导出… (\\d+)%$"));
+    const bool midway = std::any_of(shown.cbegin(), shown.cend(), [&](const QString &text) {
+        const auto match = percent.match(text);
+        return match.hasMatch() && match.captured(1).toInt() < 100;
+    });
+    EXPECT_TRUE(midway) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_GT(QFileInfo(first).size(), photo.size());
+
+    // Quit while the copy runs: the worker finishes the file without the model.
+    model->requestExport();
+    ASSERT_EVENTUALLY(model->exportSheetOpen());
+    model->startExport(true, QStringLiteral("12345678"));
+    ASSERT_EVENTUALLY(model->exportReady());
+    const QString second = work.filePath(QStringLiteral("second.velmor"));
+    model->saveExport(QUrl::fromLocalFile(second));
+    model.reset();
+    ASSERT_EVENTUALLY(QFile::exists(second)
+                      && QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs).isEmpty());
+    QTest::qWait(50);
+    EXPECT_EQ(QFileInfo(second).size(), QFileInfo(first).size());
 }
 
 TEST_F(DataScreenTest, PlainFilesRestoreOnlyWhenTheyAreBackups)

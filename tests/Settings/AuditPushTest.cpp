@@ -39,10 +39,66 @@ TEST_F(AuditPushTest, AuditShowsTheNewestTwoHundredAndFollowsTheLog)
     SettingsRig rig;
     AuditScreenModel audit(rig.environment());
     EXPECT_TRUE(audit.rows().isEmpty());
+    audit.loadMore();
+    EXPECT_TRUE(audit.rows().isEmpty());
     logActions(*rig.store, 250);
+    const auto ids = [&] {
+        QList<qint64> out;
+        for (const QVariant &row : audit.rows())
+            out << row.toMap().value("id").toLongLong();
+        return out;
+    };
+    // A page first, then a page at a time, newest first, never past the newest 200.
+    ASSERT_EQ(audit.rows().size(), AuditScreenModel::pageRows);
+    EXPECT_EQ(ids().first(), 250);
+    for (int i = 0; i < 10; ++i)
+        audit.loadMore();
     ASSERT_EQ(audit.rows().size(), 200);
-    EXPECT_EQ(audit.rows().first().toMap().value("id").toLongLong(), 250);
-    EXPECT_EQ(audit.rows().last().toMap().value("id").toLongLong(), 51);
+    QList<qint64> newest;
+    for (qint64 id = 250; id >= 51; --id)
+        newest << id;
+    EXPECT_EQ(ids(), newest);
+
+    // A new action comes in at the top; the rows already made stay the same objects.
+    QList<QPersistentModelIndex> kept{audit.rowModel()->index(0), audit.rowModel()->index(10)};
+    int inserted = 0, reset = 0;
+    QObject::connect(audit.rowModel(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(audit.rowModel(), &QAbstractItemModel::modelReset, [&] { ++reset; });
+    ActionLog log;
+    log.title = QStringLiteral("新的一条");
+    log.status = QStringLiteral("approved");
+    auto record = std::make_shared<ActionLogRecord>(251, log);
+    record->setAt(QDateTime::currentDateTimeUtc());
+    rig.store->context().insert(record);
+    rig.store->save();
+    ASSERT_EQ(audit.rows().size(), 200);
+    EXPECT_EQ(ids().first(), 251);
+    EXPECT_EQ(ids().last(), 52);
+    EXPECT_EQ(audit.rows().first().toMap().value("status").toString(), "已批准");
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(reset, 0);
+    EXPECT_EQ(kept.at(0).row(), 1);
+    EXPECT_EQ(kept.at(1).row(), 11);
+
+    // Actions logged within the same second keep one order across pages.
+    SettingsRig sameTime;
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    for (int i = 1; i <= 90; ++i) {
+        auto tied = std::make_shared<ActionLogRecord>(i, ActionLog{});
+        tied->setAt(at);
+        sameTime.store->context().insert(tied);
+    }
+    sameTime.store->save();
+    AuditScreenModel tiedAudit(sameTime.environment());
+    tiedAudit.loadMore();
+    tiedAudit.loadMore();
+    QList<qint64> tiedIds;
+    for (const QVariant &row : tiedAudit.rows())
+        tiedIds << row.toMap().value("id").toLongLong();
+    QList<qint64> descending;
+    for (qint64 id = 90; id >= 1; --id)
+        descending << id;
+    EXPECT_EQ(tiedIds, descending);
 
     audit.toggle(7);
     EXPECT_EQ(audit.open(), 7);
@@ -63,6 +119,37 @@ TEST_F(AuditPushTest, AuditShowsTheNewestTwoHundredAndFollowsTheLog)
         const auto [label, tone] = AuditScreenModel::status(QString::fromUtf8(c.status));
         EXPECT_EQ(label, QString::fromUtf8(c.label));
         EXPECT_EQ(tone, QString::fromLatin1(c.tone));
+    }
+}
+
+TEST_F(AuditPushTest, AuditReadsNoPageWhileARestoreIsHalfWritten)
+{
+    // A restore's batch writes newer actions before it commits or rolls back; a page read in
+    // between would repeat shown rows, or show rows that are then taken back.
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "committed" : "rolled back");
+        SettingsRig rig;
+        logActions(*rig.store, 50);
+        AuditScreenModel audit(rig.environment());
+        ASSERT_EQ(audit.rows().size(), AuditScreenModel::pageRows);
+        ModelContext &context = rig.store->context();
+        ASSERT_TRUE(context.beginBatch());
+        for (int i = 51; i <= 55; ++i) {
+            auto record = std::make_shared<ActionLogRecord>(i, ActionLog{});
+            record->setAt(QDateTime::currentDateTimeUtc());
+            context.insert(record);
+        }
+        ASSERT_TRUE(rig.store->save());
+        audit.loadMore();
+        EXPECT_EQ(audit.rows().size(), AuditScreenModel::pageRows);
+        context.endBatch(keep);
+        audit.loadMore();
+        QList<qint64> ids, expected;
+        for (const QVariant &row : audit.rows())
+            ids << row.toMap().value("id").toLongLong();
+        for (qint64 id = keep ? 55 : 50; id >= 1; --id)
+            expected << id;
+        EXPECT_EQ(ids, expected);
     }
 }
 
@@ -155,10 +242,39 @@ TEST_F(AuditPushTest, ViewsLoadOffscreen)
         SettingsRig many;
         logActions(*many.store, 200);
         SettingsScreens full(many.environment());
-        SettingsView view(QStringLiteral("AuditScreen {}"), {{"model", QVariant::fromValue(full.audit())}});
+        QObject *model = full.audit();
+        SettingsView view(QStringLiteral("AuditScreen {}"), {{"model", QVariant::fromValue(model)}});
         ASSERT_TRUE(view.item) << view.errors.toStdString();
         ASSERT_EVENTUALLY(view.find(QStringLiteral("audit-200")));
         EXPECT_FALSE(view.find(QStringLiteral("audit-1")));
+        // Only the first page is read; scrolling to the end reads on, to the oldest.
+        auto *rows = qobject_cast<QAbstractItemModel *>(model->property("rows").value<QObject *>());
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->rowCount(), AuditScreenModel::pageRows);
+        QObject *list = view.find(QStringLiteral("audit-rows"));
+        ASSERT_TRUE(list);
+        for (int i = 0; i < 10 && !view.find(QStringLiteral("audit-1")); ++i) {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(rows->rowCount(), 200);
+        ASSERT_EVENTUALLY(view.find(QStringLiteral("audit-1")));
+    }
+    {
+        // A window taller than the first page reads on without being scrolled.
+        SettingsRig many;
+        logActions(*many.store, 200);
+        SettingsScreens full(many.environment());
+        QObject *model = full.audit();
+        SettingsView view(QStringLiteral("AuditScreen {}"), {{"model", QVariant::fromValue(model)}},
+                          QSize(760, 4000));
+        ASSERT_TRUE(view.item) << view.errors.toStdString();
+        auto *rows = qobject_cast<QAbstractItemModel *>(model->property("rows").value<QObject *>());
+        ASSERT_TRUE(rows);
+        ASSERT_EVENTUALLY(rows->rowCount() > AuditScreenModel::pageRows);
+        QObject *list = view.find(QStringLiteral("audit-rows"));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->property("contentY").toDouble(), 0);
     }
     {
         SettingsRig empty;

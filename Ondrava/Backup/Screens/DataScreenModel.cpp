@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMutex>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -86,13 +87,46 @@ QCoro::Task<QString> replaceRecords(std::shared_ptr<RecordReplacement> replaceme
 
 } // namespace
 
-DataScreenModel::DataScreenModel(BackupServices *services, QObject *parent) : QObject(parent), m_services(services)
+// Carries progress from workers to the model. The model cuts it off as it goes, so a worker
+// that outlives it (quit during a large export) reports into nothing.
+class DataScreenModel::ProgressRelay
+{
+public:
+    explicit ProgressRelay(DataScreenModel *model) : m_model(model) {}
+
+    void report(int generation, const QString &text)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (!m_model)
+            return;
+        // Queued on the model: dropped with it if it goes before the event is handled.
+        QMetaObject::invokeMethod(
+            m_model, [model = m_model, generation, text] { model->showProgress(generation, text); },
+            Qt::QueuedConnection);
+    }
+
+    void detach()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_model = nullptr;
+    }
+
+private:
+    QMutex m_mutex;
+    DataScreenModel *m_model;
+};
+
+DataScreenModel::DataScreenModel(BackupServices *services, QObject *parent)
+    : QObject(parent), m_progress(std::make_shared<ProgressRelay>(this)), m_services(services)
 {
     if (services)
         connect(services, &BackupServices::syncChanged, this, &DataScreenModel::syncOnChanged);
 }
 
-DataScreenModel::~DataScreenModel() = default;
+DataScreenModel::~DataScreenModel()
+{
+    m_progress->detach();
+}
 
 bool DataScreenModel::syncOn() const
 {
@@ -156,15 +190,15 @@ void DataScreenModel::endFlow()
     emit busyChanged();
 }
 
-void DataScreenModel::reportProgress(int generation, const QString &text)
+std::function<void(const QString &)> DataScreenModel::progressReport() const
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, text] {
-            if (generation == m_generation && m_busy)
-                setWorking(text);
-        },
-        Qt::QueuedConnection);
+    return [relay = m_progress, generation = m_generation](const QString &text) { relay->report(generation, text); };
+}
+
+void DataScreenModel::showProgress(int generation, const QString &text)
+{
+    if (generation == m_generation && m_busy)
+        setWorking(text);
 }
 
 void DataScreenModel::toast(const QString &text) const
@@ -226,13 +260,12 @@ QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password
     const QString app = hooks.appVersion;
     const qint64 ops = hooks.ops;
     const qint64 mem = hooks.mem;
-    const int generation = m_generation;
     QPointer<DataScreenModel> self(this);
-    auto future = onWorker([=, this, snapshot = std::move(snapshot)]() mutable {
+    auto future = onWorker([=, progress = progressReport(), snapshot = std::move(snapshot)]() mutable {
         return EncryptedBackup::exportPackage(
             std::move(snapshot), file, password, device, QStringLiteral("linux"), app, ops, mem,
-            [this, generation](qint64 done, qint64 total) {
-                reportProgress(generation, tr("正在加密打包… %1/%2 个文件").arg(done).arg(total));
+            [progress](qint64 done, qint64 total) {
+                progress(tr("正在加密打包… %1/%2 个文件").arg(done).arg(total));
             });
     });
     const auto outcome = co_await future;
@@ -251,35 +284,60 @@ QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password
 
 void DataScreenModel::saveExport(const QUrl &target)
 {
-    if (m_exportFile.isEmpty())
+    if (m_exportFile.isEmpty() || !beginFlow(tr("正在导出…")))
         return;
     const QString path = target.isLocalFile() ? target.toLocalFile() : target.toString();
-    QFile in(m_exportFile);
-    QSaveFile out(path);
-    QString error;
-    if (!in.open(QIODevice::ReadOnly))
-        error = in.errorString();
-    else if (!out.open(QIODevice::WriteOnly))
-        error = out.errorString();
-    while (error.isEmpty()) {
-        const QByteArray piece = in.read(1 << 20);
-        if (piece.isEmpty()) {
-            if (in.error() != QFileDevice::NoError)
-                error = in.errorString();
-            break;
+    runSaveExport(path);
+}
+
+// The package (tens or hundreds of MiB) is copied on a worker, which removes the private
+// copy after.
+QCoro::Task<void> DataScreenModel::runSaveExport(QString path)
+{
+    QPointer<DataScreenModel> self(this);
+    std::shared_ptr<QTemporaryDir> dir = std::move(m_exportDir);
+    const QString file = m_exportFile;
+    const QStringList skipped = m_exportSkipped;
+    discardExport();
+    auto future = onWorker([=, progress = progressReport(), dir = std::move(dir)]() mutable {
+        const auto removePackage = qScopeGuard([&dir] { dir.reset(); });
+        QFile in(file);
+        QSaveFile out(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return in.errorString();
+        if (!out.open(QIODevice::WriteOnly))
+            return out.errorString();
+        const qint64 total = std::max<qint64>(in.size(), 1);
+        qint64 done = 0;
+        int shown = -1;
+        for (;;) {
+            const QByteArray piece = in.read(1 << 20);
+            if (piece.isEmpty()) {
+                if (in.error() != QFileDevice::NoError)
+                    return in.errorString();
+                break;
+            }
+            if (out.write(piece) != piece.size())
+                return out.errorString();
+            done += piece.size();
+            if (const int percent = int(done * 100 / total); percent != shown) {
+                shown = percent;
+                progress(tr("正在导出… %1%").arg(percent));
+            }
         }
-        if (out.write(piece) != piece.size())
-            error = out.errorString();
-    }
-    if (error.isEmpty() && !out.commit())
-        error = out.errorString();
+        return out.commit() ? QString() : out.errorString();
+    });
+    const auto outcome = co_await future;
+    if (!self)
+        co_return;
+    endFlow();
+    const QString error = outcome.value ? *outcome.value : outcome.error;
     if (!error.isEmpty())
         toast(tr("导出失败：%1").arg(error));
-    else if (!m_exportSkipped.isEmpty())
-        toast(tr("已导出；这些图片读取失败，没有放进备份：%1").arg(m_exportSkipped.join(QStringLiteral("、"))));
+    else if (!skipped.isEmpty())
+        toast(tr("已导出；这些图片读取失败，没有放进备份：%1").arg(skipped.join(QStringLiteral("、"))));
     else
         toast(tr("已导出"));
-    discardExport();
 }
 
 void DataScreenModel::discardExport()
@@ -478,7 +536,6 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
     const QString staging =
         m_importDir->filePath(QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString imagesFolder = m_services->hooks().imagesFolder;
-    const int generation = m_generation;
     // Decrypting, decoding and making the records all happen on the worker; the store alone is
     // written here, in slices.
     struct Opened
@@ -487,12 +544,12 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
         std::shared_ptr<RecordReplacement> replacement;
         Counts counts;
     };
-    auto future = onWorker([=, this] {
+    auto future = onWorker([=, progress = progressReport()] {
         // The copy of the package is read once; removing tens of MiB takes a while.
         const auto removeCopy = qScopeGuard([file] { QFile::remove(file); });
         EncryptedBackup::Opened opened =
-            EncryptedBackup::open(file, password, staging, [this, generation](qint64 done, qint64 total) {
-                reportProgress(generation, tr("正在恢复… %1/%2 个文件").arg(done).arg(total));
+            EncryptedBackup::open(file, password, staging, [progress](qint64 done, qint64 total) {
+                progress(tr("正在恢复… %1/%2 个文件").arg(done).arg(total));
             });
         auto replacement = std::make_shared<RecordReplacement>(BackupData::decode(opened.data));
         return Opened{std::move(opened.manifest), replacement, countsOf(replacement->takeData())};

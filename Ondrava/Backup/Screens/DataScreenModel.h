@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 class BackupServices;
@@ -93,7 +94,8 @@ public:
     Q_INVOKABLE void requestExport();
     Q_INVOKABLE void closeExportSheet();
     Q_INVOKABLE void startExport(bool includeFiles, const QString &password);
-    // Copies the finished package to `target` (QSaveFile) and removes the temporary one.
+    // Copies the finished package to `target` (QSaveFile) on a worker, a flow of its own, and
+    // removes the temporary one.
     Q_INVOKABLE void saveExport(const QUrl &target);
     Q_INVOKABLE void discardExport();
 
@@ -121,6 +123,7 @@ signals:
 
 private:
     QCoro::Task<void> runExport(bool includeFiles, QString password);
+    QCoro::Task<void> runSaveExport(QString path);
     QCoro::Task<void> runPick(QString path, int pick);
     QCoro::Task<void> runUnlock(QString password);
     QCoro::Task<void> runEncryptedRestore(bool onlyThisDevice);
@@ -136,12 +139,16 @@ private:
     bool beginFlow(const QString &working);
     void endFlow();
     void setWorking(const QString &text);
-    // Called from a worker thread: shows the text unless that flow has ended meanwhile.
-    void reportProgress(int generation, const QString &text);
+    // The running flow's progress report, for its worker: shows a text unless that flow has
+    // ended or the model is gone meanwhile. Workers hold this, never the model.
+    std::function<void(const QString &)> progressReport() const;
+    void showProgress(int generation, const QString &text);
     void dropImport();
     void toast(const QString &text) const;
     void afterReplacement();
 
+    class ProgressRelay;
+    std::shared_ptr<ProgressRelay> m_progress;
     QPointer<BackupServices> m_services;
     QString m_working;
     bool m_busy = false;
@@ -149,7 +156,7 @@ private:
     int m_pick = 0; // the latest picked file's turn
 
     bool m_exportSheetOpen = false;
-    std::unique_ptr<QTemporaryDir> m_exportDir;
+    std::shared_ptr<QTemporaryDir> m_exportDir;
     QString m_exportFile;
     QStringList m_exportSkipped;
 

@@ -247,6 +247,16 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
         <translation>Encrypting… %1/%2 files</translation>
     </message>
     <message>
+        <location filename="../DataScreenModel.cpp" line="258" />
+        <source>正在导出…</source>
+        <translation>Exporting…</translation>
+    </message>
+    <message>
+        <location filename="../DataScreenModel.cpp" line="293" />
+        <source>正在导出… %1%</source>
+        <translation>Exporting… %1%</translation>
+    </message>
+    <message>
         <location filename="../DataScreenModel.cpp" line="249" />
         <source>已导出；这些图片读取失败，没有放进备份：%1</source>
         <translation>Exported; these images could not be read and are not in the backup: %1</translation>
