@@ -25,6 +25,8 @@ Item {
         radius: root.shape === "circle" ? Math.min(width, height) / 2 : root.radius
         color: Theme.ink
         opacity: root.hovered && root.enabled ? root.fillOpacity : 0
+        // Not drawn while clear: a list of rows would otherwise paint every one each frame.
+        visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: Theme.hoverDuration; easing.type: Easing.OutQuad } }
 
         function contains(point) {

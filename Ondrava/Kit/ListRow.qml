@@ -43,6 +43,7 @@ Item {
             radius: 14
             color: Theme.dark ? "white" : "black"
             opacity: root.tappable && mouse.containsMouse && !mouse.pressed ? (Theme.dark ? 0.05 : 0.03) : 0
+            visible: opacity > 0
         }
 
         Row {

@@ -266,6 +266,32 @@ TEST_F(FamilyHomeViewsTest, ALongRosterMakesOnlyTheRowsInView)
 // The people's glass panel is drawn only over the part of a long roster in view: it covers
 // what the view shows of the panel wherever the screen is scrolled, is never much taller than
 // the view, and is rounded where one of the panel's own ends is in it.
+// Rows without a second line first and with one further down: the screen's length is known from the start, so
+// scrolling to the end neither moves the end nor re-makes the rows in view.
+TEST_F(FamilyHomeViewsTest, AMixedRosterKeepsItsLengthWhileScrolling)
+{
+    for (int i = 1; i <= 300; ++i)
+        f.addPerson(i, QStringLiteral("人%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("family"),
+                    i > 40 ? QStringLiteral("妈妈") : QString());
+    ASSERT_TRUE(f.store->save());
+    f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我"))};
+    WarningCollector warnings;
+    {
+        FamilyScene s("JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }",
+                      &f.services, QSize(520, 900));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(60);
+        auto *flick = s.find(u"view"_qs)->property("detailScrollProxy").value<QQuickItem *>();
+        ASSERT_TRUE(flick);
+        const qreal length = flick->property("contentHeight").toReal();
+        flick->setProperty("contentY", length - flick->height());
+        s.settle(60);
+        EXPECT_EQ(flick->property("contentHeight").toReal(), length);
+        EXPECT_EQ(flick->property("contentY").toReal(), length - flick->height());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
 {
     for (int i = 1; i <= 400; ++i)

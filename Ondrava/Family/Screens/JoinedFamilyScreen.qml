@@ -156,14 +156,27 @@ DetailScreen {
                             interactive: false
                             reuseItems: true
                             model: screen.model.rowModel
-                            delegate: Column {
+                            // Every row is as tall as one with a subtitle: rows of one height
+                            // keep the list's length exact, so scrolling never corrects it and
+                            // re-makes the rows in view.
+                            readonly property real rowHeight: Math.max(60, rowGauge.implicitHeight) + 1
+                            ListRow {
+                                id: rowGauge
+                                visible: false
+                                title: "人"
+                                subtitle: "人"
+                            }
+                            delegate: Item {
                                 id: personRow
                                 required property var row
                                 required property int index
                                 width: ListView.view ? ListView.view.width : 0
+                                height: peopleList.rowHeight
                                 Hairline { inset: 70; visible: personRow.index > 0; width: parent.width }
                                 FamilyPersonRow {
+                                    y: 1
                                     width: parent.width
+                                    height: parent.height - 1
                                     row: personRow.row
                                     onTap: screen.model.openRow(personRow.index)
                                 }
