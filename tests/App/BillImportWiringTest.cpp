@@ -4,6 +4,7 @@
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "FindItem.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -16,18 +17,6 @@ namespace {
 class BillImportWiringTest : public OndravaTest
 {
 };
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 } // namespace
 

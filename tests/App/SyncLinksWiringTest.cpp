@@ -6,6 +6,7 @@
 #include "QmlTestHelpers.h"
 #include "SyncKeys.h"
 #include "TestEnvironment.h"
+#include "FindItem.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -16,18 +17,6 @@ namespace {
 class SyncLinksWiringTest : public OndravaTest
 {
 };
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 } // namespace
 
