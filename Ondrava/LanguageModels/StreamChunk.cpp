@@ -83,24 +83,6 @@ int hex4(const char *at, const char *end)
     return value;
 }
 
-void appendUtf8(std::string &out, unsigned codePoint)
-{
-    if (codePoint < 0x80) {
-        out += char(codePoint);
-    } else if (codePoint < 0x800) {
-        out += char(0xC0 | (codePoint >> 6));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += char(0xE0 | (codePoint >> 12));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else {
-        out += char(0xF0 | (codePoint >> 18));
-        out += char(0x80 | ((codePoint >> 12) & 0x3F));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    }
-}
 
 // The inside of a JSON string with its quotes cut off, checked by the same rules as the single
 // pass below and written as UTF-16 in the same pass: the units written (at most one per byte),
@@ -564,45 +546,11 @@ private:
             bytes = text.end - text.begin;
             return m_texts ? m_texts->decode(text.begin, bytes) : QString::fromUtf8(text.begin, bytes);
         }
-        // Escapes decoded straight into the stream's buffer where the text fits a block.
-        if (char16_t *to = m_texts ? m_texts->room(text.end - text.begin) : nullptr) {
-            const qsizetype units = decodeStringInside(text.begin, text.end, to, bytes);
-            if (units >= 0) // always: string() has checked the text
-                return m_texts->take(units);
-        }
-        m_buffer.clear();
-        for (const char *q = text.begin; q < text.end;) {
-            if (*q != '\\') {
-                const char *run = q;
-                while (q < text.end && *q != '\\')
-                    ++q;
-                m_buffer.append(run, size_t(q - run));
-                continue;
-            }
-            const char kind = q[1];
-            q += 2;
-            switch (kind) {
-            case 'b': m_buffer += '\b'; break;
-            case 'f': m_buffer += '\f'; break;
-            case 'n': m_buffer += '\n'; break;
-            case 'r': m_buffer += '\r'; break;
-            case 't': m_buffer += '\t'; break;
-            case 'u': {
-                unsigned codePoint = unsigned(hex4(q, text.end));
-                q += 4;
-                if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
-                    const unsigned low = unsigned(hex4(q + 2, text.end));
-                    q += 6;
-                    codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
-                }
-                appendUtf8(m_buffer, codePoint);
-                break;
-            }
-            default: m_buffer += kind; break; // '"', '\\' and '/'
-            }
-        }
-        bytes = qsizetype(m_buffer.size());
-        return m_texts ? m_texts->decode(m_buffer.data(), bytes) : QString::fromUtf8(m_buffer.data(), bytes);
+        // Escapes decoded straight into the stream's buffer where the text fits a block, else
+        // into a string of its own; string() has checked the text, so this cannot fail.
+        QString out;
+        insideText(text.begin, text.end, out, bytes);
+        return out;
     }
 
     // A number by JSON's grammar that the full parser also reads as a finite value.
@@ -880,7 +828,6 @@ private:
     const char *m_end;
     const char *m_deltaBegin = nullptr; // the first choice's delta object, with no finish reason before it
     const char *m_deltaEnd = nullptr;
-    std::string m_buffer;
     StreamTextBuffer *m_texts = nullptr;
 };
 
