@@ -31,7 +31,6 @@ public:
     void run(DataStore &store);
     QCoro::Task<void> runInSlices(DataStore &store, std::chrono::milliseconds slice = defaultSlice);
 
-    const BackupData &data() const { return m_data; }
     BackupData takeData() { return std::move(m_data); }
 
     // Short enough to leave room for a frame in every 16 ms, long enough that the per-slice

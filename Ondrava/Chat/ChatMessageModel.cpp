@@ -114,7 +114,7 @@ void ChatMessageModel::appendRow(const ChatMessageRow &row)
             m_streaming->deleteLater();
         }
         m_streamingHolders = 0; // the views that held it hold the stored row's now
-        if (const auto kept = m_heights.constFind(streamingId); kept != m_heights.cend())
+        if (m_heights.contains(streamingId))
             m_heights.insert(row.id, m_heights.take(streamingId));
         m_streaming = new MarkdownDocument(this);
         const QModelIndex changed = index(m_shown - 1);

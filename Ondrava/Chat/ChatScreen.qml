@@ -7,7 +7,7 @@ import Ondrava.Chat
 // message list (or the welcome page) and the composer. It acts only through the view model.
 //
 // The view model gives: messages (ChatMessageModel, whose last row is the reply streaming in),
-// streaming, hasStreaming, thinking, activity, busy,
+// hasStreaming, thinking, activity, busy,
 // draftImages, draftText, voiceRequest, pendingSecret, pendingConsent, conversationId,
 // conversationTitle, speaker, hasApiKey, assistantName, avatar, visionSupported,
 // consentService ({ name, host }); and send, stop, retry, decideApproval, performCardAction,

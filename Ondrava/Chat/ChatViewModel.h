@@ -7,7 +7,6 @@
 #include "ConversationHistory.h"
 #include "DocumentSecretState.h"
 #include "IntentCards.h"
-#include "MarkdownDocument.h"
 #include "PlanRepository.h"
 #include "ReplyKeepAlive.h"
 #include "TurnRecords.h"
@@ -72,7 +71,6 @@ class ChatViewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(ChatMessageModel *messages READ messageModel CONSTANT)
-    Q_PROPERTY(QString streaming READ streaming NOTIFY streamingChanged)
     // Whether a reply streams, for the screen's many checks: reading a long streamed text in
     // QML copies it into the script engine, and each copy brought on a garbage collection.
     // The list shows the streamed text as its last row, through the row's document.

@@ -6,11 +6,8 @@ SlicedIncubationController::SlicedIncubationController(QObject *parent)
     : QObject(parent)
 {
     m_turn.setInterval(0);
-    connect(&m_turn, &QTimer::timeout, this, [this] {
-        incubateFor(sliceMs);
-        if (incubatingObjectCount() == 0)
-            m_turn.stop();
-    });
+    // The count reaching nought stops the timer (incubatingObjectCountChanged).
+    connect(&m_turn, &QTimer::timeout, this, [this] { incubateFor(sliceMs); });
 }
 
 void SlicedIncubationController::install(QQmlEngine &engine)

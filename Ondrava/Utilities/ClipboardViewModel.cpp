@@ -105,11 +105,12 @@ QList<ClipItem> ClipboardViewModel::filtered(const QList<ClipItem> &items, const
     const QString q = query.trimmed();
     if (q.isEmpty())
         return list;
+    const auto prepared = LauncherSearch::prepare(q);
     QList<ClipItem> kept;
     for (const ClipItem &item : list) {
         if (item.text.contains(q, Qt::CaseInsensitive) ||
             item.sourceApp.value_or(QString()).contains(q, Qt::CaseInsensitive) ||
-            LauncherSearch::match(q, keysFor(item)))
+            LauncherSearch::match(prepared, keysFor(item)))
             kept << item;
     }
     return kept;

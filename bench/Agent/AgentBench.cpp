@@ -172,7 +172,7 @@ void BM_GuiGapWhileStreaming(benchmark::State &state)
         f.server.enqueue(reply);
 
         const GuiGaps gaps = worstGuiGaps([&] { f.turn(QStringLiteral("慢慢说")); });
-        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+        worst = worse(worst, gaps);
     }
     state.counters["worst_gap_ms"] = worst.wallMs;
     state.counters["worst_busy_ms"] = worst.busyMs;
@@ -188,7 +188,7 @@ void BM_GuiGapIdle(benchmark::State &state)
             QTimer::singleShot(2000, &loop, &QEventLoop::quit);
             loop.exec();
         });
-        worst = {std::max(worst.wallMs, gaps.wallMs), std::max(worst.busyMs, gaps.busyMs)};
+        worst = worse(worst, gaps);
     }
     state.counters["worst_gap_ms"] = worst.wallMs;
     state.counters["worst_busy_ms"] = worst.busyMs;

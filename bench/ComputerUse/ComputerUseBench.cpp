@@ -181,10 +181,6 @@ void BM_SessionGuiGap(benchmark::State &state)
     // The wall gap counts every other process of a loaded machine; the busy time is what this
     // process's own GUI thread did between two ticks.
     GuiGaps read, click, type;
-    const auto keep = [](GuiGaps &kept, const GuiGaps &now) {
-        kept.wallMs = std::max(kept.wallMs, now.wallMs);
-        kept.busyMs = std::max(kept.busyMs, now.busyMs);
-    };
     for (auto _ : state) {
         ComputerUseSession session(plan, 1, env);
         auto call = [&](const QString &tool, const JSONObject &args) {
@@ -195,7 +191,7 @@ void BM_SessionGuiGap(benchmark::State &state)
         };
         call(QStringLiteral("open_app"), {{QStringLiteral("name"), JSON(*plan.app)}});
         QString listing;
-        keep(read, worstGuiGaps([&] { listing = call(QStringLiteral("read_window"), {}).text; }));
+        read = worse(read, worstGuiGaps([&] { listing = call(QStringLiteral("read_window"), {}).text; }));
         auto idOf = [&](const QString &name) {
             return QRegularExpression(QStringLiteral("(e\\d+)\\b[^\\n]*\"") + name + u'"').match(listing).captured(1);
         };
@@ -204,9 +200,9 @@ void BM_SessionGuiGap(benchmark::State &state)
             state.SkipWithError("the listing misses the button or the field");
             return;
         }
-        keep(click, worstGuiGaps([&] { call(QStringLiteral("click"), {{QStringLiteral("element_id"), JSON(save)}}); }));
+        click = worse(click, worstGuiGaps([&] { call(QStringLiteral("click"), {{QStringLiteral("element_id"), JSON(save)}}); }));
         QString result;
-        keep(type, worstGuiGaps([&] {
+        type = worse(type, worstGuiGaps([&] {
             result = call(QStringLiteral("type_text"), {{QStringLiteral("element_id"), JSON(field)},
                                                         {QStringLiteral("text"), JSON(QString(500, u'字'))}}).text;
         }));

@@ -34,6 +34,8 @@ struct FamilyScreenRow
     QString realName;
     QString relation;
     QString gender;
+
+    bool operator==(const FamilyScreenRow &) const = default;
 };
 
 // A family person the user may claim as themselves.

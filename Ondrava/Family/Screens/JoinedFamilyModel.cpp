@@ -14,12 +14,6 @@ using FamilyTexts::text;
 
 namespace {
 
-bool sameRow(const FamilyScreenRow &a, const FamilyScreenRow &b)
-{
-    return a.key == b.key && a.person == b.person && a.isSelf == b.isSelf && a.memberUid == b.memberUid
-        && a.nickname == b.nickname && a.realName == b.realName && a.relation == b.relation && a.gender == b.gender;
-}
-
 // `documents`: the text of the row's document count, empty for none.
 QString rowSubtitle(const FamilyScreenRow &row, const QString &documents, const QString &language)
 {
@@ -163,7 +157,7 @@ void JoinedFamilyModel::rebuild()
                                row.memberUid};
         const auto before = m_built.constFind(row.key);
         const qsizetype position = rows.size();
-        if (before != m_built.constEnd() && before->documents == count && sameRow(before->from, row)) {
+        if (before != m_built.constEnd() && before->documents == count && before->from == row) {
             asBefore = asBefore && before->position == position;
             rows << before->row;
             BuiltRow &kept = built.insert(row.key, *before).value();
