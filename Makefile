@@ -38,6 +38,8 @@ serve: configure
 # and a private session bus, so nothing reaches the user's desktop.
 TEST_WRAP ?= $(shell command -v xvfb-run >/dev/null && echo "xvfb-run -a") $(shell command -v dbus-run-session >/dev/null && echo "dbus-run-session --")
 
+# The benchmarks are built with the tests, so a change that breaks one fails here.
+test: CMAKE_FLAGS += -DONDRAVA_BUILD_BENCH=ON
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(TEST_WRAP) ctest --output-on-failure -j $(JOBS) --timeout 600
 
