@@ -941,6 +941,7 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
     const qint64 anchor = vm->messages()->messages().at(vm->messages()->hidden()).id;
     const qreal readAt = rowItem(vm->messages()->rowOf(anchor))->mapToItem(list, QPointF()).y();
     const qreal headerHeight = readAt - (list->property("originY").toDouble() - list->property("contentY").toDouble());
+    const QPointer<QQuickItem> readRow = rowItem(vm->messages()->rowOf(anchor));
     click(earlier);
     EXPECT_EQ(vm->messages()->rowCount(), 160);
     // The rows above are made after the view went to the anchor: as each takes its real height
@@ -959,6 +960,8 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
     QQuickItem *anchorRow = rowItem(vm->messages()->rowOf(anchor));
     ASSERT_TRUE(anchorRow);
     EXPECT_TRUE(inView(anchorRow)) << "the view left the row the user read: y " << anchorRow->mapToItem(list, QPointF()).y();
+    // The page came in above: the row on screen was kept, not let go and made again.
+    EXPECT_EQ(anchorRow, readRow.data());
     EXPECT_LE(std::abs(lowest - readAt), headerHeight + 2) << "was at " << readAt;
     EXPECT_LE(std::abs(highest - readAt), headerHeight + 2) << "was at " << readAt;
     EXPECT_FALSE(list->property("atYEnd").toBool());
