@@ -26,6 +26,24 @@ Item {
     signal openRoute(string route, var id)
     property bool showHistory: false
 
+    // The earlier page comes in above the rows shown; the view stays on the row that was first.
+    function showEarlier() {
+        // Reading back: rows laid out later must not pull the view to the newest.
+        root.follow = false
+        // The first row goes just above the view before the page comes in: the list then takes
+        // the page as rows above what it shows and builds only those near it, where rows
+        // inserted at the first shown one were built a screenful at once, pushed the shown
+        // rows out and had them built again when the view went back to them.
+        const first = list.itemAtIndex(0)
+        if (first)
+            list.contentY = Math.max(list.contentY, first.y + first.height)
+        const anchor = root.messages.showEarlier()
+        if (anchor !== null && anchor !== undefined) {
+            ChatLog.add("earlier scrollTo id=" + anchor + " anchor=top")
+            list.positionViewAtIndex(root.messages.rowOf(anchor), ListView.Beginning)
+        }
+    }
+
     objectName: "chat-screen"
 
     readonly property var messages: vm.messages
@@ -245,11 +263,12 @@ Item {
                 // Rows lay out after they arrive (a reply's text, a card): the view keeps to the newest.
                 onContentHeightChanged: if (root.follow) scrollToEnd()
                 onMovementStarted: if (dragging) root.follow = false
-                onMovementEnded: root.follow = contentY + height >= contentHeight - 60 - bottomMargin
+                // The content starts at originY, which rows made above the first move away from nought.
+                onMovementEnded: root.follow = contentY + height >= originY + contentHeight - 60 - bottomMargin
                 onContentYChanged: {
                     if (contentHeight === lastContentHeight && contentY < lastContentY - 2 && (dragging || flicking || moving))
                         root.follow = false
-                    else if (!dragging && contentY + height >= contentHeight - 60)
+                    else if (!dragging && contentY + height >= originY + contentHeight - 60)
                         root.follow = true
                     lastContentY = contentY
                     lastContentHeight = contentHeight
@@ -268,17 +287,7 @@ Item {
                         topPadding: 8; bottomPadding: 8
                         text: qsTr("显示更早的消息（还有 %1 条）").arg(root.messages.hidden)
                         font: Theme.caption; color: Theme.accent
-                        TapHandler {
-                            onTapped: {
-                                // Reading back: rows laid out later must not pull the view to the newest.
-                                root.follow = false
-                                const anchor = root.messages.showEarlier()
-                                if (anchor !== null && anchor !== undefined) {
-                                    ChatLog.add("earlier scrollTo id=" + anchor + " anchor=top")
-                                    Qt.callLater(() => list.positionViewAtIndex(root.messages.rowOf(anchor), ListView.Beginning))
-                                }
-                            }
-                        }
+                        TapHandler { onTapped: root.showEarlier() }
                     }
                 }
 
