@@ -261,7 +261,8 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
         while (scene.vm.messages()->hidden() > 0 && pages < int(state.range(0))) {
             list->setProperty("contentY", list->property("originY").toDouble());
             Scene::pump(5);
-            QMetaObject::invokeMethod(screen, "showEarlier");
+            if (!QMetaObject::invokeMethod(screen, "showEarlier"))
+                qFatal("chat screen has no showEarlier()");
             Scene::pump(5);
             ++pages;
         }

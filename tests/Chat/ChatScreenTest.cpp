@@ -375,6 +375,69 @@ TEST_F(ChatScreenTest, BackAtTheBottomAfterPagingFollowsTheNewestAgain)
     reply.content = QStringLiteral("新的回复，一段比较长的文字。").repeated(20);
     vm->append(reply);
     EXPECT_TRUE(waitFor([&] { return list->property("atYEnd").toBool(); }));
+
+    // Wheeled up and back down to the bottom: the movement ends following the newest again.
+    const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    const auto wheel = [&](int angle) {
+        QWheelEvent event(middle, middle, QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &event);
+        settle(30);
+    };
+    for (int step = 0; step < 4; ++step)
+        wheel(480);
+    ASSERT_TRUE(waitFor([&] { return !list->property("atYEnd").toBool() && !list->property("moving").toBool(); }));
+    EXPECT_FALSE(screen->property("follow").toBool());
+    for (int step = 0; step < 20 && !list->property("atYEnd").toBool(); ++step)
+        wheel(-480);
+    ASSERT_TRUE(waitFor([&] { return list->property("atYEnd").toBool() && !list->property("moving").toBool(); }));
+    EXPECT_TRUE(screen->property("follow").toBool())
+        << "contentY " << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble()
+        << " contentHeight " << list->property("contentHeight").toDouble();
+    ChatMessageRow another = reply;
+    another.content = QStringLiteral("又一条回复。").repeated(20);
+    vm->append(another);
+    EXPECT_TRUE(waitFor([&] { return list->property("atYEnd").toBool(); }));
+}
+
+// The first shown row is tall and the rest are short: just below it the view is near the
+// bottom, yet the page that comes in must leave the view on that row, not carry it to the end.
+TEST_F(ChatScreenTest, EarlierPageKeepsTheViewOnATallFirstRow)
+{
+    QList<ChatMessageRow> rows;
+    for (int i = 0; i < 10; ++i) {
+        ChatMessageRow row;
+        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+        row.content = i == 7 ? QStringLiteral("很长的回复，一段比较长的文字。\n\n").repeated(150) : QStringLiteral("短 %1").arg(i);
+        rows << row;
+    }
+    vm->appendMany(rows);
+    vm->messages()->setPageLimit(3);
+    QQuickItem *list = find(QStringLiteral("chat-list"));
+    QObject *screen = root->findChild<QObject *>(QStringLiteral("chat-screen"));
+    ASSERT_TRUE(list && screen);
+    auto rowItem = [&](int index) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        return item;
+    };
+    const qint64 anchor = vm->messages()->messages().at(7).id;
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem *tall = rowItem(0);
+        return tall && tall->height() > 2 * list->height();
+    }));
+    list->setProperty("contentY", list->property("originY").toDouble());
+    QQuickItem *earlier = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (earlier = shown(QStringLiteral("chat-earlier"))) && earlier->height() > 0; }));
+    click(earlier);
+    settle(300);
+    ASSERT_EQ(vm->messages()->hidden(), 0);
+    EXPECT_FALSE(screen->property("follow").toBool());
+    QQuickItem *anchorRow = rowItem(vm->messages()->rowOf(anchor));
+    ASSERT_TRUE(anchorRow);
+    EXPECT_NEAR(anchorRow->mapToItem(list, QPointF()).y(), 0.0, 2.0)
+        << "contentY " << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble()
+        << " contentHeight " << list->property("contentHeight").toDouble();
+    EXPECT_FALSE(list->property("atYEnd").toBool());
 }
 
 // A reply of hundreds of paragraphs makes and builds only the rows near the screen, in runs
