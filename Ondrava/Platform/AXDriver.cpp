@@ -867,11 +867,6 @@ std::optional<CUApp> AXDriver::frontmostApp()
     return frontmostOf(*d);
 }
 
-bool AXDriver::systemDialogVisible(qint64 pid)
-{
-    return systemDialogOf(*d, pid);
-}
-
 QCoro::Task<UIFrontState> AXDriver::frontState(qint64 pid)
 {
     // When the reader's own connection could not open, the driver's answers on this thread:
