@@ -137,7 +137,7 @@ void renderNode(const UINode &node, int depth, const std::optional<QString> &que
             written.value = QStringLiteral("••••");
         const QString text = QString(qsizetype(std::min(depth, 8)) * 2, u' ') + line(written, id, mask);
         const qsizetype length = graphemes(text);
-        if (result.lines.size() < maxLines && used + length <= maxChars) {
+        if (used + length <= maxChars) {
             result.lines << text;
             used += length + 1;
             result.shown.insert(id, shown);
