@@ -58,9 +58,6 @@ public:
     struct Private;
 
 private:
-    // The front window alone, asked the way frontState asks.
-    QCoro::Task<std::optional<CUApp>> awaitFrontmost();
-
     std::unique_ptr<Private> d;
 };
 
