@@ -3,6 +3,21 @@
 #include <QSet>
 #include <QTextBoundaryFinder>
 
+namespace {
+
+QString trimmedHorizontal(const QString &text)
+{
+    qsizetype start = 0, end = text.size();
+    auto horizontal = [](QChar c) { return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space; };
+    while (start < end && horizontal(text[start]))
+        ++start;
+    while (end > start && horizontal(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
 QString ElementIds::id(const QList<int> &path)
 {
     if (const auto it = byPath.constFind(path); it != byPath.constEnd())
@@ -15,14 +30,7 @@ QString ElementIds::id(const QList<int> &path)
 
 std::optional<QList<int>> ElementIds::path(const QString &id) const
 {
-    QString key = id;
-    qsizetype start = 0, end = key.size();
-    auto horizontal = [](QChar c) { return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (start < end && horizontal(key[start]))
-        ++start;
-    while (end > start && horizontal(key[end - 1]))
-        --end;
-    key = key.mid(start, end - start).toLower();
+    const QString key = trimmedHorizontal(id).toLower();
     if (const auto it = pathById.constFind(key); it != pathById.constEnd())
         return *it;
     return std::nullopt;
@@ -83,17 +91,6 @@ QString firstGraphemes(const QString &text, qsizetype limit)
         ++count;
     }
     return text.left(position);
-}
-
-QString trimmedHorizontal(const QString &text)
-{
-    qsizetype start = 0, end = text.size();
-    auto horizontal = [](QChar c) { return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (start < end && horizontal(text[start]))
-        ++start;
-    while (end > start && horizontal(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 QString cleaned(const QString &text, qsizetype limit, const Mask &mask)
