@@ -3,21 +3,6 @@
 #include <QSet>
 #include <QTextBoundaryFinder>
 
-namespace {
-
-QString trimmedHorizontal(const QString &text)
-{
-    qsizetype start = 0, end = text.size();
-    auto horizontal = [](QChar c) { return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (start < end && horizontal(text[start]))
-        ++start;
-    while (end > start && horizontal(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
-
 QString ElementIds::id(const QList<int> &path)
 {
     if (const auto it = byPath.constFind(path); it != byPath.constEnd())
@@ -30,13 +15,24 @@ QString ElementIds::id(const QList<int> &path)
 
 std::optional<QList<int>> ElementIds::path(const QString &id) const
 {
-    const QString key = trimmedHorizontal(id).toLower();
+    const QString key = UITreeListing::trimmedHorizontal(id).toLower();
     if (const auto it = pathById.constFind(key); it != pathById.constEnd())
         return *it;
     return std::nullopt;
 }
 
 namespace UITreeListing {
+
+QString trimmedHorizontal(const QString &text)
+{
+    qsizetype start = 0, end = text.size();
+    auto horizontal = [](QChar c) { return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space; };
+    while (start < end && horizontal(text[start]))
+        ++start;
+    while (end > start && horizontal(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
 
 namespace {
 
