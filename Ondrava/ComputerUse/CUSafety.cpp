@@ -1,6 +1,7 @@
 #include "CUSafety.h"
 
 #include "AppLanguage.h"
+#include "ElementIds.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -120,17 +121,6 @@ QString withoutWhitespace(const QString &text)
         if (!c.isSpace())
             out += c;
     return out;
-}
-
-QString trimmedHorizontal(const QString &text)
-{
-    qsizetype start = 0, end = text.size();
-    auto horizontal = [](QChar c) { return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (start < end && horizontal(text[start]))
-        ++start;
-    while (end > start && horizontal(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 QString escapedLiteral(QChar c)
@@ -325,7 +315,7 @@ QString mask(const QString &input, const QStringList &knownNumbers)
         return input;
     QStringList numbers;
     for (const QString &number : knownNumbers) {
-        const QString trimmed = trimmedHorizontal(number);
+        const QString trimmed = UITreeListing::trimmedHorizontal(number);
         if (trimmed.size() > 5)
             numbers << trimmed;
     }

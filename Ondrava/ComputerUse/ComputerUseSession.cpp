@@ -252,14 +252,14 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::runLoop()
             auto request = client->complete(messages, toolSpecs(), m_cancel);
             reply = co_await std::move(request);
         } catch (const CancelledError &) {
-            co_return m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : Phase(m_phase);
+            co_return stoppedPhase();
         } catch (const LLMError &error) {
             if (m_cancel.isCancelled() || !m_phase.isRunning())
-                co_return m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : Phase(m_phase);
+                co_return stoppedPhase();
             co_return Phase::failed(MessagePair{error.localizedMessage(QStringLiteral("zh")), error.errorDescription()});
         } catch (const std::exception &error) {
             if (m_cancel.isCancelled() || !m_phase.isRunning())
-                co_return m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : Phase(m_phase);
+                co_return stoppedPhase();
             co_return Phase::failed(localizedPair(QStringLiteral("模型出错：%@"), {QString::fromUtf8(error.what())}));
         }
         if (!m_phase.isRunning())

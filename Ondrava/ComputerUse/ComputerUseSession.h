@@ -146,6 +146,8 @@ public:
     QCoro::Task<std::optional<Result>> checkTarget(qint64 pid);
     // The answer to an action the user stopped while it waited.
     Result stoppedResult() const;
+    // The phase a step cut short ends in: the one already set, else a plain stop.
+    Phase stoppedPhase() const;
     QCoro::Task<std::pair<UINode, QList<UINode>>> resolveElement(const QString &id, qint64 pid);
     Result blockedResult(const UINode &node, CUSafety::Block block, const std::optional<QString> &reason = std::nullopt,
                          const std::optional<QString> &shownReason = std::nullopt) const;

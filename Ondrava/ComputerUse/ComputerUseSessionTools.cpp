@@ -241,8 +241,12 @@ QCoro::Task<std::optional<Result>> ComputerUseSession::checkTarget(qint64 pid)
 
 ComputerUseSession::Result ComputerUseSession::stoppedResult() const
 {
-    return Result{QStringLiteral("已停止"), {},
-                  m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : m_phase, {}};
+    return Result{QStringLiteral("已停止"), {}, stoppedPhase(), {}};
+}
+
+ComputerUseSession::Phase ComputerUseSession::stoppedPhase() const
+{
+    return m_phase.isRunning() ? Phase::stopped(localizedPair(QStringLiteral("代办已停止"))) : m_phase;
 }
 
 QCoro::Task<std::pair<UINode, QList<UINode>>> ComputerUseSession::resolveElement(const QString &id, qint64 pid)

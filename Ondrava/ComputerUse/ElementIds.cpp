@@ -15,20 +15,24 @@ QString ElementIds::id(const QList<int> &path)
 
 std::optional<QList<int>> ElementIds::path(const QString &id) const
 {
-    QString key = id;
-    qsizetype start = 0, end = key.size();
-    auto horizontal = [](QChar c) { return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (start < end && horizontal(key[start]))
-        ++start;
-    while (end > start && horizontal(key[end - 1]))
-        --end;
-    key = key.mid(start, end - start).toLower();
+    const QString key = UITreeListing::trimmedHorizontal(id).toLower();
     if (const auto it = pathById.constFind(key); it != pathById.constEnd())
         return *it;
     return std::nullopt;
 }
 
 namespace UITreeListing {
+
+QString trimmedHorizontal(const QString &text)
+{
+    qsizetype start = 0, end = text.size();
+    auto horizontal = [](QChar c) { return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space; };
+    while (start < end && horizontal(text[start]))
+        ++start;
+    while (end > start && horizontal(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
 
 namespace {
 
@@ -85,17 +89,6 @@ QString firstGraphemes(const QString &text, qsizetype limit)
     return text.left(position);
 }
 
-QString trimmedHorizontal(const QString &text)
-{
-    qsizetype start = 0, end = text.size();
-    auto horizontal = [](QChar c) { return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (start < end && horizontal(text[start]))
-        ++start;
-    while (end > start && horizontal(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 QString cleaned(const QString &text, qsizetype limit, const Mask &mask)
 {
     QString out = mask ? mask(text) : text;
@@ -137,7 +130,7 @@ void renderNode(const UINode &node, int depth, const std::optional<QString> &que
             written.value = QStringLiteral("••••");
         const QString text = QString(qsizetype(std::min(depth, 8)) * 2, u' ') + line(written, id, mask);
         const qsizetype length = graphemes(text);
-        if (result.lines.size() < maxLines && used + length <= maxChars) {
+        if (used + length <= maxChars) {
             result.lines << text;
             used += length + 1;
             result.shown.insert(id, shown);

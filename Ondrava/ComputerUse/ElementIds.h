@@ -27,6 +27,9 @@ namespace UITreeListing {
 
 using Mask = std::function<QString(const QString &)>;
 
+// Blanks and tabs off both ends; line breaks stay.
+QString trimmedHorizontal(const QString &text);
+
 bool matches(const UINode &node, const std::optional<QString> &query);
 bool isRelevant(const UINode &node, const std::optional<QString> &query);
 QString line(const UINode &node, const QString &id, const Mask &mask);

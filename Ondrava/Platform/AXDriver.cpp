@@ -322,10 +322,21 @@ private:
     WorkerThread m_thread;
 };
 
-// The window manager's view of the desktop through one X connection.
+// The window manager's view of the desktop through one X connection, which it closes.
 struct X11Windows
 {
     Display *display = nullptr;
+
+    X11Windows() = default;
+    X11Windows(const X11Windows &) = delete;
+    X11Windows &operator=(const X11Windows &) = delete;
+    ~X11Windows()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    void open() { display = XOpenDisplay(nullptr); }
 
     Atom atom(const char *name) const { return XInternAtom(display, name, False); }
 
@@ -465,31 +476,18 @@ bool systemDialogOf(const X11Windows &x, qint64 pid)
 class FrontReader
 {
 public:
-    FrontReader() : m_thread(QStringLiteral("ondrava-x11-front")) {}
+    FrontReader() : m_thread(QStringLiteral("ondrava-x11-front")) { m_x.open(); }
 
     bool isOpen() const { return m_x.display; }
 
-    QFuture<UIFrontState> read(qint64 pid)
+    template <typename Answer>
+    QFuture<Answer> ask(std::function<Answer(const X11Windows &)> question)
     {
-        return m_thread.run([this, pid] { return UIFrontState{systemDialogOf(m_x, pid), frontmostOf(m_x)}; });
-    }
-
-    QFuture<std::optional<CUApp>> frontmost()
-    {
-        return m_thread.run([this] { return frontmostOf(m_x); });
+        return m_thread.run([this, question = std::move(question)] { return question(m_x); });
     }
 
 private:
-    struct OwnConnection : X11Windows
-    {
-        OwnConnection() { display = XOpenDisplay(nullptr); }
-        ~OwnConnection()
-        {
-            if (display)
-                XCloseDisplay(display);
-        }
-    };
-    OwnConnection m_x; // used on the thread only, so it outlives it
+    X11Windows m_x; // used on the thread only, so it outlives it
     WorkerThread m_thread;
 };
 
@@ -510,10 +508,15 @@ struct AXDriver::Private : X11Windows
     std::optional<UINode> lastTree;
     std::shared_ptr<XInputEscWatch::OwnEscapes> ownEscapes = std::make_shared<XInputEscWatch::OwnEscapes>();
 
-    ~Private()
+    // On the front reader's thread and connection; when that connection could not open, here:
+    // an answer late by a busy X server is better than none.
+    template <typename Answer>
+    QCoro::Task<Answer> askFront(std::function<Answer(const X11Windows &)> question)
     {
-        if (display)
-            XCloseDisplay(display);
+        if (!front || !front->isOpen())
+            co_return question(*this);
+        QFuture<Answer> asking = front->ask(std::move(question));
+        co_return co_await asking;
     }
 
     QCoro::Task<UINode> readOne(AtspiRef ref) { return ::readElement(*bus, std::move(ref)); }
@@ -597,7 +600,7 @@ AXDriver::AXDriver(Options options) : d(std::make_unique<Private>())
     d->options = std::move(options);
     d->wayland = isWaylandSession();
     if (!d->wayland) {
-        d->display = XOpenDisplay(nullptr);
+        d->open();
         int event = 0, error = 0, major = 0, minor = 0;
         d->xtest = d->display && XTestQueryExtension(d->display, &event, &error, &major, &minor);
         d->input = std::make_unique<X11SyntheticInput>();
@@ -867,27 +870,9 @@ std::optional<CUApp> AXDriver::frontmostApp()
     return frontmostOf(*d);
 }
 
-bool AXDriver::systemDialogVisible(qint64 pid)
-{
-    return systemDialogOf(*d, pid);
-}
-
 QCoro::Task<UIFrontState> AXDriver::frontState(qint64 pid)
 {
-    // When the reader's own connection could not open, the driver's answers on this thread:
-    // an answer late by a busy X server is better than none.
-    if (!d->front || !d->front->isOpen())
-        co_return UIFrontState{systemDialogOf(*d, pid), frontmostOf(*d)};
-    QFuture<UIFrontState> asking = d->front->read(pid);
-    co_return co_await asking;
-}
-
-QCoro::Task<std::optional<CUApp>> AXDriver::awaitFrontmost()
-{
-    if (!d->front || !d->front->isOpen())
-        co_return frontmostOf(*d);
-    QFuture<std::optional<CUApp>> asking = d->front->frontmost();
-    co_return co_await asking;
+    return d->askFront<UIFrontState>([pid](const X11Windows &x) { return UIFrontState{systemDialogOf(x, pid), frontmostOf(x)}; });
 }
 
 QCoro::Task<bool> AXDriver::press(QList<int> path)
@@ -971,7 +956,7 @@ QCoro::Task<bool> AXDriver::type(QList<int> path, QString text, bool replace)
     // Keys go only to the target's active window and to the element holding the focus.
     if (!pid)
         co_return false;
-    auto asking = awaitFrontmost();
+    auto asking = d->askFront<std::optional<CUApp>>(frontmostOf);
     const std::optional<CUApp> front = co_await std::move(asking);
     if (!front || front->pid != *pid)
         co_return false;

@@ -40,7 +40,6 @@ public:
     QCoro::Task<CUApp> openURL(QUrl url) override;
     QCoro::Task<bool> activate(qint64 pid, double timeoutSeconds) override;
     std::optional<CUApp> frontmostApp() override;
-    bool systemDialogVisible(qint64 pid) override;
     QCoro::Task<UIFrontState> frontState(qint64 pid) override;
     QCoro::Task<bool> press(QList<int> path) override;
     QCoro::Task<bool> click(QPointF point) override;
@@ -59,9 +58,6 @@ public:
     struct Private;
 
 private:
-    // The front window alone, asked the way frontState asks.
-    QCoro::Task<std::optional<CUApp>> awaitFrontmost();
-
     std::unique_ptr<Private> d;
 };
 
@@ -83,7 +79,7 @@ public:
     QCoro::Task<CUApp> openURL(QUrl) override;
     QCoro::Task<bool> activate(qint64, double) override { co_return false; }
     std::optional<CUApp> frontmostApp() override { return std::nullopt; }
-    bool systemDialogVisible(qint64) override { return false; }
+    QCoro::Task<UIFrontState> frontState(qint64) override { co_return UIFrontState{}; }
     QCoro::Task<bool> press(QList<int>) override { co_return false; }
     QCoro::Task<bool> click(QPointF) override { co_return false; }
     QCoro::Task<bool> type(QList<int>, QString, bool) override { co_return false; }

@@ -70,9 +70,9 @@ public:
     virtual QCoro::Task<CUApp> openURL(QUrl url) = 0;
     virtual QCoro::Task<bool> activate(qint64 pid, double timeoutSeconds) = 0;
     virtual std::optional<CUApp> frontmostApp() = 0;
-    virtual bool systemDialogVisible(qint64 pid) = 0;
-    // Both at once, awaited: a driver whose desktop may be slow to answer asks elsewhere.
-    virtual QCoro::Task<UIFrontState> frontState(qint64 pid) { co_return UIFrontState{systemDialogVisible(pid), frontmostApp()}; }
+    // Whether a system dialog is in front, and the front application, awaited: a driver whose
+    // desktop may be slow to answer asks elsewhere.
+    virtual QCoro::Task<UIFrontState> frontState(qint64 pid) = 0;
 
     virtual QCoro::Task<bool> press(QList<int> path) = 0;
     // A click at a screen point; false when nothing was sent.

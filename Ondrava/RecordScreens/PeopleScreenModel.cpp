@@ -46,7 +46,7 @@ void PeopleScreenModel::loadRecords()
     };
     QList<Listed> listed;
     // Thousands of people share few birthdays: each one's next date is worked out once.
-    QHash<int, std::optional<qint64>> daysByBirthday;
+    QHash<std::pair<qint64, int>, std::optional<qint64>> daysByBirthday;
     m_env.store->context().visit<Person>(
         {Person::f_id, Person::f_birthMonth, Person::f_birthDay, Person::f_lunarBirthday},
         FetchDescriptor{std::nullopt, {Person::q(Person::f_name).ascending()}, std::nullopt, 0},
@@ -59,17 +59,13 @@ void PeopleScreenModel::loadRecords()
                 const int month = row.at(1).toInt();
                 const int birthDay = row.at(2).toInt();
                 const bool lunar = row.at(3).toBool();
-                // Odd values from sync (month 13, day 40) have no next date; they share one key.
-                const int key = month >= 1 && month <= 12 && birthDay >= 1 && birthDay <= 31
-                                    ? (month * 32 + birthDay) * 2 + (lunar ? 1 : 0)
-                                    : -1;
+                // Odd values from sync (month 13, day 40) have no next date: nextBirthday says so.
+                const std::pair<qint64, int> key{qint64(month) * 2 + (lunar ? 1 : 0), birthDay};
                 auto found = daysByBirthday.constFind(key);
                 if (found == daysByBirthday.constEnd()) {
                     std::optional<qint64> next;
-                    if (key >= 0) {
-                        if (const auto date = nextBirthday(day, month, birthDay, lunar))
-                            next = date->dayNumber() - day.dayNumber();
-                    }
+                    if (const auto date = nextBirthday(day, month, birthDay, lunar))
+                        next = date->dayNumber() - day.dayNumber();
                     found = daysByBirthday.insert(key, next);
                 }
                 days = *found;

@@ -646,8 +646,6 @@ RecordSyncSource::PagedReader::PagedReader(RecordSyncSource &source, std::option
     : m_source(source)
     , m_entities(std::move(entities))
     , m_filter(std::move(filter))
-    , m_state(source.m_state)
-    , m_stateWrites(source.m_state ? source.m_state->shadowWrites() : 0)
 {
 }
 
@@ -671,7 +669,8 @@ RecordSyncSource::PagedReader::~PagedReader()
 
 bool RecordSyncSource::PagedReader::changed() const
 {
-    return m_changed || (m_state && m_state->shadowWrites() != m_stateWrites);
+    // Writes to the sync state's shadow are the caller's to watch: it holds that state.
+    return m_changed;
 }
 
 bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)

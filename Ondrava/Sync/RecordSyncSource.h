@@ -148,8 +148,6 @@ private:
         RecordSyncSource &m_source;
         std::optional<QSet<QString>> m_entities;
         RecordFilter m_filter;
-        SyncState *m_state;
-        quint64 m_stateWrites;
         QList<QMetaObject::Connection> m_watch;
         SyncLocalSnapshot m_out;
         // Its own: readers of both circles may take turns over one source.

@@ -249,12 +249,7 @@ void LongTextEditor::undo()
     Edit edit = std::move(m_undo.back());
     m_undo.pop_back();
     m_undoChars -= edit.removed.size() + edit.inserted.size();
-    const int cursor = m_cursor;
-    const int anchor = m_anchor;
-    applyEdit(edit.position, int(edit.inserted.size()), edit.removed);
-    m_preferredX = -1;
-    placeCaret(edit.cursorBefore, edit.anchorBefore, cursor, anchor);
-    ensureCursorVisible();
+    applyEditAndPlaceCaret(edit.position, int(edit.inserted.size()), edit.removed, edit.cursorBefore, edit.anchorBefore);
     edit.kind = otherEdit;
     m_redo.push_back(std::move(edit));
     emit undoChanged();
@@ -267,13 +262,8 @@ void LongTextEditor::redo()
         return;
     Edit edit = std::move(m_redo.back());
     m_redo.pop_back();
-    const int cursor = m_cursor;
-    const int anchor = m_anchor;
-    applyEdit(edit.position, int(edit.removed.size()), edit.inserted);
     const int after = edit.position + int(edit.inserted.size());
-    m_preferredX = -1;
-    placeCaret(after, after, cursor, anchor);
-    ensureCursorVisible();
+    applyEditAndPlaceCaret(edit.position, int(edit.removed.size()), edit.inserted, after, after);
     m_undoChars += edit.removed.size() + edit.inserted.size();
     m_undo.push_back(std::move(edit));
     emit undoChanged();
@@ -305,10 +295,7 @@ void LongTextEditor::recordEditFrom(const QString &before)
     edit.cursorBefore = edit.position + int(edit.removed.size());
     m_undoChars += edit.removed.size() + edit.inserted.size();
     m_undo.push_back(std::move(edit));
-    while (m_undo.size() > 1 && (m_undo.size() > maxUndoEdits || m_undoChars > maxUndoUnits)) {
-        m_undoChars -= m_undo.front().removed.size() + m_undo.front().inserted.size();
-        m_undo.pop_front();
-    }
+    capUndo();
     m_redo.clear();
     emit undoChanged();
 }
@@ -720,18 +707,10 @@ void LongTextEditor::replace(int start, int end, const QString &with, EditKind k
     m_undoChars += edit.removed.size() + edit.inserted.size();
     if (!merged)
         m_undo.push_back(std::move(edit));
-    while (!m_undo.empty() && (m_undo.size() > maxUndoEdits || (m_undoChars > maxUndoUnits && m_undo.size() > 1))) {
-        m_undoChars -= m_undo.front().removed.size() + m_undo.front().inserted.size();
-        m_undo.pop_front();
-    }
+    capUndo();
     m_redo.clear();
-    const int cursor = m_cursor;
-    const int anchor = m_anchor;
-    applyEdit(start, end - start, with);
     const int after = start + int(with.size());
-    m_preferredX = -1;
-    placeCaret(after, after, cursor, anchor);
-    ensureCursorVisible();
+    applyEditAndPlaceCaret(start, end - start, with, after, after);
     emit undoChanged();
     emit textEdited();
 }
@@ -739,6 +718,25 @@ void LongTextEditor::replace(int start, int end, const QString &with, EditKind k
 void LongTextEditor::replaceSelection(const QString &with, EditKind kind)
 {
     replace(selectionStart(), selectionEnd(), with, kind);
+}
+
+void LongTextEditor::applyEditAndPlaceCaret(int position, int removeCount, const QString &insert, int cursor, int anchor)
+{
+    const int cursorBefore = m_cursor;
+    const int anchorBefore = m_anchor;
+    applyEdit(position, removeCount, insert);
+    m_preferredX = -1;
+    placeCaret(cursor, anchor, cursorBefore, anchorBefore);
+    ensureCursorVisible();
+}
+
+// The oldest edits go first; the latest one stays however large it is.
+void LongTextEditor::capUndo()
+{
+    while (m_undo.size() > 1 && (m_undo.size() > maxUndoEdits || m_undoChars > maxUndoUnits)) {
+        m_undoChars -= m_undo.front().removed.size() + m_undo.front().inserted.size();
+        m_undo.pop_front();
+    }
 }
 
 void LongTextEditor::moveCursor(int position, bool keepAnchor)

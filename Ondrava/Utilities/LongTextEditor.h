@@ -167,6 +167,10 @@ private:
     // Replaces the selection (or the given range) and records it for undo.
     void replace(int start, int end, const QString &with, EditKind kind);
     void replaceSelection(const QString &with, EditKind kind);
+    // applyEdit, then the caret and selection at `cursor` / `anchor`, in sight.
+    void applyEditAndPlaceCaret(int position, int removeCount, const QString &insert, int cursor, int anchor);
+    // Drops the oldest edits past the undo limits.
+    void capUndo();
     // The part of the caret's line handed to input methods (a window, as lines can be huge).
     std::pair<int, int> surrounding() const;
     bool handlesKey(QKeyEvent *event) const;

@@ -2,6 +2,7 @@
 #include "AutoFillController.h"
 #include "Eventually.h"
 #include "FakeDesktop.h"
+#include "FindItem.h"
 #include "OwnerAuthenticator.h"
 #include "QmlTestHelpers.h"
 
@@ -392,19 +393,6 @@ TEST(AutoFillLogTest, TextsInBothLanguages)
 namespace {
 
 // The visual tree, so list delegates (which have no object parent) are found too.
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 QQuickItem *item(AutoFillController &controller, const QString &name)
 {
     return findItem(controller.panel()->contentItem(), name);

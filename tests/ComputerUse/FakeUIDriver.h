@@ -53,12 +53,11 @@ public:
     }
     QCoro::Task<bool> activate(qint64, double) override { co_return true; }
     std::optional<CUApp> frontmostApp() override { return front; }
-    bool systemDialogVisible(qint64) override { return dialog; }
-    QCoro::Task<UIFrontState> frontState(qint64 pid) override
+    QCoro::Task<UIFrontState> frontState(qint64) override
     {
         if (frontDelay.count() > 0)
             co_await QCoro::sleepFor(frontDelay);
-        co_return UIFrontState{systemDialogVisible(pid), frontmostApp()};
+        co_return UIFrontState{dialog, front};
     }
     QCoro::Task<bool> press(QList<int> path) override
     {

@@ -4,6 +4,7 @@
 #include "ChatMessageModel.h"
 #include "ChatViewModel.h"
 #include "Eventually.h"
+#include "FindItem.h"
 #include "QmlTestHelpers.h"
 #include "QuickAskController.h"
 #include "QuickAskPrompt.h"
@@ -31,20 +32,6 @@ public:
     }
     QList<quint64> activated;
 };
-
-// Delegates of a list are visual children only.
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "DataStore.h"
+#include "FindItem.h"
 #include "Navigator.h"
 #include "SettingsEnvironment.h"
 #include "TestEnvironment.h"
@@ -92,24 +93,12 @@ struct SettingsView
         if (theme)
             theme->setProperty("dark", false);
     }
-    QObject *find(const QString &name) const { return item ? findIn(item.get(), name) : nullptr; }
+    QObject *find(const QString &name) const { return item ? findNamedObject(item.get(), name) : nullptr; }
     QObject *findAnywhere(const QString &name) const
     {
         if (QObject *found = find(name))
             return found;
-        return findIn(window.contentItem(), name);
-    }
-    static QObject *findIn(QQuickItem *root, const QString &name)
-    {
-        if (root->objectName() == name)
-            return root;
-        if (QObject *found = root->findChild<QObject *>(name))
-            return found;
-        for (QQuickItem *child : root->childItems()) {
-            if (QObject *found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
+        return findNamedObject(window.contentItem(), name);
     }
     void bothSchemes()
     {

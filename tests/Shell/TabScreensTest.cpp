@@ -2,6 +2,7 @@
 #include "AppSettings.h"
 #include "DataStore.h"
 #include "ExploreScreenModel.h"
+#include "FindItem.h"
 #include "GoalsScreenModel.h"
 #include "HomeScreenModel.h"
 #include "InboxScreenModel.h"
@@ -114,19 +115,7 @@ struct View
             theme->setProperty("dark", false);
     }
     // Repeater rows are found through the visual tree, not the object tree.
-    QObject *find(const QString &name) const { return item ? findIn(item.get(), name) : nullptr; }
-    static QObject *findIn(QQuickItem *root, const QString &name)
-    {
-        if (root->objectName() == name)
-            return root;
-        if (QObject *found = root->findChild<QObject *>(name))
-            return found;
-        for (QQuickItem *child : root->childItems()) {
-            if (QObject *found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    QObject *find(const QString &name) const { return item ? findNamedObject(item.get(), name) : nullptr; }
     void bothSchemes()
     {
         for (const bool dark : {true, false}) {

@@ -15,3 +15,18 @@ inline QQuickItem *findItem(QQuickItem *item, const QString &objectName)
     }
     return nullptr;
 }
+
+// The first object named `objectName` under `item`: the item itself, then anything in its
+// object tree (timers, popups, models), then the same under each visual child, depth first.
+inline QObject *findNamedObject(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    if (QObject *found = item->findChild<QObject *>(objectName))
+        return found;
+    for (QQuickItem *child : item->childItems()) {
+        if (QObject *found = findNamedObject(child, objectName))
+            return found;
+    }
+    return nullptr;
+}

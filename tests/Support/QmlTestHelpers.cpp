@@ -1,5 +1,7 @@
 #include "QmlTestHelpers.h"
 
+#include "FindItem.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
@@ -74,21 +76,6 @@ OffscreenScene::~OffscreenScene()
 {
     delete root;
 }
-
-namespace {
-
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 QQuickItem *OffscreenScene::find(const QString &objectName) const
 {

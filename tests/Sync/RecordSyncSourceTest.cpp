@@ -644,8 +644,8 @@ TEST_F(RecordSyncSourceTest, ASnapshotReadInSlicesIsWholeAndNoticesWrites)
         EXPECT_TRUE(mine->take().records.value(QStringLiteral("documents")) == documents);
     }
 
-    // A write between slices, saved or not, to the records or to the bookkeeping, and the
-    // slices no longer fit together.
+    // A write to the records between slices, saved or not, and the slices no longer fit
+    // together. Writes to the bookkeeping are the capture's to watch (the engine's tests).
     const auto person = storeA->context().fetch<Person>().first();
     const std::function<void()> writes[] = {
         [&] { person->setName(QStringLiteral("改过的名字")); },
@@ -657,7 +657,6 @@ TEST_F(RecordSyncSourceTest, ASnapshotReadInSlicesIsWholeAndNoticesWrites)
             storeA->save();
         },
         [&] { storeA->context().remove(person); },
-        [&] { state->setShadow(QStringLiteral("people"), people.first(), SyncFields{}); },
     };
     for (const auto &write : writes) {
         auto again = a.snapshotReader();

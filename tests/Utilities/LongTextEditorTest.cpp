@@ -112,8 +112,9 @@ TEST(LongTextEditor, EditsInPlaceLayOutAsAFreshLayoutWould)
     // No row is wider than the editor, but for blanks hanging at its end.
     const QString final = edited.editor->text();
     for (int position = 1; position <= edited.editor->length(); ++position) {
-        if (!final.at(position - 1).isSpace())
+        if (!final.at(position - 1).isSpace()) {
             ASSERT_LE(edited.editor->positionToRectangle(position).x(), edited.editor->width() - 10) << position;
+        }
     }
 }
 

@@ -59,6 +59,20 @@ Counts countsOf(const BackupData &document)
     return {qsizetype(document.array("documents").size()), qsizetype(document.array("memories").size())};
 }
 
+// The records a restore writes and what its message counts, made from the document. Any thread.
+struct Replacement
+{
+    std::shared_ptr<RecordReplacement> records;
+    Counts counts;
+};
+
+Replacement replacementOf(const QByteArray &document)
+{
+    auto records = std::make_shared<RecordReplacement>(BackupData::decode(document));
+    const Counts counts = countsOf(records->takeData());
+    return {std::move(records), counts};
+}
+
 std::unique_ptr<QTemporaryDir> privateFolder()
 {
     // QTemporaryDir makes its folder 0700.
@@ -541,8 +555,7 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
     struct Opened
     {
         EncryptedBackup::Manifest manifest;
-        std::shared_ptr<RecordReplacement> replacement;
-        Counts counts;
+        Replacement replacement;
     };
     auto future = onWorker([=, progress = progressReport()] {
         // The copy of the package is read once; removing tens of MiB takes a while.
@@ -551,8 +564,7 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
             EncryptedBackup::open(file, password, staging, [progress](qint64 done, qint64 total) {
                 progress(tr("正在恢复… %1/%2 个文件").arg(done).arg(total));
             });
-        auto replacement = std::make_shared<RecordReplacement>(BackupData::decode(opened.data));
-        return Opened{std::move(opened.manifest), replacement, countsOf(replacement->takeData())};
+        return Opened{std::move(opened.manifest), replacementOf(opened.data)};
     });
     const auto opened = co_await future;
     if (!self)
@@ -582,7 +594,7 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
     const auto placed = co_await placing;
     QString failure = placed.error;
     if (placed.value) {
-        std::shared_ptr<RecordReplacement> replacement = opened.value->replacement;
+        std::shared_ptr<RecordReplacement> replacement = opened.value->replacement.records;
         QCoro::Task<QString> replacing = replaceRecords(replacement, m_services->store());
         failure = co_await replacing;
         if (!failure.isEmpty())
@@ -601,8 +613,8 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
         co_return;
     }
     toast(tr("已恢复 %1 份档案、%2 条记忆、%3 个文件")
-              .arg(opened.value->counts.documents)
-              .arg(opened.value->counts.memories)
+              .arg(opened.value->replacement.counts.documents)
+              .arg(opened.value->replacement.counts.memories)
               .arg(manifest.files.size()));
     if (manifest.hasAssets)
         toast(tr("数字资产需要用原来的主密码解锁"));
@@ -638,10 +650,7 @@ QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyTh
 {
     QPointer<DataScreenModel> self(this);
     // A file that is no backup changes nothing, not even the circle.
-    auto future = onWorker([bytes] {
-        auto replacement = std::make_shared<RecordReplacement>(BackupData::decode(bytes));
-        return std::pair{replacement, countsOf(replacement->takeData())};
-    });
+    auto future = onWorker([bytes] { return replacementOf(bytes); });
     const auto decoded = co_await future;
     if (!self)
         co_return;
@@ -660,8 +669,8 @@ QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyTh
     co_await scheduling;
     if (!self)
         co_return;
-    const std::shared_ptr<RecordReplacement> replacement = decoded.value->first;
-    const Counts counts = decoded.value->second;
+    const std::shared_ptr<RecordReplacement> replacement = decoded.value->records;
+    const Counts counts = decoded.value->counts;
     QCoro::Task<QString> replacing = replaceRecords(replacement, m_services->store());
     const QString failure = co_await replacing;
     if (!self)
