@@ -26,143 +26,29 @@ Column {
 
     // The band of this column's own coordinates whose rows are built: the visible part and
     // a margin either side. Runs and rows lie in order, so the band's runs and rows are found
-    // by binary searches and only the ones entering or leaving it are touched.
+    // by binary searches and only the ones entering or leaving it are touched. Runs that left
+    // the band let their rows go a few at a time (`releasesPerTurn`), as letting a run of
+    // built rows go at once held the window while a long reply streamed.
     readonly property real margin: 1200
-    property int builtFrom: 0
-    property int builtTo: 0
-    // Runs that left the band and still hold rows: they let their rows go a few at a time, as
-    // letting a run of built rows go at once held the window while a long reply streamed.
-    property var leaving: []
     readonly property int releasesPerTurn: 24
 
     // Set once made: a reply let go while it was being made never is, and a pass it queued
     // meanwhile comes when its script's context (its globals too) is gone.
     property bool made: false
 
+    MarkdownBand { id: band }
+
     function placeBand() {
-        if (!viewport || !made)
-            return
-        // The first of `count` items in order, `itemAt(i)`, whose bottom is below `top`, and
-        // the end of those whose top is above `bottom`. (Functions of this file only in here:
-        // a queued call may run while the reply is going away, when its functions are gone.)
-        const span = (itemAt, count, top, bottom) => {
-            let from = 0
-            let to = count
-            while (from < to) {
-                const mid = (from + to) >> 1
-                const item = itemAt(mid)
-                if (item && item.y + item.height < top)
-                    from = mid + 1
-                else
-                    to = mid
-            }
-            to = count
-            let low = from
-            while (low < to) {
-                const mid = (low + to) >> 1
-                const item = itemAt(mid)
-                if (item && item.y <= bottom)
-                    low = mid + 1
-                else
-                    to = mid
-            }
-            return [from, to]
-        }
-        root.forceLayout()
-        const top = -root.mapToItem(viewport, 0, 0).y - margin
-        const bottom = top + viewport.height + 2 * margin
-        const count = chunkRepeater.count
-        const [from, to] = span(i => chunkRepeater.itemAt(i), count, top, bottom)
-        // A run goes only once it is well past the band: one at its edge, whose height changes
-        // a little as its rows go, would otherwise go and come back again and again.
-        const [keepFrom, keepTo] = span(i => chunkRepeater.itemAt(i), count, top - margin / 2, bottom + margin / 2)
-        for (let i = builtFrom; i < Math.min(builtTo, count); ++i) {
-            if (i < keepFrom || i >= keepTo) {
-                const item = chunkRepeater.itemAt(i)
-                if (item && item.near && leaving.indexOf(item) < 0)
-                    leaving.push(item)
-            }
-        }
-        let budget = releasesPerTurn
-        const still = []
-        // Runs that came back into the keep range while letting their rows go: they keep what
-        // they still hold, and the tracked runs take them in again, as the band may have
-        // moved past them since they left.
-        let backFrom = count
-        let backTo = 0
-        for (const chunk of leaving) {
-            if (!chunk || !chunk.near)
-                continue
-            if (chunk.index >= keepFrom && chunk.index < keepTo) {
-                backFrom = Math.min(backFrom, chunk.index)
-                backTo = Math.max(backTo, chunk.index + 1)
-                continue
-            }
-            const content = chunk.content
-            if (content) {
-                const rows = content.repeater
-                while (budget > 0 && content.builtFrom < Math.min(content.builtTo, rows.count)) {
-                    const item = rows.itemAt(content.builtFrom++)
-                    if (item && item.near) {
-                        item.near = false
-                        --budget
-                    }
-                }
-                if (content.builtFrom < Math.min(content.builtTo, rows.count)) {
-                    still.push(chunk)
-                    continue
-                }
-            }
-            chunk.near = false
-        }
-        leaving = still
-        for (let i = from; i < to; ++i) {
-            const chunk = chunkRepeater.itemAt(i)
-            chunk.near = true
-            // Its rows (made just now if it had none) in the band.
-            const content = chunk.content
-            if (!content)
-                continue
-            content.forceLayout()
-            const rowTop = top - chunk.y
-            const rowBottom = bottom - chunk.y
-            const rows = content.repeater
-            const [first, end] = span(r => rows.itemAt(r), rows.count, rowTop, rowBottom)
-            // Nothing to do while the run's rows in the band stay the same ones: a streaming
-            // reply moves the view at every delta.
-            if (!content.rowsAdded && first === content.builtFrom && end === content.builtTo)
-                continue
-            content.rowsAdded = false
-            for (let r = content.builtFrom; r < Math.min(content.builtTo, rows.count); ++r) {
-                if (r < first || r >= end) {
-                    const item = rows.itemAt(r)
-                    if (item)
-                        item.near = false
-                }
-            }
-            for (let r = first; r < end; ++r)
-                rows.itemAt(r).near = true
-            content.builtFrom = first
-            content.builtTo = end
-        }
-        // Every run still made lies in here.
-        builtFrom = Math.min(from, Math.max(builtFrom, keepFrom), backFrom)
-        builtTo = Math.max(to, Math.min(builtTo, keepTo), backTo)
-        if (still.length > 0)
+        if (viewport && made && band.place(root, chunkRepeater, viewport, margin, releasesPerTurn))
             queueBand()
     }
     function queueBand() { Qt.callLater(root.placeBand) }
 
     // A row that changed height wholly above the visible part of a reply the user reads
-    // would push the text on screen: the view moves with it. (A list moves by itself for
-    // an entry wholly above; only a reply partly in sight needs it.)
+    // would push the text on screen: the view moves with it.
     function rowResized(rowItem, delta) {
-        if (!viewport || delta === 0 || viewport.contentY === undefined)
-            return
-        const rowBottom = rowItem.mapToItem(viewport, 0, rowItem.height).y
-        const textBottom = root.mapToItem(viewport, 0, root.height).y
-        if (rowBottom - delta <= 0 && textBottom > 0)
-            viewport.contentY += delta
+        if (viewport && delta !== 0)
+            band.rowResized(root, viewport, rowItem, delta)
     }
 
     Connections {

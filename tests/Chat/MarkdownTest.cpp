@@ -1,7 +1,9 @@
 #include "Markdown.h"
+#include "MarkdownBand.h"
 #include "MarkdownDocument.h"
 
 #include "Eventually.h"
+#include "QmlTestHelpers.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -573,5 +575,41 @@ TEST(MarkdownChunks, RunsFollowTheDocument)
         ASSERT_EVENTUALLY(doc.rowCount() == doc.rows().size());
         EXPECT_EQ(chunks->rowCount(), c.runs);
         EXPECT_EQ(runHtml(chunks), documentHtml(doc));
+    }
+}
+
+// A row of a reply that changes height while wholly above the visible part moves the view
+// with it, so the text on screen stays put; otherwise the view stays where it is.
+TEST(MarkdownBand, RowResizedAboveTheViewMovesTheViewWithIt)
+{
+    struct Case
+    {
+        const char *name;
+        double contentY;
+        double delta;
+        double expectedY;
+    };
+    // The reply spans 0–600 of the content, the row 100–150; the view is 100 tall.
+    const Case cases[] = {
+        {"grown, wholly above", 300, 20, 320},
+        {"shrunk, wholly above", 300, -20, 280},
+        {"was partly in sight", 120, 20, 120},
+        {"below the view", 0, 20, 0},
+        {"the reply wholly above", 700, 20, 700},
+        {"unchanged", 300, 0, 300},
+    };
+    OffscreenScene scene("import QtQuick\nimport Ondrava.Chat\n"
+                         "Flickable { width: 200; height: 100; contentHeight: 1000\n"
+                         "  property MarkdownBand band: MarkdownBand {}\n"
+                         "  Item { objectName: 'reply'; width: 200; height: 600\n"
+                         "    Item { objectName: 'row'; y: 100; width: 200; height: 50 } } }",
+                         QUrl(QStringLiteral("qrc:/markdown-band-test/Scene.qml")), {}, QSize(200, 100));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    auto *band = qobject_cast<MarkdownBand *>(scene.root->property("band").value<QObject *>());
+    ASSERT_TRUE(band);
+    for (const Case &c : cases) {
+        scene.root->setProperty("contentY", c.contentY);
+        band->rowResized(scene.find(QStringLiteral("reply")), scene.root, scene.find(QStringLiteral("row")), c.delta);
+        EXPECT_DOUBLE_EQ(scene.root->property("contentY").toDouble(), c.expectedY) << c.name;
     }
 }

@@ -1,0 +1,180 @@
+#include "MarkdownBand.h"
+
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+QQuickItem *itemAt(QQuickItem *repeater, int index)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item;
+}
+
+int countOf(QQuickItem *repeater)
+{
+    return repeater->property("count").toInt();
+}
+
+void layOut(QQuickItem *positioner)
+{
+    QMetaObject::invokeMethod(positioner, "forceLayout");
+}
+
+bool isNear(QQuickItem *item)
+{
+    return item->property("near").toBool();
+}
+
+void setNear(QQuickItem *item, bool near)
+{
+    item->setProperty("near", near);
+}
+
+int intOf(QObject *object, const char *name)
+{
+    return object->property(name).toInt();
+}
+
+QQuickItem *itemOf(QObject *object, const char *name)
+{
+    return object->property(name).value<QQuickItem *>();
+}
+
+// The first of a repeater's `count` items in order whose bottom is below `top`, and the end of
+// those whose top is above `bottom`.
+std::pair<int, int> span(QQuickItem *repeater, int count, double top, double bottom)
+{
+    int from = 0;
+    int to = count;
+    while (from < to) {
+        const int mid = (from + to) / 2;
+        QQuickItem *item = itemAt(repeater, mid);
+        if (item && item->y() + item->height() < top)
+            from = mid + 1;
+        else
+            to = mid;
+    }
+    to = count;
+    int low = from;
+    while (low < to) {
+        const int mid = (low + to) / 2;
+        QQuickItem *item = itemAt(repeater, mid);
+        if (item && item->y() <= bottom)
+            low = mid + 1;
+        else
+            to = mid;
+    }
+    return {from, to};
+}
+
+} // namespace
+
+bool MarkdownBand::place(QQuickItem *column, QQuickItem *runs, QQuickItem *viewport, double margin, int releasesPerTurn)
+{
+    if (!column || !runs || !viewport)
+        return false;
+    layOut(column);
+    const double top = -column->mapToItem(viewport, QPointF(0, 0)).y() - margin;
+    const double bottom = top + viewport->height() + 2 * margin;
+    const int count = countOf(runs);
+    const auto [from, to] = span(runs, count, top, bottom);
+    // A run goes only once it is well past the band: one at its edge, whose height changes a
+    // little as its rows go, would otherwise go and come back again and again.
+    const auto [keepFrom, keepTo] = span(runs, count, top - margin / 2, bottom + margin / 2);
+    for (int i = m_builtFrom; i < std::min(m_builtTo, count); ++i) {
+        if (i >= keepFrom && i < keepTo)
+            continue;
+        QQuickItem *run = itemAt(runs, i);
+        if (run && isNear(run) && !m_leaving.contains(run))
+            m_leaving << run;
+    }
+    int budget = releasesPerTurn;
+    QList<QPointer<QQuickItem>> still;
+    // Runs that came back into the keep range while letting their rows go: they keep what they
+    // still hold, and the built runs take them in again, as the band may have moved past them
+    // since they left.
+    int backFrom = count;
+    int backTo = 0;
+    for (const QPointer<QQuickItem> &run : std::as_const(m_leaving)) {
+        if (!run || !isNear(run))
+            continue;
+        const int index = intOf(run, "index");
+        if (index >= keepFrom && index < keepTo) {
+            backFrom = std::min(backFrom, index);
+            backTo = std::max(backTo, index + 1);
+            continue;
+        }
+        if (QQuickItem *content = itemOf(run, "content")) {
+            QQuickItem *rows = itemOf(content, "repeater");
+            int builtFrom = intOf(content, "builtFrom");
+            const int builtTo = std::min(intOf(content, "builtTo"), countOf(rows));
+            while (budget > 0 && builtFrom < builtTo) {
+                QQuickItem *row = itemAt(rows, builtFrom++);
+                if (row && isNear(row)) {
+                    setNear(row, false);
+                    --budget;
+                }
+            }
+            content->setProperty("builtFrom", builtFrom);
+            if (builtFrom < builtTo) {
+                still << run;
+                continue;
+            }
+        }
+        setNear(run, false);
+    }
+    m_leaving = std::move(still);
+    for (int i = from; i < to; ++i) {
+        QQuickItem *run = itemAt(runs, i);
+        if (!run)
+            continue;
+        setNear(run, true);
+        // Its rows (made just now if it had none) in the band.
+        QQuickItem *content = itemOf(run, "content");
+        if (!content)
+            continue;
+        layOut(content);
+        QQuickItem *rows = itemOf(content, "repeater");
+        const int rowCount = countOf(rows);
+        const auto [first, end] = span(rows, rowCount, top - run->y(), bottom - run->y());
+        const int builtFrom = intOf(content, "builtFrom");
+        const int builtTo = intOf(content, "builtTo");
+        // Nothing to do while the run's rows in the band stay the same ones: a streaming reply
+        // moves the view at every delta.
+        if (!content->property("rowsAdded").toBool() && first == builtFrom && end == builtTo)
+            continue;
+        content->setProperty("rowsAdded", false);
+        for (int r = builtFrom; r < std::min(builtTo, rowCount); ++r) {
+            if (r < first || r >= end) {
+                if (QQuickItem *row = itemAt(rows, r))
+                    setNear(row, false);
+            }
+        }
+        for (int r = first; r < end; ++r) {
+            if (QQuickItem *row = itemAt(rows, r))
+                setNear(row, true);
+        }
+        content->setProperty("builtFrom", first);
+        content->setProperty("builtTo", end);
+    }
+    // Every run still made lies in here.
+    m_builtFrom = std::min({from, std::max(m_builtFrom, keepFrom), backFrom});
+    m_builtTo = std::max({to, std::min(m_builtTo, keepTo), backTo});
+    return !m_leaving.isEmpty();
+}
+
+void MarkdownBand::rowResized(QQuickItem *column, QQuickItem *viewport, QQuickItem *row, double delta)
+{
+    if (!column || !viewport || !row || delta == 0)
+        return;
+    const QVariant contentY = viewport->property("contentY");
+    if (!contentY.isValid())
+        return;
+    const double rowBottom = row->mapToItem(viewport, QPointF(0, row->height())).y();
+    const double textBottom = column->mapToItem(viewport, QPointF(0, column->height())).y();
+    if (rowBottom - delta <= 0 && textBottom > 0)
+        viewport->setProperty("contentY", contentY.toDouble() + delta);
+}
