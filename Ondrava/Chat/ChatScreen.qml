@@ -26,6 +26,25 @@ Item {
     signal openRoute(string route, var id)
     property bool showHistory: false
 
+    // The earlier page comes in above the rows shown; the view stays on the row that was first.
+    function showEarlier() {
+        // The first row goes just above the view before the page comes in: the list then takes
+        // the page as rows above what it shows and builds only those near it, where rows
+        // inserted at the first shown one were built a screenful at once, pushed the shown
+        // rows out and had them built again when the view went back to them.
+        const first = list.itemAtIndex(0)
+        if (first)
+            list.contentY = Math.max(list.contentY, first.y + first.height)
+        // Reading back: rows laid out later must not pull the view to the newest. Set after the
+        // jump, which lands near the bottom when the rows below the first are short.
+        root.follow = false
+        const anchor = root.messages.showEarlier()
+        if (anchor !== null && anchor !== undefined) {
+            ChatLog.add("earlier scrollTo id=" + anchor + " anchor=top")
+            list.positionViewAtIndex(root.messages.rowOf(anchor), ListView.Beginning)
+        }
+    }
+
     objectName: "chat-screen"
 
     readonly property var messages: vm.messages
@@ -225,15 +244,20 @@ Item {
                 property real lastContentY: 0
                 property real lastContentHeight: 0
 
+                // Whether the view reaches within `slack` of the real end, bottom margin included;
+                // the content starts at originY, which rows made above the first move away from nought.
+                function nearEnd(slack) {
+                    return contentY + height >= originY + contentHeight + bottomMargin - slack
+                }
+
                 // One call per turn of the loop however many rows and heights changed in it.
                 function endNow() {
                     if (!root.follow || list.moving)
                         return
                     list.positionViewAtEnd()
                     // Positioning at the end leaves the bottom margin out.
-                    const end = list.contentHeight + list.originY + list.bottomMargin - list.height
-                    if (end > list.contentY)
-                        list.contentY = end
+                    if (!list.nearEnd(0))
+                        list.contentY = list.contentHeight + list.originY + list.bottomMargin - list.height
                 }
                 function scrollToEnd() { Qt.callLater(list.endNow) }
 
@@ -245,11 +269,11 @@ Item {
                 // Rows lay out after they arrive (a reply's text, a card): the view keeps to the newest.
                 onContentHeightChanged: if (root.follow) scrollToEnd()
                 onMovementStarted: if (dragging) root.follow = false
-                onMovementEnded: root.follow = contentY + height >= contentHeight - 60 - bottomMargin
+                onMovementEnded: root.follow = nearEnd(60 + 2 * bottomMargin)
                 onContentYChanged: {
                     if (contentHeight === lastContentHeight && contentY < lastContentY - 2 && (dragging || flicking || moving))
                         root.follow = false
-                    else if (!dragging && contentY + height >= contentHeight - 60)
+                    else if (!dragging && nearEnd(60 + bottomMargin))
                         root.follow = true
                     lastContentY = contentY
                     lastContentHeight = contentHeight
@@ -268,17 +292,7 @@ Item {
                         topPadding: 8; bottomPadding: 8
                         text: qsTr("显示更早的消息（还有 %1 条）").arg(root.messages.hidden)
                         font: Theme.caption; color: Theme.accent
-                        TapHandler {
-                            onTapped: {
-                                // Reading back: rows laid out later must not pull the view to the newest.
-                                root.follow = false
-                                const anchor = root.messages.showEarlier()
-                                if (anchor !== null && anchor !== undefined) {
-                                    ChatLog.add("earlier scrollTo id=" + anchor + " anchor=top")
-                                    Qt.callLater(() => list.positionViewAtIndex(root.messages.rowOf(anchor), ListView.Beginning))
-                                }
-                            }
-                        }
+                        TapHandler { onTapped: root.showEarlier() }
                     }
                 }
 

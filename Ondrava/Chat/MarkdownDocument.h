@@ -55,6 +55,7 @@ public:
     void append(const QString &delta);
     MarkdownChunks *chunks();
     // Every row of the text is laid out and announced to the views.
+    bool settled() const { return m_jobSize < 0 && m_laidOutSize == m_text.size() && m_shown == m_rows.size(); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

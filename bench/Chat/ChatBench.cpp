@@ -253,9 +253,16 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
         scene.probe();
         phase.restart();
         int pages = 0;
+        // As the user pages: up to the top of what is shown, then "earlier" as its tap does it,
+        // which stops following the newest row and keeps the view on the row that was first
+        // while the page comes in above it. (The model paged alone, after the sweep ended at the
+        // bottom, left the view following: it went back to the newest row after every page.)
+        QQuickItem *screen = scene.find(scene.window.contentItem(), QStringLiteral("chat-screen"));
         while (scene.vm.messages()->hidden() > 0 && pages < int(state.range(0))) {
-            scene.vm.messages()->showEarlier();
             list->setProperty("contentY", list->property("originY").toDouble());
+            Scene::pump(5);
+            if (!QMetaObject::invokeMethod(screen, "showEarlier"))
+                qFatal("chat screen has no showEarlier()");
             Scene::pump(5);
             ++pages;
         }

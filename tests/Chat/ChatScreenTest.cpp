@@ -333,6 +333,113 @@ TEST_F(ChatScreenTest, FollowsTheNewestRowWhateverCameBefore)
     EXPECT_LE(list->property("contentY").toDouble(), before + 1.0);
 }
 
+// After an earlier page came in above, the list's content no longer starts at nought: the
+// bottom is still where the view follows the newest row again, and not a screen above it.
+TEST_F(ChatScreenTest, BackAtTheBottomAfterPagingFollowsTheNewestAgain)
+{
+    QList<ChatMessageRow> many;
+    for (int i = 0; i < 200; ++i) {
+        ChatMessageRow row;
+        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+        row.content = i % 2 ? QStringLiteral("回复 %1\n\n- 一\n- 二\n- 三").arg(i) : QStringLiteral("问题 %1").arg(i);
+        many << row;
+    }
+    vm->appendMany(many);
+    QQuickItem *list = find(QStringLiteral("chat-list"));
+    QObject *screen = root->findChild<QObject *>(QStringLiteral("chat-screen"));
+    ASSERT_TRUE(list && screen);
+    ASSERT_TRUE(waitFor([&] { return list->property("atYEnd").toBool(); }));
+    list->setProperty("contentY", list->property("originY").toDouble());
+    QQuickItem *earlier = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (earlier = shown(QStringLiteral("chat-earlier"))) && earlier->height() > 0; }));
+    click(earlier);
+    settle(300);
+    ASSERT_FALSE(screen->property("follow").toBool());
+    const auto bottom = [&] {
+        return list->property("originY").toDouble() + list->property("contentHeight").toDouble() - list->height();
+    };
+    // The fault shows only with the content well away from nought.
+    ASSERT_GT(std::abs(list->property("originY").toDouble()), list->height());
+
+    // A screen above the bottom: still reading.
+    list->setProperty("contentY", bottom() - list->height());
+    settle(50);
+    EXPECT_FALSE(screen->property("follow").toBool());
+    list->setProperty("contentY", bottom());
+    settle(50);
+    EXPECT_TRUE(screen->property("follow").toBool())
+        << "contentY " << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble()
+        << " contentHeight " << list->property("contentHeight").toDouble();
+    ChatMessageRow reply;
+    reply.role = QStringLiteral("assistant");
+    reply.content = QStringLiteral("新的回复，一段比较长的文字。").repeated(20);
+    vm->append(reply);
+    EXPECT_TRUE(waitFor([&] { return list->property("atYEnd").toBool(); }));
+
+    // Wheeled up and back down to the bottom: the movement ends following the newest again.
+    const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    const auto wheel = [&](int angle) {
+        QWheelEvent event(middle, middle, QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &event);
+        settle(30);
+    };
+    for (int step = 0; step < 4; ++step)
+        wheel(480);
+    ASSERT_TRUE(waitFor([&] { return !list->property("atYEnd").toBool() && !list->property("moving").toBool(); }));
+    EXPECT_FALSE(screen->property("follow").toBool());
+    for (int step = 0; step < 20 && !list->property("atYEnd").toBool(); ++step)
+        wheel(-480);
+    ASSERT_TRUE(waitFor([&] { return list->property("atYEnd").toBool() && !list->property("moving").toBool(); }));
+    EXPECT_TRUE(screen->property("follow").toBool())
+        << "contentY " << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble()
+        << " contentHeight " << list->property("contentHeight").toDouble();
+    ChatMessageRow another = reply;
+    another.content = QStringLiteral("又一条回复。").repeated(20);
+    vm->append(another);
+    EXPECT_TRUE(waitFor([&] { return list->property("atYEnd").toBool(); }));
+}
+
+// The first shown row is tall and the rest are short: just below it the view is near the
+// bottom, yet the page that comes in must leave the view on that row, not carry it to the end.
+TEST_F(ChatScreenTest, EarlierPageKeepsTheViewOnATallFirstRow)
+{
+    QList<ChatMessageRow> rows;
+    for (int i = 0; i < 10; ++i) {
+        ChatMessageRow row;
+        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+        row.content = i == 7 ? QStringLiteral("很长的回复，一段比较长的文字。\n\n").repeated(150) : QStringLiteral("短 %1").arg(i);
+        rows << row;
+    }
+    vm->appendMany(rows);
+    vm->messages()->setPageLimit(3);
+    QQuickItem *list = find(QStringLiteral("chat-list"));
+    QObject *screen = root->findChild<QObject *>(QStringLiteral("chat-screen"));
+    ASSERT_TRUE(list && screen);
+    auto rowItem = [&](int index) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        return item;
+    };
+    const qint64 anchor = vm->messages()->messages().at(7).id;
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem *tall = rowItem(0);
+        return tall && tall->height() > 2 * list->height();
+    }));
+    list->setProperty("contentY", list->property("originY").toDouble());
+    QQuickItem *earlier = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (earlier = shown(QStringLiteral("chat-earlier"))) && earlier->height() > 0; }));
+    click(earlier);
+    settle(300);
+    ASSERT_EQ(vm->messages()->hidden(), 0);
+    EXPECT_FALSE(screen->property("follow").toBool());
+    QQuickItem *anchorRow = rowItem(vm->messages()->rowOf(anchor));
+    ASSERT_TRUE(anchorRow);
+    EXPECT_NEAR(anchorRow->mapToItem(list, QPointF()).y(), 0.0, 2.0)
+        << "contentY " << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble()
+        << " contentHeight " << list->property("contentHeight").toDouble();
+    EXPECT_FALSE(list->property("atYEnd").toBool());
+}
+
 // A reply of hundreds of paragraphs makes and builds only the rows near the screen, in runs
 // that each lay out a few dozen rows (one column of every row placed them all again whenever
 // the last one grew); scrolling to its top builds those, and the rows left behind are let go.
@@ -897,6 +1004,7 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
     const qint64 anchor = vm->messages()->messages().at(vm->messages()->hidden()).id;
     const qreal readAt = rowItem(vm->messages()->rowOf(anchor))->mapToItem(list, QPointF()).y();
     const qreal headerHeight = readAt - (list->property("originY").toDouble() - list->property("contentY").toDouble());
+    const QPointer<QQuickItem> readRow = rowItem(vm->messages()->rowOf(anchor));
     click(earlier);
     EXPECT_EQ(vm->messages()->rowCount(), 160);
     // The rows above are made after the view went to the anchor: as each takes its real height
@@ -915,6 +1023,8 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
     QQuickItem *anchorRow = rowItem(vm->messages()->rowOf(anchor));
     ASSERT_TRUE(anchorRow);
     EXPECT_TRUE(inView(anchorRow)) << "the view left the row the user read: y " << anchorRow->mapToItem(list, QPointF()).y();
+    // The page came in above: the row on screen was kept, not let go and made again.
+    EXPECT_EQ(anchorRow, readRow.data());
     EXPECT_LE(std::abs(lowest - readAt), headerHeight + 2) << "was at " << readAt;
     EXPECT_LE(std::abs(highest - readAt), headerHeight + 2) << "was at " << readAt;
     EXPECT_FALSE(list->property("atYEnd").toBool());
