@@ -490,9 +490,9 @@ QCoro::Task<QList<SyncOp>> SyncEngine::captureLocalChangesInSteps(bool settleFam
             continue;
         const SyncLocalSnapshot snapshot = reader->take();
         const QStringList entities = source.entities();
-        const SyncSnapshot *shadow = m_merger->readable(snapshot, entities);
+        const SyncSnapshot *shadow = state.shadowMap();
         if (!shadow)
-            co_return settleCapture(std::nullopt, settleFamilyLeave); // fails with the reason
+            co_return captureFrom(snapshot, settleFamilyLeave); // fails with the reason
         // The comparison over copies on a worker; the stamps and writes here, and only
         // when neither the records nor the shadow were written meanwhile.
         QFuture<SyncCapturePlan> comparing

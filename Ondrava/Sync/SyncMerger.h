@@ -77,9 +77,6 @@ public:
     std::optional<QList<SyncOp>> write(const SyncLocalSnapshot &snapshot, const QStringList &entities,
                                        SyncCapturePlan plan);
     const QList<SyncChange> &rosterFixups() const { return m_rosterFixups; }
-    // The shadow, when every entity was read whole and the shadow could be read; else none
-    // and errorString() says why.
-    const SyncSnapshot *readable(const SyncLocalSnapshot &snapshot, const QStringList &entities);
 
     // Folds one remote op in, all or nothing. `ok` false when the database failed (the op
     // then stays unseen and can be applied again).
@@ -98,6 +95,9 @@ public:
 
 private:
     std::optional<SyncChange> applyInside(const SyncOp &op, bool *ok);
+    // The shadow, when every entity was read whole and the shadow could be read; else none
+    // and errorString() says why.
+    const SyncSnapshot *readable(const SyncLocalSnapshot &snapshot, const QStringList &entities);
     std::optional<QList<SyncOp>> commit(SyncCapturePlan plan);
     bool writeInside(SyncCapturePlan &plan, QList<SyncOp> &ops);
     bool fail(const QString &why);

@@ -6,6 +6,7 @@
 #include "Appearance.h"
 #include "CalculatorModel.h"
 #include "DataStore.h"
+#include "FindItem.h"
 #include "HotkeyFeature.h"
 #include "MacAppDelegate.h"
 #include "MacNavigation.h"
@@ -26,17 +27,6 @@
 #include <QTest>
 
 namespace {
-
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 class DeskToolsWiringTest : public OndravaTest
 {
@@ -70,12 +60,12 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
             Appearance::shared().apply(dark ? QStringLiteral("dark") : QStringLiteral("light"));
             app.shell().mac().openItem(QStringLiteral("calculator"));
             QQuickItem *view = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findNamed(window->contentItem(), "calculator-view")); }, 2000));
-            EXPECT_EQ(findNamed(view, "calc-result")->property("text").toString(), QStringLiteral("= 42"));
-            EXPECT_FALSE(findNamed(view, "tool-close")->isVisible());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findItem(window->contentItem(), "calculator-view")); }, 2000));
+            EXPECT_EQ(findItem(view, "calc-result")->property("text").toString(), QStringLiteral("= 42"));
+            EXPECT_FALSE(findItem(view, "tool-close")->isVisible());
             app.shell().mac().openItem(QStringLiteral("markdown"));
             QQuickItem *markdown = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (markdown = findNamed(window->contentItem(), "markdown-preview")); }, 2000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (markdown = findItem(window->contentItem(), "markdown-preview")); }, 2000));
             EXPECT_TRUE(markdown->property("text").toString().contains(QStringLiteral("Markdown")));
             app.shell().mac().openItem(QStringLiteral("inbox"));
         }
@@ -90,8 +80,8 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         QQuickItem *floating = panel->panel()->view();
         ASSERT_TRUE(floating);
         EXPECT_EQ(floating->objectName(), QStringLiteral("calculator-view"));
-        EXPECT_EQ(findNamed(floating, "calc-result")->property("text").toString(), QStringLiteral("= 42"));
-        EXPECT_TRUE(findNamed(floating, "tool-close")->isVisible());
+        EXPECT_EQ(findItem(floating, "calc-result")->property("text").toString(), QStringLiteral("= 42"));
+        EXPECT_TRUE(findItem(floating, "tool-close")->isVisible());
         QMetaObject::invokeMethod(floating, "closeRequested");
         EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000));
 
@@ -136,8 +126,8 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
 
         app.shell().mac().openItem(QStringLiteral("calendar"));
         QQuickItem *view = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findNamed(window->contentItem(), "calendar-view")); }, 2000));
-        EXPECT_FALSE(findNamed(view, "tool-close")->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findItem(window->contentItem(), "calendar-view")); }, 2000));
+        EXPECT_FALSE(findItem(view, "tool-close")->isVisible());
         EXPECT_EQ(app.shell().mac().selectionRaw(), QStringLiteral("calendar"));
 
         // An event of the user's calendars joins today once calendar reading is switched on.
@@ -151,7 +141,7 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         ics.close();
         app.container().calendarReader().refreshStatus();
         app.container().sources().setCalendarRead(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return findNamed(view, "cal-item-e0-" + Day::fromLocal(QDateTime::currentDateTime()).description()); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(view, "cal-item-e0-" + Day::fromLocal(QDateTime::currentDateTime()).description()); }, 2000));
         app.container().sources().setCalendarRead(false);
 
         const auto feature = HotkeyFeature::byId(QStringLiteral("calendar"));
@@ -163,7 +153,7 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         QQuickItem *floating = panel->panel()->view();
         ASSERT_TRUE(floating);
         EXPECT_EQ(floating->objectName(), QStringLiteral("calendar-view"));
-        EXPECT_TRUE(findNamed(floating, "tool-close")->isVisible());
+        EXPECT_TRUE(findItem(floating, "tool-close")->isVisible());
 
         app.shell().navigator().setChatPresented(false);
         QMetaObject::invokeMethod(floating->property("model").value<QObject *>(), "askAssistant");
@@ -199,10 +189,10 @@ TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
 
         app.shell().mac().openItem(QStringLiteral("formatter"));
         QQuickItem *status = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (status = findNamed(window->contentItem(), "formatter-ok")); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (status = findItem(window->contentItem(), "formatter-ok")); }, 2000));
         EXPECT_EQ(status->property("text").toString(), QStringLiteral("合法的 JSON · 1 行"));
         app.shell().mac().openItem(QStringLiteral("clipboard"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return findNamed(window->contentItem(), "clipboard-search"); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), "clipboard-search"); }, 2000));
 
         for (const char *id : {"clipboard", "formatter"}) {
             ToolPanelController *panel = ToolPanelController::byId(QString::fromLatin1(id));
@@ -212,7 +202,7 @@ TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
             QQuickItem *floating = panel->panel()->view();
             ASSERT_TRUE(floating);
             EXPECT_EQ(floating->objectName(), QString::fromLatin1(id) + QStringLiteral("-view"));
-            EXPECT_TRUE(findNamed(floating, "tool-close")->isVisible());
+            EXPECT_TRUE(findItem(floating, "tool-close")->isVisible());
             QMetaObject::invokeMethod(floating, "closeRequested");
             EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000)) << id;
         }

@@ -3,6 +3,7 @@
 #include "DataStore.h"
 #include "DesktopApplications.h"
 #include "Eventually.h"
+#include "FindItem.h"
 #include "HotkeyFeature.h"
 #include "LauncherModel.h"
 #include "MacCommands.h"
@@ -73,23 +74,6 @@ TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchCl
     found.removeAll(QStringLiteral("This plugin does not support raise()"));
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
-
-namespace {
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 TEST_F(LauncherWiringTest, SearchCommandOpensTheGlobalSearchSheetFromAnEmptyQuery)
 {

@@ -1,5 +1,6 @@
 #include "AppContainer.h"
 #include "DataStore.h"
+#include "FindItem.h"
 #include "MacAppDelegate.h"
 #include "MacNavigation.h"
 #include "MainWindowShell.h"
@@ -12,17 +13,6 @@
 #include <QTest>
 
 namespace {
-
-QObject *findNamed(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QObject *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 class TabScreensWiringTest : public OndravaTest
 {
@@ -53,7 +43,7 @@ TEST_F(TabScreensWiringTest, SidebarOpensTheTabScreens)
             {"explore", "explore-prompt-0"}, {"inbox", "inbox-mark-all-read"}, {"me", "me-header"}};
         for (const auto &[entry, marker] : screens) {
             app.shell().mac().openItem(QLatin1String(entry));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return findNamed(window->contentItem(), QLatin1String(marker)); }, 2000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), QLatin1String(marker)); }, 2000))
                 << entry;
         }
         window->close();

@@ -1,5 +1,6 @@
 #include "ChatCardFormat.h"
 #include "ChatCardPresenter.h"
+#include "FindItem.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
@@ -32,19 +33,9 @@ protected:
         return item;
     }
 
-    static QQuickItem *findIn(QQuickItem *item, const QString &name)
-    {
-        if (!item || item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (auto *hit = findIn(child, name))
-                return hit;
-        return nullptr;
-    }
-
     static QString textOf(QQuickItem *root, const QString &name)
     {
-        QQuickItem *item = findIn(root, name);
+        QQuickItem *item = findItem(root, name);
         return item ? item->property("text").toString() : QStringLiteral("<missing>");
     }
 
@@ -68,7 +59,7 @@ TEST_F(CardRowsTest, IntentLinesShowWhereTheCardWasTapped)
     EXPECT_EQ(textOf(row, QStringLiteral("chat-intent-caption")), QStringLiteral("Opened from Home"));
     EXPECT_EQ(textOf(row, QStringLiteral("chat-intent-text")), QStringLiteral("Passport expires today"));
     QQuickItem *plain = load("IntentLine { width: 400; line: \"看看这个\" }");
-    EXPECT_FALSE(findIn(plain, QStringLiteral("chat-intent-caption"))->isVisible());
+    EXPECT_FALSE(findItem(plain, QStringLiteral("chat-intent-caption"))->isVisible());
     EXPECT_EQ(textOf(plain, QStringLiteral("chat-intent-text")), QStringLiteral("看看这个"));
 }
 
@@ -85,7 +76,7 @@ TEST_F(CardRowsTest, ChipsReportTheirIndexUntilTheCardIsSpent)
     view->setProperty("cardJSON", card.jsonText());
     QSignalSpy picked(view, SIGNAL(suggestion(int)));
     EXPECT_EQ(textOf(view, QStringLiteral("card-title")), QStringLiteral("妈妈's Passport"));
-    QQuickItem *remind = findIn(view, QStringLiteral("suggestion-设个续办提醒"));
+    QQuickItem *remind = findItem(view, QStringLiteral("suggestion-设个续办提醒"));
     ASSERT_TRUE(remind);
     EXPECT_EQ(remind->property("text").toString(), QStringLiteral("Remind me to renew"));
     QMetaObject::invokeMethod(remind, "clicked");
@@ -94,7 +85,7 @@ TEST_F(CardRowsTest, ChipsReportTheirIndexUntilTheCardIsSpent)
 
     card.suggestionsUsed = true;
     view->setProperty("cardJSON", card.jsonText());
-    remind = findIn(view, QStringLiteral("suggestion-设个续办提醒"));
+    remind = findItem(view, QStringLiteral("suggestion-设个续办提醒"));
     ASSERT_TRUE(remind);
     EXPECT_FALSE(remind->parentItem()->isEnabled());
 }

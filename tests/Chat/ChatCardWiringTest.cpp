@@ -2,6 +2,7 @@
 #include "AppSettings.h"
 #include "ChatViewModel.h"
 #include "DataStore.h"
+#include "FindItem.h"
 #include "QmlTestHelpers.h"
 #include "RecordCardActions.h"
 #include "RecordNumbers.h"
@@ -60,16 +61,7 @@ protected:
         QTest::qWait(50);
     }
 
-    QQuickItem *find(const QString &name) const { return findIn(window.contentItem(), name); }
-    static QQuickItem *findIn(QQuickItem *item, const QString &name)
-    {
-        if (!item || item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (auto *hit = findIn(child, name))
-                return hit;
-        return nullptr;
-    }
+    QQuickItem *find(const QString &name) const { return findItem(window.contentItem(), name); }
 
     LanguageOverride chinese{QStringLiteral("zh")};
     WarningCollector warnings;

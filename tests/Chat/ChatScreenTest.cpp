@@ -1,5 +1,6 @@
 #include "ChatCardFormat.h"
 #include "FakeLLMServer.h"
+#include "FindItem.h"
 #include "LocalImage.h"
 #include "QmlTestHelpers.h"
 #include "SlicedIncubationController.h"
@@ -58,18 +59,7 @@ protected:
     QQuickItem *find(const QString &name) const
     {
         QQuickItem *top = window.contentItem()->parentItem() ? window.contentItem()->parentItem() : window.contentItem();
-        return findIn(top, name);
-    }
-    static QQuickItem *findIn(QQuickItem *item, const QString &name)
-    {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (auto *hit = findIn(child, name))
-                return hit;
-        return nullptr;
+        return findItem(top, name);
     }
 
     bool waitFor(const std::function<bool()> &condition, int ms = 3000)
@@ -528,7 +518,7 @@ TEST_F(ChatScreenTest, RunComingBackWhileLettingGoIsLetGoLater)
     std::unique_ptr<QQuickItem> flick(qobject_cast<QQuickItem *>(component.create()));
     ASSERT_TRUE(flick) << component.errorString().toStdString();
     flick->setParentItem(window.contentItem());
-    QQuickItem *reply = findIn(flick.get(), QStringLiteral("reply"));
+    QQuickItem *reply = findItem(flick.get(), QStringLiteral("reply"));
     ASSERT_TRUE(reply);
 
     auto nearRuns = [&] {
@@ -992,10 +982,10 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
     const int last = vm->messages()->rowCount() - 1;
     ASSERT_TRUE(waitFor([&] {
         QQuickItem *newest = rowItem(last);
-        QQuickItem *text = newest ? findIn(newest, QStringLiteral("reply-text")) : nullptr;
+        QQuickItem *text = newest ? findItem(newest, QStringLiteral("reply-text")) : nullptr;
         return text && text->height() > 0 && list->property("atYEnd").toBool() && inView(newest);
     })) << "contentY " << list->property("contentY").toDouble() << " contentHeight " << list->property("contentHeight").toDouble();
-    EXPECT_TRUE(findIn(rowItem(last), QStringLiteral("reply-text"))->property("text").toString().contains(QStringLiteral("乙 回复 199")));
+    EXPECT_TRUE(findItem(rowItem(last), QStringLiteral("reply-text"))->property("text").toString().contains(QStringLiteral("乙 回复 199")));
 
     // At the top of the page (not by a drag, so nothing told the view to stop following).
     list->setProperty("contentY", list->property("originY").toDouble());
