@@ -1,9 +1,10 @@
 // The agent's own cost per model round over a long conversation (2,000 messages) and a large
 // memory store (5,000 memories) in a store file, against a local model service that answers at once: the goal
 // is under 5 ms per round. Beside it, the worst stall of the GUI thread while a reply streams
-// at 200 deltas a second, measured as the longest gap of a 1 ms timer (goal: under 16 ms), and
-// "busy", the GUI thread's own CPU time between two ticks, which the machine's load does not
-// inflate (a wait on the disk shows in the gap only).
+// at 200 deltas a second, through a round that calls a tool and its follow-up, and through the
+// title and memory extraction after a turn, measured as the longest gap of a 1 ms timer (goal:
+// under 16 ms), and "busy", the GUI thread's own CPU time between two ticks, which the
+// machine's load does not inflate (a wait on the disk shows in the gap only).
 #include "AgentRunner.h"
 #include "AppSettings.h"
 #include "ChatService.h"
