@@ -64,12 +64,6 @@ QString latestUserText(const QList<StoredMessage> &messages)
     return QString();
 }
 
-bool hasPending(const QList<StoredMessage> &messages)
-{
-    return std::any_of(messages.begin(), messages.end(),
-                       [](const StoredMessage &m) { return m.is(MessageRole::tool) && m.hasStatus(ToolStatus::pending); });
-}
-
 StoredMessage newMessage(qint64 conversationId, MessageRole role, const QString &content)
 {
     StoredMessage m;
@@ -280,10 +274,7 @@ QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QString
         m.content = kPendingCancelledText;
         store.conversations().update(m);
     }
-    if (!m_reasoning.isEmpty()) {
-        for (const StoredMessage &m : store.messages(conversationId))
-            m_reasoning.remove(m.id);
-    }
+    forgetReasoning(conversationId);
 
     StoredMessage user = newMessage(conversationId, MessageRole::user, text);
     setMessageImages(user, images.mid(0, kMaxMessageImages));
@@ -303,7 +294,7 @@ QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QString
 QCoro::Task<> AgentRunner::retry(qint64 conversationId, Turn turn)
 {
     DataStore &store = *m_config.store;
-    const QList<StoredMessage> messages = store.messages(conversationId);
+    const QList<StoredMessage> messages = MessageWindow::latest(store, conversationId, 2);
     if (!messages.isEmpty() && messages.last().error) {
         store.conversations().remove(messages.last().id);
         if (messages.size() >= 2) {
@@ -325,14 +316,22 @@ QCoro::Task<> AgentRunner::drive(qint64 conversationId, Turn turn)
         m_imageCache.clear();
         throw;
     }
-    if (!m_reasoning.isEmpty()) {
-        const QList<StoredMessage> messages = m_config.store->messages(conversationId);
-        if (!hasPending(messages)) {
-            for (const StoredMessage &m : messages)
-                m_reasoning.remove(m.id);
+    if (m_reasoningConversation.values().contains(conversationId)
+        && MessageWindow::pendingCalls(*m_config.store, conversationId).isEmpty())
+        forgetReasoning(conversationId);
+    m_imageCache.clear();
+}
+
+void AgentRunner::forgetReasoning(qint64 conversationId)
+{
+    for (auto it = m_reasoningConversation.begin(); it != m_reasoningConversation.end();) {
+        if (it.value() == conversationId) {
+            m_reasoning.remove(it.key());
+            it = m_reasoningConversation.erase(it);
+        } else {
+            ++it;
         }
     }
-    m_imageCache.clear();
 }
 
 void AgentRunner::failTurn(qint64 conversationId, MessageErrorKind kind, const QString &failureText, Turn turn,
@@ -420,8 +419,10 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         if (!calls.isEmpty())
             answer.toolCallsJSON = encodeToolCalls(calls);
         const std::optional<qint64> answerId = store.conversations().append(answer);
-        if (answerId && !calls.isEmpty() && reply.reasoning && !reply.reasoning->isEmpty())
+        if (answerId && !calls.isEmpty() && reply.reasoning && !reply.reasoning->isEmpty()) {
             m_reasoning.insert(*answerId, *reply.reasoning);
+            m_reasoningConversation.insert(*answerId, conversationId);
+        }
         turn.yield(AgentEvent::committed());
         if (calls.isEmpty()) {
             turn.yield(AgentEvent::finished());
@@ -634,10 +635,8 @@ QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, b
     }
 
     QList<qint64> stillPending;
-    for (const StoredMessage &m : store.messages(conversationId)) {
-        if (m.is(MessageRole::tool) && m.hasStatus(ToolStatus::pending))
-            stillPending << m.id;
-    }
+    for (const StoredMessage &m : MessageWindow::pendingCalls(store, conversationId))
+        stillPending << m.id;
     if (!stillPending.isEmpty()) {
         turn.yield(AgentEvent::awaitingApproval(stillPending));
         co_return;

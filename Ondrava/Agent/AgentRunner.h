@@ -153,6 +153,8 @@ private:
     // Handles one reply's tool calls; returns the numbers of the calls left pending.
     QCoro::Task<QList<qint64>> handleToolCalls(qint64 conversationId, QList<ToolCall> calls, Turn turn);
     void saveInterrupted(qint64 conversationId, const Partial &partial);
+    // Drops the reasoning kept for the conversation's replies: its exchange is over.
+    void forgetReasoning(qint64 conversationId);
     // Stores the failed reply and reports it; `shownText` overrides the text derived from the kind.
     void failTurn(qint64 conversationId, MessageErrorKind kind, const QString &failureText, Turn turn,
                   const QString &shownText = QString());
@@ -165,6 +167,9 @@ private:
     QHash<QString, std::optional<QString>> m_imageCache;
     std::shared_ptr<detail::TurnHandle> m_current;
     QHash<qint64, QString> m_reasoning;
+    // The conversation of each reply with reasoning kept, so that it is dropped without reading
+    // the conversation.
+    QHash<qint64, qint64> m_reasoningConversation;
 };
 
 QString encodeToolCalls(const QList<ToolCall> &calls);

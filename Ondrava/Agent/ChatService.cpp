@@ -1,8 +1,14 @@
 #include "ChatService.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+#include <QCoroTimer>
 
 #include "MemoryExtraction.h"
+#include "MessageWindow.h"
 #include "ReplyTexts.h"
 #include "TextCut.h"
 
@@ -15,6 +21,14 @@ namespace {
 const QString kTitlePrompt = QStringLiteral(
     "为这段对话起一个不超过 12 个字的标题，只输出标题本身，不要标点和引号。\n"
     "标题用用户消息的语言（英文消息就用英文标题，不超过 6 个词）。");
+
+// The newest user and assistant messages that extraction reads.
+constexpr int kExchangeWindow = 6;
+
+bool isExchangeMessage(const StoredMessage &m)
+{
+    return (m.is(MessageRole::user) || m.is(MessageRole::assistant)) && !m.error && !m.content.isEmpty();
+}
 
 } // namespace
 
@@ -65,10 +79,16 @@ QCoro::Task<> ChatService::followUp(qint64 conversationId)
 {
     // Fire-and-forget: the service may be gone by the time a reply comes back.
     const QPointer<ChatService> alive(this);
-    const QList<StoredMessage> messages = m_store->messages(conversationId);
+    // Only the newest messages: a long conversation has thousands.
+    const QList<StoredMessage> messages =
+        MessageWindow::newestUntil(*m_store, conversationId, [](const QList<StoredMessage> &newestFirst) {
+            const bool hasUser = std::any_of(newestFirst.begin(), newestFirst.end(),
+                                             [](const StoredMessage &m) { return m.is(MessageRole::user); });
+            return hasUser && std::count_if(newestFirst.begin(), newestFirst.end(), isExchangeMessage) >= kExchangeWindow;
+        });
     if (isUntitledConversation(conversationTitle(*m_store, conversationId).value_or(QString()))) {
-        auto first = std::find_if(messages.begin(), messages.end(), [](const StoredMessage &m) { return m.is(MessageRole::user); });
-        if (first != messages.end() && !first->content.isEmpty()) {
+        const std::optional<StoredMessage> first = MessageWindow::firstOfRole(*m_store, conversationId, MessageRole::user);
+        if (first && !first->content.isEmpty()) {
             try {
                 QList<ChatMessage> request;
                 request << ChatMessage::system(kTitlePrompt) << ChatMessage::user(firstCharacters(first->content, 500));
@@ -96,10 +116,10 @@ QCoro::Task<> ChatService::followUp(qint64 conversationId)
         co_return;
     Exchange window;
     for (const StoredMessage &m : messages) {
-        if ((m.is(MessageRole::user) || m.is(MessageRole::assistant)) && !m.error && !m.content.isEmpty())
+        if (isExchangeMessage(m))
             window.append(std::make_pair(m.role, m.content));
     }
-    window = window.mid(std::max<qsizetype>(0, window.size() - 6));
+    window = window.mid(std::max<qsizetype>(0, window.size() - kExchangeWindow));
     co_await extractMemories(window);
 }
 
@@ -109,12 +129,21 @@ QCoro::Task<> ChatService::extractMemories(Exchange window)
     if (m_aiConsent && !m_aiConsent())
         co_return;
     const QPointer<ChatService> alive(this);
-    const QList<std::shared_ptr<Memory>> memories = m_store->all<Memory>();
+    QCoro::Task<QList<MemoryExtraction::Known>> reading = knownMemories();
+    const QList<MemoryExtraction::Known> memories = co_await reading;
+    if (!alive)
+        co_return;
+    QFuture<MemoryExtraction::Digest> digesting =
+        QtConcurrent::run([memories] { return MemoryExtraction::digest(memories); });
+    const MemoryExtraction::Digest digest = co_await digesting;
+    // The consent may have gone while the memories were read.
+    if (!alive || (m_aiConsent && !m_aiConsent()))
+        co_return;
     ChatMessage reply;
     try {
         QList<ChatMessage> request;
         request << ChatMessage::system(MemoryExtraction::prompt())
-                << ChatMessage::user(MemoryExtraction::requestText(memories, window, scrubSecrets));
+                << ChatMessage::user(MemoryExtraction::requestText(digest.shown, window, scrubSecrets));
         const QList<ToolSpec> noTools;
         reply = co_await m_llm->complete(request, noTools);
     } catch (...) {
@@ -122,18 +151,10 @@ QCoro::Task<> ChatService::extractMemories(Exchange window)
     }
     if (!alive)
         co_return;
-    QSet<qint64> known;
-    QStringList existing;
-    known.reserve(memories.size());
-    existing.reserve(memories.size());
-    for (const auto &m : memories) {
-        known.insert(m->id());
-        existing << m->content();
-    }
-    const auto parsed = MemoryExtraction::parse(reply.text(), known);
+    const auto parsed = MemoryExtraction::parse(reply.text(), digest.ids);
     if (!parsed)
         co_return;
-    const MemoryExtraction::Result result = MemoryExtraction::dedupe(*parsed, existing);
+    const MemoryExtraction::Result result = MemoryExtraction::dedupeByKeys(*parsed, digest.keys);
     // Looked up again, since another run may have changed them while this one waited; and
     // before anything is inserted, because a fetch writes pending changes and the run saves once.
     auto lookUp = [this](qint64 id) { return m_store->first<Memory>(Memory::q(Memory::f_id) == id); };
@@ -159,6 +180,39 @@ QCoro::Task<> ChatService::extractMemories(Exchange window)
     for (const auto &memory : deletes)
         m_store->context().remove(memory);
     m_store->save();
+}
+
+QCoro::Task<QList<MemoryExtraction::Known>> ChatService::knownMemories()
+{
+    // Pages after the last number read, with the event loop getting a turn once 2 ms of them
+    // have run: thousands of memories held the GUI thread for tens of milliseconds.
+    constexpr int kPage = 250;
+    constexpr qint64 kSliceNs = 2'000'000;
+    const QPointer<ChatService> alive(this);
+    QList<MemoryExtraction::Known> out;
+    std::optional<qint64> after;
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        const std::optional<Predicate> rest = after ? std::optional(Memory::q(Memory::f_id) > *after) : std::nullopt;
+        int read = 0;
+        m_store->context().visit<Memory>({Memory::f_id, Memory::f_content, Memory::f_updatedAt},
+                                         FetchDescriptor{rest, {Memory::q(Memory::f_id).ascending()}, kPage, 0},
+                                         [&](const QVariantList &row) {
+                                             out << MemoryExtraction::Known{row.at(0).toLongLong(), row.at(1).toString(),
+                                                                            row.at(2).toDateTime()};
+                                             ++read;
+                                         });
+        if (read < kPage)
+            co_return out;
+        after = out.back().id;
+        if (slice.nsecsElapsed() < kSliceNs)
+            continue;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!alive)
+            co_return {};
+        slice.restart();
+    }
 }
 
 QCoro::Task<QString> ChatService::ask(QString text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AgentRunner.h"
+#include "MemoryExtraction.h"
 #include "TurnRecords.h"
 
 #include <QObject>
@@ -34,6 +35,9 @@ public:
     AgentRunner *runner() const { return m_runner; }
 
 private:
+    // Every memory's number, text and time, read a page at a time.
+    QCoro::Task<QList<MemoryExtraction::Known>> knownMemories();
+
     AgentRunner *m_runner;
     DataStore *m_store;
     std::shared_ptr<LLMClient> m_llm;

@@ -345,12 +345,20 @@ ContextLoader::ContextLoader(DataStore &store, AppSettings &settings, SelfIdFn s
 
 ContextLoader::~ContextLoader() = default;
 
-ContextLoader::MemoryRow ContextLoader::memoryRow(const Memory &m)
+int ContextLoader::readMemoryRows(const FetchDescriptor &descriptor, QList<MemoryRow> &rows) const
 {
-    // In UTC: comparing local times converts them on every comparison.
-    const QDateTime updated = m.updatedAt().toUTC();
-    return MemoryRow{m.id(), m.content(), m.importance(), updated,
-                     updated.isValid() ? updated.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min()};
+    // The stored values only, without making records: a record's local time costs a time
+    // zone conversion, and recall compares times in UTC anyway.
+    int read = 0;
+    m_store.context().visit<Memory>(
+        {Memory::f_id, Memory::f_content, Memory::f_importance, Memory::f_updatedAt}, descriptor,
+        [&](const QVariantList &row) {
+            const QDateTime updated = row.at(3).toDateTime().toUTC();
+            rows << MemoryRow{row.at(0).toLongLong(), row.at(1).toString(), int(row.at(2).toLongLong()), updated,
+                              updated.isValid() ? updated.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min()};
+            ++read;
+        });
+    return read;
 }
 
 const ContextLoader::MemoryCache &ContextLoader::memoryCache() const
@@ -358,10 +366,7 @@ const ContextLoader::MemoryCache &ContextLoader::memoryCache() const
     if (m_memories)
         return *m_memories;
     QList<MemoryRow> rows;
-    const auto memories = m_store.all<Memory>();
-    rows.reserve(memories.size());
-    for (const auto &m : memories)
-        rows << memoryRow(*m);
+    readMemoryRows({}, rows);
     m_memories = indexed(std::move(rows));
     return *m_memories;
 }
@@ -389,12 +394,10 @@ QCoro::Task<ContextLoader::MemoryCache> ContextLoader::memoryCacheInPages() cons
         for (;;) {
             const std::optional<Predicate> rest =
                 after ? std::optional(Memory::q(Memory::f_id) > *after) : std::nullopt;
-            const auto page = m_store.fetch<Memory>(FetchDescriptor{rest, {Memory::q(Memory::f_id).ascending()}, kPage, 0});
-            for (const auto &m : page)
-                rows << memoryRow(*m);
-            if (!page.isEmpty())
-                after = page.back()->id();
-            if (page.size() < kPage)
+            const int read = readMemoryRows(FetchDescriptor{rest, {Memory::q(Memory::f_id).ascending()}, kPage, 0}, rows);
+            if (read > 0)
+                after = rows.back().id;
+            if (read < kPage)
                 break;
             if (slice.nsecsElapsed() < kSliceNs)
                 continue;

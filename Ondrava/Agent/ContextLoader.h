@@ -15,6 +15,7 @@
 #include <optional>
 
 class AppSettings;
+struct FetchDescriptor;
 class DataStore;
 class Memory;
 class QObject;
@@ -151,7 +152,8 @@ private:
     // store never holds the GUI thread for long. Empty when the loader went meanwhile.
     QCoro::Task<MemoryCache> memoryCacheInPages() const;
     static MemoryCache indexed(QList<MemoryRow> rows);
-    static MemoryRow memoryRow(const Memory &memory);
+    // Appends the memories the descriptor selects; how many there were.
+    int readMemoryRows(const FetchDescriptor &descriptor, QList<MemoryRow> &rows) const;
     static QList<RecalledMemory> recallFrom(const MemoryCache &cache, const QString &query, int limit,
                                             const QDateTime &now);
 

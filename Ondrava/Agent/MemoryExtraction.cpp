@@ -2,7 +2,6 @@
 
 #include "TextCut.h"
 
-#include "Memory.h"
 #include "SSEAccumulator.h"
 
 #include <QRegularExpression>
@@ -118,17 +117,24 @@ std::optional<Result> parse(const QString &reply, const QSet<qint64> &knownIds)
 
 QString memoryKey(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("[\\s，。,.！!？?]"),
+    // One per thread: extraction keys memories on a worker.
+    thread_local const QRegularExpression pattern(QStringLiteral("[\\s，。,.！!？?]"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     return QString(text).remove(pattern).toLower();
 }
 
 Result dedupe(Result result, const QStringList &existing)
 {
-    QSet<QString> seen;
-    seen.reserve(existing.size() + result.adds.size());
+    QSet<QString> keys;
+    keys.reserve(existing.size());
     for (const QString &text : existing)
-        seen.insert(memoryKey(text));
+        keys.insert(memoryKey(text));
+    return dedupeByKeys(std::move(result), std::move(keys));
+}
+
+Result dedupeByKeys(Result result, QSet<QString> existingKeys)
+{
+    QSet<QString> seen = std::move(existingKeys);
     QList<Add> kept;
     for (const Add &add : std::as_const(result.adds)) {
         const QString key = memoryKey(add.content);
@@ -153,7 +159,31 @@ const QString &prompt()
     return text;
 }
 
-QString requestText(const QList<std::shared_ptr<Memory>> &memories, const QList<std::pair<QString, QString>> &window,
+namespace {
+
+// The newest first, at most as many as a request shows.
+QList<Known> newestShown(QList<Known> memories)
+{
+    std::stable_sort(memories.begin(), memories.end(), [](const Known &a, const Known &b) { return a.updatedAt > b.updatedAt; });
+    return memories.mid(0, kShownMemories);
+}
+
+} // namespace
+
+Digest digest(const QList<Known> &memories)
+{
+    Digest d;
+    d.ids.reserve(memories.size());
+    d.keys.reserve(memories.size());
+    for (const Known &m : memories) {
+        d.ids.insert(m.id);
+        d.keys.insert(memoryKey(m.content));
+    }
+    d.shown = newestShown(memories);
+    return d;
+}
+
+QString requestText(const QList<Known> &memories, const QList<std::pair<QString, QString>> &window,
                     const std::function<QString(const QString &)> &mask)
 {
     QStringList lines;
@@ -162,16 +192,9 @@ QString requestText(const QList<std::shared_ptr<Memory>> &memories, const QList<
         lines << (role == u"user" ? QStringLiteral("用户：") : QStringLiteral("助手：")) + firstCharacters(masked, kMessageCharacters);
     }
     // The newest memories only: the prompt stays bounded however many there are.
-    QList<const Memory *> newest;
-    newest.reserve(memories.size());
-    for (const auto &m : memories)
-        newest << m.get();
-    std::stable_sort(newest.begin(), newest.end(),
-                     [](const Memory *a, const Memory *b) { return a->updatedAt() > b->updatedAt(); });
-    const auto shown = std::min<qsizetype>(newest.size(), kShownMemories);
     QStringList listed;
-    for (qsizetype i = 0; i < shown; ++i)
-        listed << QStringLiteral("[#%1] ").arg(newest.at(i)->id()) + newest.at(i)->content();
+    for (const Known &m : newestShown(memories))
+        listed << QStringLiteral("[#%1] ").arg(m.id) + m.content;
     const QString memoryList = listed.isEmpty() ? QStringLiteral("（无）") : listed.join(u'\n');
     return QStringLiteral("已有记忆：\n") + memoryList + QStringLiteral("\n\n对话：\n") + lines.join(u'\n');
 }

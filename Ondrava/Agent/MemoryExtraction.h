@@ -2,6 +2,7 @@
 
 #include "JSON.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -11,8 +12,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-
-class Memory;
 
 // Reading the model's proposals for the user's long-term memories, and the texts of the request.
 namespace MemoryExtraction {
@@ -42,12 +41,32 @@ std::optional<Add> readAdd(const JSON &value);
 // Drops adds whose text repeats an existing memory or an earlier add, ignoring blanks,
 // the common punctuation and letter case.
 Result dedupe(Result result, const QStringList &existing);
+// The same against the keys of the existing memories.
+Result dedupeByKeys(Result result, QSet<QString> existingKeys);
 QString memoryKey(const QString &text);
+
+// What extraction reads of a stored memory.
+struct Known
+{
+    qint64 id = 0;
+    QString content;
+    QDateTime updatedAt;
+};
+
+// The memories a request lists (the newest, newest first), every number a reply may name and
+// the keys of every memory's text. Thousands of memories take a while: for a worker thread.
+struct Digest
+{
+    QList<Known> shown;
+    QSet<qint64> ids;
+    QSet<QString> keys;
+};
+Digest digest(const QList<Known> &memories);
 
 // The system message of the request.
 const QString &prompt();
 // The user message: the newest memories and the exchange, each message cut and masked.
-QString requestText(const QList<std::shared_ptr<Memory>> &memories, const QList<std::pair<QString, QString>> &window,
+QString requestText(const QList<Known> &memories, const QList<std::pair<QString, QString>> &window,
                     const std::function<QString(const QString &)> &mask);
 
 } // namespace MemoryExtraction

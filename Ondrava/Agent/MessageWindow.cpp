@@ -2,45 +2,93 @@
 
 #include "DataStore.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace MessageWindow {
+
+namespace {
+
+// Up to `count` messages of the conversation older than `before` (all when none), newest
+// first. The conversation's index holds its rows in id order, so the read stops after them
+// instead of sorting the whole conversation.
+QList<std::shared_ptr<MessageRecord>> newestRows(DataStore &store, qint64 conversationId, std::optional<qint64> before,
+                                                 int count)
+{
+    Predicate inConversation = MessageRecord::q(MessageRecord::f_conversationId) == conversationId;
+    if (before)
+        inConversation = inConversation && MessageRecord::q(MessageRecord::f_id) < *before;
+    return store.fetch<MessageRecord>(FetchDescriptor{inConversation, {MessageRecord::q(MessageRecord::f_id).descending()}, count, 0});
+}
+
+} // namespace
+
+QList<StoredMessage> newestUntil(DataStore &store, qint64 conversationId,
+                                 const std::function<bool(const QList<StoredMessage> &newestFirst)> &enough, int page)
+{
+    QList<StoredMessage> out;
+    std::optional<qint64> before;
+    for (;;) {
+        const auto rows = newestRows(store, conversationId, before, page);
+        for (const auto &row : rows)
+            out << row->storedMessage();
+        if (rows.size() < page || enough(out))
+            break;
+        before = rows.back()->id();
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
 
 QList<StoredMessage> forRound(DataStore &store, qint64 conversationId, int window)
 {
-    // Errors and pending calls are left out of the history: a tail a little longer than the
-    // window nearly always holds enough of the rest, and is checked below.
-    const int tail = window + 24;
-    // Read newest first along the record numbers, so that the read stops after the tail: the
-    // second alternative (never true) keeps SQLite from sorting the whole conversation instead.
-    const auto inConversation = MessageRecord::q(MessageRecord::f_conversationId) == conversationId;
+    // Errors and pending calls are left out of the history: a page a little longer than the
+    // window nearly always holds enough of the rest; when it does not, older pages follow.
+    return newestUntil(
+        store, conversationId,
+        [window](const QList<StoredMessage> &newestFirst) {
+            int kept = 0;
+            bool hasUser = false;
+            for (const StoredMessage &m : newestFirst) {
+                if (!m.error && !m.hasStatus(ToolStatus::pending))
+                    ++kept;
+                hasUser = hasUser || m.is(MessageRole::user);
+            }
+            return kept > window && hasUser;
+        },
+        window + 24);
+}
+
+std::optional<StoredMessage> firstOfRole(DataStore &store, qint64 conversationId, MessageRole role)
+{
     const auto rows = store.fetch<MessageRecord>(
-        FetchDescriptor{inConversation || (inConversation && MessageRecord::q(MessageRecord::f_role).isNull()),
-                        {MessageRecord::q(MessageRecord::f_id).descending()}, tail, 0});
+        FetchDescriptor{MessageRecord::q(MessageRecord::f_conversationId) == conversationId
+                            && MessageRecord::q(MessageRecord::f_role) == storedValue(role),
+                        {MessageRecord::q(MessageRecord::f_id).ascending()}, 1, 0});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first()->storedMessage();
+}
+
+QList<StoredMessage> latest(DataStore &store, qint64 conversationId, int count)
+{
+    const auto rows = newestRows(store, conversationId, std::nullopt, count);
     QList<StoredMessage> out;
     out.reserve(rows.size());
     for (auto it = rows.crbegin(); it != rows.crend(); ++it)
         out << (*it)->storedMessage();
-    if (rows.size() < tail)
-        return out;
-    int kept = 0;
-    bool hasUser = false;
-    for (const StoredMessage &m : out) {
-        if (!m.error && !m.hasStatus(ToolStatus::pending))
-            ++kept;
-        hasUser = hasUser || m.is(MessageRole::user);
-    }
-    if (kept > window && hasUser)
-        return out;
-    return store.messages(conversationId);
+    return out;
 }
 
 QList<StoredMessage> pendingCalls(DataStore &store, qint64 conversationId)
 {
     QList<StoredMessage> out;
-    const auto rows = store.all<MessageRecord>(MessageRecord::q(MessageRecord::f_conversationId) == conversationId
-                                                   && MessageRecord::q(MessageRecord::f_toolStatus) == storedValue(ToolStatus::pending),
+    // Asked by status alone, so that SQLite reads the few pending rows of every conversation
+    // through the status index rather than every row of this one.
+    const auto rows = store.all<MessageRecord>(MessageRecord::q(MessageRecord::f_toolStatus) == storedValue(ToolStatus::pending),
                                                {MessageRecord::q(MessageRecord::f_id).ascending()});
     for (const auto &row : rows) {
-        if (messageRoleOf(row->role()) == MessageRole::tool)
+        if (row->conversationId() == conversationId && messageRoleOf(row->role()) == MessageRole::tool)
             out << row->storedMessage();
     }
     return out;

@@ -17,7 +17,9 @@ enum class FieldType {
     TextList,
 };
 
-enum class FieldIndex { None, Unique, Indexed };
+// IndexedThenId indexes the field together with the model's `id` after it: the records of one
+// value come in id order straight from the index, so the newest few are read without sorting all.
+enum class FieldIndex { None, Unique, Indexed, IndexedThenId };
 
 struct FieldInfo
 {

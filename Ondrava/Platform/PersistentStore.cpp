@@ -173,10 +173,12 @@ bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, Q
                     break;
             }
             if (f.index != FieldIndex::None) {
-                const QString indexName = quoted(schema->typeName + u'_' + f.name);
+                const bool thenId = f.index == FieldIndex::IndexedThenId && schema->fieldIndex(QStringLiteral("id")) >= 0;
+                const QString indexName = quoted(schema->typeName + u'_' + f.name + (thenId ? QStringLiteral("_id") : QString()));
+                const QString indexed = quoted(f.name) + (thenId ? QStringLiteral(", \"id\"") : QString());
                 ok = run(m_db, QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
                                    .arg(f.index == FieldIndex::Unique ? QStringLiteral("UNIQUE ") : QString(),
-                                        indexName, table, quoted(f.name)),
+                                        indexName, table, indexed),
                          error);
                 if (!ok)
                     break;

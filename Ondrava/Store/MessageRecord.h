@@ -6,7 +6,7 @@
 #define MESSAGE_RECORD_FIELDS(F) \
     F(QString, uid, setUid, Text, QString(), Indexed) \
     F(qint64, id, setId, Integer, 0, Unique) \
-    F(qint64, conversationId, setConversationId, Integer, 0, Indexed) \
+    F(qint64, conversationId, setConversationId, Integer, 0, IndexedThenId) \
     F(QString, role, setRole, Text, QString(), None) \
     F(QString, content, setContent, Text, QString(), None) \
     F(std::optional<QString>, imagePath, setImagePath, OptionalText, QVariant(), None) \
@@ -15,7 +15,7 @@
     F(std::optional<QString>, toolName, setToolName, OptionalText, QVariant(), None) \
     F(std::optional<QString>, toolArgs, setToolArgs, OptionalText, QVariant(), None) \
     F(std::optional<QString>, toolTitle, setToolTitle, OptionalText, QVariant(), None) \
-    F(std::optional<QString>, toolStatus, setToolStatus, OptionalText, QVariant(), None) \
+    F(std::optional<QString>, toolStatus, setToolStatus, OptionalText, QVariant(), Indexed) \
     F(std::optional<QString>, error, setError, OptionalText, QVariant(), None) \
     F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \
     F(std::optional<QString>, cardJSON, setCardJSON, OptionalText, QVariant(), None) \

@@ -1,11 +1,13 @@
 // The agent's own cost per model round over a long conversation (2,000 messages) and a large
 // memory store (5,000 memories) in a store file, against a local model service that answers at once: the goal
 // is under 5 ms per round. Beside it, the worst stall of the GUI thread while a reply streams
-// at 200 deltas a second, measured as the longest gap of a 1 ms timer (goal: under 16 ms), and
-// "busy", the GUI thread's own CPU time between two ticks, which the machine's load does not
-// inflate (a wait on the disk shows in the gap only).
+// at 200 deltas a second, through a round that calls a tool and its follow-up, and through the
+// title and memory extraction after a turn, measured as the longest gap of a 1 ms timer (goal:
+// under 16 ms), and "busy", the GUI thread's own CPU time between two ticks, which the
+// machine's load does not inflate (a wait on the disk shows in the gap only).
 #include "AgentRunner.h"
 #include "AppSettings.h"
+#include "ChatService.h"
 #include "ContextLoader.h"
 #include "DataStore.h"
 #include "FakeLLMServer.h"
@@ -23,6 +25,7 @@
 
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 
@@ -178,6 +181,59 @@ void BM_GuiGapWhileStreaming(benchmark::State &state)
     state.counters["worst_busy_ms"] = worst.busyMs;
 }
 
+// A round that asks for a tool, with reasoning kept for the follow-up, then the follow-up run
+// streaming its answer: the tool's row stored, the conversation read again, the reply stored.
+void BM_GuiGapToolFollowUp(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    GuiGaps worst;
+    for (auto _ : state) {
+        QByteArray events = FakeLLMServer::chunkLine({{"reasoning_content", "先查一下"}});
+        events += FakeLLMServer::chunkLine(
+            {{"tool_calls",
+              {{{"index", 0}, {"id", "call_1"}, {"type", "function"}, {"function", {{"name", "look_up"}, {"arguments", "{}"}}}}}}});
+        events += FakeLLMServer::chunkLine(nlohmann::json::object(), std::string("tool_calls"));
+        events += FakeLLMServer::doneLine();
+        f.server.enqueue(FakeLLMServer::eventStream(events, 1 << 20));
+        FakeLLMServer::Reply answer = FakeLLMServer::eventStream(QByteArray(), 1);
+        answer.pieces.clear();
+        for (int i = 0; i < 100; ++i)
+            answer.pieces << FakeLLMServer::chunkLine({{"content", "字"}});
+        answer.pieces << FakeLLMServer::doneLine();
+        answer.pauseMs = 5;
+        f.server.enqueue(answer);
+
+        const GuiGaps gaps = worstGuiGaps([&] { f.turn(QStringLiteral("查一下再说")); });
+        worst = worse(worst, gaps);
+    }
+    state.counters["worst_gap_ms"] = worst.wallMs;
+    state.counters["worst_busy_ms"] = worst.busyMs;
+}
+
+// What follows a finished turn: the conversation's title asked for, then the memories the
+// exchange holds, checked against the stored ones and saved.
+void BM_GuiGapAfterTurn(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    ChatService service(f.runner.get(), f.store.get(), f.runner->config().llm, [] { return true; });
+    GuiGaps worst;
+    for (auto _ : state) {
+        StoredMessage m;
+        m.conversationId = f.conversation;
+        m.setKind(MessageRole::user);
+        m.content = QStringLiteral("我下个月开始学游泳");
+        f.store->conversations().append(m);
+        f.server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "学游泳的计划"}}));
+        f.server.enqueue(FakeLLMServer::completion(
+            {{"role", "assistant"},
+             {"content", R"({"add":[{"content":"用户下个月开始学游泳","category":"goal","importance":3}],"update":[],"delete":[]})"}}));
+        const GuiGaps gaps = worstGuiGaps([&] { QCoro::waitFor(service.followUp(f.conversation)); });
+        worst = worse(worst, gaps);
+    }
+    state.counters["worst_gap_ms"] = worst.wallMs;
+    state.counters["worst_busy_ms"] = worst.busyMs;
+}
+
 // The same timer for two seconds with nothing else to do: what the machine itself allows.
 void BM_GuiGapIdle(benchmark::State &state)
 {
@@ -204,6 +260,8 @@ BENCHMARK(BM_StoredMessagesAndHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreOneReply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuiGapWhileStreaming)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GuiGapToolFollowUp)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GuiGapAfterTurn)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GuiGapIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

@@ -361,3 +361,43 @@ TEST_F(AgentTest, StopDuringTheYieldBeforeThePromptReadsNothingMore)
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(roles(), (QStringList{"user"}));
 }
+
+TEST_F(AgentTest, ReasoningOfACallGoesBackWithItsFollowUpOnly)
+{
+    policies[QStringLiteral("send_mail")] = Policy::Ask;
+    auto callWithReasoning = [](const char *id, const char *name) {
+        QByteArray events = FakeLLMServer::chunkLine({{"reasoning_content", "先想想"}});
+        events += FakeLLMServer::chunkLine(
+            {{"tool_calls", {{{"index", 0}, {"id", id}, {"type", "function"}, {"function", {{"name", name}, {"arguments", "{}"}}}}}}});
+        events += FakeLLMServer::chunkLine(nlohmann::json::object(), std::string("tool_calls"));
+        events += FakeLLMServer::doneLine();
+        return FakeLLMServer::eventStream(events);
+    };
+    auto reasoningSent = [this](int request) {
+        int n = 0;
+        for (const auto &m : requestMessages(request))
+            n += m.contains("reasoning_content") ? 1 : 0;
+        return n;
+    };
+
+    // A call waiting for approval keeps its reasoning while a turn of another conversation
+    // runs and finishes.
+    server.enqueue(callWithReasoning("m1", "send_mail"));
+    const auto asked = collect(runner->send(conversation, QStringLiteral("发邮件"), {}));
+    ASSERT_EQ(eventNames(asked).last(), QStringLiteral("awaitingApproval"));
+    const qint64 other = store.conversations().createConversation().value_or(0);
+    server.enqueue(callWithReasoning("n1", "note"));
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("记好了")}));
+    collect(runner->send(other, QStringLiteral("记一下"), {}));
+    EXPECT_EQ(reasoningSent(2), 1);
+
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("准备好了")}));
+    collect(runner->resume(conversation, asked.last().ids.value(0), true));
+    EXPECT_EQ(reasoningSent(3), 1);
+
+    // The exchange is over: the next message goes without it.
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("好")}));
+    collect(runner->send(conversation, QStringLiteral("谢谢"), {}));
+    EXPECT_EQ(reasoningSent(4), 0);
+    EXPECT_TRUE(runner->reasoning().isEmpty());
+}

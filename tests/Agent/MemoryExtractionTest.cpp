@@ -218,3 +218,40 @@ TEST_F(MemoryExtractionTest, WithdrawnConsentSendsNothing)
     service.afterTurn(conversation);
     EXPECT_TRUE(server.requests().isEmpty());
 }
+
+TEST_F(MemoryExtractionTest, ManyMemoriesAndALongConversationAreReadInPages)
+{
+    // More memories than one page holds, so the event loop runs between their pages.
+    for (int i = 1; i <= 600; ++i)
+        remember(i, QStringLiteral("记忆%1").arg(i), 1000 - i);
+    auto add = [this](const QString &role, const QString &content, std::optional<QString> status = {}) {
+        StoredMessage m;
+        m.conversationId = conversation;
+        m.role = role;
+        m.content = content;
+        m.toolStatus = status;
+        store.conversations().append(m);
+    };
+    for (int i = 0; i < 100; ++i) {
+        add(QStringLiteral("user"), QStringLiteral("问%1").arg(i));
+        add(QStringLiteral("assistant"), QStringLiteral("答%1").arg(i));
+    }
+    // Tool rows fill more than a page after the last exchange.
+    for (int i = 0; i < 150; ++i)
+        add(QStringLiteral("tool"), QStringLiteral("结果"), QStringLiteral("auto"));
+    add(QStringLiteral("user"), QStringLiteral("我下个月开始学游泳"));
+    store.conversations().setTitle(conversation, QStringLiteral("我的标题"));
+
+    // The first add repeats a memory of the second page, the update names one of the last.
+    reply(R"({"add":[{"content":"记忆 450。","category":"fact"},{"content":"用户在学游泳","category":"goal"}],)"
+          R"("update":[{"id":599,"content":"记忆599改"}]})");
+    QCoro::waitFor(service.followUp(conversation));
+    ASSERT_EQ(server.requests().size(), 1);
+    const QString sent = sentText();
+    EXPECT_TRUE(sent.startsWith(QStringLiteral("已有记忆：\n[#600] 记忆600\n[#599] 记忆599\n")));
+    EXPECT_TRUE(sent.endsWith(QStringLiteral("对话：\n助手：答97\n用户：问98\n助手：答98\n用户：问99\n助手：答99\n用户：我下个月开始学游泳")));
+    const QMap<qint64, QString> after = memories();
+    EXPECT_EQ(after.size(), 601);
+    EXPECT_EQ(after.value(599), QStringLiteral("记忆599改"));
+    EXPECT_TRUE(after.values().contains(QStringLiteral("用户在学游泳")));
+}

@@ -12,7 +12,7 @@ namespace {
     F(QString, uid, setUid, Text, QString(), None) \
     F(qint64, id, setId, Integer, 0, Unique) \
     F(QString, title, setTitle, Text, QStringLiteral("untitled"), None) \
-    F(std::optional<qint64>, personId, setPersonId, OptionalInteger, QVariant(), Indexed) \
+    F(std::optional<qint64>, personId, setPersonId, OptionalInteger, QVariant(), IndexedThenId) \
     F(double, amount, setAmount, Real, 0.0, None) \
     F(bool, pinned, setPinned, Boolean, false, None) \
     F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \
@@ -240,4 +240,46 @@ TEST_F(PersistentStoreTest, AnOlderStoreGainsNewColumnsWithTheirDefaults)
     EXPECT_EQ(notes.first()->id(), 5);
     EXPECT_EQ(notes.first()->title(), QStringLiteral("untitled"));
     EXPECT_EQ(notes.first()->tags(), QStringList());
+}
+
+TEST_F(PersistentStoreTest, NewestOfOneValueAreReadWithoutSortingAll)
+{
+    // A store of an older build, with the field indexed on its own.
+    const QString path = env.path(QStringLiteral("grouped.store"));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE \"TestNote\" (_pk INTEGER PRIMARY KEY, \"uid\" TEXT, \"id\" INTEGER, \"personId\" INTEGER);"
+                               "CREATE INDEX \"TestNote_personId\" ON \"TestNote\" (\"personId\");",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    {
+        auto store = openStore(path);
+        // Numbers out of insertion order, in two groups.
+        for (qint64 id : {5, 1, 9, 3, 7, 2}) {
+            auto note = std::make_shared<TestNote>(id, QString::number(id));
+            note->setPersonId(id % 2);
+            store->mainContext().insert(note);
+        }
+        ASSERT_TRUE(store->mainContext().save());
+        const auto newest = store->mainContext().fetch<TestNote>(
+            FetchDescriptor{TestNote::q(TestNote::f_personId) == 1, {TestNote::q(TestNote::f_id).descending()}, 3, 0});
+        QList<qint64> ids;
+        for (const auto &n : newest)
+            ids << n->id();
+        EXPECT_EQ(ids, (QList<qint64>{9, 7, 5}));
+    }
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "EXPLAIN QUERY PLAN SELECT * FROM \"TestNote\" WHERE \"personId\" = 1 "
+                                 "ORDER BY \"id\" DESC LIMIT 3",
+                                 -1, &plan, nullptr),
+              SQLITE_OK);
+    QStringList steps;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        steps << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    sqlite3_close(db);
+    EXPECT_EQ(steps.join(u'|').toStdString(), "SEARCH TestNote USING INDEX TestNote_personId_id (personId=?)");
 }
