@@ -68,7 +68,7 @@ ApplicationWindow {
             "diet": screens.dietScreen, "notes": screens.notesScreen})
         : ({})
     // What waits for the first frame (`firstFrameDrawn`, set by the application): the link
-    // prompt of another device, the drop target and the sync sheets.
+    // prompt of another device, the drop target and the sheets of opened sync links.
     property bool firstFrameDrawn: false
 
     title: qsTr("岚朵")
@@ -340,8 +340,8 @@ ApplicationWindow {
         initialProperties: ({"updateAlert": main.updateAlert})
     }
 
-    // What waits for the first frame: the link prompt of another device, the drop target
-    // with its filing sheets, the sync sheets of opened links. Loaded by address, so that
+    // What waits for the first frame: the link prompt of another device and the drop target
+    // with its filing sheets. Loaded by address, so that
     // none of their types is loaded before the window shows; made at once then, so that a
     // link opened meanwhile finds its sheet complete.
     Loader {
@@ -373,11 +373,14 @@ ApplicationWindow {
         initialProperties: ({"familyScreens": main.familyScreens, "macNavigation": main.macNavigation})
     }
 
-    // Opened pairing and device links ask here, 480 wide over the window.
-    Loader {
+    // Opened pairing and device links ask here, 480 wide over the window; made for the first
+    // link opened, once the window has drawn, then kept.
+    OnDemandLoader {
         anchors.fill: parent
-        active: main.firstFrameDrawn && main.syncScreens !== null
-        Component.onCompleted: setSource("qrc:/Ondrava/Sync/SyncSheets.qml", {"services": main.syncScreens})
+        wanted: main.firstFrameDrawn && main.syncScreens !== null
+                && (main.syncScreens.pairingId !== "" || main.syncScreens.linkingId !== "")
+        address: "qrc:/Ondrava/Sync/SyncSheets.qml"
+        initialProperties: ({"services": main.syncScreens})
     }
 
     Connections {
