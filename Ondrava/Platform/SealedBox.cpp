@@ -1,10 +1,13 @@
 #include "SealedBox.h"
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+
+#include <cerrno>
+#include <sys/random.h>
 
 namespace {
 
@@ -25,10 +28,19 @@ namespace SealedBox {
 
 QByteArray randomBytes(int count)
 {
-    QByteArray out(count, Qt::Uninitialized);
-    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), count) != 1)
-        // Without randomness no key or nonce is safe; there is nothing sensible to go on with.
-        throw std::runtime_error("the system's random source failed");
+    // Straight from the kernel's generator, which OpenSSL's own seeds from: a first launch that
+    // only names its device does not set up OpenSSL's generator (megabytes that stay resident).
+    QByteArray out(std::max(count, 0), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < out.size()) {
+        const ssize_t got = getrandom(out.data() + filled, size_t(out.size() - filled), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            // Without randomness no key or nonce is safe; there is nothing sensible to go on with.
+            throw std::runtime_error("the system's random source failed");
+        filled += got;
+    }
     return out;
 }
 

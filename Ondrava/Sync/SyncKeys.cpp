@@ -8,11 +8,11 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <openssl/rand.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -40,12 +40,13 @@ QByteArray hkdfSHA256(const QByteArray &ikm, const QString &label, int length)
 
 QByteArray randomBytes(int count)
 {
-    QByteArray out(count, Qt::Uninitialized);
-    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), count) != 1) {
-        std::fputs("the system's random source failed\n", stderr);
+    try {
+        return SealedBox::randomBytes(count);
+    } catch (const std::runtime_error &error) {
+        std::fputs(error.what(), stderr);
+        std::fputs("\n", stderr);
         std::abort();
     }
-    return out;
 }
 
 std::optional<QByteArray> dataFromHex(const QString &text)

@@ -14,6 +14,7 @@
 #include "TestEnvironment.h"
 #include "UpdateAlert.h"
 
+#include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -237,6 +238,80 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         ASSERT_TRUE(QMetaObject::invokeMethod(accountPage, "done"));
         EXPECT_FALSE(model->property("choosing").toBool());
         window->close();
+    }
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// Each screen of the window is read from its own file only when it is first shown: none after
+// launch, and every entry and route the window offers opens its page without a warning.
+TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
+{
+    WarningCollector warnings;
+    {
+        QString error;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        ASSERT_TRUE(container);
+        container->settings().setOnboarded(true);
+        OndravaMacApp app(std::move(container), nullptr);
+        QQuickWindow *window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("firstFrameDrawn").toBool(); }, 3000));
+        QCoreApplication::processEvents();
+
+        // The pages made so far, by whether their file has been read.
+        auto pages = [&] {
+            QList<QQuickItem *> found;
+            for (QQuickItem *item : window->findChildren<QQuickItem *>())
+                if (item->property("host").isValid() && item->property("address").isValid())
+                    found << item;
+            return found;
+        };
+        EXPECT_TRUE(pages().isEmpty());
+        EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("search-sheet")), nullptr);
+
+        QObject *rootView = window->findChild<QObject *>(QStringLiteral("root-view"));
+        ASSERT_NE(rootView, nullptr);
+        // A page is shown once it is ready, carries a screen and, for a route, the route on top.
+        auto shows = [&](const QString &route) {
+            for (QQuickItem *page : pages()) {
+                QVariant shown = page->property("route");
+                if (shown.metaType() == QMetaType::fromType<QJSValue>())
+                    shown = shown.value<QJSValue>().toVariant();
+                if (page->isVisible() && page->property("item").value<QObject *>() && shown.toMap().value("name").toString() == route)
+                    return true;
+            }
+            return false;
+        };
+        MacNavigation &mac = app.shell().mac();
+        const QStringList entries = rootView->property("rootScreens").toMap().keys();
+        ASSERT_GE(entries.size(), 10);
+        for (const QString &entry : entries) {
+            SCOPED_TRACE(entry.toStdString());
+            mac.openItem(entry);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QString()); }, 2000));
+        }
+        const QStringList routes = rootView->property("routeScreens").toMap().keys();
+        ASSERT_GE(routes.size(), 30);
+        for (const QString &route : routes) {
+            SCOPED_TRACE(route.toStdString());
+            mac.openItem(QStringLiteral("me"));
+            app.shell().navigator().goTo(route);
+            // A route of an entry's name opens that entry.
+            const QString shown = entries.contains(route) ? QString() : route;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shows(shown); }, 2000));
+        }
+
+        // The chat column and the search palette are pages too, made when first asked for.
+        app.shell().navigator().setChatPresented(true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("chat-column")); }, 2000));
+        mac.setSearching(true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("search-sheet")); }, 2000));
+        mac.setSearching(false);
+        constexpr int loaderError = 3; // Loader.Error
+        for (QQuickItem *page : pages())
+            EXPECT_NE(page->property("status").toInt(), loaderError) << page->property("address").toString().toStdString();
     }
     QStringList found = warnings.warnings();
     found.removeAll(QStringLiteral("This plugin does not support raise()"));

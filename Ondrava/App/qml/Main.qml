@@ -1,13 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
-import Ondrava.Connectors
 import Ondrava.Shell
-import Ondrava.Vault
-import Ondrava.Sync
-import Ondrava.Settings
-import Ondrava.Account
-import Ondrava.Family
 
 ApplicationWindow {
     id: main
@@ -33,7 +27,7 @@ ApplicationWindow {
     property QtObject planServices: null
     property QtObject markdownModel: null
     // The month calendar's services; absent where the window is loaded without them.
-    property CalendarServices calendarServices: null
+    property QtObject calendarServices: null
     property QtObject clipboardStore: null
     property QtObject formatterModel: null
     // Makes the connectors and data-sources pages' view models; absent where the window is loaded without it.
@@ -50,7 +44,7 @@ ApplicationWindow {
     required property QtObject inboxModel
     required property QtObject meModel
     // The vault screens' view models; without them the vault entries stay hidden.
-    property VaultScreens vaultScreens: null
+    property QtObject vaultScreens: null
     // Makes the view model of each record screen; absent where the window is loaded without it.
     property QtObject recordScreens: null
     // The cloud account; without it there is no account page.
@@ -60,34 +54,22 @@ ApplicationWindow {
     // The data screen's flows; absent where the window is loaded without them.
     property QtObject dataScreen: null
     // Makes the settings pages' view models; absent where the window is loaded without it.
-    property SettingsScreens settingsScreens: null
+    property QtObject settingsScreens: null
     // The sync screens' services: the sheets of opened pairing and device links.
-    property SyncScreens syncScreens: null
+    property QtObject syncScreens: null
     // The family home, joined, create and member screens and the person's family menu.
-    property FamilyHomeScreens familyHomeScreens: null
+    property QtObject familyHomeScreens: null
     // The family invitation, join and claim screens' services; absent where the window is loaded without them.
-    property FamilyScreens familyScreens: null
+    property QtObject familyScreens: null
     // The record screens that are sidebar entries and routes of the same name.
-    readonly property var recordRoots: {
-        const lazy = deferredScreens
-        return recordScreens
-            ? ({"vault": lazy.vaultScreen, "people": lazy.peopleScreen, "reminders": lazy.remindersScreen,
-                "finance": lazy.financeScreen, "mood": lazy.moodScreen, "health": lazy.healthScreen,
-                "diet": lazy.dietScreen, "notes": lazy.notesScreen})
-            : ({})
-    }
-    // The screens, columns and cards beyond the first frame (MainScreens.qml): made in the
-    // background once the window has drawn (`firstFrameDrawn`, set by the application), and at
-    // once when one is asked for before that. Until then every map holds its names without
-    // screens, so the window knows which routes it offers from the start.
+    readonly property var recordRoots: recordScreens
+        ? ({"vault": screens.vaultScreen, "people": screens.peopleScreen, "reminders": screens.remindersScreen,
+            "finance": screens.financeScreen, "mood": screens.moodScreen, "health": screens.healthScreen,
+            "diet": screens.dietScreen, "notes": screens.notesScreen})
+        : ({})
+    // What waits for the first frame (`firstFrameDrawn`, set by the application): the link
+    // prompt of another device, the drop target and the sheets of opened sync links.
     property bool firstFrameDrawn: false
-    readonly property bool screensWanted: macNavigation.selection !== "home" || macNavigation.currentPath.length > 0
-                                          || macNavigation.searching || navigator.chatPresented
-    readonly property var deferredScreens: deferredLoader.item ?? ({})
-    // Once made they stay.
-    property bool screensMade: false
-    readonly property bool screensNeeded: firstFrameDrawn || screensWanted
-    onScreensNeededChanged: if (screensNeeded) screensMade = true
 
     title: qsTr("岚朵")
     width: 1280
@@ -237,18 +219,16 @@ ApplicationWindow {
         value: main.appearance.dark
     }
 
+    // The screens, columns and sheets, each read from its own file when first shown.
+    MainScreens {
+        id: screens
+        main: main
+    }
+
     Item {
         id: content
         objectName: "main-content"
         anchors.fill: parent
-
-        Loader {
-            id: deferredLoader
-            active: main.screensMade || main.screensNeeded
-            // A screen asked for while the background load runs finishes it at once.
-            asynchronous: !main.screensWanted
-            source: "MainScreens.qml"
-        }
 
         RootView {
             id: rootView
@@ -260,85 +240,83 @@ ApplicationWindow {
             layout: main.rootLayout
             homeModel: main.homeModel
             goalsModel: main.goalsModel
-            searchPalette: main.globalSearch ? main.deferredScreens.searchPaletteView ?? null : null
-            welcome: main.settingsScreens ? welcomeView : null
+            searchPalette: main.globalSearch ? screens.searchPaletteView : null
+            welcome: main.settingsScreens ? screens.welcomeView : null
             onboarded: main.appSettings ? main.appSettings.onboarded : true
             // Root screens of the sidebar entries by raw value, and route screens by route name.
             rootScreens: {
-                const lazy = main.deferredScreens
-                const screens = {"inbox": lazy.inboxScreen, "explore": lazy.exploreScreen, "me": lazy.meScreen}
+                const map = {"inbox": screens.inboxScreen, "explore": screens.exploreScreen, "me": screens.meScreen}
                 if (main.markdownModel)
-                    screens["markdown"] = lazy.markdownScreen
+                    map["markdown"] = screens.markdownScreen
                 if (main.calculatorModel)
-                    screens["calculator"] = lazy.calculatorScreen
+                    map["calculator"] = screens.calculatorScreen
                 if (main.clipboardStore)
-                    screens["clipboard"] = lazy.clipboardScreen
+                    map["clipboard"] = screens.clipboardScreen
                 if (main.formatterModel)
-                    screens["formatter"] = lazy.formatterScreen
+                    map["formatter"] = screens.formatterScreen
                 if (main.planServices)
-                    screens["repayments"] = lazy.repaymentsScreen
+                    map["repayments"] = screens.repaymentsScreen
                 if (main.calendarServices)
-                    screens["calendar"] = lazy.calendarScreen
+                    map["calendar"] = screens.calendarScreen
                 if (main.vaultScreens)
-                    screens["assets"] = lazy.assetsRoot
+                    map["assets"] = screens.assetsRoot
                 if (main.settingsScreens)
-                    screens["settings"] = lazy.settingsRoot
-                return Object.assign(screens, main.recordRoots)
+                    map["settings"] = screens.settingsRoot
+                return Object.assign(map, main.recordRoots)
             }
             routeScreens: {
-                const lazy = main.deferredScreens
-                const screens = {"model": lazy.modelRoute, "modelProvider": lazy.providerRoute}
+                const map = {"model": screens.modelRoute, "modelProvider": screens.providerRoute}
                 if (main.planServices) {
-                    screens["repayments"] = lazy.repaymentsRoute
-                    screens["plan"] = lazy.planRoute
-                    screens["planNew"] = lazy.planEditorRoute
-                    screens["planEdit"] = lazy.planEditorRoute
+                    map["repayments"] = screens.repaymentsRoute
+                    map["plan"] = screens.planRoute
+                    map["planNew"] = screens.planEditorRoute
+                    map["planEdit"] = screens.planEditorRoute
                 }
                 if (main.vaultScreens) {
-                    screens["assets"] = lazy.assetsRoute
-                    screens["assetDetail"] = lazy.assetDetailRoute
-                    screens["assetEdit"] = lazy.assetEditRoute
-                    screens["assetSecurity"] = lazy.assetSecurityRoute
-                    screens["assetGraph"] = lazy.assetGraphRoute
-                    screens["assetSettings"] = lazy.assetSettingsRoute
+                    map["assets"] = screens.assetsRoute
+                    map["assetDetail"] = screens.assetDetailRoute
+                    map["assetEdit"] = screens.assetEditRoute
+                    map["assetSecurity"] = screens.assetSecurityRoute
+                    map["assetGraph"] = screens.assetGraphRoute
+                    map["assetSettings"] = screens.assetSettingsRoute
                 }
                 if (main.recordScreens) {
-                    screens["note"] = lazy.noteRoute
-                    screens["goal"] = lazy.goalRoute
-                    screens["person"] = lazy.personRoute
-                    screens["familyNewPerson"] = lazy.familyNewPersonRoute
-                    screens["doc"] = lazy.documentRoute
-                    screens["docFor"] = lazy.documentForRoute
+                    map["note"] = screens.noteRoute
+                    map["goal"] = screens.goalRoute
+                    map["person"] = screens.personRoute
+                    map["familyNewPerson"] = screens.familyNewPersonRoute
+                    map["doc"] = screens.documentRoute
+                    map["docFor"] = screens.documentForRoute
                 }
                 if (main.familyHomeScreens) {
-                    screens["family"] = lazy.familyRoute
-                    screens["familyCreate"] = lazy.familyCreateRoute
-                    screens["familyMember"] = lazy.familyMemberRoute
+                    map["family"] = screens.familyRoute
+                    map["familyCreate"] = screens.familyCreateRoute
+                    map["familyMember"] = screens.familyMemberRoute
                 }
                 if (main.dataScreen)
-                    screens["data"] = lazy.dataRoute
+                    map["data"] = screens.dataRoute
                 if (main.cloudAccount)
-                    screens["account"] = lazy.accountRoute
+                    map["account"] = screens.accountRoute
                 if (main.familyScreens) {
-                    screens["familyJoin"] = lazy.familyJoinRoute
-                    screens["familyClaim"] = lazy.familyClaimRoute
+                    map["familyJoin"] = screens.familyJoinRoute
+                    map["familyClaim"] = screens.familyClaimRoute
                 }
                 if (main.connectorScreens) {
-                    screens["connectors"] = lazy.connectorsRoute
-                    screens["dataSources"] = lazy.dataSourcesRoute
+                    map["connectors"] = screens.connectorsRoute
+                    map["dataSources"] = screens.dataSourcesRoute
                 }
                 if (main.settingsScreens) {
-                    screens["settings"] = lazy.settingsRoute
-                    screens["memories"] = lazy.memoriesRoute
-                    screens["persona"] = lazy.personaRoute
-                    screens["permissions"] = lazy.permissionsRoute
-                    screens["audit"] = lazy.auditRoute
-                    screens["push"] = lazy.pushRoute
-                    screens["profile"] = lazy.profileRoute
+                    map["settings"] = screens.settingsRoute
+                    map["memories"] = screens.memoriesRoute
+                    map["persona"] = screens.personaRoute
+                    map["permissions"] = screens.permissionsRoute
+                    map["audit"] = screens.auditRoute
+                    map["push"] = screens.pushRoute
+                    map["profile"] = screens.profileRoute
                 }
-                return Object.assign(screens, main.recordRoots)
+                return Object.assign(map, main.recordRoots)
             }
-            chatColumn: main.deferredScreens.chatColumnView ?? null
+            chatColumn: screens.chatColumnView
         }
     }
 
@@ -362,36 +340,8 @@ ApplicationWindow {
         initialProperties: ({"updateAlert": main.updateAlert})
     }
 
-    // The settings pages and the welcome flow of the first launch.
-    Component {
-        id: welcomeView
-        WelcomeScreen {
-            id: welcome
-            model: main.settingsScreens.welcome()
-            signInForm: main.cloudAccount ? welcomeSignIn : null
-            accountSheet: main.cloudAccount ? welcomeAccount : null
-            Component {
-                id: welcomeSignIn
-                AccountSignedOut { account: main.cloudAccount; showIntro: false }
-            }
-            // Where a registration settles how this device syncs. Loaded by address when the
-            // sheet opens: the account page's types are not needed for the first frame.
-            Component {
-                id: welcomeAccount
-                Loader {
-                    id: accountPage
-                    Component.onCompleted: setSource("qrc:/Ondrava/Account/AccountContent.qml",
-                                                     {"account": main.cloudAccount})
-                    Connections {
-                        target: accountPage.item
-                        function onDone() { welcome.model.afterAccountSheet() }
-                    }
-                }
-            }
-        }
-    }
-    // What waits for the first frame: the link prompt of another device, the drop target
-    // with its filing sheets, the sync sheets of opened links. Loaded by address, so that
+    // What waits for the first frame: the link prompt of another device and the drop target
+    // with its filing sheets. Loaded by address, so that
     // none of their types is loaded before the window shows; made at once then, so that a
     // link opened meanwhile finds its sheet complete.
     Loader {
@@ -423,11 +373,14 @@ ApplicationWindow {
         initialProperties: ({"familyScreens": main.familyScreens, "macNavigation": main.macNavigation})
     }
 
-    // Opened pairing and device links ask here, 480 wide over the window.
-    Loader {
+    // Opened pairing and device links ask here, 480 wide over the window; made for the first
+    // link opened, once the window has drawn, then kept.
+    OnDemandLoader {
         anchors.fill: parent
-        active: main.firstFrameDrawn && main.syncScreens !== null
-        Component.onCompleted: setSource("qrc:/Ondrava/Sync/SyncSheets.qml", {"services": main.syncScreens})
+        wanted: main.firstFrameDrawn && main.syncScreens !== null
+                && (main.syncScreens.pairingId !== "" || main.syncScreens.linkingId !== "")
+        address: "qrc:/Ondrava/Sync/SyncSheets.qml"
+        initialProperties: ({"services": main.syncScreens})
     }
 
     Connections {

@@ -1,378 +1,66 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
-import Ondrava.Kit
-import Ondrava.Chat
-import Ondrava.Connectors
-import Ondrava.ModelScreens
-import Ondrava.Plans
-import Ondrava.Shell
-import Ondrava.Utilities
-import Ondrava.Vault
-import Ondrava.RecordScreens
-import Ondrava.Filing
-import Ondrava.Launcher
-import Ondrava.ComputerUse
-import Ondrava.Sync
-import Ondrava.Settings
-import Ondrava.Backup
-import Ondrava.Account
-import Ondrava.Family
 
-// The main window's screens, columns and cards that its first frame does not show. The window
-// makes this object once that frame is drawn, in the background, or at once when one of them is
-// asked for sooner; their types are neither loaded nor created before the window shows.
-Item {
-    id: holder
-    // The main window: the models and services the screens take.
-    readonly property var main: Window.window
-    visible: false
+// The main window's screens, columns and sheets by name. Each is read from its own file in
+// pages/ when it is first shown (PageLoader), so that the window loads no screen's types
+// before one is shown, and then only that screen's.
+QtObject {
+    id: screens
+    // The main window: the models and services the pages take.
+    required property QtObject main
 
-    property Component searchPaletteView: Component {
-        GlobalSearchView {
-            implicitWidth: 600
-            implicitHeight: 460
-            model: holder.main.globalSearch
-            onCloseRequested: holder.main.macNavigation.searching = false
-        }
-    }
-    property Component chatColumnView: Component {
-        ChatColumn {
-            vm: holder.main.chat
-            cardSections: holder.main.vaultScreens ? {"account": holder.accountSection} : ({})
-            toolCards: holder.main.computerUse ? {"propose_plan": holder.planCard} : ({})
-            onCloseRequested: holder.main.navigator.chatPresented = false
-            // Routes from the chat open in the detail column; the id is a record number or a text.
-            onOpenRoute: (route, id) => holder.main.navigator.goTo(route, typeof id === "number" ? id : 0,
-                                                          typeof id === "string" ? id : "")
-        }
-    }
-
-    // The tab screens; the me tab offers only the routes this window has screens for.
-    property Component inboxScreen: Component {
-        InboxScreen { model: holder.main.inboxModel }
-    }
-    property Component exploreScreen: Component {
-        ExploreScreen { model: holder.main.exploreModel }
-    }
-    property Component meScreen: Component {
-        MeScreen { model: holder.main.meModel; noticeCard: holder.syncNoticeCard }
-    }
-    property Component syncNoticeCard: Component {
-        SyncNoticeCard {}
-    }
-    property Component dataRoute: Component {
-        DataScreen { model: holder.main.dataScreen }
-    }
-    property Component calculatorScreen: Component {
-        CalculatorView { model: holder.main.calculatorModel }
-    }
-    property Component repaymentsScreen: Component {
-        RepaymentsScreen { services: holder.main.planServices; isColumnRoot: true }
-    }
-    property Component repaymentsRoute: Component {
-        RepaymentsScreen { services: holder.main.planServices }
-    }
-    property Component planRoute: Component {
-        PlanDetailScreen { services: holder.main.planServices }
-    }
-    property Component planEditorRoute: Component {
-        PlanEditorScreen { services: holder.main.planServices }
-    }
-    property Component calendarScreen: Component {
-        CalendarToolView { services: holder.main.calendarServices }
-    }
-    property Component markdownScreen: Component {
-        MarkdownToolView { model: holder.main.markdownModel }
-    }
-    property Component clipboardScreen: Component {
-        ClipboardView { store: holder.main.clipboardStore }
-    }
-    property Component formatterScreen: Component {
-        FormatterView { model: holder.main.formatterModel }
-    }
-    // The record screens; each page gets a view model of its own.
-    property Component vaultScreen: Component {
-        VaultScreen { model: holder.main.recordScreens.vault() }
-    }
-    property Component financeScreen: Component {
-        FinanceScreen { model: holder.main.recordScreens.finance() }
-    }
-    property Component moodScreen: Component {
-        MoodScreen { model: holder.main.recordScreens.mood() }
-    }
-    property Component remindersScreen: Component {
-        RemindersScreen { model: holder.main.recordScreens.reminders() }
-    }
-    property Component healthScreen: Component {
-        HealthScreen { model: holder.main.recordScreens.health() }
-    }
-    property Component peopleScreen: Component {
-        PeopleScreen { model: holder.main.recordScreens.people() }
-    }
-    property Component dietScreen: Component {
-        DietScreen { model: holder.main.recordScreens.diet() }
-    }
-    property Component notesScreen: Component {
-        NotesScreen { model: holder.main.recordScreens.notes() }
-    }
-    property Component goalRoute: Component {
-        GoalScreen { screens: holder.main.recordScreens }
-    }
-    property Component noteRoute: Component {
-        NoteEditScreen {
-            property var route: null
-            model: holder.main.recordScreens.note(route ? route.number : 0)
-        }
-    }
-    property Component personRoute: Component {
-        PersonScreen {
-            id: personScreen
-            property var route: null
-            model: holder.main.recordScreens.person(route ? route.number : 0, false)
-            familyMenu: holder.main.familyHomeScreens && route && route.number ? personFamilyMenu : null
-            Component {
-                id: personFamilyMenu
-                PersonFamilyMenu {
-                    services: holder.main.familyHomeScreens
-                    personId: personScreen.route ? personScreen.route.number : 0
-                }
-            }
-        }
-    }
-    // Family sharing: the home, creating (behind the sign-in gate) and a member without a record.
-    property Component familyRoute: Component {
-        FamilyHomeScreen { services: holder.main.familyHomeScreens }
-    }
-    property Component familyCreateRoute: Component {
-        FamilySignInGate {
-            id: createGate
-            services: holder.main.familyHomeScreens
-            content: Component { CreateFamilyScreen { services: createGate.services } }
-        }
-    }
-    property Component familyMemberRoute: Component {
-        FamilyMemberScreen {
-            property var route: null
-            services: holder.main.familyHomeScreens
-            uid: route ? route.text : ""
-        }
-    }
-    property Component familyNewPersonRoute: Component {
-        PersonScreen { model: holder.main.recordScreens.person(0, true) }
-    }
-    property Component documentRoute: Component {
-        DocumentScreen {
-            property var route: null
-            model: holder.main.recordScreens.document(route ? route.number : 0, 0)
-        }
-    }
-    property Component documentForRoute: Component {
-        DocumentScreen {
-            property var route: null
-            model: holder.main.recordScreens.document(0, route ? route.number : 0)
-        }
-    }
-    property Component connectorsRoute: Component {
-        ConnectorsScreen { model: holder.main.connectorScreens.connectorsScreen() }
-    }
-    property Component dataSourcesRoute: Component {
-        DataSourcesScreen { model: holder.main.connectorScreens.dataSourcesScreen() }
-    }
-
-    // The computer-use agent: the plan card of a pending plan and the settings row.
-    property Component planCard: Component {
-        CUPlanCard { labels: holder.main.computerUse ? holder.main.computerUse.fillLabels() : ({}) }
-    }
-    property Component computerUseRows: Component {
-        ComputerUseSettingsRows { model: holder.main.computerUse }
-    }
-
-
-    property Component settingsRoot: Component {
-        SettingsHomeScreen {
-            model: holder.main.settingsScreens.home()
-            settings: holder.main.appSettings
-            desktop: holder.main.macSettings
-            assist: holder.main.assistSettings
-            monitor: holder.main.permissionsMonitor
-            downloads: holder.main.downloadsWatcher
-            extraDesktopRows: holder.main.computerUse ? holder.computerUseRows : null
-            syncServices: holder.main.syncScreens
-        }
-    }
-    property Component settingsRoute: Component {
-        SettingsHomeScreen {
-            isColumnRoot: false
-            model: holder.main.settingsScreens.home()
-            settings: holder.main.appSettings
-            desktop: holder.main.macSettings
-            assist: holder.main.assistSettings
-            monitor: holder.main.permissionsMonitor
-            downloads: holder.main.downloadsWatcher
-            extraDesktopRows: holder.main.computerUse ? holder.computerUseRows : null
-            syncServices: holder.main.syncScreens
-        }
-    }
-    property Component memoriesRoute: Component {
-        MemoriesScreen { model: holder.main.settingsScreens.memories() }
-    }
-    property Component personaRoute: Component {
-        PersonaScreen { model: holder.main.settingsScreens.persona() }
-    }
-    property Component permissionsRoute: Component {
-        PermissionsScreen { model: holder.main.settingsScreens.permissions() }
-    }
-    property Component auditRoute: Component {
-        AuditScreen { model: holder.main.settingsScreens.audit() }
-    }
-    property Component profileRoute: Component {
-        ProfileScreen { model: holder.main.settingsScreens.profile() }
-    }
-    property Component pushRoute: Component {
-        PushScreen { model: holder.main.settingsScreens.push(); settings: holder.main.appSettings }
-    }
-
-    // The model services as routes of the main window (the home screen's model setup).
-    property Component modelRoute: Component {
-        ModelServicesScreen {
-            services: holder.main.modelServices
-        }
-    }
-    // The vault.
-    property Component accountSection: Component {
-        AccountCardSection {
-            screens: holder.main.vaultScreens
-            onOpen: id => holder.main.navigator.goTo("assetDetail", id, "")
-            onEdit: id => holder.main.navigator.goTo("assetEdit", id, "")
-        }
-    }
-    property Component assetsRoot: Component {
-        // The library, detail and editor stay behind the records lock, as the documents do.
-        VaultGate {
-            id: libraryGate
-            property real trailingInset: 0
-            gate: holder.main.recordScreens ? holder.main.recordScreens.gate() : ({ locked: false, problem: "" })
-            onDismiss: holder.main.navigator.goBack()
-            AssetLibraryScreen {
-                anchors.fill: parent
-                trailingInset: libraryGate.trailingInset
-                screens: holder.main.vaultScreens; navigator: holder.main.navigator; isColumnRoot: true
-            }
-        }
-    }
-    property Component assetsRoute: Component {
-        VaultGate {
-            id: libraryRouteGate
-            property var route: null
-            property real trailingInset: 0
-            gate: holder.main.recordScreens ? holder.main.recordScreens.gate() : ({ locked: false, problem: "" })
-            onDismiss: holder.main.navigator.goBack()
-            AssetLibraryScreen {
-                anchors.fill: parent
-                trailingInset: libraryRouteGate.trailingInset
-                screens: holder.main.vaultScreens; navigator: holder.main.navigator
-            }
-        }
-    }
-    property Component assetDetailRoute: Component {
-        VaultGate {
-            id: detailGate
-            property var route: null
-            property real trailingInset: 0
-            gate: holder.main.recordScreens ? holder.main.recordScreens.gate() : ({ locked: false, problem: "" })
-            onDismiss: holder.main.navigator.goBack()
-            AssetDetailScreen {
-                anchors.fill: parent
-                trailingInset: detailGate.trailingInset
-                screens: holder.main.vaultScreens; navigator: holder.main.navigator
-                assetId: detailGate.route ? detailGate.route.number : 0
-            }
-        }
-    }
-    property Component assetEditRoute: Component {
-        VaultGate {
-            id: editorGate
-            property var route: null
-            property real trailingInset: 0
-            gate: holder.main.recordScreens ? holder.main.recordScreens.gate() : ({ locked: false, problem: "" })
-            onDismiss: holder.main.navigator.goBack()
-            AssetEditorScreen {
-                anchors.fill: parent
-                trailingInset: editorGate.trailingInset
-                screens: holder.main.vaultScreens; navigator: holder.main.navigator
-                assetId: editorGate.route ? editorGate.route.number : 0
-            }
-        }
-    }
-    property Component assetGraphRoute: Component {
-        AssetGraphScreen { property var route: null; screens: holder.main.vaultScreens; navigator: holder.main.navigator }
-    }
-    property Component assetSecurityRoute: Component {
-        SecurityCheckScreen { property var route: null; screens: holder.main.vaultScreens; navigator: holder.main.navigator }
-    }
-    property Component assetSettingsRoute: Component {
-        AssetSettingsScreen { property var route: null; screens: holder.main.vaultScreens; navigator: holder.main.navigator }
-    }
-    property Component providerRoute: Component {
-        Loader {
-            property var route: null
-            readonly property string providerId: route ? route.text : ""
-            sourceComponent: providerId === "ondrava_cloud" && holder.main.cloudAccount ? holder.cloudProviderPage : providerPage
-            Component {
-                id: providerPage
-                ProviderScreen {
-                    services: holder.main.modelServices
-                    providerId: parent ? parent.providerId : ""
-                    cloudNote: holder.main.cloudAccount ? holder.cloudNoteComponent : null
-                }
-            }
-        }
-    }
-    // The cloud account: its page, the cloud service's page and the note of its setup fields.
-    property Component accountRoute: Component {
-        AccountScreen {
-            account: holder.main.cloudAccount
-            syncBlock: holder.main.syncScreens ? holder.accountSyncBlock : null
-            onDismiss: holder.main.navigator.goBack()
-        }
-    }
-    property Component accountSyncBlock: Component {
-        SyncAccountBlock {
-            services: holder.main.syncScreens
-        }
-    }
-    property Component cloudProviderPage: Component {
-        CloudProviderScreen {
-            account: holder.main.cloudAccount
-            settings: holder.main.appSettings
-            navigator: holder.main.navigator
-            onDismiss: holder.main.navigator.goBack()
-        }
-    }
-    property Component cloudNoteComponent: Component {
-        CloudProviderNote {
-            account: holder.main.cloudAccount
-        }
-    }
-
-    // Joining a family needs a signed-in account where the family home's gate is present.
-    property Component familyJoinRoute: Component {
-        Loader {
-            sourceComponent: holder.main.familyHomeScreens ? holder.gatedFamilyJoin : holder.familyJoinScreen
-        }
-    }
-    property Component gatedFamilyJoin: Component {
-        FamilySignInGate { services: holder.main.familyHomeScreens; content: holder.familyJoinScreen }
-    }
-    property Component familyJoinScreen: Component {
-        JoinFamilyScreen { services: holder.main.familyScreens; onDismiss: holder.main.navigator.goBack() }
-    }
-    property Component familyClaimRoute: Component {
-        ClaimSelfScreen {
-            services: holder.main.familyScreens
-            syncServices: holder.main.syncScreens
-            onDismiss: holder.main.navigator.goBack()
-        }
-    }
+    readonly property Component searchPaletteView: Component { PageLoader { host: screens.main; address: "pages/SearchPalettePage.qml" } }
+    readonly property Component welcomeView: Component { PageLoader { host: screens.main; address: "pages/WelcomePage.qml"; asynchronous: true } }
+    readonly property Component chatColumnView: Component { PageLoader { host: screens.main; address: "pages/ChatColumnPage.qml" } }
+    readonly property Component inboxScreen: Component { PageLoader { host: screens.main; address: "pages/InboxPage.qml" } }
+    readonly property Component exploreScreen: Component { PageLoader { host: screens.main; address: "pages/ExplorePage.qml" } }
+    readonly property Component meScreen: Component { PageLoader { host: screens.main; address: "pages/MePage.qml" } }
+    readonly property Component dataRoute: Component { PageLoader { host: screens.main; address: "pages/DataPage.qml" } }
+    readonly property Component calculatorScreen: Component { PageLoader { host: screens.main; address: "pages/CalculatorPage.qml" } }
+    readonly property Component repaymentsScreen: Component { PageLoader { host: screens.main; address: "pages/RepaymentsPage.qml"; properties: ({"isColumnRoot": true}) } }
+    readonly property Component repaymentsRoute: Component { PageLoader { host: screens.main; address: "pages/RepaymentsPage.qml" } }
+    readonly property Component planRoute: Component { PageLoader { host: screens.main; address: "pages/PlanPage.qml" } }
+    readonly property Component planEditorRoute: Component { PageLoader { host: screens.main; address: "pages/PlanEditorPage.qml" } }
+    readonly property Component calendarScreen: Component { PageLoader { host: screens.main; address: "pages/CalendarPage.qml" } }
+    readonly property Component markdownScreen: Component { PageLoader { host: screens.main; address: "pages/MarkdownPage.qml" } }
+    readonly property Component clipboardScreen: Component { PageLoader { host: screens.main; address: "pages/ClipboardPage.qml" } }
+    readonly property Component formatterScreen: Component { PageLoader { host: screens.main; address: "pages/FormatterPage.qml" } }
+    readonly property Component vaultScreen: Component { PageLoader { host: screens.main; address: "pages/VaultPage.qml" } }
+    readonly property Component financeScreen: Component { PageLoader { host: screens.main; address: "pages/FinancePage.qml" } }
+    readonly property Component moodScreen: Component { PageLoader { host: screens.main; address: "pages/MoodPage.qml" } }
+    readonly property Component remindersScreen: Component { PageLoader { host: screens.main; address: "pages/RemindersPage.qml" } }
+    readonly property Component healthScreen: Component { PageLoader { host: screens.main; address: "pages/HealthPage.qml" } }
+    readonly property Component peopleScreen: Component { PageLoader { host: screens.main; address: "pages/PeoplePage.qml" } }
+    readonly property Component dietScreen: Component { PageLoader { host: screens.main; address: "pages/DietPage.qml" } }
+    readonly property Component notesScreen: Component { PageLoader { host: screens.main; address: "pages/NotesPage.qml" } }
+    readonly property Component goalRoute: Component { PageLoader { host: screens.main; address: "pages/GoalPage.qml" } }
+    readonly property Component noteRoute: Component { PageLoader { host: screens.main; address: "pages/NotePage.qml" } }
+    readonly property Component personRoute: Component { PageLoader { host: screens.main; address: "pages/PersonPage.qml" } }
+    readonly property Component familyNewPersonRoute: Component { PageLoader { host: screens.main; address: "pages/FamilyNewPersonPage.qml" } }
+    readonly property Component documentRoute: Component { PageLoader { host: screens.main; address: "pages/DocumentPage.qml" } }
+    readonly property Component documentForRoute: Component { PageLoader { host: screens.main; address: "pages/DocumentForPage.qml" } }
+    readonly property Component familyRoute: Component { PageLoader { host: screens.main; address: "pages/FamilyPage.qml" } }
+    readonly property Component familyCreateRoute: Component { PageLoader { host: screens.main; address: "pages/FamilyCreatePage.qml" } }
+    readonly property Component familyMemberRoute: Component { PageLoader { host: screens.main; address: "pages/FamilyMemberPage.qml" } }
+    readonly property Component familyJoinRoute: Component { PageLoader { host: screens.main; address: "pages/FamilyJoinPage.qml" } }
+    readonly property Component familyClaimRoute: Component { PageLoader { host: screens.main; address: "pages/FamilyClaimPage.qml" } }
+    readonly property Component connectorsRoute: Component { PageLoader { host: screens.main; address: "pages/ConnectorsPage.qml" } }
+    readonly property Component dataSourcesRoute: Component { PageLoader { host: screens.main; address: "pages/DataSourcesPage.qml" } }
+    readonly property Component settingsRoot: Component { PageLoader { host: screens.main; address: "pages/SettingsPage.qml" } }
+    readonly property Component settingsRoute: Component { PageLoader { host: screens.main; address: "pages/SettingsPage.qml"; properties: ({"isColumnRoot": false}) } }
+    readonly property Component memoriesRoute: Component { PageLoader { host: screens.main; address: "pages/MemoriesPage.qml" } }
+    readonly property Component personaRoute: Component { PageLoader { host: screens.main; address: "pages/PersonaPage.qml" } }
+    readonly property Component permissionsRoute: Component { PageLoader { host: screens.main; address: "pages/PermissionsPage.qml" } }
+    readonly property Component auditRoute: Component { PageLoader { host: screens.main; address: "pages/AuditPage.qml" } }
+    readonly property Component profileRoute: Component { PageLoader { host: screens.main; address: "pages/ProfilePage.qml" } }
+    readonly property Component pushRoute: Component { PageLoader { host: screens.main; address: "pages/PushPage.qml" } }
+    readonly property Component modelRoute: Component { PageLoader { host: screens.main; address: "pages/ModelServicesPage.qml" } }
+    readonly property Component providerRoute: Component { PageLoader { host: screens.main; address: "pages/ProviderPage.qml" } }
+    readonly property Component assetsRoot: Component { PageLoader { host: screens.main; address: "pages/AssetLibraryPage.qml"; properties: ({"isColumnRoot": true}) } }
+    readonly property Component assetsRoute: Component { PageLoader { host: screens.main; address: "pages/AssetLibraryPage.qml" } }
+    readonly property Component assetDetailRoute: Component { PageLoader { host: screens.main; address: "pages/AssetDetailPage.qml" } }
+    readonly property Component assetEditRoute: Component { PageLoader { host: screens.main; address: "pages/AssetEditPage.qml" } }
+    readonly property Component assetGraphRoute: Component { PageLoader { host: screens.main; address: "pages/AssetGraphPage.qml" } }
+    readonly property Component assetSecurityRoute: Component { PageLoader { host: screens.main; address: "pages/AssetSecurityPage.qml" } }
+    readonly property Component assetSettingsRoute: Component { PageLoader { host: screens.main; address: "pages/AssetSettingsPage.qml" } }
+    readonly property Component accountRoute: Component { PageLoader { host: screens.main; address: "pages/AccountPage.qml" } }
 }

@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Settings
+
+AuditScreen {
+    required property QtObject main
+    model: main.settingsScreens.audit()
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Utilities
+
+CalculatorView {
+    required property QtObject main
+    model: main.calculatorModel
+}

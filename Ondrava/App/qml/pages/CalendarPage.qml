@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Connectors
+
+CalendarToolView {
+    required property QtObject main
+    services: main.calendarServices
+}

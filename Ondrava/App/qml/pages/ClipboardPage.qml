@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Utilities
+
+ClipboardView {
+    required property QtObject main
+    store: main.clipboardStore
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Connectors
+
+ConnectorsScreen {
+    required property QtObject main
+    model: main.connectorScreens.connectorsScreen()
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Backup
+
+DataScreen {
+    required property QtObject main
+    model: main.dataScreen
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Connectors
+
+DataSourcesScreen {
+    required property QtObject main
+    model: main.connectorScreens.dataSourcesScreen()
+}

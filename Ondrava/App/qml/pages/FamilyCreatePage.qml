@@ -1,0 +1,10 @@
+import QtQuick
+import Ondrava.Family
+
+// Creating a family, behind the sign-in gate.
+FamilySignInGate {
+    id: createGate
+    required property QtObject main
+    services: main.familyHomeScreens
+    content: Component { CreateFamilyScreen { services: createGate.services } }
+}

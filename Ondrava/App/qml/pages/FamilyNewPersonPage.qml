@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.RecordScreens
+
+PersonScreen {
+    required property QtObject main
+    model: main.recordScreens.person(0, true)
+}

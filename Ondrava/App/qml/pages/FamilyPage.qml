@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Family
+
+FamilyHomeScreen {
+    required property QtObject main
+    services: main.familyHomeScreens
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Utilities
+
+FormatterView {
+    required property QtObject main
+    model: main.formatterModel
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.RecordScreens
+
+GoalScreen {
+    required property QtObject main
+    screens: main.recordScreens
+}

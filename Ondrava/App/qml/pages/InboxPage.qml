@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Shell
+
+InboxScreen {
+    required property QtObject main
+    model: main.inboxModel
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Utilities
+
+MarkdownToolView {
+    required property QtObject main
+    model: main.markdownModel
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Settings
+
+MemoriesScreen {
+    required property QtObject main
+    model: main.settingsScreens.memories()
+}

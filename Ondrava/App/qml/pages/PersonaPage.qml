@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Settings
+
+PersonaScreen {
+    required property QtObject main
+    model: main.settingsScreens.persona()
+}

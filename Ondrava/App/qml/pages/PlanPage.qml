@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Plans
+
+PlanDetailScreen {
+    required property QtObject main
+    services: main.planServices
+}

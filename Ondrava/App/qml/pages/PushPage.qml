@@ -1,0 +1,8 @@
+import QtQuick
+import Ondrava.Settings
+
+PushScreen {
+    required property QtObject main
+    model: main.settingsScreens.push()
+    settings: main.appSettings
+}

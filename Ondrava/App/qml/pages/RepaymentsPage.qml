@@ -1,0 +1,8 @@
+import QtQuick
+import Ondrava.Plans
+
+// The sidebar entry (a column root) and the route of the same name.
+RepaymentsScreen {
+    required property QtObject main
+    services: main.planServices
+}
