@@ -144,13 +144,6 @@ PlanDigestItem planDigestItem(const PlanRepository::Item &item)
     return out;
 }
 
-// The personal and the family circle's sync bookkeeping, opened together.
-struct SyncStates
-{
-    std::unique_ptr<SyncState> personal;
-    std::unique_ptr<SyncState> family;
-};
-
 // Tells the container when the system locale changes, which can change the region.
 class LocaleWatcher : public QObject
 {
@@ -236,19 +229,17 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
 
     // The sync bookkeeping lives beside the store: on disk with a store on disk, in memory
     // with one in memory. A file that cannot be opened is reported by its state, not replaced.
-    // Both open on a worker while the services below are built (a new file costs a disk sync);
-    // the engines over them come once the rest is built.
+    // Each opens on a worker of its own while the services below are built (a new file costs
+    // disk syncs); the engines over them come once the rest is built.
     const bool inMemory = m_store->path() == QLatin1String(PersistentStore::inMemory);
     const QDir dataDir(appDataDirectory());
-    std::future<SyncStates> openingSyncStates = std::async(
-        std::launch::async,
-        [personal = inMemory ? QString() : dataDir.filePath(QStringLiteral("sync.sqlite")),
-         family = inMemory ? QString() : dataDir.filePath(QStringLiteral("family.sqlite")), keyring = secretStore()] {
-            SyncStates states;
-            states.personal = SyncState::open(personal, keyring);
-            states.family = SyncState::open(family, keyring);
-            return states;
+    auto openSyncState = [inMemory, &dataDir, keyring = secretStore()](const QString &name) {
+        return std::async(std::launch::async, [path = inMemory ? QString() : dataDir.filePath(name), keyring] {
+            return SyncState::open(path, keyring);
         });
+    };
+    std::future<std::unique_ptr<SyncState>> openingPersonal = openSyncState(QStringLiteral("sync.sqlite"));
+    std::future<std::unique_ptr<SyncState>> openingFamily = openSyncState(QStringLiteral("family.sqlite"));
 
     m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
         QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(AppSettings::storedActive());
@@ -477,9 +468,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
     m_formatter = std::make_unique<FormatterModel>();
 
-    SyncStates states = openingSyncStates.get();
-    m_syncState = std::move(states.personal);
-    m_familyState = std::move(states.family);
+    m_syncState = openingPersonal.get();
+    m_familyState = openingFamily.get();
     for (SyncState *state : {m_syncState.get(), m_familyState.get()})
         if (!state->isOpen())
             qWarning("%s", qPrintable(state->errorString()));

@@ -116,12 +116,13 @@ std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, cons
         return nullptr;
     }
 
+    // Set before the switch to WAL, so that the switch itself (on a new file) syncs less often.
+    run(store->m_db, QStringLiteral("PRAGMA synchronous=NORMAL"), nullptr);
     if (path != QLatin1String(inMemory)
         && !run(store->m_db, QStringLiteral("PRAGMA journal_mode=WAL"), error)) {
         why = failureOf(store->m_db);
         return nullptr;
     }
-    run(store->m_db, QStringLiteral("PRAGMA synchronous=NORMAL"), nullptr);
     if (!store->prepareSchema(schemas, error)) {
         why = failureOf(store->m_db);
         return nullptr;

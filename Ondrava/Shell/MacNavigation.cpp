@@ -341,9 +341,23 @@ void SidebarModel::setOffered(const QStringList &raws)
     }
     if (items == m_items)
         return;
-    beginResetModel();
-    m_items = items;
-    endResetModel();
+    // Rows come and go one by one, so the sidebar keeps the delegates it has already made
+    // (the window offers its screens after the sidebar was first laid out). Both lists follow
+    // the order of the items.
+    for (qsizetype row = m_items.size() - 1; row >= 0; --row) {
+        if (!items.contains(m_items[row])) {
+            beginRemoveRows({}, int(row), int(row));
+            m_items.removeAt(row);
+            endRemoveRows();
+        }
+    }
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        if (row >= m_items.size() || m_items[row] != items[row]) {
+            beginInsertRows({}, int(row), int(row));
+            m_items.insert(row, items[row]);
+            endInsertRows();
+        }
+    }
     emit offeredChanged();
 }
 

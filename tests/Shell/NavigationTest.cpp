@@ -240,6 +240,42 @@ TEST(SidebarTest, RawValuesAndOwners)
     EXPECT_EQ(Sidebar::title(SidebarItem::repayments), QStringLiteral("还款"));
 }
 
+// Offering screens changes rows one by one in sidebar order, never by a reset, so the
+// sidebar keeps the delegates it has made; the rows always read as offered() says.
+TEST(SidebarTest, OfferedChangesRowsInPlace)
+{
+    SidebarModel model;
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    const QStringList base = model.offered();
+    const struct
+    {
+        QStringList offer;
+        QStringList added;
+    } cases[] = {
+        {{"inbox", "goals"}, {"inbox", "goals"}},
+        {{"goals", "calendar", "people"}, {"people", "goals", "calendar"}},
+        {{"inbox"}, {"inbox"}},
+        {{}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offer.join(u',').toStdString());
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.setOffered(c.offer);
+        QStringList expected;
+        for (int i = 0; i < Sidebar::itemCount; ++i) {
+            const QString raw = Sidebar::rawValue(SidebarItem(i));
+            if (base.contains(raw) || c.added.contains(raw))
+                expected << raw;
+        }
+        EXPECT_EQ(model.offered(), expected);
+        EXPECT_EQ(model.rowCount(), expected.size());
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_EQ(model.index(row).data(model.roleNames().key("raw", -1)).toString(), expected[row]) << row;
+        EXPECT_LE(inserted.size(), c.added.size());
+    }
+    EXPECT_EQ(resets.size(), 0);
+}
+
 TEST(RootLayoutTest, WidthRule)
 {
     RootLayout layout;
