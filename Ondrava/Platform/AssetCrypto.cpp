@@ -11,8 +11,7 @@
 #include <openssl/kdf.h>
 #include <sodium.h>
 
-#include <openssl/rand.h>
-
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -80,9 +79,12 @@ QByteArray randomBytes(int count)
 
 SecureBytes randomKey(int count)
 {
-    SecureBytes key{std::size_t(count)};
-    if (count > 0 && RAND_bytes(key.data(), count) != 1)
-        throw CryptoError("the system's random source failed");
+    SecureBytes key{std::size_t(std::max(count, 0))};
+    try {
+        SealedBox::fillRandom(key.data(), key.size());
+    } catch (const std::runtime_error &error) {
+        throw CryptoError(error.what());
+    }
     return key;
 }
 

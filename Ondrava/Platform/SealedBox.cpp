@@ -26,21 +26,27 @@ const unsigned char *bytes(const QByteArray &data)
 
 namespace SealedBox {
 
-QByteArray randomBytes(int count)
+void fillRandom(void *data, std::size_t size)
 {
     // Straight from the kernel's generator, which OpenSSL's own seeds from: a first launch that
     // only names its device does not set up OpenSSL's generator (megabytes that stay resident).
-    QByteArray out(std::max(count, 0), Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < out.size()) {
-        const ssize_t got = getrandom(out.data() + filled, size_t(out.size() - filled), 0);
+    auto *out = static_cast<char *>(data);
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = getrandom(out + filled, size - filled, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             // Without randomness no key or nonce is safe; there is nothing sensible to go on with.
             throw std::runtime_error("the system's random source failed");
-        filled += got;
+        filled += std::size_t(got);
     }
+}
+
+QByteArray randomBytes(int count)
+{
+    QByteArray out(std::max(count, 0), Qt::Uninitialized);
+    fillRandom(out.data(), std::size_t(out.size()));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <optional>
 
 // AES-256-GCM over OpenSSL: one byte of version, a random 12-byte nonce, the ciphertext and
@@ -12,6 +13,9 @@ constexpr int keySize = 32;
 
 // Bytes from the system's cryptographic random source.
 QByteArray randomBytes(int count);
+// The same into memory the caller owns (a key in locked memory); throws std::runtime_error
+// when the source fails.
+void fillRandom(void *data, std::size_t size);
 
 // None only when the key has the wrong size or OpenSSL fails.
 std::optional<QByteArray> seal(const QByteArray &key, const QByteArray &plain);

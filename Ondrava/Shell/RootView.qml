@@ -299,13 +299,9 @@ Item {
         GoalsScreen { model: root.goalsModel }
     }
     // The palette is made the first time it is asked for, then kept.
-    property bool searchWanted: false
-    Connections {
-        target: root.macNavigation
-        function onSearchingChanged() { root.searchWanted = root.searchWanted || root.macNavigation.searching }
-    }
-    Loader {
-        active: root.searchPalette !== null && (root.searchWanted || root.macNavigation.searching)
+    OnDemandLoader {
+        wanted: root.macNavigation.searching
+        active: made && root.searchPalette !== null
         sourceComponent: ClosableSheet {
             objectName: "search-sheet"
             isPresented: root.macNavigation.searching

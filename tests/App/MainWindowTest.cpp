@@ -273,13 +273,20 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
 
         QObject *rootView = window->findChild<QObject *>(QStringLiteral("root-view"));
         ASSERT_NE(rootView, nullptr);
-        // A page is shown once it is ready, carries a screen and, for a route, the route on top.
+        // A page is shown once it is ready, carries a screen and, for a route, the route on top:
+        // as the screen itself holds it where it takes one, so a route that never reaches the
+        // screen (which would open it blank) does not count as shown.
         auto shows = [&](const QString &route) {
             for (QQuickItem *page : pages()) {
-                QVariant shown = page->property("route");
+                QObject *screen = page->property("item").value<QObject *>();
+                if (!page->isVisible() || !screen)
+                    continue;
+                QVariant shown = screen->property("route");
+                if (!shown.isValid())
+                    shown = page->property("route");
                 if (shown.metaType() == QMetaType::fromType<QJSValue>())
                     shown = shown.value<QJSValue>().toVariant();
-                if (page->isVisible() && page->property("item").value<QObject *>() && shown.toMap().value("name").toString() == route)
+                if (shown.toMap().value("name").toString() == route)
                     return true;
             }
             return false;

@@ -20,46 +20,60 @@ class SyncLinksWiringTest : public OndravaTest
 
 } // namespace
 
-// A pairing link opened with the program reaches the main window's join sheet, which shows
-// the circle's number; closing it empties the router. Other links of the scheme open nothing.
-// The links come before the first frame, as the program routes those it was started with.
+// A pairing link reaches the main window's join sheet, which shows the circle's number;
+// closing it empties the router. Other links of the scheme open nothing. The link comes before
+// the first frame, as the program routes those it was started with, or later, once the window
+// has drawn without making the sheets, as a link opened while it runs.
 TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
 {
-    WarningCollector warnings;
-    {
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-        ASSERT_TRUE(container);
-        OndravaMacApp app(std::move(container), nullptr);
-        QQuickWindow *window = mainWindow();
-        ASSERT_NE(window, nullptr);
-        ASSERT_FALSE(window->property("firstFrameDrawn").toBool());
+    for (const bool afterFirstFrame : {false, true}) {
+        SCOPED_TRACE(afterFirstFrame ? "after the first frame" : "before the first frame");
+        WarningCollector warnings;
+        {
+            QString error;
+            auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+            ASSERT_TRUE(container);
+            OndravaMacApp app(std::move(container), nullptr);
+            QQuickWindow *window = mainWindow();
+            ASSERT_NE(window, nullptr);
+            ASSERT_FALSE(window->property("firstFrameDrawn").toBool());
+            if (afterFirstFrame) {
+                window->show();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("firstFrameDrawn").toBool(); }, 3000));
+                QCoreApplication::processEvents();
+                EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("join-confirm-sheet")), nullptr);
+            }
 
-        app.routeURL(QStringLiteral("ondrava://pair?v=2&k=AAAA"));
-        EXPECT_FALSE(AppRouter::shared().pairing());
-        const QByteArray secret(32, '\x07');
-        app.routeURL(QStringLiteral("ondrava://pair?v=1&k=")
-                     + QString::fromLatin1(secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
-        ASSERT_TRUE(AppRouter::shared().pairing());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
-        QQuickItem *number = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            number = findItem(window->contentItem(), QStringLiteral("join-circle-number"));
-            return number && number->isVisible();
-        }, 3000));
-        EXPECT_TRUE(number->property("text").toString().endsWith(SyncKeys::fromSecret(secret)->circleId.left(8)));
+            app.routeURL(QStringLiteral("ondrava://pair?v=2&k=AAAA"));
+            EXPECT_FALSE(AppRouter::shared().pairing());
+            const QByteArray secret(32, '\x07');
+            app.routeURL(QStringLiteral("ondrava://pair?v=1&k=")
+                         + QString::fromLatin1(secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
+            ASSERT_TRUE(AppRouter::shared().pairing());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                QObject *sheet = window->findChild<QObject *>(QStringLiteral("join-confirm-sheet"));
+                return sheet && sheet->property("isPresented").toBool();
+            }, 3000));
+            QQuickItem *number = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                number = findItem(window->contentItem(), QStringLiteral("join-circle-number"));
+                return number && number->isVisible();
+            }, 3000));
+            EXPECT_TRUE(number->property("text").toString().endsWith(SyncKeys::fromSecret(secret)->circleId.left(8)));
 
-        QObject *screens = window->property("syncScreens").value<QObject *>();
-        ASSERT_TRUE(screens);
-        QMetaObject::invokeMethod(screens, "closePairing");
-        EXPECT_FALSE(AppRouter::shared().pairing());
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            QQuickItem *item = findItem(window->contentItem(), QStringLiteral("join-circle-number"));
-            return !item || !item->isVisible();
-        }, 3000));
-        window->close();
+            QObject *screens = window->property("syncScreens").value<QObject *>();
+            ASSERT_TRUE(screens);
+            QMetaObject::invokeMethod(screens, "closePairing");
+            EXPECT_FALSE(AppRouter::shared().pairing());
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                QQuickItem *item = findItem(window->contentItem(), QStringLiteral("join-circle-number"));
+                return !item || !item->isVisible();
+            }, 3000));
+            window->close();
+        }
+        QStringList found = warnings.warnings();
+        found.removeAll(QStringLiteral("This plugin does not support raise()"));
+        EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }

@@ -268,6 +268,43 @@ TEST_F(KitViewsTest, TitledSheetOpensWithoutABindingLoop)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// A sheet on demand is made the first time it is wanted, with its initial properties, and then
+// kept when no longer wanted; one wanted from the start is made at once. Given by its address
+// or as a component.
+TEST_F(KitViewsTest, OnDemandLoaderMakesOnFirstNeedThenKeeps)
+{
+    const QByteArray forms[] = {
+        "address: \"qrc:/Ondrava/Kit/Dot.qml\"; initialProperties: ({\"size\": 13})",
+        "sourceComponent: Component { Dot { size: 13 } }",
+    };
+    for (const QByteArray &form : forms) {
+        SCOPED_TRACE(form.toStdString());
+        WarningCollector warnings;
+        QmlScene s(scene("id: host\nproperty bool want: false\n"
+                         "readonly property var later: later\nreadonly property var atOnce: atOnce\n"
+                         "OnDemandLoader { id: later; wanted: host.want; " + form + " }\n"
+                         "OnDemandLoader { id: atOnce; wanted: true; " + form + " }"));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        QObject *later = s.root->property("later").value<QObject *>();
+        QObject *atOnce = s.root->property("atOnce").value<QObject *>();
+        ASSERT_TRUE(later && atOnce);
+        s.settle(10);
+        EXPECT_EQ(later->property("item").value<QObject *>(), nullptr);
+        ASSERT_NE(atOnce->property("item").value<QObject *>(), nullptr);
+        EXPECT_EQ(atOnce->property("item").value<QObject *>()->property("size").toReal(), 13);
+
+        s.root->setProperty("want", true);
+        s.settle(10);
+        QObject *made = later->property("item").value<QObject *>();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->property("size").toReal(), 13);
+        s.root->setProperty("want", false);
+        s.settle(10);
+        EXPECT_EQ(later->property("item").value<QObject *>(), made);
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+    }
+}
+
 // The owner-password dialog shows the reason, hands the typed password over once and
 // keeps no copy in its field; closing it is a cancel.
 TEST_F(KitViewsTest, OwnerPasswordDialogHandsOverThePasswordOnce)

@@ -29,6 +29,26 @@ SecureBytes key(const QByteArray &bytes)
 } // namespace
 
 // RFC 5869, Appendix A, test cases 1 to 3.
+// Keys (locked memory) and plain bytes come from the same source: the whole length is filled,
+// down to the last bytes, and two draws differ.
+TEST(AssetCryptoTest, RandomKeysAndBytesFillTheWholeLength)
+{
+    for (const int size : {0, 1, 32, 1 << 20}) {
+        SCOPED_TRACE(size);
+        const SecureBytes k1 = AssetCrypto::randomKey(size), k2 = AssetCrypto::randomKey(size);
+        const QByteArray b1 = AssetCrypto::randomBytes(size), b2 = AssetCrypto::randomBytes(size);
+        ASSERT_EQ(k1.size(), std::size_t(size));
+        ASSERT_EQ(b1.size(), size);
+        if (size < 32)
+            continue;
+        EXPECT_FALSE(k1 == k2);
+        EXPECT_NE(b1, b2);
+        const QByteArray zeros(32, '\0');
+        EXPECT_NE(k1.toByteArray().right(32), zeros);
+        EXPECT_NE(b1.right(32), zeros);
+    }
+}
+
 TEST(AssetCryptoTest, HkdfMatchesRfc5869)
 {
     struct Case

@@ -1,13 +1,13 @@
 import QtQuick
 
-// A sheet made the first time it is wanted, then kept. Loaded by its address, so that none of
-// its types is read before then.
+// A sheet made the first time it is wanted, then kept. Given by its address, none of its types
+// is read before then; a sheet given as a component may be used instead.
 Loader {
     id: loader
 
     // Whether the sheet is asked for now.
     property bool wanted: false
-    required property url address
+    property url address
     property var initialProperties: ({})
     property bool made: false
 
@@ -18,6 +18,7 @@ Loader {
     }
     Component.onCompleted: {
         made = made || wanted
-        setSource(address, initialProperties)
+        if (address.toString() !== "")
+            setSource(address, initialProperties)
     }
 }
