@@ -119,9 +119,6 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     }
     state->m_db = db;
     sqlite3_busy_timeout(db, 2000);
-    // The record store's settings: in WAL a commit syncs the disk only at checkpoints, which
-    // keeps every commit whole; set first, so that the switch to WAL syncs less often too.
-    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     // WAL can be refused (in memory, some file systems); the database still works without it.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     // One transaction for the tables: a fresh file takes one commit (and one disk sync), not one
