@@ -1,5 +1,6 @@
 #include "MarkdownBand.h"
 
+#include "MarkdownRunRows.h"
 
 #include <algorithm>
 #include <utility>
@@ -43,6 +44,29 @@ QQuickItem *itemOf(QObject *object, const char *name)
     return object->property(name).value<QQuickItem *>();
 }
 
+MarkdownRunRows *rowsOf(QQuickItem *content)
+{
+    return qobject_cast<MarkdownRunRows *>(content->property("rowModel").value<QObject *>());
+}
+
+// Lets at most `budget` of the row items of a run's `content` go, the last ones first. Returns
+// whether none is left.
+bool letRowsGo(QQuickItem *content, int &budget)
+{
+    MarkdownRunRows *made = rowsOf(content);
+    if (!made)
+        return true;
+    const int count = made->rowCount();
+    if (count == 0)
+        return true;
+    if (budget <= 0)
+        return false;
+    const int left = std::max(0, count - budget);
+    budget -= count - left;
+    made->setLimit(left);
+    return left == 0;
+}
+
 // The first of a repeater's `count` items in order whose bottom is below `top`, and the end of
 // those whose top is above `bottom`.
 std::pair<int, int> span(QQuickItem *repeater, int count, double top, double bottom)
@@ -84,13 +108,17 @@ bool MarkdownBand::place(QQuickItem *column, QQuickItem *runs, QQuickItem *viewp
     // A run goes only once it is well past the band: one at its edge, whose height changes a
     // little as its rows go, would otherwise go and come back again and again.
     const auto [keepFrom, keepTo] = span(runs, count, top - margin / 2, bottom + margin / 2);
+    // A run held only because it came back while letting its rows go leaves after the runs
+    // placed whole: it holds just the rest of what it had.
+    QList<QPointer<QQuickItem>> heldLeaving;
     for (int i = m_builtFrom; i < std::min(m_builtTo, count); ++i) {
         if (i >= keepFrom && i < keepTo)
             continue;
         QQuickItem *run = itemAt(runs, i);
         if (run && isNear(run) && !m_leaving.contains(run))
-            m_leaving << run;
+            (m_held.contains(run) ? heldLeaving : m_leaving) << run;
     }
+    m_leaving << heldLeaving;
     int budget = releasesPerTurn;
     QList<QPointer<QQuickItem>> still;
     // Runs that came back into the keep range while letting their rows go: they keep what they
@@ -105,6 +133,8 @@ bool MarkdownBand::place(QQuickItem *column, QQuickItem *runs, QQuickItem *viewp
         if (index >= keepFrom && index < keepTo) {
             backFrom = std::min(backFrom, index);
             backTo = std::max(backTo, index + 1);
+            if (!m_held.contains(run))
+                m_held << run;
             continue;
         }
         if (QQuickItem *content = itemOf(run, "content")) {
@@ -123,15 +153,33 @@ bool MarkdownBand::place(QQuickItem *column, QQuickItem *runs, QQuickItem *viewp
                 still << run;
                 continue;
             }
+            // Its row items go on later turns, the run hidden meanwhile.
+            if (countOf(rows) > 0) {
+                run->setProperty("lettingGo", true);
+                if (!m_hiding.contains(run))
+                    m_hiding << run;
+            }
         }
         setNear(run, false);
+        m_held.removeAll(run);
     }
     m_leaving = std::move(still);
     for (int i = from; i < to; ++i) {
         QQuickItem *run = itemAt(runs, i);
         if (!run)
             continue;
+        if (run->property("lettingGo").toBool()) {
+            // Taken in again before its row items were all gone: those gone are made again
+            // and placed before it shows, so that it shows at the height it kept.
+            if (QQuickItem *content = itemOf(run, "content")) {
+                if (MarkdownRunRows *made = rowsOf(content))
+                    made->setLimit(MarkdownRunRows::all);
+                layOut(content);
+            }
+        }
         setNear(run, true);
+        run->setProperty("lettingGo", false);
+        m_held.removeAll(run);
         // Its rows (made just now if it had none) in the band.
         QQuickItem *content = itemOf(run, "content");
         if (!content)
@@ -160,15 +208,33 @@ bool MarkdownBand::place(QQuickItem *column, QQuickItem *runs, QQuickItem *viewp
         content->setProperty("builtFrom", first);
         content->setProperty("builtTo", end);
     }
+    // Hidden runs let their row items go once no run still lets content go, with what is left
+    // of the budget; one the band took in again above is no longer letting go.
+    if (!m_leaving.isEmpty())
+        budget = 0;
+    QList<QPointer<QQuickItem>> hiding;
+    for (const QPointer<QQuickItem> &run : std::as_const(m_hiding)) {
+        if (!run || !run->property("lettingGo").toBool())
+            continue;
+        QQuickItem *content = itemOf(run, "content");
+        if (content && !letRowsGo(content, budget)) {
+            hiding << run;
+            continue;
+        }
+        run->setProperty("lettingGo", false);
+    }
+    m_hiding = std::move(hiding);
+    m_held.removeAll(nullptr);
     // Every run still made lies in here.
     m_builtFrom = std::min({from, std::max(m_builtFrom, keepFrom), backFrom});
     m_builtTo = std::max({to, std::min(m_builtTo, keepTo), backTo});
-    return !m_leaving.isEmpty();
+    return !m_leaving.isEmpty() || !m_hiding.isEmpty();
 }
 
 void MarkdownBand::rowResized(QQuickItem *column, QQuickItem *viewport, QQuickItem *row, double delta)
 {
-    if (!column || !viewport || !row || delta == 0)
+    // A row let go (out of its run, waiting to be deleted) or in a hidden run moves nothing.
+    if (!column || !viewport || !row || delta == 0 || !row->parentItem() || !row->isVisible())
         return;
     const QVariant contentY = viewport->property("contentY");
     if (!contentY.isValid())

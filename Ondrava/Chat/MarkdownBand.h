@@ -20,7 +20,8 @@ public:
 
     // Places the band of `column` (the reply, whose `runs` repeater makes one item per run)
     // in `viewport` with `margin` either side. Returns whether runs that left the band still
-    // hold rows: they let `releasesPerTurn` rows go per call, so call again on a later turn.
+    // hold rows: they let `releasesPerTurn` rows (their content, then the rows themselves) go
+    // per call, so call again on a later turn.
     Q_INVOKABLE bool place(QQuickItem *column, QQuickItem *runs, QQuickItem *viewport, double margin, int releasesPerTurn);
 
     // `row` of `column` changed height by `delta`: if it lies wholly above the visible part of
@@ -33,4 +34,8 @@ private:
     int m_builtTo = 0;
     // Runs that left the band and still hold rows.
     QList<QPointer<QQuickItem>> m_leaving;
+    // Runs the band holds only because they came back into it while letting their rows go.
+    QList<QPointer<QQuickItem>> m_held;
+    // Runs that left the band, hidden, whose row items (all without content) still go.
+    QList<QPointer<QQuickItem>> m_hiding;
 };

@@ -27,8 +27,9 @@ Column {
     // The band of this column's own coordinates whose rows are built: the visible part and
     // a margin either side. Runs and rows lie in order, so the band's runs and rows are found
     // by binary searches and only the ones entering or leaving it are touched. Runs that left
-    // the band let their rows go a few at a time (`releasesPerTurn`), as letting a run of
-    // built rows go at once held the window while a long reply streamed.
+    // the band let their rows' content go, then the rows themselves, a few at a time
+    // (`releasesPerTurn`), as letting a run of rows go at once held the window while a long
+    // reply streamed.
     readonly property real margin: 1200
     readonly property int releasesPerTurn: 24
 
@@ -76,6 +77,10 @@ Column {
             required property int index
             // Set by the band: the run makes its rows.
             property bool near: false
+            // Set by the band while the run, left behind (no longer near), lets its row items
+            // go a few at a time: it is hidden and keeps the height it had.
+            property bool lettingGo: false
+            readonly property bool holdsRows: rowsLoader.item !== null && (near || root.viewport === null)
             // While the run has no rows: the height it had when it last had them, and the
             // heights its rows had, which they take again when made.
             property real keptHeight: -1
@@ -87,13 +92,13 @@ Column {
 
             objectName: "markdown-chunk"
             width: root.width
-            height: rowsLoader.item ? rowsLoader.item.height : keptHeight >= 0 ? keptHeight : guessedHeight
+            height: holdsRows ? rowsLoader.item.height : keptHeight >= 0 ? keptHeight : guessedHeight
             // What the kept heights stood for changed.
-            onGuessedHeightChanged: if (!rowsLoader.item) { keptHeight = -1; rowHeights = {} }
+            onGuessedHeightChanged: if (!holdsRows) { keptHeight = -1; rowHeights = {} }
             onHeightChanged: {
                 const delta = shownHeight < 0 ? 0 : height - shownHeight
                 shownHeight = height
-                if (rowsLoader.item)
+                if (holdsRows)
                     keptHeight = height
                 else
                     root.rowResized(chunk, delta)
@@ -102,7 +107,8 @@ Column {
             Loader {
                 id: rowsLoader
                 width: chunk.width
-                active: chunk.near || root.viewport === null
+                visible: !chunk.lettingGo
+                active: chunk.near || chunk.lettingGo || root.viewport === null
                 // A run's rows are made between frames, like each row's content.
                 asynchronous: root.viewport !== null
                 onLoaded: root.queueBand()
@@ -114,10 +120,13 @@ Column {
                     property bool rowsAdded: true
 
                     readonly property Item repeater: rowRepeater
+                    readonly property MarkdownRunRows rowModel: runRows
+
+                    MarkdownRunRows { id: runRows; sourceModel: chunk.range }
 
                     Repeater {
                         id: rowRepeater
-                        model: chunk.range
+                        model: runRows
                         onItemAdded: { parent.rowsAdded = true; root.queueBand() }
                         delegate: Item {
                             id: row
@@ -163,9 +172,14 @@ Column {
 
                             width: root.width
                             height: (loader.status === Loader.Ready ? loader.height : builtHeight >= 0 ? builtHeight : guessedHeight) + spacing
+                            // Heights it takes while being made are its bindings settling (a row made
+                            // again as its run comes back took a height for no width first), not the row
+                            // changing: it counts from the height it has once made.
+                            Component.onCompleted: shownHeight = height
                             onHeightChanged: {
-                                // The first height is the row arriving, not a row changing.
-                                const delta = shownHeight < 0 ? 0 : height - shownHeight
+                                if (shownHeight < 0)
+                                    return
+                                const delta = height - shownHeight
                                 shownHeight = height
                                 root.rowResized(row, delta)
                             }
