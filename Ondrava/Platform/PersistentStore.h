@@ -30,10 +30,14 @@ public:
     QString path() const { return m_path; }
 
 private:
-    PersistentStore() = default;
+    struct Checkpointer;
+
+    PersistentStore();
     bool prepareSchema(const QList<const ModelSchema *> &schemas, QString *error);
+    void checkpointOffThread();
 
     sqlite3 *m_db = nullptr;
     QString m_path;
     std::unique_ptr<ModelContext> m_context;
+    std::unique_ptr<Checkpointer> m_checkpointer;
 };

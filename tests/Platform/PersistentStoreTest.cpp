@@ -1,12 +1,97 @@
 #include "PersistentStore.h"
 #include "TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <sqlite3.h>
 
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 namespace {
+
+// Counts the disk syncs of database files (a checkpoint's; a log is synced when it begins too) by
+// the thread that asks for them: the default file system wrapped, for every connection opened
+// while it is installed.
+class SyncWatch
+{
+public:
+    SyncWatch()
+    {
+        s_base = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_base;
+        s_vfs.zName = "syncwatch";
+        s_vfs.xOpen = [](sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags) {
+            const int rc = s_base->xOpen(s_base, name, file, flags, outFlags);
+            if (rc == SQLITE_OK && file->pMethods && (flags & SQLITE_OPEN_MAIN_DB))
+                file->pMethods = wrapped(file->pMethods);
+            return rc;
+        };
+        s_mainThread = std::this_thread::get_id();
+        sqlite3_vfs_register(&s_vfs, 1);
+        reset();
+    }
+    ~SyncWatch()
+    {
+        sqlite3_vfs_register(s_base, 1);
+        sqlite3_vfs_unregister(&s_vfs);
+    }
+    void reset()
+    {
+        s_onMain = 0;
+        s_elsewhere = 0;
+    }
+    int onMain() const { return s_onMain; }
+    int elsewhere() const { return s_elsewhere; }
+
+private:
+    // Files of one kind share their methods: one wrapped copy of each kind.
+    struct Kind
+    {
+        const sqlite3_io_methods *base;
+        sqlite3_io_methods methods;
+    };
+    static const sqlite3_io_methods *wrapped(const sqlite3_io_methods *base)
+    {
+        std::lock_guard lock(s_mutex);
+        for (Kind &kind : s_kinds) {
+            if (kind.base == base)
+                return &kind.methods;
+            if (!kind.base) {
+                kind.base = base;
+                kind.methods = *base;
+                kind.methods.xSync = [](sqlite3_file *f, int syncFlags) {
+                    ++(std::this_thread::get_id() == s_mainThread ? s_onMain : s_elsewhere);
+                    return kindOf(f->pMethods)->xSync(f, syncFlags);
+                };
+                return &kind.methods;
+            }
+        }
+        return base;
+    }
+    static const sqlite3_io_methods *kindOf(const sqlite3_io_methods *methods)
+    {
+        for (const Kind &kind : s_kinds) {
+            if (&kind.methods == methods)
+                return kind.base;
+        }
+        return nullptr;
+    }
+
+    static inline sqlite3_vfs *s_base = nullptr;
+    static inline sqlite3_vfs s_vfs{};
+    static inline std::mutex s_mutex;
+    static inline std::array<Kind, 4> s_kinds{};
+    static inline std::thread::id s_mainThread;
+    static inline std::atomic_int s_onMain = 0;
+    static inline std::atomic_int s_elsewhere = 0;
+};
 
 #define NOTE_FIELDS(F) \
     F(QString, uid, setUid, Text, QString(), None) \
@@ -282,4 +367,59 @@ TEST_F(PersistentStoreTest, NewestOfOneValueAreReadWithoutSortingAll)
     sqlite3_finalize(plan);
     sqlite3_close(db);
     EXPECT_EQ(steps.join(u'|').toStdString(), "SEARCH TestNote USING INDEX TestNote_personId_id (personId=?)");
+}
+
+TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheFileWhole)
+{
+    const QString path = env.path(QStringLiteral("busy.store"));
+    const QString log = path + QStringLiteral("-wal");
+    constexpr int rounds = 4;
+    constexpr int rowsARound = 250; // a log past a checkpoint's length each round
+    constexpr int rows = rounds * rowsARound;
+    const QString text(3000, u'x');
+    {
+        SyncWatch syncs;
+        auto store = openStore(path);
+        syncs.reset();
+        qint64 firstLog = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const int before = syncs.elsewhere();
+            for (int i = 1; i <= rowsARound; ++i) {
+                store->mainContext().insert(std::make_shared<TestNote>(round * rowsARound + i, text));
+                ASSERT_TRUE(store->mainContext().save());
+            }
+            // Until the checkpoints the round asked for are over: no sync for a while.
+            QDeadlineTimer deadline(5000);
+            int seen = before;
+            while (!deadline.hasExpired()) {
+                QThread::msleep(100);
+                const int now = syncs.elsewhere();
+                if (now != before && now == seen)
+                    break;
+                seen = now;
+            }
+            ASSERT_GT(syncs.elsewhere(), before) << "round " << round;
+            if (round == 0)
+                firstLog = QFileInfo(log).size();
+        }
+        // Commits never synced the database file on the thread that made them: every checkpoint
+        // ran elsewhere.
+        EXPECT_EQ(syncs.onMain(), 0);
+        // Folded back, the log began again instead of growing by every round.
+        EXPECT_LT(QFileInfo(log).size(), 2 * firstLog);
+    }
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+
+    // The file alone, copied as a backup would copy it, holds every committed row.
+    const QString copy = env.path(QStringLiteral("copy.store"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*), max(\"id\") FROM \"TestNote\"", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), rows);
+    EXPECT_EQ(sqlite3_column_int(count, 1), rows);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
 }
