@@ -17,7 +17,6 @@
 class AppSettings;
 struct FetchDescriptor;
 class DataStore;
-class Memory;
 class QObject;
 
 // What the model is told about the user's records for one day. Texts are Chinese.

@@ -123,15 +123,6 @@ QString memoryKey(const QString &text)
     return QString(text).remove(pattern).toLower();
 }
 
-Result dedupe(Result result, const QStringList &existing)
-{
-    QSet<QString> keys;
-    keys.reserve(existing.size());
-    for (const QString &text : existing)
-        keys.insert(memoryKey(text));
-    return dedupeByKeys(std::move(result), std::move(keys));
-}
-
 Result dedupeByKeys(Result result, QSet<QString> existingKeys)
 {
     QSet<QString> seen = std::move(existingKeys);

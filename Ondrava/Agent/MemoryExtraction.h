@@ -38,10 +38,8 @@ const QSet<QString> &categories();
 // Nothing when the reply holds no JSON object; ids outside `knownIds` are dropped.
 std::optional<Result> parse(const QString &reply, const QSet<qint64> &knownIds);
 std::optional<Add> readAdd(const JSON &value);
-// Drops adds whose text repeats an existing memory or an earlier add, ignoring blanks,
-// the common punctuation and letter case.
-Result dedupe(Result result, const QStringList &existing);
-// The same against the keys of the existing memories.
+// Drops adds whose text repeats an existing memory (given by its `memoryKey`) or an earlier
+// add, ignoring blanks, the common punctuation and letter case.
 Result dedupeByKeys(Result result, QSet<QString> existingKeys);
 QString memoryKey(const QString &text);
 

@@ -260,6 +260,11 @@ bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, Q
                 const bool thenId = f.index == FieldIndex::IndexedThenId && schema->fieldIndex(QStringLiteral("id")) >= 0;
                 const QString indexName = quoted(schema->typeName + u'_' + f.name + (thenId ? QStringLiteral("_id") : QString()));
                 const QString indexed = quoted(f.name) + (thenId ? QStringLiteral(", \"id\"") : QString());
+                // An older build indexed the field alone; the wider index serves the same lookups.
+                if (thenId)
+                    ok = run(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(schema->typeName + u'_' + f.name)), error);
+                if (!ok)
+                    break;
                 ok = run(m_db, QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
                                    .arg(f.index == FieldIndex::Unique ? QStringLiteral("UNIQUE ") : QString(),
                                         indexName, table, indexed),

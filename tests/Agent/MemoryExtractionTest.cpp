@@ -66,7 +66,8 @@ TEST(MemoryExtractionParse, DuplicatesIgnoreBlanksPunctuationAndCase)
     result.adds = {{"用户对花生过敏。", "health", 5}, {"User likes TEA", "preference", 3},
                    {"user likes tea!", "preference", 3}, {"用户　喜欢 跑步", "fact", 3}, {"用户养了一只猫", "fact", 3}};
     result.updates = {{1, "用户对花生过敏"}};
-    const auto kept = MemoryExtraction::dedupe(result, {QStringLiteral("用户对花生过敏"), QStringLiteral("用户喜欢跑步？")});
+    const auto kept = MemoryExtraction::dedupeByKeys(result, {MemoryExtraction::memoryKey(QStringLiteral("用户对花生过敏")),
+                                                             MemoryExtraction::memoryKey(QStringLiteral("用户喜欢跑步？"))});
     EXPECT_EQ(kept.adds, (QList<Add>{{"User likes TEA", "preference", 3}, {"用户养了一只猫", "fact", 3}}));
     EXPECT_EQ(kept.updates, result.updates);
 }

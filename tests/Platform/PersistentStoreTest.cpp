@@ -365,8 +365,18 @@ TEST_F(PersistentStoreTest, NewestOfOneValueAreReadWithoutSortingAll)
     while (sqlite3_step(plan) == SQLITE_ROW)
         steps << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
     sqlite3_finalize(plan);
+    // The older index is gone, so writes keep one index up to date, not two.
+    sqlite3_stmt *indexes = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'TestNote' ORDER BY name",
+                                 -1, &indexes, nullptr),
+              SQLITE_OK);
+    QStringList names;
+    while (sqlite3_step(indexes) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(indexes, 0)));
+    sqlite3_finalize(indexes);
     sqlite3_close(db);
     EXPECT_EQ(steps.join(u'|').toStdString(), "SEARCH TestNote USING INDEX TestNote_personId_id (personId=?)");
+    EXPECT_FALSE(names.contains(QStringLiteral("TestNote_personId"))) << names.join(u',').toStdString();
 }
 
 TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheFileWhole)
