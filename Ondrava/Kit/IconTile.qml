@@ -1,8 +1,9 @@
 import QtQuick
 import Ondrava.Kit
 
-// The icon of a record kind: a tinted rounded tile with its symbol.
-Item {
+// The icon of a record kind: a tinted rounded tile with its symbol, painted as one part
+// so long lists of rows stay cheap to draw.
+SymbolImage {
     id: root
 
     property var spec: ({ symbol: "doc.text", tint: "gray" })
@@ -13,16 +14,9 @@ Item {
     implicitHeight: size
     Accessible.ignored: true
 
-    Rectangle {
-        anchors.fill: parent
-        radius: 0.28 * root.size
-        color: root.tintColor
-        opacity: Theme.dark ? 0.2 : 0.12
-    }
-    SymbolImage {
-        anchors.centerIn: parent
-        width: 0.46 * root.size; height: width
-        symbol: root.spec ? root.spec.symbol : ""
-        color: root.tintColor
-    }
+    symbol: spec ? spec.symbol : ""
+    color: tintColor
+    backdrop: Qt.rgba(tintColor.r, tintColor.g, tintColor.b, tintColor.a * (Theme.dark ? 0.2 : 0.12))
+    backdropRadius: 0.28 * size
+    symbolScale: 0.46
 }

@@ -59,6 +59,33 @@ void SymbolImage::setColor(const QColor &color)
     update();
 }
 
+void SymbolImage::setBackdrop(const QColor &color)
+{
+    if (m_backdrop == color)
+        return;
+    m_backdrop = color;
+    emit backdropChanged();
+    update();
+}
+
+void SymbolImage::setBackdropRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_backdropRadius, radius))
+        return;
+    m_backdropRadius = radius;
+    emit backdropChanged();
+    update();
+}
+
+void SymbolImage::setSymbolScale(qreal scale)
+{
+    if (qFuzzyCompare(m_symbolScale, scale))
+        return;
+    m_symbolScale = scale;
+    emit backdropChanged();
+    update();
+}
+
 bool SymbolImage::known() const
 {
     return hasIcon(m_symbol);
@@ -67,10 +94,17 @@ bool SymbolImage::known() const
 void SymbolImage::paint(QPainter *painter)
 {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(qMax(1, qRound(width() * dpr)), qMax(1, qRound(height() * dpr)));
+    if (m_backdrop.alpha() > 0) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_backdrop);
+        painter->drawRoundedRect(QRectF(0, 0, width(), height()), m_backdropRadius, m_backdropRadius);
+    }
+    const QSizeF side(width() * m_symbolScale, height() * m_symbolScale);
+    const QSize pixels(qMax(1, qRound(side.width() * dpr)), qMax(1, qRound(side.height() * dpr)));
     QString file = iconSource(m_symbol);
     file.remove(0, 3); // "qrc" → ":/…"
     QImage image = rendered(file, pixels, m_color);
     image.setDevicePixelRatio(dpr);
-    painter->drawImage(QPointF(0, 0), image);
+    painter->drawImage(QPointF((width() - side.width()) / 2, (height() - side.height()) / 2), image);
 }

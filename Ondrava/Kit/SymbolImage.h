@@ -13,6 +13,11 @@ class SymbolImage : public QQuickPaintedItem
     Q_PROPERTY(QString symbol READ symbol WRITE setSymbol NOTIFY symbolChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(bool known READ known NOTIFY symbolChanged)
+    // A rounded backdrop under the symbol, painted in the same pass so a tile is one drawn part.
+    Q_PROPERTY(QColor backdrop READ backdrop WRITE setBackdrop NOTIFY backdropChanged)
+    Q_PROPERTY(qreal backdropRadius READ backdropRadius WRITE setBackdropRadius NOTIFY backdropChanged)
+    // The symbol's side as a share of the item's; the rest is backdrop.
+    Q_PROPERTY(qreal symbolScale READ symbolScale WRITE setSymbolScale NOTIFY backdropChanged)
 
 public:
     explicit SymbolImage(QQuickItem *parent = nullptr);
@@ -22,14 +27,24 @@ public:
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
     bool known() const;
+    QColor backdrop() const { return m_backdrop; }
+    void setBackdrop(const QColor &color);
+    qreal backdropRadius() const { return m_backdropRadius; }
+    void setBackdropRadius(qreal radius);
+    qreal symbolScale() const { return m_symbolScale; }
+    void setSymbolScale(qreal scale);
 
     void paint(QPainter *painter) override;
 
 signals:
     void symbolChanged();
     void colorChanged();
+    void backdropChanged();
 
 private:
     QString m_symbol;
     QColor m_color = Qt::black;
+    QColor m_backdrop = Qt::transparent;
+    qreal m_backdropRadius = 0;
+    qreal m_symbolScale = 1;
 };

@@ -3,6 +3,7 @@
 #include "KitText.h"
 #include "FlowLayout.h"
 #include "LocalImage.h"
+#include "SymbolImage.h"
 #include "AmbientMesh.h"
 #include "AppDataDirectory.h"
 #include "PhotoSaver.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -285,4 +287,46 @@ TEST(AmbientMeshTest, PhaseZeroAndSharedClock)
     EXPECT_EQ(points[8], QPointF(1, 1));
     EXPECT_DOUBLE_EQ(AmbientMesh::referenceSeconds(978307200000), 0.0);
     EXPECT_EQ(AmbientMesh::meshColors(true)[0], QColor(29, 58, 48));
+}
+
+// A tile is one painted item: its rounded backdrop fills the square, its symbol keeps to the
+// middle share, and a plain symbol leaves everything around it clear.
+TEST(SymbolImageTest, PaintsBackdropAroundACentredSymbol)
+{
+    const auto paint = [](QColor backdrop) {
+        SymbolImage item;
+        item.setSize(QSizeF(36, 36));
+        item.setSymbol(u"house"_qs);
+        item.setColor(QColor(0, 0, 255));
+        item.setBackdrop(backdrop);
+        item.setBackdropRadius(10);
+        item.setSymbolScale(0.46);
+        QImage image(36, 36, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        item.paint(&painter);
+        painter.end();
+        return image;
+    };
+    const QImage tile = paint(QColor(255, 0, 0, 128));
+    EXPECT_EQ(qAlpha(tile.pixel(0, 0)), 0) << "the rounded corner stays clear";
+    EXPECT_NEAR(tile.pixelColor(18, 3).red(), 255, 2);
+    EXPECT_EQ(qAlpha(tile.pixel(18, 3)), 128);
+    EXPECT_EQ(qAlpha(tile.pixel(3, 18)), 128);
+
+    const QImage plain = paint(Qt::transparent);
+    int symbolPixels = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 36; ++x) {
+            if (qAlpha(plain.pixel(x, y)) == 0)
+                continue;
+            ++symbolPixels;
+            EXPECT_TRUE(x >= 9 && x < 27 && y >= 9 && y < 27) << x << "," << y;
+        }
+    EXPECT_GT(symbolPixels, 20);
+    bool symbolOverBackdrop = false;
+    for (int y = 9; y < 27; ++y)
+        for (int x = 9; x < 27; ++x)
+            symbolOverBackdrop |= qBlue(tile.pixel(x, y)) > qRed(tile.pixel(x, y));
+    EXPECT_TRUE(symbolOverBackdrop);
 }
