@@ -120,10 +120,18 @@ struct PersistentStore::Checkpointer
         queued = false;
     }
 
+    // Started by the first long log, so a store that never grows one costs no thread.
+    WorkerThread &thread()
+    {
+        if (!worker)
+            worker = std::make_unique<WorkerThread>(QStringLiteral("store checkpoint"));
+        return *worker;
+    }
+
     const QString path;
     sqlite3 *db = nullptr; // used on the worker only
     std::atomic_bool queued = false;
-    WorkerThread worker{QStringLiteral("store checkpoint")};
+    std::unique_ptr<WorkerThread> worker; // made and reached only under the main connection's commits
 };
 
 PersistentStore::PersistentStore() = default;
@@ -196,7 +204,8 @@ PersistentStore::~PersistentStore()
         // Closed first, so that closing the main connection, the last one, folds the whole log
         // back and removes it: the file alone then holds every committed row.
         Checkpointer *checkpointer = m_checkpointer.get();
-        checkpointer->worker.run([checkpointer] { sqlite3_close(checkpointer->db); }).waitForFinished();
+        if (checkpointer->worker)
+            checkpointer->worker->run([checkpointer] { sqlite3_close(checkpointer->db); }).waitForFinished();
         m_checkpointer.reset();
     }
     if (m_db)
@@ -215,7 +224,7 @@ void PersistentStore::checkpointOffThread()
             // One at a time: commits while it runs leave it alone; one after it asks again if
             // the log is still long.
             if (pages >= checkpointPages && !checkpointer->queued.exchange(true))
-                checkpointer->worker.run([checkpointer] { checkpointer->checkpoint(); });
+                checkpointer->thread().run([checkpointer] { checkpointer->checkpoint(); });
             return SQLITE_OK;
         },
         m_checkpointer.get());
@@ -258,13 +267,14 @@ bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, Q
             }
             if (f.index != FieldIndex::None) {
                 const bool thenId = f.index == FieldIndex::IndexedThenId && schema->fieldIndex(QStringLiteral("id")) >= 0;
-                const QString indexName = quoted(schema->typeName + u'_' + f.name + (thenId ? QStringLiteral("_id") : QString()));
+                const QString fieldIndexName = schema->typeName + u'_' + f.name;
+                const QString indexName = quoted(thenId ? fieldIndexName + QStringLiteral("_id") : fieldIndexName);
                 const QString indexed = quoted(f.name) + (thenId ? QStringLiteral(", \"id\"") : QString());
                 // An older build indexed the field alone; the wider index serves the same lookups.
-                if (thenId)
-                    ok = run(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(schema->typeName + u'_' + f.name)), error);
-                if (!ok)
+                if (thenId && !run(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(fieldIndexName)), error)) {
+                    ok = false;
                     break;
+                }
                 ok = run(m_db, QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
                                    .arg(f.index == FieldIndex::Unique ? QStringLiteral("UNIQUE ") : QString(),
                                         indexName, table, indexed),
