@@ -37,6 +37,15 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     HomeFixture f;
 
+    // 400 family people and the user as the one member.
+    void fillLongRoster()
+    {
+        for (int i = 1; i <= 400; ++i)
+            f.addPerson(i, QStringLiteral("人%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("family"));
+        ASSERT_TRUE(f.store->save());
+        f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我"))};
+    }
+
     void fillFamily()
     {
         auto mom = f.addPerson(1, QStringLiteral("妈妈"), QStringLiteral("family"), QStringLiteral("妈妈"));
@@ -202,10 +211,7 @@ TEST_F(FamilyHomeViewsTest, JoinedFamilyDialogs)
 // the last rows are there and in view, and a reload keeps the window where it was.
 TEST_F(FamilyHomeViewsTest, ALongRosterMakesOnlyTheRowsInView)
 {
-    for (int i = 1; i <= 400; ++i)
-        f.addPerson(i, QStringLiteral("人%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("family"));
-    ASSERT_TRUE(f.store->save());
-    f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我"))};
+    ASSERT_NO_FATAL_FAILURE(fillLongRoster());
     WarningCollector warnings;
     {
         FamilyScene s("JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }",
@@ -294,10 +300,7 @@ TEST_F(FamilyHomeViewsTest, AMixedRosterKeepsItsLengthWhileScrolling)
 
 TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
 {
-    for (int i = 1; i <= 400; ++i)
-        f.addPerson(i, QStringLiteral("人%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("family"));
-    ASSERT_TRUE(f.store->save());
-    f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我"))};
+    ASSERT_NO_FATAL_FAILURE(fillLongRoster());
     WarningCollector warnings;
     {
         FamilyScene s("JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }",
