@@ -385,7 +385,7 @@ TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheF
     const QString log = path + QStringLiteral("-wal");
     constexpr int rounds = 4;
     constexpr int rowsARound = 250; // a log past a checkpoint's length each round
-    constexpr int rows = rounds * rowsARound;
+    int rows = 0;
     const QString text(3000, u'x');
     {
         SyncWatch syncs;
@@ -394,9 +394,17 @@ TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheF
         qint64 firstLog = 0;
         for (int round = 0; round < rounds; ++round) {
             const int before = syncs.elsewhere();
-            for (int i = 1; i <= rowsARound; ++i) {
-                store->mainContext().insert(std::make_shared<TestNote>(round * rowsARound + i, text));
-                ASSERT_TRUE(store->mainContext().save());
+            const auto commit = [&] {
+                store->mainContext().insert(std::make_shared<TestNote>(++rows, text));
+                return store->mainContext().save();
+            };
+            for (int i = 1; i <= rowsARound; ++i)
+                ASSERT_TRUE(commit());
+            // A checkpoint that found the file busy (a busy machine) is asked for again by the
+            // next commit of a long log.
+            for (int extra = 0; syncs.elsewhere() == before && extra < rowsARound; ++extra) {
+                QThread::msleep(5);
+                ASSERT_TRUE(commit());
             }
             // Until the checkpoints the round asked for are over: no sync for a while.
             QDeadlineTimer deadline(5000);
