@@ -13,7 +13,7 @@
 #include "OndravaMacApp.h"
 #include "RelayServer.h"
 #include "SyncEngine.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -45,14 +45,6 @@ std::exception_ptr failureOf(QCoro::Task<void> task)
     return error;
 }
 
-std::unique_ptr<OndravaMacApp> device()
-{
-    appDefaults().remove(QStringLiteral("sync.device"));
-    QString error;
-    return std::make_unique<OndravaMacApp>(AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error),
-                                           nullptr);
-}
-
 void addNote(DataStore &store, const QString &title)
 {
     auto note = std::make_shared<Note>(Note::RebuildTag{});
@@ -70,12 +62,12 @@ QStringList titles(DataStore &store)
     return out;
 }
 
-class AccountContainersTest : public OndravaTest
+class AccountContainersTest : public InMemoryAppTest
 {
 protected:
     void SetUp() override
     {
-        OndravaTest::SetUp();
+        InMemoryAppTest::SetUp();
         if (qEnvironmentVariableIsSet(secondBase))
             return; // the second device: the first one's server
         RelayServer::Options relayOptions;

@@ -1,11 +1,10 @@
 #include "AppContainer.h"
 #include "CardActions.h"
 #include "ChatCard.h"
-#include "DataStore.h"
 #include "DesktopNotifier.h"
 #include "MacAlarms.h"
 #include "NotificationCenter.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -29,7 +28,7 @@ public:
     quint32 lastId = 0;
 };
 
-class AlarmCardWiringTest : public OndravaTest
+class AlarmCardWiringTest : public InMemoryAppTest
 {
 };
 
@@ -51,8 +50,7 @@ TEST_F(AlarmCardWiringTest, TheSwitchSetsAndCancelsTheAlarm)
 {
     AppContainer::Environment environment;
     environment.notifier = std::make_shared<ShowingDesktop>();
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+    auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);
     CardActions &actions = *container->cardActions();
 

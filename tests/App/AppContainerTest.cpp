@@ -14,7 +14,7 @@
 #include "InMemorySecretStore.h"
 #include "Region.h"
 #include "ServiceKeys.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 #include "Tool.h"
 
 #include "SyncState.h"
@@ -24,7 +24,7 @@
 #include <QFile>
 
 namespace {
-class AppContainerTest : public OndravaTest
+class AppContainerTest : public InMemoryAppTest
 {
 };
 } // namespace
@@ -44,8 +44,7 @@ TEST_F(AppContainerTest, AStoreThatCannotOpenStopsTheBuildWithItsMessage)
 
 TEST_F(AppContainerTest, TheStoredRegionIsReadAgainAfterAProfileSave)
 {
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    auto container = inMemoryContainer();
     ASSERT_TRUE(container);
     container->store().setProfile(QStringLiteral("app_region"), QStringLiteral("us"));
     ASSERT_TRUE(container->store().save());
@@ -57,8 +56,7 @@ TEST_F(AppContainerTest, TheStoredRegionIsReadAgainAfterAProfileSave)
 
 TEST_F(AppContainerTest, OnlyASaveOfProfileEntriesEmptiesTheRegionCache)
 {
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    auto container = inMemoryContainer();
     ASSERT_TRUE(container);
     container->store().setProfile(QStringLiteral("app_region"), QStringLiteral("us"));
     ASSERT_TRUE(container->store().save());
@@ -93,14 +91,14 @@ TEST_F(AppContainerTest, SyncStatusNamesAnUnopenableDatabaseAndAMissingRelay)
 {
     QString error;
     {
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-        ASSERT_TRUE(container) << error.toStdString();
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
         EXPECT_EQ(container->personalSyncProblem(), QStringLiteral("没有设置同步服务器地址，同步不可用"));
     }
     appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:9/"));
     {
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-        ASSERT_TRUE(container) << error.toStdString();
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
         EXPECT_EQ(container->personalSyncProblem(), QString());
     }
     // A folder where the database file should be cannot be opened as one.
@@ -114,9 +112,8 @@ TEST_F(AppContainerTest, SyncStatusNamesAnUnopenableDatabaseAndAMissingRelay)
 
 TEST_F(AppContainerTest, StartBringsTheUsersNameIntoTheProfile)
 {
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-    ASSERT_TRUE(container) << error.toStdString();
+    auto container = inMemoryContainer();
+    ASSERT_TRUE(container);
     EXPECT_TRUE(container->syncState().path().isEmpty());
     container->settings().setUserName(QStringLiteral("小林"));
     QCoro::waitFor(container->periodicRefresh());
@@ -143,8 +140,7 @@ QCoro::Task<QString> runCaught(const FnTool *tool, JSONObject args)
 
 TEST_F(AppContainerTest, PlanToolsFollowTheDataToolsAndDeleteItemDeletesPlans)
 {
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    auto container = inMemoryContainer();
     ASSERT_TRUE(container);
     QStringList names;
     for (const auto &tool : container->registry().all())
@@ -167,8 +163,7 @@ TEST_F(AppContainerTest, EveryActivationAsksForTodaysBriefOnlyWhileItIsDue)
 {
     FakeLLMServer server;
     ASSERT_TRUE(server.start());
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    auto container = inMemoryContainer();
     ASSERT_TRUE(container);
     AppSettings &settings = container->settings();
     const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
@@ -213,8 +208,7 @@ TEST_F(AppContainerTest, TheKeychainAndNotifierComeFromTheEnvironment)
     AppContainer::Environment environment;
     environment.secrets = keychain;
     environment.notifier = std::make_shared<NullDesktopNotifier>();
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+    auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);
     EXPECT_EQ(AppSettings::llmConfig(QStringLiteral("ark_plan")).apiKey, u"sk-env");
     container.reset();
@@ -226,9 +220,8 @@ TEST_F(AppContainerTest, TheKeychainAndNotifierComeFromTheEnvironment)
 // instalment falls in ten days is planned as a notification that opens its prompt.
 TEST_F(AppContainerTest, PlanDueNoticesJoinTheSchedulerPass)
 {
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-    ASSERT_TRUE(container) << error.toStdString();
+    auto container = inMemoryContainer();
+    ASSERT_TRUE(container);
     DataStore &store = container->store();
     const QDate firstDue = QDate::currentDate().addDays(10);
     const QString params = QStringLiteral(R"({"principal":120000,"months":12,"rate":"0","firstDate":"%1","v":1})")
@@ -251,9 +244,8 @@ TEST_F(AppContainerTest, PlanDueNoticesJoinTheSchedulerPass)
 // the re-keyed reminder, so it arrives again instead of counting as already sent.
 TEST_F(AppContainerTest, ASnoozeEndingTodayIsPlannedAgainInOnePass)
 {
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-    ASSERT_TRUE(container) << error.toStdString();
+    auto container = inMemoryContainer();
+    ASSERT_TRUE(container);
     DataStore &store = container->store();
     auto plan = std::make_shared<PlanRecord>(nextRecordNumber<PlanRecord>(), QStringLiteral("card"), QStringLiteral("招行"),
                                              QStringLiteral(R"({"startMonth":"2025-05","statementDay":20,"dueDay":10,"v":1})"),
@@ -278,9 +270,8 @@ TEST_F(AppContainerTest, ASnoozeEndingTodayIsPlannedAgainInOnePass)
 
 TEST_F(AppContainerTest, AlwaysAskToolsAskUnderAutoAndStayRefusedUnderDeny)
 {
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-    ASSERT_TRUE(container) << error.toStdString();
+    auto container = inMemoryContainer();
+    ASSERT_TRUE(container);
     ASSERT_FALSE(alwaysAskTools().isEmpty());
     for (const QString &name : alwaysAskTools()) {
         SCOPED_TRACE(name.toStdString());

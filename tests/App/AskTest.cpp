@@ -1,18 +1,17 @@
 #include "AppContainer.h"
 #include "AppRouter.h"
-#include "DataStore.h"
 #include "InstanceBus.h"
 #include "MacNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
 #include "OndravaMacApp.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 namespace {
-class AskTest : public OndravaTest
+class AskTest : public InMemoryAppTest
 {
 protected:
     void SetUp() override
@@ -22,9 +21,7 @@ protected:
         service = QStringLiteral("org.ondrava.OndravaAskTest.p%1").arg(QCoreApplication::applicationPid());
         bus = std::make_unique<InstanceBus>(service);
         ASSERT_TRUE(bus->claim());
-        QString error;
-        app = std::make_unique<OndravaMacApp>(
-            AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error), bus.get());
+        app = std::make_unique<OndravaMacApp>(inMemoryContainer(), bus.get());
     }
     void TearDown() override
     {

@@ -1,6 +1,5 @@
 #include "AppContainer.h"
 #include "AppSettings.h"
-#include "DataStore.h"
 #include "MacAppDelegate.h"
 #include "MacNavigation.h"
 #include "MainWindowShell.h"
@@ -8,7 +7,7 @@
 #include "OndravaMacApp.h"
 #include "OwnerAuthenticator.h"
 #include "QmlTestHelpers.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 #include "VaultGateModel.h"
 
 #include <QQuickItem>
@@ -55,7 +54,7 @@ public:
     }
 };
 
-class AssetGateWiringTest : public OndravaTest
+class AssetGateWiringTest : public InMemoryAppTest
 {
 protected:
     void SetUp() override
@@ -79,14 +78,12 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
 {
     WarningCollector warnings;
     {
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         container->settings().setVaultLock(true);
         OndravaMacApp app(std::move(container), nullptr);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
 
         app.shell().mac().openItem(QStringLiteral("assets"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return findVisible(window->contentItem(), "vault-locked"); }, 2000));
@@ -105,7 +102,5 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
         EXPECT_TRUE(VaultGateModel::ownerVerified());
         window->close();
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

@@ -11,50 +11,20 @@
 #include "Note.h"
 #include "RecordNumbers.h"
 #include "OndravaMacApp.h"
-#include "RelayServer.h"
 #include "SyncEngine.h"
-#include "TestEnvironment.h"
+#include "RelayDevicesTest.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
 
 namespace {
 
-class BackupSyncWiringTest : public OndravaTest
+class BackupSyncWiringTest : public RelayDevicesTest
 {
 protected:
-    void SetUp() override
-    {
-        OndravaTest::SetUp();
-        RelayServer::Options options;
-        options.port = 0;
-        options.database = dir.filePath(QStringLiteral("relay.sqlite"));
-        server = std::make_unique<RelayServer>(options);
-        QString why;
-        ASSERT_TRUE(server->start(&why)) << why.toStdString();
-        appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
-    }
-    void TearDown() override { appDefaults().remove(QStringLiteral("relay_base_url")); }
-
-    std::unique_ptr<OndravaMacApp> device()
-    {
-        appDefaults().remove(QStringLiteral("sync.device"));
-        QString error;
-        return std::make_unique<OndravaMacApp>(AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error),
-                                               nullptr);
-    }
-
-    static bool run(QCoro::Task<bool> task)
-    {
-        bool out = false;
-        QCoro::waitFor([](QCoro::Task<bool> t, bool *o) -> QCoro::Task<void> { *o = co_await std::move(t); }(std::move(task), &out));
-        return out;
-    }
-
     static qint64 addNote(DataStore &store, const QString &title)
     {
         auto note = std::make_shared<Note>(Note::RebuildTag{});
@@ -104,9 +74,6 @@ protected:
                               && !second.container().syncEngine().isSyncing());
         }
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<RelayServer> server;
 };
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "AppContainer.h"
-#include "DataStore.h"
 #include "MacAppDelegate.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 #include "FindItem.h"
 
 #include <QFile>
@@ -14,7 +13,7 @@
 
 namespace {
 
-class BillImportWiringTest : public OndravaTest
+class BillImportWiringTest : public InMemoryAppTest
 {
 };
 
@@ -27,8 +26,7 @@ TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
 {
     WarningCollector warnings;
     {
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr);
         QQuickWindow *window = mainWindow();
@@ -67,7 +65,5 @@ TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
         }, 5000));
         window->close();
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

@@ -3,7 +3,6 @@
 #include "ChatCardFormat.h"
 #include "ChatMessageModel.h"
 #include "ChatViewModel.h"
-#include "DataStore.h"
 #include "Records.h"
 #include "FakeLLMServer.h"
 #include "HomeScreenModel.h"
@@ -14,7 +13,7 @@
 #include "MacNavigation.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 #include "Tool.h"
 
 #include <QQuickItem>
@@ -22,31 +21,13 @@
 #include <QTest>
 
 namespace {
-class ChatEndToEndTest : public OndravaTest
+class ChatEndToEndTest : public InMemoryAppTest
 {
 protected:
     void SetUp() override
     {
-        OndravaTest::SetUp();
+        InMemoryAppTest::SetUp();
         ASSERT_TRUE(server.start());
-    }
-
-    // The active service is a custom one on the local server, with a key and consent given.
-    std::unique_ptr<AppContainer> container()
-    {
-        QString error;
-        auto built = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-        AppSettings &settings = built->settings();
-        const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
-        settings.saveProvider(id, QStringLiteral("sk-test"));
-        settings.saveModel(id, QStringLiteral("m"));
-        settings.setActiveProvider(id);
-        settings.setAiConsent(true);
-        // Today's brief is there, so the home screen asks the service for nothing of its own.
-        built->store().context().insert(std::make_shared<BriefingRecord>(
-            Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
-        built->store().save();
-        return built;
     }
 
     static QString systemText(const nlohmann::json &body)
@@ -63,7 +44,7 @@ protected:
 
 TEST_F(ChatEndToEndTest, AskRunsAWholeTurnAgainstTheActiveServiceAndAnswersWithTheReply)
 {
-    OndravaMacApp app(container(), nullptr);
+    OndravaMacApp app(containerOver(server), nullptr);
     app.container().settings().setAssistantName(QStringLiteral("小岚"));
     // The terminal gets plain text, not the reply's Markdown.
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("明天**"), QStringLiteral("晴**。")}));
@@ -89,7 +70,7 @@ TEST_F(ChatEndToEndTest, AskRunsAWholeTurnAgainstTheActiveServiceAndAnswersWithT
 
 TEST_F(ChatEndToEndTest, ToolPoliciesFollowTheSettingsAndDenyUnknownNames)
 {
-    auto built = container();
+    auto built = containerOver(server);
     EXPECT_EQ(built->toolPolicy(QStringLiteral("no_such_tool")), Policy::Deny);
     const auto &tools = built->registry().all();
     ASSERT_FALSE(tools.empty());
@@ -107,7 +88,7 @@ TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
 {
     WarningCollector warnings;
     {
-        OndravaMacApp app(container(), nullptr);
+        OndravaMacApp app(containerOver(server), nullptr);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
         // The chat column comes with the menu's toggle.
@@ -132,14 +113,12 @@ TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
         EXPECT_TRUE(server.requests().first().body.contains("在吗"));
         EXPECT_TRUE(chat->conversationId().has_value());
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }
 
 TEST_F(ChatEndToEndTest, TheHomeScreenAsksForTodaysBriefOnceAndShowsIt)
 {
-    auto built = container();
+    auto built = containerOver(server);
     built->store().context().remove(built->store().all<BriefingRecord>().first());
     built->store().save();
     const nlohmann::json brief = {{"headline", "今天两件事"},
@@ -162,9 +141,7 @@ TEST_F(ChatEndToEndTest, TheHomeScreenAsksForTodaysBriefOnceAndShowsIt)
         EXPECT_EQ(rows[1].role, QStringLiteral("card"));
         EXPECT_EQ(server.requests().size(), 1);
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }
 
 TEST_F(ChatEndToEndTest, CardsOfTheToolsReachTheScreenInItsCardForm)
@@ -183,7 +160,7 @@ TEST_F(ChatEndToEndTest, TheSettingsCommandOpensTheSettingsHomeAndOneService)
 {
     WarningCollector warnings;
     {
-        OndravaMacApp app(container(), nullptr);
+        OndravaMacApp app(containerOver(server), nullptr);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(app.commands().canOpenSettings());
@@ -196,7 +173,5 @@ TEST_F(ChatEndToEndTest, TheSettingsCommandOpensTheSettingsHomeAndOneService)
         emit app.settingsBackRequested();
         EXPECT_TRUE(mac.path(SidebarItem::settings).isEmpty());
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

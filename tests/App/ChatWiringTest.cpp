@@ -2,7 +2,6 @@
 #include "AppSettings.h"
 #include "ChatLayoutLog.h"
 #include "ChatViewModel.h"
-#include "DataStore.h"
 #include "Eventually.h"
 #include "FakeLLMServer.h"
 #include "MacAppDelegate.h"
@@ -10,37 +9,21 @@
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "Records.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>
 
 namespace {
 
-// The app over a local model service, with a key, consent and today's brief in place.
-class ChatWiringTest : public OndravaTest
+// The app over a local model service.
+class ChatWiringTest : public InMemoryAppTest
 {
 protected:
     void SetUp() override
     {
-        OndravaTest::SetUp();
+        InMemoryAppTest::SetUp();
         ASSERT_TRUE(server.start());
-    }
-
-    std::unique_ptr<AppContainer> container()
-    {
-        QString error;
-        auto built = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-        AppSettings &settings = built->settings();
-        const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
-        settings.saveProvider(id, QStringLiteral("sk-test"));
-        settings.saveModel(id, QStringLiteral("m"));
-        settings.setActiveProvider(id);
-        settings.setAiConsent(true);
-        built->store().context().insert(std::make_shared<BriefingRecord>(
-            Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
-        built->store().save();
-        return built;
     }
 
     FakeLLMServer server;
@@ -52,7 +35,7 @@ TEST_F(ChatWiringTest, AFinishedReplyIsReadAloudANewMessageStopsItAndTheChatLogK
 {
     WarningCollector warnings;
     {
-        auto built = container();
+        auto built = containerOver(server);
         built->settings().setAutoSpeak(true);
         OndravaMacApp app(std::move(built), nullptr);
         app.commands().toggleChat();
@@ -95,7 +78,5 @@ TEST_F(ChatWiringTest, AFinishedReplyIsReadAloudANewMessageStopsItAndTheChatLogK
         // The same conversation is not recorded as opened again.
         EXPECT_LE(ChatLogRing::shared().snapshot().filter(QStringLiteral("open conv=") + conversation + u' ').size(), 1);
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

@@ -4,15 +4,14 @@
 #include "Connectors.h"
 #include "ContextLoader.h"
 #include "DataSources.h"
-#include "DataStore.h"
 #include "TestCalendarStore.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 #include "TestTaskLists.h"
 #include "Tool.h"
 
 namespace {
 
-class ConnectorsWiringTest : public OndravaTest
+class ConnectorsWiringTest : public InMemoryAppTest
 {
 protected:
     std::unique_ptr<AppContainer> make()
@@ -22,8 +21,7 @@ protected:
         environment.taskLists = lists;
         environment.calendars = calendars;
         environment.folderChooser = std::make_shared<TestFolderChooser>();
-        QString error;
-        return AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+        return inMemoryContainer(environment);
     }
     std::shared_ptr<TestAddressBook> book = std::make_shared<TestAddressBook>();
     std::shared_ptr<TestTaskLists> lists = std::make_shared<TestTaskLists>();

@@ -1,12 +1,11 @@
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "DataStore.h"
 #include "MacAppDelegate.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,7 +23,7 @@ QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
-class DataScreenWiringTest : public OndravaTest
+class DataScreenWiringTest : public InMemoryAppTest
 {
 };
 
@@ -36,13 +35,11 @@ TEST_F(DataScreenWiringTest, TheDataRouteOpensTheDataScreen)
     LanguageOverride chinese(QStringLiteral("zh"));
     WarningCollector warnings;
     {
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
         Navigator &nav = app.shell().navigator();
         EXPECT_TRUE(nav.canShow(Route::Case::data));
         nav.goTo(QStringLiteral("data"), 0);
@@ -54,7 +51,5 @@ TEST_F(DataScreenWiringTest, TheDataRouteOpensTheDataScreen)
                         .startsWith(QStringLiteral("所有数据只保存在这台")));
         window->close();
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

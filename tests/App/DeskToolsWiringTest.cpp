@@ -5,7 +5,6 @@
 #include "DataSources.h"
 #include "Appearance.h"
 #include "CalculatorModel.h"
-#include "DataStore.h"
 #include "FindItem.h"
 #include "HotkeyFeature.h"
 #include "MacAppDelegate.h"
@@ -16,7 +15,7 @@
 #include "Navigator.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
 
@@ -28,7 +27,7 @@
 
 namespace {
 
-class DeskToolsWiringTest : public OndravaTest
+class DeskToolsWiringTest : public InMemoryAppTest
 {
 };
 
@@ -40,17 +39,13 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
 {
     WarningCollector warnings;
     {
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
 
-        QStringList offered;
-        for (int row = 0; row < app.shell().sidebar().rowCount(); ++row)
-            offered << app.shell().sidebar().data(app.shell().sidebar().index(row), SidebarModel::RawRole).toString();
+        const QStringList offered = sidebarEntries(app);
         EXPECT_TRUE(offered.contains(QStringLiteral("calculator")));
         EXPECT_TRUE(offered.contains(QStringLiteral("markdown")));
 
@@ -102,9 +97,7 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         EXPECT_TRUE(app.shell().navigator().chatPresented());
         window->close();
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }
 
 // The calendar is the sidebar's 日历 and the panel of the "calendar" hotkey; asking about a day
@@ -113,16 +106,14 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
 {
     WarningCollector warnings;
     {
-        QString error;
         AppContainer::Environment environment;
         environment.calendars = std::make_shared<VdirCalendarStore>([] { return CalendarReader::folderIn(appDefaults()); },
                                                                     [] { return QString(); });
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+        auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
 
         app.shell().mac().openItem(QStringLiteral("calendar"));
         QQuickItem *view = nullptr;
@@ -161,9 +152,7 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         EXPECT_TRUE(app.shell().navigator().chatPresented());
         window->close();
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }
 
 // The clipboard history and the formatter: sidebar screens and hotkey panels over the
@@ -172,18 +161,14 @@ TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
 {
     WarningCollector warnings;
     {
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
         EXPECT_TRUE(app.container().clipboardHistory().isPolling());
 
-        QStringList offered;
-        for (int row = 0; row < app.shell().sidebar().rowCount(); ++row)
-            offered << app.shell().sidebar().data(app.shell().sidebar().index(row), SidebarModel::RawRole).toString();
+        const QStringList offered = sidebarEntries(app);
         EXPECT_TRUE(offered.contains(QStringLiteral("clipboard")));
         EXPECT_TRUE(offered.contains(QStringLiteral("formatter")));
 
@@ -214,7 +199,5 @@ TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
         EXPECT_TRUE(rows.contains(QStringLiteral("formatter")));
         window->close();
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

@@ -1,7 +1,6 @@
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "AppRouter.h"
-#include "DataStore.h"
 #include "Eventually.h"
 #include "FamilyInvite.h"
 #include "InstanceBus.h"
@@ -9,7 +8,7 @@
 #include "MacNavigation.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>
@@ -18,7 +17,7 @@
 
 namespace {
 
-class FamilyLinksWiringTest : public OndravaTest
+class FamilyLinksWiringTest : public InMemoryAppTest
 {
 };
 
@@ -40,9 +39,8 @@ TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsA
     appDefaults().setValue(QStringLiteral("cloud.email"), QStringLiteral("xiong@example.com"));
     WarningCollector warnings;
     {
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-        ASSERT_TRUE(container) << error.toStdString();
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
         InstanceBus first(uniqueService());
         ASSERT_TRUE(first.claim()) << first.errorString().toStdString();
         OndravaMacApp app(std::move(container), &first);
@@ -84,7 +82,5 @@ TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsA
         EXPECT_FALSE(AppRouter::shared().familyInvite()) << "the join screen took the invitation";
         window->close();
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

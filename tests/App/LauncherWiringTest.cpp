@@ -1,6 +1,5 @@
 #include "AppCatalog.h"
 #include "AppContainer.h"
-#include "DataStore.h"
 #include "DesktopApplications.h"
 #include "Eventually.h"
 #include "FindItem.h"
@@ -12,7 +11,7 @@
 #include "MacAppDelegate.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
 
@@ -34,7 +33,7 @@ public:
     QStringList launches;
 };
 
-class LauncherWiringTest : public OndravaTest
+class LauncherWiringTest : public InMemoryAppTest
 {
 };
 
@@ -52,8 +51,7 @@ TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchCl
     AppContainer::Environment environment;
     environment.applicationLauncher = launcher;
     environment.applicationFolders = {folder.path()};
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+    auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);
     WarningCollector warnings;
     {
@@ -70,15 +68,12 @@ TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchCl
         EXPECT_FALSE(app.launcherPanel().isVisible());
     }
     EXPECT_FALSE(HotkeyFeature::byId(QStringLiteral("launcher"))->action());
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }
 
 TEST_F(LauncherWiringTest, SearchCommandOpensTheGlobalSearchSheetFromAnEmptyQuery)
 {
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    auto container = inMemoryContainer();
     ASSERT_TRUE(container);
     WarningCollector warnings;
     {
@@ -97,7 +92,5 @@ TEST_F(LauncherWiringTest, SearchCommandOpensTheGlobalSearchSheetFromAnEmptyQuer
         ASSERT_EVENTUALLY(findItem(window->contentItem(), QStringLiteral("search-field")));
         EXPECT_TRUE(findItem(window->contentItem(), QStringLiteral("search-field"))->property("text").toString().isEmpty());
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

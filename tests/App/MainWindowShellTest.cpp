@@ -8,7 +8,7 @@
 #include "Navigator.h"
 #include "OndravaMacApp.h"
 #include "Records.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
@@ -17,12 +17,10 @@
 
 namespace {
 
-class MainWindowShellTest : public OndravaTest
+class MainWindowShellTest : public InMemoryAppTest
 {
 protected:
-    std::unique_ptr<OndravaMacApp> app = std::make_unique<OndravaMacApp>(
-        AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error), nullptr);
-    QString error;
+    std::unique_ptr<OndravaMacApp> app = std::make_unique<OndravaMacApp>(inMemoryContainer(), nullptr);
 
     DataStore &store() { return app->container().store(); }
     MainWindowShell &shell() { return app->shell(); }

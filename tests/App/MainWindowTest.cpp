@@ -2,7 +2,6 @@
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "AppSettings.h"
-#include "DataStore.h"
 #include "HotkeyFeature.h"
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
@@ -11,7 +10,7 @@
 #include "Navigator.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 #include "UpdateAlert.h"
 
 #include <QJSValue>
@@ -23,7 +22,7 @@
 #include <QTest>
 
 namespace {
-class MainWindowTest : public OndravaTest
+class MainWindowTest : public InMemoryAppTest
 {
 };
 } // namespace
@@ -32,8 +31,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
 {
     WarningCollector warnings;
     {
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr);
         EXPECT_EQ(app.recordCount(), 4); // the default home cards
@@ -195,10 +193,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_TRUE(hasVisibleMainWindow());
     }
     EXPECT_EQ(AppContainer::current, nullptr);
-    // The offscreen platform cannot raise windows; that is the platform's notice, not ours.
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }
 
 // The program's own order: the engine starts reading the window's QML, then the container is
@@ -210,9 +205,8 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
     {
         auto engine = OndravaMacApp::startLoadingMainWindow();
         QQmlApplicationEngine *early = engine.get();
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-        ASSERT_TRUE(container) << error.toStdString();
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr, std::move(engine));
         EXPECT_EQ(&app.engine(), early);
         QQuickWindow *window = mainWindow();
@@ -239,9 +233,7 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         EXPECT_FALSE(model->property("choosing").toBool());
         window->close();
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }
 
 // Each screen of the window is read from its own file only when it is first shown: none after
@@ -250,8 +242,7 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
 {
     WarningCollector warnings;
     {
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         container->settings().setOnboarded(true);
         OndravaMacApp app(std::move(container), nullptr);
@@ -320,7 +311,5 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
         for (QQuickItem *page : pages())
             EXPECT_NE(page->property("status").toInt(), loaderError) << page->property("address").toString().toStdString();
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

@@ -9,7 +9,7 @@
 #include "PlanRecord.h"
 #include "QmlTestHelpers.h"
 #include "RecordNumbers.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -28,7 +28,7 @@ QQuickItem *findNamed(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
-class PlanScreensWiringTest : public OndravaTest
+class PlanScreensWiringTest : public InMemoryAppTest
 {
 };
 
@@ -41,8 +41,7 @@ TEST_F(PlanScreensWiringTest, RepaymentsPlanAndEditorOpenInTheWindow)
     LanguageOverride chinese(QStringLiteral("zh"));
     WarningCollector warnings;
     {
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         DataStore &store = container->store();
         auto plan = std::make_shared<PlanRecord>(nextRecordNumber<PlanRecord>(), QStringLiteral("loan"), QStringLiteral("房贷"),
@@ -51,9 +50,8 @@ TEST_F(PlanScreensWiringTest, RepaymentsPlanAndEditorOpenInTheWindow)
         store.context().insert(plan);
         ASSERT_TRUE(store.save());
         OndravaMacApp app(std::move(container), nullptr);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
         Navigator &nav = app.shell().navigator();
         EXPECT_TRUE(nav.canShow(Route::Case::repayments));
         EXPECT_TRUE(nav.canShow(Route::Case::plan));
@@ -73,7 +71,5 @@ TEST_F(PlanScreensWiringTest, RepaymentsPlanAndEditorOpenInTheWindow)
         }, 2000)) << (title ? title->property("text").toString().toStdString() : std::string());
         window->close();
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

@@ -1,19 +1,18 @@
 #include "AppContainer.h"
 #include "AssistPanel.h"
-#include "DataStore.h"
 #include "Eventually.h"
 #include "HotkeyFeature.h"
 #include "InstanceBus.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "QuickAskController.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-class QuickAskRequestTest : public OndravaTest
+class QuickAskRequestTest : public InMemoryAppTest
 {
 };
 
@@ -26,8 +25,7 @@ TEST_F(QuickAskRequestTest, TheBusMethodOpensQuickAskWithTheTextAndRefusesBlankT
     const QString service = QStringLiteral("org.ondrava.OndravaQuickAskTest.p%1").arg(QCoreApplication::applicationPid());
     InstanceBus bus(service);
     ASSERT_TRUE(bus.claim()) << bus.errorString().toStdString();
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+    auto container = inMemoryContainer();
     ASSERT_TRUE(container);
     {
         OndravaMacApp app(std::move(container), &bus);

@@ -3,23 +3,20 @@
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "ContactsConnector.h"
-#include "DataStore.h"
 #include "MainWindowShell.h"
 #include "OndravaMacApp.h"
 #include "RecordScreens.h"
 #include "SyncState.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RecordScreensWiringTest : public OndravaTest
+class RecordScreensWiringTest : public InMemoryAppTest
 {
 protected:
-    QString error;
-    std::unique_ptr<OndravaMacApp> app = std::make_unique<OndravaMacApp>(
-        AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error), nullptr);
+    std::unique_ptr<OndravaMacApp> app = std::make_unique<OndravaMacApp>(inMemoryContainer(), nullptr);
 
     const RecordEnvironment &records() const
     {

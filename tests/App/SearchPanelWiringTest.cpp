@@ -1,5 +1,4 @@
 #include "AppContainer.h"
-#include "DataStore.h"
 #include "GlobalSearchModel.h"
 #include "HotkeyFeature.h"
 #include "MacAppDelegate.h"
@@ -7,22 +6,28 @@
 #include "Navigator.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
 
 #include <QQuickItem>
 #include <QTest>
 
+namespace {
+
+class SearchPanelWiringTest : public InMemoryAppTest
+{
+};
+
+} // namespace
+
 // The global search hotkey toggles the floating search panel with its view, and a hit opens
 // in the main window.
-TEST(SearchPanelWiringTest, TheHotkeyShowsTheSearchPanelAndTheAskRowOpensTheChat)
+TEST_F(SearchPanelWiringTest, TheHotkeyShowsTheSearchPanelAndTheAskRowOpensTheChat)
 {
-    TestEnvironment environment;
     WarningCollector warnings;
     {
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
@@ -51,7 +56,5 @@ TEST(SearchPanelWiringTest, TheHotkeyShowsTheSearchPanelAndTheAskRowOpensTheChat
         EXPECT_FALSE(search->isVisible());
         QTest::qWait(200);
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

@@ -1,11 +1,10 @@
 #include "AppContainer.h"
 #include "AppRouter.h"
-#include "DataStore.h"
 #include "MacAppDelegate.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "SyncKeys.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 #include "FindItem.h"
 
 #include <QQuickItem>
@@ -14,7 +13,7 @@
 
 namespace {
 
-class SyncLinksWiringTest : public OndravaTest
+class SyncLinksWiringTest : public InMemoryAppTest
 {
 };
 
@@ -30,8 +29,7 @@ TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
         SCOPED_TRACE(afterFirstFrame ? "after the first frame" : "before the first frame");
         WarningCollector warnings;
         {
-            QString error;
-            auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+            auto container = inMemoryContainer();
             ASSERT_TRUE(container);
             OndravaMacApp app(std::move(container), nullptr);
             QQuickWindow *window = mainWindow();
@@ -72,8 +70,6 @@ TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
             }, 3000));
             window->close();
         }
-        QStringList found = warnings.warnings();
-        found.removeAll(QStringLiteral("This plugin does not support raise()"));
-        EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+        EXPECT_TRUE(noWarnings(warnings));
     }
 }

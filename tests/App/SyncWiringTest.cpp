@@ -6,50 +6,16 @@
 #include "MeScreenModel.h"
 #include "Note.h"
 #include "OndravaMacApp.h"
-#include "RelayServer.h"
 #include "SyncEngine.h"
 #include "SyncState.h"
-#include "TestEnvironment.h"
+#include "RelayDevicesTest.h"
 
 #include <QCoro/QCoroTask>
-#include <QTemporaryDir>
 
 namespace {
 
-class SyncWiringTest : public OndravaTest
+class SyncWiringTest : public RelayDevicesTest
 {
-protected:
-    void SetUp() override
-    {
-        OndravaTest::SetUp();
-        RelayServer::Options options;
-        options.port = 0;
-        options.database = dir.filePath(QStringLiteral("relay.sqlite"));
-        server = std::make_unique<RelayServer>(options);
-        QString why;
-        ASSERT_TRUE(server->start(&why)) << why.toStdString();
-        appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
-    }
-    void TearDown() override { appDefaults().remove(QStringLiteral("relay_base_url")); }
-
-    // Each container is a device of its own: a fresh device id, not the one of the last.
-    std::unique_ptr<OndravaMacApp> device()
-    {
-        appDefaults().remove(QStringLiteral("sync.device"));
-        QString error;
-        return std::make_unique<OndravaMacApp>(AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error),
-                                               nullptr);
-    }
-
-    static bool run(QCoro::Task<bool> task)
-    {
-        bool out = false;
-        QCoro::waitFor([](QCoro::Task<bool> t, bool *o) -> QCoro::Task<void> { *o = co_await std::move(t); }(std::move(task), &out));
-        return out;
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<RelayServer> server;
 };
 
 } // namespace

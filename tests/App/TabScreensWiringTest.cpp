@@ -1,12 +1,11 @@
 #include "AppContainer.h"
-#include "DataStore.h"
 #include "FindItem.h"
 #include "MacAppDelegate.h"
 #include "MacNavigation.h"
 #include "MainWindowShell.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -14,7 +13,7 @@
 
 namespace {
 
-class TabScreensWiringTest : public OndravaTest
+class TabScreensWiringTest : public InMemoryAppTest
 {
 };
 
@@ -25,17 +24,13 @@ TEST_F(TabScreensWiringTest, SidebarOpensTheTabScreens)
 {
     WarningCollector warnings;
     {
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
 
-        QStringList offered;
-        for (int row = 0; row < app.shell().sidebar().rowCount(); ++row)
-            offered << app.shell().sidebar().data(app.shell().sidebar().index(row), SidebarModel::RawRole).toString();
+        const QStringList offered = sidebarEntries(app);
         for (const char *entry : {"inbox", "explore", "me"})
             EXPECT_TRUE(offered.contains(QLatin1String(entry))) << entry;
 
@@ -48,7 +43,5 @@ TEST_F(TabScreensWiringTest, SidebarOpensTheTabScreens)
         }
         window->close();
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

@@ -1,7 +1,6 @@
 // The tray dashboard, its menu and the desktop settings page in the running application.
 #include "AccessibilityBus.h"
 #include "AppContainer.h"
-#include "DataStore.h"
 #include "HotkeyFeature.h"
 #include "HotkeyRegistrar.h"
 #include "MacAppDelegate.h"
@@ -10,7 +9,7 @@
 #include "MenuBarPanelController.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
 
@@ -21,7 +20,7 @@
 #include "Eventually.h"
 
 namespace {
-class TrayTest : public OndravaTest
+class TrayTest : public InMemoryAppTest
 {
 };
 } // namespace
@@ -30,7 +29,7 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
 {
     WarningCollector warnings;
     {
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, nullptr);
+        auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr);
 
@@ -78,10 +77,7 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
     }
     EXPECT_EQ(MacPermissionsWindow::shared(), nullptr);
     EXPECT_FALSE(HotkeyFeature::byId(QStringLiteral("menuBar"))->action());
-    // The offscreen platform cannot raise the settings window; every other message is a fault.
-    QStringList messages = warnings.warnings();
-    messages.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }
 
 namespace {
@@ -117,7 +113,7 @@ TEST_F(TrayTest, KeyGrabsAndPermissionRowsUseTheDesktopServicesHandedIn)
     AppContainer::Environment environment;
     environment.hotkeys = registrar;
     environment.accessibility = std::make_shared<SwitchedOnBus>();
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, nullptr, environment);
+    auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);
     {
         OndravaMacApp app(std::move(container), nullptr);
@@ -127,7 +123,7 @@ TEST_F(TrayTest, KeyGrabsAndPermissionRowsUseTheDesktopServicesHandedIn)
     EXPECT_EQ(HotkeyState::shared().registrar(), nullptr);
 
     // Without them the application grabs nothing and reads the bus as off.
-    auto bare = AppContainer::make([](QString *) { return DataStore::inMemory(); }, nullptr);
+    auto bare = inMemoryContainer();
     ASSERT_TRUE(bare);
     OndravaMacApp app(std::move(bare), nullptr);
     EXPECT_EQ(HotkeyState::shared().registrar(), nullptr);

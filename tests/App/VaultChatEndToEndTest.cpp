@@ -6,11 +6,10 @@
 #include "AssetVault.h"
 #include "ChatMessageModel.h"
 #include "ChatViewModel.h"
-#include "DataStore.h"
 #include "FakeLLMServer.h"
 #include "OndravaMacApp.h"
 #include "Records.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <QTest>
 
@@ -22,26 +21,10 @@ namespace {
 const QString kStoredPassword = QStringLiteral("Fixture-Stored-9!kQz");
 const QString kTypedPassword = QStringLiteral("Zx9!qLp2#Vm7wR");
 
-class VaultChatEndToEndTest : public OndravaTest
+class VaultChatEndToEndTest : public InMemoryAppTest
 {
 protected:
     void SetUp() override { ASSERT_TRUE(server.start()); }
-
-    std::unique_ptr<AppContainer> container()
-    {
-        QString error;
-        auto built = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-        AppSettings &settings = built->settings();
-        const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
-        settings.saveProvider(id, QStringLiteral("sk-test"));
-        settings.saveModel(id, QStringLiteral("m"));
-        settings.setActiveProvider(id);
-        settings.setAiConsent(true);
-        built->store().context().insert(std::make_shared<BriefingRecord>(
-            Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
-        built->store().save();
-        return built;
-    }
 
     // A GitHub account whose password is sealed under a freshly set-up vault.
     static void storeAccount(AppContainer &app)
@@ -85,7 +68,7 @@ protected:
 // account, and neither the stored password nor its sealed text reaches the model service.
 TEST_F(VaultChatEndToEndTest, TheAccountToolAnswersWithoutTheSecret)
 {
-    OndravaMacApp app(container(), nullptr);
+    OndravaMacApp app(containerOver(server), nullptr);
     storeAccount(app.container());
     ChatViewModel &chat = app.chatViewModel();
     server.enqueue(FakeLLMServer::toolCallStream(
@@ -107,7 +90,7 @@ TEST_F(VaultChatEndToEndTest, TheAccountToolAnswersWithoutTheSecret)
 // itself never reaches the model service.
 TEST_F(VaultChatEndToEndTest, AMessageWithAPasswordIsCaughtBeforeItLeaves)
 {
-    OndravaMacApp app(container(), nullptr);
+    OndravaMacApp app(containerOver(server), nullptr);
     ChatViewModel &chat = app.chatViewModel();
     chat.send(QStringLiteral("GitHub 的密码是 ") + kTypedPassword + QStringLiteral(" 帮我记一下"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat.hasPendingSecret(); }, 2000));

@@ -1,7 +1,6 @@
 #include "AppContainer.h"
 #include "AppRouter.h"
 #include "ChatViewModel.h"
-#include "DataStore.h"
 #include "Eventually.h"
 #include "InstanceBus.h"
 #include "MacAppDelegate.h"
@@ -10,7 +9,7 @@
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "SpeechRecognizer.h"
-#include "TestEnvironment.h"
+#include "InMemoryAppTest.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>
@@ -32,7 +31,7 @@ public:
     void cancel() override {}
 };
 
-class VoiceRequestTest : public OndravaTest
+class VoiceRequestTest : public InMemoryAppTest
 {
 };
 
@@ -45,11 +44,10 @@ TEST_F(VoiceRequestTest, TheBusMethodBringsTheWindowForwardAndStartsListening)
     const QString service = QStringLiteral("org.ondrava.OndravaVoiceTest.p%1").arg(QCoreApplication::applicationPid());
     InstanceBus bus(service);
     ASSERT_TRUE(bus.claim()) << bus.errorString().toStdString();
-    QString error;
     auto recognizer = std::make_shared<RecordingRecognizer>();
     AppContainer::Environment environment;
     environment.speechRecognizer = recognizer;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+    auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);
     WarningCollector warnings;
     {
@@ -65,7 +63,5 @@ TEST_F(VoiceRequestTest, TheBusMethodBringsTheWindowForwardAndStartsListening)
         EXPECT_FALSE(AppRouter::shared().pending().has_value());
         EXPECT_FALSE(app.chatViewModel().voiceRequest());
     }
-    QStringList found = warnings.warnings();
-    found.removeAll(QStringLiteral("This plugin does not support raise()"));
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(noWarnings(warnings));
 }

@@ -1,0 +1,78 @@
+#include "InMemoryAppTest.h"
+
+#include "AppDefaults.h"
+#include "AppSettings.h"
+#include "DataStore.h"
+#include "FakeLLMServer.h"
+#include "MacAppDelegate.h"
+#include "MacNavigation.h"
+#include "MainWindowShell.h"
+#include "OndravaMacApp.h"
+#include "Records.h"
+
+#include <QQuickWindow>
+#include <QTest>
+
+std::unique_ptr<AppContainer> InMemoryAppTest::inMemoryContainer(const AppContainer::Environment &environment)
+{
+    QString error;
+    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+    if (!container)
+        ADD_FAILURE() << "no container: " << error.toStdString();
+    return container;
+}
+
+std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer &server)
+{
+    auto container = inMemoryContainer();
+    if (!container)
+        return container;
+    AppSettings &settings = container->settings();
+    const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
+    settings.saveProvider(id, QStringLiteral("sk-test"));
+    settings.saveModel(id, QStringLiteral("m"));
+    settings.setActiveProvider(id);
+    settings.setAiConsent(true);
+    container->store().context().insert(std::make_shared<BriefingRecord>(
+        Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
+    container->store().save();
+    return container;
+}
+
+std::unique_ptr<OndravaMacApp> InMemoryAppTest::device()
+{
+    appDefaults().remove(QStringLiteral("sync.device"));
+    return std::make_unique<OndravaMacApp>(inMemoryContainer(), nullptr);
+}
+
+QQuickWindow *InMemoryAppTest::shownMainWindow()
+{
+    QQuickWindow *window = mainWindow();
+    if (!window) {
+        ADD_FAILURE() << "no main window";
+        return nullptr;
+    }
+    if (!QTest::qWaitFor([] { return hasVisibleMainWindow(); }, 2000)) {
+        ADD_FAILURE() << "the main window did not come up";
+        return nullptr;
+    }
+    return window;
+}
+
+QStringList InMemoryAppTest::sidebarEntries(OndravaMacApp &app)
+{
+    const SidebarModel &sidebar = app.shell().sidebar();
+    QStringList entries;
+    for (int row = 0; row < sidebar.rowCount(); ++row)
+        entries << sidebar.data(sidebar.index(row), SidebarModel::RawRole).toString();
+    return entries;
+}
+
+::testing::AssertionResult noWarnings(const WarningCollector &warnings)
+{
+    QStringList found = warnings.warnings();
+    found.removeAll(QStringLiteral("This plugin does not support raise()"));
+    if (found.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << found.join(u'\n').toStdString();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "AppContainer.h"
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class FakeLLMServer;
+class OndravaMacApp;
+class QQuickWindow;
+
+// Base fixture of the tests that run the application as the program makes it, over a store in
+// memory.
+class InMemoryAppTest : public OndravaTest
+{
+public:
+    // A container over an empty in-memory store, with the desktop services of `environment`;
+    // null, with the failure noted, when it cannot be made.
+    static std::unique_ptr<AppContainer> inMemoryContainer(const AppContainer::Environment &environment = {});
+    // The same, whose active model service is `server`, with a key and consent given and today's
+    // brief in place, so the home screen asks the service for nothing of its own.
+    static std::unique_ptr<AppContainer> containerOver(const FakeLLMServer &server);
+    // The application as one more device of a circle: a fresh device id, not the one of the
+    // last.
+    static std::unique_ptr<OndravaMacApp> device();
+    // The main window once it has come up by itself; null, with the failure noted, when it
+    // does not within two seconds.
+    static QQuickWindow *shownMainWindow();
+    // The raw names of the entries the sidebar offers, in its order.
+    static QStringList sidebarEntries(OndravaMacApp &app);
+};
+
+// Passes when `warnings` holds nothing but the offscreen platform's notice that it cannot raise
+// a window (the application raises its windows when it shows them); every other message is a
+// fault, and the failure lists them.
+::testing::AssertionResult noWarnings(const WarningCollector &warnings);
