@@ -5,6 +5,7 @@
 #include "Navigator.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
+#include "FindItem.h"
 #include "InMemoryAppTest.h"
 
 #include <QQuickItem>
@@ -12,16 +13,6 @@
 #include <QTest>
 
 namespace {
-
-QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = visibleNamed(child, name))
-            return found;
-    return nullptr;
-}
 
 class DataScreenWiringTest : public InMemoryAppTest
 {
@@ -44,8 +35,8 @@ TEST_F(DataScreenWiringTest, TheDataRouteOpensTheDataScreen)
         EXPECT_TRUE(nav.canShow(Route::Case::data));
         nav.goTo(QStringLiteral("data"), 0);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return visibleNamed(window->contentItem(), QStringLiteral("backup-export")) != nullptr; }, 2000));
-        EXPECT_TRUE(visibleNamed(window->contentItem(), QStringLiteral("data-header"))
+            [&] { return findVisibleItem(window->contentItem(), QStringLiteral("backup-export")) != nullptr; }, 2000));
+        EXPECT_TRUE(findVisibleItem(window->contentItem(), QStringLiteral("data-header"))
                         ->property("text")
                         .toString()
                         .startsWith(QStringLiteral("所有数据只保存在这台")));

@@ -1,6 +1,5 @@
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "DataStore.h"
 #include "MacAppDelegate.h"
 #include "MacNavigation.h"
 #include "MainWindowShell.h"
@@ -9,6 +8,7 @@
 #include "PlanRecord.h"
 #include "QmlTestHelpers.h"
 #include "RecordNumbers.h"
+#include "FindItem.h"
 #include "InMemoryAppTest.h"
 
 #include <QQuickItem>
@@ -16,17 +16,6 @@
 #include <QTest>
 
 namespace {
-
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 class PlanScreensWiringTest : public InMemoryAppTest
 {
@@ -58,15 +47,15 @@ TEST_F(PlanScreensWiringTest, RepaymentsPlanAndEditorOpenInTheWindow)
 
         app.shell().mac().openItem(QStringLiteral("repayments"));
         const QString row = QStringLiteral("plan-row-%1").arg(plan->id());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return findNamed(window->contentItem(), row) != nullptr; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findVisibleItem(window->contentItem(), row) != nullptr; }, 2000));
 
         nav.goTo(QStringLiteral("plan"), plan->id());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return findNamed(window->contentItem(), QStringLiteral("plan-header")) != nullptr; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findVisibleItem(window->contentItem(), QStringLiteral("plan-header")) != nullptr; }, 2000));
 
         nav.goTo(QStringLiteral("planNew"), 0, QStringLiteral("card"));
         QQuickItem *title = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            title = findNamed(window->contentItem(), QStringLiteral("screen-title"));
+            title = findVisibleItem(window->contentItem(), QStringLiteral("screen-title"));
             return title && title->property("text").toString() == QStringLiteral("新建信用卡账单");
         }, 2000)) << (title ? title->property("text").toString().toStdString() : std::string());
         window->close();

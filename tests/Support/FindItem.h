@@ -16,6 +16,19 @@ inline QQuickItem *findItem(QQuickItem *item, const QString &objectName)
     return nullptr;
 }
 
+// The first visible item named `objectName` under `item` (itself included), depth first: a
+// page left hidden in a stack may hold an item of the same name.
+inline QQuickItem *findVisibleItem(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName && item->isVisible())
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findVisibleItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
 // The first object named `objectName` under `item`: the item itself, then anything in its
 // object tree (timers, popups, models), then the same under each visual child, depth first.
 inline QObject *findNamedObject(QQuickItem *item, const QString &objectName)
