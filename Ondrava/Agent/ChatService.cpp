@@ -1,11 +1,9 @@
 #include "ChatService.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
-#include <QCoroTimer>
 
 #include "MemoryExtraction.h"
 #include "MessageWindow.h"
@@ -14,6 +12,7 @@
 
 #include "AppLanguage.h"
 #include "Memory.h"
+#include "MemoryPages.h"
 #include "RecordNumbers.h"
 
 namespace {
@@ -184,35 +183,18 @@ QCoro::Task<> ChatService::extractMemories(Exchange window)
 
 QCoro::Task<QList<MemoryExtraction::Known>> ChatService::knownMemories()
 {
-    // Pages after the last number read, with the event loop getting a turn once 2 ms of them
-    // have run: thousands of memories held the GUI thread for tens of milliseconds.
     constexpr int kPage = 250;
-    constexpr qint64 kSliceNs = 2'000'000;
     const QPointer<ChatService> alive(this);
     QList<MemoryExtraction::Known> out;
-    std::optional<qint64> after;
-    QElapsedTimer slice;
-    slice.start();
-    for (;;) {
-        const std::optional<Predicate> rest = after ? std::optional(Memory::q(Memory::f_id) > *after) : std::nullopt;
-        int read = 0;
-        m_store->context().visit<Memory>({Memory::f_id, Memory::f_content, Memory::f_updatedAt},
-                                         FetchDescriptor{rest, {Memory::q(Memory::f_id).ascending()}, kPage, 0},
-                                         [&](const QVariantList &row) {
-                                             out << MemoryExtraction::Known{row.at(0).toLongLong(), row.at(1).toString(),
-                                                                            row.at(2).toDateTime()};
-                                             ++read;
-                                         });
-        if (read < kPage)
-            co_return out;
-        after = out.back().id;
-        if (slice.nsecsElapsed() < kSliceNs)
-            continue;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!alive)
-            co_return {};
-        slice.restart();
-    }
+    auto reading = MemoryPages::read(
+        *m_store, {Memory::f_id, Memory::f_content, Memory::f_updatedAt}, kPage,
+        [&out](const QVariantList &values) {
+            out << MemoryExtraction::Known{values.at(0).toLongLong(), values.at(1).toString(), values.at(2).toDateTime()};
+        },
+        [&alive] { return !alive; });
+    if (!co_await reading)
+        co_return {};
+    co_return out;
 }
 
 QCoro::Task<QString> ChatService::ask(QString text)

@@ -10,13 +10,13 @@
 #include "HealthKinds.h"
 #include "LunarCalendar.h"
 #include "Memory.h"
+#include "MemoryPages.h"
 #include "Money.h"
 #include "ReminderTriggers.h"
 #include "SelfPerson.h"
 #include "ProfileFields.h"
 #include "TextCut.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QMutex>
 #include <QRegularExpression>
@@ -25,7 +25,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
-#include <QCoroTimer>
 #include <QPointer>
 
 
@@ -345,20 +344,19 @@ ContextLoader::ContextLoader(DataStore &store, AppSettings &settings, SelfIdFn s
 
 ContextLoader::~ContextLoader() = default;
 
-int ContextLoader::readMemoryRows(const FetchDescriptor &descriptor, QList<MemoryRow> &rows) const
+namespace {
+
+// The stored values only, without making records: a record's local time costs a time zone
+// conversion, and recall compares times in UTC anyway.
+const QList<int> kMemoryFields = {Memory::f_id, Memory::f_content, Memory::f_importance, Memory::f_updatedAt};
+
+} // namespace
+
+ContextLoader::MemoryRow ContextLoader::memoryRow(const QVariantList &values)
 {
-    // The stored values only, without making records: a record's local time costs a time
-    // zone conversion, and recall compares times in UTC anyway.
-    int read = 0;
-    m_store.context().visit<Memory>(
-        {Memory::f_id, Memory::f_content, Memory::f_importance, Memory::f_updatedAt}, descriptor,
-        [&](const QVariantList &row) {
-            const QDateTime updated = row.at(3).toDateTime().toUTC();
-            rows << MemoryRow{row.at(0).toLongLong(), row.at(1).toString(), int(row.at(2).toLongLong()), updated,
-                              updated.isValid() ? updated.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min()};
-            ++read;
-        });
-    return read;
+    const QDateTime updated = values.at(3).toDateTime().toUTC();
+    return MemoryRow{values.at(0).toLongLong(), values.at(1).toString(), int(values.at(2).toLongLong()), updated,
+                     updated.isValid() ? updated.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min()};
 }
 
 const ContextLoader::MemoryCache &ContextLoader::memoryCache() const
@@ -366,18 +364,14 @@ const ContextLoader::MemoryCache &ContextLoader::memoryCache() const
     if (m_memories)
         return *m_memories;
     QList<MemoryRow> rows;
-    readMemoryRows({}, rows);
+    m_store.context().visit<Memory>(kMemoryFields, {}, [&rows](const QVariantList &values) { rows << memoryRow(values); });
     m_memories = indexed(std::move(rows));
     return *m_memories;
 }
 
 QCoro::Task<ContextLoader::MemoryCache> ContextLoader::memoryCacheInPages() const
 {
-    // Pages of 100 after the last number read (an offset made each page skip every row before
-    // it: the last pages of 5,000 took 8 ms each), and the event loop gets a turn once 2 ms of
-    // them have run.
     constexpr int kPage = 100;
-    constexpr qint64 kSliceNs = 2'000'000;
     const QPointer<QObject> alive = m_watch.get();
     for (;;) {
         if (m_memories) {
@@ -387,31 +381,14 @@ QCoro::Task<ContextLoader::MemoryCache> ContextLoader::memoryCacheInPages() cons
         }
         const quint64 version = m_memoryVersion;
         QList<MemoryRow> rows;
-        bool current = true;
-        QElapsedTimer slice;
-        slice.start();
-        std::optional<qint64> after;
-        for (;;) {
-            const std::optional<Predicate> rest =
-                after ? std::optional(Memory::q(Memory::f_id) > *after) : std::nullopt;
-            const int read = readMemoryRows(FetchDescriptor{rest, {Memory::q(Memory::f_id).ascending()}, kPage, 0}, rows);
-            if (read > 0)
-                after = rows.back().id;
-            if (read < kPage)
-                break;
-            if (slice.nsecsElapsed() < kSliceNs)
-                continue;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            slice.restart();
-            if (!alive)
-                co_return MemoryCache{};
-            // Another read finished meanwhile, or a memory changed and this read is stale.
-            if (m_memories || version != m_memoryVersion) {
-                current = false;
-                break;
-            }
-        }
-        if (current && !m_memories)
+        // Another read may finish meanwhile, or a memory change and make this read stale.
+        auto reading = MemoryPages::read(
+            m_store, kMemoryFields, kPage, [&rows](const QVariantList &values) { rows << memoryRow(values); },
+            [&] { return !alive || m_memories || version != m_memoryVersion; });
+        const bool whole = co_await reading;
+        if (!alive)
+            co_return MemoryCache{};
+        if (whole && !m_memories)
             m_memories = indexed(std::move(rows));
     }
 }

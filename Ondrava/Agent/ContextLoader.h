@@ -151,8 +151,7 @@ private:
     // store never holds the GUI thread for long. Empty when the loader went meanwhile.
     QCoro::Task<MemoryCache> memoryCacheInPages() const;
     static MemoryCache indexed(QList<MemoryRow> rows);
-    // Appends the memories the descriptor selects; how many there were.
-    int readMemoryRows(const FetchDescriptor &descriptor, QList<MemoryRow> &rows) const;
+    static MemoryRow memoryRow(const QVariantList &values);
     static QList<RecalledMemory> recallFrom(const MemoryCache &cache, const QString &query, int limit,
                                             const QDateTime &now);
 

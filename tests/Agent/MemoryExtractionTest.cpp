@@ -5,6 +5,7 @@
 #include "Memory.h"
 #include "RecordNumbers.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 using MemoryExtraction::Add;
@@ -255,4 +256,39 @@ TEST_F(MemoryExtractionTest, ManyMemoriesAndALongConversationAreReadInPages)
     EXPECT_EQ(after.size(), 601);
     EXPECT_EQ(after.value(599), QStringLiteral("记忆599改"));
     EXPECT_TRUE(after.values().contains(QStringLiteral("用户在学游泳")));
+}
+
+// The memories are read in pages with the event loop running between them; whatever happens in
+// such a turn, a service that is gone touches nothing and withdrawn consent sends nothing.
+TEST_F(MemoryExtractionTest, AServiceGoneOrConsentWithdrawnBetweenMemoryPagesSendsNothing)
+{
+    // Enough memories that reading them takes many turns of the event loop.
+    const QDateTime at = QDateTime::currentDateTime();
+    constexpr int kMemories = 6000;
+    for (int i = 1; i <= kMemories; ++i)
+        store.context().insert(std::make_shared<Memory>(i, QStringLiteral("记忆%1").arg(i), QStringLiteral("fact"), 3,
+                                                        QStringLiteral("manual"), at, at));
+    ASSERT_TRUE(store.save());
+    raiseRecordCounter(QStringLiteral("Memory"), kMemories);
+    const ChatService::Exchange window = {{"user", QStringLiteral("我下个月开始学游泳")}};
+
+    for (const bool deleteService : {true, false}) {
+        SCOPED_TRACE(deleteService ? "service deleted" : "consent withdrawn");
+        reply(R"({"add":[{"content":"用户在学游泳","category":"goal"}]})");
+        consent = true;
+        auto doomed = std::make_unique<ChatService>(runner.get(), &store, client, [this] { return consent; });
+        QElapsedTimer reading;
+        reading.start();
+        auto task = doomed->extractMemories(window);
+        // It returns at its first turn of the event loop, between two pages of memories.
+        ASSERT_FALSE(task.isReady());
+        ASSERT_GE(reading.nsecsElapsed(), 2'000'000) << "the memories were read before any turn";
+        if (deleteService)
+            doomed.reset();
+        else
+            consent = false;
+        QCoro::waitFor(task);
+        EXPECT_TRUE(server.requests().isEmpty());
+        EXPECT_EQ(store.context().count<Memory>(), kMemories);
+    }
 }
