@@ -4,6 +4,7 @@
 
 #include "LoanCalc.h"
 
+#include "HorizontalSpace.h"
 #include "PlanError.h"
 
 #include <QRegularExpression>
@@ -252,15 +253,8 @@ PlatformDecimal parseDecimal(const QString &text, const QString &label)
 {
     // Checked with the exact reader first, so both readers refuse the same texts.
     LoanDecimal::parse(text, label);
-    const auto isPadding = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isPadding(text.at(first)))
-        ++first;
-    while (last > first && isPadding(text.at(last - 1)))
-        --last;
     try {
-        return PlatformDecimal(text.mid(first, last - first).toStdString());
+        return PlatformDecimal(trimmedHorizontalSpace(text).toStdString());
     } catch (const std::exception &) {
         throw PlanError(label + QStringLiteral("不是数字：") + text);
     }

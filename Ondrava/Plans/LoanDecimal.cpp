@@ -1,5 +1,6 @@
 #include "LoanDecimal.h"
 
+#include "HorizontalSpace.h"
 #include "PlanError.h"
 
 #include <QRegularExpression>
@@ -146,14 +147,7 @@ LoanDecimal LoanDecimal::parse(const QString &text, const QString &label)
 {
     static const QRegularExpression pattern(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     // Spaces and tabs are padding; a line break is part of the text and fails the pattern.
-    const auto isPadding = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isPadding(text.at(first)))
-        ++first;
-    while (last > first && isPadding(text.at(last - 1)))
-        --last;
-    QString body = text.mid(first, last - first);
+    QString body = trimmedHorizontalSpace(text);
     const QString message = label + QStringLiteral("不是数字：") + text;
     if (!pattern.match(body).hasMatch())
         throw PlanError(message);

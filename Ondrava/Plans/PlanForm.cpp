@@ -1,5 +1,6 @@
 #include "PlanForm.h"
 
+#include "HorizontalSpace.h"
 #include "PlanError.h"
 
 #include <QRegularExpression>
@@ -15,18 +16,6 @@ using Decimal = LoanCalc::PlatformDecimal;
 
 // Longer texts cannot be an amount or a rate that fits; refusing them keeps reading bounded.
 constexpr qsizetype kLongestNumber = 80;
-
-QString trimmedSpaces(const QString &text)
-{
-    const auto isPadding = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isPadding(text.at(first)))
-        ++first;
-    while (last > first && isPadding(text.at(last - 1)))
-        --last;
-    return text.mid(first, last - first);
-}
 
 struct Unit
 {
@@ -75,7 +64,7 @@ QString halfWidth(const QString &text)
 std::optional<qint64> integer(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString trimmed = trimmedSpaces(text);
+    const QString trimmed = trimmedHorizontalSpace(text);
     if (trimmed.size() > kLongestNumber || !pattern.match(trimmed).hasMatch())
         return std::nullopt;
     bool ok = false;
@@ -119,7 +108,7 @@ std::optional<Decimal> decimal(const QString &text)
 
 std::optional<qint64> fen(const QString &text)
 {
-    QString body = trimmedSpaces(halfWidth(text));
+    QString body = trimmedHorizontalSpace(halfWidth(text));
     if (body.startsWith(QChar(0x00A5)))
         body.remove(0, 1);
     if (body.startsWith(QChar(0xFFE5)))
@@ -154,9 +143,9 @@ std::optional<qint64> fen(const QString &text)
 
 std::optional<QString> rate(const QString &text)
 {
-    QString body = trimmedSpaces(halfWidth(text));
+    QString body = trimmedHorizontalSpace(halfWidth(text));
     if (body.endsWith(u'%'))
-        body = trimmedSpaces(body.chopped(1));
+        body = trimmedHorizontalSpace(body.chopped(1));
     body.replace(u',', u'.');
     const auto value = decimal(body);
     if (!value || *value > 100)

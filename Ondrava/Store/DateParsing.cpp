@@ -1,5 +1,7 @@
 #include "DateParsing.h"
 
+#include "HorizontalSpace.h"
+
 #include <QChar>
 #include <QList>
 #include <QRegularExpression>
@@ -79,24 +81,10 @@ std::optional<QList<qint64>> matchNumbers(const QRegularExpressionMatch &match, 
     return numbers;
 }
 
-bool isTrimmed(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 // Spaces and tabs only: a line break left at either end keeps the text from matching.
 QString trimmedText(const std::optional<QString> &text)
 {
-    if (!text)
-        return {};
-    const QString &s = *text;
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && isTrimmed(s.at(begin)))
-        ++begin;
-    while (end > begin && isTrimmed(s.at(end - 1)))
-        --end;
-    return s.mid(begin, end - begin);
+    return text ? trimmedHorizontalSpace(*text) : QString();
 }
 
 std::optional<Day> dayOf(const QList<qint64> &numbers)

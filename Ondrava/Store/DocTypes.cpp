@@ -1,6 +1,7 @@
 #include "DocTypes.h"
 
 #include "AppLanguage.h"
+#include "HorizontalSpace.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,18 +11,6 @@ const QSet<Region> &allRegions()
 {
     static const QSet<Region> regions{Region::cn, Region::us, Region::other};
     return regions;
-}
-
-QString blankTrimmed(const QString &text)
-{
-    const auto trimmed = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && trimmed(text.at(begin)))
-        ++begin;
-    while (end > begin && trimmed(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 // "ID" and "HK" keep their capitals inside a sentence, ordinary words lose theirs.
@@ -170,7 +159,7 @@ QStringList pickerKeys(Region region, const QString &currentKey)
 QString blankIfNumberless(const QString &key, const QString &number, const QString &value)
 {
     const auto it = byKey().constFind(key);
-    if (it != byKey().constEnd() && !it->hasNumber && blankTrimmed(number).isEmpty())
+    if (it != byKey().constEnd() && !it->hasNumber && trimmedHorizontalSpace(number).isEmpty())
         return {};
     return value;
 }

@@ -1,5 +1,7 @@
 #include "JSON.h"
 
+#include "HorizontalSpace.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -83,12 +85,6 @@ QString shortestText(double x)
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
     return QString::fromLatin1(buffer, int(result.ptr - buffer));
-}
-
-bool isBlankSeparator(QChar c)
-{
-    // Spaces and tabs and every other Unicode space separator; line breaks stay.
-    return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
 std::optional<qint64> parseDecimalInteger(const QString &text)
@@ -466,14 +462,7 @@ std::optional<qint64> argInt(const JSONObject &args, const QString &key)
     }
     if (!value->isString())
         return std::nullopt;
-    const QString raw = value->stringValue();
-    qsizetype begin = 0;
-    qsizetype end = raw.size();
-    while (begin < end && isBlankSeparator(raw[begin]))
-        ++begin;
-    while (end > begin && isBlankSeparator(raw[end - 1]))
-        --end;
-    return parseDecimalInteger(raw.mid(begin, end - begin));
+    return parseDecimalInteger(trimmedHorizontalSpace(value->stringValue()));
 }
 
 std::optional<QString> argString(const JSONObject &args, const QString &key)

@@ -1,6 +1,7 @@
 #include "PlanEditorModel.h"
 
 #include "DataStore.h"
+#include "HorizontalSpace.h"
 #include "IouKind.h"
 #include "LoanKind.h"
 #include "Money.h"
@@ -55,14 +56,9 @@ QString firstCharacters(const QString &text, int count)
     return text;
 }
 
-// Spaces and tabs only, every Unicode space separator included.
 bool blankLine(const QString &text)
 {
-    for (const QChar c : text) {
-        if (c != QLatin1Char('\t') && c.category() != QChar::Separator_Space)
-            return false;
-    }
-    return true;
+    return std::all_of(text.cbegin(), text.cend(), isHorizontalSpace);
 }
 
 QString methodKey(LoanCalc::Method method)
