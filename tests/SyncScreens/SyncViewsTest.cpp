@@ -134,7 +134,7 @@ TEST_F(SyncViewsTest, SectionShowsTheCircleAndOpensItsSheets)
         // something. Kept beside the test binary for a look.
         const QImage shot = s.window->grabWindow();
         ASSERT_FALSE(shot.isNull());
-        for (const QString name : {u"device-self"_qs, u"device-p1"_qs, u"device-p2"_qs, u"device-p3"_qs}) {
+        for (const QString &name : {u"device-self"_qs, u"device-p1"_qs, u"device-p2"_qs, u"device-p3"_qs}) {
             QQuickItem *row = s.find(name);
             const QRect r = row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).toRect();
             ASSERT_GT(r.height(), 10) << name.toStdString();
