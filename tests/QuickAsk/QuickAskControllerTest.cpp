@@ -341,3 +341,41 @@ TEST_F(QuickAskControllerTest, ViewShowsOneSelectionRowAndTheSendStateOfTheOpeni
     EXPECT_EQ(controller->targetHeight(), 116 + 46);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
+
+// Older messages shown above the first row move where the list's content starts; a movement
+// that ends at the real end afterwards still has the list keep to the newest message.
+TEST_F(QuickAskControllerTest, AMovementEndingAtTheEndFollowsAfterOlderMessagesAreShown)
+{
+    const auto conversation = store.conversations().createConversation();
+    ASSERT_TRUE(conversation);
+    for (int i = 0; i < ChatMessageModel::pageStep + 40; ++i) {
+        StoredMessage m;
+        m.conversationId = *conversation;
+        m.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+        m.content = QStringLiteral("第%1条").arg(i);
+        store.conversations().append(m);
+    }
+    open();
+    controller->vm()->open(*conversation);
+    ChatMessageModel *rows = controller->vm()->messageModel();
+    ASSERT_GT(rows->hidden(), 0);
+    QQuickItem *view = controller->panel()->view();
+    ASSERT_TRUE(view);
+    QQuickItem *list = nullptr;
+    ASSERT_EVENTUALLY((list = findItem(view, QStringLiteral("quickask-messages"))) && list->height() > 0);
+    QTest::qWait(50);
+
+    rows->showEarlier();
+    const auto real = [list](const char *name) { return list->property(name).toReal(); };
+    ASSERT_EVENTUALLY(real("originY") < -100) << real("originY");
+    list->setProperty("follow", false);
+    list->setProperty("contentY", real("originY") + real("contentHeight") + real("bottomMargin") - real("height"));
+    QMetaObject::invokeMethod(list, "movementEnded");
+    EXPECT_TRUE(list->property("follow").toBool());
+
+    // Ended well above the end, it stops following.
+    list->setProperty("contentY", real("originY"));
+    QMetaObject::invokeMethod(list, "movementEnded");
+    EXPECT_FALSE(list->property("follow").toBool());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
