@@ -13,6 +13,7 @@
 #include "FakeLLMServer.h"
 #include "GuiGap.h"
 #include "Memory.h"
+#include "RecordNumbers.h"
 #include "MessageWindow.h"
 #include "OpenAIClient.h"
 #include "TestEnvironment.h"
@@ -54,8 +55,10 @@ struct Fixture
                                  QStringLiteral("杭州"), QStringLiteral("日语"), QStringLiteral("猫")};
         for (int i = 1; i <= kMemories; ++i) {
             const QDateTime at = now.addSecs(-i * 60);
+            // Numbered as the application numbers them, so the memories a follow-up adds
+            // take the next free numbers.
             store->context().insert(std::make_shared<Memory>(
-                i, QStringLiteral("用户第%1条记忆：关于%2的一些事").arg(i).arg(topics.at(i % topics.size())),
+                nextRecordNumber<Memory>(), QStringLiteral("用户第%1条记忆：关于%2的一些事").arg(i).arg(topics.at(i % topics.size())),
                 QStringLiteral("fact"), 1 + i % 5, QStringLiteral("chat"), at, at));
         }
         conversation = store->conversations().createConversation().value_or(0);
