@@ -97,25 +97,38 @@ public:
 
     ~Scene()
     {
-        QMetaObject::invokeMethod(ticker, &QObject::deleteLater, Qt::QueuedConnection);
+        dropWatchdog();
+        // A timer is stopped on its own thread; once that thread has ended it can go from here.
+        QMetaObject::invokeMethod(ticker, &QTimer::stop, Qt::BlockingQueuedConnection);
         prober.quit();
         prober.wait();
-        dog.reset();
+        delete ticker;
         root.reset();
     }
 
-    // A new watchdog, so the worst block counts from now on.
+    // A new watchdog, so the worst block counts from now on. It answers the prober's ticks on
+    // the prober thread, and the GUI thread hands back its probes.
     void probe()
     {
-        if (dog)
-            QObject::disconnect(ticker, nullptr, dog.get(), nullptr);
+        dropWatchdog();
         dog = std::make_unique<ChatHangWatchdog>(ring, [](const QString &) {}, [] { return double(clock().nsecsElapsed()) / 1e9; });
-        dog->start();
+        dog->moveToThread(&prober);
         QObject::connect(ticker, &QTimer::timeout, dog.get(), &ChatHangWatchdog::check, Qt::QueuedConnection);
         lastCpu = ThreadCpuTimer::nowNs();
         busiest = 0;
     }
     double worstMs() const { return dog ? dog->worstRoundTrip() * 1000 : 0; }
+
+    // No tick reaches the watchdog any more once the ticks already queued for it have run on
+    // the prober thread; then it goes from here, where its answered probes arrive.
+    void dropWatchdog()
+    {
+        if (!dog)
+            return;
+        QObject::disconnect(ticker, nullptr, dog.get(), nullptr);
+        QMetaObject::invokeMethod(dog.get(), [] {}, Qt::BlockingQueuedConnection);
+        dog.reset();
+    }
     // The most CPU time the GUI thread itself spent between two turns of a 1 ms timer since
     // the last probe: the work that held it, whatever else the machine was doing.
     double busyMs() const { return double(busiest) / 1e6; }
