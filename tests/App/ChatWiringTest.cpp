@@ -8,7 +8,6 @@
 #include "MacCommands.h"
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
-#include "Records.h"
 #include "InMemoryAppTest.h"
 
 #include <QQuickWindow>

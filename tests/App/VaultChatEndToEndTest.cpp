@@ -1,5 +1,4 @@
 #include "AppContainer.h"
-#include "AppSettings.h"
 #include "AssetRecord.h"
 #include "RecordNumbers.h"
 #include "AssetRepository.h"
@@ -8,7 +7,6 @@
 #include "ChatViewModel.h"
 #include "FakeLLMServer.h"
 #include "OndravaMacApp.h"
-#include "Records.h"
 #include "InMemoryAppTest.h"
 
 #include <QTest>
