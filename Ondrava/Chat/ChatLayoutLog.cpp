@@ -352,9 +352,10 @@ void ChatHangWatchdog::check()
     }
 }
 
+// The probe state belongs to the thread that ticks, whichever thread hands the answer back.
 void ChatHangWatchdog::ack(int n)
 {
-    if (m_thread)
+    if (thread() != QThread::currentThread())
         QMetaObject::invokeMethod(this, [this, n] { handleAck(n); }, Qt::QueuedConnection);
     else
         handleAck(n);

@@ -118,7 +118,7 @@ public:
     // Starts the tick thread once.
     void start();
 
-    // State steps; called on the watchdog thread, or directly by tests.
+    // State steps; called on the thread the watchdog lives on, or directly by tests.
     void check();
     void handleAck(int n);
 

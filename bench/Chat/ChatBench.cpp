@@ -107,7 +107,7 @@ public:
     }
 
     // A new watchdog, so the worst block counts from now on. It answers the prober's ticks on
-    // the prober thread, and the GUI thread hands back its probes.
+    // the prober thread; the probes the GUI thread hands back queue there too.
     void probe()
     {
         dropWatchdog();
@@ -119,8 +119,8 @@ public:
     }
     double worstMs() const { return dog ? dog->worstRoundTrip() * 1000 : 0; }
 
-    // No tick reaches the watchdog any more once the ticks already queued for it have run on
-    // the prober thread; then it goes from here, where its answered probes arrive.
+    // No tick reaches the watchdog any more once the ticks and answers already queued for it
+    // have run on the prober thread; then it goes from here, where later answers find it gone.
     void dropWatchdog()
     {
         if (!dog)

@@ -2,8 +2,10 @@
 
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
 TEST(ChatLogRing, KeepsTheLastFiftyOldestFirst)
@@ -142,6 +144,30 @@ TEST(ChatHangWatchdog, ReportsHangsStillLinesAndEnd)
     // A stale answer changes nothing.
     dog.handleAck(1);
     EXPECT_EQ(lines.size(), expected.size());
+}
+
+// Living on a thread other than the one that answers its probes, the watchdog still reads
+// and writes its probe state only on its own thread.
+TEST(ChatHangWatchdog, HandlesAnswersOnItsOwnThread)
+{
+    ChatLogRing ring;
+    QThread thread;
+    thread.start();
+    std::atomic<int> onOwnThread{0};
+    std::atomic<int> elsewhere{0};
+    ChatHangWatchdog dog(ring, [](const QString &) {}, [&] {
+        (QThread::currentThread() == &thread ? onOwnThread : elsewhere)++;
+        return 0.0;
+    });
+    dog.moveToThread(&thread);
+    QMetaObject::invokeMethod(&dog, &ChatHangWatchdog::check, Qt::BlockingQueuedConnection);
+    // The probe is answered here, on the watched thread.
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(&dog, [] {}, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+    EXPECT_EQ(onOwnThread.load(), 2); // the probe sent, then its answer
+    EXPECT_EQ(elsewhere.load(), 0);
 }
 
 class HangLogTest : public OndravaTest
