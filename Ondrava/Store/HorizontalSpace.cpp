@@ -1,5 +1,7 @@
 #include "HorizontalSpace.h"
 
+#include <algorithm>
+
 bool isHorizontalSpace(QChar c)
 {
     return c == u'\t' || c.category() == QChar::Separator_Space;
@@ -14,4 +16,9 @@ QString trimmedHorizontalSpace(QStringView text)
     while (end > begin && isHorizontalSpace(text.at(end - 1)))
         --end;
     return text.sliced(begin, end - begin).toString();
+}
+
+bool isHorizontalSpaceOnly(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), isHorizontalSpace);
 }

@@ -11,3 +11,6 @@ bool isHorizontalSpace(QChar c);
 
 // `text` without horizontal space at either end.
 QString trimmedHorizontalSpace(QStringView text);
+
+// True when `text` is empty or nothing but horizontal space.
+bool isHorizontalSpaceOnly(QStringView text);

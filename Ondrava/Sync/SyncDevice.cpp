@@ -1,5 +1,7 @@
 #include "SyncDevice.h"
 
+#include "HorizontalSpace.h"
+
 #include <QHash>
 #include <QTimeZone>
 
@@ -35,14 +37,6 @@ qint64 addedAtOf(const SyncFields &fields)
     if (!ok || !std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
         return 0;
     return qint64(std::trunc(d));
-}
-
-bool isBlank(const QString &text)
-{
-    for (QChar c : text)
-        if (c != u'\t' && c.category() != QChar::Separator_Space)
-            return false;
-    return true;
 }
 
 } // namespace
@@ -94,7 +88,7 @@ SyncPeer registeredPeer(const SyncDevice &entry, const std::optional<SyncPeer> &
     row.seen = peer ? peer->seen
                     : QDateTime::fromMSecsSinceEpoch(entry.addedAt, Qt::UTC);
     const auto pick = [&](const QString &own, const QString SyncDeviceInfo::*field) {
-        if (!isBlank(own))
+        if (!isHorizontalSpaceOnly(own))
             return own;
         return peer ? (peer->info.*field) : QString();
     };

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "DataStore.h"
+#include "HorizontalSpace.h"
 #include "LunarCalendar.h"
 #include "PersonDays.h"
 #include "ProfileEntry.h"
@@ -19,26 +20,10 @@ const QString birthdayKey = QStringLiteral("self_birthday");
 const QString lunarKey = QStringLiteral("self_birthday_lunar");
 const QString yearKey = QStringLiteral("birth_year");
 
-bool isSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-// Horizontal white space only; line breaks stay.
-QString trimSpaces(const QString &text)
-{
-    qsizetype start = 0, end = text.size();
-    while (start < end && isSpace(text.at(start)))
-        ++start;
-    while (end > start && isSpace(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 QString trimSpacesAndLines(const QString &text)
 {
     qsizetype start = 0, end = text.size();
-    const auto blank = [](QChar c) { return isSpace(c) || c.isSpace(); };
+    const auto blank = [](QChar c) { return isHorizontalSpace(c) || c.isSpace(); };
     while (start < end && blank(text.at(start)))
         ++start;
     while (end > start && blank(text.at(end - 1)))
@@ -75,7 +60,7 @@ std::optional<ParsedBirthday> parseBirthday(const std::optional<QString> &text)
 {
     if (!text)
         return std::nullopt;
-    QString rest = trimSpaces(*text);
+    QString rest = trimmedHorizontalSpace(*text);
     const bool noYear = rest.startsWith(QLatin1String("--"));
     if (noYear)
         rest = rest.mid(2);
@@ -101,7 +86,7 @@ std::optional<SelfBirthday> selfBirthday(const QHash<QString, QString> &profile)
     const auto stored = profile.contains(birthdayKey) ? std::optional<QString>(profile.value(birthdayKey)) : std::nullopt;
     if (const auto parsed = parseBirthday(stored))
         return SelfBirthday{parsed->year, parsed->month, parsed->day, lunar};
-    if (const auto year = readInteger(trimSpaces(profile.value(yearKey))))
+    if (const auto year = readInteger(trimmedHorizontalSpace(profile.value(yearKey))))
         return SelfBirthday{*year, std::nullopt, std::nullopt, false};
     return std::nullopt;
 }
@@ -170,7 +155,7 @@ QPair<QString, QString> userName(DataStore &store, AppSettings &settings)
         }
     }
     if (nickname.isEmpty())
-        nickname = trimSpaces(settings.userName());
+        nickname = trimmedHorizontalSpace(settings.userName());
     return {nickname, realName};
 }
 
@@ -196,12 +181,12 @@ void storeProfileValue(DataStore &store, const QString &key, const QString &valu
 void setNickname(DataStore &store, AppSettings &settings, const QString &name)
 {
     storeProfileValue(store, nicknameKey, name);
-    settings.setUserName(trimSpaces(name));
+    settings.setUserName(trimmedHorizontalSpace(name));
 }
 
 void setAssistantName(DataStore &store, AppSettings &settings, const QString &name)
 {
-    QString text = trimSpaces(name);
+    QString text = trimmedHorizontalSpace(name);
     if (text.isEmpty())
         text = QCoreApplication::translate("SelfIdentity", "岚朵");
     settings.setAssistantName(text);
@@ -211,8 +196,8 @@ void setAssistantName(DataStore &store, AppSettings &settings, const QString &na
 void refresh(DataStore &store, AppSettings &settings)
 {
     const auto nicknameEntry = firstEntry(store, nicknameKey);
-    const QString profileNickname = nicknameEntry ? trimSpaces(nicknameEntry->value()) : QString();
-    const QString settingsName = trimSpaces(settings.userName());
+    const QString profileNickname = nicknameEntry ? trimmedHorizontalSpace(nicknameEntry->value()) : QString();
+    const QString settingsName = trimmedHorizontalSpace(settings.userName());
     if (profileNickname.isEmpty()) {
         if (!settingsName.isEmpty())
             storeProfileValue(store, nicknameKey, settingsName);
@@ -221,8 +206,8 @@ void refresh(DataStore &store, AppSettings &settings)
     }
 
     const auto assistantEntry = firstEntry(store, assistantKey);
-    const QString profileAssistant = assistantEntry ? trimSpaces(assistantEntry->value()) : QString();
-    const QString settingsAssistant = trimSpaces(settings.assistantName());
+    const QString profileAssistant = assistantEntry ? trimmedHorizontalSpace(assistantEntry->value()) : QString();
+    const QString settingsAssistant = trimmedHorizontalSpace(settings.assistantName());
     if (profileAssistant.isEmpty()) {
         // A built-in name is not the user's choice and never enters the profile.
         if (!settingsAssistant.isEmpty() && !AppSettings::defaultAssistantNames().contains(settingsAssistant))

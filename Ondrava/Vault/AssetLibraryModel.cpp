@@ -2,19 +2,11 @@
 
 #include "AssetRepository.h"
 #include "DataStore.h"
+#include "HorizontalSpace.h"
 
 #include <QDateTime>
 
 #include <algorithm>
-
-namespace {
-
-bool isTrimmed(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-} // namespace
 
 AssetLibraryModel::AssetLibraryModel(VaultServices services, QObject *parent)
     : QAbstractListModel(parent), m_services(std::move(services))
@@ -25,12 +17,7 @@ AssetLibraryModel::AssetLibraryModel(VaultServices services, QObject *parent)
 
 QString AssetLibraryModel::searchText(const QString &query)
 {
-    qsizetype begin = 0, end = query.size();
-    while (begin < end && isTrimmed(query.at(begin)))
-        ++begin;
-    while (end > begin && isTrimmed(query.at(end - 1)))
-        --end;
-    return query.mid(begin, end - begin).toLower();
+    return trimmedHorizontalSpace(query).toLower();
 }
 
 bool AssetLibraryModel::matches(const Asset &asset, std::optional<AssetKind> kind, bool favoritesOnly,

@@ -56,11 +56,6 @@ QString firstCharacters(const QString &text, int count)
     return text;
 }
 
-bool blankLine(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), isHorizontalSpace);
-}
-
 QString methodKey(LoanCalc::Method method)
 {
     return LoanCalc::methodRawValue(method);
@@ -503,7 +498,7 @@ void PlanEditorModel::applyTemplate(const QString &key)
         m_card.statementDay = QStringLiteral("1");
         m_card.dueByDay = true;
         m_card.due = QStringLiteral("10");
-        if (blankLine(m_title))
+        if (isHorizontalSpaceOnly(m_title))
             m_title = localizedText(QStringLiteral("花呗"));
     }
     emit fieldsChanged();
