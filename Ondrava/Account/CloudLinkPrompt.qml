@@ -18,9 +18,13 @@ Item {
 
     function follow() {
         if (prompt.showing)
-            alert.open()
+            alertLoader.made = true
+        if (!alertLoader.item)
+            return
+        if (prompt.showing)
+            alertLoader.item.open()
         else
-            alert.close()
+            alertLoader.item.close()
     }
     Connections {
         target: prompt
@@ -28,54 +32,66 @@ Item {
     }
     Component.onCompleted: follow()
 
-    Dialog {
-        id: alert
-        objectName: "link-prompt"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        title: prompt.title
-        Label {
-            width: 360
-            wrapMode: Text.Wrap
-            text: prompt.message
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "link-allow"
-                visible: prompt.canAllow
-                text: qsTr("允许")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-                onClicked: prompt.allow()
-            }
-            Button {
-                objectName: "link-deny"
-                text: qsTr("拒绝")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                onClicked: prompt.deny()
+    // The alerts are made the first time one is shown, so a start without a request loads
+    // none of their controls.
+    OnDemandLoader {
+        id: alertLoader
+        sourceComponent: Component {
+            Dialog {
+                objectName: "link-prompt"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                modal: true
+                closePolicy: Popup.NoAutoClose
+                title: prompt.title
+                Label {
+                    width: 360
+                    wrapMode: Text.Wrap
+                    text: prompt.message
+                }
+                footer: DialogButtonBox {
+                    Button {
+                        objectName: "link-allow"
+                        visible: prompt.canAllow
+                        text: qsTr("允许")
+                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                        onClicked: prompt.allow()
+                    }
+                    Button {
+                        objectName: "link-deny"
+                        text: qsTr("拒绝")
+                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                        onClicked: prompt.deny()
+                    }
+                }
             }
         }
     }
 
     // After allowing: the second code to compare on the new device, until dismissed.
-    Dialog {
-        objectName: "link-allowed"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        visible: !!(root.account !== null && root.account !== undefined && root.account.allowedNotice !== "")
-        closePolicy: Popup.NoAutoClose
-        Label {
-            width: 360
-            wrapMode: Text.Wrap
-            text: root.account ? root.account.allowedNotice : ""
-        }
-        footer: DialogButtonBox {
-            Button {
-                text: qsTr("好")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-                onClicked: root.account.dismissAllowedNotice()
+    OnDemandLoader {
+        id: allowedLoader
+        wanted: !!(root.account !== null && root.account !== undefined && root.account.allowedNotice !== "")
+        sourceComponent: Component {
+            Dialog {
+                objectName: "link-allowed"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                modal: true
+                visible: allowedLoader.wanted
+                closePolicy: Popup.NoAutoClose
+                Label {
+                    width: 360
+                    wrapMode: Text.Wrap
+                    text: root.account ? root.account.allowedNotice : ""
+                }
+                footer: DialogButtonBox {
+                    Button {
+                        text: qsTr("好")
+                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                        onClicked: root.account.dismissAllowedNotice()
+                    }
+                }
             }
         }
     }

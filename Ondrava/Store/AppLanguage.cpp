@@ -30,6 +30,15 @@ const char *const kMonthNamesShort[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Ju
 const char *const kMonthNamesLong[12] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
 
+// Every role compiles its English texts to "<Role>_en.qm". Matched by hand, as the
+// "*_en.qm" name filter would: a filter sets up a regular expression compiler at start.
+QStringList englishTranslationFiles(const QDir &dir)
+{
+    QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    files.removeIf([](const QString &file) { return !file.endsWith(QLatin1String("_en.qm"), Qt::CaseInsensitive); });
+    return files;
+}
+
 } // namespace
 
 LanguageBundle::LanguageBundle(QString name, bool main)
@@ -96,9 +105,9 @@ std::shared_ptr<const LanguageBundle> bundleForLanguage(const QString &language)
 
     std::shared_ptr<LanguageBundle> bundle(new LanguageBundle(name, false));
     if (name == u"en") {
-        // Every role compiles its English texts to "<Role>_en.qm"; together they are the English bundle.
+        // Every role's English texts together are the English bundle.
         const QDir dir(c.directory);
-        const QStringList files = dir.entryList({QStringLiteral("*_en.qm")}, QDir::Files, QDir::Name);
+        const QStringList files = englishTranslationFiles(dir);
         for (const QString &file : files) {
             auto translator = std::make_unique<QTranslator>();
             if (translator->load(dir.filePath(file)))
@@ -152,7 +161,7 @@ void installInterfaceTranslators()
         return;
     auto &c = cache();
     const QDir dir(c.directory);
-    for (const QString &file : dir.entryList({QStringLiteral("*_en.qm")}, QDir::Files, QDir::Name)) {
+    for (const QString &file : englishTranslationFiles(dir)) {
         auto *translator = new QTranslator(QCoreApplication::instance());
         if (translator->load(dir.filePath(file)))
             QCoreApplication::installTranslator(translator);

@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -189,7 +190,6 @@ MarkdownModel::MarkdownModel(std::shared_ptr<AddressOpener> opener, QObject *par
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &MarkdownModel::renderOnWorker);
-    apply(render(m_text));
 }
 
 MarkdownModel::~MarkdownModel() = default;
@@ -299,6 +299,7 @@ void MarkdownModel::setText(const QString &value)
         return;
     m_text = value;
     ++m_generation;
+    m_rendered = true; // the new text's rendering replaces the sample's
     emit textChanged();
     if (m_text.size() < workerThreshold) {
         m_debounce.stop();
@@ -321,6 +322,16 @@ void MarkdownModel::renderOnWorker()
     watcher->setFuture(QtConcurrent::run([text = m_text] { return render(text); }));
 }
 
+void MarkdownModel::renderSample() const
+{
+    if (std::exchange(m_rendered, true))
+        return;
+    // Read from a getter: the values are filled in without a change signal.
+    const Rendering rendering = render(m_text);
+    m_html = rendering.html;
+    m_blocks->replace(rendering.blocks);
+}
+
 void MarkdownModel::apply(const Rendering &rendering)
 {
     m_html = rendering.html;
@@ -332,7 +343,7 @@ void MarkdownModel::copyHtml() const
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard()) {
         clipboard->clear();
-        clipboard->setText(m_html);
+        clipboard->setText(html());
     }
 }
 

@@ -61,8 +61,16 @@ public:
     QString text() const { return m_text; }
     bool textEmpty() const { return m_text.isEmpty(); }
     void setText(const QString &value);
-    QString html() const { return m_html; }
-    MarkdownPreviewBlocks *previewBlocks() const { return m_blocks; }
+    QString html() const
+    {
+        renderSample();
+        return m_html;
+    }
+    MarkdownPreviewBlocks *previewBlocks() const
+    {
+        renderSample();
+        return m_blocks;
+    }
 
     Q_INVOKABLE void copyHtml() const;
     Q_INVOKABLE QString polishPrompt() const;
@@ -83,11 +91,15 @@ signals:
 private:
     void renderOnWorker();
     void apply(const Rendering &rendering);
+    // The sample is rendered when its fragment or preview is first read: the model is made at
+    // start, its screen much later if ever.
+    void renderSample() const;
 
     std::shared_ptr<AddressOpener> m_opener;
     QString m_text;
-    QString m_html;
+    mutable QString m_html;
     MarkdownPreviewBlocks *m_blocks;
     QTimer m_debounce;
     quint64 m_generation = 0;
+    mutable bool m_rendered = false;
 };

@@ -8,6 +8,7 @@
 #include "Eventually.h"
 #include "LinkPromptModel.h"
 #include "OwnerAuthenticator.h"
+#include "QmlTestHelpers.h"
 #include "Toaster.h"
 #include "RelayServer.h"
 #include "TestEnvironment.h"
@@ -356,4 +357,36 @@ TEST_F(AccountServerTest, ThePromptAsksTheOwnerBeforeAllowingAndOffersOnlyDeclin
     ASSERT_EVENTUALLY(Toaster::shared()->message().value_or(QString()).startsWith(QStringLiteral("已允许")), 10000);
     ASSERT_EVENTUALLY(!second->account->linkConfirmCode().isEmpty(), 10000);
     OwnerAuthenticator::setShared(nullptr);
+}
+
+// The alert over the window is made for the first request and follows it: shown while a
+// request waits, gone once it is declined.
+TEST_F(AccountServerTest, TheLinkAlertIsMadeForTheFirstRequestAndFollowsIt)
+{
+    auto first = device();
+    auto second = device();
+    WarningCollector warnings;
+    OffscreenScene s("import QtQuick\nimport Ondrava.Account\nItem {\n id: scene\n required property var account\n"
+                     " CloudLinkPrompt { anchors.fill: parent; account: scene.account; active: true }\n}\n",
+                     QUrl("qrc:/account-test/LinkAlert.qml"),
+                     {{"account", QVariant::fromValue<QObject *>(first->account.get())}}, QSize(600, 500));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    auto alert = [&] { return s.root->findChild<QObject *>(QStringLiteral("link-prompt")); };
+    EXPECT_EQ(alert(), nullptr);
+
+    first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-5", "eeee0001"))));
+    ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
+    second->account->adoptSocial(QCoro::waitFor(second->account->client().oauth(googleExchange("sub-5", "eeee0002"))));
+    ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
+    QCoro::waitFor(first->account->refreshLinkAsks());
+    ASSERT_EQ(first->account->linkAsks().size(), 1);
+
+    ASSERT_EVENTUALLY(alert() && alert()->property("visible").toBool());
+    QQuickItem *deny = s.find("link-deny");
+    ASSERT_TRUE(deny);
+    QMetaObject::invokeMethod(deny, "clicked");
+    ASSERT_EVENTUALLY(first->account->linkAsks().isEmpty(), 10000);
+    ASSERT_EVENTUALLY(!alert()->property("visible").toBool());
+    s.settle();
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

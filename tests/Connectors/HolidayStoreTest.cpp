@@ -64,7 +64,14 @@ TEST(HolidaysTest, IndexMarksDaysOffAndMakeUpDaysByTheNearestHoliday)
         "workdays":["2026-03-15","2026-01-01","2026-02-31"]},
       "2027":{"doc":"","source":"","holidays":[],"workdays":["2027-01-09"]},
       "2028x":{"doc":"","source":"","holidays":[{"name":"x","start":"2028-01-01","end":"2028-01-02"}],"workdays":[]},
-      "3000":{"doc":"","source":"","holidays":[{"name":"x","start":"3000-01-01","end":"3000-01-02"}],"workdays":[]})")));
+      "3000":{"doc":"","source":"","holidays":[{"name":"x","start":"3000-01-01","end":"3000-01-02"}],"workdays":[]},
+      "+2029":{"doc":"","source":"","holidays":[],"workdays":[]},
+      "2030\n":{"doc":"","source":"","holidays":[],"workdays":[]},
+      " 2031":{"doc":"","source":"","holidays":[],"workdays":[]},
+      "２０３２":{"doc":"","source":"","holidays":[],"workdays":[]},
+      "2033\n\n":{"doc":"","source":"","holidays":[],"workdays":[]},
+      "-":{"doc":"","source":"","holidays":[],"workdays":[]},
+      "":{"doc":"","source":"","holidays":[],"workdays":[]})")));
 
     const CNDay off{CNDay::Kind::off, QStringLiteral("春节")};
     const CNDay work{CNDay::Kind::work, QStringLiteral("春节")};
@@ -94,7 +101,8 @@ TEST(HolidaysTest, IndexMarksDaysOffAndMakeUpDaysByTheNearestHoliday)
         SCOPED_TRACE(c.day.description().toStdString());
         EXPECT_EQ(index.entry(c.day), c.entry);
     }
-    EXPECT_EQ(index.years, (QSet<qint64>{2025, 2026, 2027}));
+    // Year keys: an optional sign and digits, a final line end allowed; nothing else.
+    EXPECT_EQ(index.years, (QSet<qint64>{2025, 2026, 2027, 2029, 2030}));
     EXPECT_EQ(index.sources.value(2026), qMakePair(QStringLiteral("d"), QStringLiteral("s")));
 }
 

@@ -101,6 +101,9 @@ TEST_F(MarkdownModelTest, CopyPromptLinksAndSplits)
     EXPECT_TRUE(model.text().startsWith("# 岚朵 Markdown 渲染器"));
     EXPECT_EQ(model.text().count('\n'), 17);
     EXPECT_TRUE(MarkdownModel::sample("en").startsWith("# Ondrava Markdown Renderer"));
+    // The sample's fragment and preview are there when first read.
+    EXPECT_TRUE(model.html().startsWith("<h1>岚朵 Markdown 渲染器</h1>")) << model.html().toStdString();
+    EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::previewFragment(model.html()));
 
     model.setText("**b** <b>raw</b>");
     model.copyHtml();

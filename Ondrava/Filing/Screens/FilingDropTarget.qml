@@ -80,11 +80,28 @@ Item {
         }
     }
 
-    StatementImportSheet {
-        model: root.filing ? root.filing.statementSheet : null
+    // The sheets are read and made for the first file that needs one, then kept.
+    OnDemandLoader {
+        id: statementLoader
+        wanted: !!root.filing && root.filing.statementSheet !== null
+        address: Qt.resolvedUrl("StatementImportSheet.qml")
+        Binding {
+            target: statementLoader.item
+            property: "model"
+            value: root.filing ? root.filing.statementSheet : null
+            when: statementLoader.item !== null
+        }
     }
 
-    ItineraryConfirm {
-        model: root.filing ? root.filing.itinerarySheet : null
+    OnDemandLoader {
+        id: itineraryLoader
+        wanted: !!root.filing && root.filing.itinerarySheet !== null
+        address: Qt.resolvedUrl("ItineraryConfirm.qml")
+        Binding {
+            target: itineraryLoader.item
+            property: "model"
+            value: root.filing ? root.filing.itinerarySheet : null
+            when: itineraryLoader.item !== null
+        }
     }
 }
