@@ -1,6 +1,7 @@
 #include "PlanForm.h"
 
 #include "PlanError.h"
+#include "SignedDigits.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -74,9 +75,8 @@ QString halfWidth(const QString &text)
 
 std::optional<qint64> integer(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
     const QString trimmed = trimmedSpaces(text);
-    if (trimmed.size() > kLongestNumber || !pattern.match(trimmed).hasMatch())
+    if (trimmed.size() > kLongestNumber || !isSignedDigits(trimmed))
         return std::nullopt;
     bool ok = false;
     const qint64 value = (trimmed.startsWith(u'+') ? trimmed.mid(1) : trimmed).toLongLong(&ok);
