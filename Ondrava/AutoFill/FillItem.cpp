@@ -4,6 +4,7 @@
 #include "DocTypes.h"
 #include "LauncherSearch.h"
 #include "PersonRef.h"
+#include "SignedDigits.h"
 #include "TextCut.h"
 
 #include <QRegularExpression>
@@ -356,8 +357,7 @@ private:
 // A decimal record number: an optional sign and digits only, within 64 bits.
 std::optional<qint64> recordNumber(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!pattern.match(text).hasMatch())
+    if (!isSignedDigits(text))
         return std::nullopt;
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 10);

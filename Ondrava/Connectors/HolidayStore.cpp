@@ -1,6 +1,7 @@
 #include "HolidayStore.h"
 
 #include "AppDefaults.h"
+#include "SignedDigits.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,15 +47,7 @@ const json &typedMember(const json &object, const char *key, json::value_t type)
 
 std::optional<qint64> yearOfKey(const QString &key)
 {
-    // An optional sign and digits, as "^[+-]?[0-9]+$" reads it (a final line end allowed),
-    // checked by hand: the file is read at every start, and a pattern there costs the
-    // expression compiler's code in memory.
-    QStringView digits(key);
-    if (digits.endsWith(u'\n'))
-        digits.chop(1);
-    if (digits.startsWith(u'+') || digits.startsWith(u'-'))
-        digits = digits.mid(1);
-    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    if (!isSignedDigits(key))
         return std::nullopt;
     bool ok = false;
     const qint64 year = key.toLongLong(&ok);

@@ -2,6 +2,7 @@
 
 #include "HorizontalSpace.h"
 #include "PlanError.h"
+#include "SignedDigits.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -63,9 +64,8 @@ QString halfWidth(const QString &text)
 
 std::optional<qint64> integer(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
     const QString trimmed = trimmedHorizontalSpace(text);
-    if (trimmed.size() > kLongestNumber || !pattern.match(trimmed).hasMatch())
+    if (trimmed.size() > kLongestNumber || !isSignedDigits(trimmed))
         return std::nullopt;
     bool ok = false;
     const qint64 value = (trimmed.startsWith(u'+') ? trimmed.mid(1) : trimmed).toLongLong(&ok);

@@ -297,6 +297,9 @@ void MarkdownModel::setText(const QString &value)
 {
     if (m_text == value)
         return;
+    // A long text is shown a moment later: the sample's rendering stays until then.
+    if (value.size() >= workerThreshold)
+        renderSample();
     m_text = value;
     ++m_generation;
     m_rendered = true; // the new text's rendering replaces the sample's

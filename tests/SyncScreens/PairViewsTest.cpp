@@ -2,6 +2,7 @@
 #include "PairViews.h"
 
 #include "AppLanguage.h"
+#include "LoadedLibraries.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
@@ -83,6 +84,18 @@ TEST_F(PairViewsTest, QRCodesRoundTripThroughPictures)
     framed(code).save(file);
     EXPECT_EQ(PairViews::readQRFile(QUrl::fromLocalFile(file)).toString(), deviceLink);
     EXPECT_FALSE(PairViews::readQRFile(QUrl::fromLocalFile(env.path(QStringLiteral("missing.png")))).isValid());
+}
+
+// ZXing is needed only while pairing: the program opens it on the first code it draws.
+TEST_F(PairViewsTest, ZXingOpensOnTheFirstCodeDrawn)
+{
+#ifndef ONDRAVA_LAZY_LIBRARIES
+    GTEST_SKIP() << "libraries are linked directly in this build";
+#endif
+    EXPECT_FALSE(isLibraryLoaded("/libZXing.so"));
+    const QImage code = PairQR::makeImage(deviceLink);
+    EXPECT_TRUE(isLibraryLoaded("/libZXing.so"));
+    EXPECT_EQ(PairQR::readText(png(framed(code))), deviceLink);
 }
 
 TEST_F(PairViewsTest, CodesCountdownsAndLabels)

@@ -173,14 +173,18 @@ TEST_F(MarkdownModelTest, PreviewBlocksMatchTheWholePreviewAndAnEditReplacesOnly
 TEST_F(MarkdownModelTest, ALargeTextRendersOffTheGuiThreadAndOnlyTheLatestEditCounts)
 {
     MarkdownModel model(nullptr);
+    const QString sample = model.text();
     const QString first = sections(1500);
     ASSERT_GE(first.size(), MarkdownModel::workerThreshold);
     const QString latest = sections(1500, QStringLiteral("（最新）"));
     QSignalSpy rendered(&model, &MarkdownModel::htmlChanged);
+    // Set before the sample's rendering was ever read.
     model.setText(first);
-    // Set at once, shown a moment later.
+    // Set at once, shown a moment later; the sample's rendering stays until then.
     EXPECT_EQ(model.text(), first);
     EXPECT_EQ(rendered.count(), 0);
+    EXPECT_EQ(model.html(), MarkdownModel::renderFragment(sample));
+    EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::previewFragment(model.html()));
     model.setText(latest);
     ASSERT_EVENTUALLY(rendered.count() >= 1, 10000);
     QTest::qWait(MarkdownModel::debounceMs * 3);
