@@ -3,9 +3,9 @@
 # (see cmake/CodeLayout.cmake). Runs the program twice under callgrind on a virtual display with
 # a private session bus: a first start on a fresh home folder (the welcome flow), then a start of
 # a user who went through it (the home screen). Each run lasts SECONDS. The list holds the compiled
-# QML of every view that was loaded, in load order, the meta-object tables of the classes whose
-# meta-object code ran, then every function of the program's own binary that ran, busiest
-# first, the first start's before the second's.
+# QML of every view that was loaded, in load order, the tables that registering the QML types
+# reads, then every function of the program's own binary that ran, busiest first, the first
+# start's before the second's.
 # Needs valgrind, Xvfb (xvfb-run) and dbus-run-session. Regenerate after larger changes to what a
 # start runs; a stale list only costs some of the gain.
 # Usage: tools/startup-order.sh [BINARY] [SECONDS]
@@ -86,14 +86,13 @@ for run in first returning; do
     END { for (f in cost) print cost[f], f }
   ' "$work/callgrind.$run" | sort -k1,1nr -k2 | awk '{ print $2 }'
 done >>"$work/order"
-# The meta-object tables (names, signatures) of every class whose meta-object code ran go with
-# the views' byte code: moc writes them as qt_meta_data_<Class> and qt_meta_stringdata_<Class>.
-sed -nE 's/^_ZNK?([0-9]+)([A-Za-z_][A-Za-z0-9_]*)(10metaObjectEv|11qt_metacall.*|18qt_static_metacall.*)$/\1 \2/p' \
-  "$work/order" | awk '!seen[$0]++ && length($2) == $1 { \
-    printf "_ZL%dqt_meta_data_%s\n_ZN12_GLOBAL__N_1L%dqt_meta_stringdata_%sE\n", \
-      $1 + 13, $2, $1 + 19, $2 }' >"$work/meta"
+# Registering the QML types at start reads the moc tables, type names and plugin data of every
+# registered class, not only of those a start uses; each would keep the 64 KB around it resident.
+nm "$binary" | awk '{ print $NF }' | grep -E \
+  '^(_ZL[0-9]+qt_meta_data_|_ZN12_GLOBAL__N_1L[0-9]+qt_meta_stringdata_|_ZZL[0-9]+qt_plugin_query_metadata_|_ZTS|_ZN9QtPrivate16QMetaTypeForType.*4nameE$)' \
+  | sort -u >"$work/tables" || true
 functions=$(awk '!/QmlCacheGeneratedCode/' "$work/order" | sort -u | wc -l)
-{ grep QmlCacheGeneratedCode "$work/order" || true; cat "$work/meta"; grep -v QmlCacheGeneratedCode "$work/order"; } \
+{ grep QmlCacheGeneratedCode "$work/order" || true; cat "$work/tables"; grep -v QmlCacheGeneratedCode "$work/order"; } \
   >"$work/all"
 if [ "$functions" -lt 100 ]; then
   echo "only $functions functions ran; is $binary an optimised build with its symbols?" >&2
