@@ -2,8 +2,9 @@
 # the program, but the kernel maps a whole 64 KB window (or a large folio) around every page
 # fault, so start-up code spread over the binary makes nearly all of it resident. Every function
 # and object gets a section of its own, unused ones are dropped, and lld places the functions
-# that a start runs together at the front of the code, and the byte code of the views it loads at
-# the front of the read-only data, as listed in cmake/startup-order.txt.
+# that a start runs together at the front of the code, and the byte code of the views it loads and
+# the tables that registering the QML types reads at the front of the read-only data, as listed in
+# cmake/startup-order.txt.
 # To regenerate the list, build the Release type and run tools/startup-order.sh on its program
 # (needs valgrind), e.g. `tools/startup-order.sh build-rel/bin/ondrava`, then commit the list.
 # The Dev type keeps the default linker and flags, so the test build stays as fast as before.
