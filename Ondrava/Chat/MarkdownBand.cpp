@@ -2,21 +2,25 @@
 
 #include "MarkdownRunRows.h"
 
+#include <QQmlEngine>
+
 #include <algorithm>
 #include <utility>
 
 namespace {
 
+// A run's content without a `repeater` counts as holding no rows.
 QQuickItem *itemAt(QQuickItem *repeater, int index)
 {
     QQuickItem *item = nullptr;
-    QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    if (repeater)
+        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
     return item;
 }
 
 int countOf(QQuickItem *repeater)
 {
-    return repeater->property("count").toInt();
+    return repeater ? repeater->property("count").toInt() : 0;
 }
 
 void layOut(QQuickItem *positioner)
@@ -96,7 +100,20 @@ std::pair<int, int> span(QQuickItem *repeater, int count, double top, double bot
 
 } // namespace
 
-bool MarkdownBand::place(QQuickItem *column, QQuickItem *runs, QQuickItem *viewport, double margin, int releasesPerTurn)
+MarkdownBand::~MarkdownBand() = default;
+
+void MarkdownBand::setStreaming(bool streaming)
+{
+    if (streaming == this->streaming())
+        return;
+    if (streaming)
+        m_shortSlices = std::make_unique<SlicedIncubationController::ShortSlices>(qmlEngine(this));
+    else
+        m_shortSlices.reset();
+    emit streamingChanged();
+}
+
+bool MarkdownBand::place(QQuickItem *column, QQuickItem *runs, QQuickItem *viewport)
 {
     if (!column || !runs || !viewport)
         return false;

@@ -10,6 +10,7 @@
 #include "ThreadCpuTimer.h"
 
 #include <QElapsedTimer>
+#include <QQmlIncubationController>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -26,6 +27,69 @@
 #include <unistd.h>
 
 namespace {
+
+// With CHAT_BENCH_TRACE_MS set, every turn of the GUI thread that spends more CPU than that
+// many milliseconds is printed with the events it handled, to tell a render from an
+// incubation slice from a delta's own work.
+class TurnTrace
+{
+public:
+    static TurnTrace &instance()
+    {
+        static TurnTrace trace;
+        return trace;
+    }
+    bool on() const { return m_thresholdNs > 0; }
+    void record(QString what, qint64 ns)
+    {
+        if (on())
+            m_steps.append({std::move(what), ns});
+    }
+    // A turn of `ns` ended: printed if it was over the threshold.
+    void turn(qint64 ns)
+    {
+        if (on() && ns > m_thresholdNs) {
+            QString line = QStringLiteral("turn %1 ms:").arg(double(ns) / 1e6, 0, 'f', 2);
+            for (const auto &[what, stepNs] : std::as_const(m_steps))
+                if (stepNs > 200'000)
+                    line += QStringLiteral(" %1=%2").arg(what).arg(double(stepNs) / 1e6, 0, 'f', 2);
+            fprintf(stderr, "%s\n", qPrintable(line));
+        }
+        m_steps.clear();
+    }
+
+private:
+    TurnTrace() : m_thresholdNs(qint64(qEnvironmentVariable("CHAT_BENCH_TRACE_MS").toDouble() * 1e6)) {}
+    qint64 m_thresholdNs;
+    QList<std::pair<QString, qint64>> m_steps;
+};
+
+class TracingApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        static thread_local int depth = 0;
+        if (!TurnTrace::instance().on() || depth > 0 || QThread::currentThread() != thread())
+            return QGuiApplication::notify(receiver, event);
+        // Named before it is handled: a deferred deletion deletes the receiver.
+        QString what = QString::fromLatin1(receiver->metaObject()->className());
+        if (receiver->parent() && dynamic_cast<QQmlIncubationController *>(receiver->parent()))
+            what = QStringLiteral("incubate");
+        else if (event->type() == QEvent::UpdateRequest)
+            what = QStringLiteral("render");
+        else
+            what += u'/' + QString::number(int(event->type()));
+        ++depth;
+        const qint64 start = ThreadCpuTimer::nowNs();
+        const bool done = QGuiApplication::notify(receiver, event);
+        --depth;
+        TurnTrace::instance().record(what, ThreadCpuTimer::nowNs() - start);
+        return done;
+    }
+};
 
 const QString kReply = QStringLiteral(
     "## 本周安排\n\n好的，我把**下周三下午 3 点**的体检记下了。还有几件事：\n\n"
@@ -88,6 +152,7 @@ public:
         busyTicker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&busyTicker, &QTimer::timeout, [this] {
             const qint64 now = ThreadCpuTimer::nowNs();
+            TurnTrace::instance().turn(now - lastCpu);
             busiest = std::max(busiest, now - lastCpu);
             lastCpu = now;
         });
@@ -173,7 +238,13 @@ public:
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < reply.size(); i += step) {
+            const qint64 start = ThreadCpuTimer::nowNs();
             vm.appendStreaming(reply.mid(i, step));
+            if (TurnTrace::instance().on()) {
+                const MarkdownDocument *document = vm.messages()->streamingDocument();
+                TurnTrace::instance().record(QStringLiteral("delta@%1").arg(document->rowCount()),
+                                             ThreadCpuTimer::nowNs() - start);
+            }
             // Each delta is one turn of the loop, as a network read would be.
             QCoreApplication::processEvents();
             if (perSecond > 0) {
@@ -417,7 +488,11 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
         const double before = residentMB();
 
         scene.probe();
+        if (TurnTrace::instance().on())
+            fprintf(stderr, "stream begins\n");
         scene.stream(reply, 200, deltas);
+        if (TurnTrace::instance().on())
+            fprintf(stderr, "stream ends\n");
         const double worstStream = scene.worstMs();
         const double busyStream = scene.busyMs();
 
@@ -458,7 +533,7 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     // Hang logs and settings go to throwaway folders, never the user's.
     QStandardPaths::setTestModeEnabled(true);
     TestEnvironment::installProcessDefaults();
