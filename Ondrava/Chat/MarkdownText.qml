@@ -214,11 +214,19 @@ Column {
     // once here rather than in every row: a streaming reply makes rows at every delta.
     Component {
         id: textBlock
-        RichLine {
+        // The text sits in an item of its own: the loader reads its content's implicit width,
+        // and asked of a text item that laid the whole text out a second time, unwrapped, at
+        // every change (every delta of a streaming reply).
+        Item {
             readonly property Item row: parent ? parent.parent : row
-            html: row.html
-            color: row.ink
-            font: row.kind === "heading" ? (row.level <= 2 ? Theme.headline : Theme.bodyMedium) : Theme.body
+            height: line.height
+            RichLine {
+                id: line
+                width: parent.width
+                html: row.html
+                color: row.ink
+                font: row.kind === "heading" ? (row.level <= 2 ? Theme.headline : Theme.bodyMedium) : Theme.body
+            }
         }
     }
 
