@@ -24,34 +24,9 @@ Column {
     // The text is a reply streaming in.
     property bool streaming: false
 
-    // Set once made: a reply let go while it was being made never is, and a pass it queued
-    // meanwhile comes when its script's context (its globals too) is gone.
-    property bool made: false
-
-    MarkdownBand { id: band; streaming: root.streaming }
-
-    function placeBand() {
-        if (viewport && made && band.place(root, chunkRepeater, viewport))
-            queueBand()
-    }
-    function queueBand() { Qt.callLater(root.placeBand) }
-
-    // A row that changed height wholly above the visible part of a reply the user reads
-    // would push the text on screen: the view moves with it.
-    function rowResized(rowItem, delta) {
-        if (viewport && delta !== 0)
-            band.rowResized(root, viewport, rowItem, delta)
-    }
-
-    Connections {
-        target: root.viewport
-        function onContentYChanged() { root.queueBand() }
-        function onHeightChanged() { root.queueBand() }
-        function onContentHeightChanged() { root.queueBand() }
-    }
-    onViewportChanged: queueBand()
-    onHeightChanged: queueBand()
-    Component.onCompleted: { made = true; queueBand() }
+    // The band places rows once the reply is made: a reply let go while being made never is.
+    MarkdownBand { id: band; runs: chunkRepeater; viewport: root.viewport; streaming: root.streaming }
+    Component.onCompleted: band.column = root
 
     width: parent ? parent.width : implicitWidth
     spacing: 0
@@ -61,7 +36,7 @@ Column {
     Repeater {
         id: chunkRepeater
         model: root.shown.chunks
-        onItemAdded: root.queueBand()
+        onItemAdded: band.queue()
         delegate: Item {
             id: chunk
             required property var range
@@ -91,8 +66,8 @@ Column {
                 shownHeight = height
                 if (holdsRows)
                     keptHeight = height
-                else
-                    root.rowResized(chunk, delta)
+                else if (delta !== 0)
+                    band.rowResized(chunk, delta)
             }
 
             Loader {
@@ -102,12 +77,12 @@ Column {
                 active: chunk.near || chunk.lettingGo || root.viewport === null
                 // A run's rows are made between frames, like each row's content.
                 asynchronous: root.viewport !== null
-                onLoaded: root.queueBand()
+                onLoaded: band.queue()
                 sourceComponent: Column {
                     width: chunk.width
                     property int builtFrom: 0
                     property int builtTo: 0
-                    // Rows were made since the band last placed this run's rows.
+                    // Rows were made since the band last placed this run's rows (set by the band).
                     property bool rowsAdded: true
 
                     readonly property Item repeater: rowRepeater
@@ -118,7 +93,6 @@ Column {
                     Repeater {
                         id: rowRepeater
                         model: runRows
-                        onItemAdded: { parent.rowsAdded = true; root.queueBand() }
                         delegate: Item {
                             id: row
                             required property int index
@@ -172,7 +146,8 @@ Column {
                                     return
                                 const delta = height - shownHeight
                                 shownHeight = height
-                                root.rowResized(row, delta)
+                                if (delta !== 0)
+                                    band.rowResized(row, delta)
                             }
 
                             Repeater {

@@ -45,11 +45,12 @@ public:
         if (on())
             m_steps.append({std::move(what), ns});
     }
-    // A turn of `ns` ended: printed if it was over the threshold.
-    void turn(qint64 ns)
+    // A turn of `ns` ended, with `incubating` objects still being made: printed if it was over
+    // the threshold.
+    void turn(qint64 ns, int incubating)
     {
         if (on() && ns > m_thresholdNs) {
-            QString line = QStringLiteral("turn %1 ms:").arg(double(ns) / 1e6, 0, 'f', 2);
+            QString line = QStringLiteral("turn %1 ms: incubating=%2").arg(double(ns) / 1e6, 0, 'f', 2).arg(incubating);
             for (const auto &[what, stepNs] : std::as_const(m_steps))
                 if (stepNs > 200'000)
                     line += QStringLiteral(" %1=%2").arg(what).arg(double(stepNs) / 1e6, 0, 'f', 2);
@@ -152,7 +153,8 @@ public:
         busyTicker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&busyTicker, &QTimer::timeout, [this] {
             const qint64 now = ThreadCpuTimer::nowNs();
-            TurnTrace::instance().turn(now - lastCpu);
+            if (TurnTrace::instance().on())
+                TurnTrace::instance().turn(now - lastCpu, engine.incubationController()->incubatingObjectCount());
             busiest = std::max(busiest, now - lastCpu);
             lastCpu = now;
         });
@@ -241,6 +243,13 @@ public:
             const qint64 start = ThreadCpuTimer::nowNs();
             vm.appendStreaming(reply.mid(i, step));
             if (TurnTrace::instance().on()) {
+                const qint64 spent = ThreadCpuTimer::nowNs() - start;
+                // A long delta's wall-clock span, to match with a profiler's samples.
+                if (spent > 5'000'000) {
+                    timespec now{};
+                    clock_gettime(CLOCK_MONOTONIC, &now);
+                    fprintf(stderr, "long delta ends at %ld.%09ld after %.2f ms\n", long(now.tv_sec), now.tv_nsec, double(spent) / 1e6);
+                }
                 const MarkdownDocument *document = vm.messages()->streamingDocument();
                 TurnTrace::instance().record(QStringLiteral("delta@%1").arg(document->rowCount()),
                                              ThreadCpuTimer::nowNs() - start);

@@ -608,9 +608,11 @@ TEST(MarkdownBand, RowResizedAboveTheViewMovesTheViewWithIt)
     ASSERT_TRUE(scene.root) << scene.errors.toStdString();
     auto *band = qobject_cast<MarkdownBand *>(scene.root->property("band").value<QObject *>());
     ASSERT_TRUE(band);
+    band->setColumn(scene.find(QStringLiteral("reply")));
+    band->setViewport(scene.root);
     for (const Case &c : cases) {
         scene.root->setProperty("contentY", c.contentY);
-        band->rowResized(scene.find(QStringLiteral("reply")), scene.root, scene.find(QStringLiteral("row")), c.delta);
+        band->rowResized(scene.find(QStringLiteral("row")), c.delta);
         EXPECT_DOUBLE_EQ(scene.root->property("contentY").toDouble(), c.expectedY) << c.name;
     }
 }
