@@ -150,16 +150,11 @@ Column {
                                     band.rowResized(row, delta)
                             }
 
-                            Repeater {
-                                model: row.quote
-                                Rectangle {
-                                    required property int index
-                                    x: index * 16
-                                    y: 0
-                                    width: 3
-                                    height: row.height
-                                    color: Theme.hairline
-                                }
+                            // Made for a quoted row only: a repeater in every row was a good part of
+                            // what a row cost to make.
+                            Loader {
+                                active: row.quote > 0
+                                sourceComponent: quoteBars
                             }
 
                             Loader {
@@ -184,9 +179,28 @@ Column {
         }
     }
 
-    // What a row shows, by kind, made by the row's loader: `row` is the loader's parent (and
-    // stays the same should the loader clear the parent while letting its content go). Declared
-    // once here rather than in every row: a streaming reply makes rows at every delta.
+    // What a row shows (its quote bars, its content by kind), made by the row's loaders: `row`
+    // is the loader's parent (and stays the same should the loader clear the parent while
+    // letting its content go). Declared once here rather than in every row: a streaming reply
+    // makes rows at every delta.
+    Component {
+        id: quoteBars
+        Item {
+            readonly property Item row: parent ? parent.parent : row
+            Repeater {
+                model: row.quote
+                Rectangle {
+                    required property int index
+                    x: index * 16
+                    y: 0
+                    width: 3
+                    height: row.height
+                    color: Theme.hairline
+                }
+            }
+        }
+    }
+
     Component {
         id: textBlock
         // The text sits in an item of its own: the loader reads its content's implicit width,

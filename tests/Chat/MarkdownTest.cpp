@@ -681,6 +681,30 @@ TEST(MarkdownBand, RowsOfEveryKindComeAndGoWithTheView)
         return all.size() > 10 && built(top ? all.first() : all.last()) && !built(top ? all.last() : all.first());
     };
     ASSERT_EVENTUALLY(reply->height() > 10000 && builtAt(true), 10000);
+    // A quoted row has a bar per level of quote, as tall as the row; others have none.
+    const auto bars = [](QQuickItem *row) {
+        QList<QQuickItem *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->inherits("QQuickRectangle") && item->width() == 3)
+                out << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(row);
+        return out;
+    };
+    QSet<int> quoteDepths;
+    for (QQuickItem *row : rows()) {
+        if (!built(row))
+            continue;
+        const int quote = row->property("quote").toInt();
+        const QList<QQuickItem *> found = bars(row);
+        ASSERT_EQ(found.size(), quote) << row->property("html").toString().toStdString();
+        for (QQuickItem *bar : found)
+            EXPECT_EQ(bar->height(), row->height());
+        quoteDepths << quote;
+    }
+    EXPECT_EQ(quoteDepths, QSet<int>({0, 1, 2}));
     scene.root->setProperty("contentY", reply->height() - 300);
     ASSERT_EVENTUALLY(builtAt(false));
     scene.root->setProperty("contentY", 0);
