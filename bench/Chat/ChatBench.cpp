@@ -10,7 +10,6 @@
 #include "ThreadCpuTimer.h"
 
 #include <QElapsedTimer>
-#include <QQmlIncubationController>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -28,9 +27,11 @@
 
 namespace {
 
-// With CHAT_BENCH_TRACE_MS set, every turn of the GUI thread that spends more CPU than that
-// many milliseconds is printed with the events it handled, to tell a render from an
-// incubation slice from a delta's own work.
+// With CHAT_BENCH_TRACE_MS set, every turn of the GUI thread (between two ticks of the 1 ms
+// timer) that spends more CPU than that many milliseconds is printed with the steps it handled
+// (those over 0.2 ms): a frame, an incubation slice, a delta's own work, a queued call. A delta
+// over 5 ms also prints when it ended on the monotonic clock, to find its samples in a profile
+// (perf record -k CLOCK_MONOTONIC).
 class TurnTrace
 {
 public:
@@ -75,14 +76,16 @@ public:
         static thread_local int depth = 0;
         if (!TurnTrace::instance().on() || depth > 0 || QThread::currentThread() != thread())
             return QGuiApplication::notify(receiver, event);
-        // Named before it is handled: a deferred deletion deletes the receiver.
-        QString what = QString::fromLatin1(receiver->metaObject()->className());
-        if (receiver->parent() && dynamic_cast<QQmlIncubationController *>(receiver->parent()))
-            what = QStringLiteral("incubate");
-        else if (event->type() == QEvent::UpdateRequest)
-            what = QStringLiteral("render");
+        // Named before it is handled: a deferred deletion deletes the receiver. A window's timer
+        // is its frame; a timer of no parent, in these scenes, the incubation controller's slice.
+        const bool timer = event->type() == QEvent::Timer;
+        QString what;
+        if (timer && qobject_cast<QQuickWindow *>(receiver))
+            what = QStringLiteral("frame");
+        else if (timer && qobject_cast<QTimer *>(receiver) && !receiver->parent())
+            what = QStringLiteral("slice");
         else
-            what += u'/' + QString::number(int(event->type()));
+            what = QString::fromLatin1(receiver->metaObject()->className()) + u'/' + QString::number(int(event->type()));
         ++depth;
         const qint64 start = ThreadCpuTimer::nowNs();
         const bool done = QGuiApplication::notify(receiver, event);
