@@ -54,6 +54,7 @@ Column {
         color: Theme.ink
         viewport: root.viewport
         document: root.document
+        streaming: root.streaming
         TapHandler {
             acceptedButtons: Qt.RightButton
             enabled: !root.streaming

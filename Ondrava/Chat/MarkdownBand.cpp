@@ -2,21 +2,25 @@
 
 #include "MarkdownRunRows.h"
 
+#include <QQmlEngine>
+
 #include <algorithm>
 #include <utility>
 
 namespace {
 
+// A run's content without a `repeater` counts as holding no rows.
 QQuickItem *itemAt(QQuickItem *repeater, int index)
 {
     QQuickItem *item = nullptr;
-    QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    if (repeater)
+        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
     return item;
 }
 
 int countOf(QQuickItem *repeater)
 {
-    return repeater->property("count").toInt();
+    return repeater ? repeater->property("count").toInt() : 0;
 }
 
 void layOut(QQuickItem *positioner)
@@ -96,8 +100,91 @@ std::pair<int, int> span(QQuickItem *repeater, int count, double top, double bot
 
 } // namespace
 
-bool MarkdownBand::place(QQuickItem *column, QQuickItem *runs, QQuickItem *viewport, double margin, int releasesPerTurn)
+MarkdownBand::~MarkdownBand() = default;
+
+void MarkdownBand::setStreaming(bool streaming)
 {
+    if (streaming == this->streaming())
+        return;
+    if (streaming)
+        m_shortSlices = std::make_unique<SlicedIncubationController::ShortSlices>(qmlEngine(this));
+    else
+        m_shortSlices.reset();
+    emit streamingChanged();
+}
+
+void MarkdownBand::setColumn(QQuickItem *column)
+{
+    if (column == m_column)
+        return;
+    for (const QMetaObject::Connection &c : std::as_const(m_columnWatch))
+        disconnect(c);
+    m_columnWatch.clear();
+    m_column = column;
+    if (column)
+        m_columnWatch << connect(column, &QQuickItem::heightChanged, this, &MarkdownBand::queue);
+    queue();
+    emit columnChanged();
+}
+
+void MarkdownBand::setRuns(QQuickItem *runs)
+{
+    if (runs == m_runs)
+        return;
+    m_runs = runs;
+    queue();
+    emit runsChanged();
+}
+
+void MarkdownBand::setViewport(QQuickItem *viewport)
+{
+    if (viewport == m_viewport)
+        return;
+    for (const QMetaObject::Connection &c : std::as_const(m_viewportWatch))
+        disconnect(c);
+    m_viewportWatch.clear();
+    m_viewport = viewport;
+    if (viewport) {
+        m_viewportWatch << connect(viewport, &QQuickItem::heightChanged, this, &MarkdownBand::queue);
+        // A Flickable's; none on another item.
+        for (const char *signal : {SIGNAL(contentYChanged()), SIGNAL(contentHeightChanged())}) {
+            const QByteArray normalized = QMetaObject::normalizedSignature(signal + 1);
+            if (viewport->metaObject()->indexOfSignal(normalized.constData()) >= 0)
+                m_viewportWatch << connect(viewport, signal, this, SLOT(queue()));
+        }
+    }
+    queue();
+    emit viewportChanged();
+}
+
+void MarkdownBand::queue()
+{
+    if (m_queued)
+        return;
+    m_queued = true;
+    QMetaObject::invokeMethod(this, &MarkdownBand::placeQueued, Qt::QueuedConnection);
+}
+
+void MarkdownBand::placeQueued()
+{
+    m_queued = false;
+    if (place())
+        queue();
+}
+
+void MarkdownBand::rowAdded()
+{
+    // The run's rows are placed again on the next pass, even where the band stays put.
+    if (auto *rows = qobject_cast<QQuickItem *>(sender()); rows && rows->parentItem())
+        rows->parentItem()->setProperty("rowsAdded", true);
+    queue();
+}
+
+bool MarkdownBand::place()
+{
+    QQuickItem *column = m_column;
+    QQuickItem *runs = m_runs;
+    QQuickItem *viewport = m_viewport;
     if (!column || !runs || !viewport)
         return false;
     layOut(column);
@@ -186,6 +273,8 @@ bool MarkdownBand::place(QQuickItem *column, QQuickItem *runs, QQuickItem *viewp
             continue;
         layOut(content);
         QQuickItem *rows = itemOf(content, "repeater");
+        if (rows)
+            connect(rows, SIGNAL(itemAdded(int,QQuickItem*)), this, SLOT(rowAdded()), Qt::UniqueConnection);
         const int rowCount = countOf(rows);
         const auto [first, end] = span(rows, rowCount, top - run->y(), bottom - run->y());
         const int builtFrom = intOf(content, "builtFrom");
@@ -231,8 +320,10 @@ bool MarkdownBand::place(QQuickItem *column, QQuickItem *runs, QQuickItem *viewp
     return !m_leaving.isEmpty() || !m_hiding.isEmpty();
 }
 
-void MarkdownBand::rowResized(QQuickItem *column, QQuickItem *viewport, QQuickItem *row, double delta)
+void MarkdownBand::rowResized(QQuickItem *row, double delta)
 {
+    QQuickItem *column = m_column;
+    QQuickItem *viewport = m_viewport;
     // A row let go (out of its run, waiting to be deleted) or in a hidden run moves nothing.
     if (!column || !viewport || !row || delta == 0 || !row->parentItem() || !row->isVisible())
         return;

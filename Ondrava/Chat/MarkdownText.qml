@@ -8,10 +8,8 @@ import Ondrava.Chat
 // Rows come in runs (the document's `chunks`), each run a column of its own: a growing
 // last row repositions its run's rows only, where one column of a long reply's thousands
 // of rows placed every row again at every delta.
-// Inside a scrolling list (`viewport`) only the runs near the visible part make their rows,
-// and only the rows near it are built: a reply of a megabyte has thousands of rows, and
-// building them all froze the window and held hundreds of megabytes (destroying them held
-// it again). The others keep a guessed height, or the one they last had.
+// Inside a scrolling list (`viewport`) only the runs and rows near the visible part are
+// built (MarkdownBand).
 Column {
     id: root
     property string text
@@ -23,44 +21,12 @@ Column {
     // garbage collection.
     property MarkdownDocument document: null
     readonly property MarkdownDocument shown: document ?? ownDocument
+    // The text is a reply streaming in.
+    property bool streaming: false
 
-    // The band of this column's own coordinates whose rows are built: the visible part and
-    // a margin either side. Runs and rows lie in order, so the band's runs and rows are found
-    // by binary searches and only the ones entering or leaving it are touched. Runs that left
-    // the band let their rows' content go, then the rows themselves, a few at a time
-    // (`releasesPerTurn`), as letting a run of rows go at once held the window while a long
-    // reply streamed.
-    readonly property real margin: 1200
-    readonly property int releasesPerTurn: 24
-
-    // Set once made: a reply let go while it was being made never is, and a pass it queued
-    // meanwhile comes when its script's context (its globals too) is gone.
-    property bool made: false
-
-    MarkdownBand { id: band }
-
-    function placeBand() {
-        if (viewport && made && band.place(root, chunkRepeater, viewport, margin, releasesPerTurn))
-            queueBand()
-    }
-    function queueBand() { Qt.callLater(root.placeBand) }
-
-    // A row that changed height wholly above the visible part of a reply the user reads
-    // would push the text on screen: the view moves with it.
-    function rowResized(rowItem, delta) {
-        if (viewport && delta !== 0)
-            band.rowResized(root, viewport, rowItem, delta)
-    }
-
-    Connections {
-        target: root.viewport
-        function onContentYChanged() { root.queueBand() }
-        function onHeightChanged() { root.queueBand() }
-        function onContentHeightChanged() { root.queueBand() }
-    }
-    onViewportChanged: queueBand()
-    onHeightChanged: queueBand()
-    Component.onCompleted: { made = true; queueBand() }
+    // The band places rows once the reply is made: a reply let go while being made never is.
+    MarkdownBand { id: band; runs: chunkRepeater; viewport: root.viewport; streaming: root.streaming }
+    Component.onCompleted: band.column = root
 
     width: parent ? parent.width : implicitWidth
     spacing: 0
@@ -70,7 +36,7 @@ Column {
     Repeater {
         id: chunkRepeater
         model: root.shown.chunks
-        onItemAdded: root.queueBand()
+        onItemAdded: band.queue()
         delegate: Item {
             id: chunk
             required property var range
@@ -100,8 +66,8 @@ Column {
                 shownHeight = height
                 if (holdsRows)
                     keptHeight = height
-                else
-                    root.rowResized(chunk, delta)
+                else if (delta !== 0)
+                    band.rowResized(chunk, delta)
             }
 
             Loader {
@@ -111,12 +77,12 @@ Column {
                 active: chunk.near || chunk.lettingGo || root.viewport === null
                 // A run's rows are made between frames, like each row's content.
                 asynchronous: root.viewport !== null
-                onLoaded: root.queueBand()
+                onLoaded: band.queue()
                 sourceComponent: Column {
                     width: chunk.width
                     property int builtFrom: 0
                     property int builtTo: 0
-                    // Rows were made since the band last placed this run's rows.
+                    // Rows were made since the band last placed this run's rows (set by the band).
                     property bool rowsAdded: true
 
                     readonly property Item repeater: rowRepeater
@@ -127,7 +93,6 @@ Column {
                     Repeater {
                         id: rowRepeater
                         model: runRows
-                        onItemAdded: { parent.rowsAdded = true; root.queueBand() }
                         delegate: Item {
                             id: row
                             required property int index
@@ -181,19 +146,15 @@ Column {
                                     return
                                 const delta = height - shownHeight
                                 shownHeight = height
-                                root.rowResized(row, delta)
+                                if (delta !== 0)
+                                    band.rowResized(row, delta)
                             }
 
-                            Repeater {
-                                model: row.quote
-                                Rectangle {
-                                    required property int index
-                                    x: index * 16
-                                    y: 0
-                                    width: 3
-                                    height: row.height
-                                    color: Theme.hairline
-                                }
+                            // Made for a quoted row only: a repeater in every row was a good part of
+                            // what a row cost to make.
+                            Loader {
+                                active: row.quote > 0
+                                sourceComponent: quoteBars
                             }
 
                             Loader {
@@ -211,230 +172,265 @@ Column {
                                                : row.kind === "item" ? itemRow
                                                : textBlock
                             }
+                        }
+                    }
+                }
+            }
+        }
+    }
 
-                            Component {
-                                id: textBlock
-                                RichLine {
-                                    html: row.html
+    // What a row shows (its quote bars, its content by kind), made by the row's loaders: `row`
+    // is the loader's parent (and stays the same should the loader clear the parent while
+    // letting its content go). Declared once here rather than in every row: a streaming reply
+    // makes rows at every delta.
+    Component {
+        id: quoteBars
+        Item {
+            readonly property Item row: parent ? parent.parent : row
+            Repeater {
+                model: row.quote
+                Rectangle {
+                    required property int index
+                    x: index * 16
+                    y: 0
+                    width: 3
+                    height: row.height
+                    color: Theme.hairline
+                }
+            }
+        }
+    }
+
+    Component {
+        id: textBlock
+        // The text sits in an item of its own: the loader reads its content's implicit width,
+        // and asked of a text item that laid the whole text out a second time, unwrapped, at
+        // every change (every delta of a streaming reply).
+        Item {
+            readonly property Item row: parent ? parent.parent : row
+            height: line.height
+            RichLine {
+                id: line
+                width: parent.width
+                html: row.html
+                color: row.ink
+                font: row.kind === "heading" ? (row.level <= 2 ? Theme.headline : Theme.bodyMedium) : Theme.body
+            }
+        }
+    }
+
+    Component {
+        id: ruleLine
+        Item {
+            readonly property Item row: parent ? parent.parent : row
+            height: 9
+            Hairline { anchors.verticalCenter: parent.verticalCenter; width: parent.width }
+        }
+    }
+
+    Component {
+        id: itemRow
+        Row {
+            readonly property Item row: parent ? parent.parent : row
+            Item {
+                width: row.markerWidth
+                height: markerText.height
+                Text {
+                    id: markerText
+                    visible: row.markerKind !== "continuation"
+                    text: row.markerKind === "task" ? (row.checked ? "☑" : "☐") : row.marker
+                    color: row.markerKind === "task" ? (row.checked ? Theme.accent : Theme.inkFaint) : Theme.inkSecondary
+                    font: Theme.body
+                    Accessible.name: row.markerKind === "task" ? (row.checked ? qsTr("已完成") : qsTr("未完成")) : text
+                }
+            }
+            RichLine {
+                width: row.width - row.leftInset - row.markerWidth
+                html: row.html
+                color: row.markerKind === "task" && row.checked ? Theme.inkSecondary : row.ink
+                font: Theme.body
+            }
+        }
+    }
+
+    Component {
+        id: codeBlock
+        Rectangle {
+            readonly property Item row: parent ? parent.parent : row
+            color: Theme.surfaceSunken
+            // A long block comes in several rows that join without a seam.
+            radius: row.part === 0 ? 10 : 0
+            height: codeText.height + (row.part === 0 ? 24 : row.part === 2 ? 0 : 12)
+            Flickable {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                anchors.topMargin: row.part === 0 || row.part === 1 ? 12 : 0
+                anchors.bottomMargin: row.part === 0 || row.part === 3 ? 12 : 0
+                contentWidth: codeText.width
+                contentHeight: codeText.height
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                TextEdit {
+                    id: codeText
+                    text: row.html
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    font.family: Theme.monospaceFamily
+                    font.pixelSize: 13
+                    color: row.ink
+                }
+            }
+        }
+    }
+
+    Component {
+        id: tableBlock
+        Flickable {
+            readonly property Item row: parent ? parent.parent : row
+            id: tableFlick
+            objectName: "markdown-table"
+            // A table of many columns builds the text of the columns near the part in sight
+            // only: such a table built whole held the window for seconds and hundreds of
+            // megabytes. Its columns then all take the full width. (Decided by the count
+            // alone: the row has no width yet when its cells are made.)
+            readonly property bool lazy: row.header.length > 6
+            readonly property real columnStep: 240
+            readonly property int columnCount: Math.max(1, row.header.length)
+            // The part's table rows: the header (on the first part only), then the body.
+            readonly property var tableRows: (row.part <= 1 ? [row.header] : []).concat(row.rows)
+            // Every cell of a narrow table in reading order.
+            readonly property var cells: {
+                const out = []
+                if (!lazy)
+                    for (const cells of tableRows)
+                        for (const cell of cells)
+                            out.push(cell)
+                return out
+            }
+            readonly property Item body: lazy ? wideGrid : grid
+            // The cells as a model that changes cell by cell: a new list at each delta
+            // of a streaming table made every cell of its last part again.
+            function syncCells() {
+                const n = Math.min(cells.length, cellModel.count)
+                for (let i = 0; i < n; ++i) {
+                    if (cellModel.get(i).cell !== cells[i])
+                        cellModel.setProperty(i, "cell", cells[i])
+                }
+                if (cellModel.count > cells.length)
+                    cellModel.remove(cells.length, cellModel.count - cells.length)
+                for (let i = n; i < cells.length; ++i)
+                    cellModel.append({ cell: cells[i] })
+            }
+            onCellsChanged: syncCells()
+            Component.onCompleted: syncCells()
+            height: body.height + (body.width > width ? 2 : 0)
+            contentWidth: body.width
+            contentHeight: body.height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: body.width > width
+            clip: true
+            ScrollBar.horizontal: ScrollBar { policy: tableFlick.body.width > tableFlick.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            ListModel { id: cellModel }
+            Rectangle {
+                width: tableFlick.body.width
+                height: tableFlick.body.height
+                radius: 8
+                color: "transparent"
+                border.color: Theme.hairline
+                border.width: 1
+                z: 1
+            }
+            Grid {
+                id: grid
+                visible: !tableFlick.lazy
+                columns: tableFlick.columnCount
+                Repeater {
+                    // Later parts of a long table repeat no header, and all parts share
+                    // one column width so that they line up.
+                    model: tableFlick.lazy ? null : cellModel
+                    Rectangle {
+                        required property int index
+                        required property string cell
+                        readonly property bool isHeader: row.part <= 1 && index < row.header.length
+                        readonly property int column: index % tableFlick.columnCount
+                        width: (row.part === 0 ? Math.min(220, cellText.implicitWidth) : 220) + 20
+                        height: cellText.height + 14
+                        color: isHeader ? Theme.surfaceSunken : "transparent"
+                        border.color: Theme.hairline
+                        border.width: 0.5
+                        Text {
+                            id: cellText
+                            objectName: "markdown-cell"
+                            x: 10
+                            y: 7
+                            width: row.part === 0 ? Math.min(220, implicitWidth) : 220
+                            text: parent.cell
+                            textFormat: Text.RichText
+                            wrapMode: Text.Wrap
+                            font: parent.isHeader ? Theme.bodyMedium : Theme.body
+                            color: row.ink
+                            horizontalAlignment: row.align[parent.column] === 1 ? Text.AlignHCenter
+                                               : row.align[parent.column] === 2 ? Text.AlignRight : Text.AlignLeft
+                            onLinkActivated: link => Qt.openUrlExternally(link)
+                        }
+                    }
+                }
+            }
+            // A wide table makes, in each of its rows, only the cells of the columns
+            // within a column of the part in sight; a row is as tall as the tallest
+            // guess of its cells (from their text) or the tallest cell built.
+            Column {
+                id: wideGrid
+                visible: tableFlick.lazy
+                width: tableFlick.lazy ? tableFlick.columnCount * tableFlick.columnStep : 0
+                readonly property int firstColumn: Math.max(0, Math.floor(tableFlick.contentX / tableFlick.columnStep) - 1)
+                readonly property int endColumn: Math.min(tableFlick.columnCount,
+                                                          Math.ceil((tableFlick.contentX + tableFlick.width) / tableFlick.columnStep) + 1)
+                Repeater {
+                    model: tableFlick.lazy ? tableFlick.tableRows : []
+                    Item {
+                        id: wideRow
+                        required property var modelData
+                        required property int index
+                        readonly property bool isHeader: row.part <= 1 && index === 0
+                        readonly property real guessed: {
+                            let most = 1
+                            for (const cell of modelData)
+                                most = Math.max(most, Math.ceil(String(cell).length * 8 / 220))
+                            return most * 20
+                        }
+                        property real built: 0
+                        width: wideGrid.width
+                        height: Math.max(guessed, built) + 14
+                        Repeater {
+                            model: Math.max(0, wideGrid.endColumn - wideGrid.firstColumn)
+                            Rectangle {
+                                required property int index
+                                readonly property int column: wideGrid.firstColumn + index
+                                x: column * tableFlick.columnStep
+                                width: tableFlick.columnStep
+                                height: wideRow.height
+                                color: wideRow.isHeader ? Theme.surfaceSunken : "transparent"
+                                border.color: Theme.hairline
+                                border.width: 0.5
+                                Text {
+                                    objectName: "markdown-cell"
+                                    x: 10
+                                    y: 7
+                                    width: 220
+                                    text: wideRow.modelData[parent.column] ?? ""
+                                    textFormat: Text.RichText
+                                    wrapMode: Text.Wrap
+                                    font: wideRow.isHeader ? Theme.bodyMedium : Theme.body
                                     color: row.ink
-                                    font: row.kind === "heading" ? (row.level <= 2 ? Theme.headline : Theme.bodyMedium) : Theme.body
-                                }
-                            }
-
-                            Component {
-                                id: ruleLine
-                                Item {
-                                    height: 9
-                                    Hairline { anchors.verticalCenter: parent.verticalCenter; width: parent.width }
-                                }
-                            }
-
-                            Component {
-                                id: itemRow
-                                Row {
-                                    Item {
-                                        width: row.markerWidth
-                                        height: markerText.height
-                                        Text {
-                                            id: markerText
-                                            visible: row.markerKind !== "continuation"
-                                            text: row.markerKind === "task" ? (row.checked ? "☑" : "☐") : row.marker
-                                            color: row.markerKind === "task" ? (row.checked ? Theme.accent : Theme.inkFaint) : Theme.inkSecondary
-                                            font: Theme.body
-                                            Accessible.name: row.markerKind === "task" ? (row.checked ? qsTr("已完成") : qsTr("未完成")) : text
-                                        }
-                                    }
-                                    RichLine {
-                                        width: loader.width - row.markerWidth
-                                        html: row.html
-                                        color: row.markerKind === "task" && row.checked ? Theme.inkSecondary : row.ink
-                                        font: Theme.body
-                                    }
-                                }
-                            }
-
-                            Component {
-                                id: codeBlock
-                                Rectangle {
-                                    color: Theme.surfaceSunken
-                                    // A long block comes in several rows that join without a seam.
-                                    radius: row.part === 0 ? 10 : 0
-                                    height: codeText.height + (row.part === 0 ? 24 : row.part === 2 ? 0 : 12)
-                                    Flickable {
-                                        anchors.fill: parent
-                                        anchors.leftMargin: 12
-                                        anchors.rightMargin: 12
-                                        anchors.topMargin: row.part === 0 || row.part === 1 ? 12 : 0
-                                        anchors.bottomMargin: row.part === 0 || row.part === 3 ? 12 : 0
-                                        contentWidth: codeText.width
-                                        contentHeight: codeText.height
-                                        flickableDirection: Flickable.HorizontalFlick
-                                        boundsBehavior: Flickable.StopAtBounds
-                                        clip: true
-                                        TextEdit {
-                                            id: codeText
-                                            text: row.html
-                                            textFormat: TextEdit.PlainText
-                                            readOnly: true
-                                            selectByMouse: true
-                                            font.family: Theme.monospaceFamily
-                                            font.pixelSize: 13
-                                            color: row.ink
-                                        }
-                                    }
-                                }
-                            }
-
-                            Component {
-                                id: tableBlock
-                                Flickable {
-                                    id: tableFlick
-                                    objectName: "markdown-table"
-                                    // A table of many columns builds the text of the columns near the part in sight
-                                    // only: such a table built whole held the window for seconds and hundreds of
-                                    // megabytes. Its columns then all take the full width. (Decided by the count
-                                    // alone: the row has no width yet when its cells are made.)
-                                    readonly property bool lazy: row.header.length > 6
-                                    readonly property real columnStep: 240
-                                    readonly property int columnCount: Math.max(1, row.header.length)
-                                    // The part's table rows: the header (on the first part only), then the body.
-                                    readonly property var tableRows: (row.part <= 1 ? [row.header] : []).concat(row.rows)
-                                    // Every cell of a narrow table in reading order.
-                                    readonly property var cells: {
-                                        const out = []
-                                        if (!lazy)
-                                            for (const cells of tableRows)
-                                                for (const cell of cells)
-                                                    out.push(cell)
-                                        return out
-                                    }
-                                    readonly property Item body: lazy ? wideGrid : grid
-                                    // The cells as a model that changes cell by cell: a new list at each delta
-                                    // of a streaming table made every cell of its last part again.
-                                    function syncCells() {
-                                        const n = Math.min(cells.length, cellModel.count)
-                                        for (let i = 0; i < n; ++i) {
-                                            if (cellModel.get(i).cell !== cells[i])
-                                                cellModel.setProperty(i, "cell", cells[i])
-                                        }
-                                        if (cellModel.count > cells.length)
-                                            cellModel.remove(cells.length, cellModel.count - cells.length)
-                                        for (let i = n; i < cells.length; ++i)
-                                            cellModel.append({ cell: cells[i] })
-                                    }
-                                    onCellsChanged: syncCells()
-                                    Component.onCompleted: syncCells()
-                                    height: body.height + (body.width > width ? 2 : 0)
-                                    contentWidth: body.width
-                                    contentHeight: body.height
-                                    flickableDirection: Flickable.HorizontalFlick
-                                    boundsBehavior: Flickable.StopAtBounds
-                                    interactive: body.width > width
-                                    clip: true
-                                    ScrollBar.horizontal: ScrollBar { policy: tableFlick.body.width > tableFlick.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
-                                    ListModel { id: cellModel }
-                                    Rectangle {
-                                        width: tableFlick.body.width
-                                        height: tableFlick.body.height
-                                        radius: 8
-                                        color: "transparent"
-                                        border.color: Theme.hairline
-                                        border.width: 1
-                                        z: 1
-                                    }
-                                    Grid {
-                                        id: grid
-                                        visible: !tableFlick.lazy
-                                        columns: tableFlick.columnCount
-                                        Repeater {
-                                            // Later parts of a long table repeat no header, and all parts share
-                                            // one column width so that they line up.
-                                            model: tableFlick.lazy ? null : cellModel
-                                            Rectangle {
-                                                required property int index
-                                                required property string cell
-                                                readonly property bool isHeader: row.part <= 1 && index < row.header.length
-                                                readonly property int column: index % tableFlick.columnCount
-                                                width: (row.part === 0 ? Math.min(220, cellText.implicitWidth) : 220) + 20
-                                                height: cellText.height + 14
-                                                color: isHeader ? Theme.surfaceSunken : "transparent"
-                                                border.color: Theme.hairline
-                                                border.width: 0.5
-                                                Text {
-                                                    id: cellText
-                                                    objectName: "markdown-cell"
-                                                    x: 10
-                                                    y: 7
-                                                    width: row.part === 0 ? Math.min(220, implicitWidth) : 220
-                                                    text: parent.cell
-                                                    textFormat: Text.RichText
-                                                    wrapMode: Text.Wrap
-                                                    font: parent.isHeader ? Theme.bodyMedium : Theme.body
-                                                    color: row.ink
-                                                    horizontalAlignment: row.align[parent.column] === 1 ? Text.AlignHCenter
-                                                                       : row.align[parent.column] === 2 ? Text.AlignRight : Text.AlignLeft
-                                                    onLinkActivated: link => Qt.openUrlExternally(link)
-                                                }
-                                            }
-                                        }
-                                    }
-                                    // A wide table makes, in each of its rows, only the cells of the columns
-                                    // within a column of the part in sight; a row is as tall as the tallest
-                                    // guess of its cells (from their text) or the tallest cell built.
-                                    Column {
-                                        id: wideGrid
-                                        visible: tableFlick.lazy
-                                        width: tableFlick.lazy ? tableFlick.columnCount * tableFlick.columnStep : 0
-                                        readonly property int firstColumn: Math.max(0, Math.floor(tableFlick.contentX / tableFlick.columnStep) - 1)
-                                        readonly property int endColumn: Math.min(tableFlick.columnCount,
-                                                                                  Math.ceil((tableFlick.contentX + tableFlick.width) / tableFlick.columnStep) + 1)
-                                        Repeater {
-                                            model: tableFlick.lazy ? tableFlick.tableRows : []
-                                            Item {
-                                                id: wideRow
-                                                required property var modelData
-                                                required property int index
-                                                readonly property bool isHeader: row.part <= 1 && index === 0
-                                                readonly property real guessed: {
-                                                    let most = 1
-                                                    for (const cell of modelData)
-                                                        most = Math.max(most, Math.ceil(String(cell).length * 8 / 220))
-                                                    return most * 20
-                                                }
-                                                property real built: 0
-                                                width: wideGrid.width
-                                                height: Math.max(guessed, built) + 14
-                                                Repeater {
-                                                    model: Math.max(0, wideGrid.endColumn - wideGrid.firstColumn)
-                                                    Rectangle {
-                                                        required property int index
-                                                        readonly property int column: wideGrid.firstColumn + index
-                                                        x: column * tableFlick.columnStep
-                                                        width: tableFlick.columnStep
-                                                        height: wideRow.height
-                                                        color: wideRow.isHeader ? Theme.surfaceSunken : "transparent"
-                                                        border.color: Theme.hairline
-                                                        border.width: 0.5
-                                                        Text {
-                                                            objectName: "markdown-cell"
-                                                            x: 10
-                                                            y: 7
-                                                            width: 220
-                                                            text: wideRow.modelData[parent.column] ?? ""
-                                                            textFormat: Text.RichText
-                                                            wrapMode: Text.Wrap
-                                                            font: wideRow.isHeader ? Theme.bodyMedium : Theme.body
-                                                            color: row.ink
-                                                            horizontalAlignment: row.align[parent.column] === 1 ? Text.AlignHCenter
-                                                                               : row.align[parent.column] === 2 ? Text.AlignRight : Text.AlignLeft
-                                                            onLinkActivated: link => Qt.openUrlExternally(link)
-                                                            onHeightChanged: wideRow.built = Math.max(wideRow.built, height)
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
+                                    horizontalAlignment: row.align[parent.column] === 1 ? Text.AlignHCenter
+                                                       : row.align[parent.column] === 2 ? Text.AlignRight : Text.AlignLeft
+                                    onLinkActivated: link => Qt.openUrlExternally(link)
+                                    onHeightChanged: wideRow.built = Math.max(wideRow.built, height)
                                 }
                             }
                         }

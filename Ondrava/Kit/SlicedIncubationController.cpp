@@ -7,7 +7,7 @@ SlicedIncubationController::SlicedIncubationController(QObject *parent)
 {
     m_turn.setInterval(0);
     // The count reaching nought stops the timer (incubatingObjectCountChanged).
-    connect(&m_turn, &QTimer::timeout, this, [this] { incubateFor(sliceMs); });
+    connect(&m_turn, &QTimer::timeout, this, [this] { incubateFor(currentSliceMs()); });
 }
 
 void SlicedIncubationController::install(QQmlEngine &engine)
@@ -22,4 +22,19 @@ void SlicedIncubationController::incubatingObjectCountChanged(int incubatingObje
         m_turn.start();
     else if (incubatingObjectCount == 0)
         m_turn.stop();
+}
+
+SlicedIncubationController::ShortSlices::ShortSlices(QQmlEngine *engine)
+{
+    if (auto *controller = engine ? dynamic_cast<SlicedIncubationController *>(engine->incubationController()) : nullptr) {
+        ++controller->m_shortHolds;
+        m_controller = controller;
+    }
+}
+
+SlicedIncubationController::ShortSlices::~ShortSlices()
+{
+    // The engine (and its controller) may have gone first.
+    if (auto *controller = static_cast<SlicedIncubationController *>(m_controller.data()))
+        --controller->m_shortHolds;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlIncubationController>
 #include <QTimer>
 
@@ -14,15 +15,36 @@ class SlicedIncubationController : public QObject, public QQmlIncubationControll
 {
 public:
     static constexpr int sliceMs = 4;
+    // The slice while a view asks for short ones (`ShortSlices`).
+    static constexpr int shortSliceMs = 2;
 
     explicit SlicedIncubationController(QObject *parent = nullptr);
 
     // Gives `engine` a controller it owns, unless it has one already.
     static void install(QQmlEngine &engine);
 
+    // Held by a view whose own work comes at every turn (a reply streaming in: each delta
+    // changes rows and moves the list): with a full slice and a frame on top of it, the
+    // turns that had all three held the window past a frame. Slices are short while any
+    // holder lives; an engine with another controller, or none, is left alone.
+    class ShortSlices
+    {
+    public:
+        explicit ShortSlices(QQmlEngine *engine);
+        ~ShortSlices();
+        ShortSlices(const ShortSlices &) = delete;
+        ShortSlices &operator=(const ShortSlices &) = delete;
+
+    private:
+        QPointer<QObject> m_controller;
+    };
+
+    int currentSliceMs() const { return m_shortHolds > 0 ? shortSliceMs : sliceMs; }
+
 protected:
     void incubatingObjectCountChanged(int incubatingObjectCount) override;
 
 private:
     QTimer m_turn;
+    int m_shortHolds = 0;
 };

@@ -27,6 +27,74 @@
 
 namespace {
 
+// With CHAT_BENCH_TRACE_MS set, every turn of the GUI thread (between two ticks of the 1 ms
+// timer) that spends more CPU than that many milliseconds is printed with the steps it handled
+// (those over 0.2 ms): a frame, an incubation slice, a delta's own work, a queued call. A delta
+// over 5 ms also prints when it ended on the monotonic clock, to find its samples in a profile
+// (perf record -k CLOCK_MONOTONIC).
+class TurnTrace
+{
+public:
+    static TurnTrace &instance()
+    {
+        static TurnTrace trace;
+        return trace;
+    }
+    bool on() const { return m_thresholdNs > 0; }
+    void record(QString what, qint64 ns)
+    {
+        if (on())
+            m_steps.append({std::move(what), ns});
+    }
+    // A turn of `ns` ended, with `incubating` objects still being made: printed if it was over
+    // the threshold.
+    void turn(qint64 ns, int incubating)
+    {
+        if (on() && ns > m_thresholdNs) {
+            QString line = QStringLiteral("turn %1 ms: incubating=%2").arg(double(ns) / 1e6, 0, 'f', 2).arg(incubating);
+            for (const auto &[what, stepNs] : std::as_const(m_steps))
+                if (stepNs > 200'000)
+                    line += QStringLiteral(" %1=%2").arg(what).arg(double(stepNs) / 1e6, 0, 'f', 2);
+            fprintf(stderr, "%s\n", qPrintable(line));
+        }
+        m_steps.clear();
+    }
+
+private:
+    TurnTrace() : m_thresholdNs(qint64(qEnvironmentVariable("CHAT_BENCH_TRACE_MS").toDouble() * 1e6)) {}
+    qint64 m_thresholdNs;
+    QList<std::pair<QString, qint64>> m_steps;
+};
+
+class TracingApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        static thread_local int depth = 0;
+        if (!TurnTrace::instance().on() || depth > 0 || QThread::currentThread() != thread())
+            return QGuiApplication::notify(receiver, event);
+        // Named before it is handled: a deferred deletion deletes the receiver. A window's timer
+        // is its frame; a timer of no parent, in these scenes, the incubation controller's slice.
+        const bool timer = event->type() == QEvent::Timer;
+        QString what;
+        if (timer && qobject_cast<QQuickWindow *>(receiver))
+            what = QStringLiteral("frame");
+        else if (timer && qobject_cast<QTimer *>(receiver) && !receiver->parent())
+            what = QStringLiteral("slice");
+        else
+            what = QString::fromLatin1(receiver->metaObject()->className()) + u'/' + QString::number(int(event->type()));
+        ++depth;
+        const qint64 start = ThreadCpuTimer::nowNs();
+        const bool done = QGuiApplication::notify(receiver, event);
+        --depth;
+        TurnTrace::instance().record(what, ThreadCpuTimer::nowNs() - start);
+        return done;
+    }
+};
+
 const QString kReply = QStringLiteral(
     "## 本周安排\n\n好的，我把**下周三下午 3 点**的体检记下了。还有几件事：\n\n"
     "- 周一：交房租 *3,200 元*\n- 周二：给妈妈打电话\n  - 问问她的血压\n- 周五：`周报`\n\n"
@@ -88,6 +156,8 @@ public:
         busyTicker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&busyTicker, &QTimer::timeout, [this] {
             const qint64 now = ThreadCpuTimer::nowNs();
+            if (TurnTrace::instance().on())
+                TurnTrace::instance().turn(now - lastCpu, engine.incubationController()->incubatingObjectCount());
             busiest = std::max(busiest, now - lastCpu);
             lastCpu = now;
         });
@@ -186,7 +256,20 @@ public:
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < reply.size(); i += step) {
+            const qint64 start = ThreadCpuTimer::nowNs();
             vm.appendStreaming(reply.mid(i, step));
+            if (TurnTrace::instance().on()) {
+                const qint64 spent = ThreadCpuTimer::nowNs() - start;
+                // A long delta's wall-clock span, to match with a profiler's samples.
+                if (spent > 5'000'000) {
+                    timespec now{};
+                    clock_gettime(CLOCK_MONOTONIC, &now);
+                    fprintf(stderr, "long delta ends at %ld.%09ld after %.2f ms\n", long(now.tv_sec), now.tv_nsec, double(spent) / 1e6);
+                }
+                const MarkdownDocument *document = vm.messages()->streamingDocument();
+                TurnTrace::instance().record(QStringLiteral("delta@%1").arg(document->rowCount()),
+                                             ThreadCpuTimer::nowNs() - start);
+            }
             // Each delta is one turn of the loop, as a network read would be.
             QCoreApplication::processEvents();
             if (perSecond > 0) {
@@ -430,7 +513,11 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
         const double before = residentMB();
 
         scene.probe();
+        if (TurnTrace::instance().on())
+            fprintf(stderr, "stream begins\n");
         scene.stream(reply, 200, deltas);
+        if (TurnTrace::instance().on())
+            fprintf(stderr, "stream ends\n");
         const double worstStream = scene.worstMs();
         const double busyStream = scene.busyMs();
 
@@ -471,7 +558,7 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     // Hang logs and settings go to throwaway folders, never the user's.
     QStandardPaths::setTestModeEnabled(true);
     TestEnvironment::installProcessDefaults();

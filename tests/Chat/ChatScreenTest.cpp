@@ -2,6 +2,7 @@
 #include "FakeLLMServer.h"
 #include "FindItem.h"
 #include "LocalImage.h"
+#include "MarkdownBand.h"
 #include "QmlTestHelpers.h"
 #include "SlicedIncubationController.h"
 #include "TestChatViewModel.h"
@@ -520,6 +521,8 @@ TEST_F(ChatScreenTest, RunComingBackWhileLettingGoIsLetGoLater)
     flick->setParentItem(window.contentItem());
     QQuickItem *reply = findItem(flick.get(), QStringLiteral("reply"));
     ASSERT_TRUE(reply);
+    auto *band = reply->findChild<MarkdownBand *>();
+    ASSERT_TRUE(band);
 
     auto nearRuns = [&] {
         QList<QQuickItem *> out;
@@ -550,12 +553,12 @@ TEST_F(ChatScreenTest, RunComingBackWhileLettingGoIsLetGoLater)
     // Far down: the runs at the top start letting their rows go, one pass at a time.
     const double far = reply->height() / 2;
     flick->setProperty("contentY", far);
-    QMetaObject::invokeMethod(reply, "placeBand");
+    band->place();
     QQuickItem *first = nearRuns().first();
     ASSERT_LT(first->y() + first->height(), far - 2000);
     // Back up until it lies past the built band but inside the band runs are kept in.
     flick->setProperty("contentY", first->y() + first->height() + 1500);
-    QMetaObject::invokeMethod(reply, "placeBand");
+    band->place();
     EXPECT_TRUE(first->property("near").toBool());
 
     flick->setProperty("contentY", far);

@@ -1,6 +1,7 @@
 #include "Markdown.h"
 #include "MarkdownBand.h"
 #include "MarkdownDocument.h"
+#include "SlicedIncubationController.h"
 
 #include "Eventually.h"
 #include "QmlTestHelpers.h"
@@ -607,9 +608,107 @@ TEST(MarkdownBand, RowResizedAboveTheViewMovesTheViewWithIt)
     ASSERT_TRUE(scene.root) << scene.errors.toStdString();
     auto *band = qobject_cast<MarkdownBand *>(scene.root->property("band").value<QObject *>());
     ASSERT_TRUE(band);
+    band->setColumn(scene.find(QStringLiteral("reply")));
+    band->setViewport(scene.root);
     for (const Case &c : cases) {
         scene.root->setProperty("contentY", c.contentY);
-        band->rowResized(scene.find(QStringLiteral("reply")), scene.root, scene.find(QStringLiteral("row")), c.delta);
+        band->rowResized(scene.find(QStringLiteral("row")), c.delta);
         EXPECT_DOUBLE_EQ(scene.root->property("contentY").toDouble(), c.expectedY) << c.name;
     }
+}
+
+// While a reply streams in, what QML makes asynchronously is made in short slices: the reply's own work comes at every
+// turn. Full slices come back once it is done, whether it stops streaming or goes.
+TEST(MarkdownBand, StreamingReplyHoldsShortIncubationSlices)
+{
+    OffscreenScene scene("import QtQuick\nimport Ondrava.Chat\n"
+                         "Loader { active: false; width: 300\n"
+                         "  sourceComponent: MarkdownText { width: 300; text: 'a'; streaming: true } }",
+                         QUrl(QStringLiteral("qrc:/markdown-band-test/Streaming.qml")), {}, QSize(300, 200));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    SlicedIncubationController::install(scene.engine);
+    const auto *controller = dynamic_cast<SlicedIncubationController *>(scene.engine.incubationController());
+    ASSERT_TRUE(controller);
+
+    scene.root->setProperty("active", true);
+    auto *reply = scene.root->property("item").value<QQuickItem *>();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(controller->currentSliceMs(), SlicedIncubationController::shortSliceMs);
+    reply->setProperty("streaming", false);
+    EXPECT_EQ(controller->currentSliceMs(), SlicedIncubationController::sliceMs);
+    reply->setProperty("streaming", true);
+    EXPECT_EQ(controller->currentSliceMs(), SlicedIncubationController::shortSliceMs);
+
+    scene.root->setProperty("active", false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(controller->currentSliceMs(), SlicedIncubationController::sliceMs) << "the streaming reply went";
+}
+
+// Rows of every kind (their content made by kind once per reply) show their content near the view, let it go once
+// scrolled far away and show it again on the way back, with no QML warning on the way.
+TEST(MarkdownBand, RowsOfEveryKindComeAndGoWithTheView)
+{
+    WarningCollector warnings;
+    const QString section = QStringLiteral(
+        "## 标题\n\n一段**文字**和[链接](https://example.org)。\n\n- 一项\n  - 子项\n- [x] 已办\n\n1. 第一\n\n"
+        "> 引用\n> > 再引用\n\n```\ncode();\n```\n\n| a | b |\n|---|:-:|\n| 1 | 2 |\n\n---\n\n");
+    OffscreenScene scene("import QtQuick\nimport Ondrava.Chat\n"
+                         "Flickable { id: f; width: 400; height: 300; contentHeight: reply.height\n"
+                         "  property alias reply: reply\n"
+                         "  MarkdownText { id: reply; width: 400; viewport: f } }",
+                         QUrl(QStringLiteral("qrc:/markdown-band-test/Kinds.qml")), {}, QSize(400, 300));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    auto *reply = scene.root->property("reply").value<QQuickItem *>();
+    reply->setProperty("text", section.repeated(120));
+    // Rows in reading order, and whether each shows its content.
+    const auto rows = [&] {
+        QList<QQuickItem *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == u"markdown-row")
+                out << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(reply);
+        std::sort(out.begin(), out.end(), [&](QQuickItem *a, QQuickItem *b) {
+            return a->mapToItem(reply, QPointF()).y() < b->mapToItem(reply, QPointF()).y();
+        });
+        return out;
+    };
+    const auto built = [](QQuickItem *row) { return row->property("built").toBool(); };
+    const auto builtAt = [&](bool top) {
+        const QList<QQuickItem *> all = rows();
+        return all.size() > 10 && built(top ? all.first() : all.last()) && !built(top ? all.last() : all.first());
+    };
+    ASSERT_EVENTUALLY(reply->height() > 10000 && builtAt(true), 10000);
+    // A quoted row has a bar per level of quote, as tall as the row; others have none.
+    const auto bars = [](QQuickItem *row) {
+        QList<QQuickItem *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->inherits("QQuickRectangle") && item->width() == 3)
+                out << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(row);
+        return out;
+    };
+    QSet<int> quoteDepths;
+    for (QQuickItem *row : rows()) {
+        if (!built(row))
+            continue;
+        const int quote = row->property("quote").toInt();
+        const QList<QQuickItem *> found = bars(row);
+        ASSERT_EQ(found.size(), quote) << row->property("html").toString().toStdString();
+        for (QQuickItem *bar : found)
+            EXPECT_EQ(bar->height(), row->height());
+        quoteDepths << quote;
+    }
+    EXPECT_EQ(quoteDepths, QSet<int>({0, 1, 2}));
+    scene.root->setProperty("contentY", reply->height() - 300);
+    ASSERT_EVENTUALLY(builtAt(false));
+    scene.root->setProperty("contentY", 0);
+    ASSERT_EVENTUALLY(builtAt(true));
+    scene.settle(200);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

@@ -50,3 +50,31 @@ TEST(SlicedIncubationController, MakesAsynchronousContentOverManyTurnsAndKeepsAn
     ASSERT_TRUE(column);
     EXPECT_EQ(column->childItems().size(), 2000 + 1) << "every row and the repeater";
 }
+
+// Slices are short while any view holds them so and full again once none does; a hold on an engine with another
+// controller (or none) changes nothing, and one outliving its engine is let go safely.
+TEST(SlicedIncubationController, SlicesAreShortWhileHeld)
+{
+    auto engine = std::make_unique<QQmlEngine>();
+    SlicedIncubationController::install(*engine);
+    auto *controller = dynamic_cast<SlicedIncubationController *>(engine->incubationController());
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->currentSliceMs(), SlicedIncubationController::sliceMs);
+    {
+        SlicedIncubationController::ShortSlices first(engine.get());
+        EXPECT_EQ(controller->currentSliceMs(), SlicedIncubationController::shortSliceMs);
+        {
+            SlicedIncubationController::ShortSlices second(engine.get());
+        }
+        EXPECT_EQ(controller->currentSliceMs(), SlicedIncubationController::shortSliceMs) << "the first still holds";
+    }
+    EXPECT_EQ(controller->currentSliceMs(), SlicedIncubationController::sliceMs);
+
+    QQmlEngine bare;
+    SlicedIncubationController::ShortSlices onBare(&bare);
+    SlicedIncubationController::ShortSlices onNone(nullptr);
+
+    auto outliving = std::make_unique<SlicedIncubationController::ShortSlices>(engine.get());
+    engine.reset();
+    outliving.reset();
+}
