@@ -29,7 +29,10 @@ mkdir -p "$home"
 for run in first returning; do
   if [ "$run" = returning ]; then
     settings="$home/config/Ondrava/Ondrava/settings.ini"
-    [ -f "$settings" ] || break
+    if [ ! -f "$settings" ]; then
+      echo "startup-order: the first run left no $settings; the list misses the returning start" >&2
+      break
+    fi
     sed -i 's/^onboarded=.*/onboarded=true/' "$settings"
   fi
   valgrind --tool=callgrind --demangle=no --dump-line=no --compress-strings=no --compress-pos=no \
@@ -79,7 +82,7 @@ for run in first returning; do
   awk -v binary="$binary" '
     /^ob=/ { ob = substr($0, 4) }
     /^(fl|fi|fe)=/ { next }
-    /^fn=/ { fn = substr($0, 4); mine = (ob == binary); next }
+    /^fn=/ { fn = substr($0, 4); sub(/\047[0-9]+$/, "", fn); mine = (ob == binary); next }
     /^c(ob|fl|fi|fe|fn)=/ { next }
     /^calls=/ { skip = 1; next }
     /^[0-9+-]/ { if (skip) { skip = 0; next } if (mine && fn !~ /^0x/) cost[fn] += $2; next }
