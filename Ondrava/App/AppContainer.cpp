@@ -393,7 +393,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     config.consentGiven = [settings] { return settings->aiConsent(); };
     config.firstByteTimeout = 120;
     m_runner = std::make_unique<AgentRunner>(std::move(config));
-    installSleepObserver();
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);
 
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
@@ -442,13 +441,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
     m_downloads = std::make_unique<DownloadsWatcher>(
         appDefaults(), m_notifier.get(), m_filing.get(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    // After a suspend: what fell due is shown first, then a pass plans from the new now.
-    m_power = std::make_unique<SystemPower>();
-    QObject::connect(m_power.get(), &SystemPower::resumed, m_notifications.get(),
-                     [center = m_notifications.get(), scheduler = m_scheduler.get()] {
-                         center->deliverDue();
-                         scheduler->reschedule(QDateTime::currentDateTime());
-                     });
     m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
                                                      *m_context, *m_centerNotices);
     m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
@@ -504,6 +496,20 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     };
     m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
     return true;
+}
+
+void AppContainer::watchSystemPower()
+{
+    if (m_power)
+        return;
+    installSleepObserver();
+    // After a suspend: what fell due is shown first, then a pass plans from the new now.
+    m_power = std::make_unique<SystemPower>();
+    QObject::connect(m_power.get(), &SystemPower::resumed, m_notifications.get(),
+                     [center = m_notifications.get(), scheduler = m_scheduler.get()] {
+                         center->deliverDue();
+                         scheduler->reschedule(QDateTime::currentDateTime());
+                     });
 }
 
 AssetRepository &AppContainer::assets()

@@ -232,6 +232,9 @@ public:
 
     // Called by every writer of records after it wrote.
     void recordsChanged();
+    // What the main window's first frame does not need: the sleep and resume watch, whose
+    // system-bus connection blocks for a few milliseconds. Once; later calls do nothing.
+    void watchSystemPower();
 
 private:
     void buildSyncEngines(bool inMemory, const Environment &environment);

@@ -501,6 +501,7 @@ void OndravaMacApp::startAfterFirstFrame()
         if (QQuickWindow *window = mainWindow())
             window->setProperty("firstFrameDrawn", true);
         buildTray();
+        m_container->watchSystemPower();
         m_container->appCatalog().startQuery();
         // The launch pass over the hotkeys; only features whose code is here take a key.
         for (const HotkeyFeature &feature : HotkeyFeature::all())
@@ -510,6 +511,7 @@ void OndravaMacApp::startAfterFirstFrame()
             QTimer::singleShot(PrepareAutoFillMs, m_autoFill, &AutoFillController::prepare);
         // What start-up freed (QML compilation, the first layout) goes back once it settles.
         QTimer::singleShot(TrimAfterLaunchMs, this, &MemoryTrim::releaseFreeMemory);
+        emit launched();
     };
     if (QQuickWindow *window = mainWindow())
         connect(window, &QQuickWindow::frameSwapped, this, start,

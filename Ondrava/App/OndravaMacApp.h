@@ -96,6 +96,8 @@ signals:
     void settingsRequested();
     void providerRequested(const QString &id);
     void settingsBackRequested();
+    // The main window's first frame is drawn (or it was not drawn in time); what waits for it starts now.
+    void launched();
 
 private:
     // The tray and the hotkeys, once the main window's first frame is drawn.

@@ -255,10 +255,14 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
         ASSERT_TRUE(container);
         container->settings().setOnboarded(true);
         OndravaMacApp app(std::move(container), nullptr);
+        // What waits for the first frame (the link handler, the sleep watch) starts then, once.
+        QSignalSpy launched(&app, &OndravaMacApp::launched);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
+        EXPECT_EQ(launched.count(), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("firstFrameDrawn").toBool(); }, 3000));
         QCoreApplication::processEvents();
+        EXPECT_EQ(launched.count(), 1);
 
         // The pages made so far, by whether their file has been read.
         auto pages = [&] {
