@@ -154,6 +154,13 @@ std::unique_ptr<QQmlApplicationEngine> OndravaMacApp::startLoadingMainWindow()
     return engine;
 }
 
+void OndravaMacApp::serveMainWindowLoading()
+{
+    // QML's loader thread posts its calls to this thread as QEvent::User events; other posted
+    // events (a second start's request on the bus among them) wait for the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
+}
+
 OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBus *bus, QObject *parent)
     : OndravaMacApp(std::move(container), bus, nullptr, parent)
 {

@@ -211,7 +211,7 @@ int main(int argc, char **argv)
     auto engine = OndravaMacApp::startLoadingMainWindow();
     QString error;
     QString detail;
-    auto container = AppContainer::open(&error, &detail);
+    auto container = AppContainer::open(&error, &detail, &OndravaMacApp::serveMainWindowLoading);
     if (!container) {
         // Without its record store the program cannot run; say why and stop. SQLite's own
         // text is for a support request, so it waits behind the details button.

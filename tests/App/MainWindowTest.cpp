@@ -19,6 +19,8 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -210,8 +212,21 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
     {
         auto engine = OndravaMacApp::startLoadingMainWindow();
         QQmlApplicationEngine *early = engine.get();
+        // Answering the loader's calls, with no event loop, lets it read the whole window, as
+        // the program does while the container waits for its workers.
+        const QQmlComponent *reading = early->findChild<QQmlComponent *>();
+        ASSERT_NE(reading, nullptr);
+        QElapsedTimer served;
+        served.start();
+        while (reading->isLoading() && served.elapsed() < 20000) {
+            OndravaMacApp::serveMainWindowLoading();
+            QThread::msleep(1);
+        }
+        EXPECT_TRUE(reading->isReady()) << reading->errorString().toStdString();
         QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
+        AppContainer::Environment environment;
+        environment.whileWaiting = &OndravaMacApp::serveMainWindowLoading;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
         ASSERT_TRUE(container) << error.toStdString();
         OndravaMacApp app(std::move(container), nullptr, std::move(engine));
         EXPECT_EQ(&app.engine(), early);
