@@ -160,8 +160,23 @@ protected:
 };
 } // namespace
 
-std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail)
+namespace {
+
+template<typename T>
+T awaitWorker(std::future<T> &working, const std::function<void()> &whileWaiting)
 {
+    while (whileWaiting && working.wait_for(std::chrono::microseconds(500)) != std::future_status::ready)
+        whileWaiting();
+    return working.get();
+}
+
+} // namespace
+
+std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail, std::function<void()> whileWaiting)
+{
+    // The store's file work (on a new home: creating it, with disk syncs) runs on a worker
+    // while the desktop services are made.
+    auto opening = std::make_shared<DataStore::Opening>(DataStore::startOpening(DataStore::defaultPath()));
     Environment environment;
     environment.secrets = std::make_shared<LibSecretStore>();
     environment.notifier = std::make_shared<FreedesktopNotifier>();
@@ -177,8 +192,14 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     environment.accessibility = std::make_shared<DBusAccessibilityBus>();
     environment.clipboard = std::make_shared<QtClipboardAccess>();
     environment.uiDriver = createDesktopUIDriver({});
-    return make([detail](QString *openError) { return DataStore::openDefault(openError, detail); }, error,
-                environment);
+    environment.whileWaiting = whileWaiting;
+    return make(
+        [opening, detail, whileWaiting](QString *openError) {
+            while (whileWaiting && !opening->ready(std::chrono::microseconds(500)))
+                whileWaiting();
+            return opening->finish(openError, detail);
+        },
+        error, environment);
 }
 
 std::unique_ptr<AppContainer> AppContainer::make(const StoreOpener &openStore, QString *error,
@@ -393,7 +414,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     config.consentGiven = [settings] { return settings->aiConsent(); };
     config.firstByteTimeout = 120;
     m_runner = std::make_unique<AgentRunner>(std::move(config));
-    installSleepObserver();
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);
 
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
@@ -442,13 +462,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
     m_downloads = std::make_unique<DownloadsWatcher>(
         appDefaults(), m_notifier.get(), m_filing.get(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    // After a suspend: what fell due is shown first, then a pass plans from the new now.
-    m_power = std::make_unique<SystemPower>();
-    QObject::connect(m_power.get(), &SystemPower::resumed, m_notifications.get(),
-                     [center = m_notifications.get(), scheduler = m_scheduler.get()] {
-                         center->deliverDue();
-                         scheduler->reschedule(QDateTime::currentDateTime());
-                     });
     m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
                                                      *m_context, *m_centerNotices);
     m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
@@ -468,8 +481,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
     m_formatter = std::make_unique<FormatterModel>();
 
-    m_syncState = openingPersonal.get();
-    m_familyState = openingFamily.get();
+    m_syncState = awaitWorker(openingPersonal, environment.whileWaiting);
+    m_familyState = awaitWorker(openingFamily, environment.whileWaiting);
     for (SyncState *state : {m_syncState.get(), m_familyState.get()})
         if (!state->isOpen())
             qWarning("%s", qPrintable(state->errorString()));
@@ -504,6 +517,20 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     };
     m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
     return true;
+}
+
+void AppContainer::watchSystemPower()
+{
+    if (m_power)
+        return;
+    installSleepObserver();
+    // After a suspend: what fell due is shown first, then a pass plans from the new now.
+    m_power = std::make_unique<SystemPower>();
+    QObject::connect(m_power.get(), &SystemPower::resumed, m_notifications.get(),
+                     [center = m_notifications.get(), scheduler = m_scheduler.get()] {
+                         center->deliverDue();
+                         scheduler->reschedule(QDateTime::currentDateTime());
+                     });
 }
 
 AssetRepository &AppContainer::assets()

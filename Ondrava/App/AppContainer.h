@@ -119,12 +119,17 @@ public:
         // own leave makes due (seconds); none: the wall clock and a random 0…30 s.
         std::function<qint64()> familyClock;
         std::function<double()> familyRotateDelay;
+        // What the interface thread does while it waits for a worker during the build (the
+        // program: lets the main window's QML go on loading); none just waits.
+        std::function<void()> whileWaiting;
     };
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
     // why, for the user.
     // `detail` receives the store's technical text of a failure, for a details section.
-    static std::unique_ptr<AppContainer> open(QString *error, QString *detail = nullptr);
+    // `whileWaiting` as in Environment.
+    static std::unique_ptr<AppContainer> open(QString *error, QString *detail = nullptr,
+                                              std::function<void()> whileWaiting = {});
     // The same graph over a store and desktop services of the caller's choosing (tests: in memory).
     static std::unique_ptr<AppContainer> make(const StoreOpener &openStore, QString *error,
                                               const Environment &environment = {});
@@ -232,6 +237,9 @@ public:
 
     // Called by every writer of records after it wrote.
     void recordsChanged();
+    // What the main window's first frame does not need: the sleep and resume watch, whose
+    // system-bus connection blocks for a few milliseconds. Once; later calls do nothing.
+    void watchSystemPower();
 
 private:
     void buildSyncEngines(bool inMemory, const Environment &environment);

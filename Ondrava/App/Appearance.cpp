@@ -8,7 +8,6 @@
 Appearance::Appearance()
     : m_portal(std::make_unique<ColorSchemePortal>())
 {
-    m_systemDark = m_portal->scheme() == ColorSchemePortal::Scheme::Dark;
     connect(m_portal.get(), &ColorSchemePortal::schemeChanged, this,
             [this] { setSystemDark(m_portal->scheme() == ColorSchemePortal::Scheme::Dark); });
 }
@@ -27,6 +26,11 @@ bool Appearance::dark() const
         return true;
     if (m_choice == QLatin1String("light"))
         return false;
+    // The desktop's answer, read when first needed (the portal is asked when this is made).
+    if (!m_systemRead) {
+        m_systemRead = true;
+        m_systemDark = m_portal->scheme() == ColorSchemePortal::Scheme::Dark;
+    }
     return m_systemDark;
 }
 
@@ -42,6 +46,7 @@ void Appearance::apply(const QString &choice)
 
 void Appearance::setSystemDark(bool dark)
 {
+    m_systemRead = true;
     if (dark == m_systemDark)
         return;
     m_systemDark = dark;

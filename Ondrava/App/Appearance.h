@@ -34,7 +34,8 @@ private:
     ~Appearance() override;
 
     QString m_choice = QStringLiteral("system");
-    bool m_systemDark = false;
+    mutable bool m_systemDark = false;
+    mutable bool m_systemRead = false;
     std::unique_ptr<ColorSchemePortal> m_portal;
 };
 

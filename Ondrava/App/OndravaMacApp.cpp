@@ -154,6 +154,13 @@ std::unique_ptr<QQmlApplicationEngine> OndravaMacApp::startLoadingMainWindow()
     return engine;
 }
 
+void OndravaMacApp::serveMainWindowLoading()
+{
+    // QML's loader thread posts its calls to this thread as QEvent::User events; other posted
+    // events (a second start's request on the bus among them) wait for the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
+}
+
 OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBus *bus, QObject *parent)
     : OndravaMacApp(std::move(container), bus, nullptr, parent)
 {
@@ -501,6 +508,7 @@ void OndravaMacApp::startAfterFirstFrame()
         if (QQuickWindow *window = mainWindow())
             window->setProperty("firstFrameDrawn", true);
         buildTray();
+        m_container->watchSystemPower();
         m_container->appCatalog().startQuery();
         // The launch pass over the hotkeys; only features whose code is here take a key.
         for (const HotkeyFeature &feature : HotkeyFeature::all())
@@ -510,6 +518,7 @@ void OndravaMacApp::startAfterFirstFrame()
             QTimer::singleShot(PrepareAutoFillMs, m_autoFill, &AutoFillController::prepare);
         // What start-up freed (QML compilation, the first layout) goes back once it settles.
         QTimer::singleShot(TrimAfterLaunchMs, this, &MemoryTrim::releaseFreeMemory);
+        emit launched();
     };
     if (QQuickWindow *window = mainWindow())
         connect(window, &QQuickWindow::frameSwapped, this, start,

@@ -55,6 +55,9 @@ public:
     // An engine whose loader thread reads the main window's QML, its imports and plugins, while
     // the caller builds the container; the window is made from it by the constructor.
     static std::unique_ptr<QQmlApplicationEngine> startLoadingMainWindow();
+    // That loader stops at each module it imports until this thread answers: called while the
+    // container waits for a worker, it answers those calls and nothing else.
+    static void serveMainWindowLoading();
     ~OndravaMacApp() override;
 
     AppContainer &container() const { return *m_container; }
@@ -96,6 +99,8 @@ signals:
     void settingsRequested();
     void providerRequested(const QString &id);
     void settingsBackRequested();
+    // The main window's first frame is drawn (or it was not drawn in time); what waits for it starts now.
+    void launched();
 
 private:
     // The tray and the hotkeys, once the main window's first frame is drawn.

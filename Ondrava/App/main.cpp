@@ -1,5 +1,6 @@
 #include "AppContainer.h"
 #include "AppLanguage.h"
+#include "Appearance.h"
 #include "DesktopEntry.h"
 #include "InstanceBus.h"
 #include "KitGallery.h"
@@ -204,14 +205,13 @@ int main(int argc, char **argv)
     if (!alone)
         qWarning("%s", qPrintable(bus.errorString()));
 
-    if (auto error = DesktopEntry::installSchemeHandler(QCoreApplication::applicationFilePath()))
-        qWarning("%s", qPrintable(*error));
-
+    // The desktop's light or dark preference is asked now and read when the window is made.
+    Appearance::shared();
     // The window's QML loads on the engine's thread while the container is built.
     auto engine = OndravaMacApp::startLoadingMainWindow();
     QString error;
     QString detail;
-    auto container = AppContainer::open(&error, &detail);
+    auto container = AppContainer::open(&error, &detail, &OndravaMacApp::serveMainWindowLoading);
     if (!container) {
         // Without its record store the program cannot run; say why and stop. SQLite's own
         // text is for a support request, so it waits behind the details button.
@@ -223,6 +223,11 @@ int main(int argc, char **argv)
     }
     container->demo = app.arguments().contains(QStringLiteral("-demo"));
     OndravaMacApp ondrava(std::move(container), alone ? &bus : nullptr, std::move(engine));
+    // Registering the link handler writes and syncs two files on a new home: not before the window shows.
+    QObject::connect(&ondrava, &OndravaMacApp::launched, &ondrava, [] {
+        if (auto error = DesktopEntry::installSchemeHandler(QCoreApplication::applicationFilePath()))
+            qWarning("%s", qPrintable(*error));
+    }, Qt::SingleShotConnection);
     // "ondrava ask": one whole turn in a new conversation; the caller gets the final text.
     ondrava.setAskResponder(OndravaMacApp::chatResponder(&ondrava.container().chat()));
     for (const QString &link : links)

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <utility>
+
 // GLib and X11 define names that Qt's keywords turn into macros: they come after Qt here.
 #undef signals
 #include "AtspiRoles.h"
@@ -497,6 +499,8 @@ struct AXDriver::Private : X11Windows
 {
     Options options;
     bool wayland = false;
+    bool displayOpened = false;
+    bool opened = false;
     bool xtest = false;
     std::unique_ptr<X11SyntheticInput> input;
     // Every call to other applications is sent without blocking and awaited, so the interface
@@ -585,6 +589,29 @@ struct AXDriver::Private : X11Windows
         co_return states && AtspiBusClient::hasState(*states, ATSPI_STATE_FOCUSED);
     }
 
+    // The X connection, made on the first call: the program makes the driver at start, and
+    // most runs never use it.
+    void openDisplay()
+    {
+        if (wayland || std::exchange(displayOpened, true))
+            return;
+        open();
+        int event = 0, error = 0, major = 0, minor = 0;
+        xtest = display && XTestQueryExtension(display, &event, &error, &major, &minor);
+    }
+
+    // What a run needs beyond the checks: the input connection, the accessibility bus and the
+    // reader threads, made on the first call that acts or reads.
+    void ready()
+    {
+        openDisplay();
+        if (wayland || std::exchange(opened, true))
+            return;
+        input = std::make_unique<X11SyntheticInput>();
+        bus = std::make_unique<AtspiBusClient>(kTimeoutMs);
+        reader = std::make_unique<WindowReader>();
+        front = std::make_unique<FrontReader>();
+    }
 
     void fakeClick(QPoint point) const
     {
@@ -599,15 +626,6 @@ AXDriver::AXDriver(Options options) : d(std::make_unique<Private>())
 {
     d->options = std::move(options);
     d->wayland = isWaylandSession();
-    if (!d->wayland) {
-        d->open();
-        int event = 0, error = 0, major = 0, minor = 0;
-        d->xtest = d->display && XTestQueryExtension(d->display, &event, &error, &major, &minor);
-        d->input = std::make_unique<X11SyntheticInput>();
-        d->bus = std::make_unique<AtspiBusClient>(kTimeoutMs);
-        d->reader = std::make_unique<WindowReader>();
-        d->front = std::make_unique<FrontReader>();
-    }
 }
 
 AXDriver::~AXDriver() = default;
@@ -619,6 +637,7 @@ void AXDriver::setCatalogue(std::function<QList<CUAppEntry>()> catalogue)
 
 bool AXDriver::isTrusted() const
 {
+    d->openDisplay();
     if (d->wayland || !d->display || !d->xtest)
         return false;
     DBusAccessibilityBus bus;
@@ -627,6 +646,7 @@ bool AXDriver::isTrusted() const
 
 bool AXDriver::canCaptureScreen() const
 {
+    d->openDisplay();
     return !d->wayland && d->display;
 }
 
@@ -637,6 +657,7 @@ QString AXDriver::unavailableReason() const
 
 QCoro::Task<QList<CUApp>> AXDriver::listAppsAndWindows()
 {
+    d->ready();
     QList<CUApp> apps;
     if (!d->display)
         co_return apps;
@@ -663,6 +684,7 @@ QCoro::Task<QList<CUApp>> AXDriver::listAppsAndWindows()
 
 QCoro::Task<std::optional<UINode>> AXDriver::readWindow(qint64 pid)
 {
+    d->ready();
     if (d->wayland || !d->display || !d->reader)
         co_return std::nullopt;
     QFuture<WindowRead> reading = d->reader->read(pid);
@@ -677,6 +699,7 @@ QCoro::Task<std::optional<UINode>> AXDriver::readWindow(qint64 pid)
 
 QCoro::Task<std::optional<UIElementHit>> AXDriver::element(QPointF point)
 {
+    d->ready();
     if (d->wayland || !d->display || !d->bus)
         co_return std::nullopt;
     auto locating = d->accessibleAt(point.toPoint());
@@ -756,6 +779,7 @@ std::optional<CUAppEntry> AXDriver::resolveApp(const QList<CUAppEntry> &catalogu
 
 QCoro::Task<CUApp> AXDriver::openApp(QString name)
 {
+    d->ready();
     const QString wanted = name.trimmed();
     // A running application by its window class first.
     auto listing = listAppsAndWindows();
@@ -824,6 +848,7 @@ QCoro::Task<CUApp> AXDriver::openApp(QString name)
 
 QCoro::Task<CUApp> AXDriver::openURL(QUrl url)
 {
+    d->ready();
     // Only the browser that handles https opens it; never a shell.
     GAppInfo *browser = g_app_info_get_default_for_uri_scheme("https");
     if (!browser)
@@ -855,6 +880,7 @@ QCoro::Task<CUApp> AXDriver::openURL(QUrl url)
 
 QCoro::Task<bool> AXDriver::activate(qint64 pid, double timeoutSeconds)
 {
+    d->ready();
     const auto deadline = QDateTime::currentMSecsSinceEpoch() + qint64(timeoutSeconds * 1000);
     while (QDateTime::currentMSecsSinceEpoch() < deadline) {
         if (const auto front = frontmostApp(); front && front->pid == pid)
@@ -867,16 +893,19 @@ QCoro::Task<bool> AXDriver::activate(qint64 pid, double timeoutSeconds)
 
 std::optional<CUApp> AXDriver::frontmostApp()
 {
+    d->ready();
     return frontmostOf(*d);
 }
 
 QCoro::Task<UIFrontState> AXDriver::frontState(qint64 pid)
 {
+    d->ready();
     return d->askFront<UIFrontState>([pid](const X11Windows &x) { return UIFrontState{systemDialogOf(x, pid), frontmostOf(x)}; });
 }
 
 QCoro::Task<bool> AXDriver::press(QList<int> path)
 {
+    d->ready();
     const auto found = d->handles.constFind(path);
     if (found == d->handles.constEnd() || !d->bus)
         co_return false;
@@ -930,6 +959,7 @@ QCoro::Task<bool> AXDriver::press(QList<int> path)
 
 QCoro::Task<bool> AXDriver::click(QPointF point)
 {
+    d->ready();
     if (!d->xtest)
         co_return false;
     d->fakeClick(point.toPoint());
@@ -939,6 +969,7 @@ QCoro::Task<bool> AXDriver::click(QPointF point)
 
 QCoro::Task<bool> AXDriver::type(QList<int> path, QString text, bool replace)
 {
+    d->ready();
     const auto found = d->handles.constFind(path);
     if (found == d->handles.constEnd() || !d->bus)
         co_return false;
@@ -1029,6 +1060,7 @@ QString AXDriver::keysymName(quint16 keyCode)
 
 QCoro::Task<void> AXDriver::key(quint16 keyCode, quint64 flags)
 {
+    d->ready();
     const QString name = keysymName(keyCode);
     if (name.isEmpty() || !d->input || !d->input->isAvailable())
         co_return;
@@ -1052,6 +1084,7 @@ QCoro::Task<void> AXDriver::key(quint16 keyCode, quint64 flags)
 
 QCoro::Task<void> AXDriver::scroll(std::optional<QPointF> point, int lines)
 {
+    d->ready();
     if (!d->xtest)
         co_return;
     if (point)
@@ -1067,6 +1100,7 @@ QCoro::Task<void> AXDriver::scroll(std::optional<QPointF> point, int lines)
 
 QCoro::Task<std::optional<QImage>> AXDriver::screenshot(qint64 pid, double maxWidth, QList<QRectF> mask)
 {
+    d->ready();
     if (!canCaptureScreen())
         co_return std::nullopt;
     QScreen *screen = QGuiApplication::primaryScreen();
@@ -1126,6 +1160,7 @@ QCoro::Task<std::optional<QImage>> AXDriver::screenshot(qint64 pid, double maxWi
 
 std::unique_ptr<UIWatch> AXDriver::watchEscape(std::function<void()> onEscape)
 {
+    d->ready();
     if (d->wayland || !d->display)
         return nullptr;
     return XInputEscWatch::start(d->ownEscapes, std::move(onEscape));

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 namespace {
@@ -28,22 +29,43 @@ ColorSchemePortal::ColorSchemePortal(QObject *parent)
         return;
     auto call = QDBusMessage::createMethodCall(Portal, PortalPath, SettingsInterface, QStringLiteral("Read"));
     call.setArguments({AppearanceNamespace, ColorSchemeKey});
-    auto reply = bus.call(call, QDBus::Block, 1000);
+    m_reading = bus.asyncCall(call, 1000);
+    auto *watcher = new QDBusPendingCallWatcher(*m_reading, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const Scheme before = m_scheme;
+        settle();
+        if (m_scheme != before)
+            emit schemeChanged();
+    });
+}
+
+void ColorSchemePortal::settle() const
+{
+    if (!m_reading)
+        return;
+    m_reading->waitForFinished();
+    const QDBusMessage reply = m_reading->reply();
+    m_reading.reset();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return;
     m_available = true;
-    setScheme(unwrap(reply.arguments().constFirst()));
-    bus.connect(Portal, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    const uint value = unwrap(reply.arguments().constFirst());
+    m_scheme = value == 1 ? Scheme::Dark : value == 2 ? Scheme::Light : Scheme::NoPreference;
+    auto *self = const_cast<ColorSchemePortal *>(this);
+    QDBusConnection::sessionBus().connect(Portal, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"), self,
+                                          SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
 
 ColorSchemePortal::Scheme ColorSchemePortal::scheme() const
 {
+    settle();
     return m_scheme;
 }
 
 bool ColorSchemePortal::isAvailable() const
 {
+    settle();
     return m_available;
 }
 
@@ -55,6 +77,7 @@ void ColorSchemePortal::onSettingChanged(const QString &ns, const QString &key, 
 
 void ColorSchemePortal::setScheme(uint value)
 {
+    settle();
     const Scheme next = value == 1 ? Scheme::Dark : value == 2 ? Scheme::Light : Scheme::NoPreference;
     if (next == m_scheme)
         return;

@@ -136,8 +136,8 @@ struct PersistentStore::Checkpointer
 
 PersistentStore::PersistentStore() = default;
 
-std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, const QList<const ModelSchema *> &schemas,
-                                                       QString *error, OpenFailure *failure)
+std::unique_ptr<PersistentStore> PersistentStore::prepare(const QString &path, const QList<const ModelSchema *> &schemas,
+                                                          QString *error, OpenFailure *failure)
 {
     OpenFailure ignored = OpenFailure::none;
     OpenFailure &why = failure ? *failure : ignored;
@@ -192,7 +192,21 @@ std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, cons
         why = failureOf(store->m_db);
         return nullptr;
     }
-    store->m_context = std::make_unique<ModelContext>(store->m_db, schemas);
+    return store;
+}
+
+void PersistentStore::attach(const QList<const ModelSchema *> &schemas)
+{
+    if (!m_context)
+        m_context = std::make_unique<ModelContext>(m_db, schemas);
+}
+
+std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, const QList<const ModelSchema *> &schemas,
+                                                       QString *error, OpenFailure *failure)
+{
+    auto store = prepare(path, schemas, error, failure);
+    if (store)
+        store->attach(schemas);
     return store;
 }
 

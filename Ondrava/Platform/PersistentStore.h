@@ -24,6 +24,11 @@ public:
     // Missing tables and columns of a store made by an older build are added.
     static std::unique_ptr<PersistentStore> open(const QString &path, const QList<const ModelSchema *> &schemas,
                                                  QString *error, OpenFailure *failure = nullptr);
+    // The same in two steps: the file's work (checks, log mode, tables), which may run on a
+    // worker, then `attach` on the thread that will use the store, which makes its main context.
+    static std::unique_ptr<PersistentStore> prepare(const QString &path, const QList<const ModelSchema *> &schemas,
+                                                    QString *error, OpenFailure *failure = nullptr);
+    void attach(const QList<const ModelSchema *> &schemas);
     ~PersistentStore();
 
     ModelContext &mainContext() { return *m_context; }

@@ -109,20 +109,42 @@ QString DataStore::openFailureText(PersistentStore::OpenFailure failure)
     return tr("记录库出现了无法处理的错误。");
 }
 
+DataStore::Opening DataStore::startOpening(const QString &path, std::launch where)
+{
+    Opening opening;
+    opening.m_path = path;
+    opening.m_prepared = std::async(where, [path] {
+        Opening::Prepared prepared;
+        prepared.store = PersistentStore::prepare(path, schemaModels(), &prepared.reason, &prepared.failure);
+        return prepared;
+    });
+    return opening;
+}
+
 std::unique_ptr<DataStore> DataStore::open(const QString &path, QString *error, QString *detail)
 {
-    QString reason;
-    PersistentStore::OpenFailure failure = PersistentStore::OpenFailure::none;
-    auto store = PersistentStore::open(path, schemaModels(), &reason, &failure);
-    if (!store) {
-        qCCritical(lcDataStore) << "cannot open the record store" << path << ":" << reason;
+    return startOpening(path, std::launch::deferred).finish(error, detail);
+}
+
+bool DataStore::Opening::ready(std::chrono::microseconds wait) const
+{
+    return m_prepared.wait_for(wait) == std::future_status::ready;
+}
+
+std::unique_ptr<DataStore> DataStore::Opening::finish(QString *error, QString *detail)
+{
+    Prepared prepared = m_prepared.get();
+    if (!prepared.store) {
+        qCCritical(lcDataStore) << "cannot open the record store" << m_path << ":" << prepared.reason;
         if (error)
-            *error = tr("无法打开记录库“%1”：%2").arg(QDir::toNativeSeparators(path), openFailureText(failure));
+            *error = tr("无法打开记录库“%1”：%2").arg(QDir::toNativeSeparators(m_path), openFailureText(prepared.failure));
         if (detail)
-            *detail = reason;
+            *detail = prepared.reason;
         return nullptr;
     }
-    return std::unique_ptr<DataStore>(new DataStore(std::move(store)));
+    // The main context and its timers belong to this thread.
+    prepared.store->attach(schemaModels());
+    return std::unique_ptr<DataStore>(new DataStore(std::move(prepared.store)));
 }
 
 std::unique_ptr<DataStore> DataStore::openDefault(QString *error, QString *detail)

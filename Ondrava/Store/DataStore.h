@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QObject>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -39,6 +41,29 @@ public:
     // as it was.
     static std::unique_ptr<DataStore> open(const QString &path, QString *error, QString *detail = nullptr);
     static std::unique_ptr<DataStore> openDefault(QString *error, QString *detail = nullptr);
+
+    // A store opening on a worker: the file's checks, log mode and tables are done there, and
+    // `finish` makes the store on the calling thread, as `open` would, with the same messages.
+    class Opening
+    {
+    public:
+        // Whether the worker is done, after waiting at most `wait`.
+        bool ready(std::chrono::microseconds wait) const;
+        std::unique_ptr<DataStore> finish(QString *error, QString *detail = nullptr);
+
+    private:
+        friend class DataStore;
+        struct Prepared
+        {
+            std::unique_ptr<PersistentStore> store;
+            QString reason;
+            PersistentStore::OpenFailure failure = PersistentStore::OpenFailure::none;
+        };
+        QString m_path;
+        std::future<Prepared> m_prepared;
+    };
+    // On a worker; `std::launch::deferred` runs the file's work in `finish` instead.
+    static Opening startOpening(const QString &path, std::launch where = std::launch::async);
     // The reason of a failed opening as the user reads it.
     static QString openFailureText(PersistentStore::OpenFailure failure);
     // A store that lives in memory only (tests, previews).

@@ -18,6 +18,8 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -205,8 +207,22 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
     {
         auto engine = OndravaMacApp::startLoadingMainWindow();
         QQmlApplicationEngine *early = engine.get();
-        auto container = inMemoryContainer();
-        ASSERT_TRUE(container);
+        // Answering the loader's calls, with no event loop, lets it read the whole window, as
+        // the program does while the container waits for its workers.
+        const QQmlComponent *reading = early->findChild<QQmlComponent *>();
+        ASSERT_NE(reading, nullptr);
+        QElapsedTimer served;
+        served.start();
+        while (reading->isLoading() && served.elapsed() < 20000) {
+            OndravaMacApp::serveMainWindowLoading();
+            QThread::msleep(1);
+        }
+        EXPECT_TRUE(reading->isReady()) << reading->errorString().toStdString();
+        QString error;
+        AppContainer::Environment environment;
+        environment.whileWaiting = &OndravaMacApp::serveMainWindowLoading;
+        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
+        ASSERT_TRUE(container) << error.toStdString();
         OndravaMacApp app(std::move(container), nullptr, std::move(engine));
         EXPECT_EQ(&app.engine(), early);
         QQuickWindow *window = mainWindow();
@@ -246,10 +262,14 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
         ASSERT_TRUE(container);
         container->settings().setOnboarded(true);
         OndravaMacApp app(std::move(container), nullptr);
+        // What waits for the first frame (the link handler, the sleep watch) starts then, once.
+        QSignalSpy launched(&app, &OndravaMacApp::launched);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
+        EXPECT_EQ(launched.count(), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("firstFrameDrawn").toBool(); }, 3000));
         QCoreApplication::processEvents();
+        EXPECT_EQ(launched.count(), 1);
 
         // The pages made so far, by whether their file has been read.
         auto pages = [&] {

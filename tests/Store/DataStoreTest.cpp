@@ -2,10 +2,12 @@
 #include "RecordNumbers.h"
 
 #include "AppDefaults.h"
+#include "Eventually.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -183,6 +185,42 @@ TEST_F(DataStoreTest, AFileThatIsNotAStoreOrIsDamagedIsRefusedByNameAndLeftAsItW
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);
     }
+}
+
+// The file's work may run on a worker; the store then belongs to the thread that finishes it,
+// and a failure reads as it does when opened in place.
+TEST_F(DataStoreTest, OpensOnAWorkerAndLivesOnTheThreadThatFinishes)
+{
+    const QString path = env.path(QStringLiteral("worker.store"));
+    {
+        QString error;
+        auto store = DataStore::startOpening(path).finish(&error);
+        ASSERT_TRUE(store) << error.toStdString();
+        EXPECT_EQ(store->thread(), QThread::currentThread());
+        EXPECT_EQ(store->context().thread(), QThread::currentThread());
+        // The automatic save is a timer of this thread.
+        store->context().setAutosaveDelay(10);
+        QSignalSpy saved(store.get(), &DataStore::didSave);
+        store->context().insert(note(7));
+        ASSERT_EVENTUALLY(saved.count() == 1);
+    }
+    EXPECT_EQ(openAt(path)->all<Note>().size(), 1);
+
+    const QString junk = env.path(QStringLiteral("junk-worker.store"));
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'j'));
+    }
+    QString here, hereDetail, there, thereDetail;
+    EXPECT_FALSE(DataStore::open(junk, &here, &hereDetail));
+    EXPECT_FALSE(DataStore::startOpening(junk).finish(&there, &thereDetail));
+    EXPECT_FALSE(there.isEmpty());
+    EXPECT_EQ(there, here);
+    EXPECT_EQ(thereDetail, hereDetail);
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(8192, 'j'));
 }
 
 TEST_F(DataStoreTest, AStoreOfAnOlderBuildOpensWithDefaultsForNewFields)
