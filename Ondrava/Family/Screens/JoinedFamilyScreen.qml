@@ -166,13 +166,13 @@ DetailScreen {
                                 title: "人"
                                 subtitle: "人"
                             }
+                            // The line above each row is drawn by rowLines below.
                             delegate: Item {
                                 id: personRow
                                 required property var row
                                 required property int index
                                 width: ListView.view ? ListView.view.width : 0
                                 height: peopleList.rowHeight
-                                Hairline { inset: 70; visible: personRow.index > 0; width: parent.width }
                                 FamilyPersonRow {
                                     y: 1
                                     width: parent.width
@@ -200,6 +200,21 @@ DetailScreen {
                                 function onContentHeightChanged() { peopleList.follow() }
                                 function onHeightChanged() { peopleList.follow() }
                             }
+                        }
+                        // The lines between the rows in and near sight, as one drawn part
+                        // instead of one per row. Row i's top lies at i × rowHeight in the box.
+                        RowSeparators {
+                            id: rowLines
+                            objectName: "family-people-lines"
+                            readonly property real overhang: 48
+                            y: Math.max(0, peopleList.windowTop - overhang)
+                            width: parent.width
+                            height: Math.max(0, Math.min(peopleBox.height, peopleList.windowTop + peopleList.height + overhang) - y)
+                            rowsTop: -y
+                            rowHeight: peopleList.rowHeight
+                            count: peopleList.count
+                            inset: 70
+                            color: Theme.line
                         }
                     }
                 }
