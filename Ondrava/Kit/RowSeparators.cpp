@@ -1,60 +1,8 @@
 #include "RowSeparators.h"
 
-#include <QPainter>
-#include <QQuickWindow>
-#include <QSGRectangleNode>
-#include <QSGRenderNode>
-#include <QSGRendererInterface>
+#include "FlatRects.h"
 
 #include <cmath>
-
-namespace {
-
-// On the CPU scene graph: the lines painted in one pass as one part, with the item's whole
-// rectangle as its changed area. On other back ends each line is a rectangle node, which
-// those back ends batch anyway.
-class PaintedSeparators : public QSGRenderNode
-{
-public:
-    explicit PaintedSeparators(QQuickWindow *window)
-        : m_window(window)
-    {
-    }
-
-    QList<QRect> lines;
-    QColor color;
-    QRectF bounds;
-
-    void render(const RenderState *state) override
-    {
-        auto *painter = static_cast<QPainter *>(
-            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
-        // The area to draw, in window coordinates, so it is set before the item's transform.
-        // Empty when the item lies wholly outside its clip: nothing to draw then.
-        const QRegion *area = state->clipRegion();
-        if (!painter || !area || area->isEmpty())
-            return;
-        painter->setClipRegion(*area, Qt::ReplaceClip);
-        painter->setTransform(matrix()->toTransform());
-        painter->setOpacity(inheritedOpacity());
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        for (const QRect &line : std::as_const(lines))
-            painter->fillRect(line, color);
-    }
-    StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering | DepthAwareRendering; }
-    QRectF rect() const override { return bounds; }
-
-private:
-    QQuickWindow *m_window;
-};
-
-bool drawsOnCpu(QQuickWindow *window)
-{
-    return window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-}
-
-} // namespace
 
 RowSeparators::RowSeparators(QQuickItem *parent)
     : QQuickItem(parent)
@@ -136,32 +84,8 @@ QList<QRect> RowSeparators::lines() const
 
 QSGNode *RowSeparators::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    QQuickWindow *view = window();
-    const QList<QRect> shown = lines();
-    if (drawsOnCpu(view)) {
-        auto *node = static_cast<PaintedSeparators *>(old);
-        if (!node)
-            node = new PaintedSeparators(view);
-        node->lines = shown;
-        node->color = m_color;
-        node->bounds = QRectF(0, 0, width(), height());
-        node->markDirty(QSGNode::DirtyMaterial);
-        return node;
-    }
-    QSGNode *node = old ? old : new QSGNode;
-    while (node->childCount() > shown.size()) {
-        QSGNode *extra = node->lastChild();
-        node->removeChildNode(extra);
-        delete extra;
-    }
-    while (node->childCount() < shown.size())
-        node->appendChildNode(view->createRectangleNode());
-    QSGNode *child = node->firstChild();
-    for (const QRect &line : shown) {
-        auto *rectangle = static_cast<QSGRectangleNode *>(child);
-        rectangle->setRect(line);
-        rectangle->setColor(m_color);
-        child = child->nextSibling();
-    }
-    return node;
+    QList<FlatRects::Part> parts;
+    for (const QRect &line : lines())
+        parts.append({line, m_color});
+    return FlatRects::update(this, old, parts);
 }

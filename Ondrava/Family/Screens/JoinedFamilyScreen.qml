@@ -125,6 +125,7 @@ DetailScreen {
                     width: parent.width
                     height: peopleBox.height + 8
                     Glass {
+                        id: peopleGlass
                         objectName: "family-people-glass"
                         readonly property real overhang: 48
                         readonly property real sliceTop: Math.max(0, peopleList.windowTop + 4 - overhang)
@@ -135,6 +136,19 @@ DetailScreen {
                         width: parent.width - 32
                         height: sliceBottom - sliceTop
                         radius: sliceTop <= 0 || sliceBottom >= peopleGroup.height ? 22 : 0
+                        visible: radius > 0
+                    }
+                    // The same glass cut square, as one drawn part, while both ends are out of sight.
+                    GlassSlice {
+                        objectName: "family-people-slice"
+                        visible: !peopleGlass.visible
+                        x: peopleGlass.x
+                        y: peopleGlass.y
+                        width: peopleGlass.width
+                        height: peopleGlass.height
+                        shadowColor: Theme.glassShadow
+                        fillColor: Theme.glassFill
+                        rimColor: Theme.glassRim
                     }
                     // Only the rows in and near the visible part of the screen exist: a family
                     // of thousands opens, scrolls and reloads without making every row. The list
