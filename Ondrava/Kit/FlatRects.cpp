@@ -62,7 +62,11 @@ QSGNode *FlatRects::update(QQuickItem *item, QSGNode *old, const QList<Part> &pa
         if (!node)
             node = new PaintedRects(window);
         node->parts = parts;
-        node->bounds = QRectF(0, 0, item->width(), item->height());
+        // Parts may reach past the item (a shadow below it); the renderer draws nothing outside.
+        QRectF bounds(0, 0, item->width(), item->height());
+        for (const Part &part : parts)
+            bounds |= part.rect;
+        node->bounds = bounds;
         node->markDirty(QSGNode::DirtyMaterial);
         return node;
     }

@@ -375,3 +375,27 @@ TEST_F(KitViewsTest, RowSeparatorsDrawBetweenRowsInsideTheirClip)
     EXPECT_TRUE(redRows().isEmpty());
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
+
+// A glass slice draws exactly what a square-cornered Glass draws, shadow and rim included, in
+// light and dark, also when taller than the bands it is painted in.
+TEST_F(KitViewsTest, GlassSliceLooksLikeSquareGlass)
+{
+    WarningCollector warnings;
+    QmlScene s(scene("Rectangle { color: \"#7a8a6a\"; width: 400; height: 400\n"
+                     " Glass { x: 10; y: 10; width: 150; height: 300; radius: 0 }\n"
+                     " GlassSlice { x: 210; y: 10; width: 150; height: 300\n"
+                     "  shadowColor: Theme.glassShadow; fillColor: Theme.glassFill; rimColor: Theme.glassRim } }"),
+               QSize(400, 400));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        s.theme()->setProperty("dark", dark);
+        s.settle(20);
+        const QImage shot = s.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QImage glass = shot.copy(5, 5, 160, 310);
+        EXPECT_NE(glass.pixel(80, 150), shot.pixel(180, 150)) << "the glass shows";
+        EXPECT_EQ(glass, shot.copy(205, 5, 160, 310));
+    }
+    s.theme()->setProperty("dark", false);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
