@@ -128,9 +128,9 @@ DetailScreen {
                         id: peopleGlass
                         objectName: "family-people-glass"
                         readonly property real overhang: 48
-                        readonly property real sliceTop: Math.max(0, peopleList.windowTop + 4 - overhang)
+                        readonly property real sliceTop: Math.max(0, peopleList.viewTop + 4 - overhang)
                         readonly property real sliceBottom: Math.min(peopleGroup.height,
-                                                                     peopleList.windowTop + 4 + peopleList.height + overhang)
+                                                                     peopleList.viewTop + 4 + peopleList.viewHeight + overhang)
                         x: 16
                         y: sliceTop
                         width: parent.width - 32
@@ -152,7 +152,9 @@ DetailScreen {
                     }
                     // Only the rows in and near the visible part of the screen exist: a family
                     // of thousands opens, scrolls and reloads without making every row. The list
-                    // is a window that follows the screen's scrolling over a box of its full height.
+                    // is a window that follows the screen's scrolling over a box of its full height,
+                    // in strides of a few rows: between strides only the screen's content moves, not
+                    // the list and its rows within it, so a scroll frame updates the rows once.
                     Item {
                         id: peopleBox
                         x: 16
@@ -163,9 +165,14 @@ DetailScreen {
                             id: peopleList
                             objectName: "family-people-list"
                             property real windowTop: 0
+                            // The part of the box in view, which the window always covers.
+                            property real viewTop: 0
+                            readonly property real viewHeight: Math.min(screen.detailScrollProxy ? screen.detailScrollProxy.height : 0,
+                                                                        peopleBox.height - viewTop)
+                            readonly property real stride: 4 * rowHeight
                             width: parent.width
                             y: windowTop
-                            height: Math.min(screen.detailScrollProxy ? screen.detailScrollProxy.height : 0,
+                            height: Math.min(screen.detailScrollProxy ? screen.detailScrollProxy.height + stride : 0,
                                              peopleBox.height - windowTop)
                             interactive: false
                             reuseItems: true
@@ -202,8 +209,12 @@ DetailScreen {
                                     return
                                 const at = peopleBox.mapToItem(flick.contentItem, 0, 0).y
                                 const room = Math.max(0, peopleBox.height - flick.height)
-                                windowTop = Math.max(0, Math.min(flick.contentY - at, room))
-                                contentY = originY + windowTop
+                                viewTop = Math.max(0, Math.min(flick.contentY - at, room))
+                                const top = Math.floor(viewTop / stride) * stride
+                                if (top !== windowTop || contentY !== originY + top) {
+                                    windowTop = top
+                                    contentY = originY + top
+                                }
                             }
                             // Set, not bound: the list's estimate of its length follows the rows it made.
                             onContentHeightChanged: peopleBox.height = count > 0 ? contentHeight : 0
