@@ -83,6 +83,7 @@ const QHash<QString, QString> &symbolTable()
         {u"clock.arrow.circlepath"_qs, u"view-history"_qs},
         {u"magnifyingglass"_qs, u"search"_qs},
         {u"square.and.pencil"_qs, u"document-edit"_qs},
+        {u"pencil"_qs, u"document-edit"_qs},
         {u"doc.on.doc"_qs, u"edit-copy"_qs},
         {u"doc.on.clipboard"_qs, u"edit-paste"_qs},
         {u"doc.on.clipboard.fill"_qs, u"edit-paste"_qs},

@@ -3,6 +3,7 @@
 #include "IconSystem.h"
 
 #include <QCache>
+#include <QtMath>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSvgRenderer>
@@ -28,6 +29,30 @@ QImage rendered(const QString &file, const QSize &size, const QColor &color)
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(image.rect(), color);
     }
+    cache.insert(key, new QImage(image));
+    return image;
+}
+
+// Rounded backdrops by size, radius and colour, drawn once: the rounded edge is rasterised
+// with antialiasing, which for a tile hands its spans to Qt's thread pool, and every row that
+// comes into view would do it again. Copied onto the item's cleared image it gives the same pixels.
+QImage backdropImage(const QSizeF &size, qreal dpr, qreal radius, const QColor &color)
+{
+    static QCache<QString, QImage> cache(64);
+    const QSize pixels(qCeil(size.width() * dpr), qCeil(size.height() * dpr));
+    const QString key = QString::number(size.width()) + u'x' + QString::number(size.height()) + u'@'
+                        + QString::number(dpr) + u'r' + QString::number(radius) + u'|' + color.name(QColor::HexArgb);
+    if (const QImage *hit = cache.object(key))
+        return *hit;
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
+    painter.end();
     cache.insert(key, new QImage(image));
     return image;
 }
@@ -94,12 +119,8 @@ bool SymbolImage::known() const
 void SymbolImage::paint(QPainter *painter)
 {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    if (m_backdrop.alpha() > 0) {
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(m_backdrop);
-        painter->drawRoundedRect(QRectF(0, 0, width(), height()), m_backdropRadius, m_backdropRadius);
-    }
+    if (m_backdrop.alpha() > 0)
+        painter->drawImage(QPointF(0, 0), backdropImage(size(), dpr, m_backdropRadius, m_backdrop));
     const QSizeF side(width() * m_symbolScale, height() * m_symbolScale);
     const QSize pixels(qMax(1, qRound(side.width() * dpr)), qMax(1, qRound(side.height() * dpr)));
     QString file = iconSource(m_symbol);

@@ -309,8 +309,9 @@ TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
         s.settle(60);
         QQuickItem *group = s.find(u"family-people"_qs);
         QQuickItem *glass = s.find(u"family-people-glass"_qs);
+        QQuickItem *slice = s.find(u"family-people-slice"_qs);
         auto *flick = s.find(u"view"_qs)->property("detailScrollProxy").value<QQuickItem *>();
-        ASSERT_TRUE(group && glass && flick);
+        ASSERT_TRUE(group && glass && slice && flick);
         const auto scrollTo = [&](qreal y) {
             flick->setProperty("contentY", y);
             s.settle(60);
@@ -343,6 +344,10 @@ TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
             EXPECT_GE(glassTop + glass->height(), shownBottom);
             EXPECT_LT(glass->height(), flick->height() + 200);
             EXPECT_EQ(glass->property("radius").toReal() > 0, c.rounded);
+            // Cut square, the same glass is drawn by its one-part slice in the same place.
+            EXPECT_EQ(glass->isVisible(), c.rounded);
+            EXPECT_EQ(slice->isVisible(), !c.rounded);
+            EXPECT_EQ(slice->mapRectToScene(slice->boundingRect()), glass->mapRectToScene(glass->boundingRect()));
         }
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();

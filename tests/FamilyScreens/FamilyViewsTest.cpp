@@ -4,8 +4,13 @@
 #include "AppRouter.h"
 #include "Eventually.h"
 #include "FamilyInvite.h"
+#include "IconSystem.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -145,4 +150,22 @@ TEST_F(FamilyViewsTest, TheLinkFieldChecksWhatIsPasted)
         EXPECT_FALSE(open->isEnabled());
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// Every symbol the family views name is in the icon set: an unknown one draws the fallback glyph.
+TEST(FamilyViewSymbolsTest, EveryNamedSymbolIsBundled)
+{
+    const QRegularExpression named(QStringLiteral(R"re((?:icon|symbol): "([a-z0-9.]+)")re"));
+    const QStringList files = QDir(u":/Ondrava/Family"_qs).entryList({u"*.qml"_qs});
+    ASSERT_GT(files.size(), 10);
+    QSet<QString> symbols;
+    for (const QString &file : files) {
+        QFile qml(u":/Ondrava/Family/"_qs + file);
+        ASSERT_TRUE(qml.open(QIODevice::ReadOnly)) << file.toStdString();
+        for (const auto &match : named.globalMatch(QString::fromUtf8(qml.readAll())))
+            symbols.insert(match.captured(1));
+    }
+    EXPECT_TRUE(symbols.contains(u"pencil"_qs));
+    for (const QString &symbol : std::as_const(symbols))
+        EXPECT_TRUE(hasIcon(symbol)) << symbol.toStdString();
 }

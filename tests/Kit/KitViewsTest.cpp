@@ -336,3 +336,66 @@ TEST_F(KitViewsTest, OwnerPasswordDialogHandsOverThePasswordOnce)
     EXPECT_EQ(*answer, std::nullopt);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
+
+// Row separators: a line on top of every row but the first, only inside the item and its clip.
+// The part of the item outside a clipping parent draws nothing, also once the whole item has
+// moved out of the clip; what the item shows follows its rows when they move.
+TEST_F(KitViewsTest, RowSeparatorsDrawBetweenRowsInsideTheirClip)
+{
+    WarningCollector warnings;
+    QmlScene s(scene("Rectangle { color: \"white\"; width: 200; height: 300\n"
+                     " Item { y: 50; width: 200; height: 100; clip: true\n"
+                     "  RowSeparators { objectName: \"lines\"; y: -30; width: 200; height: 400\n"
+                     "   rowsTop: 10; rowHeight: 40; count: 5; inset: 20; color: \"red\" } } }"),
+               QSize(200, 300));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *lines = s.find(u"lines"_qs);
+    ASSERT_TRUE(lines);
+    s.settle(20);
+    // The window rows holding red, and how many red points each.
+    const auto redRows = [&s] {
+        const QImage shot = s.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        QMap<int, int> rows;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) == QColor(Qt::red))
+                    ++rows[y];
+        return rows;
+    };
+    // Rows 1–4 start at 50, 90, 130 and 170 in the item, 70, 110, 150 and 190 in the window;
+    // the clip ends at 150.
+    EXPECT_EQ(redRows(), (QMap<int, int>{{70, 180}, {110, 180}}));
+
+    lines->setProperty("rowsTop", 0);
+    s.settle(20);
+    EXPECT_EQ(redRows(), (QMap<int, int>{{60, 180}, {100, 180}, {140, 180}}));
+
+    lines->setY(120);
+    s.settle(20);
+    EXPECT_TRUE(redRows().isEmpty());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// A glass slice draws exactly what a square-cornered Glass draws, shadow and rim included, in
+// light and dark, also when taller than the bands it is painted in.
+TEST_F(KitViewsTest, GlassSliceLooksLikeSquareGlass)
+{
+    WarningCollector warnings;
+    QmlScene s(scene("Rectangle { color: \"#7a8a6a\"; width: 400; height: 400\n"
+                     " Glass { x: 10; y: 10; width: 150; height: 300; radius: 0 }\n"
+                     " GlassSlice { x: 210; y: 10; width: 150; height: 300\n"
+                     "  shadowColor: Theme.glassShadow; fillColor: Theme.glassFill; rimColor: Theme.glassRim } }"),
+               QSize(400, 400));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        s.theme()->setProperty("dark", dark);
+        s.settle(20);
+        const QImage shot = s.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QImage glass = shot.copy(5, 5, 160, 310);
+        EXPECT_NE(glass.pixel(80, 150), shot.pixel(180, 150)) << "the glass shows";
+        EXPECT_EQ(glass, shot.copy(205, 5, 160, 310));
+    }
+    s.theme()->setProperty("dark", false);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}

@@ -125,20 +125,36 @@ DetailScreen {
                     width: parent.width
                     height: peopleBox.height + 8
                     Glass {
+                        id: peopleGlass
                         objectName: "family-people-glass"
                         readonly property real overhang: 48
-                        readonly property real sliceTop: Math.max(0, peopleList.windowTop + 4 - overhang)
+                        readonly property real sliceTop: Math.max(0, peopleList.viewTop + 4 - overhang)
                         readonly property real sliceBottom: Math.min(peopleGroup.height,
-                                                                     peopleList.windowTop + 4 + peopleList.height + overhang)
+                                                                     peopleList.viewTop + 4 + peopleList.viewHeight + overhang)
                         x: 16
                         y: sliceTop
                         width: parent.width - 32
                         height: sliceBottom - sliceTop
                         radius: sliceTop <= 0 || sliceBottom >= peopleGroup.height ? 22 : 0
+                        visible: radius > 0
+                    }
+                    // The same glass cut square, as one drawn part, while both ends are out of sight.
+                    GlassSlice {
+                        objectName: "family-people-slice"
+                        visible: !peopleGlass.visible
+                        x: peopleGlass.x
+                        y: peopleGlass.y
+                        width: peopleGlass.width
+                        height: peopleGlass.height
+                        shadowColor: Theme.glassShadow
+                        fillColor: Theme.glassFill
+                        rimColor: Theme.glassRim
                     }
                     // Only the rows in and near the visible part of the screen exist: a family
                     // of thousands opens, scrolls and reloads without making every row. The list
-                    // is a window that follows the screen's scrolling over a box of its full height.
+                    // is a window that follows the screen's scrolling over a box of its full height,
+                    // in strides of a few rows: between strides only the screen's content moves, not
+                    // the list and its rows within it, so a scroll frame updates the rows once.
                     Item {
                         id: peopleBox
                         x: 16
@@ -149,9 +165,14 @@ DetailScreen {
                             id: peopleList
                             objectName: "family-people-list"
                             property real windowTop: 0
+                            // The part of the box in view, which the window always covers.
+                            property real viewTop: 0
+                            readonly property real viewHeight: Math.min(screen.detailScrollProxy ? screen.detailScrollProxy.height : 0,
+                                                                        peopleBox.height - viewTop)
+                            readonly property real stride: 4 * rowHeight
                             width: parent.width
                             y: windowTop
-                            height: Math.min(screen.detailScrollProxy ? screen.detailScrollProxy.height : 0,
+                            height: Math.min(screen.detailScrollProxy ? screen.detailScrollProxy.height + stride : 0,
                                              peopleBox.height - windowTop)
                             interactive: false
                             reuseItems: true
@@ -166,13 +187,13 @@ DetailScreen {
                                 title: "人"
                                 subtitle: "人"
                             }
+                            // The line above each row is drawn by rowLines below.
                             delegate: Item {
                                 id: personRow
                                 required property var row
                                 required property int index
                                 width: ListView.view ? ListView.view.width : 0
                                 height: peopleList.rowHeight
-                                Hairline { inset: 70; visible: personRow.index > 0; width: parent.width }
                                 FamilyPersonRow {
                                     y: 1
                                     width: parent.width
@@ -188,8 +209,12 @@ DetailScreen {
                                     return
                                 const at = peopleBox.mapToItem(flick.contentItem, 0, 0).y
                                 const room = Math.max(0, peopleBox.height - flick.height)
-                                windowTop = Math.max(0, Math.min(flick.contentY - at, room))
-                                contentY = originY + windowTop
+                                viewTop = Math.max(0, Math.min(flick.contentY - at, room))
+                                const top = Math.floor(viewTop / stride) * stride
+                                if (top !== windowTop || contentY !== originY + top) {
+                                    windowTop = top
+                                    contentY = originY + top
+                                }
                             }
                             // Set, not bound: the list's estimate of its length follows the rows it made.
                             onContentHeightChanged: peopleBox.height = count > 0 ? contentHeight : 0
@@ -200,6 +225,21 @@ DetailScreen {
                                 function onContentHeightChanged() { peopleList.follow() }
                                 function onHeightChanged() { peopleList.follow() }
                             }
+                        }
+                        // The lines between the rows in and near sight, as one drawn part
+                        // instead of one per row. Row i's top lies at i × rowHeight in the box.
+                        RowSeparators {
+                            id: rowLines
+                            objectName: "family-people-lines"
+                            readonly property real overhang: 48
+                            y: Math.max(0, peopleList.windowTop - overhang)
+                            width: parent.width
+                            height: Math.max(0, Math.min(peopleBox.height, peopleList.windowTop + peopleList.height + overhang) - y)
+                            rowsTop: -y
+                            rowHeight: peopleList.rowHeight
+                            count: peopleList.count
+                            inset: 70
+                            color: Theme.line
                         }
                     }
                 }

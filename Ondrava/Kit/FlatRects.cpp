@@ -1,0 +1,89 @@
+#include "FlatRects.h"
+
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRectangleNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
+
+namespace {
+
+// Rows per fill: below the height at which the raster engine splits a fill across threads.
+constexpr int bandRows = 64;
+
+class PaintedRects : public QSGRenderNode
+{
+public:
+    explicit PaintedRects(QQuickWindow *window)
+        : m_window(window)
+    {
+    }
+
+    QList<FlatRects::Part> parts;
+    QRectF bounds;
+
+    void render(const RenderState *state) override
+    {
+        auto *painter = static_cast<QPainter *>(
+            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        // The area to draw, in window coordinates, so it is set before the item's transform.
+        // Empty when the item lies wholly outside its clip: nothing to draw then.
+        const QRegion *area = state->clipRegion();
+        if (!painter || !area || area->isEmpty())
+            return;
+        painter->setClipRegion(*area, Qt::ReplaceClip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        const QRect areaInItem = matrix()->toTransform().inverted().mapRect(area->boundingRect()).adjusted(-1, -1, 1, 1);
+        for (const FlatRects::Part &part : std::as_const(parts)) {
+            const QRect shown = part.rect & areaInItem;
+            for (int top = shown.top(); top <= shown.bottom(); top += bandRows)
+                painter->fillRect(QRect(shown.left(), top, shown.width(), std::min(bandRows, shown.bottom() + 1 - top)),
+                                  part.color);
+        }
+    }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering | DepthAwareRendering; }
+    QRectF rect() const override { return bounds; }
+
+private:
+    QQuickWindow *m_window;
+};
+
+} // namespace
+
+QSGNode *FlatRects::update(QQuickItem *item, QSGNode *old, const QList<Part> &parts)
+{
+    QQuickWindow *window = item->window();
+    if (window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        auto *node = static_cast<PaintedRects *>(old);
+        if (!node)
+            node = new PaintedRects(window);
+        node->parts = parts;
+        // Parts may reach past the item (a shadow below it); the renderer draws nothing outside.
+        QRectF bounds(0, 0, item->width(), item->height());
+        for (const Part &part : parts)
+            bounds |= part.rect;
+        node->bounds = bounds;
+        node->markDirty(QSGNode::DirtyMaterial);
+        return node;
+    }
+    QSGNode *node = old ? old : new QSGNode;
+    while (node->childCount() > parts.size()) {
+        QSGNode *extra = node->lastChild();
+        node->removeChildNode(extra);
+        delete extra;
+    }
+    while (node->childCount() < parts.size())
+        node->appendChildNode(window->createRectangleNode());
+    QSGNode *child = node->firstChild();
+    for (const Part &part : parts) {
+        auto *rectangle = static_cast<QSGRectangleNode *>(child);
+        rectangle->setRect(part.rect);
+        rectangle->setColor(part.color);
+        child = child->nextSibling();
+    }
+    return node;
+}
