@@ -98,6 +98,13 @@ std::pair<int, int> span(QQuickItem *repeater, int count, double top, double bot
     return {from, to};
 }
 
+void dropAll(QList<QMetaObject::Connection> &connections)
+{
+    for (const QMetaObject::Connection &c : std::as_const(connections))
+        QObject::disconnect(c);
+    connections.clear();
+}
+
 } // namespace
 
 MarkdownBand::~MarkdownBand() = default;
@@ -117,9 +124,7 @@ void MarkdownBand::setColumn(QQuickItem *column)
 {
     if (column == m_column)
         return;
-    for (const QMetaObject::Connection &c : std::as_const(m_columnWatch))
-        disconnect(c);
-    m_columnWatch.clear();
+    dropAll(m_columnWatch);
     m_column = column;
     if (column)
         m_columnWatch << connect(column, &QQuickItem::heightChanged, this, &MarkdownBand::queue);
@@ -140,9 +145,7 @@ void MarkdownBand::setViewport(QQuickItem *viewport)
 {
     if (viewport == m_viewport)
         return;
-    for (const QMetaObject::Connection &c : std::as_const(m_viewportWatch))
-        disconnect(c);
-    m_viewportWatch.clear();
+    dropAll(m_viewportWatch);
     m_viewport = viewport;
     if (viewport) {
         m_viewportWatch << connect(viewport, &QQuickItem::heightChanged, this, &MarkdownBand::queue);
@@ -273,8 +276,6 @@ bool MarkdownBand::place()
             continue;
         layOut(content);
         QQuickItem *rows = itemOf(content, "repeater");
-        if (rows)
-            connect(rows, SIGNAL(itemAdded(int,QQuickItem*)), this, SLOT(rowAdded()), Qt::UniqueConnection);
         const int rowCount = countOf(rows);
         const auto [first, end] = span(rows, rowCount, top - run->y(), bottom - run->y());
         const int builtFrom = intOf(content, "builtFrom");
@@ -284,6 +285,12 @@ bool MarkdownBand::place()
         if (!content->property("rowsAdded").toBool() && first == builtFrom && end == builtTo)
             continue;
         content->setProperty("rowsAdded", false);
+        // New content comes with rowsAdded set: from its first pass on, its new rows place it
+        // again (those made before it are placed by this pass).
+        if (rows && !content->property("followed").toBool()) {
+            connect(rows, SIGNAL(itemAdded(int,QQuickItem*)), this, SLOT(rowAdded()));
+            content->setProperty("followed", true);
+        }
         for (int r = builtFrom; r < std::min(builtTo, rowCount); ++r) {
             if (r < first || r >= end) {
                 if (QQuickItem *row = itemAt(rows, r))

@@ -84,6 +84,8 @@ Column {
                     property int builtTo: 0
                     // Rows were made since the band last placed this run's rows (set by the band).
                     property bool rowsAdded: true
+                    // The band follows the rows made here (set by the band).
+                    property bool followed: false
 
                     readonly property Item repeater: rowRepeater
                     readonly property MarkdownRunRows rowModel: runRows

@@ -6,6 +6,7 @@ SlicedIncubationController::SlicedIncubationController(QObject *parent)
     : QObject(parent)
 {
     m_turn.setInterval(0);
+    m_turn.setObjectName(QLatin1String(turnTimerName));
     // The count reaching nought stops the timer (incubatingObjectCountChanged).
     connect(&m_turn, &QTimer::timeout, this, [this] { incubateFor(currentSliceMs()); });
 }

@@ -17,6 +17,8 @@ public:
     static constexpr int sliceMs = 4;
     // The slice while a view asks for short ones (`ShortSlices`).
     static constexpr int shortSliceMs = 2;
+    // The name of the timer that runs each slice, for a trace to tell slices from other timers.
+    static constexpr char turnTimerName[] = "incubation-slice";
 
     explicit SlicedIncubationController(QObject *parent = nullptr);
 

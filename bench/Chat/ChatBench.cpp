@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 #include "ThreadCpuTimer.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -77,12 +78,13 @@ public:
         if (!TurnTrace::instance().on() || depth > 0 || QThread::currentThread() != thread())
             return QGuiApplication::notify(receiver, event);
         // Named before it is handled: a deferred deletion deletes the receiver. A window's timer
-        // is its frame; a timer of no parent, in these scenes, the incubation controller's slice.
+        // is its frame; the incubation controller's turn timer, its slice.
         const bool timer = event->type() == QEvent::Timer;
         QString what;
         if (timer && qobject_cast<QQuickWindow *>(receiver))
             what = QStringLiteral("frame");
-        else if (timer && qobject_cast<QTimer *>(receiver) && !receiver->parent())
+        else if (timer && qobject_cast<QTimer *>(receiver)
+                 && receiver->objectName() == QLatin1String(SlicedIncubationController::turnTimerName))
             what = QStringLiteral("slice");
         else
             what = QString::fromLatin1(receiver->metaObject()->className()) + u'/' + QString::number(int(event->type()));
@@ -262,9 +264,10 @@ public:
                 const qint64 spent = ThreadCpuTimer::nowNs() - start;
                 // A long delta's wall-clock span, to match with a profiler's samples.
                 if (spent > 5'000'000) {
-                    timespec now{};
-                    clock_gettime(CLOCK_MONOTONIC, &now);
-                    fprintf(stderr, "long delta ends at %ld.%09ld after %.2f ms\n", long(now.tv_sec), now.tv_nsec, double(spent) / 1e6);
+                    // The monotonic clock, as the profiler's.
+                    const qint64 now = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+                    fprintf(stderr, "long delta ends at %lld.%09lld after %.2f ms\n", now / 1'000'000'000, now % 1'000'000'000,
+                            double(spent) / 1e6);
                 }
                 const MarkdownDocument *document = vm.messages()->streamingDocument();
                 TurnTrace::instance().record(QStringLiteral("delta@%1").arg(document->rowCount()),
