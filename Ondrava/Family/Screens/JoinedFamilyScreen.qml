@@ -239,7 +239,6 @@ DetailScreen {
                             rowHeight: peopleList.rowHeight
                             count: peopleList.count
                             inset: 70
-                            color: Theme.line
                         }
                     }
                 }
