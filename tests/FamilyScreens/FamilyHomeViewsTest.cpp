@@ -269,9 +269,6 @@ TEST_F(FamilyHomeViewsTest, ALongRosterMakesOnlyTheRowsInView)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
-// The people's glass panel is drawn only over the part of a long roster in view: it covers
-// what the view shows of the panel wherever the screen is scrolled, is never much taller than
-// the view, and is rounded where one of the panel's own ends is in it.
 // Rows without a second line first and with one further down: the screen's length is known from the start, so
 // scrolling to the end neither moves the end nor re-makes the rows in view.
 TEST_F(FamilyHomeViewsTest, AMixedRosterKeepsItsLengthWhileScrolling)
@@ -298,6 +295,9 @@ TEST_F(FamilyHomeViewsTest, AMixedRosterKeepsItsLengthWhileScrolling)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// The people's glass panel is drawn only over the part of a long roster in view: it covers
+// what the view shows of the panel wherever the screen is scrolled, is never much taller than
+// the view, and is rounded where one of the panel's own ends is in it.
 TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
 {
     ASSERT_NO_FATAL_FAILURE(fillLongRoster());
@@ -309,9 +309,8 @@ TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
         s.settle(60);
         QQuickItem *group = s.find(u"family-people"_qs);
         QQuickItem *glass = s.find(u"family-people-glass"_qs);
-        QQuickItem *slice = s.find(u"family-people-slice"_qs);
         auto *flick = s.find(u"view"_qs)->property("detailScrollProxy").value<QQuickItem *>();
-        ASSERT_TRUE(group && glass && slice && flick);
+        ASSERT_TRUE(group && glass && flick);
         const auto scrollTo = [&](qreal y) {
             flick->setProperty("contentY", y);
             s.settle(60);
@@ -344,11 +343,10 @@ TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
             EXPECT_GE(glassTop + glass->height(), shownBottom);
             EXPECT_LT(glass->height(), flick->height() + 200);
             EXPECT_EQ(glass->property("radius").toReal() > 0, c.rounded);
-            // Cut square, the same glass is drawn by its one-part slice in the same place.
-            EXPECT_EQ(glass->isVisible(), c.rounded);
-            EXPECT_EQ(slice->isVisible(), !c.rounded);
-            EXPECT_EQ(slice->mapRectToScene(slice->boundingRect()), glass->mapRectToScene(glass->boundingRect()));
+            // Cut square, the glass is drawn as one part.
+            EXPECT_EQ(glass->property("flat").toBool(), !c.rounded);
         }
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
+

@@ -417,15 +417,16 @@ TEST_F(KitViewsTest, RowSeparatorsFillTheRowsOfOnePointRectangles)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
-// A glass slice draws exactly what a square-cornered Glass draws, shadow and rim included, in
-// light and dark, also when taller than the bands it is painted in.
-TEST_F(KitViewsTest, GlassSliceLooksLikeSquareGlass)
+// Square untinted glass, drawn as one part, looks exactly like the rectangles Glass draws when
+// rounded (shadow, rim and fill), in light and dark, also when taller than the bands it is painted in.
+TEST_F(KitViewsTest, SquareGlassLooksLikeItsRectangles)
 {
     WarningCollector warnings;
     QmlScene s(scene("Rectangle { color: \"#7a8a6a\"; width: 400; height: 400\n"
-                     " Glass { x: 10; y: 10; width: 150; height: 300; radius: 0 }\n"
-                     " GlassSlice { x: 210; y: 10; width: 150; height: 300\n"
-                     "  shadowColor: Theme.glassShadow; fillColor: Theme.glassFill; rimColor: Theme.glassRim } }"),
+                     " Item { x: 10; y: 10; width: 150; height: 300\n"
+                     "  Rectangle { anchors.fill: parent; anchors.topMargin: 1; anchors.bottomMargin: -1; color: Theme.glassShadow }\n"
+                     "  Rectangle { anchors.fill: parent; color: Theme.glassFill; border.width: 1; border.color: Theme.glassRim } }\n"
+                     " Glass { x: 210; y: 10; width: 150; height: 300; radius: 0 } }"),
                QSize(400, 400));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
     for (const bool dark : {false, true}) {
