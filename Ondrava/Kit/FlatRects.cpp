@@ -36,11 +36,13 @@ public:
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
         painter->setRenderHint(QPainter::Antialiasing, false);
-        const QRect areaInItem = matrix()->toTransform().inverted().mapRect(area->boundingRect()).adjusted(-1, -1, 1, 1);
+        const QRectF areaInItem =
+            matrix()->toTransform().inverted().mapRect(QRectF(area->boundingRect())).adjusted(-1, -1, 1, 1);
         for (const FlatRects::Part &part : std::as_const(parts)) {
-            const QRect shown = part.rect & areaInItem;
-            for (int top = shown.top(); top <= shown.bottom(); top += bandRows)
-                painter->fillRect(QRect(shown.left(), top, shown.width(), std::min(bandRows, shown.bottom() + 1 - top)),
+            const QRectF shown = part.rect & areaInItem;
+            // Band edges at the same places round the same way: the bands meet without a gap.
+            for (qreal top = shown.top(); top < shown.bottom(); top += bandRows)
+                painter->fillRect(QRectF(shown.left(), top, shown.width(), std::min<qreal>(bandRows, shown.bottom() - top)),
                                   part.color);
         }
     }

@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QList>
-#include <QRect>
+#include <QRectF>
 
 class QQuickItem;
 class QSGNode;
@@ -17,7 +17,8 @@ namespace FlatRects {
 
 struct Part
 {
-    QRect rect;
+    // Painted without antialiasing: edges round to whole device pixels as a rectangle item's do.
+    QRectF rect;
     QColor color;
 };
 

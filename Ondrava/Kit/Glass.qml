@@ -10,6 +10,8 @@ Item {
     property color tint: "transparent"
     property real tintOpacity: 0.0
     property bool prominent: false   // fully tinted glass (prominent buttons)
+    // Square and untinted, the same pixels come from one drawn part (see GlassSlice).
+    readonly property bool flat: radius === 0 && !prominent && tintOpacity === 0
 
     Rectangle {
         // soft drop shadow
@@ -18,7 +20,7 @@ Item {
         anchors.bottomMargin: -1
         radius: root.radius
         color: Theme.glassShadow
-        visible: !root.prominent
+        visible: !root.prominent && !root.flat
     }
     Rectangle {
         anchors.fill: parent
@@ -26,11 +28,19 @@ Item {
         color: root.prominent ? root.tint : Theme.glassFill
         border.width: 1
         border.color: root.prominent ? Qt.lighter(root.tint, 1.15) : Theme.glassRim
+        visible: !root.flat
     }
     Rectangle {
         anchors.fill: parent
         radius: root.radius
         color: root.tint
         opacity: root.prominent ? 0 : root.tintOpacity
+    }
+    GlassSlice {
+        anchors.fill: parent
+        visible: root.flat
+        shadowColor: Theme.glassShadow
+        fillColor: Theme.glassFill
+        rimColor: Theme.glassRim
     }
 }

@@ -3,58 +3,70 @@
 #include "IconSystem.h"
 
 #include <QCache>
+#include <QMutex>
 #include <QtMath>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSvgRenderer>
 
+#include <functional>
+
 namespace {
 
-// Tinted renderings by file, size and colour: symbols repeat in every list row.
-QImage rendered(const QString &file, const QSize &size, const QColor &color)
+// Renderings by key, made once: symbols and tile backdrops repeat in every list row. paint()
+// runs on each window's render thread, so the cache is shared under one lock.
+QImage cachedImage(const QString &key, const std::function<QImage()> &draw)
 {
-    static QCache<QString, QImage> cache(256);
-    const QString key = file + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'|'
-                        + color.name(QColor::HexArgb);
+    static QMutex lock;
+    static QCache<QString, QImage> cache(320);
+    const QMutexLocker locked(&lock);
     if (const QImage *hit = cache.object(key))
         return *hit;
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(file);
-    if (renderer.isValid()) {
-        QPainter painter(&image);
-        const QSizeF natural = renderer.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(renderer.defaultSize());
-        QSizeF fitted = natural.scaled(QSizeF(size), Qt::KeepAspectRatio);
-        renderer.render(&painter, QRectF(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), color);
-    }
+    const QImage image = draw();
     cache.insert(key, new QImage(image));
     return image;
 }
 
-// Rounded backdrops by size, radius and colour, drawn once: the rounded edge is rasterised
-// with antialiasing, which for a tile hands its spans to Qt's thread pool, and every row that
-// comes into view would do it again. Copied onto the item's cleared image it gives the same pixels.
+// A symbol's file rendered at `size` and tinted with `color`.
+QImage rendered(const QString &file, const QSize &size, const QColor &color)
+{
+    const QString key = u"symbol|"_qs + file + u'|' + QString::number(size.width()) + u'x'
+                        + QString::number(size.height()) + u'|' + color.name(QColor::HexArgb);
+    return cachedImage(key, [&] {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QSvgRenderer renderer(file);
+        if (renderer.isValid()) {
+            QPainter painter(&image);
+            const QSizeF natural = renderer.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(renderer.defaultSize());
+            QSizeF fitted = natural.scaled(QSizeF(size), Qt::KeepAspectRatio);
+            renderer.render(&painter, QRectF(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted));
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(image.rect(), color);
+        }
+        return image;
+    });
+}
+
+// A rounded backdrop: its edge is rasterised with antialiasing, which for a tile hands its
+// spans to Qt's thread pool, and every row that comes into view would do it again. Copied onto
+// the item's cleared image it gives the same pixels.
 QImage backdropImage(const QSizeF &size, qreal dpr, qreal radius, const QColor &color)
 {
-    static QCache<QString, QImage> cache(64);
-    const QSize pixels(qCeil(size.width() * dpr), qCeil(size.height() * dpr));
-    const QString key = QString::number(size.width()) + u'x' + QString::number(size.height()) + u'@'
+    const QString key = u"backdrop|"_qs + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'@'
                         + QString::number(dpr) + u'r' + QString::number(radius) + u'|' + color.name(QColor::HexArgb);
-    if (const QImage *hit = cache.object(key))
-        return *hit;
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
-    painter.end();
-    cache.insert(key, new QImage(image));
-    return image;
+    return cachedImage(key, [&] {
+        QImage image(QSize(qCeil(size.width() * dpr), qCeil(size.height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
+        painter.end();
+        return image;
+    });
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "AppLanguage.h"
 #include "Eventually.h"
 #include "QmlTestHelpers.h"
+#include "RowSeparatorLines.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -269,9 +272,6 @@ TEST_F(FamilyHomeViewsTest, ALongRosterMakesOnlyTheRowsInView)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
-// The people's glass panel is drawn only over the part of a long roster in view: it covers
-// what the view shows of the panel wherever the screen is scrolled, is never much taller than
-// the view, and is rounded where one of the panel's own ends is in it.
 // Rows without a second line first and with one further down: the screen's length is known from the start, so
 // scrolling to the end neither moves the end nor re-makes the rows in view.
 TEST_F(FamilyHomeViewsTest, AMixedRosterKeepsItsLengthWhileScrolling)
@@ -298,6 +298,9 @@ TEST_F(FamilyHomeViewsTest, AMixedRosterKeepsItsLengthWhileScrolling)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// The people's glass panel is drawn only over the part of a long roster in view: it covers
+// what the view shows of the panel wherever the screen is scrolled, is never much taller than
+// the view, and is rounded where one of the panel's own ends is in it.
 TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
 {
     ASSERT_NO_FATAL_FAILURE(fillLongRoster());
@@ -309,9 +312,8 @@ TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
         s.settle(60);
         QQuickItem *group = s.find(u"family-people"_qs);
         QQuickItem *glass = s.find(u"family-people-glass"_qs);
-        QQuickItem *slice = s.find(u"family-people-slice"_qs);
         auto *flick = s.find(u"view"_qs)->property("detailScrollProxy").value<QQuickItem *>();
-        ASSERT_TRUE(group && glass && slice && flick);
+        ASSERT_TRUE(group && glass && flick);
         const auto scrollTo = [&](qreal y) {
             flick->setProperty("contentY", y);
             s.settle(60);
@@ -344,11 +346,98 @@ TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
             EXPECT_GE(glassTop + glass->height(), shownBottom);
             EXPECT_LT(glass->height(), flick->height() + 200);
             EXPECT_EQ(glass->property("radius").toReal() > 0, c.rounded);
-            // Cut square, the same glass is drawn by its one-part slice in the same place.
-            EXPECT_EQ(glass->isVisible(), c.rounded);
-            EXPECT_EQ(slice->isVisible(), !c.rounded);
-            EXPECT_EQ(slice->mapRectToScene(slice->boundingRect()), glass->mapRectToScene(glass->boundingRect()));
+            // Cut square, the glass is drawn as one part.
+            EXPECT_EQ(glass->property("flat").toBool(), !c.rounded);
         }
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// Wherever the screen stops, at the list's strides, just past and just before them, every row
+// overlapping the view exists in its place and the separator lines lie on the tops of the rows
+// in view, none elsewhere; the same after the roster shrinks while scrolled down.
+TEST_F(FamilyHomeViewsTest, EveryRowInViewIsMadeWithItsLineAtAnyScroll)
+{
+    ASSERT_NO_FATAL_FAILURE(fillLongRoster());
+    WarningCollector warnings;
+    {
+        FamilyScene s("JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }",
+                      &f.services, QSize(520, 900));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(60);
+        QQuickItem *list = s.find(u"family-people-list"_qs);
+        auto *lines = qobject_cast<RowSeparatorLines *>(s.find(u"family-people-lines"_qs));
+        auto *flick = s.find(u"view"_qs)->property("detailScrollProxy").value<QQuickItem *>();
+        ASSERT_TRUE(list && lines && flick);
+        QQuickItem *box = list->parentItem();
+        auto *contentItem = list->property("contentItem").value<QQuickItem *>();
+        const auto end = [&] { return flick->property("contentHeight").toReal() - flick->height(); };
+        const auto scrollTo = [&](qreal y) {
+            flick->setProperty("contentY", std::min(y, end()));
+            s.settle(60);
+        };
+        scrollTo(end());
+        scrollTo(end()); // the list's length estimate settles once the last rows exist
+
+        const auto check = [&] {
+            const qreal rowHeight = list->property("rowHeight").toReal();
+            const int count = list->property("count").toInt();
+            ASSERT_GT(rowHeight, 0);
+            const QRectF view = box->mapRectFromItem(flick, QRectF(0, 0, flick->width(), flick->height()))
+                                & QRectF(0, 0, box->width(), box->height());
+            ASSERT_FALSE(view.isEmpty()) << "the rows are in view";
+            QMap<int, qreal> made; // index → top in the box
+            for (QQuickItem *child : contentItem->childItems())
+                if (child->isVisible() && child->property("index").isValid())
+                    made[child->property("index").toInt()] = child->mapToItem(box, QPointF(0, 0)).y();
+            const int first = int(std::floor(view.top() / rowHeight));
+            const int last = std::min(count - 1, int(std::ceil(view.bottom() / rowHeight)) - 1);
+            for (int i = first; i <= last; ++i) {
+                ASSERT_TRUE(made.contains(i)) << "row " << i;
+                EXPECT_NEAR(made[i], i * rowHeight, 0.01) << "row " << i;
+            }
+            QSet<int> lined;
+            for (const QRectF &line : lines->lines()) {
+                const qreal top = lines->mapToItem(box, line.topLeft()).y();
+                const int i = qRound(top / rowHeight);
+                EXPECT_NEAR(top, i * rowHeight, 0.01);
+                EXPECT_TRUE(i >= 1 && i < count) << "line on row " << i;
+                lined << i;
+            }
+            for (int i = std::max(1, first); i <= last; ++i) {
+                if (i * rowHeight >= view.top()) {
+                    EXPECT_TRUE(lined.contains(i)) << "line on row " << i;
+                }
+            }
+        };
+        const auto sweep = [&] {
+            const qreal at = box->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
+            const qreal stride = list->property("stride").toReal();
+            for (const int k : {0, 1, 2, 7, 40, 95})
+                for (const qreal past : {0.0, 1.0, stride - 1}) {
+                    const qreal y = at + k * stride + past;
+                    if (y > end())
+                        continue;
+                    SCOPED_TRACE(testing::Message() << "stride " << k << " + " << past);
+                    scrollTo(y);
+                    ASSERT_NO_FATAL_FAILURE(check());
+                }
+        };
+        ASSERT_NO_FATAL_FAILURE(sweep());
+
+        // Scrolled down, three quarters of the roster go.
+        scrollTo(end() / 2);
+        for (const auto &person : f.store->all<Person>())
+            if (person->id() > 100)
+                f.store->context().remove(person);
+        ASSERT_TRUE(f.store->save());
+        s.settle(60);
+        ASSERT_EQ(list->property("count").toInt(), 101);
+        {
+            SCOPED_TRACE("shrunk, where the screen was left");
+            ASSERT_NO_FATAL_FAILURE(check());
+        }
+        ASSERT_NO_FATAL_FAILURE(sweep());
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

@@ -376,15 +376,57 @@ TEST_F(KitViewsTest, RowSeparatorsDrawBetweenRowsInsideTheirClip)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
-// A glass slice draws exactly what a square-cornered Glass draws, shadow and rim included, in
-// light and dark, also when taller than the bands it is painted in.
-TEST_F(KitViewsTest, GlassSliceLooksLikeSquareGlass)
+// A line lands on the one pixel row a one-point rectangle item at the same place fills, at
+// fractional positions of the item and its rows too, halves rounding down the page. (Positions
+// held only roughly in floating point, such as 0.1, may round either way at a half.)
+TEST_F(KitViewsTest, RowSeparatorsFillTheRowsOfOnePointRectangles)
+{
+    const struct
+    {
+        const char *y, *rowsTop, *rowHeight;
+    } cases[] = {{"0", "10", "40"},           {"0.25", "10.25", "40"},  {"0.5", "10", "40.5"},
+                 {"0.75", "10.5", "40.25"},  {"2.5", "0.5", "39.75"},  {"-0.25", "7.625", "41.375"},
+                 {"0.125", "3.375", "47.25"}};
+    WarningCollector warnings;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "y " << c.y << ", rows at " << c.rowsTop << " every " << c.rowHeight);
+        // A scene each: the other's lines would be moved, and what moves is redrawn only where it changed.
+        QmlScene s(scene("Rectangle { color: \"white\"; width: 400; height: 300\n"
+                         " Item { y: lines.y; width: 200; height: 300\n"
+                         "  Repeater { model: lines.count - 1\n"
+                         "   Rectangle { required property int index\n"
+                         "    x: 20; y: lines.rowsTop + (index + 1) * lines.rowHeight; width: 180; height: 1; color: \"red\" } } }\n"
+                         " RowSeparators { id: lines; x: 200; width: 200; height: 280; count: 6; inset: 20; color: \"red\"\n"
+                         "  y: " + QByteArray(c.y) + "; rowsTop: " + c.rowsTop + "; rowHeight: " + c.rowHeight + " } }"),
+                   QSize(400, 300));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(20);
+        const QImage shot = s.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        int drawn = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            int left = 0, right = 0;
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) == QColor(Qt::red))
+                    ++(x < 200 ? left : right);
+            EXPECT_EQ(right, left) << "row " << y;
+            EXPECT_TRUE(right == 0 || right == 180) << "row " << y;
+            drawn += right > 0;
+        }
+        EXPECT_EQ(drawn, 5);
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// Square untinted glass, drawn as one part, looks exactly like the rectangles Glass draws when
+// rounded (shadow, rim and fill), in light and dark, also when taller than the bands it is painted in.
+TEST_F(KitViewsTest, SquareGlassLooksLikeItsRectangles)
 {
     WarningCollector warnings;
     QmlScene s(scene("Rectangle { color: \"#7a8a6a\"; width: 400; height: 400\n"
-                     " Glass { x: 10; y: 10; width: 150; height: 300; radius: 0 }\n"
-                     " GlassSlice { x: 210; y: 10; width: 150; height: 300\n"
-                     "  shadowColor: Theme.glassShadow; fillColor: Theme.glassFill; rimColor: Theme.glassRim } }"),
+                     " Item { x: 10; y: 10; width: 150; height: 300\n"
+                     "  Rectangle { anchors.fill: parent; anchors.topMargin: 1; anchors.bottomMargin: -1; color: Theme.glassShadow }\n"
+                     "  Rectangle { anchors.fill: parent; color: Theme.glassFill; border.width: 1; border.color: Theme.glassRim } }\n"
+                     " Glass { x: 210; y: 10; width: 150; height: 300; radius: 0 } }"),
                QSize(400, 400));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
     for (const bool dark : {false, true}) {

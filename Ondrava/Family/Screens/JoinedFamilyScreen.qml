@@ -117,38 +117,25 @@ DetailScreen {
                 width: parent.width
                 // The group's glass as GlassGroup draws it, but only the slice in and near sight.
                 // The software renderer stretches a rounded panel over every line it covers at
-                // each frame, so the slice is drawn square unless one of the panel's own ends is
-                // in it; its cut ends lie outside the view.
+                // each frame, so the slice is drawn square (as one part) unless one of the panel's
+                // own ends is in it; its cut ends lie outside the view.
                 Item {
                     id: peopleGroup
                     objectName: "family-people"
+                    // How far the glass and the row lines reach past what they must cover.
+                    readonly property real overhang: 48
                     width: parent.width
                     height: peopleBox.height + 8
                     Glass {
-                        id: peopleGlass
                         objectName: "family-people-glass"
-                        readonly property real overhang: 48
-                        readonly property real sliceTop: Math.max(0, peopleList.viewTop + 4 - overhang)
+                        readonly property real sliceTop: Math.max(0, peopleList.viewTop + 4 - peopleGroup.overhang)
                         readonly property real sliceBottom: Math.min(peopleGroup.height,
-                                                                     peopleList.viewTop + 4 + peopleList.viewHeight + overhang)
+                                                                     peopleList.viewTop + 4 + peopleList.viewHeight + peopleGroup.overhang)
                         x: 16
                         y: sliceTop
                         width: parent.width - 32
                         height: sliceBottom - sliceTop
                         radius: sliceTop <= 0 || sliceBottom >= peopleGroup.height ? 22 : 0
-                        visible: radius > 0
-                    }
-                    // The same glass cut square, as one drawn part, while both ends are out of sight.
-                    GlassSlice {
-                        objectName: "family-people-slice"
-                        visible: !peopleGlass.visible
-                        x: peopleGlass.x
-                        y: peopleGlass.y
-                        width: peopleGlass.width
-                        height: peopleGlass.height
-                        shadowColor: Theme.glassShadow
-                        fillColor: Theme.glassFill
-                        rimColor: Theme.glassRim
                     }
                     // Only the rows in and near the visible part of the screen exist: a family
                     // of thousands opens, scrolls and reloads without making every row. The list
@@ -231,15 +218,13 @@ DetailScreen {
                         RowSeparators {
                             id: rowLines
                             objectName: "family-people-lines"
-                            readonly property real overhang: 48
-                            y: Math.max(0, peopleList.windowTop - overhang)
+                            y: Math.max(0, peopleList.windowTop - peopleGroup.overhang)
                             width: parent.width
-                            height: Math.max(0, Math.min(peopleBox.height, peopleList.windowTop + peopleList.height + overhang) - y)
+                            height: Math.max(0, Math.min(peopleBox.height, peopleList.windowTop + peopleList.height + peopleGroup.overhang) - y)
                             rowsTop: -y
                             rowHeight: peopleList.rowHeight
                             count: peopleList.count
                             inset: 70
-                            color: Theme.line
                         }
                     }
                 }

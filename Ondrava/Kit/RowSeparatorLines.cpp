@@ -1,16 +1,16 @@
-#include "RowSeparators.h"
+#include "RowSeparatorLines.h"
 
 #include "FlatRects.h"
 
 #include <cmath>
 
-RowSeparators::RowSeparators(QQuickItem *parent)
+RowSeparatorLines::RowSeparatorLines(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
 }
 
-void RowSeparators::setRowsTop(qreal top)
+void RowSeparatorLines::setRowsTop(qreal top)
 {
     if (m_rowsTop == top)
         return;
@@ -18,7 +18,7 @@ void RowSeparators::setRowsTop(qreal top)
     changed();
 }
 
-void RowSeparators::setRowHeight(qreal height)
+void RowSeparatorLines::setRowHeight(qreal height)
 {
     if (m_rowHeight == height)
         return;
@@ -26,7 +26,7 @@ void RowSeparators::setRowHeight(qreal height)
     changed();
 }
 
-void RowSeparators::setCount(int count)
+void RowSeparatorLines::setCount(int count)
 {
     if (m_count == count)
         return;
@@ -34,7 +34,7 @@ void RowSeparators::setCount(int count)
     changed();
 }
 
-void RowSeparators::setInset(qreal inset)
+void RowSeparatorLines::setInset(qreal inset)
 {
     if (m_inset == inset)
         return;
@@ -42,7 +42,7 @@ void RowSeparators::setInset(qreal inset)
     changed();
 }
 
-void RowSeparators::setColor(const QColor &color)
+void RowSeparatorLines::setColor(const QColor &color)
 {
     if (m_color == color)
         return;
@@ -51,41 +51,36 @@ void RowSeparators::setColor(const QColor &color)
     update();
 }
 
-void RowSeparators::changed()
+void RowSeparatorLines::changed()
 {
     emit layoutChanged();
     update();
 }
 
-void RowSeparators::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+void RowSeparatorLines::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         update();
 }
 
-QList<QRect> RowSeparators::lines() const
+QList<QRectF> RowSeparatorLines::lines() const
 {
-    QList<QRect> result;
+    QList<QRectF> result;
     if (m_rowHeight <= 0 || m_count < 2 || width() <= m_inset)
         return result;
     // Only the rows whose top lies inside this item.
     const int first = std::max(1, int(std::ceil(-m_rowsTop / m_rowHeight)));
     const int last = std::min(m_count - 1, int(std::floor((height() - 1 - m_rowsTop) / m_rowHeight)));
-    const QRectF area(0, 0, width(), height());
-    for (int i = first; i <= last; ++i) {
-        // Aligned as a one-point rectangle item at the same place would be.
-        const QRect line = QRectF(m_inset, m_rowsTop + i * m_rowHeight, width() - m_inset, 1).toAlignedRect();
-        if (area.intersects(line))
-            result << line;
-    }
+    for (int i = first; i <= last; ++i)
+        result << QRectF(m_inset, m_rowsTop + i * m_rowHeight, width() - m_inset, 1);
     return result;
 }
 
-QSGNode *RowSeparators::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+QSGNode *RowSeparatorLines::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     QList<FlatRects::Part> parts;
-    for (const QRect &line : lines())
+    for (const QRectF &line : lines())
         parts.append({line, m_color});
     return FlatRects::update(this, old, parts);
 }

@@ -5,10 +5,10 @@
 #include <QtQml/qqmlregistration.h>
 
 // The one-point lines between the rows of a list whose rows share one height, drawn by one
-// item over the part of the list it covers. A long list then costs one drawn part for all its
+// item over the part of the list it covers (RowSeparators.qml gives them the theme's colour). A long list then costs one drawn part for all its
 // separators instead of one per row, which matters when the scene is drawn on the CPU and every
 // part that moves has its area merged into the frame's changed area.
-class RowSeparators : public QQuickItem
+class RowSeparatorLines : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -21,7 +21,7 @@ class RowSeparators : public QQuickItem
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
 
 public:
-    explicit RowSeparators(QQuickItem *parent = nullptr);
+    explicit RowSeparatorLines(QQuickItem *parent = nullptr);
 
     qreal rowsTop() const { return m_rowsTop; }
     void setRowsTop(qreal top);
@@ -34,8 +34,9 @@ public:
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
 
-    // The lines inside this item, top to bottom, in its coordinates.
-    QList<QRect> lines() const;
+    // The lines inside this item, top to bottom, in its coordinates. Like a one-point
+    // rectangle item there, each is painted on the one pixel row its top rounds to.
+    QList<QRectF> lines() const;
 
 signals:
     void layoutChanged();
