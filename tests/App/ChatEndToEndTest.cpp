@@ -127,6 +127,7 @@ TEST_F(ChatEndToEndTest, TheHomeScreenAsksForTodaysBriefOnceAndShowsIt)
     WarningCollector warnings;
     {
         OndravaMacApp app(std::move(built), nullptr);
+        ASSERT_NE(shownMainWindow(), nullptr);
         HomeScreenModel &home = app.shell().home();
         EXPECT_TRUE(QTest::qWaitFor([&] { return home.briefingState() == QLatin1String("brief"); }, 10000));
         EXPECT_EQ(home.briefingHeadline(), QStringLiteral("今天两件事"));
