@@ -162,11 +162,20 @@ protected:
 
 namespace {
 
+// Waits for a worker in short slices and serves `whileWaiting` between them; `ready(slice)`
+// waits at most a slice and says whether the worker is done.
+template<typename Ready>
+void serveUntil(const Ready &ready, const std::function<void()> &whileWaiting)
+{
+    constexpr auto slice = std::chrono::microseconds(500);
+    while (whileWaiting && !ready(slice))
+        whileWaiting();
+}
+
 template<typename T>
 T awaitWorker(std::future<T> &working, const std::function<void()> &whileWaiting)
 {
-    while (whileWaiting && working.wait_for(std::chrono::microseconds(500)) != std::future_status::ready)
-        whileWaiting();
+    serveUntil([&](auto slice) { return working.wait_for(slice) == std::future_status::ready; }, whileWaiting);
     return working.get();
 }
 
@@ -195,8 +204,7 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     environment.whileWaiting = whileWaiting;
     return make(
         [opening, detail, whileWaiting](QString *openError) {
-            while (whileWaiting && !opening->ready(std::chrono::microseconds(500)))
-                whileWaiting();
+            serveUntil([&](auto slice) { return opening->ready(slice); }, whileWaiting);
             return opening->finish(openError, detail);
         },
         error, environment);
@@ -521,12 +529,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
 
 void AppContainer::watchSystemPower()
 {
-    if (m_power)
+    if (m_watchingPower)
         return;
-    installSleepObserver();
+    m_watchingPower = true;
     // After a suspend: what fell due is shown first, then a pass plans from the new now.
-    m_power = std::make_unique<SystemPower>();
-    QObject::connect(m_power.get(), &SystemPower::resumed, m_notifications.get(),
+    QObject::connect(&sleepObserver(), &SystemPower::resumed, m_notifications.get(),
                      [center = m_notifications.get(), scheduler = m_scheduler.get()] {
                          center->deliverDue();
                          scheduler->reschedule(QDateTime::currentDateTime());

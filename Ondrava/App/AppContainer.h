@@ -47,7 +47,6 @@ class NotificationCenter;
 class Notifier;
 class ReminderScheduler;
 class HolidayStore;
-class SystemPower;
 class OpenAIClient;
 class ReplyKeepAlive;
 class ProactiveService;
@@ -272,7 +271,7 @@ private:
     std::unique_ptr<CenterNotices> m_centerNotices;
     std::unique_ptr<ReminderScheduler> m_scheduler;
     std::unique_ptr<HolidayStore> m_holidays;
-    std::unique_ptr<SystemPower> m_power;
+    bool m_watchingPower = false;
     std::unique_ptr<ProactiveService> m_proactive;
     std::unique_ptr<Assistants> m_assistants;
     std::shared_ptr<ReplyKeepAlive> m_replyKeepAlive;

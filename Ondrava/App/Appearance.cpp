@@ -73,11 +73,12 @@ void bumpBackgroundEpoch()
     ++g_backgroundEpoch;
 }
 
-void installSleepObserver()
+SystemPower &sleepObserver()
 {
-    static SystemPower *observer = nullptr;
-    if (observer)
-        return;
-    observer = new SystemPower;
-    QObject::connect(observer, &SystemPower::aboutToSleep, observer, bumpBackgroundEpoch);
+    static SystemPower *observer = [] {
+        auto *power = new SystemPower;
+        QObject::connect(power, &SystemPower::aboutToSleep, power, bumpBackgroundEpoch);
+        return power;
+    }();
+    return *observer;
 }

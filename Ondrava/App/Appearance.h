@@ -39,10 +39,12 @@ private:
     std::unique_ptr<ColorSchemePortal> m_portal;
 };
 
+class SystemPower;
+
 void applyAppearance(const QString &choice);
 
 // Raised by one on every system sleep; the agent tells an interrupted reply by it.
 qint64 backgroundEpoch();
 void bumpBackgroundEpoch();
-// Listens for system sleeps once per process.
-void installSleepObserver();
+// The process's one watch of system sleeps (one system bus match); each sleep raises the epoch.
+SystemPower &sleepObserver();

@@ -134,6 +134,31 @@ QIcon sparklesIcon()
     return icon;
 }
 
+// Asks the main window for its content when the window is first exposed: the filter runs
+// before the window draws for that exposure, so the content is in its first frame, while the
+// map did not wait for it.
+class ContentOnExpose : public QObject
+{
+public:
+    explicit ContentOnExpose(QWindow *window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && window->isExposed()) {
+            window->removeEventFilter(this);
+            window->setProperty("contentWanted", true);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 std::unique_ptr<QQmlApplicationEngine> makeMainEngine()
 {
     auto engine = std::make_unique<QQmlApplicationEngine>();
@@ -311,6 +336,8 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     delete m_engine->findChild<QQmlComponent *>(QString::fromLatin1(EarlyLoadName), Qt::FindDirectChildrenOnly);
     if (!m_engine->rootObjects().isEmpty())
         setMainWindow(qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()));
+    if (QQuickWindow *window = mainWindow())
+        new ContentOnExpose(window);
 
     UpdateAlert::shared().setWindowCheck(hasVisibleMainWindow);
     HotkeyState::shared().setRegistrar(m_container->hotkeys());

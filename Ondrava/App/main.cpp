@@ -212,7 +212,14 @@ int main(int argc, char **argv)
     QString error;
     QString detail;
     auto container = AppContainer::open(&error, &detail, &OndravaMacApp::serveMainWindowLoading);
+    // The desktop learns that this program opens "ondrava:" links, also when the start fails
+    // (a link then starts it again and it says why it cannot run).
+    const auto registerLinkHandler = [] {
+        if (auto error = DesktopEntry::installSchemeHandler(QCoreApplication::applicationFilePath()))
+            qWarning("%s", qPrintable(*error));
+    };
     if (!container) {
+        registerLinkHandler();
         // Without its record store the program cannot run; say why and stop. SQLite's own
         // text is for a support request, so it waits behind the details button.
         QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("Ask", "岚朵无法启动"), error);
@@ -224,10 +231,7 @@ int main(int argc, char **argv)
     container->demo = app.arguments().contains(QStringLiteral("-demo"));
     OndravaMacApp ondrava(std::move(container), alone ? &bus : nullptr, std::move(engine));
     // Registering the link handler writes and syncs two files on a new home: not before the window shows.
-    QObject::connect(&ondrava, &OndravaMacApp::launched, &ondrava, [] {
-        if (auto error = DesktopEntry::installSchemeHandler(QCoreApplication::applicationFilePath()))
-            qWarning("%s", qPrintable(*error));
-    }, Qt::SingleShotConnection);
+    QObject::connect(&ondrava, &OndravaMacApp::launched, &ondrava, registerLinkHandler, Qt::SingleShotConnection);
     // "ondrava ask": one whole turn in a new conversation; the caller gets the final text.
     ondrava.setAskResponder(OndravaMacApp::chatResponder(&ondrava.container().chat()));
     for (const QString &link : links)

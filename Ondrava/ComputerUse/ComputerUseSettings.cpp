@@ -8,7 +8,6 @@
 ComputerUseSettings::ComputerUseSettings(Hooks hooks, QObject *parent)
     : QObject(parent), m_hooks(std::move(hooks)), m_enabled(computerUseEnabled())
 {
-    refresh();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -25,19 +24,36 @@ void ComputerUseSettings::setEnabled(bool enabled)
     emit enabledChanged();
 }
 
+void ComputerUseSettings::ask() const
+{
+    m_asked = true;
+    m_trusted = m_hooks.trusted && m_hooks.trusted();
+    m_unavailable = m_hooks.unavailableReason ? m_hooks.unavailableReason() : QString();
+}
+
 void ComputerUseSettings::refresh()
 {
-    const bool trusted = m_hooks.trusted && m_hooks.trusted();
-    const QString unavailable = m_hooks.unavailableReason ? m_hooks.unavailableReason() : QString();
-    if (trusted == m_trusted && unavailable == m_unavailable)
+    // Nothing read yet: the first read asks.
+    if (!m_asked)
         return;
-    m_trusted = trusted;
-    m_unavailable = unavailable;
-    emit trustedChanged();
+    const bool trusted = m_trusted;
+    const QString unavailable = m_unavailable;
+    ask();
+    if (trusted != m_trusted || unavailable != m_unavailable)
+        emit trustedChanged();
+}
+
+bool ComputerUseSettings::trusted() const
+{
+    if (!m_asked)
+        ask();
+    return m_trusted;
 }
 
 QString ComputerUseSettings::subtitle() const
 {
+    if (!m_asked)
+        ask();
     QString text = localizedText(QStringLiteral(
         "你确认计划后，岚朵按步骤替你在其他 App 里填表、写字；遇到付款、密码、验证码会停下，按 Esc 随时停止。"));
     if (!m_unavailable.isEmpty())

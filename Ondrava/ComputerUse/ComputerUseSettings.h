@@ -30,10 +30,10 @@ public:
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
-    bool trusted() const { return m_trusted; }
+    bool trusted() const;
     QString subtitle() const;
     Q_INVOKABLE QVariantMap fillLabels() const;
-    // Asked again each time the application becomes active.
+    // Asked again each time the application becomes active, once something has read it.
     Q_INVOKABLE void refresh();
 
 signals:
@@ -41,8 +41,13 @@ signals:
     void trustedChanged();
 
 private:
+    // The desktop is asked when first read, not when this is made: asking opens an X connection
+    // and makes a bus call, and nothing the start shows reads it.
+    void ask() const;
+
     Hooks m_hooks;
     bool m_enabled = true;
-    bool m_trusted = false;
-    QString m_unavailable;
+    mutable bool m_asked = false;
+    mutable bool m_trusted = false;
+    mutable QString m_unavailable;
 };

@@ -8,20 +8,30 @@
 namespace {
 
 // A plain call: a proxy object would first ask the bus for the owner and the object's
-// introspection, two more waits on the interface thread at every start.
+// introspection, two more waits on the interface thread at every start. It goes only to a
+// running service: asking must not make the bus launch the accessibility stack.
 QDBusMessage statusCall(const QString &method)
 {
-    return QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                          QStringLiteral("org.freedesktop.DBus.Properties"), method);
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"), method);
+    call.setAutoStartService(false);
+    return call;
 }
 
 } // namespace
+
+DBusAccessibilityBus::DBusAccessibilityBus() = default;
+
+DBusAccessibilityBus::DBusAccessibilityBus(const QDBusConnection &bus)
+    : m_bus(bus)
+{
+}
 
 bool DBusAccessibilityBus::isEnabled()
 {
     QDBusMessage get = statusCall(QStringLiteral("Get"));
     get << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
-    const QDBusReply<QVariant> reply = QDBusConnection::sessionBus().call(get);
+    const QDBusReply<QVariant> reply = connection().call(get);
     return reply.isValid() && reply.value().toBool();
 }
 
@@ -29,5 +39,10 @@ void DBusAccessibilityBus::requestEnable()
 {
     QDBusMessage set = statusCall(QStringLiteral("Set"));
     set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
-    QDBusConnection::sessionBus().call(set);
+    connection().call(set);
+}
+
+QDBusConnection DBusAccessibilityBus::connection() const
+{
+    return m_bus ? *m_bus : QDBusConnection::sessionBus();
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QDBusConnection>
+
+#include <optional>
+
 // The desktop's switch for the accessibility (AT-SPI) bus that reading other applications needs.
 class AccessibilityBus
 {
@@ -10,12 +14,20 @@ public:
     virtual void requestEnable() = 0;
 };
 
-// "org.a11y.Status" on the session bus.
+// "org.a11y.Status" on the session bus. A bus that is not running is not started: reads
+// say off and requests do nothing.
 class DBusAccessibilityBus : public AccessibilityBus
 {
 public:
+    DBusAccessibilityBus();
+    explicit DBusAccessibilityBus(const QDBusConnection &bus);
     bool isEnabled() override;
     void requestEnable() override;
+
+private:
+    QDBusConnection connection() const;
+
+    std::optional<QDBusConnection> m_bus; // the session bus when none was given
 };
 
 // A desktop without an accessibility bus.

@@ -19,6 +19,15 @@ uint unwrap(QVariant value)
         value = qvariant_cast<QDBusVariant>(value).variant();
     return value.toUInt();
 }
+
+ColorSchemePortal::Scheme schemeOf(uint value)
+{
+    switch (value) {
+    case 1: return ColorSchemePortal::Scheme::Dark;
+    case 2: return ColorSchemePortal::Scheme::Light;
+    default: return ColorSchemePortal::Scheme::NoPreference;
+    }
+}
 } // namespace
 
 ColorSchemePortal::ColorSchemePortal(QObject *parent)
@@ -50,8 +59,7 @@ void ColorSchemePortal::settle() const
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return;
     m_available = true;
-    const uint value = unwrap(reply.arguments().constFirst());
-    m_scheme = value == 1 ? Scheme::Dark : value == 2 ? Scheme::Light : Scheme::NoPreference;
+    m_scheme = schemeOf(unwrap(reply.arguments().constFirst()));
     auto *self = const_cast<ColorSchemePortal *>(this);
     QDBusConnection::sessionBus().connect(Portal, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"), self,
                                           SLOT(onSettingChanged(QString, QString, QDBusVariant)));
@@ -78,7 +86,7 @@ void ColorSchemePortal::onSettingChanged(const QString &ns, const QString &key, 
 void ColorSchemePortal::setScheme(uint value)
 {
     settle();
-    const Scheme next = value == 1 ? Scheme::Dark : value == 2 ? Scheme::Light : Scheme::NoPreference;
+    const Scheme next = schemeOf(value);
     if (next == m_scheme)
         return;
     m_scheme = next;

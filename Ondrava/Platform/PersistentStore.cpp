@@ -136,8 +136,8 @@ struct PersistentStore::Checkpointer
 
 PersistentStore::PersistentStore() = default;
 
-std::unique_ptr<PersistentStore> PersistentStore::prepare(const QString &path, const QList<const ModelSchema *> &schemas,
-                                                          QString *error, OpenFailure *failure)
+PersistentStore::Prepared PersistentStore::prepare(const QString &path, const QList<const ModelSchema *> &schemas,
+                                                   QString *error, OpenFailure *failure)
 {
     OpenFailure ignored = OpenFailure::none;
     OpenFailure &why = failure ? *failure : ignored;
@@ -149,7 +149,7 @@ std::unique_ptr<PersistentStore> PersistentStore::prepare(const QString &path, c
         why = failureOf(store->m_db);
         if (error)
             *error = QString::fromUtf8(sqlite3_errmsg(store->m_db));
-        return nullptr;
+        return {};
     }
     sqlite3_busy_timeout(store->m_db, 2000);
 
@@ -159,7 +159,7 @@ std::unique_ptr<PersistentStore> PersistentStore::prepare(const QString &path, c
         why = failureOf(store->m_db);
         if (error)
             *error = problem;
-        return nullptr;
+        return {};
     }
     sqlite3_stmt *check = nullptr;
     QString verdict;
@@ -176,7 +176,7 @@ std::unique_ptr<PersistentStore> PersistentStore::prepare(const QString &path, c
         why = checkFailure;
         if (error)
             *error = verdict;
-        return nullptr;
+        return {};
     }
 
     // Set before the switch to WAL, so that the switch itself (on a new file) syncs less often.
@@ -184,30 +184,30 @@ std::unique_ptr<PersistentStore> PersistentStore::prepare(const QString &path, c
     if (path != QLatin1String(inMemory)
         && !run(store->m_db, QStringLiteral("PRAGMA journal_mode=WAL"), error)) {
         why = failureOf(store->m_db);
-        return nullptr;
+        return {};
     }
     if (path != QLatin1String(inMemory))
         store->checkpointOffThread();
     if (!store->prepareSchema(schemas, error)) {
         why = failureOf(store->m_db);
-        return nullptr;
+        return {};
     }
-    return store;
+    Prepared prepared;
+    prepared.m_store = std::move(store);
+    return prepared;
 }
 
-void PersistentStore::attach(const QList<const ModelSchema *> &schemas)
+std::unique_ptr<PersistentStore> PersistentStore::Prepared::attach(const QList<const ModelSchema *> &schemas) &&
 {
-    if (!m_context)
-        m_context = std::make_unique<ModelContext>(m_db, schemas);
+    if (m_store)
+        m_store->m_context = std::make_unique<ModelContext>(m_store->m_db, schemas);
+    return std::move(m_store);
 }
 
 std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, const QList<const ModelSchema *> &schemas,
                                                        QString *error, OpenFailure *failure)
 {
-    auto store = prepare(path, schemas, error, failure);
-    if (store)
-        store->attach(schemas);
-    return store;
+    return prepare(path, schemas, error, failure).attach(schemas);
 }
 
 PersistentStore::~PersistentStore()

@@ -24,11 +24,24 @@ public:
     // Missing tables and columns of a store made by an older build are added.
     static std::unique_ptr<PersistentStore> open(const QString &path, const QList<const ModelSchema *> &schemas,
                                                  QString *error, OpenFailure *failure = nullptr);
+    // A store whose file work is done and whose main context is not made yet: only `attach`
+    // hands out the store, so no one reaches a store without its context.
+    class Prepared
+    {
+    public:
+        // False when the file could not be opened.
+        explicit operator bool() const { return bool(m_store); }
+        // Makes the main context on the calling thread, the one that will use the store.
+        std::unique_ptr<PersistentStore> attach(const QList<const ModelSchema *> &schemas) &&;
+
+    private:
+        friend class PersistentStore;
+        std::unique_ptr<PersistentStore> m_store;
+    };
     // The same in two steps: the file's work (checks, log mode, tables), which may run on a
-    // worker, then `attach` on the thread that will use the store, which makes its main context.
-    static std::unique_ptr<PersistentStore> prepare(const QString &path, const QList<const ModelSchema *> &schemas,
-                                                    QString *error, OpenFailure *failure = nullptr);
-    void attach(const QList<const ModelSchema *> &schemas);
+    // worker, then `attach` on the thread that will use the store.
+    static Prepared prepare(const QString &path, const QList<const ModelSchema *> &schemas, QString *error,
+                            OpenFailure *failure = nullptr);
     ~PersistentStore();
 
     ModelContext &mainContext() { return *m_context; }

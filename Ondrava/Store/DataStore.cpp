@@ -143,8 +143,7 @@ std::unique_ptr<DataStore> DataStore::Opening::finish(QString *error, QString *d
         return nullptr;
     }
     // The main context and its timers belong to this thread.
-    prepared.store->attach(schemaModels());
-    return std::unique_ptr<DataStore>(new DataStore(std::move(prepared.store)));
+    return std::unique_ptr<DataStore>(new DataStore(std::move(prepared.store).attach(schemaModels())));
 }
 
 std::unique_ptr<DataStore> DataStore::openDefault(QString *error, QString *detail)

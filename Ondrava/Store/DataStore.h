@@ -55,7 +55,7 @@ public:
         friend class DataStore;
         struct Prepared
         {
-            std::unique_ptr<PersistentStore> store;
+            PersistentStore::Prepared store;
             QString reason;
             PersistentStore::OpenFailure failure = PersistentStore::OpenFailure::none;
         };

@@ -127,8 +127,10 @@ TEST_F(ChatEndToEndTest, TheHomeScreenAsksForTodaysBriefOnceAndShowsIt)
     WarningCollector warnings;
     {
         OndravaMacApp app(std::move(built), nullptr);
+        ASSERT_NE(shownMainWindow(), nullptr);
         HomeScreenModel &home = app.shell().home();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return home.briefingState() == QLatin1String("brief"); }, 10000));
+        // The brief is saved before the request's end is reported: both are waited for.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return home.briefingState() == QLatin1String("brief") && !home.loading(); }, 10000));
         EXPECT_EQ(home.briefingHeadline(), QStringLiteral("今天两件事"));
         EXPECT_FALSE(home.loading());
         EXPECT_EQ(server.requests().size(), 1);

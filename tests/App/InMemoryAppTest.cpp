@@ -56,6 +56,11 @@ QQuickWindow *InMemoryAppTest::shownMainWindow()
         ADD_FAILURE() << "the main window did not come up";
         return nullptr;
     }
+    // The window maps first and makes its content when it is exposed.
+    if (!QTest::qWaitFor([window] { return window->property("contentReady").toBool(); }, 2000)) {
+        ADD_FAILURE() << "the main window's content was not made";
+        return nullptr;
+    }
     return window;
 }
 

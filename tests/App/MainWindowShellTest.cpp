@@ -83,7 +83,9 @@ TEST_F(MainWindowShellTest, AnUpcomingRowOpensItsRecordAsANewConversationInTheCh
 
 TEST_F(MainWindowShellTest, TheSidebarOffersOnlyEntriesWhoseScreensTheWindowHas)
 {
-    auto *view = mainWindow()->findChild<QQuickItem *>(QStringLiteral("root-view"));
+    QQuickWindow *window = shownMainWindow();
+    ASSERT_NE(window, nullptr);
+    auto *view = window->findChild<QQuickItem *>(QStringLiteral("root-view"));
     ASSERT_NE(view, nullptr);
     QStringList expected{QStringLiteral("home"), QStringLiteral("goals")};
     expected += view->property("rootScreens").toMap().keys();

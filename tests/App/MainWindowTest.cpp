@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 class MainWindowTest : public InMemoryAppTest
 {
@@ -47,9 +49,18 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(window->minimumWidth(), 760);
         EXPECT_EQ(window->minimumHeight(), 620);
 
-        // Nothing visible after launch: the window comes up by itself.
+        // Nothing visible after launch: the window comes up by itself, with its content made
+        // when it is first exposed, in time for its first frame.
         EXPECT_FALSE(hasVisibleMainWindow());
+        EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
+        std::optional<bool> contentInFirstFrame;
+        const auto firstFrame = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+            contentInFirstFrame = window->findChild<QObject *>(QStringLiteral("root-view")) != nullptr;
+        }, Qt::SingleShotConnection);
         EXPECT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return contentInFirstFrame.has_value(); }, 2000));
+        QObject::disconnect(firstFrame);
+        EXPECT_TRUE(contentInFirstFrame.value_or(false));
         // Closing the last window leaves the program running.
         EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
 
@@ -228,8 +239,8 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->objectName(), QStringLiteral("main"));
-        ASSERT_NE(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("root-view")); }, 2000));
         // No component of the window outlives its making.
         for (const QQmlComponent *component : early->findChildren<QQmlComponent *>())
             EXPECT_NE(component->url(), QUrl(QString::fromLatin1(OndravaMacApp::MainWindowUrl)));

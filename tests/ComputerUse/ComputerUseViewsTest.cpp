@@ -7,6 +7,7 @@
 #include "Eventually.h"
 
 #include <QCoro/QCoroTask>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,11 @@ TEST(ComputerUseViewsTest, SettingsRowWritesTheSwitchAndNamesWhatIsMissing)
 {
     TestEnvironment environment;
     bool trusted = false;
-    ComputerUseSettings settings({[&] { return trusted; }, {}, {}});
+    int asked = 0;
+    ComputerUseSettings settings({[&] { ++asked; return trusted; }, {}, {}});
+    // Made and refreshed (the application became active) without a read: the desktop is not asked.
+    settings.refresh();
+    EXPECT_EQ(asked, 0);
     EXPECT_TRUE(settings.enabled());
     EXPECT_TRUE(settings.subtitle().endsWith("需要先在「桌面权限」里开启辅助功能。"));
     WarningCollector warnings;
@@ -156,8 +161,12 @@ Item { required property var model; width: 420; height: 100; ComputerUseSettings
     ASSERT_TRUE(scene.root) << scene.errors.toStdString();
     settings.setEnabled(false);
     EXPECT_FALSE(computerUseEnabled());
+    EXPECT_GE(asked, 1);
     trusted = true;
+    QSignalSpy changed(&settings, &ComputerUseSettings::trustedChanged);
     settings.refresh();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(settings.trusted());
     EXPECT_FALSE(settings.subtitle().contains("桌面权限"));
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 

@@ -7,10 +7,12 @@
 class PrivateBus
 {
 public:
-    PrivateBus()
+    // `configFile`: the daemon's configuration instead of the usual session one.
+    explicit PrivateBus(const QString &configFile = {})
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address=1")});
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {configFile.isEmpty() ? QStringLiteral("--session") : QStringLiteral("--config-file=") + configFile,
+                        QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         QByteArray line;
         while (!line.contains('\n') && m_daemon.waitForReadyRead(10000))
             line += m_daemon.readAllStandardOutput();

@@ -225,15 +225,93 @@ ApplicationWindow {
         main: main
     }
 
-    Item {
+    // Root screens of the sidebar entries by raw value, and route screens by route name.
+    readonly property var rootScreens: {
+        const map = {"inbox": screens.inboxScreen, "explore": screens.exploreScreen, "me": screens.meScreen}
+        if (main.markdownModel)
+            map["markdown"] = screens.markdownScreen
+        if (main.calculatorModel)
+            map["calculator"] = screens.calculatorScreen
+        if (main.clipboardStore)
+            map["clipboard"] = screens.clipboardScreen
+        if (main.formatterModel)
+            map["formatter"] = screens.formatterScreen
+        if (main.planServices)
+            map["repayments"] = screens.repaymentsScreen
+        if (main.calendarServices)
+            map["calendar"] = screens.calendarScreen
+        if (main.vaultScreens)
+            map["assets"] = screens.assetsRoot
+        if (main.settingsScreens)
+            map["settings"] = screens.settingsRoot
+        return Object.assign(map, main.recordRoots)
+    }
+    readonly property var routeScreens: {
+        const map = {"model": screens.modelRoute, "modelProvider": screens.providerRoute}
+        if (main.planServices) {
+            map["repayments"] = screens.repaymentsRoute
+            map["plan"] = screens.planRoute
+            map["planNew"] = screens.planEditorRoute
+            map["planEdit"] = screens.planEditorRoute
+        }
+        if (main.vaultScreens) {
+            map["assets"] = screens.assetsRoute
+            map["assetDetail"] = screens.assetDetailRoute
+            map["assetEdit"] = screens.assetEditRoute
+            map["assetSecurity"] = screens.assetSecurityRoute
+            map["assetGraph"] = screens.assetGraphRoute
+            map["assetSettings"] = screens.assetSettingsRoute
+        }
+        if (main.recordScreens) {
+            map["note"] = screens.noteRoute
+            map["goal"] = screens.goalRoute
+            map["person"] = screens.personRoute
+            map["familyNewPerson"] = screens.familyNewPersonRoute
+            map["doc"] = screens.documentRoute
+            map["docFor"] = screens.documentForRoute
+        }
+        if (main.familyHomeScreens) {
+            map["family"] = screens.familyRoute
+            map["familyCreate"] = screens.familyCreateRoute
+            map["familyMember"] = screens.familyMemberRoute
+        }
+        if (main.dataScreen)
+            map["data"] = screens.dataRoute
+        if (main.cloudAccount)
+            map["account"] = screens.accountRoute
+        if (main.familyScreens) {
+            map["familyJoin"] = screens.familyJoinRoute
+            map["familyClaim"] = screens.familyClaimRoute
+        }
+        if (main.connectorScreens) {
+            map["connectors"] = screens.connectorsRoute
+            map["dataSources"] = screens.dataSourcesRoute
+        }
+        if (main.settingsScreens) {
+            map["settings"] = screens.settingsRoute
+            map["memories"] = screens.memoriesRoute
+            map["persona"] = screens.personaRoute
+            map["permissions"] = screens.permissionsRoute
+            map["audit"] = screens.auditRoute
+            map["push"] = screens.pushRoute
+            map["profile"] = screens.profileRoute
+        }
+        return Object.assign(map, main.recordRoots)
+    }
+
+    // The window maps with its chrome (colour, menu bar, actions) and its content is made when
+    // it is first exposed, just before that frame is drawn: the application sets `contentWanted`
+    // then, so the map does not wait for the home screen and the first frame already shows it.
+    property bool contentWanted: false
+    readonly property bool contentReady: content.status === Loader.Ready
+
+    Loader {
         id: content
         objectName: "main-content"
         anchors.fill: parent
-
-        RootView {
-            id: rootView
+        active: main.contentWanted
+        sourceComponent: RootView {
             objectName: "root-view"
-            anchors.fill: parent
             navigator: main.navigator
             macNavigation: main.macNavigation
             sidebarModel: main.sidebarModel
@@ -243,79 +321,8 @@ ApplicationWindow {
             searchPalette: main.globalSearch ? screens.searchPaletteView : null
             welcome: main.settingsScreens ? screens.welcomeView : null
             onboarded: main.appSettings ? main.appSettings.onboarded : true
-            // Root screens of the sidebar entries by raw value, and route screens by route name.
-            rootScreens: {
-                const map = {"inbox": screens.inboxScreen, "explore": screens.exploreScreen, "me": screens.meScreen}
-                if (main.markdownModel)
-                    map["markdown"] = screens.markdownScreen
-                if (main.calculatorModel)
-                    map["calculator"] = screens.calculatorScreen
-                if (main.clipboardStore)
-                    map["clipboard"] = screens.clipboardScreen
-                if (main.formatterModel)
-                    map["formatter"] = screens.formatterScreen
-                if (main.planServices)
-                    map["repayments"] = screens.repaymentsScreen
-                if (main.calendarServices)
-                    map["calendar"] = screens.calendarScreen
-                if (main.vaultScreens)
-                    map["assets"] = screens.assetsRoot
-                if (main.settingsScreens)
-                    map["settings"] = screens.settingsRoot
-                return Object.assign(map, main.recordRoots)
-            }
-            routeScreens: {
-                const map = {"model": screens.modelRoute, "modelProvider": screens.providerRoute}
-                if (main.planServices) {
-                    map["repayments"] = screens.repaymentsRoute
-                    map["plan"] = screens.planRoute
-                    map["planNew"] = screens.planEditorRoute
-                    map["planEdit"] = screens.planEditorRoute
-                }
-                if (main.vaultScreens) {
-                    map["assets"] = screens.assetsRoute
-                    map["assetDetail"] = screens.assetDetailRoute
-                    map["assetEdit"] = screens.assetEditRoute
-                    map["assetSecurity"] = screens.assetSecurityRoute
-                    map["assetGraph"] = screens.assetGraphRoute
-                    map["assetSettings"] = screens.assetSettingsRoute
-                }
-                if (main.recordScreens) {
-                    map["note"] = screens.noteRoute
-                    map["goal"] = screens.goalRoute
-                    map["person"] = screens.personRoute
-                    map["familyNewPerson"] = screens.familyNewPersonRoute
-                    map["doc"] = screens.documentRoute
-                    map["docFor"] = screens.documentForRoute
-                }
-                if (main.familyHomeScreens) {
-                    map["family"] = screens.familyRoute
-                    map["familyCreate"] = screens.familyCreateRoute
-                    map["familyMember"] = screens.familyMemberRoute
-                }
-                if (main.dataScreen)
-                    map["data"] = screens.dataRoute
-                if (main.cloudAccount)
-                    map["account"] = screens.accountRoute
-                if (main.familyScreens) {
-                    map["familyJoin"] = screens.familyJoinRoute
-                    map["familyClaim"] = screens.familyClaimRoute
-                }
-                if (main.connectorScreens) {
-                    map["connectors"] = screens.connectorsRoute
-                    map["dataSources"] = screens.dataSourcesRoute
-                }
-                if (main.settingsScreens) {
-                    map["settings"] = screens.settingsRoute
-                    map["memories"] = screens.memoriesRoute
-                    map["persona"] = screens.personaRoute
-                    map["permissions"] = screens.permissionsRoute
-                    map["audit"] = screens.auditRoute
-                    map["push"] = screens.pushRoute
-                    map["profile"] = screens.profileRoute
-                }
-                return Object.assign(map, main.recordRoots)
-            }
+            rootScreens: main.rootScreens
+            routeScreens: main.routeScreens
             chatColumn: screens.chatColumnView
         }
     }
@@ -324,12 +331,12 @@ ApplicationWindow {
     Binding {
         target: main.meModel
         property: "availableRoutes"
-        value: Object.keys(rootView.routeScreens)
+        value: Object.keys(main.routeScreens)
     }
     Binding {
         target: main.navigator
         property: "availableRoutes"
-        value: Object.keys(rootView.routeScreens)
+        value: Object.keys(main.routeScreens)
     }
 
     // The update offer: made when the first one comes, then kept.
