@@ -990,13 +990,25 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
     })) << "contentY " << list->property("contentY").toDouble() << " contentHeight " << list->property("contentHeight").toDouble();
     EXPECT_TRUE(findItem(rowItem(last), QStringLiteral("reply-text"))->property("text").toString().contains(QStringLiteral("乙 回复 199")));
 
-    // At the top of the page (not by a drag, so nothing told the view to stop following).
+    // At the top of the page (not by a drag, so nothing told the view to stop following). Once
+    // the rows in view are made: while they still change the list's height the view keeps going
+    // back to the newest.
+    for (double height = -1; height != list->property("contentHeight").toDouble();) {
+        height = list->property("contentHeight").toDouble();
+        settle(200);
+    }
     list->setProperty("contentY", list->property("originY").toDouble());
-    QQuickItem *earlier = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (earlier = shown(QStringLiteral("chat-earlier"))) && earlier->height() > 0; }));
+    // The first row may not be made yet when the button shows.
     const qint64 anchor = vm->messages()->messages().at(vm->messages()->hidden()).id;
-    const qreal readAt = rowItem(vm->messages()->rowOf(anchor))->mapToItem(list, QPointF()).y();
-    const qreal headerHeight = readAt - (list->property("originY").toDouble() - list->property("contentY").toDouble());
+    QQuickItem *earlier = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (earlier = shown(QStringLiteral("chat-earlier"))) && earlier->height() > 0 && rowItem(vm->messages()->rowOf(anchor));
+    }));
+    // Where the user reads is taken with the view at rest at its top: rows made meanwhile move
+    // the list's origin, and a view left a few pixels past it goes back by itself.
+    const qreal shownAt = rowItem(vm->messages()->rowOf(anchor))->mapToItem(list, QPointF()).y();
+    const qreal headerHeight = shownAt - (list->property("originY").toDouble() - list->property("contentY").toDouble());
+    const qreal readAt = headerHeight;
     const QPointer<QQuickItem> readRow = rowItem(vm->messages()->rowOf(anchor));
     click(earlier);
     EXPECT_EQ(vm->messages()->rowCount(), 160);
