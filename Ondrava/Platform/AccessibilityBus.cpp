@@ -8,13 +8,12 @@
 namespace {
 
 // A plain call: a proxy object would first ask the bus for the owner and the object's
-// introspection, two more waits on the interface thread at every start. It goes only to a
-// running service: asking must not make the bus launch the accessibility stack.
+// introspection, two more waits on the interface thread at every start. The bus may start the
+// service: Qt's bridge to screen readers needs the accessibility stack running.
 QDBusMessage statusCall(const QString &method)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                        QStringLiteral("org.freedesktop.DBus.Properties"), method);
-    call.setAutoStartService(false);
     return call;
 }
 
