@@ -38,6 +38,12 @@ void setNear(QQuickItem *item, bool near)
     item->setProperty("near", near);
 }
 
+void setShown(QQuickItem *row, bool shown)
+{
+    if (row->property("shown").toBool() != shown)
+        row->setProperty("shown", shown);
+}
+
 int intOf(QObject *object, const char *name)
 {
     return object->property(name).toInt();
@@ -193,6 +199,8 @@ bool MarkdownBand::place()
     layOut(column);
     const double top = -column->mapToItem(viewport, QPointF(0, 0)).y() - margin;
     const double bottom = top + viewport->height() + 2 * margin;
+    const double shownTop = top + margin - shownMargin;
+    const double shownBottom = bottom - margin + shownMargin;
     const int count = countOf(runs);
     const auto [from, to] = span(runs, count, top, bottom);
     // A run goes only once it is well past the band: one at its edge, whose height changes a
@@ -278,11 +286,13 @@ bool MarkdownBand::place()
         QQuickItem *rows = itemOf(content, "repeater");
         const int rowCount = countOf(rows);
         const auto [first, end] = span(rows, rowCount, top - run->y(), bottom - run->y());
+        const auto [shownFirst, shownEnd] = span(rows, rowCount, shownTop - run->y(), shownBottom - run->y());
         const int builtFrom = intOf(content, "builtFrom");
         const int builtTo = intOf(content, "builtTo");
-        // Nothing to do while the run's rows in the band stay the same ones: a streaming reply
-        // moves the view at every delta.
-        if (!content->property("rowsAdded").toBool() && first == builtFrom && end == builtTo)
+        // Nothing to do while the run's rows in the band and in sight stay the same ones: a
+        // streaming reply moves the view at every delta.
+        if (!content->property("rowsAdded").toBool() && first == builtFrom && end == builtTo
+            && shownFirst == intOf(content, "shownFrom") && shownEnd == intOf(content, "shownTo"))
             continue;
         content->setProperty("rowsAdded", false);
         // New content comes with rowsAdded set: from its first pass on, its new rows place it
@@ -297,12 +307,18 @@ bool MarkdownBand::place()
                     setNear(row, false);
             }
         }
+        // Rows not near have no content to show; a row made since the last pass shows until
+        // this one.
         for (int r = first; r < end; ++r) {
-            if (QQuickItem *row = itemAt(rows, r))
+            if (QQuickItem *row = itemAt(rows, r)) {
                 setNear(row, true);
+                setShown(row, r >= shownFirst && r < shownEnd);
+            }
         }
         content->setProperty("builtFrom", first);
         content->setProperty("builtTo", end);
+        content->setProperty("shownFrom", shownFirst);
+        content->setProperty("shownTo", shownEnd);
     }
     // Hidden runs let their row items go once no run still lets content go, with what is left
     // of the budget; one the band took in again above is no longer letting go.

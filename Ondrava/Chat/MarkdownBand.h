@@ -40,6 +40,9 @@ public:
     ~MarkdownBand() override;
 
     static constexpr double margin = 1200;
+    // Rows this far outside the visible part and beyond are hidden, their content kept: every
+    // item drawn costs each frame, and a streaming reply moves them all at every delta.
+    static constexpr double shownMargin = 400;
     // Rows (their content, then the rows themselves) a run that left the band lets go per pass.
     static constexpr int releasesPerTurn = 24;
 

@@ -18,25 +18,24 @@ int MarkdownRange::wanted(int documentRows) const
     return std::clamp(documentRows - m_first, 0, MarkdownChunks::size);
 }
 
-double MarkdownRange::guessedRowHeight(const QString &kind, const QString &html, int tableRows, int leftInset,
-                                       int spacing, double width)
+double MarkdownRange::guessedRowHeight(const QString &kind, int extent, int leftInset, int spacing, double width)
 {
     double height = 0;
     if (kind == u"rule")
         height = 9;
     else if (kind == u"table")
-        height = (tableRows + 1) * 34;
+        height = extent * 34;
     else if (kind == u"code")
-        height = double(html.count(u'\n') + 1) * 17 + 24;
+        height = double(extent) * 17 + 24;
     else
-        height = std::max(1.0, std::ceil(double(html.size()) * 9 / std::max(120.0, width - leftInset))) * 22;
+        height = std::max(1.0, std::ceil(double(extent) * 9 / std::max(120.0, width - leftInset))) * 22;
     return height + spacing;
 }
 
 double MarkdownRange::guessedRowHeight(const MarkdownDocument &document, int index, double width)
 {
     const MarkdownDocument::Row &row = document.rows().at(index);
-    return guessedRowHeight(row.kind, row.html, int(row.rows.size()), row.quote * 16 + row.indent * 20, row.spacing,
+    return guessedRowHeight(row.kind, MarkdownDocument::extentOf(row), row.quote * 16 + row.indent * 20, row.spacing,
                             width);
 }
 

@@ -26,8 +26,7 @@ public:
     // The height the run's rows take before they are built, at `width`: the same guess each
     // row makes for itself.
     Q_INVOKABLE double guessedHeight(double width) const;
-    static double guessedRowHeight(const QString &kind, const QString &html, int tableRows, int leftInset,
-                                   int spacing, double width);
+    static double guessedRowHeight(const QString &kind, int extent, int leftInset, int spacing, double width);
     static double guessedRowHeight(const MarkdownDocument &document, int row, double width);
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -579,8 +579,18 @@ QVariant MarkdownDocument::data(const QModelIndex &index, int role) const
     case AlignRole: return r.align;
     case SpacingRole: return r.spacing;
     case PartRole: return r.part;
+    case ExtentRole: return extentOf(r);
     }
     return {};
+}
+
+int MarkdownDocument::extentOf(const Row &row)
+{
+    if (row.kind == u"code")
+        return int(row.html.count(u'\n')) + 1;
+    if (row.kind == u"table")
+        return int(row.rows.size()) + 1;
+    return int(row.html.size());
 }
 
 QHash<int, QByteArray> MarkdownDocument::roleNames() const
@@ -588,5 +598,6 @@ QHash<int, QByteArray> MarkdownDocument::roleNames() const
     return {{KindRole, "kind"}, {HtmlRole, "html"}, {LevelRole, "level"}, {IndentRole, "indent"},
             {QuoteRole, "quote"}, {MarkerRole, "marker"}, {MarkerKindRole, "markerKind"},
             {MarkerWidthRole, "markerWidth"}, {CheckedRole, "checked"}, {HeaderRole, "header"},
-            {RowsRole, "rows"}, {AlignRole, "align"}, {SpacingRole, "spacing"}, {PartRole, "part"}};
+            {RowsRole, "rows"}, {AlignRole, "align"}, {SpacingRole, "spacing"}, {PartRole, "part"},
+            {ExtentRole, "extent"}};
 }

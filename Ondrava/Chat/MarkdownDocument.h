@@ -43,8 +43,13 @@ public:
 
     enum Roles {
         KindRole = Qt::UserRole + 1, HtmlRole, LevelRole, IndentRole, QuoteRole, MarkerRole,
-        MarkerKindRole, MarkerWidthRole, CheckedRole, HeaderRole, RowsRole, AlignRole, SpacingRole, PartRole
+        MarkerKindRole, MarkerWidthRole, CheckedRole, HeaderRole, RowsRole, AlignRole, SpacingRole, PartRole,
+        // What a row's guessed height grows with: a code block's lines, a table's rows with its
+        // header, else the length of its text. A view reading the text itself for its guess
+        // copied it into the script heap at every delta, and those copies brought collections.
+        ExtentRole
     };
+    static int extentOf(const Row &row);
 
     explicit MarkdownDocument(QObject *parent = nullptr);
     ~MarkdownDocument() override;

@@ -51,16 +51,28 @@ Column {
             // heights its rows had, which they take again when made.
             property real keptHeight: -1
             property var rowHeights: ({})
-            readonly property real guessedHeight: { range.revision; return range.guessedHeight(width) }
             property real shownHeight: -1
 
             readonly property Item content: rowsLoader.item
 
             objectName: "markdown-chunk"
             width: root.width
-            height: holdsRows ? rowsLoader.item.height : keptHeight >= 0 ? keptHeight : guessedHeight
+            // The guess is asked for only while the run has no rows: each call from script left an
+            // object for the collector, and the run a reply streams into changes at every delta.
+            height: holdsRows ? rowsLoader.item.height : keptHeight >= 0 ? keptHeight
+                  : (range.revision, range.guessedHeight(width))
             // What the kept heights stood for changed.
-            onGuessedHeightChanged: if (!holdsRows) { keptHeight = -1; rowHeights = {} }
+            function forget() {
+                if (!holdsRows) {
+                    keptHeight = -1
+                    rowHeights = {}
+                }
+            }
+            onWidthChanged: forget()
+            Connections {
+                target: chunk.range
+                function onRevisionChanged() { chunk.forget() }
+            }
             onHeightChanged: {
                 const delta = shownHeight < 0 ? 0 : height - shownHeight
                 shownHeight = height
@@ -82,6 +94,8 @@ Column {
                     width: chunk.width
                     property int builtFrom: 0
                     property int builtTo: 0
+                    property int shownFrom: 0
+                    property int shownTo: 0
                     // Rows were made since the band last placed this run's rows (set by the band).
                     property bool rowsAdded: true
                     // The band follows the rows made here (set by the band).
@@ -112,6 +126,7 @@ Column {
                             required property var align
                             required property int spacing
                             required property int part
+                            required property int extent
 
                             objectName: "markdown-row"
                             readonly property bool built: loader.status === Loader.Ready
@@ -123,16 +138,16 @@ Column {
                             // run letting its rows go and making them again.
                             property real builtHeight: chunk.rowHeights[index] ?? -1
                             onBuiltHeightChanged: if (builtHeight >= 0) chunk.rowHeights[index] = builtHeight
-                            readonly property real guessedHeight: {
-                                const lines = kind === "code" ? html.split("\n").length
-                                            : kind === "table" ? rows.length + 1
-                                            : kind === "rule" ? 0
-                                            : Math.max(1, Math.ceil(html.length * 9 / Math.max(120, width - leftInset)))
-                                return kind === "rule" ? 9 : kind === "table" ? lines * 34 : kind === "code" ? lines * 17 + 24 : lines * 22
-                            }
+                            readonly property real guessedHeight: kind === "rule" ? 9
+                                : kind === "table" ? extent * 34
+                                : kind === "code" ? extent * 17 + 24
+                                : Math.max(1, Math.ceil(extent * 9 / Math.max(120, width - leftInset))) * 22
                             // Set by the band; a row built here changes its height, and so the band, only on
                             // a later turn.
                             property bool near: false
+                            // Set by the band: the row lies near the part in sight, so its content
+                            // is drawn (hidden, it keeps its height).
+                            property bool shown: true
                             property real shownHeight: -1
                             // Let go while its content is still being made: it stops making it.
                             Component.onDestruction: loader.active = false
@@ -156,6 +171,7 @@ Column {
                             // what a row cost to make.
                             Loader {
                                 active: row.quote > 0
+                                visible: row.shown
                                 sourceComponent: quoteBars
                             }
 
@@ -164,6 +180,7 @@ Column {
                                 x: row.leftInset
                                 y: row.spacing
                                 width: row.width - row.leftInset
+                                visible: row.shown
                                 active: row.near || root.viewport === null
                                 asynchronous: root.viewport !== null
                                 onLoaded: row.builtHeight = height

@@ -4,8 +4,10 @@ import Ondrava.Kit
 // Selectable rich text of one Markdown block. The HTML comes from our own inline step,
 // which emits no images, so nothing here ever loads a resource.
 TextEdit {
-    property string html
-    text: html
+    id: line
+    // The text itself, not a copy bound to it: each binding step copied a streaming row's
+    // text into the script heap again at every delta.
+    property alias html: line.text
     textFormat: TextEdit.RichText
     readOnly: true
     selectByMouse: true

@@ -31,8 +31,8 @@ namespace {
 // With CHAT_BENCH_TRACE_MS set, every turn of the GUI thread (between two ticks of the 1 ms
 // timer) that spends more CPU than that many milliseconds is printed with the steps it handled
 // (those over 0.2 ms): a frame, an incubation slice, a delta's own work, a queued call. A delta
-// over 5 ms also prints when it ended on the monotonic clock, to find its samples in a profile
-// (perf record -k CLOCK_MONOTONIC).
+// over 5 ms, and any other step over 3 ms, also prints when it ended on the monotonic clock, to
+// find its samples in a profile (perf record -k CLOCK_MONOTONIC).
 class TurnTrace
 {
 public:
@@ -92,7 +92,14 @@ public:
         const qint64 start = ThreadCpuTimer::nowNs();
         const bool done = QGuiApplication::notify(receiver, event);
         --depth;
-        TurnTrace::instance().record(what, ThreadCpuTimer::nowNs() - start);
+        const qint64 spent = ThreadCpuTimer::nowNs() - start;
+        // A long step's end on the monotonic clock, to find its samples in a profile.
+        if (spent > 3'000'000) {
+            const qint64 now = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+            fprintf(stderr, "long %s ends at %lld.%09lld after %.2f ms\n", qPrintable(what), now / 1'000'000'000,
+                    now % 1'000'000'000, double(spent) / 1e6);
+        }
+        TurnTrace::instance().record(what, spent);
         return done;
     }
 };
