@@ -170,19 +170,27 @@ struct Scanner
     struct Start
     {
         qsizetype line = 0;
-        std::vector<qsizetype> items;
+        std::vector<qsizetype> items; // for a table: where each of its parts begins
         int listBase = -1;
+        std::optional<TableResume> table;
+        bool resumed = false; // a list or table the text began inside
     };
     std::vector<Start> *starts = nullptr;
     // The text begins inside a list whose markers stand at this indent.
     int resumeListBase = -1;
+    // The text begins at a body row of this table.
+    const TableResume *resumeTable = nullptr;
 
     std::vector<MDBlock> scanBlocks();
     MDBlock readCode(const Fence &f, int fenceIndent);
     MDBlock readQuote();
     std::vector<MDItem> readList(int listDepth, int listBase = -1, std::vector<qsizetype> *itemStarts = nullptr);
     MDBlock readTable(const QStringList &header, const std::vector<MDAlign> &align);
+    MDBlock readTableRows(const TableResume &table);
 };
+
+// A line that goes on a table begun above it.
+bool isTableRow(const QString &trimmedLine);
 
 void appendChild(MDItem &item, MDBlock block)
 {
@@ -215,8 +223,16 @@ std::vector<MDBlock> Scanner::scanBlocks()
         }
         blocks.push_back(MDBlock::list(readList(depth + 1, listBase, items)));
     };
-    if (resumeListBase >= 0 && index < lines.size() && listMarker(lines[index]))
+    if (resumeListBase >= 0 && index < lines.size() && listMarker(lines[index])) {
         readTopList(resumeListBase);
+        if (starts)
+            starts->back().resumed = true;
+    } else if (resumeTable && index < lines.size() && isTableRow(trimmed(lines[index]))) {
+        begin(index);
+        if (starts)
+            starts->back().resumed = true;
+        blocks.push_back(readTableRows(*resumeTable));
+    }
     auto flush = [&] {
         if (!pending.isEmpty()) {
             begin(pendingStart);
@@ -423,25 +439,44 @@ QStringList capColumns(QStringList cells)
     return cells;
 }
 
+bool isTableRow(const QString &t)
+{
+    return !t.isEmpty() && splitRow(t).size() >= 2 && !t.startsWith(u'>') && !fence(t) && !heading(t) && !isRule(t);
+}
+
 MDBlock Scanner::readTable(const QStringList &allHeader, const std::vector<MDAlign> &allAlign)
 {
-    MDTable table;
-    const QStringList header = capColumns(allHeader);
-    table.header = header;
-    table.align.assign(allAlign.begin(), allAlign.begin() + header.size());
+    TableResume resume;
+    resume.header = capColumns(allHeader);
+    resume.align.assign(allAlign.begin(), allAlign.begin() + resume.header.size());
+    resume.columns = allHeader.size();
     index += 2;
+    return readTableRows(resume);
+}
+
+MDBlock Scanner::readTableRows(const TableResume &resume)
+{
+    MDTable table;
+    table.header = resume.header;
+    table.align = resume.align;
+    // Where each part begins, for the caller that parses a growing text in parts.
+    std::vector<qsizetype> *partStarts = starts && depth == 0 ? &starts->back().items : nullptr;
+    const qsizetype perPart = tablePartRows(resume.header.size());
     while (index < lines.size()) {
         const QString &line = lines[index];
-        const QString t = trimmed(line);
-        if (t.isEmpty() || splitRow(t).size() < 2 || t.startsWith(u'>') || fence(t) || heading(t) || isRule(t))
+        if (!isTableRow(trimmed(line)))
             break;
+        if (partStarts && qsizetype(table.rows.size()) % perPart == 0)
+            partStarts->push_back(index);
         QStringList cells = rowCells(line);
-        while (cells.size() < allHeader.size())
+        while (cells.size() < resume.columns)
             cells << QString();
-        cells = capColumns(cells.mid(0, allHeader.size()));
+        cells = capColumns(cells.mid(0, resume.columns));
         table.rows.push_back(cells);
         ++index;
     }
+    if (partStarts)
+        starts->back().table = resume;
     return MDBlock::makeTable(std::move(table));
 }
 
@@ -661,12 +696,18 @@ std::vector<MDBlock> parse(const QString &text)
                 items.push_back(std::move(item));
             continue;
         }
+        if (top.continuesTable && !blocks.empty()) {
+            auto &rows = blocks.back().table.rows;
+            for (QStringList &row : top.block.table.rows)
+                rows.push_back(std::move(row));
+            continue;
+        }
         blocks.push_back(std::move(top.block));
     }
     return blocks;
 }
 
-std::vector<TopBlock> parseTop(const QString &text, qsizetype from, int resumeListBase)
+std::vector<TopBlock> parseTop(const QString &text, qsizetype from, int resumeListBase, const TableResume *resumeTable)
 {
     if (from >= text.size())
         return {};
@@ -676,15 +717,36 @@ std::vector<TopBlock> parseTop(const QString &text, qsizetype from, int resumeLi
     scanner.lines = splitLines(QStringView(text).mid(from), offsets);
     scanner.starts = &starts;
     scanner.resumeListBase = resumeListBase;
+    scanner.resumeTable = resumeTable;
     std::vector<MDBlock> blocks = scanner.scanBlocks();
     std::vector<TopBlock> tops;
     tops.reserve(blocks.size());
     for (size_t i = 0; i < blocks.size(); ++i) {
         const Scanner::Start &start = starts[i];
         MDBlock &block = blocks[i];
-        const bool resumed = i == 0 && resumeListBase >= 0 && start.listBase >= 0;
+        const bool resumed = start.resumed;
+        if (block.kind == MDBlock::Kind::table && start.table) {
+            // A table comes as one part per block, so that a growing table is parsed again
+            // only from its last parts.
+            const qsizetype perPart = tablePartRows(block.table.header.size());
+            auto &rows = block.table.rows;
+            const size_t parts = std::max<size_t>(1, start.items.size());
+            for (size_t k = 0; k < parts; ++k) {
+                MDTable part;
+                part.header = block.table.header;
+                part.align = block.table.align;
+                const size_t end = std::min(rows.size(), (k + 1) * size_t(perPart));
+                for (size_t r = k * size_t(perPart); r < end; ++r)
+                    part.rows.push_back(std::move(rows[r]));
+                TopBlock top{from + offsets[size_t(k == 0 ? start.line : start.items[k])], MDBlock::makeTable(std::move(part))};
+                top.continuesTable = resumed || k > 0;
+                top.table = *start.table;
+                tops.push_back(std::move(top));
+            }
+            continue;
+        }
         if (block.kind != MDBlock::Kind::list || block.items.size() < 2) {
-            tops.push_back({from + offsets[size_t(start.line)], std::move(block), resumed, start.listBase});
+            tops.push_back({from + offsets[size_t(start.line)], std::move(block), resumed && start.listBase >= 0, start.listBase});
             continue;
         }
         // A list comes as one part per item, so that a growing list is parsed again only

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,10 @@ namespace MarkdownParser {
 inline constexpr int maxNesting = 32;
 // A table row's cells past this one join the last cell as text.
 inline constexpr int maxColumns = 30;
+// A table is laid out in parts of about this many cells.
+inline constexpr int tablePartCells = 48;
+// The body rows of one part of a table of `columns` columns.
+inline constexpr qsizetype tablePartRows(qsizetype columns) { return std::max<qsizetype>(1, tablePartCells / std::max<qsizetype>(1, columns)); }
 
 struct Marker
 {
@@ -73,15 +78,29 @@ std::vector<MDBlock> parse(const QString &text);
 // in `text` where it begins. A list comes as one block per item: the later ones continue the
 // list before them. A block is final once a later one has begun after it, so a growing reply
 // is parsed again only from its last blocks. `resumeListBase` (the marker indent of a list
-// the text at `from` continues) parses again from a later item of a list.
+// the text at `from` continues) parses again from a later item of a list. A top-level table
+// likewise comes as one block per part (`tablePartRows`), the later ones with the header and
+// alignment of the first and only their own body rows; `resumeTable` parses again from the
+// first row of a later part.
+struct TableResume
+{
+    QStringList header;        // as shown: at most `maxColumns` cells
+    std::vector<MDAlign> align;
+    qsizetype columns = 0;     // the header's cells before the cap
+
+    bool operator==(const TableResume &) const = default;
+};
 struct TopBlock
 {
     qsizetype offset = 0;
     MDBlock block;
     bool continuesList = false; // items of the list the block before began
     int listBase = -1;          // for a list: the indent of its markers
+    bool continuesTable = false; // rows of the table the block before began
+    TableResume table;           // for a table: what a later part continues
 };
-std::vector<TopBlock> parseTop(const QString &text, qsizetype from = 0, int resumeListBase = -1);
+std::vector<TopBlock> parseTop(const QString &text, qsizetype from = 0, int resumeListBase = -1,
+                               const TableResume *resumeTable = nullptr);
 
 // Line recognisers, exposed for tests.
 int leadingSpaces(const QString &line);

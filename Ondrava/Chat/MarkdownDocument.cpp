@@ -15,7 +15,6 @@ namespace {
 // huge text and a streaming reply only ever changes a short last row.
 constexpr qsizetype kSliceChars = 2000;
 constexpr qsizetype kCodeSliceLines = 80;
-constexpr qsizetype kTableSliceCells = 48;
 
 // Marks that style the text count for more than a letter: a slice thick with them makes rich
 // text many times its length, and the last slice of a streaming reply is styled again at
@@ -272,7 +271,7 @@ struct Flattener
                 row.header << html(cell);
             for (MDAlign a : block.table.align)
                 row.align << int(a);
-            const qsizetype perPart = std::max<qsizetype>(1, kTableSliceCells / std::max<qsizetype>(1, row.header.size()));
+            const qsizetype perPart = MarkdownParser::tablePartRows(row.header.size());
             const qsizetype count = std::max<qsizetype>(1, (qsizetype(block.table.rows.size()) + perPart - 1) / perPart);
             for (qsizetype part = 0; part < count; ++part) {
                 row.rows.clear();
@@ -332,18 +331,35 @@ QList<MarkdownDocument::Row> MarkdownDocument::layout(const std::vector<MDBlock>
 }
 
 MarkdownDocument::Layout MarkdownDocument::layoutFrom(const QString &text, qsizetype from, qsizetype firstRow, size_t blocksBefore,
-                                                     const Styled *styledBefore, int resumeListBase)
+                                                     const Styled *styledBefore, int resumeListBase,
+                                                     const MarkdownParser::TableResume *resumeTable)
 {
     Layout out;
     Flattener f;
     f.hasPrevious = firstRow > 0;
     f.before = styledBefore;
     f.styled = &out.styled;
-    for (MarkdownParser::TopBlock &top : MarkdownParser::parseTop(text, from, resumeListBase)) {
-        out.tops.push_back({top.offset, firstRow + f.rows.size(), top.continuesList ? top.listBase : -1});
-        // A later item of a list keeps the spacing between items.
-        const int spacing = blocksBefore + out.tops.size() == 1 ? -1 : top.continuesList ? 6 : 8;
+    // The row of the last table part laid out here, which a later part follows.
+    qsizetype tablePartRow = -1;
+    for (MarkdownParser::TopBlock &top : MarkdownParser::parseTop(text, from, resumeListBase, resumeTable)) {
+        out.tops.push_back({top.offset, firstRow + f.rows.size(), top.continuesList ? top.listBase : -1,
+                            top.continuesTable ? std::optional(top.table) : std::nullopt});
+        // A later item of a list keeps the spacing between items; a later part of a table joins
+        // the part above.
+        const int spacing = blocksBefore + out.tops.size() == 1 ? -1 : top.continuesList ? 6 : top.continuesTable ? 0 : 8;
+        const qsizetype row = f.rows.size();
         f.add(top.block, 0, 0, spacing);
+        if (top.block.kind != MDBlock::Kind::table || f.rows.size() != row + 1) {
+            tablePartRow = -1;
+            continue;
+        }
+        // Each part of a table is a row of its own: first, middle or last, or the table whole.
+        if (top.continuesTable) {
+            if (tablePartRow >= 0)
+                f.rows[tablePartRow].part = f.rows[tablePartRow].part == 0 ? 1 : 2;
+            f.rows[row].part = 3;
+        }
+        tablePartRow = row;
     }
     out.rows = std::move(f.rows);
     return out;
@@ -468,7 +484,8 @@ void MarkdownDocument::update()
     }
     const qsizetype from = keep > 0 ? m_tops[keep].offset : 0;
     const qsizetype firstRow = keep > 0 ? m_tops[keep].firstRow : 0;
-    Layout tail = layoutFrom(text, from, firstRow, keep, &m_styled, keep > 0 ? m_tops[keep].resumeListBase : -1);
+    const MarkdownParser::TableResume *resumeTable = keep > 0 && m_tops[keep].resumeTable ? &*m_tops[keep].resumeTable : nullptr;
+    Layout tail = layoutFrom(text, from, firstRow, keep, &m_styled, keep > 0 ? m_tops[keep].resumeListBase : -1, resumeTable);
     m_styled = std::move(tail.styled);
     m_tops.resize(keep);
     m_tops.insert(m_tops.end(), tail.tops.begin(), tail.tops.end());

@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QVariantList>
 
+#include <optional>
 #include <vector>
 #include <QtQml/qqmlregistration.h>
 
@@ -75,6 +76,8 @@ public:
         qsizetype offset;   // where the block begins in the text
         qsizetype firstRow; // its first row
         int resumeListBase = -1; // an item of a list begun before it: the list's marker indent
+        // A later part of a table begun before it: what it continues.
+        std::optional<MarkdownParser::TableResume> resumeTable;
     };
     // Block texts and their rich text.
     using Styled = QHash<QString, QString>;
@@ -86,9 +89,11 @@ public:
     };
     // The rows of `text` from `from` (where block number `blocksBefore` begins) on; texts in
     // `styledBefore` take the rich text found there instead of being styled again. A `from`
-    // inside a list is given with the list's marker indent.
+    // inside a list is given with the list's marker indent, one at a later part of a table with
+    // that table.
     static Layout layoutFrom(const QString &text, qsizetype from = 0, qsizetype firstRow = 0, size_t blocksBefore = 0,
-                             const Styled *styledBefore = nullptr, int resumeListBase = -1);
+                             const Styled *styledBefore = nullptr, int resumeListBase = -1,
+                             const MarkdownParser::TableResume *resumeTable = nullptr);
 
     // A whole text longer than this is laid out off the GUI thread.
     static constexpr qsizetype layoutElsewhereFrom = 64 * 1024;

@@ -269,6 +269,10 @@ TEST(MarkdownDocument, StreamedBlocksEndAsTheWholeTree)
         {"strong openers", QStringLiteral("**a").repeated(800)},
         {"tall table", QStringLiteral("| 项目 | 金额 |\n|---|---:|\n") + QStringLiteral("| 午饭 | **32** |\n").repeated(60)},
         {"wide table", wideTable},
+        {"tall table then text", QStringLiteral("|a|b|c|\n|:-:|-|-|\n") + QStringLiteral("|1|`|`|x\\|y|\n").repeated(40) + QStringLiteral("\n之后")},
+        {"capped table", QStringLiteral("|h").repeated(35) + u'\n' + QStringLiteral("|-").repeated(35) + u'\n'
+                             + (QStringLiteral("|c").repeated(40) + u'\n').repeated(6) + (QStringLiteral("|d").repeated(3) + u'\n').repeated(3)},
+        {"table then a quote", QStringLiteral("| x |\n|---|\n") + QStringLiteral("| 1 |\n").repeated(50) + QStringLiteral("> 引用")},
         {"two lists at different indents", QStringLiteral(" - a\n - b\n- c\n- d")},
         {"list then a number line", QStringLiteral("- a\n- b\n123456789.0 kg")},
         {"list then a heading", QStringLiteral("- a\n- b\n# H")},
@@ -298,6 +302,21 @@ TEST(MarkdownDocument, StreamedBlocksEndAsTheWholeTree)
     ASSERT_EQ(blocks.size(), 2u);
     ASSERT_EQ(blocks[0].items.size(), 3u);
     EXPECT_EQ(blocks[0].items[1].children.size(), 1u);
+
+    // So is a table's, whose later parts begin at their first rows.
+    const QString table = QStringLiteral("| a | b |\n|---|---|\n") + QStringLiteral("| 1 | 2 |\n").repeated(50) + QStringLiteral("\ntext");
+    const auto tableBlocks = MarkdownParser::parse(table);
+    ASSERT_EQ(tableBlocks.size(), 2u);
+    EXPECT_EQ(tableBlocks[0].table.rows.size(), 50u);
+    const auto tops = MarkdownParser::parseTop(table);
+    const qsizetype perPart = MarkdownParser::tablePartRows(2);
+    ASSERT_EQ(tops.size(), size_t((50 + perPart - 1) / perPart) + 1);
+    for (size_t i = 1; i + 1 < tops.size(); ++i) {
+        EXPECT_TRUE(tops[i].continuesTable);
+        EXPECT_EQ(tops[i].offset, 20 + qsizetype(i) * perPart * 10);
+    }
+    EXPECT_FALSE(tops.front().continuesTable);
+    EXPECT_FALSE(tops.back().continuesTable);
     EXPECT_EQ(blocks[1].kind, K::paragraph);
 }
 
