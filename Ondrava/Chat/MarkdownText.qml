@@ -167,12 +167,18 @@ Column {
                                     band.rowResized(row, delta)
                             }
 
-                            // Made for a quoted row only: a repeater in every row was a good part of
-                            // what a row cost to make.
-                            Loader {
-                                active: row.quote > 0
-                                visible: row.shown
-                                sourceComponent: quoteBars
+                            // A bar per level of quote, none for most rows.
+                            Repeater {
+                                model: row.quote
+                                Rectangle {
+                                    required property int index
+                                    x: index * 16
+                                    y: 0
+                                    width: 3
+                                    height: row.height
+                                    visible: row.shown
+                                    color: Theme.hairline
+                                }
                             }
 
                             Loader {
@@ -198,28 +204,9 @@ Column {
         }
     }
 
-    // What a row shows (its quote bars, its content by kind), made by the row's loaders: `row`
-    // is the loader's parent (and stays the same should the loader clear the parent while
-    // letting its content go). Declared once here rather than in every row: a streaming reply
-    // makes rows at every delta.
-    Component {
-        id: quoteBars
-        Item {
-            readonly property Item row: parent ? parent.parent : row
-            Repeater {
-                model: row.quote
-                Rectangle {
-                    required property int index
-                    x: index * 16
-                    y: 0
-                    width: 3
-                    height: row.height
-                    color: Theme.hairline
-                }
-            }
-        }
-    }
-
+    // What a row shows by kind, made by the row's loader: `row` is the loader's parent (and
+    // stays the same should the loader clear the parent while letting its content go). Declared
+    // once here rather than in every row: a streaming reply makes rows at every delta.
     Component {
         id: textBlock
         // The text sits in an item of its own: the loader reads its content's implicit width,
@@ -249,21 +236,22 @@ Column {
 
     Component {
         id: itemRow
-        Row {
+        // The marker and the text side by side, placed by hand: a positioner and a box for the
+        // marker made every item of a long list cost two more items to make and to draw.
+        Item {
             readonly property Item row: parent ? parent.parent : row
-            Item {
-                width: row.markerWidth
-                height: markerText.height
-                Text {
-                    id: markerText
-                    visible: row.markerKind !== "continuation"
-                    text: row.markerKind === "task" ? (row.checked ? "☑" : "☐") : row.marker
-                    color: row.markerKind === "task" ? (row.checked ? Theme.accent : Theme.inkFaint) : Theme.inkSecondary
-                    font: Theme.body
-                    Accessible.name: row.markerKind === "task" ? (row.checked ? qsTr("已完成") : qsTr("未完成")) : text
-                }
+            height: Math.max(markerText.height, itemText.height)
+            Text {
+                id: markerText
+                visible: row.markerKind !== "continuation"
+                text: row.markerKind === "task" ? (row.checked ? "☑" : "☐") : row.marker
+                color: row.markerKind === "task" ? (row.checked ? Theme.accent : Theme.inkFaint) : Theme.inkSecondary
+                font: Theme.body
+                Accessible.name: row.markerKind === "task" ? (row.checked ? qsTr("已完成") : qsTr("未完成")) : text
             }
             RichLine {
+                id: itemText
+                x: row.markerWidth
                 width: row.width - row.leftInset - row.markerWidth
                 html: row.html
                 color: row.markerKind === "task" && row.checked ? Theme.inkSecondary : row.ink
