@@ -731,3 +731,60 @@ TEST(MarkdownBand, RowsOfEveryKindComeAndGoWithTheView)
     scene.settle(200);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
+
+// Rows made near the view but well outside it keep their content hidden, so a frame draws only
+// what is about in sight; scrolled to, they show it again.
+TEST(MarkdownBand, OnlyRowsAboutInSightAreDrawn)
+{
+    OffscreenScene scene("import QtQuick\nimport Ondrava.Chat\n"
+                         "Flickable { id: f; width: 400; height: 300; contentHeight: reply.height\n"
+                         "  property alias reply: reply\n"
+                         "  MarkdownText { id: reply; width: 400; viewport: f } }",
+                         QUrl(QStringLiteral("qrc:/markdown-band-test/Shown.qml")), {}, QSize(400, 300));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    auto *reply = scene.root->property("reply").value<QQuickItem *>();
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("第 %1 段\n\n").arg(i);
+    reply->setProperty("text", text);
+    const auto rows = [&] {
+        QList<QQuickItem *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == u"markdown-row")
+                out << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(reply);
+        return out;
+    };
+    // Whether a built row's content is drawn, by where the row lies in the view.
+    const auto check = [&](const char *where) {
+        int hidden = 0;
+        int drawn = 0;
+        for (QQuickItem *row : rows()) {
+            if (!row->property("built").toBool())
+                continue;
+            const double top = row->mapToItem(scene.root, QPointF()).y();
+            const double bottom = top + row->height();
+            bool contentDrawn = false;
+            for (QQuickItem *child : row->childItems())
+                contentDrawn = contentDrawn || (child->isVisible() && !child->childItems().isEmpty());
+            if (bottom > 0 && top < 300) {
+                EXPECT_TRUE(contentDrawn) << where << ": a row in sight at " << top;
+                ++drawn;
+            } else if (bottom < -MarkdownBand::shownMargin - 50 || top > 300 + MarkdownBand::shownMargin + 50) {
+                EXPECT_FALSE(contentDrawn) << where << ": a row far out of sight at " << top;
+                ++hidden;
+            }
+        }
+        EXPECT_GT(drawn, 3) << where;
+        EXPECT_GT(hidden, 3) << where;
+    };
+    ASSERT_EVENTUALLY(reply->height() > 8000 && rows().size() > 20 && rows().first()->property("built").toBool());
+    scene.settle(200);
+    check("at the top");
+    scene.root->setProperty("contentY", 4000);
+    scene.settle(300);
+    check("scrolled down");
+}
