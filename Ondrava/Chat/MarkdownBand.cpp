@@ -289,11 +289,26 @@ bool MarkdownBand::place()
         const auto [shownFirst, shownEnd] = span(rows, rowCount, shownTop - run->y(), shownBottom - run->y());
         const int builtFrom = intOf(content, "builtFrom");
         const int builtTo = intOf(content, "builtTo");
+        const int shownFrom = intOf(content, "shownFrom");
+        const int shownTo = intOf(content, "shownTo");
         // Nothing to do while the run's rows in the band and in sight stay the same ones: a
         // streaming reply moves the view at every delta.
-        if (!content->property("rowsAdded").toBool() && first == builtFrom && end == builtTo
-            && shownFirst == intOf(content, "shownFrom") && shownEnd == intOf(content, "shownTo"))
+        const bool sameNear = !content->property("rowsAdded").toBool() && first == builtFrom && end == builtTo;
+        if (sameNear && shownFirst == shownFrom && shownEnd == shownTo)
             continue;
+        if (sameNear) {
+            // Only the rows coming into sight or leaving it change.
+            for (int r = std::max(first, std::min(shownFrom, shownFirst)); r < std::min(end, std::max(shownTo, shownEnd)); ++r) {
+                const bool shown = r >= shownFirst && r < shownEnd;
+                if (shown != (r >= shownFrom && r < shownTo)) {
+                    if (QQuickItem *row = itemAt(rows, r))
+                        setShown(row, shown);
+                }
+            }
+            content->setProperty("shownFrom", shownFirst);
+            content->setProperty("shownTo", shownEnd);
+            continue;
+        }
         content->setProperty("rowsAdded", false);
         // New content comes with rowsAdded set: from its first pass on, its new rows place it
         // again (those made before it are placed by this pass).
