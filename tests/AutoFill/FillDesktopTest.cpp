@@ -176,18 +176,20 @@ TEST(FillDesktopTest, TheFieldButtonFollowsTheFocusInAnotherApplication)
     while (!watched.contains("WATCHING\n") && watcher.waitForReadyRead(20000))
         watched += watcher.readAllStandardOutput();
     ASSERT_TRUE(watched.contains("WATCHING\n"));
-    // The focus moves on once the button answered the last move (or, where it must stay
-    // hidden, after a moment), so a slow machine stretches the cycle instead of losing steps.
-    const auto waitForButtons = [&](int count) {
-        while (watched.count("BUTTON:") < count && watcher.waitForReadyRead(15000))
+    // The focus moves on once the watcher has answered the last move, so a slow machine
+    // stretches the cycle instead of losing steps.
+    const auto waitFor = [&](const QByteArray &what, int count) {
+        while (watched.count(what) < count && watcher.waitForReadyRead(15000))
             watched += watcher.readAllStandardOutput();
+        return watched.count(what) >= count;
     };
     form.write("\n"); // passport
-    waitForButtons(1);
+    ASSERT_TRUE(waitFor("BUTTON:", 1) && waitFor("SEEN:", 1)) << watched.toStdString();
     form.write("\n"); // phone
-    waitForButtons(2);
+    ASSERT_TRUE(waitFor("BUTTON:", 2) && waitFor("SEEN:", 2)) << watched.toStdString();
     form.write("\n"); // password
-    QThread::msleep(700);
+    // The button must stay hidden here: wait until the watcher has taken the move.
+    ASSERT_TRUE(waitFor("SEEN:1:", 1)) << watched.toStdString();
     form.write("\n"); // passport again
     ASSERT_TRUE(watcher.waitForFinished(90000));
     watched += watcher.readAllStandardOutput();
@@ -202,7 +204,7 @@ TEST(FillDesktopTest, TheFieldButtonFollowsTheFocusInAnotherApplication)
         focus << line.split(':');
     ASSERT_EQ(focus.size(), 4);
     // Shown beside the passport field, hidden for the phone and password fields, shown again.
-    ASSERT_EQ(buttons.size(), 3) << watcher.readAllStandardError().toStdString();
+    ASSERT_EQ(buttons.size(), 3) << watched.toStdString() << watcher.readAllStandardError().toStdString();
     EXPECT_EQ(buttons[0][1], "1");
     EXPECT_EQ(buttons[1][1], "0");
     EXPECT_EQ(buttons[2][1], "1");
