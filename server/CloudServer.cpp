@@ -319,6 +319,34 @@ bool CloudServer::authenticate(Call &call)
     }
 }
 
+bool CloudServer::sessionAccount(Call &call, CloudStore::Account *account)
+{
+    switch (m_store->accountById(call.session.account, account)) {
+    case R::ok:
+        return true;
+    case R::notFound:
+        call.fail(401, "bad_token");
+        return false;
+    default:
+        storageFailed(call);
+        return false;
+    }
+}
+
+bool CloudServer::countLoginTry(Call &call, const QString &limitKey)
+{
+    switch (m_store->countEvent({{limitKey, loginWindowMs, loginTries}})) {
+    case R::ok:
+        return true;
+    case R::limited:
+        call.fail(429, "rate_limited");
+        return false;
+    default:
+        storageFailed(call);
+        return false;
+    }
+}
+
 json CloudServer::userJson(const CloudStore::Account &account) const
 {
     json user{{"email", account.email.toStdString()}, {"bundleRev", account.bundleRev}};
@@ -403,34 +431,41 @@ void CloudServer::sendCode(Call &call)
     });
 }
 
-void CloudServer::lookup(Call &call)
+std::optional<bool> CloudServer::namedAccount(Call &call, CloudStore::Account *account)
 {
     const auto email = textField(call.body, "email", 1000);
-    if (!email)
-        return call.fail(400, "bad_request");
+    if (!email) {
+        call.fail(400, "bad_request");
+        return std::nullopt;
+    }
     const QString address = normalEmail(*email);
-    if (address.isEmpty())
-        return call.fail(400, "bad_email");
+    if (address.isEmpty()) {
+        call.fail(400, "bad_email");
+        return std::nullopt;
+    }
+    const R found = m_store->accountByEmail(address, account);
+    if (found == R::failed) {
+        storageFailed(call);
+        return std::nullopt;
+    }
+    return found == R::ok;
+}
+
+void CloudServer::lookup(Call &call)
+{
     CloudStore::Account account;
-    const R found = m_store->accountByEmail(address, &account);
-    if (found == R::failed)
-        return storageFailed(call);
-    call.reply(200, json{{"exists", found == R::ok}, {"password", found == R::ok && account.hasPassword()}});
+    const std::optional<bool> exists = namedAccount(call, &account);
+    if (exists)
+        call.reply(200, json{{"exists", *exists}, {"password", *exists && account.hasPassword()}});
 }
 
 void CloudServer::prelogin(Call &call)
 {
-    const auto email = textField(call.body, "email", 1000);
-    if (!email)
-        return call.fail(400, "bad_request");
-    const QString address = normalEmail(*email);
-    if (address.isEmpty())
-        return call.fail(400, "bad_email");
     CloudStore::Account account;
-    const R found = m_store->accountByEmail(address, &account);
-    if (found == R::failed)
-        return storageFailed(call);
-    if (found != R::ok || !account.hasPassword())
+    const std::optional<bool> exists = namedAccount(call, &account);
+    if (!exists)
+        return;
+    if (!*exists || !account.hasPassword())
         return call.fail(401, "bad_credentials");
     call.reply(200, json{{"salt", account.salt.toStdString()}, {"ops", account.ops}, {"mem", account.mem}});
 }
@@ -446,14 +481,8 @@ void CloudServer::login(Call &call)
     if (address.isEmpty())
         return call.fail(400, "bad_email");
     const QString limitKey = CloudStore::eventKey("login", address);
-    switch (m_store->countEvent({{limitKey, loginWindowMs, loginTries}})) {
-    case R::ok:
-        break;
-    case R::limited:
-        return call.fail(429, "rate_limited");
-    default:
-        return storageFailed(call);
-    }
+    if (!countLoginTry(call, limitKey))
+        return;
     CloudStore::Account account;
     const R found = m_store->accountByEmail(address, &account);
     if (found == R::failed)
@@ -571,14 +600,8 @@ void CloudServer::readAccount(Call &call)
     if (!authenticate(call))
         return;
     CloudStore::Account account;
-    switch (m_store->accountById(call.session.account, &account)) {
-    case R::ok:
-        return call.reply(200, userJson(account));
-    case R::notFound:
-        return call.fail(401, "bad_token");
-    default:
-        return storageFailed(call);
-    }
+    if (sessionAccount(call, &account))
+        call.reply(200, userJson(account));
 }
 
 void CloudServer::changePassword(Call &call)
@@ -594,20 +617,11 @@ void CloudServer::changePassword(Call &call)
     if (!oldAuthKey || !bundle || !isPasswordKey(salt, ops, mem, authKey))
         return call.fail(400, "bad_request");
     CloudStore::Account account;
-    const R found = m_store->accountById(call.session.account, &account);
-    if (found == R::notFound)
-        return call.fail(401, "bad_token");
-    if (found != R::ok)
-        return storageFailed(call);
+    if (!sessionAccount(call, &account))
+        return;
     const QString limitKey = CloudStore::eventKey("login", account.email);
-    switch (m_store->countEvent({{limitKey, loginWindowMs, loginTries}})) {
-    case R::ok:
-        break;
-    case R::limited:
-        return call.fail(429, "rate_limited");
-    default:
-        return storageFailed(call);
-    }
+    if (!countLoginTry(call, limitKey))
+        return;
     if (!account.hasPassword()
         || !CloudStore::equalDigests(account.authHash, CloudStore::sha256Hex(oldAuthKey->toUtf8())))
         return call.fail(401, "bad_credentials");
@@ -637,24 +651,15 @@ void CloudServer::deleteAccount(Call &call)
     if (!authenticate(call))
         return;
     CloudStore::Account account;
-    const R found = m_store->accountById(call.session.account, &account);
-    if (found == R::notFound)
-        return call.fail(401, "bad_token");
-    if (found != R::ok)
-        return storageFailed(call);
+    if (!sessionAccount(call, &account))
+        return;
     if (account.hasPassword()) {
         const auto authKey = textField(call.body, "authKey", 100);
         if (!authKey)
             return call.fail(401, "bad_credentials");
         const QString limitKey = CloudStore::eventKey("login", account.email);
-        switch (m_store->countEvent({{limitKey, loginWindowMs, loginTries}})) {
-        case R::ok:
-            break;
-        case R::limited:
-            return call.fail(429, "rate_limited");
-        default:
-            return storageFailed(call);
-        }
+        if (!countLoginTry(call, limitKey))
+            return;
         if (!CloudStore::equalDigests(account.authHash, CloudStore::sha256Hex(authKey->toUtf8())))
             return call.fail(401, "bad_credentials");
     }
