@@ -94,6 +94,9 @@ private:
     void aiForward(Call &call, const QString &path);
     QString today() const;
 
+    // True when `result` is ok; otherwise answers the call: `status` and `error` for the
+    // expected `refusal`, a server error for anything else.
+    bool succeeded(Call &call, CloudStore::Result result, CloudStore::Result refusal, int status, const char *error);
     bool authenticate(Call &call);
     // Whether an account has the address in the request's "email"; none, with the call
     // answered, when the address is missing or malformed or the store fails.
