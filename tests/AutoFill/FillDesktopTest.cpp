@@ -45,6 +45,13 @@ public:
         m_process.waitForFinished(3000);
     }
     bool ready() const { return m_output.contains("READY\n"); }
+    // What the form said on its error channel, and how it ended, for a failure's message.
+    std::string trouble()
+    {
+        return (m_process.readAllStandardError() + " state " + QByteArray::number(m_process.state()) + " exit "
+                + QByteArray::number(m_process.exitCode()) + " error " + m_process.errorString().toUtf8())
+            .toStdString();
+    }
     // The last value reported for a field.
     QString value(const QString &field)
     {
@@ -103,7 +110,7 @@ TEST(FillDesktopTest, FillsAnotherApplicationsForm)
     {
         SCOPED_TRACE("empty field: inserted through the accessibility bus");
         Form form(u"empty"_s);
-        ASSERT_TRUE(form.ready());
+        ASSERT_TRUE(form.ready()) << form.trouble();
         // The first client starts the accessibility registry, which then learns of the form.
         for (int attempt = 0; attempt < 5 && !probe({u"target"_s}).value(u"element"_s).toBool(); ++attempt)
             QThread::msleep(300);
@@ -118,7 +125,7 @@ TEST(FillDesktopTest, FillsAnotherApplicationsForm)
     {
         SCOPED_TRACE("filled field: inserted at the caret, nothing overwritten");
         Form form(u"filled"_s);
-        ASSERT_TRUE(form.ready());
+        ASSERT_TRUE(form.ready()) << form.trouble();
         const auto result = probe({u"deliver"_s, u"E1\nx"_s});
         EXPECT_EQ(result.value(u"outcome"_s).toString(), u"inserted"_s);
         // A single-line field gets the line break as a space.
@@ -127,14 +134,14 @@ TEST(FillDesktopTest, FillsAnotherApplicationsForm)
     {
         SCOPED_TRACE("password box: seen as secure");
         Form form(u"password"_s);
-        ASSERT_TRUE(form.ready());
+        ASSERT_TRUE(form.ready()) << form.trouble();
         const auto result = probe({u"target"_s});
         EXPECT_TRUE(result.value(u"secure"_s).toBool());
     }
     {
         SCOPED_TRACE("typing with its check");
         Form form(u"phone"_s);
-        ASSERT_TRUE(form.ready());
+        ASSERT_TRUE(form.ready()) << form.trouble();
         const auto result = probe({u"type"_s, u"13800001111"_s});
         EXPECT_FALSE(result.value(u"secure"_s).toBool());
         EXPECT_TRUE(result.value(u"tookEffect"_s).toBool());
@@ -144,7 +151,7 @@ TEST(FillDesktopTest, FillsAnotherApplicationsForm)
     {
         SCOPED_TRACE("paste: the clipboard comes back");
         Form form(u"passport"_s);
-        ASSERT_TRUE(form.ready());
+        ASSERT_TRUE(form.ready()) << form.trouble();
         const auto result = probe({u"paste"_s, u"P-123"_s});
         EXPECT_EQ(form.value(u"passport"_s), u"P-123"_s);
         EXPECT_EQ(result.value(u"clipboard"_s).toString(), u"before"_s);
