@@ -61,11 +61,13 @@ int main(int argc, char **argv)
                               [] {}});
         // The form is started before the accessibility registry, which learns of it only once
         // the first client has started it: watch once the registry knows the form's focus.
+        const auto formKnown = [] {
+            const auto front = SelectionCapture::frontmostApp();
+            return front && SelectionCapture::accessibility().focusedElement(front->pid);
+        };
         QElapsedTimer known;
         known.start();
-        const auto front = SelectionCapture::frontmostApp();
-        while (known.elapsed() < 20000
-               && !(front && SelectionCapture::accessibility().focusedElement(front->pid)))
+        while (known.elapsed() < 20000 && !formKnown())
             QTest::qWait(20);
         watcher.refresh();
         // A listener of our own, registered after the watcher's: by the time the loop below runs
