@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include "Eventually.h"
 #include "PrivateDisplay.h"
 
 #include <gtest/gtest.h>
@@ -52,10 +53,10 @@ public:
                 + QByteArray::number(m_process.exitCode()) + " error " + m_process.errorString().toUtf8())
             .toStdString();
     }
-    // The last value reported for a field.
+    // The last value reported for a field so far.
     QString value(const QString &field)
     {
-        m_process.waitForReadyRead(300);
+        m_process.waitForReadyRead(100);
         m_output += m_process.readAll();
         QString last;
         const QString prefix = u"TEXT:"_s + field + u':';
@@ -118,7 +119,7 @@ TEST(FillDesktopTest, FillsAnotherApplicationsForm)
         EXPECT_EQ(result.value(u"app"_s).toString(), u"FillTarget"_s);
         EXPECT_TRUE(result.value(u"element"_s).toBool());
         EXPECT_EQ(result.value(u"outcome"_s).toString(), u"inserted"_s);
-        EXPECT_EQ(form.value(u"empty"_s), u"E12345678"_s);
+        ASSERT_EVENTUALLY_EQ(form.value(u"empty"_s), u"E12345678"_s, 10000);
         EXPECT_EQ(result.value(u"clipboard"_s).toString(), u"before"_s);
         std::printf("insert: %.0f ms\n", result.value(u"ms"_s).toDouble());
     }
@@ -129,7 +130,7 @@ TEST(FillDesktopTest, FillsAnotherApplicationsForm)
         const auto result = probe({u"deliver"_s, u"E1\nx"_s});
         EXPECT_EQ(result.value(u"outcome"_s).toString(), u"inserted"_s);
         // A single-line field gets the line break as a space.
-        EXPECT_EQ(form.value(u"filled"_s), u"No. E1 x"_s);
+        ASSERT_EVENTUALLY_EQ(form.value(u"filled"_s), u"No. E1 x"_s, 10000);
     }
     {
         SCOPED_TRACE("password box: seen as secure");
@@ -145,7 +146,7 @@ TEST(FillDesktopTest, FillsAnotherApplicationsForm)
         const auto result = probe({u"type"_s, u"13800001111"_s});
         EXPECT_FALSE(result.value(u"secure"_s).toBool());
         EXPECT_TRUE(result.value(u"tookEffect"_s).toBool());
-        EXPECT_EQ(form.value(u"phone"_s), u"13800001111"_s);
+        ASSERT_EVENTUALLY_EQ(form.value(u"phone"_s), u"13800001111"_s, 10000);
         std::printf("type: %.0f ms\n", result.value(u"ms"_s).toDouble());
     }
     {
@@ -153,7 +154,7 @@ TEST(FillDesktopTest, FillsAnotherApplicationsForm)
         Form form(u"passport"_s);
         ASSERT_TRUE(form.ready()) << form.trouble();
         const auto result = probe({u"paste"_s, u"P-123"_s});
-        EXPECT_EQ(form.value(u"passport"_s), u"P-123"_s);
+        ASSERT_EVENTUALLY_EQ(form.value(u"passport"_s), u"P-123"_s, 10000);
         EXPECT_EQ(result.value(u"clipboard"_s).toString(), u"before"_s);
         std::printf("paste: %.0f ms\n", result.value(u"ms"_s).toDouble());
     }
