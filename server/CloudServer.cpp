@@ -300,6 +300,17 @@ void CloudServer::storageFailed(Call &call)
     call.fail(500, "server_error");
 }
 
+bool CloudServer::succeeded(Call &call, R result, R refusal, int status, const char *error)
+{
+    if (result == R::ok)
+        return true;
+    if (result == refusal)
+        call.fail(status, error);
+    else
+        storageFailed(call);
+    return false;
+}
+
 bool CloudServer::authenticate(Call &call)
 {
     const QByteArray authorization = call.request->value("Authorization");
@@ -307,16 +318,19 @@ bool CloudServer::authenticate(Call &call)
         call.fail(401, "bad_token");
         return false;
     }
-    switch (m_store->session(CloudStore::sha256Hex(authorization.mid(7)), &call.session)) {
-    case R::ok:
-        return true;
-    case R::notFound:
-        call.fail(401, "bad_token");
-        return false;
-    default:
-        storageFailed(call);
-        return false;
-    }
+    return succeeded(call, m_store->session(CloudStore::sha256Hex(authorization.mid(7)), &call.session), R::notFound,
+                     401, "bad_token");
+}
+
+bool CloudServer::sessionAccount(Call &call, CloudStore::Account *account)
+{
+    return succeeded(call, m_store->accountById(call.session.account, account), R::notFound, 401, "bad_token");
+}
+
+bool CloudServer::countLoginTry(Call &call, const QString &limitKey)
+{
+    return succeeded(call, m_store->countEvent({{limitKey, loginWindowMs, loginTries}}), R::limited, 429,
+                     "rate_limited");
 }
 
 json CloudServer::userJson(const CloudStore::Account &account) const
@@ -369,14 +383,9 @@ void CloudServer::sendCode(Call &call)
         {CloudStore::eventKey("from", clientAddress(*call.request)), 60 * 60 * 1000,
          codesPerHourFromOneAddress},
     };
-    switch (m_store->storeCode(address, *purpose, code, codeLifetimeMs, limits)) {
-    case R::ok:
-        break;
-    case R::limited:
-        return call.fail(429, "rate_limited");
-    default:
-        return storageFailed(call);
-    }
+    if (!succeeded(call, m_store->storeCode(address, *purpose, code, codeLifetimeMs, limits), R::limited, 429,
+                   "rate_limited"))
+        return;
     const QString subject = QStringLiteral("岚朵验证码 %1").arg(code);
     const QString text = QStringLiteral("你的验证码是 %1，10 分钟内有效。如果不是你本人操作，请忽略这封邮件。\n\n"
                                         "Your Ondrava code is %1. It is valid for 10 minutes.\n")
@@ -403,34 +412,41 @@ void CloudServer::sendCode(Call &call)
     });
 }
 
-void CloudServer::lookup(Call &call)
+std::optional<bool> CloudServer::namedAccount(Call &call, CloudStore::Account *account)
 {
     const auto email = textField(call.body, "email", 1000);
-    if (!email)
-        return call.fail(400, "bad_request");
+    if (!email) {
+        call.fail(400, "bad_request");
+        return std::nullopt;
+    }
     const QString address = normalEmail(*email);
-    if (address.isEmpty())
-        return call.fail(400, "bad_email");
+    if (address.isEmpty()) {
+        call.fail(400, "bad_email");
+        return std::nullopt;
+    }
+    const R found = m_store->accountByEmail(address, account);
+    if (found == R::failed) {
+        storageFailed(call);
+        return std::nullopt;
+    }
+    return found == R::ok;
+}
+
+void CloudServer::lookup(Call &call)
+{
     CloudStore::Account account;
-    const R found = m_store->accountByEmail(address, &account);
-    if (found == R::failed)
-        return storageFailed(call);
-    call.reply(200, json{{"exists", found == R::ok}, {"password", found == R::ok && account.hasPassword()}});
+    const std::optional<bool> exists = namedAccount(call, &account);
+    if (exists)
+        call.reply(200, json{{"exists", *exists}, {"password", *exists && account.hasPassword()}});
 }
 
 void CloudServer::prelogin(Call &call)
 {
-    const auto email = textField(call.body, "email", 1000);
-    if (!email)
-        return call.fail(400, "bad_request");
-    const QString address = normalEmail(*email);
-    if (address.isEmpty())
-        return call.fail(400, "bad_email");
     CloudStore::Account account;
-    const R found = m_store->accountByEmail(address, &account);
-    if (found == R::failed)
-        return storageFailed(call);
-    if (found != R::ok || !account.hasPassword())
+    const std::optional<bool> exists = namedAccount(call, &account);
+    if (!exists)
+        return;
+    if (!*exists || !account.hasPassword())
         return call.fail(401, "bad_credentials");
     call.reply(200, json{{"salt", account.salt.toStdString()}, {"ops", account.ops}, {"mem", account.mem}});
 }
@@ -446,14 +462,8 @@ void CloudServer::login(Call &call)
     if (address.isEmpty())
         return call.fail(400, "bad_email");
     const QString limitKey = CloudStore::eventKey("login", address);
-    switch (m_store->countEvent({{limitKey, loginWindowMs, loginTries}})) {
-    case R::ok:
-        break;
-    case R::limited:
-        return call.fail(429, "rate_limited");
-    default:
-        return storageFailed(call);
-    }
+    if (!countLoginTry(call, limitKey))
+        return;
     CloudStore::Account account;
     const R found = m_store->accountByEmail(address, &account);
     if (found == R::failed)
@@ -556,14 +566,8 @@ void CloudServer::registerOrReset(Call &call, bool reset)
     account.ops = *ops;
     account.mem = *mem;
     account.authHash = authHash;
-    switch (m_store->createAccount(&account)) {
-    case R::ok:
-        return answerSession(call, account.id, *device, true);
-    case R::conflict:
-        return call.fail(409, "email_in_use");
-    default:
-        return storageFailed(call);
-    }
+    if (succeeded(call, m_store->createAccount(&account), R::conflict, 409, "email_in_use"))
+        answerSession(call, account.id, *device, true);
 }
 
 void CloudServer::readAccount(Call &call)
@@ -571,14 +575,8 @@ void CloudServer::readAccount(Call &call)
     if (!authenticate(call))
         return;
     CloudStore::Account account;
-    switch (m_store->accountById(call.session.account, &account)) {
-    case R::ok:
-        return call.reply(200, userJson(account));
-    case R::notFound:
-        return call.fail(401, "bad_token");
-    default:
-        return storageFailed(call);
-    }
+    if (sessionAccount(call, &account))
+        call.reply(200, userJson(account));
 }
 
 void CloudServer::changePassword(Call &call)
@@ -594,20 +592,11 @@ void CloudServer::changePassword(Call &call)
     if (!oldAuthKey || !bundle || !isPasswordKey(salt, ops, mem, authKey))
         return call.fail(400, "bad_request");
     CloudStore::Account account;
-    const R found = m_store->accountById(call.session.account, &account);
-    if (found == R::notFound)
-        return call.fail(401, "bad_token");
-    if (found != R::ok)
-        return storageFailed(call);
+    if (!sessionAccount(call, &account))
+        return;
     const QString limitKey = CloudStore::eventKey("login", account.email);
-    switch (m_store->countEvent({{limitKey, loginWindowMs, loginTries}})) {
-    case R::ok:
-        break;
-    case R::limited:
-        return call.fail(429, "rate_limited");
-    default:
-        return storageFailed(call);
-    }
+    if (!countLoginTry(call, limitKey))
+        return;
     if (!account.hasPassword()
         || !CloudStore::equalDigests(account.authHash, CloudStore::sha256Hex(oldAuthKey->toUtf8())))
         return call.fail(401, "bad_credentials");
@@ -637,24 +626,15 @@ void CloudServer::deleteAccount(Call &call)
     if (!authenticate(call))
         return;
     CloudStore::Account account;
-    const R found = m_store->accountById(call.session.account, &account);
-    if (found == R::notFound)
-        return call.fail(401, "bad_token");
-    if (found != R::ok)
-        return storageFailed(call);
+    if (!sessionAccount(call, &account))
+        return;
     if (account.hasPassword()) {
         const auto authKey = textField(call.body, "authKey", 100);
         if (!authKey)
             return call.fail(401, "bad_credentials");
         const QString limitKey = CloudStore::eventKey("login", account.email);
-        switch (m_store->countEvent({{limitKey, loginWindowMs, loginTries}})) {
-        case R::ok:
-            break;
-        case R::limited:
-            return call.fail(429, "rate_limited");
-        default:
-            return storageFailed(call);
-        }
+        if (!countLoginTry(call, limitKey))
+            return;
         if (!CloudStore::equalDigests(account.authHash, CloudStore::sha256Hex(authKey->toUtf8())))
             return call.fail(401, "bad_credentials");
     }
@@ -719,14 +699,8 @@ void CloudServer::createLink(Call &call)
     link.name = *name;
     link.platform = *platform;
     link.expiresMs = now() + linkLifetimeMs;
-    switch (m_store->createLink(link, openLinksPerAccount)) {
-    case R::ok:
-        return call.reply(200, json{{"id", link.id.toStdString()}, {"expiresAt", link.expiresMs}});
-    case R::limited:
-        return call.fail(429, "rate_limited");
-    default:
-        return storageFailed(call);
-    }
+    if (succeeded(call, m_store->createLink(link, openLinksPerAccount), R::limited, 429, "rate_limited"))
+        call.reply(200, json{{"id", link.id.toStdString()}, {"expiresAt", link.expiresMs}});
 }
 
 void CloudServer::listLinks(Call &call)
@@ -753,14 +727,9 @@ void CloudServer::linkById(Call &call, const QString &id)
         return call.fail(404, "not_found");
     if (call.method == "GET") {
         CloudStore::Link link;
-        switch (m_store->link(call.session.account, id, &link)) {
-        case R::ok:
-            return call.reply(200, link.sealed ? json{{"sealed", link.sealed->toStdString()}} : json::object());
-        case R::notFound:
-            return call.fail(404, "not_found");
-        default:
-            return storageFailed(call);
-        }
+        if (succeeded(call, m_store->link(call.session.account, id, &link), R::notFound, 404, "not_found"))
+            call.reply(200, link.sealed ? json{{"sealed", link.sealed->toStdString()}} : json::object());
+        return;
     }
     if (call.method == "PUT") {
         const auto sealed = textField(call.body, "sealed", 1024);
@@ -778,14 +747,9 @@ void CloudServer::linkById(Call &call, const QString &id)
         }
     }
     if (call.method == "DELETE") {
-        switch (m_store->deleteLink(call.session.account, id)) {
-        case R::ok:
-            return call.ok();
-        case R::notFound:
-            return call.fail(404, "not_found");
-        default:
-            return storageFailed(call);
-        }
+        if (succeeded(call, m_store->deleteLink(call.session.account, id), R::notFound, 404, "not_found"))
+            call.ok();
+        return;
     }
     call.fail(405, "method_not_allowed");
 }
@@ -806,14 +770,8 @@ void CloudServer::oauth(Call &call)
         if (*provider != QLatin1String("apple") || state->isEmpty())
             return call.fail(400, "bad_request");
         QString error;
-        switch (m_store->takeOAuthState(*state, &token, &error)) {
-        case R::ok:
-            break;
-        case R::notFound:
-            return call.fail(401, "bad_token");
-        default:
-            return storageFailed(call);
-        }
+        if (!succeeded(call, m_store->takeOAuthState(*state, &token, &error), R::notFound, 401, "bad_token"))
+            return;
         if (error == QLatin1String("user_cancelled_authorize"))
             return call.fail(400, "oauth_cancelled");
         if (!error.isEmpty() || token.isEmpty())
@@ -872,14 +830,8 @@ void CloudServer::signInWith(Call &call, const QString &provider, const IdTokenV
         : provider + u'.'
             + QString::fromLatin1(CloudStore::sha256Hex((provider + u'\n' + claims.subject).toUtf8()).left(24)) + u'@'
             + QLatin1String(syntheticDomain);
-    switch (m_store->createAccount(&account)) {
-    case R::ok:
-        break;
-    case R::conflict:
-        return call.fail(409, "email_in_use");
-    default:
-        return storageFailed(call);
-    }
+    if (!succeeded(call, m_store->createAccount(&account), R::conflict, 409, "email_in_use"))
+        return;
     if (m_store->addIdentity(provider, claims.subject, account.id) != R::ok)
         return storageFailed(call);
     answerSession(call, account.id, device, true);
@@ -947,14 +899,9 @@ void CloudServer::aiForward(Call &call, const QString &path)
     const QString account = call.session.account;
     const QString day = today();
     if (call.method == "POST") {
-        switch (m_store->startRequest(account, day, m_options.ai.dailyRequests, m_options.ai.dailyTokens)) {
-        case R::ok:
-            break;
-        case R::limited:
-            return call.fail(429, "rate_limited");
-        default:
-            return storageFailed(call);
-        }
+        if (!succeeded(call, m_store->startRequest(account, day, m_options.ai.dailyRequests, m_options.ai.dailyTokens),
+                       R::limited, 429, "rate_limited"))
+            return;
     }
     if (call.log)
         qInfo("%s /v1/ai%s -> forwarded", call.method.constData(), qPrintable(path));

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -93,7 +94,19 @@ private:
     void aiForward(Call &call, const QString &path);
     QString today() const;
 
+    // True when `result` is ok; otherwise answers the call: `status` and `error` for the
+    // expected `refusal`, a server error for anything else.
+    bool succeeded(Call &call, CloudStore::Result result, CloudStore::Result refusal, int status, const char *error);
     bool authenticate(Call &call);
+    // Whether an account has the address in the request's "email"; none, with the call
+    // answered, when the address is missing or malformed or the store fails.
+    std::optional<bool> namedAccount(Call &call, CloudStore::Account *account);
+    // The account of the call's session; false, with the call answered, when it is gone or
+    // cannot be read.
+    bool sessionAccount(Call &call, CloudStore::Account *account);
+    // Counts one password try against `limitKey`; false, with the call answered, once the tries
+    // are used up or the count cannot be stored.
+    bool countLoginTry(Call &call, const QString &limitKey);
     void answerSession(Call &call, const QString &account, const QString &device, bool created);
     nlohmann::json userJson(const CloudStore::Account &account) const;
     void storageFailed(Call &call);

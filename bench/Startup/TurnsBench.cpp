@@ -3,14 +3,10 @@
 // 100th turn should stay within 20 MB of the level after the 10th. Then the window sits idle:
 // the CPU time it takes over a few seconds once the replies are done.
 // Usage: bench_turns [--turns N]
-#include "AppContainer.h"
-#include "AppSettings.h"
-#include "DataStore.h"
 #include "FakeLLMServer.h"
+#include "InMemoryAppTest.h"
 #include "MacAppDelegate.h"
 #include "OndravaMacApp.h"
-#include "Records.h"
-#include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,21 +62,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the local model service did not start\n");
         return 1;
     }
-    QString error;
-    auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-    if (!container) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    auto container = InMemoryAppTest::containerOver(server);
+    if (!container)
         return 1;
-    }
-    AppSettings &settings = container->settings();
-    const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
-    settings.saveProvider(id, QStringLiteral("sk-bench"));
-    settings.saveModel(id, QStringLiteral("m"));
-    settings.setActiveProvider(id);
-    settings.setAiConsent(true);
-    container->store().context().insert(std::make_shared<BriefingRecord>(
-        Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
-    container->store().save();
 
     OndravaMacApp ondrava(std::move(container), nullptr);
     QQuickWindow *window = mainWindow();

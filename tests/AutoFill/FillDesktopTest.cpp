@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include "Eventually.h"
 #include "PrivateDisplay.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,17 @@ public:
         m_process.waitForFinished(3000);
     }
     bool ready() const { return m_output.contains("READY\n"); }
-    // The last value reported for a field.
+    // What the form said on its error channel, and how it ended, for a failure's message.
+    std::string trouble()
+    {
+        return (m_process.readAllStandardError() + " state " + QByteArray::number(m_process.state()) + " exit "
+                + QByteArray::number(m_process.exitCode()) + " error " + m_process.errorString().toUtf8())
+            .toStdString();
+    }
+    // The last value reported for a field so far.
     QString value(const QString &field)
     {
-        m_process.waitForReadyRead(300);
+        m_process.waitForReadyRead(100);
         m_output += m_process.readAll();
         QString last;
         const QString prefix = u"TEXT:"_s + field + u':';
@@ -103,7 +111,7 @@ TEST(FillDesktopTest, FillsAnotherApplicationsForm)
     {
         SCOPED_TRACE("empty field: inserted through the accessibility bus");
         Form form(u"empty"_s);
-        ASSERT_TRUE(form.ready());
+        ASSERT_TRUE(form.ready()) << form.trouble();
         // The first client starts the accessibility registry, which then learns of the form.
         for (int attempt = 0; attempt < 5 && !probe({u"target"_s}).value(u"element"_s).toBool(); ++attempt)
             QThread::msleep(300);
@@ -111,42 +119,42 @@ TEST(FillDesktopTest, FillsAnotherApplicationsForm)
         EXPECT_EQ(result.value(u"app"_s).toString(), u"FillTarget"_s);
         EXPECT_TRUE(result.value(u"element"_s).toBool());
         EXPECT_EQ(result.value(u"outcome"_s).toString(), u"inserted"_s);
-        EXPECT_EQ(form.value(u"empty"_s), u"E12345678"_s);
+        ASSERT_EVENTUALLY_EQ(form.value(u"empty"_s), u"E12345678"_s, 10000);
         EXPECT_EQ(result.value(u"clipboard"_s).toString(), u"before"_s);
         std::printf("insert: %.0f ms\n", result.value(u"ms"_s).toDouble());
     }
     {
         SCOPED_TRACE("filled field: inserted at the caret, nothing overwritten");
         Form form(u"filled"_s);
-        ASSERT_TRUE(form.ready());
+        ASSERT_TRUE(form.ready()) << form.trouble();
         const auto result = probe({u"deliver"_s, u"E1\nx"_s});
         EXPECT_EQ(result.value(u"outcome"_s).toString(), u"inserted"_s);
         // A single-line field gets the line break as a space.
-        EXPECT_EQ(form.value(u"filled"_s), u"No. E1 x"_s);
+        ASSERT_EVENTUALLY_EQ(form.value(u"filled"_s), u"No. E1 x"_s, 10000);
     }
     {
         SCOPED_TRACE("password box: seen as secure");
         Form form(u"password"_s);
-        ASSERT_TRUE(form.ready());
+        ASSERT_TRUE(form.ready()) << form.trouble();
         const auto result = probe({u"target"_s});
         EXPECT_TRUE(result.value(u"secure"_s).toBool());
     }
     {
         SCOPED_TRACE("typing with its check");
         Form form(u"phone"_s);
-        ASSERT_TRUE(form.ready());
+        ASSERT_TRUE(form.ready()) << form.trouble();
         const auto result = probe({u"type"_s, u"13800001111"_s});
         EXPECT_FALSE(result.value(u"secure"_s).toBool());
         EXPECT_TRUE(result.value(u"tookEffect"_s).toBool());
-        EXPECT_EQ(form.value(u"phone"_s), u"13800001111"_s);
+        ASSERT_EVENTUALLY_EQ(form.value(u"phone"_s), u"13800001111"_s, 10000);
         std::printf("type: %.0f ms\n", result.value(u"ms"_s).toDouble());
     }
     {
         SCOPED_TRACE("paste: the clipboard comes back");
         Form form(u"passport"_s);
-        ASSERT_TRUE(form.ready());
+        ASSERT_TRUE(form.ready()) << form.trouble();
         const auto result = probe({u"paste"_s, u"P-123"_s});
-        EXPECT_EQ(form.value(u"passport"_s), u"P-123"_s);
+        ASSERT_EVENTUALLY_EQ(form.value(u"passport"_s), u"P-123"_s, 10000);
         EXPECT_EQ(result.value(u"clipboard"_s).toString(), u"before"_s);
         std::printf("paste: %.0f ms\n", result.value(u"ms"_s).toDouble());
     }
@@ -176,18 +184,20 @@ TEST(FillDesktopTest, TheFieldButtonFollowsTheFocusInAnotherApplication)
     while (!watched.contains("WATCHING\n") && watcher.waitForReadyRead(20000))
         watched += watcher.readAllStandardOutput();
     ASSERT_TRUE(watched.contains("WATCHING\n"));
-    // The focus moves on once the button answered the last move (or, where it must stay
-    // hidden, after a moment), so a slow machine stretches the cycle instead of losing steps.
-    const auto waitForButtons = [&](int count) {
-        while (watched.count("BUTTON:") < count && watcher.waitForReadyRead(15000))
+    // The focus moves on once the watcher has answered the last move, so a slow machine
+    // stretches the cycle instead of losing steps.
+    const auto waitFor = [&](const QByteArray &what, int count) {
+        while (watched.count(what) < count && watcher.waitForReadyRead(15000))
             watched += watcher.readAllStandardOutput();
+        return watched.count(what) >= count;
     };
     form.write("\n"); // passport
-    waitForButtons(1);
+    ASSERT_TRUE(waitFor("BUTTON:", 1) && waitFor("SEEN:", 1)) << watched.toStdString();
     form.write("\n"); // phone
-    waitForButtons(2);
+    ASSERT_TRUE(waitFor("BUTTON:", 2) && waitFor("SEEN:", 2)) << watched.toStdString();
     form.write("\n"); // password
-    QThread::msleep(700);
+    // The button must stay hidden here: wait until the watcher has taken the move.
+    ASSERT_TRUE(waitFor("SEEN:1:", 1)) << watched.toStdString();
     form.write("\n"); // passport again
     ASSERT_TRUE(watcher.waitForFinished(90000));
     watched += watcher.readAllStandardOutput();
@@ -202,7 +212,7 @@ TEST(FillDesktopTest, TheFieldButtonFollowsTheFocusInAnotherApplication)
         focus << line.split(':');
     ASSERT_EQ(focus.size(), 4);
     // Shown beside the passport field, hidden for the phone and password fields, shown again.
-    ASSERT_EQ(buttons.size(), 3) << watcher.readAllStandardError().toStdString();
+    ASSERT_EQ(buttons.size(), 3) << watched.toStdString() << watcher.readAllStandardError().toStdString();
     EXPECT_EQ(buttons[0][1], "1");
     EXPECT_EQ(buttons[1][1], "0");
     EXPECT_EQ(buttons[2][1], "1");

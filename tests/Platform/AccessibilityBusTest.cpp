@@ -1,5 +1,6 @@
 #include "AccessibilityBus.h"
 
+#include "FakeBusService.h"
 #include "PrivateBus.h"
 
 #include <QDBusConnection>
@@ -66,16 +67,15 @@ TEST(AccessibilityBus, ReadsAndSetsTheStatusOfARunningServiceWithoutLaunchingAno
     serving.start();
     A11yStatus status;
     status.moveToThread(&serving);
-    QDBusConnection server = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("a11y-server"));
-    ASSERT_TRUE(server.registerObject(QStringLiteral("/org/a11y/bus"), &status, QDBusConnection::ExportAllProperties));
-    ASSERT_TRUE(server.registerService(QStringLiteral("org.a11y.Bus")));
+    FakeBusService service(&status, QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                           QDBusConnection::ExportAllProperties, daemon.address());
+    ASSERT_TRUE(service.isOffered());
     EXPECT_FALSE(bus.isEnabled());
     bus.requestEnable();
     EXPECT_TRUE(bus.isEnabled());
     EXPECT_FALSE(QFile::exists(started));
 
-    server.unregisterObject(QStringLiteral("/org/a11y/bus"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("a11y-server"));
+    service.withdraw();
     QDBusConnection::disconnectFromBus(QStringLiteral("a11y-client"));
     serving.quit();
     serving.wait();

@@ -1,6 +1,7 @@
 #include "ColorSchemePortal.h"
 
 #include "Eventually.h"
+#include "FakeBusService.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -39,11 +40,9 @@ public slots:
 
 TEST(ColorSchemePortal, AsksWithoutWaitingAndFollowsTheDesktop)
 {
-    QDBusConnection serverBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal"));
-    ASSERT_TRUE(serverBus.isConnected()) << "needs a session bus (dbus-run-session)";
     SettingsPortal server;
-    ASSERT_TRUE(serverBus.registerObject(kPath, &server, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(serverBus.registerService(kService));
+    FakeBusService service(&server, kService, kPath, QDBusConnection::ExportAllSlots);
+    ASSERT_TRUE(service.isOffered()) << "needs a session bus (dbus-run-session)";
 
     {
         QElapsedTimer made;
@@ -58,13 +57,12 @@ TEST(ColorSchemePortal, AsksWithoutWaitingAndFollowsTheDesktop)
         QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("SettingChanged"));
         signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
                << QVariant::fromValue(QDBusVariant(uint(2)));
-        serverBus.send(signal);
+        service.connection().send(signal);
         ASSERT_EVENTUALLY(changed.count() == 2);
         EXPECT_EQ(portal.scheme(), ColorSchemePortal::Scheme::Light);
     }
 
-    serverBus.unregisterService(kService);
-    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+    service.withdraw();
 
     // Without a portal the first read waits only for the bus's refusal: no preference.
     ColorSchemePortal none;

@@ -1,6 +1,7 @@
 #include "DesktopNotifier.h"
 
 #include "Eventually.h"
+#include "FakeBusService.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -56,11 +57,9 @@ void emitFrom(QDBusConnection bus, const QString &name, const QVariantList &argu
 TEST(FreedesktopNotifier, ShowsThroughTheServiceAndHearsOnlyItsOwner)
 {
     // The server lives on a connection of its own, as another process would.
-    QDBusConnection serverBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("server"));
-    ASSERT_TRUE(serverBus.isConnected()) << "needs a session bus (dbus-run-session)";
     NotificationServer server;
-    ASSERT_TRUE(serverBus.registerObject(kPath, &server, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(serverBus.registerService(kService));
+    FakeBusService service(&server, kService, kPath, QDBusConnection::ExportAllSlots);
+    ASSERT_TRUE(service.isOffered()) << "needs a session bus (dbus-run-session)";
 
     FreedesktopNotifier notifier;
     QList<std::pair<quint32, QString>> invoked;
@@ -84,14 +83,12 @@ TEST(FreedesktopNotifier, ShowsThroughTheServiceAndHearsOnlyItsOwner)
     // A forged signal from another client is dropped; the owner's arrive.
     QDBusConnection forger = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("forger"));
     emitFrom(forger, QStringLiteral("ActionInvoked"), {quint32(41), QStringLiteral("default")});
-    emitFrom(serverBus, QStringLiteral("ActionInvoked"), {quint32(41), QStringLiteral("default")});
-    emitFrom(serverBus, QStringLiteral("NotificationClosed"), {quint32(41), quint32(2)});
+    emitFrom(service.connection(), QStringLiteral("ActionInvoked"), {quint32(41), QStringLiteral("default")});
+    emitFrom(service.connection(), QStringLiteral("NotificationClosed"), {quint32(41), quint32(2)});
     ASSERT_EVENTUALLY(!closed.isEmpty());
     EXPECT_EQ(invoked, (QList<std::pair<quint32, QString>>{{41u, QStringLiteral("default")}}));
     EXPECT_EQ(closed, (QList<std::pair<quint32, quint32>>{{41u, 2u}}));
 
-    serverBus.unregisterService(kService);
-    QDBusConnection::disconnectFromBus(QStringLiteral("server"));
     QDBusConnection::disconnectFromBus(QStringLiteral("forger"));
 }
 

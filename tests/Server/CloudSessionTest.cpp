@@ -286,5 +286,26 @@ TEST_F(CloudSessionTest, PasswordGuessesAreBounded)
                   .error(),
               "rate_limited");
     clock += CloudServer::loginWindowMs;
-    EXPECT_FALSE(signIn(email).isEmpty());
+    const QString token = signIn(email);
+    EXPECT_FALSE(token.isEmpty());
+
+    // A session that is not the owner's cannot guess the password through the change or the
+    // deletion either: they count against the same tries as signing in.
+    const struct
+    {
+        const char *what;
+        QByteArray method;
+        QString path;
+        json body;
+    } guesses[] = {{"change", "POST", "/v1/account/password", passwordChange('x', 'n', nullptr)},
+                   {"deletion", "DELETE", "/v1/account", json{{"authKey", key(32, 'x')}}}};
+    for (const auto &guess : guesses) {
+        SCOPED_TRACE(guess.what);
+        clock += CloudServer::loginWindowMs;
+        for (int i = 0; i < CloudServer::loginTries; ++i)
+            EXPECT_EQ(call(guess.method, guess.path, guess.body, token).error(), "bad_credentials");
+        EXPECT_EQ(call(guess.method, guess.path, guess.body, token).error(), "rate_limited");
+        EXPECT_EQ(call("POST", "/v1/account/login", wrong).error(), "rate_limited");
+    }
+    EXPECT_EQ(accountStatus(token), 200);
 }

@@ -8,7 +8,9 @@
 // A private X server for a test's processes, so no other test's windows take the focus
 // or the clipboard; unusable (empty name) when Xvfb cannot start. One at a time: the tests
 // that use one share the session's accessibility bus and time their windows' focus, so
-// they would read each other's events and starve each other when run side by side.
+// they would read each other's events and starve each other when run side by side. The server
+// does not reset when its last client goes: a test's next window would find no display while it
+// does.
 class PrivateDisplay
 {
 public:
@@ -21,7 +23,7 @@ public:
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                 QStringLiteral("-screen"), QStringLiteral("0"),
                                                 QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+                                                QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QByteArray number;
         while (!number.contains('\n') && m_server.waitForReadyRead(10000))
             number += m_server.readAllStandardOutput();

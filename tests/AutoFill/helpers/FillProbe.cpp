@@ -55,10 +55,29 @@ int main(int argc, char **argv)
     elapsed.start();
     if (mode == QLatin1String("watch")) {
         // Prints WATCHING once it watches, then each change of the button with the time it was
-        // seen and where it sits; ends half a second after the third change.
+        // seen and where it sits, and SEEN:<secure> once the watcher has answered a focus move;
+        // ends half a second after the third change.
         FieldWatcher watcher({[] { return true; }, [] { return true; }, [] { return true; }, [] { return false; },
                               [] {}});
+        // The form is started before the accessibility registry, which learns of it only once
+        // the first client has started it: watch once the registry knows the form's focus.
+        const auto formKnown = [] {
+            const auto front = SelectionCapture::frontmostApp();
+            return front && SelectionCapture::accessibility().focusedElement(front->pid);
+        };
+        QElapsedTimer known;
+        known.start();
+        while (known.elapsed() < 20000 && !formKnown())
+            QTest::qWait(20);
         watcher.refresh();
+        // A listener of our own, registered after the watcher's: by the time the loop below runs
+        // again after a focus event, the watcher has taken that event too.
+        QList<bool> moves;
+        const DesktopSubscription seen = SelectionCapture::accessibility().watchFocus(
+            [&moves](const std::shared_ptr<AccessibleElement> &element, qint64) {
+                moves << (SelectionCapture::stringAttribute(element, QStringLiteral("AXSubrole"))
+                          == QStringLiteral("AXSecureTextField"));
+            });
         std::printf("WATCHING\n");
         std::fflush(stdout);
         bool shown = false;
@@ -77,6 +96,11 @@ int main(int argc, char **argv)
                 std::fflush(stdout);
                 if (++changes == 3)
                     sinceThird.start();
+            }
+            // Said only after the button was looked at, so a move it answered wrongly is printed first.
+            for (const bool secure : std::exchange(moves, {})) {
+                std::printf("SEEN:%d:%lld\n", int(secure), QDateTime::currentMSecsSinceEpoch());
+                std::fflush(stdout);
             }
         }
         return 0;
