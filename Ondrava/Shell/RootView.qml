@@ -286,6 +286,7 @@ Item {
         id: sidebarBadge
         Rectangle {
             required property Item row
+            objectName: "sidebar-badge"
             visible: row.badge > 0
             anchors.right: parent.right
             anchors.rightMargin: 8
