@@ -83,73 +83,85 @@ Column {
         function onAccepted() { flow.lookUp() }
     }
 
-    KeyField {
-        objectName: "account-password"
-        visible: flow.step === "password" || (flow.step === "code" && flow.purpose !== "login")
-        label: flow.step === "password" ? qsTr("密码") : flow.purpose === "register" ? qsTr("设置密码") : qsTr("新密码")
-        placeholder: flow.step === "password" ? qsTr("密码") : qsTr("至少 8 位")
-        text: flow.password
-        onEdited: value => flow.password = value
+    // The fields of later steps are made when their step comes (a zero-sized loader takes no
+    // place in the column): the form opens on its first step in the welcome of a new user.
+    Loader {
+        active: flow.step === "password" || (flow.step === "code" && flow.purpose !== "login")
+        width: root.width
+        sourceComponent: KeyField {
+            objectName: "account-password"
+            label: flow.step === "password" ? qsTr("密码") : flow.purpose === "register" ? qsTr("设置密码") : qsTr("新密码")
+            placeholder: flow.step === "password" ? qsTr("密码") : qsTr("至少 8 位")
+            text: flow.password
+            onEdited: value => flow.password = value
+        }
     }
 
-    Column {
-        visible: flow.step === "code"
+    Loader {
+        active: flow.step === "code"
         width: root.width
-        spacing: 6
+        sourceComponent: codeStep
+    }
+    Component {
+        id: codeStep
+        Column {
+            width: root.width
+            spacing: 6
 
-        Text {
-            objectName: "account-code-sent"
-            width: root.width
-            wrapMode: Text.Wrap
-            text: flow.codeLine
-            font: Theme.caption
-            color: Theme.inkSecondary
-        }
-        Text {
-            text: qsTr("邮箱验证码")
-            font: Theme.caption
-            color: Theme.inkSecondary
-        }
-        Item {
-            width: root.width
-            height: Math.max(codeInput.implicitHeight, resend.implicitHeight) + 24
-            Glass { anchors.fill: parent; radius: 14 }
-            TextField {
-                id: codeInput
-                objectName: "account-code"
-                x: 14
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 28 - resend.width - 10
-                padding: 0
-                background: null
-                font: Theme.body
-                color: Theme.ink
-                selectionColor: Theme.accent
-                inputMethodHints: Qt.ImhDigitsOnly
-                text: flow.code
-                onTextEdited: {
-                    flow.code = text
-                    if (text !== flow.code)
-                        text = flow.code
-                }
-                Accessible.name: qsTr("邮箱验证码")
+            Text {
+                objectName: "account-code-sent"
+                width: root.width
+                wrapMode: Text.Wrap
+                text: flow.codeLine
+                font: Theme.caption
+                color: Theme.inkSecondary
             }
             Text {
-                id: resend
-                objectName: "account-send-code"
-                readonly property bool free: !flow.busy && !flow.sending && flow.secondsLeft === 0
-                anchors.right: parent.right
-                anchors.rightMargin: 14
-                anchors.verticalCenter: parent.verticalCenter
-                text: flow.resendLabel
-                font: Theme.bodyMedium
-                color: free ? Theme.accent : Theme.inkTertiary
-                Accessible.role: Accessible.Button
-                Accessible.name: text
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: resend.free
-                    onClicked: flow.sendCode()
+                text: qsTr("邮箱验证码")
+                font: Theme.caption
+                color: Theme.inkSecondary
+            }
+            Item {
+                width: root.width
+                height: Math.max(codeInput.implicitHeight, resend.implicitHeight) + 24
+                Glass { anchors.fill: parent; radius: 14 }
+                TextField {
+                    id: codeInput
+                    objectName: "account-code"
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 28 - resend.width - 10
+                    padding: 0
+                    background: null
+                    font: Theme.body
+                    color: Theme.ink
+                    selectionColor: Theme.accent
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    text: flow.code
+                    onTextEdited: {
+                        flow.code = text
+                        if (text !== flow.code)
+                            text = flow.code
+                    }
+                    Accessible.name: qsTr("邮箱验证码")
+                }
+                Text {
+                    id: resend
+                    objectName: "account-send-code"
+                    readonly property bool free: !flow.busy && !flow.sending && flow.secondsLeft === 0
+                    anchors.right: parent.right
+                    anchors.rightMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: flow.resendLabel
+                    font: Theme.bodyMedium
+                    color: free ? Theme.accent : Theme.inkTertiary
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: resend.free
+                        onClicked: flow.sendCode()
+                    }
                 }
             }
         }
@@ -185,19 +197,21 @@ Column {
         onClicked: flow.step === "email" ? flow.lookUp() : flow.submit()
     }
 
-    Row {
-        visible: flow.step === "password"
+    Loader {
+        active: flow.step === "password"
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 20
-        LinkButton {
-            objectName: "account-to-code"
-            text: qsTr("使用验证码登录")
-            onClicked: flow.toCode("login")
-        }
-        LinkButton {
-            objectName: "account-to-reset"
-            text: qsTr("忘记密码")
-            onClicked: flow.toCode("reset")
+        sourceComponent: Row {
+            spacing: 20
+            LinkButton {
+                objectName: "account-to-code"
+                text: qsTr("使用验证码登录")
+                onClicked: flow.toCode("login")
+            }
+            LinkButton {
+                objectName: "account-to-reset"
+                text: qsTr("忘记密码")
+                onClicked: flow.toCode("reset")
+            }
         }
     }
 

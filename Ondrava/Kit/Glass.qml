@@ -12,6 +12,23 @@ Item {
     property bool prominent: false   // fully tinted glass (prominent buttons)
     // Square and untinted, the same pixels come from one drawn part (see GlassSlice).
     readonly property bool flat: radius === 0 && !prominent && tintOpacity === 0
+    readonly property bool washed: !prominent && tintOpacity > 0
+
+    // The wash and the flat part are made the first time this glass needs them: most glass
+    // never does, and every glass is made with its screen.
+    property Item wash: null
+    property Item slice: null
+    onWashedChanged: makeParts()
+    onFlatChanged: makeParts()
+    Component.onCompleted: makeParts()
+
+    function makeParts() {
+        // Children of the fill, so that they draw above it and below what the glass holds.
+        if (washed && !wash)
+            wash = washPart.createObject(fill)
+        if (flat && !slice)
+            slice = slicePart.createObject(fill)
+    }
 
     Rectangle {
         // soft drop shadow
@@ -23,24 +40,31 @@ Item {
         visible: !root.prominent && !root.flat
     }
     Rectangle {
+        id: fill
         anchors.fill: parent
         radius: root.radius
-        color: root.prominent ? root.tint : Theme.glassFill
-        border.width: 1
+        // Clear while flat (a clear rectangle draws nothing); its flat part draws instead.
+        color: root.flat ? "transparent" : root.prominent ? root.tint : Theme.glassFill
+        border.width: root.flat ? 0 : 1
         border.color: root.prominent ? Qt.lighter(root.tint, 1.15) : Theme.glassRim
-        visible: !root.flat
     }
-    Rectangle {
-        anchors.fill: parent
-        radius: root.radius
-        color: root.tint
-        opacity: root.prominent ? 0 : root.tintOpacity
+    Component {
+        id: washPart
+        Rectangle {
+            anchors.fill: parent
+            radius: root.radius
+            color: root.tint
+            opacity: root.prominent ? 0 : root.tintOpacity
+        }
     }
-    GlassSlice {
-        anchors.fill: parent
-        visible: root.flat
-        shadowColor: Theme.glassShadow
-        fillColor: Theme.glassFill
-        rimColor: Theme.glassRim
+    Component {
+        id: slicePart
+        GlassSlice {
+            anchors.fill: parent
+            visible: root.flat
+            shadowColor: Theme.glassShadow
+            fillColor: Theme.glassFill
+            rimColor: Theme.glassRim
+        }
     }
 }

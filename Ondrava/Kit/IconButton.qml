@@ -17,7 +17,9 @@ Item {
     Accessible.name: label
     Accessible.onPressAction: clicked()
 
-    HoverHighlight { id: highlight; hovered: mouse.containsMouse; shape: "circle"; inset: 6; fillOpacity: 0.08; wholeFrame: true }
+    // The hover circle is made when the pointer first comes over the button: most buttons
+    // on a screen never see it, and it is a drawn rounded part.
+    property Item highlight: null
     SymbolImage {
         anchors.centerIn: parent
         width: root.size; height: root.size
@@ -31,5 +33,23 @@ Item {
         enabled: root.enabled
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
+        onContainsMouseChanged: {
+            if (!root.highlight)
+                root.highlight = highlightPart.createObject(root)
+        }
+    }
+    Component {
+        id: highlightPart
+        HoverHighlight {
+            // Under the symbol; clear when made, so that the first hover fades in too.
+            z: -1
+            property bool shown: false
+            Component.onCompleted: shown = true
+            hovered: shown && mouse.containsMouse
+            shape: "circle"
+            inset: 6
+            fillOpacity: 0.08
+            wholeFrame: true
+        }
     }
 }

@@ -56,14 +56,13 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
         }
     }
-    Rectangle {
-        // the glass darkens a little while held
-        anchors.fill: parent
-        radius: height / 2
-        color: "black"
-        opacity: mouse.pressed ? 0.08 : 0
+    // The press shade and the hover wash are made at the first pointer contact: most buttons
+    // on a screen are never touched, and each is a drawn rounded part.
+    property Item feedback: null
+    function makeFeedback() {
+        if (!feedback)
+            feedback = feedbackPart.createObject(root)
     }
-    HoverBrightness { hovered: mouse.containsMouse; enabled: root.enabled }
     MouseArea {
         id: mouse
         anchors.fill: parent
@@ -71,6 +70,26 @@ Item {
         enabled: root.enabled
         cursorShape: Qt.PointingHandCursor
         onClicked: root.press()
+        onContainsMouseChanged: root.makeFeedback()
+        onPressedChanged: root.makeFeedback()
+    }
+    Component {
+        id: feedbackPart
+        Item {
+            id: feedback
+            anchors.fill: parent
+            // Clear when made, so that the first hover fades in like every later one.
+            property bool made: false
+            Component.onCompleted: made = true
+            Rectangle {
+                // the glass darkens a little while held
+                anchors.fill: parent
+                radius: height / 2
+                color: "black"
+                opacity: mouse.pressed ? 0.08 : 0
+            }
+            HoverBrightness { hovered: feedback.made && mouse.containsMouse; enabled: root.enabled }
+        }
     }
     Keys.onReturnPressed: press()
     Keys.onSpacePressed: press()

@@ -29,19 +29,20 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 20
         anchors.verticalCenter: heading.verticalCenter
-        IconButton {
-            visible: typeof root.plus === "string"
-            // negative padding: the 44-point button overhangs the row
+        // Made only for a section that has one (a zero-sized loader takes no place in the row).
+        Loader {
+            active: typeof root.plus === "string"
             anchors.verticalCenter: parent.verticalCenter
-            anchors.verticalCenterOffset: 0
-            x: 12
-            objectName: typeof root.actionId === "string" ? root.actionId : "section-plus"
-            icon: "plus"
-            label: typeof root.plus === "string" ? root.plus : ""
-            tint: Theme.accent
-            size: 17
-            onClicked: root.triggered()
-            transform: Translate { x: 12 }
+            sourceComponent: IconButton {
+                objectName: typeof root.actionId === "string" ? root.actionId : "section-plus"
+                icon: "plus"
+                label: typeof root.plus === "string" ? root.plus : ""
+                tint: Theme.accent
+                size: 17
+                onClicked: root.triggered()
+                // negative padding: the 44-point button overhangs the row
+                transform: Translate { x: 12 }
+            }
         }
         Text {
             visible: typeof root.plus !== "string" && typeof root.action === "string"

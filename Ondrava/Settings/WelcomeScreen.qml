@@ -81,13 +81,17 @@ Item {
         id: accountStep
         Column {
             spacing: 18
-            SyncNoticeCard {
-                objectName: "welcome-removal-notice"
-                visible: screen.model.removalNotice !== ""
+            // What is only shown now and then is made when shown (a zero-sized loader takes no
+            // place in the column): the step is the first thing a new user sees.
+            Loader {
                 width: parent.width
-                text: screen.model.removalNotice
-                action: qsTr("知道了")
-                onTriggered: screen.model.clearRemovalNotice()
+                active: screen.model.removalNotice !== ""
+                sourceComponent: SyncNoticeCard {
+                    objectName: "welcome-removal-notice"
+                    text: screen.model.removalNotice
+                    action: qsTr("知道了")
+                    onTriggered: screen.model.clearRemovalNotice()
+                }
             }
             Rectangle {
                 width: 52; height: 52
@@ -109,40 +113,44 @@ Item {
                 font: Theme.title
                 color: Theme.ink
             }
-            BusyIndicator {
-                visible: screen.model.leaving
-                running: visible
+            Loader {
+                active: screen.model.leaving
                 anchors.horizontalCenter: parent.horizontalCenter
+                sourceComponent: BusyIndicator { running: true }
             }
-            Row {
-                objectName: "welcome-loading-profile"
-                visible: !screen.model.leaving && screen.model.loadingProfile
+            Loader {
+                active: !screen.model.leaving && screen.model.loadingProfile
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 10
-                BusyIndicator { running: parent.visible; width: 24; height: 24 }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("正在同步你的资料…")
-                    font: Theme.body
-                    color: Theme.inkSecondary
+                sourceComponent: Row {
+                    objectName: "welcome-loading-profile"
+                    spacing: 10
+                    BusyIndicator { running: true; width: 24; height: 24 }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("正在同步你的资料…")
+                        font: Theme.body
+                        color: Theme.inkSecondary
+                    }
                 }
             }
-            Column {
-                visible: !screen.model.leaving && !screen.model.loadingProfile && screen.model.signedInLine !== ""
+            Loader {
+                active: !screen.model.leaving && !screen.model.loadingProfile && screen.model.signedInLine !== ""
                 width: parent.width
-                spacing: 18
-                Text {
-                    objectName: "welcome-account-signed-in"
-                    text: screen.model.signedInLine
-                    font: Theme.body
-                    color: Theme.inkSecondary
-                }
-                PillButton {
-                    objectName: "welcome-next"
-                    width: parent.width
-                    full: true
-                    text: qsTr("下一步")
-                    onClicked: screen.model.loadProfile()
+                sourceComponent: Column {
+                    spacing: 18
+                    Text {
+                        objectName: "welcome-account-signed-in"
+                        text: screen.model.signedInLine
+                        font: Theme.body
+                        color: Theme.inkSecondary
+                    }
+                    PillButton {
+                        objectName: "welcome-next"
+                        width: parent.width
+                        full: true
+                        text: qsTr("下一步")
+                        onClicked: screen.model.loadProfile()
+                    }
                 }
             }
             Column {

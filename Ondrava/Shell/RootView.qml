@@ -103,6 +103,14 @@ Item {
                     radius: 8
                     color: root.macNavigation.selection === raw ? Theme.accentSoft : "transparent"
                     Accessible.name: title
+                    // The count is made when the entry first has one: most entries never do.
+                    property Item badgePill: null
+                    onBadgeChanged: makeBadge()
+                    Component.onCompleted: makeBadge()
+                    function makeBadge() {
+                        if (badge > 0 && !badgePill)
+                            badgePill = sidebarBadge.createObject(row, {"row": row})
+                    }
                     Row {
                         anchors.left: parent.left
                         anchors.leftMargin: 10
@@ -119,23 +127,6 @@ Item {
                             text: row.title
                             font: Theme.body
                             color: Theme.ink
-                        }
-                    }
-                    Rectangle {
-                        visible: row.badge > 0
-                        anchors.right: parent.right
-                        anchors.rightMargin: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.max(18, badgeText.implicitWidth + 8)
-                        height: 18
-                        radius: 9
-                        color: Theme.fill
-                        Text {
-                            id: badgeText
-                            anchors.centerIn: parent
-                            text: row.badge
-                            font: Theme.small
-                            color: Theme.inkSecondary
                         }
                     }
                     MouseArea {
@@ -290,6 +281,29 @@ Item {
         }
     }
 
+    // A sidebar entry's count, on its right.
+    Component {
+        id: sidebarBadge
+        Rectangle {
+            required property Item row
+            objectName: "sidebar-badge"
+            visible: row.badge > 0
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(18, badgeText.implicitWidth + 8)
+            height: 18
+            radius: 9
+            color: Theme.fill
+            Text {
+                id: badgeText
+                anchors.centerIn: parent
+                text: parent.row.badge
+                font: Theme.small
+                color: Theme.inkSecondary
+            }
+        }
+    }
     Component {
         id: homeComponent
         HomeScreen { model: root.homeModel }

@@ -182,3 +182,44 @@ TEST_F(AccountViewsTest, SignInFlowFollowsTheLookUpAndKeepsCodesToSixDigits)
     // The page model's texts.
     EXPECT_EQ(AccountPageModel::usageText(12, 100, 3456, 200000), "今日已用：请求 12 / 100，Token 3456 / 200000");
 }
+
+// The sign-in form makes each step's fields when the step comes and drops them when it goes:
+// the welcome of a new user opens it on the address step.
+TEST_F(AccountViewsTest, TheSignInFormMakesEachStepsFieldsWhenTheStepComes)
+{
+    device->account->setClient(CloudClient(CloudClient::baseFromSetting(server.baseURL(QString())), &network));
+    WarningCollector warnings;
+    WindowScene s(scene("AccountSignedOut { width: 400; account: win.account }", false), device->account.get());
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    auto *flow = s.window->findChild<SignInFlow *>();
+    ASSERT_TRUE(flow);
+    const auto shown = [&s](const char *name) {
+        QObject *found = s.find(QString::fromLatin1(name));
+        return found && found->property("visible").toBool();
+    };
+    struct Case
+    {
+        const char *step;
+        std::function<void()> enter;
+        bool password, code, links;
+    };
+    const QList<Case> cases = {
+        {"email", [] {}, false, false, false},
+        {"password", [flow] { flow->toPassword(); }, true, false, true},
+        {"code to register", [flow] { flow->toCode(u"register"_qs); }, true, true, false},
+        {"code to sign in", [flow] { flow->toCode(u"login"_qs); }, false, true, false},
+        {"email again", [flow] { flow->changeEmail(); }, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        c.enter();
+        s.settle(30);
+        EXPECT_TRUE(shown("account-email") == (QLatin1String(c.step).startsWith(u"email")));
+        EXPECT_EQ(shown("account-password"), c.password);
+        EXPECT_EQ(s.find(u"account-password"_qs) != nullptr, c.password) << "made only for its step";
+        EXPECT_EQ(shown("account-code"), c.code);
+        EXPECT_EQ(s.find(u"account-code"_qs) != nullptr, c.code);
+        EXPECT_EQ(shown("account-to-code"), c.links);
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}

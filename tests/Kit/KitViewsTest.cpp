@@ -441,3 +441,96 @@ TEST_F(KitViewsTest, SquareGlassLooksLikeItsRectangles)
     s.theme()->setProperty("dark", false);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
+
+// Glass makes its wash and its flat part only once it needs them, and then draws like the
+// rectangles it is made of: a rounded glass tinted later, then made square and clear.
+TEST_F(KitViewsTest, GlassMakesItsWashAndFlatPartWhenFirstNeeded)
+{
+    WarningCollector warnings;
+    QmlScene s(scene("Rectangle { color: \"#7a8a6a\"; width: 600; height: 140\n"
+                     " Glass { objectName: \"glass\"; x: 10; y: 10; width: 150; height: 100 }\n"
+                     " Item { x: 210; y: 10; width: 150; height: 100\n"
+                     "  Rectangle { anchors.fill: parent; anchors.topMargin: 1; anchors.bottomMargin: -1; radius: 22; color: Theme.glassShadow }\n"
+                     "  Rectangle { anchors.fill: parent; radius: 22; color: Theme.glassFill; border.width: 1; border.color: Theme.glassRim }\n"
+                     "  Rectangle { anchors.fill: parent; radius: 22; color: \"#c03020\"; opacity: 0.3 } }\n"
+                     " Item { x: 410; y: 10; width: 150; height: 100\n"
+                     "  Rectangle { anchors.fill: parent; anchors.topMargin: 1; anchors.bottomMargin: -1; color: Theme.glassShadow }\n"
+                     "  Rectangle { anchors.fill: parent; color: Theme.glassFill; border.width: 1; border.color: Theme.glassRim } } }"),
+               QSize(600, 140));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *glass = s.find(u"glass"_qs);
+    ASSERT_TRUE(glass);
+    const auto parts = [glass] {
+        return std::pair(glass->property("wash").value<QQuickItem *>(), glass->property("slice").value<QQuickItem *>());
+    };
+    EXPECT_FALSE(parts().first || parts().second) << "plain rounded glass needs neither";
+
+    const auto looksLike = [&s](int referenceX) {
+        s.settle(20);
+        const QImage shot = s.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        return shot.copy(5, 5, 160, 112) == shot.copy(referenceX - 5, 5, 160, 112);
+    };
+    glass->setProperty("tint", QColor(u"#c03020"_qs));
+    glass->setProperty("tintOpacity", 0.3);
+    ASSERT_TRUE(parts().first);
+    EXPECT_FALSE(parts().second);
+    EXPECT_TRUE(looksLike(210)) << "tinted";
+
+    glass->setProperty("tintOpacity", 0.0);
+    glass->setProperty("radius", 0.0);
+    ASSERT_TRUE(parts().second);
+    EXPECT_TRUE(looksLike(410)) << "square and clear";
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// An icon button's hover circle is made when the pointer first comes over it; it lies under
+// the symbol and fades in from clear.
+TEST_F(KitViewsTest, IconButtonMakesItsHoverCircleAtTheFirstHover)
+{
+    WarningCollector warnings;
+    QmlScene s(scene("IconButton { objectName: \"button\"; x: 20; y: 20; icon: \"plus\"; label: \"x\" }"), QSize(200, 100));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *button = s.find(u"button"_qs);
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->property("highlight").value<QQuickItem *>());
+    QTest::mouseMove(s.window.get(), button->mapToScene(QPointF(22, 22)).toPoint());
+    auto *highlight = button->property("highlight").value<QQuickItem *>();
+    ASSERT_TRUE(highlight);
+    EXPECT_LT(highlight->z(), 0) << "under the symbol";
+    ASSERT_EQ(highlight->childItems().size(), 1);
+    QQuickItem *circle = highlight->childItems()[0];
+    EXPECT_LT(circle->opacity(), 0.08) << "the circle starts clear";
+    ASSERT_EVENTUALLY(qFuzzyCompare(circle->opacity(), 0.08), 2000);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// A pill button's press shade and hover wash are made at the first pointer contact; the wash
+// still fades in from clear then, and the shade darkens while held.
+TEST_F(KitViewsTest, PillButtonMakesItsFeedbackAtTheFirstPointerContact)
+{
+    WarningCollector warnings;
+    QmlScene s(scene("PillButton { objectName: \"pill\"; x: 20; y: 20; text: \"x\"; primary: false }"), QSize(200, 100));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *pill = s.find(u"pill"_qs);
+    ASSERT_TRUE(pill);
+    EXPECT_FALSE(pill->property("feedback").value<QQuickItem *>());
+
+    const QPoint centre = pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint();
+    QTest::mouseMove(s.window.get(), centre);
+    auto *feedback = pill->property("feedback").value<QQuickItem *>();
+    ASSERT_TRUE(feedback);
+    const QList<QQuickItem *> layers = feedback->childItems();
+    ASSERT_EQ(layers.size(), 2);
+    QQuickItem *shade = layers[0];
+    QQuickItem *wash = layers[1];
+    EXPECT_LT(wash->opacity(), 0.04) << "the wash starts clear";
+    ASSERT_EVENTUALLY(qFuzzyCompare(wash->opacity(), 0.04), 2000);
+    EXPECT_EQ(shade->opacity(), 0);
+    QTest::mousePress(s.window.get(), Qt::LeftButton, {}, centre);
+    EXPECT_DOUBLE_EQ(shade->opacity(), 0.08);
+    QTest::mouseRelease(s.window.get(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(shade->opacity(), 0);
+    EXPECT_EQ(pill->property("tapped").toInt(), 1);
+    EXPECT_EQ(pill->property("feedback").value<QQuickItem *>(), feedback) << "made once";
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}

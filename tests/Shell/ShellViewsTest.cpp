@@ -1,3 +1,4 @@
+#include "FindItem.h"
 #include "GoalsScreenModel.h"
 #include "HomeScreenModel.h"
 #include "MacNavigation.h"
@@ -151,6 +152,17 @@ TEST_F(ShellViewsTest, RootViewNavigatesAndRendersLightAndDark)
     std::unique_ptr<QObject> inboxScreen(inbox.create());
     s.item->setProperty("rootScreens", QVariantMap{{"inbox", QVariant::fromValue(inboxScreen.get())}});
     EXPECT_EQ(f.sidebar.offered(), (QStringList{"home", "inbox", "goals"}));
+    // The inbox entry's count is made when it first has one and hides again at zero.
+    s.settle(20);
+    EXPECT_EQ(findItem(s.item, QStringLiteral("sidebar-badge")), nullptr);
+    f.sidebar.setInboxBadge(3);
+    QQuickItem *badge = findItem(s.item, QStringLiteral("sidebar-badge"));
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->isVisible());
+    ASSERT_EQ(badge->childItems().size(), 1);
+    EXPECT_EQ(badge->childItems()[0]->property("text").toString(), QStringLiteral("3"));
+    f.sidebar.setInboxBadge(0);
+    EXPECT_FALSE(badge->isVisible());
     s.item->setProperty("rootScreens", QVariantMap{});
 
     // The toolbar: search waits for its palette, the chat button toggles the chat column.
