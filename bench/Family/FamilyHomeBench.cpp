@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 
 namespace {
 
@@ -81,6 +83,18 @@ BENCHMARK(ReloadAfterSync)->Unit(benchmark::kMillisecond);
 const double traceMs = qEnvironmentVariable("FAMILY_BENCH_TRACE_MS").toDouble();
 std::function<QString()> traceWhere;
 
+rusage guiUsage()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage;
+}
+
+double usageMs(const timeval &t)
+{
+    return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+}
+
 qint64 monotonicNs()
 {
     return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
@@ -96,6 +110,8 @@ double longestGap(const std::function<void(std::function<void()>)> &work, double
     qint64 gapStart = monotonicNs();
     double longest = 0;
     QList<double> frameCpu; // the turns that did something, when tracing
+    rusage usageBefore = guiUsage();
+    long frameWaits = 0; // waits inside those turns, beyond the one for the next event
     QTimer ticker;
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -106,12 +122,19 @@ double longestGap(const std::function<void(std::function<void()>)> &work, double
         if (longestCpu)
             *longestCpu = std::max(*longestCpu, double(now - gapCpu) / 1e6);
         const qint64 end = monotonicNs();
-        if (traceMs > 0 && now - gapCpu > 1'000'000)
+        const rusage usage = guiUsage();
+        // How often the GUI thread gave up the processor of its own accord (to wait for something).
+        const long waits = usage.ru_nvcsw - usageBefore.ru_nvcsw;
+        if (traceMs > 0 && now - gapCpu > 1'000'000) {
             frameCpu << double(now - gapCpu) / 1e6;
+            frameWaits += std::max(0L, waits - 1);
+        }
         if (traceMs > 0 && (wall > traceMs || double(now - gapCpu) / 1e6 > traceMs))
-            fprintf(stderr, "gap %.2f ms (cpu %.2f) from %lld.%09lld to %lld.%09lld at %s\n", wall, double(now - gapCpu) / 1e6,
-                    gapStart / 1'000'000'000, gapStart % 1'000'000'000, end / 1'000'000'000, end % 1'000'000'000,
+            fprintf(stderr, "gap %.2f ms (cpu %.2f: system %.1f; %ld waits, %ld preempted, %ld page faults) from %lld.%09lld to %lld.%09lld at %s\n",
+                    wall, double(now - gapCpu) / 1e6, usageMs(usage.ru_stime) - usageMs(usageBefore.ru_stime), waits,
+                    usage.ru_nivcsw - usageBefore.ru_nivcsw, usage.ru_minflt - usageBefore.ru_minflt, gapStart / 1'000'000'000, gapStart % 1'000'000'000, end / 1'000'000'000, end % 1'000'000'000,
                     traceWhere ? qPrintable(traceWhere()) : "");
+        usageBefore = usage;
         gapCpu = now;
         gapStart = end;
     });
@@ -122,8 +145,9 @@ double longestGap(const std::function<void(std::function<void()>)> &work, double
     loop.exec();
     if (traceMs > 0 && !frameCpu.isEmpty()) {
         std::sort(frameCpu.begin(), frameCpu.end());
-        fprintf(stderr, "%lld turns over 1 ms of CPU: median %.2f ms, 90%% %.2f, 99%% %.2f\n", qint64(frameCpu.size()),
-                frameCpu[frameCpu.size() / 2], frameCpu[frameCpu.size() * 9 / 10], frameCpu[frameCpu.size() * 99 / 100]);
+        fprintf(stderr, "%lld turns over 1 ms of CPU: median %.2f ms, 90%% %.2f, 99%% %.2f; %ld waits inside them\n",
+                qint64(frameCpu.size()), frameCpu[frameCpu.size() / 2], frameCpu[frameCpu.size() * 9 / 10],
+                frameCpu[frameCpu.size() * 99 / 100], frameWaits);
     }
     return longest;
 }
