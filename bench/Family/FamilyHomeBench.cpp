@@ -20,8 +20,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+
 #include <sys/resource.h>
 
+
+// Qt's hook table for tools: objects made are counted through it while tracing (a turn that
+// makes many made delegates or other parts instead of reusing them).
+extern Q_CORE_EXPORT quintptr qtHookData[];
 
 namespace {
 
@@ -83,6 +89,14 @@ BENCHMARK(ReloadAfterSync)->Unit(benchmark::kMillisecond);
 const double traceMs = qEnvironmentVariable("FAMILY_BENCH_TRACE_MS").toDouble();
 std::function<QString()> traceWhere;
 
+std::atomic<long> objectsMade = 0;
+
+void countObjects()
+{
+    constexpr int addObjectHook = 3;
+    qtHookData[addObjectHook] = reinterpret_cast<quintptr>(+[](QObject *) { ++objectsMade; });
+}
+
 rusage guiUsage()
 {
     rusage usage{};
@@ -111,6 +125,7 @@ double longestGap(const std::function<void(std::function<void()>)> &work, double
     double longest = 0;
     QList<double> frameCpu; // the turns that did something, when tracing
     rusage usageBefore = guiUsage();
+    long madeBefore = objectsMade;
     long frameWaits = 0; // waits inside those turns, beyond the one for the next event
     QTimer ticker;
     ticker.setInterval(1);
@@ -130,11 +145,12 @@ double longestGap(const std::function<void(std::function<void()>)> &work, double
             frameWaits += std::max(0L, waits - 1);
         }
         if (traceMs > 0 && (wall > traceMs || double(now - gapCpu) / 1e6 > traceMs))
-            fprintf(stderr, "gap %.2f ms (cpu %.2f: system %.1f; %ld waits, %ld preempted, %ld page faults) from %lld.%09lld to %lld.%09lld at %s\n",
+            fprintf(stderr, "gap %.2f ms (cpu %.2f: system %.1f; %ld waits, %ld preempted, %ld page faults, %ld objects made) from %lld.%09lld to %lld.%09lld at %s\n",
                     wall, double(now - gapCpu) / 1e6, usageMs(usage.ru_stime) - usageMs(usageBefore.ru_stime), waits,
-                    usage.ru_nivcsw - usageBefore.ru_nivcsw, usage.ru_minflt - usageBefore.ru_minflt, gapStart / 1'000'000'000, gapStart % 1'000'000'000, end / 1'000'000'000, end % 1'000'000'000,
+                    usage.ru_nivcsw - usageBefore.ru_nivcsw, usage.ru_minflt - usageBefore.ru_minflt, objectsMade - madeBefore, gapStart / 1'000'000'000, gapStart % 1'000'000'000, end / 1'000'000'000, end % 1'000'000'000,
                     traceWhere ? qPrintable(traceWhere()) : "");
         usageBefore = usage;
+        madeBefore = objectsMade;
         gapCpu = now;
         gapStart = end;
     });
@@ -345,6 +361,8 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     TestEnvironment::installProcessDefaults();
+    if (traceMs > 0)
+        countObjects();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
