@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 
 #include <cmath>
 
@@ -28,6 +30,57 @@ QPointF lerp(const QPointF &a, const QPointF &b, double t)
 {
     return a + (b - a) * t;
 }
+
+// Window rows per strip of the backdrop on the CPU scene graph. Qt's raster engine hands a
+// stretched image over an area of more than about a hundred rows (unless the area is one
+// rectangle) to its thread pool in slices and waits for them: at every scroll frame the interface
+// thread then sleeps until those threads are woken and run, which on a busy machine takes longer
+// than the drawing. Strips of this height stay below that even where the area to redraw is two
+// pieces side by side, and a change over the backdrop redraws (and flushes to the screen) only
+// the strips under it.
+constexpr int kStripRows = 32;
+
+// One strip of the stretched texture: the whole texture is stretched over the item and clipped to
+// the strip, so the strips meet without a seam.
+class BackdropStrip : public QSGRenderNode
+{
+public:
+    explicit BackdropStrip(QQuickWindow *window)
+        : m_window(window)
+    {
+    }
+
+    QImage texture;
+    QSizeF size;
+    QRectF strip;
+    // Covering all it draws over: the renderer then skips what lies under it (the window's clear).
+    bool opaque = false;
+
+    void render(const RenderState *state) override
+    {
+        auto *painter = static_cast<QPainter *>(
+            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        // The area to redraw, in window coordinates, so it is set before the item's transform.
+        const QRegion *area = state->clipRegion();
+        if (!painter || !area || area->isEmpty())
+            return;
+        painter->setClipRegion(*area, Qt::ReplaceClip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        // Unfiltered, as the scene graph's painter node stretched it: the look stays as it was.
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->drawImage(QRectF(QPointF(0, 0), size), texture);
+    }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override
+    {
+        return BoundedRectRendering | DepthAwareRendering | (opaque ? OpaqueRendering : RenderingFlags());
+    }
+    QRectF rect() const override { return strip; }
+
+private:
+    QQuickWindow *m_window;
+};
 
 } // namespace
 
@@ -201,4 +254,57 @@ void AmbientMesh::paint(QPainter *painter)
     }
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawImage(QRectF(0, 0, width(), height()), raster);
+}
+
+QSGNode *AmbientMesh::updatePaintNode(QSGNode *old, UpdatePaintNodeData *data)
+{
+    QQuickWindow *view = window();
+    if (view->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        return QQuickPaintedItem::updatePaintNode(old, data);
+    const QSize size(qRound(width()), qRound(height()));
+    if (size.isEmpty()) {
+        delete old;
+        return nullptr;
+    }
+    // The texture as the scene graph's painter node paints it: cleared, then painted scaled.
+    const bool repaint = m_texture.isNull() || m_textureTime != m_time || m_textureDark != m_dark || m_textureFor != size;
+    if (repaint) {
+        m_texture = QImage(textureSize(), QImage::Format_ARGB32_Premultiplied);
+        m_texture.fill(Qt::transparent);
+        QPainter painter(&m_texture);
+        painter.scale(qreal(m_texture.width()) / size.width(), qreal(m_texture.height()) / size.height());
+        paint(&painter);
+        painter.end();
+        m_textureOpaque = true;
+        for (int y = 0; y < m_texture.height() && m_textureOpaque; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(m_texture.constScanLine(y));
+            for (int x = 0; x < m_texture.width(); ++x)
+                m_textureOpaque = m_textureOpaque && qAlpha(line[x]) == 255;
+        }
+        m_textureTime = m_time;
+        m_textureDark = m_dark;
+        m_textureFor = size;
+    }
+    QSGNode *node = old ? old : new QSGNode;
+    const int strips = (size.height() + kStripRows - 1) / kStripRows;
+    while (node->childCount() > strips) {
+        QSGNode *extra = node->lastChild();
+        node->removeChildNode(extra);
+        delete extra;
+    }
+    while (node->childCount() < strips)
+        node->appendChildNode(new BackdropStrip(view));
+    int top = 0;
+    for (QSGNode *child = node->firstChild(); child; child = child->nextSibling(), top += kStripRows) {
+        auto *strip = static_cast<BackdropStrip *>(child);
+        const QRectF rect(0, top, size.width(), std::min(kStripRows, size.height() - top));
+        if (!repaint && strip->strip == rect && !strip->texture.isNull())
+            continue;
+        strip->texture = m_texture;
+        strip->size = size;
+        strip->strip = rect;
+        strip->opaque = m_textureOpaque;
+        strip->markDirty(QSGNode::DirtyMaterial);
+    }
+    return node;
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointF>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -49,6 +50,7 @@ public:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
 
 signals:
     void darkChanged();
@@ -71,4 +73,11 @@ private:
     QElapsedTimer m_drift;     // since the last change that set the mesh drifting
     QElapsedTimer m_lastTick;  // the mesh's time advances only while it drifts
     QMetaObject::Connection m_windowVisibility;
+
+    // The CPU scene graph's small texture, and what it was painted for.
+    QImage m_texture;
+    double m_textureTime = 0;
+    bool m_textureDark = false;
+    bool m_textureOpaque = false;
+    QSize m_textureFor;
 };

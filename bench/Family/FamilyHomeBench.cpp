@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "ThreadCpuTimer.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -14,10 +15,19 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+
+#include <sys/resource.h>
+
+
+// Qt's hook table for tools: objects made are counted through it while tracing (a turn that
+// makes many made delegates or other parts instead of reusing them).
+extern Q_CORE_EXPORT quintptr qtHookData[];
 
 namespace {
 
@@ -72,6 +82,38 @@ void ReloadAfterSync(benchmark::State &state)
 }
 BENCHMARK(ReloadAfterSync)->Unit(benchmark::kMillisecond);
 
+// With FAMILY_BENCH_TRACE_MS set, every gap longer than that many milliseconds (wall or GUI
+// thread CPU) is printed with its start and end on the monotonic clock (as perf record
+// -k CLOCK_MONOTONIC stamps samples), its CPU time and what `traceWhere` says (the scroll
+// position); each measure ends with the spread of CPU time over the turns that did something.
+const double traceMs = qEnvironmentVariable("FAMILY_BENCH_TRACE_MS").toDouble();
+std::function<QString()> traceWhere;
+
+std::atomic<long> objectsMade = 0;
+
+void countObjects()
+{
+    constexpr int addObjectHook = 3;
+    qtHookData[addObjectHook] = reinterpret_cast<quintptr>(+[](QObject *) { ++objectsMade; });
+}
+
+rusage guiUsage()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage;
+}
+
+double usageMs(const timeval &t)
+{
+    return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+}
+
+qint64 monotonicNs()
+{
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+}
+
 // The longest gap between ticks of a 1 ms timer on the GUI thread while `work` runs; `work`
 // gets the function that ends the measure. `longestCpu`, when given, gets the most CPU time
 // the GUI thread itself spent in one gap: the screen's own work, whatever the machine's load.
@@ -79,22 +121,50 @@ double longestGap(const std::function<void(std::function<void()>)> &work, double
 {
     QElapsedTimer gap;
     qint64 gapCpu = ThreadCpuTimer::nowNs();
+    qint64 gapStart = monotonicNs();
     double longest = 0;
+    QList<double> frameCpu; // the turns that did something, when tracing
+    rusage usageBefore = guiUsage();
+    long madeBefore = objectsMade;
+    long frameWaits = 0; // waits inside those turns, beyond the one for the next event
     QTimer ticker;
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+        const double wall = gap.nsecsElapsed() / 1e6;
+        longest = std::max(longest, wall);
         gap.restart();
         const qint64 now = ThreadCpuTimer::nowNs();
         if (longestCpu)
             *longestCpu = std::max(*longestCpu, double(now - gapCpu) / 1e6);
+        const qint64 end = monotonicNs();
+        const rusage usage = guiUsage();
+        // How often the GUI thread gave up the processor of its own accord (to wait for something).
+        const long waits = usage.ru_nvcsw - usageBefore.ru_nvcsw;
+        if (traceMs > 0 && now - gapCpu > 1'000'000) {
+            frameCpu << double(now - gapCpu) / 1e6;
+            frameWaits += std::max(0L, waits - 1);
+        }
+        if (traceMs > 0 && (wall > traceMs || double(now - gapCpu) / 1e6 > traceMs))
+            fprintf(stderr, "gap %.2f ms (cpu %.2f: system %.1f; %ld waits, %ld preempted, %ld page faults, %ld objects made) from %lld.%09lld to %lld.%09lld at %s\n",
+                    wall, double(now - gapCpu) / 1e6, usageMs(usage.ru_stime) - usageMs(usageBefore.ru_stime), waits,
+                    usage.ru_nivcsw - usageBefore.ru_nivcsw, usage.ru_minflt - usageBefore.ru_minflt, objectsMade - madeBefore, gapStart / 1'000'000'000, gapStart % 1'000'000'000, end / 1'000'000'000, end % 1'000'000'000,
+                    traceWhere ? qPrintable(traceWhere()) : "");
+        usageBefore = usage;
+        madeBefore = objectsMade;
         gapCpu = now;
+        gapStart = end;
     });
     QEventLoop loop;
     gap.start();
     ticker.start();
     work([&loop] { loop.quit(); });
     loop.exec();
+    if (traceMs > 0 && !frameCpu.isEmpty()) {
+        std::sort(frameCpu.begin(), frameCpu.end());
+        fprintf(stderr, "%lld turns over 1 ms of CPU: median %.2f ms, 90%% %.2f, 99%% %.2f; %ld waits inside them\n",
+                qint64(frameCpu.size()), frameCpu[frameCpu.size() / 2], frameCpu[frameCpu.size() * 9 / 10],
+                frameCpu[frameCpu.size() * 99 / 100], frameWaits);
+    }
     return longest;
 }
 
@@ -190,11 +260,52 @@ void OpenJoinedFamilyScreenAgain(benchmark::State &state)
 }
 BENCHMARK(OpenJoinedFamilyScreenAgain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// With FAMILY_BENCH_SHOTS naming a folder, the screen as its frames left it (drawn a part at a
+// time) is saved there at several places while it scrolls down 120 points a frame, to compare
+// the look before and after a change.
+void shoot(JoinedScene &joined)
+{
+    const QString folder = qEnvironmentVariable("FAMILY_BENCH_SHOTS");
+    if (folder.isEmpty())
+        return;
+    // The backdrop holds its first look, as with reduce motion, so that runs can be compared.
+    const auto backdrops = [&joined](bool still) {
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->inherits("AmbientMesh"))
+                item->setProperty("reduceMotion", still);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(joined.window->contentItem());
+    };
+    backdrops(true);
+    joined.flick->setProperty("contentY", 0);
+    joined.settle(100);
+    for (int frame = 0;; ++frame) {
+        const double end = joined.flick->property("contentHeight").toDouble() - joined.flick->property("height").toDouble();
+        const double y = joined.flick->property("contentY").toDouble();
+        if (frame % 50 == 0 || y >= end) {
+            joined.settle(100);
+            joined.window->screen()->grabWindow(joined.window->winId())
+                .save(QStringLiteral("%1/at-%2.png").arg(folder).arg(qRound(y), 6, 10, QLatin1Char('0')));
+        }
+        if (y >= end)
+            break;
+        joined.flick->setProperty("contentY", std::min(y + 120, end));
+        joined.settle(16);
+    }
+    backdrops(false);
+    joined.flick->setProperty("contentY", 0);
+    joined.settle(50);
+}
+
 // Scrolling from top to bottom, 120 points a frame, with a family sync's reload half-way.
 void ScrollJoinedFamilyGuiGap(benchmark::State &state)
 {
     JoinedScene joined;
     joined.open();
+    shoot(joined);
+    traceWhere = [&joined] { return QStringLiteral("contentY %1").arg(joined.flick->property("contentY").toDouble()); };
     double worst = 0;
     double worstCpu = 0;
     double reloadWorst = 0;
@@ -224,6 +335,7 @@ void ScrollJoinedFamilyGuiGap(benchmark::State &state)
         reloadWorst = std::max(reloadWorst, reload);
         state.SetIterationTime(std::max(scrolling, reload) / 1000);
     }
+    traceWhere = nullptr;
     state.counters["scroll_gap_ms"] = worst;
     state.counters["scroll_gap_cpu_ms"] = worstCpu;
     state.counters["reload_gap_ms"] = reloadWorst;
@@ -249,6 +361,8 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     TestEnvironment::installProcessDefaults();
+    if (traceMs > 0)
+        countObjects();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -8,8 +8,12 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QQuickPaintedItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,6 +32,20 @@ QStringList componentNames()
         names << file.chopped(4);
     return names;
 }
+
+// The backdrop's mesh as a plain painted item draws it: the look the CPU scene graph's strips keep.
+class PaintedMesh : public QQuickPaintedItem
+{
+public:
+    explicit PaintedMesh(QQuickItem *parent)
+        : QQuickPaintedItem(parent)
+    {
+        setTextureSize(QSize(64, 64));
+        mesh.setReduceMotion(true);
+    }
+    void paint(QPainter *painter) override { mesh.paint(painter); }
+    AmbientMesh mesh;
+};
 
 } // namespace
 
@@ -334,6 +352,81 @@ TEST_F(KitViewsTest, OwnerPasswordDialogHandsOverThePasswordOnce)
     window->close();
     ASSERT_EVENTUALLY(answer.has_value());
     EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+namespace {
+
+// The rows of `drawn` that are neither `expected`'s row at the same place nor the one just above
+// or below it. Stretching without filtering picks whole texture rows, and where a drawing starts
+// lower (its clip) the raster engine may round a row boundary one pixel the other way.
+QList<int> rowsOffBy(const QImage &drawn, const QImage &expected)
+{
+    QList<int> off;
+    const auto row = [](const QImage &image, int y) {
+        return QByteArrayView(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4);
+    };
+    for (int y = 0; y < drawn.height(); ++y) {
+        bool near = false;
+        for (int other = std::max(0, y - 1); other <= std::min(expected.height() - 1, y + 1) && !near; ++other)
+            near = row(drawn, y) == row(expected, other);
+        if (!near)
+            off << y;
+    }
+    return off;
+}
+
+} // namespace
+
+// On the CPU scene graph the backdrop draws in strips; it looks as the mesh painted as one item
+// does, taller than a strip and with a last strip cut short, after growing and shrinking, in
+// light and dark. A small change over it redraws the strips under it as the whole drawing shows them.
+TEST_F(KitViewsTest, BackdropStripsLookLikeOnePaintedMesh)
+{
+    WarningCollector warnings;
+    QmlScene s(scene("AmbientMesh { objectName: \"mesh\"; width: 200; height: 300; reduceMotion: true }\n"
+                     "Rectangle { objectName: \"spot\"; x: 60; y: 100; width: 12; height: 9; color: \"red\" }"),
+               QSize(420, 500));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    auto *mesh = qobject_cast<AmbientMesh *>(s.find(u"mesh"_qs));
+    QQuickItem *spot = s.find(u"spot"_qs);
+    ASSERT_TRUE(mesh && spot);
+    PaintedMesh reference(s.root);
+    reference.setX(210);
+    const auto compare = [&](const char *when) {
+        SCOPED_TRACE(when);
+        reference.setSize(mesh->size());
+        reference.mesh.setSize(mesh->size());
+        reference.mesh.setDark(mesh->dark());
+        reference.update();
+        s.settle(20);
+        const QImage shot = s.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QRect area(0, 0, int(mesh->width()), int(mesh->height()));
+        // The red spot lies over the strips only.
+        QImage painted = shot.copy(area.translated(210, 0));
+        QPainter(&painted).fillRect(spot->boundingRect().translated(spot->position()).toRect() & area, Qt::red);
+        const QImage strips = shot.copy(area);
+        EXPECT_NE(strips.pixel(10, 10), strips.pixel(100, area.height() / 2)) << "the mesh shows";
+        EXPECT_EQ(rowsOffBy(strips, painted), QList<int>());
+    };
+    compare("first");
+    mesh->setHeight(457);
+    compare("grown");
+    mesh->setHeight(101);
+    compare("shrunk");
+    mesh->setDark(true);
+    compare("dark");
+    // What the window's frames left on the screen, drawn a part at a time.
+    if (QGuiApplication::platformName() == u"offscreen") {
+        for (const QPointF at : {QPointF(130, 40), QPointF(20, 30), QPointF(300, 300)}) {
+            SCOPED_TRACE(testing::Message() << "spot at " << at.x() << ", " << at.y());
+            spot->setPosition(at);
+            s.settle(20);
+            EXPECT_EQ(rowsOffBy(s.window->screen()->grabWindow(s.window->winId()).toImage().convertToFormat(QImage::Format_RGB32),
+                                s.window->grabWindow().convertToFormat(QImage::Format_RGB32)),
+                      QList<int>());
+        }
+    }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
