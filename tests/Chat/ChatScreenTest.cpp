@@ -1084,7 +1084,7 @@ TEST_F(ChatScreenTest, RowsLetGoWhileBeingMadeDoNotMoveTheView)
     const QPointer<QQuickItem> reading = topRow();
     ASSERT_TRUE(reading);
     const qreal readAt = reading->mapToItem(list, QPointF()).y();
-    for (int i = 0; i < 60 && reading; ++i) {
+    for (int i = 0; i < 60; ++i) {
         settle(5);
         ASSERT_TRUE(reading);
         ASSERT_NEAR(reading->mapToItem(list, QPointF()).y(), readAt, 1.0) << "after " << i << " steps";
