@@ -14,8 +14,9 @@ Column {
     property Item viewport: null
     // The reply already laid out (a streaming reply); else `content` is.
     property MarkdownDocument document: null
-    // Its text has rows (laid out or guessed): until then its height is only the buttons'.
-    readonly property bool laidOut: replyText.height > 0 || !!root.errorText
+    // Its text has rows (laid out or guessed) and its height holds them: until then its height
+    // is only the buttons', also while the column places rows it already has.
+    readonly property bool laidOut: !!root.errorText || replyText.height > 0 && height >= replyText.height + buttons.height
     signal retry()
     signal speak()
 
@@ -84,6 +85,7 @@ Column {
     }
 
     Item {
+        id: buttons
         visible: !root.errorText
         width: parent.width
         height: 28

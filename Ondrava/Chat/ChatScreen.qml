@@ -38,11 +38,15 @@ Item {
         // Reading back: rows laid out later must not pull the view to the newest. Set after the
         // jump, which lands near the bottom when the rows below the first are short.
         root.follow = false
+        // The list moves the shown rows as the page comes in; the view goes to the anchor below,
+        // and reads from there.
+        list.readRow = null
         const anchor = root.messages.showEarlier()
         if (anchor !== null && anchor !== undefined) {
             ChatLog.add("earlier scrollTo id=" + anchor + " anchor=top")
             list.positionViewAtIndex(root.messages.rowOf(anchor), ListView.Beginning)
         }
+        list.takeReadRow()
     }
 
     objectName: "chat-screen"
@@ -243,11 +247,52 @@ Item {
                 cacheBuffer: 800
                 property real lastContentY: 0
                 property real lastContentHeight: 0
+                // Where the user reads: the first row whose top shows (else the row across the
+                // view's top) and its distance from the view's top. Rows above it take their real
+                // height, come and go, or are let go while still being made; only the row read
+                // tells whether the view moved, and the view follows it back.
+                property Item readRow: null
+                property real readOffset: 0
+                // Set while the view moves to keep that row in place: no scroll of the user's.
+                property bool keepingRead: false
+                // A row below the view's top is kept: the Markdown band leaves the view to the list
+                // for a change inside a reply across the top, which moves that row once it reaches
+                // the reply's height. Across the top, the band keeps the reply's text in place.
+                readonly property bool keepsReadRow: !!readRow && readRow.y >= contentY
 
-                // Whether the view reaches within `slack` of the real end, bottom margin included;
-                // the content starts at originY, which rows made above the first move away from nought.
-                function nearEnd(slack) {
-                    return contentY + height >= originY + contentHeight + bottomMargin - slack
+                function takeReadRow() {
+                    // Not the row across the top while another shows its top: that row may still
+                    // change its height, and its text would move with it.
+                    let read = null
+                    for (let y = contentY; y < contentY + height; y += spacing) {
+                        const row = itemAt(width / 2, y)
+                        if (!row)
+                            continue
+                        if (row.y >= contentY) {
+                            read = row
+                            break
+                        }
+                        read = read ?? row
+                        y = row.y + row.height
+                    }
+                    readRow = read
+                    readOffset = read ? read.y - contentY : 0
+                }
+                // Not while following the newest row, which places the view itself, nor while
+                // the view moves: that would stop a flick.
+                function keepReading() {
+                    if (!readRow || root.follow || moving)
+                        return
+                    const wanted = readRow.y - readOffset
+                    if (Math.abs(wanted - contentY) < 0.01)
+                        return
+                    keepingRead = true
+                    contentY = wanted
+                    keepingRead = false
+                }
+                Connections {
+                    target: list.readRow
+                    function onYChanged() { list.keepReading() }
                 }
 
                 // One call per turn of the loop however many rows and heights changed in it.
@@ -256,8 +301,8 @@ Item {
                         return
                     list.positionViewAtEnd()
                     // Positioning at the end leaves the bottom margin out.
-                    if (!list.nearEnd(0))
-                        list.contentY = list.contentHeight + list.originY + list.bottomMargin - list.height
+                    if (!ListEnd.nearEnd(list, 0))
+                        list.contentY = ListEnd.endY(list)
                 }
                 function scrollToEnd() { Qt.callLater(list.endNow) }
 
@@ -269,12 +314,14 @@ Item {
                 // Rows lay out after they arrive (a reply's text, a card): the view keeps to the newest.
                 onContentHeightChanged: if (root.follow) scrollToEnd()
                 onMovementStarted: if (dragging) root.follow = false
-                onMovementEnded: root.follow = nearEnd(60 + 2 * bottomMargin)
+                onMovementEnded: root.follow = ListEnd.nearEnd(list, 60 + 2 * bottomMargin)
                 onContentYChanged: {
                     if (contentHeight === lastContentHeight && contentY < lastContentY - 2 && (dragging || flicking || moving))
                         root.follow = false
-                    else if (!dragging && nearEnd(60 + bottomMargin))
+                    else if (!dragging && !keepingRead && ListEnd.nearEnd(list, 60 + bottomMargin))
                         root.follow = true
+                    if (!keepingRead)
+                        takeReadRow()
                     lastContentY = contentY
                     lastContentHeight = contentHeight
                     ChatLog.scroll(contentHeight, contentY, width, height)
@@ -316,34 +363,16 @@ Item {
                     width: list.width
                     // Until its content is made the row keeps the height it last had, or one
                     // guessed from its text, so the rows around it stay where they are.
-                    height: body.status === Loader.Ready ? body.height : root.messages.rowHeight(messageId, width)
-                    // A row wholly above the view that changes height (built from its guess) would move
-                    // every row on screen: the list keeps only its first row's bottom in place, so the
-                    // others move the view by their change. Not while it moves: that would stop a flick.
-                    property real shownHeight: -1
-                    property bool steadiedByList: false
-                    property bool going: false
-                    onYChanged: if (shownHeight >= 0 && height !== shownHeight) steadiedByList = true
-                    onHeightChanged: {
-                        // Heights while the row is made (before its width) are not changes.
-                        if (shownHeight < 0)
-                            return
-                        const delta = height - shownHeight
-                        shownHeight = height
-                        const steadied = steadiedByList
-                        steadiedByList = false
-                        if (delta !== 0 && !steadied && !going && !root.follow && !list.moving && y + height - delta <= list.contentY)
-                            list.contentY += delta
-                    }
+                    // A reply made but not yet laid out would stand at its buttons' height for a
+                    // turn and move every row after it twice.
+                    height: body.status === Loader.Ready && !!body.item && body.item.laidOut !== false ? body.item.height : root.messages.rowHeight(messageId, width)
                     Component.onCompleted: {
-                        shownHeight = height
                         root.messages.holdDocument(messageId)
                         ChatLog.appear(messageId, rowKind, root.messages.displayIndex(messageId))
                     }
                     Component.onDestruction: {
                         // A row let go while its content is still being made stops making it:
                         // carried on, it would be made into a context that is gone.
-                        going = true
                         body.active = false
                         ChatLog.disappear(messageId, rowKind, root.messages.displayIndex(messageId))
                         root.messages.releaseDocument(messageId)

@@ -365,6 +365,10 @@ void MarkdownBand::rowResized(QQuickItem *row, double delta)
     // A row let go (out of its run, waiting to be deleted) or in a hidden run moves nothing.
     if (!column || !viewport || !row || delta == 0 || !row->parentItem() || !row->isVisible())
         return;
+    // A list that keeps a row below this text in place (the chat's) follows that row itself,
+    // once the text's change reaches the reply's height.
+    if (viewport->property("keepsReadRow").toBool())
+        return;
     const QVariant contentY = viewport->property("contentY");
     if (!contentY.isValid())
         return;

@@ -24,12 +24,6 @@ ListView {
     ScrollBar.vertical: ScrollBar {}
 
     function scrollToEnd() { Qt.callLater(list.positionViewAtEnd) }
-    // Whether the view reaches within `slack` of the real end, bottom margin included, as the
-    // chat list judges it: the content starts at originY, which older rows shown above the first
-    // move away from nought.
-    function nearEnd(slack) {
-        return contentY + height >= originY + contentHeight + bottomMargin - slack
-    }
 
     Component.onCompleted: scrollToEnd()
     onCountChanged: {
@@ -39,7 +33,7 @@ ListView {
             scrollToEnd()
     }
     onContentHeightChanged: if (follow) scrollToEnd()
-    onMovementEnded: follow = nearEnd(40 + 2 * bottomMargin)
+    onMovementEnded: follow = ListEnd.nearEnd(list, 40 + 2 * bottomMargin)
     Connections {
         target: list.vm
         function onConversationIdChanged() { list.follow = true; if (list.rows) list.rows.resetPaging() }

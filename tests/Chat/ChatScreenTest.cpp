@@ -1034,3 +1034,60 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
     EXPECT_LE(std::abs(highest - readAt), headerHeight + 2) << "was at " << readAt;
     EXPECT_FALSE(list->property("atYEnd").toBool());
 }
+
+// Reading back, the view jumps down a few screens at a time: the rows it passed are let go
+// (or made and never placed) while their content is still being made, and their late heights
+// are no change of the rows above the view. The row at the top stays where it is.
+TEST_F(ChatScreenTest, RowsLetGoWhileBeingMadeDoNotMoveTheView)
+{
+    SlicedIncubationController::install(engine);
+    QList<ChatMessageRow> rows;
+    for (int i = 0; i < 80; ++i) {
+        ChatMessageRow row;
+        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+        row.content = i % 2 ? QStringLiteral("## 回复 %1\n\n好的，记下了。\n\n- 一\n- 二\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```\ncode\n```").arg(i)
+                            : QStringLiteral("问题 %1").arg(i);
+        rows << row;
+    }
+    vm->appendMany(rows);
+    QQuickItem *list = find(QStringLiteral("chat-list"));
+    QObject *screen = root->findChild<QObject *>(QStringLiteral("chat-screen"));
+    ASSERT_TRUE(list && screen);
+    for (double height = -1; height != list->property("contentHeight").toDouble();) {
+        height = list->property("contentHeight").toDouble();
+        settle(200);
+    }
+    // Scrolled up by the user: the view no longer follows the newest row.
+    screen->setProperty("follow", false);
+
+    // From the top down, a few screens per step, faster than the rows passed are made. Rows
+    // let go from here are deleted only when the test says so, as a busy loop would do late.
+    list->setProperty("contentY", list->property("originY").toDouble());
+    settle(20);
+    // The first row whose top shows: the rows above it and itself may still change height.
+    auto topRow = [&] {
+        const qreal contentY = list->property("contentY").toDouble();
+        for (qreal y = contentY; y < contentY + list->height(); y += 7) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAt", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(qreal, list->width() / 2), Q_ARG(qreal, y));
+            if (row && row->y() >= contentY)
+                return row;
+        }
+        return static_cast<QQuickItem *>(nullptr);
+    };
+    const auto down = [&] { list->setProperty("contentY", list->property("contentY").toDouble() + 2.5 * list->height()); };
+    for (int step = 0; step < 4; ++step) {
+        down();
+        settle(2);
+    }
+    down();
+    const QPointer<QQuickItem> reading = topRow();
+    ASSERT_TRUE(reading);
+    const qreal readAt = reading->mapToItem(list, QPointF()).y();
+    for (int i = 0; i < 60; ++i) {
+        settle(5);
+        ASSERT_TRUE(reading);
+        ASSERT_NEAR(reading->mapToItem(list, QPointF()).y(), readAt, 1.0) << "after " << i << " steps";
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
