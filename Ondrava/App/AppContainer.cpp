@@ -195,10 +195,15 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
         [] { return CalendarReader::folderIn(appDefaults()); },
         [] { return appDefaults().string(QString::fromLatin1(kCalendarOwnAddressKey)); });
     environment.folderChooser = std::make_shared<DialogFolderChooser>();
+    if (whileWaiting)
+        whileWaiting();
     environment.idleInhibitor = std::make_shared<LogindIdleInhibitor>();
     environment.speechRecognizer = createSystemSpeechRecognizer();
     environment.hotkeys = createX11HotkeyRegistrar();
-    environment.accessibility = std::make_shared<DBusAccessibilityBus>();
+    auto accessibility = std::make_shared<DBusAccessibilityBus>();
+    // The window's settings rows and panels read it before the map.
+    accessibility->readAhead();
+    environment.accessibility = accessibility;
     environment.clipboard = std::make_shared<QtClipboardAccess>();
     environment.uiDriver = createDesktopUIDriver({});
     environment.whileWaiting = whileWaiting;
@@ -228,6 +233,12 @@ QString AppContainer::personalSyncProblem() const
 
 bool AppContainer::build(const StoreOpener &openStore, QString *error, const Environment &environment)
 {
+    // Between the longer steps the waiting caller is served too (the window's QML loader waits
+    // for this thread at every module it imports), not only while a worker is awaited.
+    const auto serve = [&environment] {
+        if (environment.whileWaiting)
+            environment.whileWaiting();
+    };
     if (environment.secrets) {
         setSecretStore(environment.secrets);
         ServiceKeys::shared().setStore(environment.secrets);
@@ -236,6 +247,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_searchSession = std::make_unique<QNetworkAccessManager>();
 
     m_settings = std::make_unique<AppSettings>();
+    serve();
     // The notifier comes early: every later service may post through it.
     m_desktopNotifier = environment.notifier ? environment.notifier : std::make_shared<NullDesktopNotifier>();
     m_notifications = std::make_unique<NotificationCenter>(
@@ -244,10 +256,12 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_searchBackends = std::make_unique<SearchBackends>(m_searchSession.get());
     m_modelList = std::make_unique<ModelList>(m_session.get());
 
+    serve();
     m_store = openStore(error);
     if (!m_store)
         return false;
 
+    serve();
     // The vault locks itself after two idle minutes on the system clock; nothing blocks
     // plain text until a computer-use run exists to do so.
     m_assetVault = std::make_unique<AssetVault>(120, AssetVault::Clock{});
@@ -284,6 +298,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         co_return config;
     });
 
+    serve();
     m_sources = std::make_unique<DataSources>(*m_store, appDefaults());
     m_calendarReader =
         std::make_unique<CalendarReader>(environment.calendars, environment.folderChooser, appDefaults());
@@ -336,6 +351,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
             throw ToolError(PlanRepository::saveFailedText());
     };
 
+    serve();
     ToolList tools = dataTools(std::move(dataServices));
     DataStore *planStore = m_store.get();
     for (FnTool &tool : planTools(
@@ -366,6 +382,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     for (FnTool &tool : vaultTools(assets(), recordsChanged))
         tools.push_back(std::move(tool));
 
+    serve();
     buildComputerUse(environment);
     for (FnTool &tool : cuTools([self = QPointer<AppContainer>(this)]() -> ComputerUseServices * {
              return self ? self->m_computerUse.get() : nullptr;
@@ -378,6 +395,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     ToolRegistry *registry = m_registry.get();
     setShownToolLookup([registry](const QString &name) { return registry->byName(name); });
 
+    serve();
     // The chat's card buttons act on the same records and alarms as the tools.
     RecordCardActions::Hooks cardHooks;
     cardHooks.onChanged = recordsChanged;
@@ -424,6 +442,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_runner = std::make_unique<AgentRunner>(std::move(config));
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);
 
+    serve();
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [settings] { return settings->aiConsent(); });
     // Memory extraction sees the conversation with every secret masked.
@@ -448,6 +467,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         }
         return notices;
     };
+    serve();
     HolidayEnvironment holidays;
     holidays.cacheFile = inMemory ? QString() : dataDir.filePath(QStringLiteral("holidays.json"));
     holidays.defaults = &appDefaults();
@@ -470,12 +490,14 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
     m_downloads = std::make_unique<DownloadsWatcher>(
         appDefaults(), m_notifier.get(), m_filing.get(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    serve();
     m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
                                                      *m_context, *m_centerNotices);
     m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
     m_speechRecognizer = environment.speechRecognizer ? environment.speechRecognizer
                                                       : std::make_shared<NullSpeechRecognizer>();
     SpeechRecognizer::setShared(m_speechRecognizer);
+    serve();
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
     m_appCatalog = std::make_unique<AppCatalog>(environment.applicationFolders);
@@ -495,9 +517,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         if (!state->isOpen())
             qWarning("%s", qPrintable(state->errorString()));
     buildSyncEngines(inMemory, environment);
+    serve();
     m_selfBinding = std::make_unique<SelfBinding>(*m_family);
     buildCloudAccount();
 
+    serve();
     FirstLaunch::settle(*m_settings, *m_store);
     m_store->seedDefaultCards(m_settings->onboarded());
 

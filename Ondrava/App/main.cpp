@@ -189,6 +189,9 @@ int main(int argc, char **argv)
         return runKitGallery();
     }
 
+    // The window's QML loads on the engine's thread from now on, while this thread asks the bus
+    // whether another instance runs and builds the container; a second start drops it unused.
+    auto engine = OndravaMacApp::startLoadingMainWindow();
     InstanceBus bus;
     const bool alone = bus.claim();
     if (!alone && bus.isRunning()) {
@@ -207,8 +210,6 @@ int main(int argc, char **argv)
 
     // The desktop's light or dark preference is asked now and read when the window is made.
     Appearance::shared();
-    // The window's QML loads on the engine's thread while the container is built.
-    auto engine = OndravaMacApp::startLoadingMainWindow();
     QString error;
     QString detail;
     auto container = AppContainer::open(&error, &detail, &OndravaMacApp::serveMainWindowLoading);
