@@ -172,6 +172,21 @@ void serveUntil(const Ready &ready, const std::function<void()> &whileWaiting)
         whileWaiting();
 }
 
+std::future<std::unique_ptr<SyncState>> openSyncStateAt(const QString &path, std::shared_ptr<SecretStore> keyring)
+{
+    return std::async(std::launch::async, [path, keyring = std::move(keyring)] { return SyncState::open(path, keyring); });
+}
+
+} // namespace
+
+struct SyncStatesOpening
+{
+    std::future<std::unique_ptr<SyncState>> personal;
+    std::future<std::unique_ptr<SyncState>> family;
+};
+
+namespace {
+
 template<typename T>
 T awaitWorker(std::future<T> &working, const std::function<void()> &whileWaiting)
 {
@@ -188,6 +203,11 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     auto opening = std::make_shared<DataStore::Opening>(DataStore::startOpening(DataStore::defaultPath()));
     Environment environment;
     environment.secrets = std::make_shared<LibSecretStore>();
+    // So do the sync bookkeeping files beside it (on a new home, more disk syncs).
+    const QDir dataDir(appDataDirectory());
+    environment.syncStates = std::make_shared<SyncStatesOpening>(
+        SyncStatesOpening{openSyncStateAt(dataDir.filePath(QStringLiteral("sync.sqlite")), environment.secrets),
+                          openSyncStateAt(dataDir.filePath(QStringLiteral("family.sqlite")), environment.secrets)});
     environment.notifier = std::make_shared<FreedesktopNotifier>();
     environment.addressBook = std::make_shared<VcardAddressBook>([] { return ContactsConnector::folderIn(appDefaults()); });
     environment.taskLists = std::make_shared<VdirTaskLists>([] { return RemindersConnector::folderIn(appDefaults()); });
@@ -273,16 +293,19 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     // The sync bookkeeping lives beside the store: on disk with a store on disk, in memory
     // with one in memory. A file that cannot be opened is reported by its state, not replaced.
     // Each opens on a worker of its own while the services below are built (a new file costs
-    // disk syncs); the engines over them come once the rest is built.
+    // disk syncs; the program starts them with the store); the engines over them come once the
+    // rest is built.
     const bool inMemory = m_store->path() == QLatin1String(PersistentStore::inMemory);
     const QDir dataDir(appDataDirectory());
-    auto openSyncState = [inMemory, &dataDir, keyring = secretStore()](const QString &name) {
-        return std::async(std::launch::async, [path = inMemory ? QString() : dataDir.filePath(name), keyring] {
-            return SyncState::open(path, keyring);
-        });
-    };
-    std::future<std::unique_ptr<SyncState>> openingPersonal = openSyncState(QStringLiteral("sync.sqlite"));
-    std::future<std::unique_ptr<SyncState>> openingFamily = openSyncState(QStringLiteral("family.sqlite"));
+    std::future<std::unique_ptr<SyncState>> openingPersonal, openingFamily;
+    if (environment.syncStates) {
+        openingPersonal = std::move(environment.syncStates->personal);
+        openingFamily = std::move(environment.syncStates->family);
+    } else {
+        const auto beside = [inMemory, &dataDir](const QString &name) { return inMemory ? QString() : dataDir.filePath(name); };
+        openingPersonal = openSyncStateAt(beside(QStringLiteral("sync.sqlite")), secretStore());
+        openingFamily = openSyncStateAt(beside(QStringLiteral("family.sqlite")), secretStore());
+    }
 
     m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
         QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(AppSettings::storedActive());

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QThreadPool>
 #include <QUrl>
 #include <QImageReader>
 #include <QMessageBox>
@@ -165,8 +167,12 @@ int main(int argc, char **argv)
         return runHelp(argc, argv);
 
     QApplication app(argc, argv);
+    // The system's font list and the default font's fallbacks (fontconfig reading its caches)
+    // are read on a worker while the window's QML loads and the container is built; the window's
+    // first text would otherwise wait for them on this thread.
+    QThreadPool::globalInstance()->start(
+        [] { QFontMetricsF(QGuiApplication::font()).horizontalAdvance(QStringLiteral("岚朵")); });
     describe(app);
-    installInterfaceTranslators();
 
     QStringList links, files;
     bool gallery = false;
@@ -185,6 +191,7 @@ int main(int argc, char **argv)
     }
 
     if (gallery) {
+        installInterfaceTranslators();
         setKitLanguage(currentLanguage());
         return runKitGallery();
     }
@@ -192,6 +199,8 @@ int main(int argc, char **argv)
     // The window's QML loads on the engine's thread from now on, while this thread asks the bus
     // whether another instance runs and builds the container; a second start drops it unused.
     auto engine = OndravaMacApp::startLoadingMainWindow();
+    // Texts are translated when made, not when their files are read.
+    installInterfaceTranslators();
     InstanceBus bus;
     const bool alone = bus.claim();
     if (!alone && bus.isRunning()) {
