@@ -167,11 +167,6 @@ int main(int argc, char **argv)
         return runHelp(argc, argv);
 
     QApplication app(argc, argv);
-    // The system's font list and the default font's fallbacks (fontconfig reading its caches)
-    // are read on a worker while the window's QML loads and the container is built; the window's
-    // first text would otherwise wait for them on this thread.
-    QThreadPool::globalInstance()->start(
-        [] { QFontMetricsF(QGuiApplication::font()).horizontalAdvance(QStringLiteral("岚朵")); });
     describe(app);
 
     QStringList links, files;
@@ -196,11 +191,6 @@ int main(int argc, char **argv)
         return runKitGallery();
     }
 
-    // The window's QML loads on the engine's thread from now on, while this thread asks the bus
-    // whether another instance runs and builds the container; a second start drops it unused.
-    auto engine = OndravaMacApp::startLoadingMainWindow();
-    // Texts are translated when made, not when their files are read.
-    installInterfaceTranslators();
     InstanceBus bus;
     const bool alone = bus.claim();
     if (!alone && bus.isRunning()) {
@@ -214,6 +204,16 @@ int main(int argc, char **argv)
             bus.sendActivate();
         return 0;
     }
+    // The window's QML loads on the engine's thread from now on, while this thread builds the
+    // container.
+    auto engine = OndravaMacApp::startLoadingMainWindow();
+    // The system's font list and the default font's fallbacks (fontconfig reading its caches)
+    // are read on a worker while the window's QML loads and the container is built; the window's
+    // first text would otherwise wait for them on this thread.
+    QThreadPool::globalInstance()->start(
+        [] { QFontMetricsF(QGuiApplication::font()).horizontalAdvance(QStringLiteral("岚朵")); });
+    // Texts are translated when made, not when their files are read.
+    installInterfaceTranslators();
     if (!alone)
         qWarning("%s", qPrintable(bus.errorString()));
 
