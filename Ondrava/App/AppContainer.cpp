@@ -172,6 +172,21 @@ void serveUntil(const Ready &ready, const std::function<void()> &whileWaiting)
         whileWaiting();
 }
 
+std::future<std::unique_ptr<SyncState>> openSyncStateAt(const QString &path, std::shared_ptr<SecretStore> keyring)
+{
+    return std::async(std::launch::async, [path, keyring = std::move(keyring)] { return SyncState::open(path, keyring); });
+}
+
+} // namespace
+
+struct SyncStatesOpening
+{
+    std::future<std::unique_ptr<SyncState>> personal;
+    std::future<std::unique_ptr<SyncState>> family;
+};
+
+namespace {
+
 template<typename T>
 T awaitWorker(std::future<T> &working, const std::function<void()> &whileWaiting)
 {
@@ -188,6 +203,11 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     auto opening = std::make_shared<DataStore::Opening>(DataStore::startOpening(DataStore::defaultPath()));
     Environment environment;
     environment.secrets = std::make_shared<LibSecretStore>();
+    // So do the sync bookkeeping files beside it (on a new home, more disk syncs).
+    const QDir dataDir(appDataDirectory());
+    environment.syncStates = std::make_shared<SyncStatesOpening>(
+        SyncStatesOpening{openSyncStateAt(dataDir.filePath(QStringLiteral("sync.sqlite")), environment.secrets),
+                          openSyncStateAt(dataDir.filePath(QStringLiteral("family.sqlite")), environment.secrets)});
     environment.notifier = std::make_shared<FreedesktopNotifier>();
     environment.addressBook = std::make_shared<VcardAddressBook>([] { return ContactsConnector::folderIn(appDefaults()); });
     environment.taskLists = std::make_shared<VdirTaskLists>([] { return RemindersConnector::folderIn(appDefaults()); });
@@ -195,10 +215,15 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
         [] { return CalendarReader::folderIn(appDefaults()); },
         [] { return appDefaults().string(QString::fromLatin1(kCalendarOwnAddressKey)); });
     environment.folderChooser = std::make_shared<DialogFolderChooser>();
+    if (whileWaiting)
+        whileWaiting();
     environment.idleInhibitor = std::make_shared<LogindIdleInhibitor>();
     environment.speechRecognizer = createSystemSpeechRecognizer();
     environment.hotkeys = createX11HotkeyRegistrar();
-    environment.accessibility = std::make_shared<DBusAccessibilityBus>();
+    auto accessibility = std::make_shared<DBusAccessibilityBus>();
+    // The window's settings rows and panels read it before the map.
+    accessibility->readAhead();
+    environment.accessibility = accessibility;
     environment.clipboard = std::make_shared<QtClipboardAccess>();
     environment.uiDriver = createDesktopUIDriver({});
     environment.whileWaiting = whileWaiting;
@@ -228,6 +253,12 @@ QString AppContainer::personalSyncProblem() const
 
 bool AppContainer::build(const StoreOpener &openStore, QString *error, const Environment &environment)
 {
+    // Between the longer steps the waiting caller is served too (the window's QML loader waits
+    // for this thread at every module it imports), not only while a worker is awaited.
+    const auto serve = [&environment] {
+        if (environment.whileWaiting)
+            environment.whileWaiting();
+    };
     if (environment.secrets) {
         setSecretStore(environment.secrets);
         ServiceKeys::shared().setStore(environment.secrets);
@@ -236,6 +267,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_searchSession = std::make_unique<QNetworkAccessManager>();
 
     m_settings = std::make_unique<AppSettings>();
+    serve();
     // The notifier comes early: every later service may post through it.
     m_desktopNotifier = environment.notifier ? environment.notifier : std::make_shared<NullDesktopNotifier>();
     m_notifications = std::make_unique<NotificationCenter>(
@@ -244,10 +276,12 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_searchBackends = std::make_unique<SearchBackends>(m_searchSession.get());
     m_modelList = std::make_unique<ModelList>(m_session.get());
 
+    serve();
     m_store = openStore(error);
     if (!m_store)
         return false;
 
+    serve();
     // The vault locks itself after two idle minutes on the system clock; nothing blocks
     // plain text until a computer-use run exists to do so.
     m_assetVault = std::make_unique<AssetVault>(120, AssetVault::Clock{});
@@ -259,16 +293,19 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     // The sync bookkeeping lives beside the store: on disk with a store on disk, in memory
     // with one in memory. A file that cannot be opened is reported by its state, not replaced.
     // Each opens on a worker of its own while the services below are built (a new file costs
-    // disk syncs); the engines over them come once the rest is built.
+    // disk syncs; the program starts them with the store); the engines over them come once the
+    // rest is built.
     const bool inMemory = m_store->path() == QLatin1String(PersistentStore::inMemory);
     const QDir dataDir(appDataDirectory());
-    auto openSyncState = [inMemory, &dataDir, keyring = secretStore()](const QString &name) {
-        return std::async(std::launch::async, [path = inMemory ? QString() : dataDir.filePath(name), keyring] {
-            return SyncState::open(path, keyring);
-        });
-    };
-    std::future<std::unique_ptr<SyncState>> openingPersonal = openSyncState(QStringLiteral("sync.sqlite"));
-    std::future<std::unique_ptr<SyncState>> openingFamily = openSyncState(QStringLiteral("family.sqlite"));
+    std::future<std::unique_ptr<SyncState>> openingPersonal, openingFamily;
+    if (environment.syncStates) {
+        openingPersonal = std::move(environment.syncStates->personal);
+        openingFamily = std::move(environment.syncStates->family);
+    } else {
+        const auto beside = [inMemory, &dataDir](const QString &name) { return inMemory ? QString() : dataDir.filePath(name); };
+        openingPersonal = openSyncStateAt(beside(QStringLiteral("sync.sqlite")), secretStore());
+        openingFamily = openSyncStateAt(beside(QStringLiteral("family.sqlite")), secretStore());
+    }
 
     m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
         QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(AppSettings::storedActive());
@@ -284,6 +321,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         co_return config;
     });
 
+    serve();
     m_sources = std::make_unique<DataSources>(*m_store, appDefaults());
     m_calendarReader =
         std::make_unique<CalendarReader>(environment.calendars, environment.folderChooser, appDefaults());
@@ -336,6 +374,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
             throw ToolError(PlanRepository::saveFailedText());
     };
 
+    serve();
     ToolList tools = dataTools(std::move(dataServices));
     DataStore *planStore = m_store.get();
     for (FnTool &tool : planTools(
@@ -366,6 +405,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     for (FnTool &tool : vaultTools(assets(), recordsChanged))
         tools.push_back(std::move(tool));
 
+    serve();
     buildComputerUse(environment);
     for (FnTool &tool : cuTools([self = QPointer<AppContainer>(this)]() -> ComputerUseServices * {
              return self ? self->m_computerUse.get() : nullptr;
@@ -378,6 +418,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     ToolRegistry *registry = m_registry.get();
     setShownToolLookup([registry](const QString &name) { return registry->byName(name); });
 
+    serve();
     // The chat's card buttons act on the same records and alarms as the tools.
     RecordCardActions::Hooks cardHooks;
     cardHooks.onChanged = recordsChanged;
@@ -424,6 +465,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_runner = std::make_unique<AgentRunner>(std::move(config));
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);
 
+    serve();
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [settings] { return settings->aiConsent(); });
     // Memory extraction sees the conversation with every secret masked.
@@ -448,6 +490,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         }
         return notices;
     };
+    serve();
     HolidayEnvironment holidays;
     holidays.cacheFile = inMemory ? QString() : dataDir.filePath(QStringLiteral("holidays.json"));
     holidays.defaults = &appDefaults();
@@ -470,12 +513,14 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
     m_downloads = std::make_unique<DownloadsWatcher>(
         appDefaults(), m_notifier.get(), m_filing.get(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    serve();
     m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
                                                      *m_context, *m_centerNotices);
     m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
     m_speechRecognizer = environment.speechRecognizer ? environment.speechRecognizer
                                                       : std::make_shared<NullSpeechRecognizer>();
     SpeechRecognizer::setShared(m_speechRecognizer);
+    serve();
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
     m_appCatalog = std::make_unique<AppCatalog>(environment.applicationFolders);
@@ -495,9 +540,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         if (!state->isOpen())
             qWarning("%s", qPrintable(state->errorString()));
     buildSyncEngines(inMemory, environment);
+    serve();
     m_selfBinding = std::make_unique<SelfBinding>(*m_family);
     buildCloudAccount();
 
+    serve();
     FirstLaunch::settle(*m_settings, *m_store);
     m_store->seedDefaultCards(m_settings->onboarded());
 

@@ -121,6 +121,9 @@ public:
         // What the interface thread does while it waits for a worker during the build (the
         // program: lets the main window's QML go on loading); none just waits.
         std::function<void()> whileWaiting;
+        // The sync bookkeeping files already opening beside a store on disk, started with the
+        // store; none: they open once the store is open, beside it.
+        std::shared_ptr<struct SyncStatesOpening> syncStates;
     };
 
     // The graph over the store on disk. Null when the store cannot be opened; `error` says

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QThreadPool>
 #include <QUrl>
 #include <QImageReader>
 #include <QMessageBox>
@@ -166,7 +168,6 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     describe(app);
-    installInterfaceTranslators();
 
     QStringList links, files;
     bool gallery = false;
@@ -185,6 +186,7 @@ int main(int argc, char **argv)
     }
 
     if (gallery) {
+        installInterfaceTranslators();
         setKitLanguage(currentLanguage());
         return runKitGallery();
     }
@@ -202,13 +204,21 @@ int main(int argc, char **argv)
             bus.sendActivate();
         return 0;
     }
+    // The window's QML loads on the engine's thread from now on, while this thread builds the
+    // container.
+    auto engine = OndravaMacApp::startLoadingMainWindow();
+    // The system's font list and the default font's fallbacks (fontconfig reading its caches)
+    // are read on a worker while the window's QML loads and the container is built; the window's
+    // first text would otherwise wait for them on this thread.
+    QThreadPool::globalInstance()->start(
+        [] { QFontMetricsF(QGuiApplication::font()).horizontalAdvance(QStringLiteral("岚朵")); });
+    // Texts are translated when made, not when their files are read.
+    installInterfaceTranslators();
     if (!alone)
         qWarning("%s", qPrintable(bus.errorString()));
 
     // The desktop's light or dark preference is asked now and read when the window is made.
     Appearance::shared();
-    // The window's QML loads on the engine's thread while the container is built.
-    auto engine = OndravaMacApp::startLoadingMainWindow();
     QString error;
     QString detail;
     auto container = AppContainer::open(&error, &detail, &OndravaMacApp::serveMainWindowLoading);

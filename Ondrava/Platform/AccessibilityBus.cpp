@@ -2,8 +2,11 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusVariant>
+
+#include <utility>
 
 namespace {
 
@@ -17,6 +20,16 @@ QDBusMessage statusCall(const QString &method)
     return call;
 }
 
+QDBusMessage isEnabledCall()
+{
+    QDBusMessage get = statusCall(QStringLiteral("Get"));
+    get << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    return get;
+}
+
+// An answer read ahead stands for a read this long after it was sent; later ones ask again.
+constexpr qint64 ReadAheadLifetimeMs = 1000;
+
 } // namespace
 
 DBusAccessibilityBus::DBusAccessibilityBus() = default;
@@ -28,14 +41,25 @@ DBusAccessibilityBus::DBusAccessibilityBus(const QDBusConnection &bus)
 
 bool DBusAccessibilityBus::isEnabled()
 {
-    QDBusMessage get = statusCall(QStringLiteral("Get"));
-    get << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
-    const QDBusReply<QVariant> reply = connection().call(get);
+    if (const std::optional<QDBusPendingCall> ahead = std::exchange(m_ahead, std::nullopt);
+        ahead && m_aheadSent.elapsed() <= ReadAheadLifetimeMs) {
+        QDBusPendingReply<QVariant> reply(*ahead);
+        reply.waitForFinished();
+        return reply.isValid() && reply.value().toBool();
+    }
+    const QDBusReply<QVariant> reply = connection().call(isEnabledCall());
     return reply.isValid() && reply.value().toBool();
+}
+
+void DBusAccessibilityBus::readAhead()
+{
+    m_ahead = connection().asyncCall(isEnabledCall());
+    m_aheadSent.start();
 }
 
 void DBusAccessibilityBus::requestEnable()
 {
+    m_ahead.reset();
     QDBusMessage set = statusCall(QStringLiteral("Set"));
     set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
     connection().call(set);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QElapsedTimer>
 
 #include <optional>
 
@@ -23,11 +25,17 @@ public:
     explicit DBusAccessibilityBus(const QDBusConnection &bus);
     bool isEnabled() override;
     void requestEnable() override;
+    // Sends the status read now and lets the first isEnabled() within a second take its answer:
+    // where the accessibility service is not running yet, the bus starts it meanwhile, which
+    // takes tens of milliseconds that a start need not wait for.
+    void readAhead();
 
 private:
     QDBusConnection connection() const;
 
     std::optional<QDBusConnection> m_bus; // the session bus when none was given
+    std::optional<QDBusPendingCall> m_ahead;
+    QElapsedTimer m_aheadSent;
 };
 
 // A desktop without an accessibility bus.

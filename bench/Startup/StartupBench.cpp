@@ -5,7 +5,10 @@
 //   - resident memory 5 s after the start (goal ≤ 1.5× bare),
 //   - with --idle SECONDS, the CPU time the focused window then uses while nothing happens
 //     (goal ≤ 2× bare). The 60 s idle run is not part of `make test`.
-// Usage: bench_startup [--runs N] [--idle SECONDS] [--renderer software|default]
+// With --trace, each start prints the monotonic clock (CLOCK_MONOTONIC, as perf -k and Qt
+// use) at the fork and at the map, and the program's standard error is kept, so that a
+// profile or the program's own prints can be cut to that interval.
+// Usage: bench_startup [--runs N] [--idle SECONDS] [--renderer software|default] [--trace]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +27,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,7 +197,15 @@ struct Options
     int runs = 5;
     int idleSeconds = 0;
     QString renderer = QStringLiteral("software");
+    bool trace = false;
 };
+
+double monotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 std::optional<Sample> measure(Display &display, const QString &program, const QString &bus, const Options &options)
 {
@@ -221,11 +233,13 @@ std::optional<Sample> measure(Display &display, const QString &program, const QS
     display.drain();
     QElapsedTimer clock;
     clock.start();
+    const double forkedAt = monotonicSeconds();
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         dup2(null, 1);
-        dup2(null, 2);
+        if (!options.trace)
+            dup2(null, 2);
         char *argv[] = {const_cast<char *>(path.constData()), nullptr};
         execve(path.constData(), argv, envp.data());
         _exit(127);
@@ -233,6 +247,8 @@ std::optional<Sample> measure(Display &display, const QString &program, const QS
     const auto window = display.waitForMainWindow(30000, pid);
     Sample sample;
     sample.mapMs = double(clock.nsecsElapsed()) / 1e6;
+    if (options.trace)
+        std::fprintf(stderr, "trace pid %d: forked %.6f mapped %.6f\n", int(pid), forkedAt, monotonicSeconds());
     if (!window) {
         stop(pid);
         return std::nullopt;
@@ -258,8 +274,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Options options;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--runs"))
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--trace"))
+            options.trace = true;
+        else if (i + 1 == args.size())
+            break;
+        else if (args[i] == QLatin1String("--runs"))
             options.runs = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--idle"))
             options.idleSeconds = std::max(0, args[++i].toInt());

@@ -81,4 +81,44 @@ TEST(AccessibilityBus, ReadsAndSetsTheStatusOfARunningServiceWithoutLaunchingAno
     serving.wait();
 }
 
+// A start sends the read early; the first read takes that answer, later reads and a read after
+// a request ask again, so a switch made meanwhile is seen.
+TEST(AccessibilityBus, TheFirstReadTakesTheAnswerReadAheadAndARequestDropsIt)
+{
+    PrivateBus daemon;
+    ASSERT_FALSE(daemon.address().isEmpty()) << "dbus-daemon did not start";
+    QThread serving;
+    serving.start();
+    A11yStatus status;
+    status.moveToThread(&serving);
+    QDBusConnection server = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("a11y-ahead-server"));
+    ASSERT_TRUE(server.registerObject(QStringLiteral("/org/a11y/bus"), &status, QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(server.registerService(QStringLiteral("org.a11y.Bus")));
+    QDBusConnection client = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("a11y-ahead-client"));
+    ASSERT_TRUE(client.isConnected());
+    const auto setStatus = [&status](bool enabled) {
+        QMetaObject::invokeMethod(&status, [&status, enabled] { status.setEnabled(enabled); }, Qt::BlockingQueuedConnection);
+    };
+
+    DBusAccessibilityBus bus(client);
+    bus.readAhead();
+    // Let the early answer arrive before the status changes.
+    QThread::msleep(200);
+    setStatus(true);
+    EXPECT_FALSE(bus.isEnabled());
+    EXPECT_TRUE(bus.isEnabled());
+
+    setStatus(false);
+    bus.readAhead();
+    QThread::msleep(200);
+    bus.requestEnable();
+    EXPECT_TRUE(bus.isEnabled());
+
+    server.unregisterObject(QStringLiteral("/org/a11y/bus"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("a11y-ahead-server"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("a11y-ahead-client"));
+    serving.quit();
+    serving.wait();
+}
+
 #include "AccessibilityBusTest.moc"

@@ -1,6 +1,10 @@
 #include "AddressBook.h"
 #include "LoadedLibraries.h"
+#include "OwnerAuthenticator.h"
 #include "SealedBox.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,4 +47,26 @@ TEST(LazyLibrariesTest, TheCryptoLibraryOpensOnTheFirstSeal)
     ASSERT_TRUE(box);
     EXPECT_EQ(SealedBox::open(key, *box), QByteArray("secret"));
     EXPECT_FALSE(SealedBox::open(SealedBox::randomBytes(SealedBox::keySize), *box));
+}
+
+// PAM and the audit and capability libraries it needs open at the first password check.
+TEST(LazyLibrariesTest, PamOpensOnTheFirstPasswordCheck)
+{
+#ifndef ONDRAVA_LAZY_LIBRARIES
+    GTEST_SKIP() << "libraries are linked directly in this build";
+#endif
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto &[service, rule] : {std::pair{"ondrava", "auth required pam_permit.so\n"},
+                                        std::pair{"ondrava-deny", "auth required pam_deny.so\n"}}) {
+        QFile file(dir.filePath(QString::fromLatin1(service)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(rule);
+    }
+    EXPECT_FALSE(isLibraryLoaded("/libpam.so"));
+    QByteArray password("secret");
+    EXPECT_TRUE(PamPasswordCheck(QStringLiteral("ondrava"), dir.path()).verify(password));
+    EXPECT_TRUE(isLibraryLoaded("/libpam.so"));
+    password = "secret";
+    EXPECT_FALSE(PamPasswordCheck(QStringLiteral("ondrava-deny"), dir.path()).verify(password));
 }
