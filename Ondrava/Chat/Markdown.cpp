@@ -707,6 +707,19 @@ std::vector<MDBlock> parse(const QString &text)
     return blocks;
 }
 
+std::vector<std::pair<qsizetype, qsizetype>> splitTable(qsizetype rows, qsizetype columns, qsizetype most)
+{
+    const qsizetype perPart = tablePartRows(columns);
+    std::vector<std::pair<qsizetype, qsizetype>> parts;
+    qsizetype begin = 0;
+    do {
+        const qsizetype end = qsizetype(parts.size()) + 1 >= most ? rows : std::min(rows, begin + perPart);
+        parts.emplace_back(begin, end);
+        begin = end;
+    } while (begin < rows);
+    return parts;
+}
+
 std::vector<TopBlock> parseTop(const QString &text, qsizetype from, int resumeListBase, const TableResume *resumeTable)
 {
     if (from >= text.size())
@@ -728,16 +741,16 @@ std::vector<TopBlock> parseTop(const QString &text, qsizetype from, int resumeLi
         if (block.kind == MDBlock::Kind::table && start.table) {
             // A table comes as one part per block, so that a growing table is parsed again
             // only from its last parts.
-            const qsizetype perPart = tablePartRows(block.table.header.size());
             auto &rows = block.table.rows;
-            const size_t parts = std::max<size_t>(1, start.items.size());
-            for (size_t k = 0; k < parts; ++k) {
+            // A part begins where the scanner saw it begin.
+            const auto parts = splitTable(qsizetype(rows.size()), block.table.header.size(),
+                                          std::max<qsizetype>(1, qsizetype(start.items.size())));
+            for (size_t k = 0; k < parts.size(); ++k) {
                 MDTable part;
                 part.header = block.table.header;
                 part.align = block.table.align;
-                const size_t end = std::min(rows.size(), (k + 1) * size_t(perPart));
-                for (size_t r = k * size_t(perPart); r < end; ++r)
-                    part.rows.push_back(std::move(rows[r]));
+                for (qsizetype r = parts[k].first; r < parts[k].second; ++r)
+                    part.rows.push_back(std::move(rows[size_t(r)]));
                 TopBlock top{from + offsets[size_t(k == 0 ? start.line : start.items[k])], MDBlock::makeTable(std::move(part))};
                 top.continuesTable = resumed || k > 0;
                 top.table = *start.table;

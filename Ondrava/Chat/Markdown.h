@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The block tree of a reply. The grammar is our own small one, not CommonMark: no
@@ -64,6 +66,11 @@ inline constexpr int maxColumns = 30;
 inline constexpr int tablePartCells = 48;
 // The body rows of one part of a table of `columns` columns.
 inline constexpr qsizetype tablePartRows(qsizetype columns) { return std::max<qsizetype>(1, tablePartCells / std::max<qsizetype>(1, columns)); }
+// A table of `rows` body rows and `columns` columns cut into parts of `tablePartRows`: each
+// part's rows [begin, end), in order, every row in one (a table without rows is one empty
+// part). At most `most` parts: the last takes all the rows left.
+std::vector<std::pair<qsizetype, qsizetype>> splitTable(qsizetype rows, qsizetype columns,
+                                                        qsizetype most = std::numeric_limits<qsizetype>::max());
 
 struct Marker
 {

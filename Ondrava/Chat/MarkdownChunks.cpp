@@ -20,15 +20,18 @@ int MarkdownRange::wanted(int documentRows) const
 
 double MarkdownRange::guessedRowHeight(const QString &kind, int extent, int leftInset, int spacing, double width)
 {
+    using D = MarkdownDocument;
+    const auto px = [](D::Guess g) { return double(g); };
     double height = 0;
     if (kind == u"rule")
-        height = 9;
+        height = px(D::GuessRule);
     else if (kind == u"table")
-        height = extent * 34;
+        height = extent * px(D::GuessTableRow);
     else if (kind == u"code")
-        height = double(extent) * 17 + 24;
+        height = extent * px(D::GuessCodeLine) + px(D::GuessCodeFrame);
     else
-        height = std::max(1.0, std::ceil(double(extent) * 9 / std::max(120.0, width - leftInset))) * 22;
+        height = std::max(1.0, std::ceil(extent * px(D::GuessCharWidth) / std::max(px(D::GuessNarrowestText), width - leftInset)))
+                 * px(D::GuessTextLine);
     return height + spacing;
 }
 

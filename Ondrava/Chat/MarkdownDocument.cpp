@@ -142,11 +142,21 @@ QStringList slices(const QString &text)
     return out;
 }
 
+// A row that is one part of a longer block: 0 the block whole, 1 its first part, 2 a middle
+// one, 3 its last.
+int partByEnds(bool first, bool last)
+{
+    return first ? (last ? 0 : 1) : (last ? 3 : 2);
+}
+
 int partOf(qsizetype index, qsizetype count)
 {
-    if (count <= 1)
-        return 0;
-    return index == 0 ? 1 : index == count - 1 ? 3 : 2;
+    return partByEnds(index == 0, index >= count - 1);
+}
+
+bool isFirstPart(int part)
+{
+    return part <= 1;
 }
 
 struct Flattener
@@ -271,18 +281,16 @@ struct Flattener
                 row.header << html(cell);
             for (MDAlign a : block.table.align)
                 row.align << int(a);
-            const qsizetype perPart = MarkdownParser::tablePartRows(row.header.size());
-            const qsizetype count = std::max<qsizetype>(1, (qsizetype(block.table.rows.size()) + perPart - 1) / perPart);
-            for (qsizetype part = 0; part < count; ++part) {
+            const auto parts = MarkdownParser::splitTable(qsizetype(block.table.rows.size()), row.header.size());
+            for (size_t part = 0; part < parts.size(); ++part) {
                 row.rows.clear();
-                const qsizetype end = std::min<qsizetype>(qsizetype(block.table.rows.size()), (part + 1) * perPart);
-                for (qsizetype r = part * perPart; r < end; ++r) {
+                for (qsizetype r = parts[part].first; r < parts[part].second; ++r) {
                     QStringList cells;
                     for (const QString &cell : block.table.rows[size_t(r)])
                         cells << html(cell);
                     row.rows << QVariant(cells);
                 }
-                row.part = partOf(part, count);
+                row.part = partOf(qsizetype(part), qsizetype(parts.size()));
                 push(row, part == 0 ? spacing : 0);
             }
             break;
@@ -356,8 +364,8 @@ MarkdownDocument::Layout MarkdownDocument::layoutFrom(const QString &text, qsize
         // Each part of a table is a row of its own: first, middle or last, or the table whole.
         if (top.continuesTable) {
             if (tablePartRow >= 0)
-                f.rows[tablePartRow].part = f.rows[tablePartRow].part == 0 ? 1 : 2;
-            f.rows[row].part = 3;
+                f.rows[tablePartRow].part = partByEnds(isFirstPart(f.rows[tablePartRow].part), false);
+            f.rows[row].part = partByEnds(false, true);
         }
         tablePartRow = row;
     }

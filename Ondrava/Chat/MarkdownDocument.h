@@ -51,6 +51,14 @@ public:
         ExtentRole
     };
     static int extentOf(const Row &row);
+    // What a row not built yet guesses its height from, here and in the view's rows: a rule's
+    // height, a table row's, a code line's and the frame around a block, a line of text's, and
+    // the width of a character of it (wrapped at no less than the narrowest text).
+    enum Guess {
+        GuessRule = 9, GuessTableRow = 34, GuessCodeLine = 17, GuessCodeFrame = 24, GuessTextLine = 22,
+        GuessCharWidth = 9, GuessNarrowestText = 120
+    };
+    Q_ENUM(Guess)
 
     explicit MarkdownDocument(QObject *parent = nullptr);
     ~MarkdownDocument() override;

@@ -61,17 +61,25 @@ Column {
             // object for the collector, and the run a reply streams into changes at every delta.
             height: holdsRows ? rowsLoader.item.height : keptHeight >= 0 ? keptHeight
                   : (range.revision, range.guessedHeight(width))
+            // The guess when the run last let its rows go or changed since: a change of a row that
+            // leaves it (a table part no longer the last) keeps the heights measured.
+            property real lastGuess: -1
+            onHoldsRowsChanged: if (!holdsRows) lastGuess = range.guessedHeight(width)
             // What the kept heights stood for changed.
-            function forget() {
-                if (!holdsRows) {
+            function forget(widthChanged) {
+                if (holdsRows)
+                    return
+                const guess = range.guessedHeight(width)
+                if (widthChanged || guess !== lastGuess) {
                     keptHeight = -1
                     rowHeights = {}
                 }
+                lastGuess = guess
             }
-            onWidthChanged: forget()
+            onWidthChanged: forget(true)
             Connections {
                 target: chunk.range
-                function onRevisionChanged() { chunk.forget() }
+                function onRevisionChanged() { chunk.forget(false) }
             }
             onHeightChanged: {
                 const delta = shownHeight < 0 ? 0 : height - shownHeight
@@ -138,10 +146,12 @@ Column {
                             // run letting its rows go and making them again.
                             property real builtHeight: chunk.rowHeights[index] ?? -1
                             onBuiltHeightChanged: if (builtHeight >= 0) chunk.rowHeights[index] = builtHeight
-                            readonly property real guessedHeight: kind === "rule" ? 9
-                                : kind === "table" ? extent * 34
-                                : kind === "code" ? extent * 17 + 24
-                                : Math.max(1, Math.ceil(extent * 9 / Math.max(120, width - leftInset))) * 22
+                            readonly property real guessedHeight: kind === "rule" ? MarkdownDocument.GuessRule
+                                : kind === "table" ? extent * MarkdownDocument.GuessTableRow
+                                : kind === "code" ? extent * MarkdownDocument.GuessCodeLine + MarkdownDocument.GuessCodeFrame
+                                : Math.max(1, Math.ceil(extent * MarkdownDocument.GuessCharWidth
+                                                        / Math.max(MarkdownDocument.GuessNarrowestText, width - leftInset)))
+                                  * MarkdownDocument.GuessTextLine
                             // Set by the band; a row built here changes its height, and so the band, only on
                             // a later turn.
                             property bool near: false

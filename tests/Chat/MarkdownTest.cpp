@@ -1,5 +1,6 @@
 #include "Markdown.h"
 #include "MarkdownBand.h"
+#include "MarkdownChunks.h"
 #include "MarkdownDocument.h"
 #include "SlicedIncubationController.h"
 
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <cmath>
 #include <limits>
 #include "ThreadCpuTimer.h"
 
@@ -318,6 +320,28 @@ TEST(MarkdownDocument, StreamedBlocksEndAsTheWholeTree)
     EXPECT_FALSE(tops.front().continuesTable);
     EXPECT_FALSE(tops.back().continuesTable);
     EXPECT_EQ(blocks[1].kind, K::paragraph);
+}
+
+// A table's parts cover its rows in order, each row once, however the count falls.
+TEST(MarkdownParser, TableSplitsIntoPartsKeepingEveryRow)
+{
+    using Parts = std::vector<std::pair<qsizetype, qsizetype>>;
+    const qsizetype per = MarkdownParser::tablePartRows(4);
+    const struct {
+        const char *name;
+        qsizetype rows;
+        qsizetype most;
+        Parts parts;
+    } cases[] = {
+        {"no rows", 0, 100, {{0, 0}}},
+        {"one short part", per - 1, 100, {{0, per - 1}}},
+        {"exactly two parts", 2 * per, 100, {{0, per}, {per, 2 * per}}},
+        {"a short last part", 2 * per + 1, 100, {{0, per}, {per, 2 * per}, {2 * per, 2 * per + 1}}},
+        {"capped: the last takes the rest", 3 * per + 2, 2, {{0, per}, {per, 3 * per + 2}}},
+        {"capped at one", 3 * per, 1, {{0, 3 * per}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MarkdownParser::splitTable(c.rows, 4, c.most), c.parts) << c.name;
 }
 
 // A slice thick with marks is cut shorter, so that the rich text of any one row (which a
@@ -760,6 +784,7 @@ TEST(MarkdownBand, OnlyRowsAboutInSightAreDrawn)
     };
     // Whether a built row's content is drawn, by where the row lies in the view.
     const auto check = [&](const char *where) {
+        const double height = scene.root->height();
         int hidden = 0;
         int drawn = 0;
         for (QQuickItem *row : rows()) {
@@ -770,10 +795,10 @@ TEST(MarkdownBand, OnlyRowsAboutInSightAreDrawn)
             bool contentDrawn = false;
             for (QQuickItem *child : row->childItems())
                 contentDrawn = contentDrawn || (child->isVisible() && !child->childItems().isEmpty());
-            if (bottom > 0 && top < 300) {
+            if (bottom > 0 && top < height) {
                 EXPECT_TRUE(contentDrawn) << where << ": a row in sight at " << top;
                 ++drawn;
-            } else if (bottom < -MarkdownBand::shownMargin - 50 || top > 300 + MarkdownBand::shownMargin + 50) {
+            } else if (bottom < -MarkdownBand::shownMargin - 50 || top > height + MarkdownBand::shownMargin + 50) {
                 EXPECT_FALSE(contentDrawn) << where << ": a row far out of sight at " << top;
                 ++hidden;
             }
@@ -787,4 +812,103 @@ TEST(MarkdownBand, OnlyRowsAboutInSightAreDrawn)
     scene.root->setProperty("contentY", 4000);
     scene.settle(300);
     check("scrolled down");
+    // Scrolled within the band and past the margin of rows shown, a run lying wholly in the band
+    // keeps the same rows built while others come into sight and leave it.
+    QQuickItem *run = nullptr;
+    std::function<void(QQuickItem *)> findRun = [&](QQuickItem *item) {
+        if (!run && item->objectName() == u"markdown-chunk" && item->y() > 3000)
+            run = item;
+        for (QQuickItem *child : item->childItems())
+            findRun(child);
+    };
+    findRun(reply);
+    ASSERT_TRUE(run);
+    // From `first` to `first + step` the run stays in the band, and rows of it come into sight.
+    const double step = 500;
+    const double first = run->y() + MarkdownBand::margin - step - 20;
+    ASSERT_LT(first + 300 + MarkdownBand::shownMargin, run->y() + run->height());
+    ASSERT_GE(first + 300 + MarkdownBand::margin, run->y() + run->height());
+    scene.root->setProperty("contentY", first);
+    scene.settle(300);
+    check("scrolled to a run");
+    scene.root->setProperty("contentY", first + step);
+    scene.settle(300);
+    check("scrolled a little");
+    scene.root->setHeight(700);
+    scene.settle(300);
+    check("made taller");
+    scene.root->setHeight(200);
+    scene.settle(300);
+    check("made shorter");
+}
+
+// A run that let its rows go keeps the height they had through a change of its rows that leaves
+// its guess as it was (a table's only part becoming its first), and takes the guess once what
+// it measured no longer holds (another width).
+TEST(MarkdownBand, RunLetGoKeepsItsHeightUntilItsGuessChanges)
+{
+    OffscreenScene scene("import QtQuick\nimport Ondrava.Chat\n"
+                         "Flickable { id: f; width: 400; height: 300; contentHeight: reply.height\n"
+                         "  property alias reply: reply\n"
+                         "  MarkdownText { id: reply; width: 400; viewport: f } }",
+                         QUrl(QStringLiteral("qrc:/markdown-band-test/Kept.qml")), {}, QSize(400, 300));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    auto *reply = scene.root->property("reply").value<QQuickItem *>();
+    // The table is the last row of the first run; a second part of it begins the next run.
+    const auto text = [](int tableRows) {
+        QString out;
+        for (int i = 0; i < MarkdownChunks::size - 1; ++i)
+            out += QStringLiteral("第 %1 段\n\n").arg(i);
+        out += QStringLiteral("| a | b |\n|---|---|\n");
+        for (int i = 0; i < tableRows; ++i)
+            out += QStringLiteral("| %1 | x |\n").arg(i);
+        out += u'\n';
+        for (int i = 0; i < 300; ++i)
+            out += QStringLiteral("后 %1 段\n\n").arg(i);
+        return out;
+    };
+    const int perPart = int(MarkdownParser::tablePartRows(2));
+    reply->setProperty("text", text(perPart));
+    QQuickItem *run = nullptr;
+    const auto findRun = [&] {
+        run = nullptr;
+        for (QQuickItem *child : reply->childItems()) {
+            if (child->objectName() == u"markdown-chunk" && child->property("index").toInt() == 0)
+                run = child;
+        }
+        return run != nullptr;
+    };
+    const auto guess = [&] {
+        double out = 0;
+        QMetaObject::invokeMethod(run->property("range").value<QObject *>(), "guessedHeight",
+                                  Q_RETURN_ARG(double, out), Q_ARG(double, run->width()));
+        return out;
+    };
+    ASSERT_EVENTUALLY(reply->height() > 8000 && findRun() && run->property("holdsRows").toBool());
+    // In sight, the table is built and measured.
+    scene.root->setProperty("contentY", run->height() - 300);
+    const std::function<bool(QQuickItem *)> holdsTable = [&](QQuickItem *item) {
+        if (item->objectName() == u"markdown-table")
+            return true;
+        const QList<QQuickItem *> children = item->childItems();
+        return std::any_of(children.begin(), children.end(), holdsTable);
+    };
+    ASSERT_EVENTUALLY(holdsTable(run));
+    scene.settle(200);
+    const double measured = run->height();
+    ASSERT_GT(std::abs(measured - guess()), 20) << "the guess is too close to tell";
+    scene.root->setProperty("contentY", reply->height() - 300);
+    ASSERT_EVENTUALLY(!run->property("holdsRows").toBool());
+    scene.settle(200);
+    EXPECT_DOUBLE_EQ(run->height(), measured);
+
+    const double before = guess();
+    reply->setProperty("text", text(2 * perPart));
+    scene.settle(200);
+    ASSERT_DOUBLE_EQ(guess(), before);
+    EXPECT_DOUBLE_EQ(run->height(), measured);
+
+    reply->setWidth(300);
+    scene.settle(200);
+    EXPECT_DOUBLE_EQ(run->height(), guess());
 }
