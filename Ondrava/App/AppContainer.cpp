@@ -99,6 +99,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QEvent>
 #include <QNetworkAccessManager>
@@ -162,6 +164,13 @@ protected:
 
 namespace {
 
+// Lets the waiting caller do a step of its own, if it has any.
+void serveOnce(const std::function<void()> &whileWaiting)
+{
+    if (whileWaiting)
+        whileWaiting();
+}
+
 // Waits for a worker in short slices and serves `whileWaiting` between them; `ready(slice)`
 // waits at most a slice and says whether the worker is done.
 template<typename Ready>
@@ -170,6 +179,13 @@ void serveUntil(const Ready &ready, const std::function<void()> &whileWaiting)
     constexpr auto slice = std::chrono::microseconds(500);
     while (whileWaiting && !ready(slice))
         whileWaiting();
+}
+
+template<typename T>
+T awaitWorker(std::future<T> &working, const std::function<void()> &whileWaiting)
+{
+    serveUntil([&](auto slice) { return working.wait_for(slice) == std::future_status::ready; }, whileWaiting);
+    return working.get();
 }
 
 std::future<std::unique_ptr<SyncState>> openSyncStateAt(const QString &path, std::shared_ptr<SecretStore> keyring)
@@ -183,15 +199,44 @@ struct SyncStatesOpening
 {
     std::future<std::unique_ptr<SyncState>> personal;
     std::future<std::unique_ptr<SyncState>> family;
+    // The files (with SQLite's companions) that did not exist before the opening started.
+    QStringList created;
+
+    bool pending() const { return personal.valid() && family.valid(); }
+
+    // Waits for the opens nobody took and removes what they created: a start that stops
+    // before it needs them leaves the data folder as it found it.
+    void abandon(const std::function<void()> &whileWaiting)
+    {
+        for (auto *opening : {&personal, &family})
+            if (opening->valid())
+                awaitWorker(*opening, whileWaiting).reset();
+        for (const QString &file : std::as_const(created))
+            QFile::remove(file);
+        created.clear();
+    }
 };
 
 namespace {
 
-template<typename T>
-T awaitWorker(std::future<T> &working, const std::function<void()> &whileWaiting)
+// Starts opening the personal and the family sync bookkeeping in the folder `dir`, each on a
+// worker; an empty `dir` opens both in memory.
+SyncStatesOpening startSyncStates(const QString &dir, const std::shared_ptr<SecretStore> &keyring)
 {
-    serveUntil([&](auto slice) { return working.wait_for(slice) == std::future_status::ready; }, whileWaiting);
-    return working.get();
+    SyncStatesOpening opening;
+    const auto start = [&](const QString &name) {
+        if (dir.isEmpty())
+            return openSyncStateAt(QString(), keyring);
+        const QString path = QDir(dir).filePath(name);
+        for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+                                    path + QStringLiteral("-journal")})
+            if (!QFileInfo::exists(file))
+                opening.created << file;
+        return openSyncStateAt(path, keyring);
+    };
+    opening.personal = start(QStringLiteral("sync.sqlite"));
+    opening.family = start(QStringLiteral("family.sqlite"));
+    return opening;
 }
 
 } // namespace
@@ -204,10 +249,8 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     Environment environment;
     environment.secrets = std::make_shared<LibSecretStore>();
     // So do the sync bookkeeping files beside it (on a new home, more disk syncs).
-    const QDir dataDir(appDataDirectory());
-    environment.syncStates = std::make_shared<SyncStatesOpening>(
-        SyncStatesOpening{openSyncStateAt(dataDir.filePath(QStringLiteral("sync.sqlite")), environment.secrets),
-                          openSyncStateAt(dataDir.filePath(QStringLiteral("family.sqlite")), environment.secrets)});
+    environment.syncStates =
+        std::make_shared<SyncStatesOpening>(startSyncStates(appDataDirectory(), environment.secrets));
     environment.notifier = std::make_shared<FreedesktopNotifier>();
     environment.addressBook = std::make_shared<VcardAddressBook>([] { return ContactsConnector::folderIn(appDefaults()); });
     environment.taskLists = std::make_shared<VdirTaskLists>([] { return RemindersConnector::folderIn(appDefaults()); });
@@ -215,8 +258,7 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
         [] { return CalendarReader::folderIn(appDefaults()); },
         [] { return appDefaults().string(QString::fromLatin1(kCalendarOwnAddressKey)); });
     environment.folderChooser = std::make_shared<DialogFolderChooser>();
-    if (whileWaiting)
-        whileWaiting();
+    serveOnce(whileWaiting);
     environment.idleInhibitor = std::make_shared<LogindIdleInhibitor>();
     environment.speechRecognizer = createSystemSpeechRecognizer();
     environment.hotkeys = createX11HotkeyRegistrar();
@@ -227,12 +269,15 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     environment.clipboard = std::make_shared<QtClipboardAccess>();
     environment.uiDriver = createDesktopUIDriver({});
     environment.whileWaiting = whileWaiting;
-    return make(
+    auto container = make(
         [opening, detail, whileWaiting](QString *openError) {
             serveUntil([&](auto slice) { return opening->ready(slice); }, whileWaiting);
             return opening->finish(openError, detail);
         },
         error, environment);
+    if (!container)
+        environment.syncStates->abandon(whileWaiting);
+    return container;
 }
 
 std::unique_ptr<AppContainer> AppContainer::make(const StoreOpener &openStore, QString *error,
@@ -255,10 +300,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
 {
     // Between the longer steps the waiting caller is served too (the window's QML loader waits
     // for this thread at every module it imports), not only while a worker is awaited.
-    const auto serve = [&environment] {
-        if (environment.whileWaiting)
-            environment.whileWaiting();
-    };
+    const auto serve = [&environment] { serveOnce(environment.whileWaiting); };
     if (environment.secrets) {
         setSecretStore(environment.secrets);
         ServiceKeys::shared().setStore(environment.secrets);
@@ -297,15 +339,10 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     // rest is built.
     const bool inMemory = m_store->path() == QLatin1String(PersistentStore::inMemory);
     const QDir dataDir(appDataDirectory());
-    std::future<std::unique_ptr<SyncState>> openingPersonal, openingFamily;
-    if (environment.syncStates) {
-        openingPersonal = std::move(environment.syncStates->personal);
-        openingFamily = std::move(environment.syncStates->family);
-    } else {
-        const auto beside = [inMemory, &dataDir](const QString &name) { return inMemory ? QString() : dataDir.filePath(name); };
-        openingPersonal = openSyncStateAt(beside(QStringLiteral("sync.sqlite")), secretStore());
-        openingFamily = openSyncStateAt(beside(QStringLiteral("family.sqlite")), secretStore());
-    }
+    // Opens handed in are taken once; a later build of the same environment opens its own.
+    SyncStatesOpening syncStates = environment.syncStates && environment.syncStates->pending()
+        ? std::move(*environment.syncStates)
+        : startSyncStates(inMemory ? QString() : dataDir.path(), secretStore());
 
     m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
         QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(AppSettings::storedActive());
@@ -534,8 +571,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
     m_formatter = std::make_unique<FormatterModel>();
 
-    m_syncState = awaitWorker(openingPersonal, environment.whileWaiting);
-    m_familyState = awaitWorker(openingFamily, environment.whileWaiting);
+    m_syncState = awaitWorker(syncStates.personal, environment.whileWaiting);
+    m_familyState = awaitWorker(syncStates.family, environment.whileWaiting);
     for (SyncState *state : {m_syncState.get(), m_familyState.get()})
         if (!state->isOpen())
             qWarning("%s", qPrintable(state->errorString()));

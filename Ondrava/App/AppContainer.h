@@ -122,7 +122,7 @@ public:
         // program: lets the main window's QML go on loading); none just waits.
         std::function<void()> whileWaiting;
         // The sync bookkeeping files already opening beside a store on disk, started with the
-        // store; none: they open once the store is open, beside it.
+        // store and taken by the first build; none: they open once the store is open, beside it.
         std::shared_ptr<struct SyncStatesOpening> syncStates;
     };
 

@@ -86,6 +86,47 @@ TEST_F(AppContainerTest, OpensTheStoreFileInTheDataFolder)
     EXPECT_TRUE(QFile::exists(env.dataDirectory() + QStringLiteral("/family.sqlite")));
 }
 
+// A start the store stops leaves the data folder as it found it: the sync files it began to
+// open beside the store are gone again, one from an earlier start is kept as it was.
+TEST_F(AppContainerTest, AStartTheStoreStopsLeavesNoNewSyncFiles)
+{
+    const QDir dir(env.dataDirectory());
+    QFile notAStore(DataStore::defaultPath());
+    ASSERT_TRUE(notAStore.open(QIODevice::WriteOnly));
+    notAStore.write(QByteArray(4096, 'x'));
+    notAStore.close();
+    QString storeError;
+    ASSERT_FALSE(DataStore::startOpening(DataStore::defaultPath()).finish(&storeError));
+    ASSERT_FALSE(storeError.isEmpty());
+    const QStringList syncFiles = {QStringLiteral("sync.sqlite"), QStringLiteral("family.sqlite")};
+    const auto leftOver = [&] {
+        QStringList out;
+        for (const QString &name : syncFiles)
+            for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+                if (QFile::exists(dir.filePath(name + suffix)))
+                    out << name + suffix;
+        return out.join(QLatin1Char(' '));
+    };
+
+    QString error;
+    EXPECT_FALSE(AppContainer::open(&error));
+    EXPECT_EQ(error, storeError);
+    EXPECT_EQ(leftOver(), QString());
+
+    const QString earlier = dir.filePath(QStringLiteral("family.sqlite"));
+    ASSERT_TRUE(SyncState::open(earlier, std::make_shared<InMemorySecretStore>())->isOpen());
+    QFile earlierFile(earlier);
+    ASSERT_TRUE(earlierFile.open(QIODevice::ReadOnly));
+    const QByteArray before = earlierFile.readAll();
+    earlierFile.close();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_FALSE(AppContainer::open(&error));
+    EXPECT_EQ(error, storeError);
+    EXPECT_EQ(leftOver(), QStringLiteral("family.sqlite"));
+    ASSERT_TRUE(earlierFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlierFile.readAll(), before);
+}
+
 // The sync section's status says what stops syncing before any sync is tried.
 TEST_F(AppContainerTest, SyncStatusNamesAnUnopenableDatabaseAndAMissingRelay)
 {

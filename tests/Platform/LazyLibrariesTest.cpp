@@ -2,11 +2,14 @@
 #include "LoadedLibraries.h"
 #include "OwnerAuthenticator.h"
 #include "SealedBox.h"
+#include "XInputEscWatch.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 
 // The contacts library and the forty libraries it pulls in cost every start; the program opens
 // them on the first card it reads, and the call then behaves as a direct one.
@@ -69,4 +72,20 @@ TEST(LazyLibrariesTest, PamOpensOnTheFirstPasswordCheck)
     EXPECT_TRUE(isLibraryLoaded("/libpam.so"));
     password = "secret";
     EXPECT_FALSE(PamPasswordCheck(QStringLiteral("ondrava-deny"), dir.path()).verify(password));
+}
+
+// XInput opens when a computer-use run first asks for the escape watch, and then answers as a
+// direct call would.
+TEST(LazyLibrariesTest, XInputOpensOnTheFirstEscapeWatchCheck)
+{
+#ifndef ONDRAVA_LAZY_LIBRARIES
+    GTEST_SKIP() << "libraries are linked directly in this build";
+#endif
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        GTEST_SKIP() << "no X display";
+    EXPECT_FALSE(isLibraryLoaded("/libXi.so"));
+    EXPECT_TRUE(XInputEscWatch::isAvailable(display));
+    EXPECT_TRUE(isLibraryLoaded("/libXi.so"));
+    XCloseDisplay(display);
 }
