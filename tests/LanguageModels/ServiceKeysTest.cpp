@@ -49,6 +49,16 @@ public:
         return !cancelled;
     }
     std::optional<QStringList> accounts(const QString &) override { return items.keys(); }
+    // Like the Secret Service's search: answered at once, prompt or not, without the secret.
+    std::optional<Status> exists(const QString &, const QString &account) override
+    {
+        if (!tellsExistence)
+            return std::nullopt;
+        ++existenceAsked;
+        if (serviceDown)
+            return Status::unavailable;
+        return items.contains(account) ? Status::ok : Status::notFound;
+    }
     QString errorString() const override { return QStringLiteral("locked"); }
 
     // The user answers the prompt.
@@ -63,6 +73,9 @@ public:
     std::atomic<int> readsOnGuiThread = 0;
     std::atomic<int> writesOnGuiThread = 0;
     std::atomic<bool> cancelled = false;
+    std::atomic<bool> tellsExistence = false;
+    std::atomic<bool> serviceDown = false;
+    std::atomic<int> existenceAsked = 0;
     QMap<QString, QString> items;
 
 private:
@@ -245,4 +258,66 @@ TEST_F(ServiceKeysTest, SavingOrDeletingAKeyWaitsForThePromptOffTheGuiThread)
     EXPECT_FALSE(*refused);
     EXPECT_EQ(keyring->items.value(kAccount), u"sk-kept");
     EXPECT_EQ(keyring->writesOnGuiThread, 0);
+}
+
+TEST_F(ServiceKeysTest, WhetherAKeyExistsIsShownWithoutReadingAnySecret)
+{
+    keyring->tellsExistence = true;
+    keyring->items.insert(kAccount, QStringLiteral("sk-test"));
+    appDefaults().setValue(QStringLiteral("provider_active"), QStringLiteral("deepseek"));
+    // The prompt stays open: only reading a secret would wait for it.
+    AppSettings settings;
+    ASSERT_EVENTUALLY(settings.hasApiKey());
+    EXPECT_TRUE(AppSettings::hasKey(QStringLiteral("deepseek")));
+    EXPECT_FALSE(AppSettings::hasKey(QStringLiteral("zhipu")));
+    EXPECT_TRUE(settings.llmConfigFor(QStringLiteral("deepseek")).hasKey);
+    EXPECT_EQ(keyring->reads, 0);
+
+    // The first request reads the one key that exists, off the GUI thread.
+    std::optional<LLMConfig> config;
+    requestConfig(config);
+    keyring->answer();
+    ASSERT_EVENTUALLY(config.has_value());
+    EXPECT_EQ(config->apiKey, u"sk-test");
+    EXPECT_EQ(keyring->reads, 1);
+    EXPECT_EQ(keyring->readsOnGuiThread, 0);
+}
+
+TEST_F(ServiceKeysTest, AFirstStartWithoutKeysReadsNoSecret)
+{
+    keyring->tellsExistence = true;
+    appDefaults().remove(QStringLiteral("providers_migrated"));
+    AppSettings settings;
+    ASSERT_EVENTUALLY(appDefaults().boolean(QStringLiteral("providers_migrated")));
+    EXPECT_FALSE(settings.hasApiKey());
+    ASSERT_EVENTUALLY(keychainRead(kAccount).status == SecretStore::Status::notFound);
+    std::optional<LLMConfig> config;
+    requestConfig(config);
+    ASSERT_EVENTUALLY(config.has_value());
+    EXPECT_TRUE(config->apiKey.isEmpty());
+    EXPECT_EQ(keyring->reads, 0);
+}
+
+TEST_F(ServiceKeysTest, AKeyringThatCannotSayIsUnavailableAndChangesNothing)
+{
+    keyring->tellsExistence = true;
+    keyring->serviceDown = true;
+    keyring->items.insert(QStringLiteral("api_key"), QStringLiteral("sk-old"));
+    appDefaults().remove(QStringLiteral("providers_migrated"));
+    AppSettings settings;
+    ASSERT_EVENTUALLY(keyring->existenceAsked > 0 && ServiceKeys::shared().refused());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ServiceKeys::shared().presence(kAccount), SecretStore::Status::unavailable);
+    EXPECT_EQ(keychainRead(QStringLiteral("api_key")).status, SecretStore::Status::unavailable);
+    EXPECT_FALSE(settings.hasApiKey());
+    // The old key is neither moved nor taken for missing: the move waits for a keyring that answers.
+    EXPECT_FALSE(appDefaults().boolean(QStringLiteral("providers_migrated")));
+    EXPECT_EQ(keyring->items.value(QStringLiteral("api_key")), u"sk-old");
+    EXPECT_EQ(keyring->reads, 0);
+
+    keyring->serviceDown = false;
+    keyring->answer();
+    ServiceKeys::shared().retry();
+    ASSERT_EVENTUALLY(appDefaults().boolean(QStringLiteral("providers_migrated")));
+    EXPECT_FALSE(ServiceKeys::shared().refused());
 }
