@@ -72,6 +72,10 @@ QString LibSecretStore::errorString() const
 
 SecretStore::Read LibSecretStore::read(const QString &service, const QString &account)
 {
+    // Most items asked for never existed (no key set, never paired): that is known over D-Bus
+    // without loading libsecret. Where the search cannot answer, libsecret's read decides.
+    if (exists(service, account) == Status::notFound)
+        return {QString(), Status::notFound};
     ErrorHolder e;
     SecretService *secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &e.error);
     if (!secrets) {

@@ -1,5 +1,6 @@
 #include "InMemorySecretStore.h"
 #include "LibSecretStore.h"
+#include "LoadedLibraries.h"
 #include "PrivateBus.h"
 #include "SecretStore.h"
 
@@ -170,6 +171,12 @@ TEST(SecretStore, WhetherAnItemExistsIsAskedWithoutReadingItsSecret)
         SCOPED_TRACE(c.account);
         EXPECT_EQ(store.exists(QStringLiteral("ai.ondrava.tests"), QString::fromLatin1(c.account)), c.expected);
     }
+    // Reading an item that does not exist needs no secret: libsecret stays unloaded.
+    const bool loadedBefore = isLibraryLoaded("libsecret");
+    const auto absent = store.read(QStringLiteral("ai.ondrava.tests"), QStringLiteral("absent"));
+    EXPECT_EQ(absent.status, SecretStore::Status::notFound);
+    if (!loadedBefore)
+        EXPECT_FALSE(isLibraryLoaded("libsecret"));
     {
         std::lock_guard guard(service.lock);
         ASSERT_FALSE(service.asked.isEmpty());
