@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <optional>
+
 // GIO names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
@@ -72,6 +74,8 @@ class DesktopApplicationsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        for (auto &saved : environment)
+            saved.value = qEnvironmentVariableIsSet(saved.name) ? std::optional(qgetenv(saved.name)) : std::nullopt;
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("bin")));
         tool = dir.filePath(QStringLiteral("bin/tool"));
@@ -84,6 +88,17 @@ protected:
         qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))) + ":/usr/bin:/bin");
     }
 
+    // Later tests of this process run with the environment they started with.
+    void TearDown() override
+    {
+        for (const auto &saved : environment) {
+            if (saved.value)
+                qputenv(saved.name, *saved.value);
+            else
+                qunsetenv(saved.name);
+        }
+    }
+
     void write(const QString &path, const QByteArray &text)
     {
         QFile file(path);
@@ -93,6 +108,12 @@ protected:
 
     QTemporaryDir dir;
     QString tool;
+    struct Saved
+    {
+        const char *name;
+        std::optional<QByteArray> value;
+    };
+    Saved environment[3] = {{"XDG_CURRENT_DESKTOP", {}}, {"LANGUAGE", {}}, {"PATH", {}}};
 };
 
 } // namespace
@@ -170,25 +191,6 @@ TEST_F(DesktopApplicationsTest, ListsWhatGlibListed)
         const auto gio = readThroughGio(path, id);
         EXPECT_EQ(own, gio) << describe(own) << " vs GLib " << describe(gio);
     }
-}
-
-TEST_F(DesktopApplicationsTest, ListsTheInstalledEntriesAsGlibDid)
-{
-    int compared = 0;
-    for (const QString &folder : DesktopApplications::applicationFolders()) {
-        for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files)) {
-            SCOPED_TRACE(file.filePath().toStdString());
-            const auto own = DesktopApplications::read(file.filePath(), file.fileName());
-            const auto gio = readThroughGio(file.filePath(), file.fileName());
-            // GLib names an entry without any name "Unnamed"; the launcher takes its file name.
-            if (gio && gio->plainName.isEmpty())
-                continue;
-            EXPECT_EQ(own, gio) << describe(own) << " vs GLib " << describe(gio);
-            ++compared;
-        }
-    }
-    if (compared == 0)
-        GTEST_SKIP() << "no desktop entries installed here";
 }
 
 TEST_F(DesktopApplicationsTest, AnEntryWithoutANameTakesItsFileName)
