@@ -40,13 +40,11 @@ bool isAsciiSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-std::optional<QString> validUtf8(const QByteArray &bytes)
+bool isUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    const QString text = decoder.decode(bytes); // decodes only once it becomes a string
+    return !decoder.hasError();
 }
 
 // A key name as the key-file format takes it: no '=', '[' or ']', no space at either end,
@@ -141,33 +139,13 @@ public:
         return keys;
     }
 
-    // The value with its escapes resolved; none when it is absent or not UTF-8. An unknown
-    // escape stays as written and a backslash at the end is dropped, as GLib reads them.
+    // The value with its escapes resolved; none when it is absent or not UTF-8.
     std::optional<QString> string(const QByteArray &key) const
     {
-        const auto it = m_values.constFind(key);
-        if (it == m_values.constEnd() || !validUtf8(*it))
+        const auto items = unescaped(key, ValueKind::String);
+        if (!items)
             return std::nullopt;
-        const QByteArray &raw = *it;
-        QByteArray out;
-        out.reserve(raw.size());
-        for (qsizetype i = 0; i < raw.size(); ++i) {
-            if (raw[i] != '\\') {
-                out += raw[i];
-                continue;
-            }
-            if (++i == raw.size())
-                break;
-            switch (raw[i]) {
-            case 's': out += ' '; break;
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case '\\': out += '\\'; break;
-            default: out += '\\'; out += raw[i]; break;
-            }
-        }
-        return QString::fromUtf8(out);
+        return QString::fromUtf8(items->front());
     }
 
     // The value for the first of the user's languages that has one, else the plain value.
@@ -191,15 +169,36 @@ public:
     // A ';'-separated list; "\;" stands for a ';' inside an item, an empty last item is dropped.
     std::optional<QStringList> list(const QByteArray &key) const
     {
-        const auto it = m_values.constFind(key);
-        if (it == m_values.constEnd() || !validUtf8(*it))
+        const auto items = unescaped(key, ValueKind::List);
+        if (!items)
             return std::nullopt;
-        QStringList items;
-        QByteArray item;
+        QStringList texts;
+        texts.reserve(items->size());
+        for (const QByteArray &item : *items)
+            texts << QString::fromUtf8(item);
+        return texts;
+    }
+
+private:
+    enum class ValueKind { String, List };
+
+    // The value's items with \s \n \t \r \\ resolved; none when it is absent or not UTF-8.
+    // A string is one item: an unknown escape stays as written and a backslash at the end is
+    // dropped. A list splits at ';' and takes "\;" as a ';' in an item: an unknown escape or a
+    // backslash at the end makes the whole list unreadable. Both as GLib reads them.
+    std::optional<QList<QByteArray>> unescaped(const QByteArray &key, ValueKind kind) const
+    {
+        const auto it = m_values.constFind(key);
+        if (it == m_values.constEnd() || !isUtf8(*it))
+            return std::nullopt;
+        const bool isList = kind == ValueKind::List;
         const QByteArray &raw = *it;
+        QList<QByteArray> items;
+        QByteArray item;
+        item.reserve(raw.size());
         for (qsizetype i = 0; i < raw.size(); ++i) {
-            if (raw[i] == ';') {
-                items << QString::fromUtf8(item);
+            if (isList && raw[i] == ';') {
+                items << item;
                 item.clear();
                 continue;
             }
@@ -207,24 +206,36 @@ public:
                 item += raw[i];
                 continue;
             }
-            if (++i == raw.size())
-                return std::nullopt;
+            if (++i == raw.size()) {
+                if (isList)
+                    return std::nullopt;
+                break;
+            }
             switch (raw[i]) {
             case 's': item += ' '; break;
             case 'n': item += '\n'; break;
             case 't': item += '\t'; break;
             case 'r': item += '\r'; break;
             case '\\': item += '\\'; break;
-            case ';': item += ';'; break;
-            default: return std::nullopt;
+            case ';':
+                if (isList) {
+                    item += ';';
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                if (isList)
+                    return std::nullopt;
+                item += '\\';
+                item += raw[i];
+                break;
             }
         }
-        if (!item.isEmpty())
-            items << QString::fromUtf8(item);
+        if (!isList || !item.isEmpty())
+            items << item;
         return items;
     }
 
-private:
     // The user's languages from most to least wanted, each with its shorter forms
     // ("zh_CN.UTF-8", "zh_CN", "zh.UTF-8", "zh"), as GLib lists them.
     static QList<QByteArray> languageNames()
