@@ -555,6 +555,11 @@ bool AppSettings::hasKey(const QString &id)
     return ServiceKeys::shared().presence(keyAccount(id)) == SecretStore::Status::ok;
 }
 
+bool AppSettings::keyMissing(const QString &id)
+{
+    return ServiceKeys::shared().presence(keyAccount(id)) == SecretStore::Status::notFound;
+}
+
 bool AppSettings::storeKey(const QString &keyText, const QString &account)
 {
     // Replacing in place rather than delete-then-add: a refused write keeps the old key.

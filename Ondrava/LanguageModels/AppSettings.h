@@ -166,6 +166,9 @@ public:
     static void storeModel(const QString &id, const QString &model);
     // Whether the service's key exists; asks the keyring only whether the item is there.
     static bool hasKey(const QString &id);
+    // True only when the keyring answered that the key is not there; a keyring that is locked
+    // or not answered yet says nothing, so no setting may change because of it.
+    static bool keyMissing(const QString &id);
     // An empty text deletes. False when the keychain refused; what it held is then unchanged.
     static bool storeKey(const QString &keyText, const QString &account);
     static QStringList keychainAccounts();

@@ -117,10 +117,14 @@ SecretStore::Status ServiceKeys::presence(const QString &account)
     bool ask = false;
     {
         std::lock_guard guard(m_lock);
-        if (const auto it = m_known.constFind(account); it != m_known.constEnd())
-            return it->status;
+        // A key whose secret the keyring refused to unlock still exists when it said so.
+        const auto known = m_known.constFind(account);
+        if (known != m_known.constEnd() && known->status != SecretStore::Status::unavailable)
+            return known->status;
         if (const auto it = m_present.constFind(account); it != m_present.constEnd())
             return *it;
+        if (known != m_known.constEnd())
+            return known->status;
         generation = m_generation;
         ask = !m_asking.contains(account);
         if (ask && onGuiThread())
@@ -159,11 +163,15 @@ QCoro::Task<void> ServiceKeys::fetchPresence(QString account)
         std::lock_guard guard(m_lock);
         generation = m_generation;
     }
-    QFuture<void> asking = QtConcurrent::run([this, account, generation] {
-        if (!askPresence(generation, account))
-            readNow(account); // this keychain tells only by reading the secret
-    });
-    co_await asking;
+    QFuture<std::optional<SecretStore::Status>> asking
+        = QtConcurrent::run([this, account, generation] { return askPresence(generation, account); });
+    const std::optional<SecretStore::Status> status = co_await asking;
+    if (!status) {
+        // This keychain tells only by reading the secret: read it as every other reader does,
+        // so a read already under way is waited for and the keyring prompts once.
+        QCoro::Task<void> loading = loadAll(QStringList{account});
+        co_await loading;
+    }
     {
         std::lock_guard guard(m_lock);
         m_asking.remove(account);
