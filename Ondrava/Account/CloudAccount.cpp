@@ -329,7 +329,7 @@ void CloudAccount::adopt(const CloudSession &session, const std::optional<QByteA
         m_sync->state().setLocal(kCutOff, std::nullopt);
         m_sync->refreshState();
     }
-    if (m_settings && !AppSettings::hasKey(m_settings->activeProvider()))
+    if (m_settings && AppSettings::keyMissing(m_settings->activeProvider()))
         m_settings->setActiveProvider(QString::fromLatin1(serviceId));
 }
 

@@ -463,10 +463,10 @@ void AppSettings::setSearchFallbackText(const QString &id)
 void AppSettings::refreshActive()
 {
     m_reloading = true;
-    const LLMConfig config = llmConfig(m_activeProvider);
+    const LLMConfig config = llmSettings(m_activeProvider);
     setBaseURL(config.baseURL);
     setModel(config.model);
-    setHasApiKey(!config.apiKey.isEmpty());
+    setHasApiKey(hasKey(m_activeProvider));
     const QString target = m_visionFallback.value_or(m_activeProvider);
     const QString targetModel = m_visionFallback ? m_visionFallbackModel : config.model;
     const auto probed = caps(target);
@@ -507,6 +507,13 @@ std::optional<Provider> AppSettings::providerById(const QString &id)
 
 LLMConfig AppSettings::llmConfig(const QString &id, const std::optional<QString> &model)
 {
+    LLMConfig config = llmSettings(id, model);
+    config.apiKey = keychainRead(keyAccount(id)).text;
+    return config;
+}
+
+LLMConfig AppSettings::llmSettings(const QString &id, const std::optional<QString> &model)
+{
     ensureMigrated();
     const auto row = providerById(id);
     LLMConfig config;
@@ -520,7 +527,6 @@ LLMConfig AppSettings::llmConfig(const QString &id, const std::optional<QString>
         config.baseURL = *stored;
     else if (row)
         config.baseURL = row->baseURL;
-    config.apiKey = keychainRead(keyAccount(id)).text;
     if (row)
         config.providerName = currentLanguage() == u"en" ? row->nameEn : row->name;
     return config;
@@ -546,7 +552,12 @@ void AppSettings::storeModel(const QString &id, const QString &model)
 
 bool AppSettings::hasKey(const QString &id)
 {
-    return !keychainRead(keyAccount(id)).text.isEmpty();
+    return ServiceKeys::shared().presence(keyAccount(id)) == SecretStore::Status::ok;
+}
+
+bool AppSettings::keyMissing(const QString &id)
+{
+    return ServiceKeys::shared().presence(keyAccount(id)) == SecretStore::Status::notFound;
 }
 
 bool AppSettings::storeKey(const QString &keyText, const QString &account)
@@ -1010,8 +1021,8 @@ std::optional<Provider> AppSettings::provider(const QString &id) const
 
 ProviderState AppSettings::llmConfigFor(const QString &id) const
 {
-    const LLMConfig config = llmConfig(id);
-    return {!config.apiKey.isEmpty(), config.model, config.baseURL, caps(id)};
+    const LLMConfig config = llmSettings(id);
+    return {hasKey(id), config.model, config.baseURL, caps(id)};
 }
 
 bool AppSettings::saveProvider(const QString &id, const QString &keyText, bool fromSync)

@@ -155,6 +155,8 @@ public:
     static QList<CustomProvider> loadCustoms();
     static std::optional<Provider> providerById(const QString &id);
     static LLMConfig llmConfig(const QString &id, const std::optional<QString> &model = std::nullopt);
+    // The same without the key: what the settings show, which never reads a secret.
+    static LLMConfig llmSettings(const QString &id, const std::optional<QString> &model = std::nullopt);
     // The same, after the keys it needs were read off the GUI thread: for every request.
     static QCoro::Task<LLMConfig> loadConfig(QString id, std::optional<QString> model = std::nullopt);
     static QCoro::Task<LLMConfig> loadVisionConfig();
@@ -162,7 +164,11 @@ public:
     static QCoro::Task<void> loadKeys();
     static std::optional<QString> storedValue(const QString &field, const QString &id);
     static void storeModel(const QString &id, const QString &model);
+    // Whether the service's key exists; asks the keyring only whether the item is there.
     static bool hasKey(const QString &id);
+    // True only when the keyring answered that the key is not there; a keyring that is locked
+    // or not answered yet says nothing, so no setting may change because of it.
+    static bool keyMissing(const QString &id);
     // An empty text deletes. False when the keychain refused; what it held is then unchanged.
     static bool storeKey(const QString &keyText, const QString &account);
     static QStringList keychainAccounts();

@@ -41,7 +41,9 @@ void ServiceKeys::setStore(std::shared_ptr<SecretStore> store)
         std::lock_guard guard(m_lock);
         m_store = std::move(store);
         m_known.clear();
+        m_present.clear();
         m_fetching.clear();
+        m_asking.clear();
         ++m_generation;
     }
     notifyChanged();
@@ -94,11 +96,87 @@ KeychainRead ServiceKeys::read(const QString &account)
         std::lock_guard guard(m_lock);
         if (const auto it = m_known.constFind(account); it != m_known.constEnd())
             return *it;
+        if (m_present.value(account, SecretStore::Status::unavailable) == SecretStore::Status::notFound)
+            return {QString(), SecretStore::Status::notFound};
     }
     if (!onGuiThread())
         return readNow(account);
     fetchInBackground(account);
     return {};
+}
+
+SecretStore::Status ServiceKeys::presence(const QString &account)
+{
+    const auto keychain = store();
+    if (!keychain->blocks()) {
+        if (const auto status = keychain->exists(service(), account))
+            return *status;
+        return keychain->read(service(), account).status;
+    }
+    quint64 generation = 0;
+    bool ask = false;
+    {
+        std::lock_guard guard(m_lock);
+        // A key whose secret the keyring refused to unlock still exists when it said so.
+        const auto known = m_known.constFind(account);
+        if (known != m_known.constEnd() && known->status != SecretStore::Status::unavailable)
+            return known->status;
+        if (const auto it = m_present.constFind(account); it != m_present.constEnd())
+            return *it;
+        if (known != m_known.constEnd())
+            return known->status;
+        generation = m_generation;
+        ask = !m_asking.contains(account);
+        if (ask && onGuiThread())
+            m_asking.insert(account);
+    }
+    if (onGuiThread()) {
+        if (ask)
+            fetchPresence(account); // runs on by itself; `changed` tells when it is done
+        return SecretStore::Status::unavailable;
+    }
+    if (const auto status = askPresence(generation, account))
+        return *status;
+    return readNow(account).status;
+}
+
+std::optional<SecretStore::Status> ServiceKeys::askPresence(quint64 generation, const QString &account)
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (const auto it = m_present.constFind(account); it != m_present.constEnd())
+            return *it;
+    }
+    const auto status = store()->exists(service(), account);
+    if (status) {
+        std::lock_guard guard(m_lock);
+        if (generation == m_generation)
+            m_present.insert(account, *status);
+    }
+    return status;
+}
+
+QCoro::Task<void> ServiceKeys::fetchPresence(QString account)
+{
+    quint64 generation = 0;
+    {
+        std::lock_guard guard(m_lock);
+        generation = m_generation;
+    }
+    QFuture<std::optional<SecretStore::Status>> asking
+        = QtConcurrent::run([this, account, generation] { return askPresence(generation, account); });
+    const std::optional<SecretStore::Status> status = co_await asking;
+    if (!status) {
+        // This keychain tells only by reading the secret: read it as every other reader does,
+        // so a read already under way is waited for and the keyring prompts once.
+        QCoro::Task<void> loading = loadAll(QStringList{account});
+        co_await loading;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_asking.remove(account);
+    }
+    emit changed();
 }
 
 void ServiceKeys::fetchInBackground(const QString &account)
@@ -185,6 +263,17 @@ QCoro::Task<void> ServiceKeys::fetch(QStringList missing)
                 remember(generation, account, {});
                 continue;
             }
+            // An absent key is known without asking the keyring for any secret.
+            const auto present = askPresence(generation, account);
+            if (present == SecretStore::Status::notFound) {
+                remember(generation, account, {QString(), SecretStore::Status::notFound});
+                continue;
+            }
+            if (present == SecretStore::Status::unavailable) {
+                remember(generation, account, {});
+                refused = true;
+                continue;
+            }
             refused = readNow(account).status == SecretStore::Status::unavailable;
         }
     });
@@ -210,7 +299,15 @@ bool ServiceKeys::write(const QString &account, const QString &text)
             else
                 ++it;
         }
-        m_known.insert(account, {text, text.isEmpty() ? SecretStore::Status::notFound : SecretStore::Status::ok});
+        for (auto it = m_present.begin(); it != m_present.end();) {
+            if (*it == SecretStore::Status::unavailable)
+                it = m_present.erase(it);
+            else
+                ++it;
+        }
+        const auto status = text.isEmpty() ? SecretStore::Status::notFound : SecretStore::Status::ok;
+        m_known.insert(account, {text, status});
+        m_present.insert(account, status);
         ++m_generation; // a read that started before this write must not undo it
     }
     if (ok)
@@ -239,7 +336,7 @@ bool ServiceKeys::refused() const
         if (read.status == SecretStore::Status::unavailable)
             return true;
     }
-    return false;
+    return std::find(m_present.cbegin(), m_present.cend(), SecretStore::Status::unavailable) != m_present.cend();
 }
 
 void ServiceKeys::retry()
@@ -247,6 +344,7 @@ void ServiceKeys::retry()
     {
         std::lock_guard guard(m_lock);
         m_known.clear();
+        m_present.clear();
         ++m_generation;
     }
     notifyChanged();

@@ -43,6 +43,10 @@ public:
     // thread: an account not read yet reads as `unavailable` there and is fetched in the
     // background (`changed` follows). Other threads read it in place.
     KeychainRead read(const QString &account);
+    // Whether the account's key exists, asked without reading the secret where the keychain
+    // can (no unlock prompt, no secret in this process). Same rules as `read`: `unavailable`
+    // on the GUI thread until known, `changed` follows.
+    SecretStore::Status presence(const QString &account);
     // The key of an account, read on a worker thread when it is not known yet.
     QCoro::Task<KeychainRead> load(QString account);
     // Reads the accounts not known yet on a worker thread; `changed` when anything was read.
@@ -69,11 +73,19 @@ private:
     void remember(quint64 generation, const QString &account, const KeychainRead &read);
     void fetchInBackground(const QString &account);
     QCoro::Task<void> fetch(QStringList missing);
+    // Whether the account exists, from what is known or else from the keychain; none when
+    // the keychain tells only by reading the secret.
+    std::optional<SecretStore::Status> askPresence(quint64 generation, const QString &account);
+    QCoro::Task<void> fetchPresence(QString account);
 
     mutable std::mutex m_lock;
     std::shared_ptr<SecretStore> m_store;
     QHash<QString, KeychainRead> m_known;
+    // Whether accounts exist, for those whose secret was not read: an absent key needs no
+    // secret read at all.
+    QHash<QString, SecretStore::Status> m_present;
     QSet<QString> m_fetching;
+    QSet<QString> m_asking;
     // Bumped on every change of store or retry, so a read that started before is not kept.
     quint64 m_generation = 0;
 };

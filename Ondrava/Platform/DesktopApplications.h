@@ -27,8 +27,9 @@ namespace DesktopApplications {
 // Larger entries are not read.
 constexpr qint64 MaxEntryBytes = 1 << 20;
 
-// Parsed by GLib; none for an entry that lists no application here: not an Application,
-// NoDisplay, Hidden, a failing TryExec, or OnlyShowIn/NotShowIn against $XDG_CURRENT_DESKTOP.
+// Read by GLib's key-file rules without loading GIO; none for an entry that lists no
+// application here: not an Application, NoDisplay, Hidden, a failing TryExec or Exec program,
+// or OnlyShowIn/NotShowIn against $XDG_CURRENT_DESKTOP.
 std::optional<DesktopApplicationEntry> read(const QString &path, const QString &id);
 
 // The "applications" folders of $XDG_DATA_HOME, then of each $XDG_DATA_DIRS, in that order.

@@ -4,13 +4,18 @@
 #include "LibSecretStore.h"
 
 #include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 
 namespace {
+
+constexpr const char *SchemaName = "ai.ondrava.Secret";
 
 const SecretSchema *schema()
 {
     static const SecretSchema instance = {
-        "ai.ondrava.Secret",
+        SchemaName,
         SECRET_SCHEMA_NONE,
         {
             {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -51,6 +56,8 @@ GHashTable *attributesFor(const QString &service, const QString *account)
 
 } // namespace
 
+LibSecretStore::LibSecretStore(QDBusConnection bus) : m_bus(std::move(bus)) {}
+
 void LibSecretStore::setError(const QString &message)
 {
     std::lock_guard guard(m_lock);
@@ -65,6 +72,10 @@ QString LibSecretStore::errorString() const
 
 SecretStore::Read LibSecretStore::read(const QString &service, const QString &account)
 {
+    // Most items asked for never existed (no key set, never paired): that is known over D-Bus
+    // without loading libsecret. Where the search cannot answer, libsecret's read decides.
+    if (exists(service, account) == Status::notFound)
+        return {QString(), Status::notFound};
     ErrorHolder e;
     SecretService *secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &e.error);
     if (!secrets) {
@@ -170,4 +181,28 @@ std::optional<QStringList> LibSecretStore::accounts(const QString &service)
     }
     g_list_free_full(items, g_object_unref);
     return names;
+}
+
+std::optional<SecretStore::Status> LibSecretStore::exists(const QString &service, const QString &account)
+{
+    static const QMetaType registered = qDBusRegisterMetaType<QMap<QString, QString>>();
+    Q_UNUSED(registered);
+    // The attributes libsecret stores with every item of the schema, the schema's name too.
+    const QMap<QString, QString> attributes{{QStringLiteral("xdg:schema"), QString::fromLatin1(SchemaName)},
+                                            {QStringLiteral("service"), service},
+                                            {QStringLiteral("account"), account}};
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    call << QVariant::fromValue(attributes);
+    const QDBusMessage reply = m_bus.call(call);
+    const QList<QVariant> found = reply.arguments();
+    if (reply.type() != QDBusMessage::ReplyMessage || found.size() != 2) {
+        setError(unavailableText(reply.errorMessage()));
+        return Status::unavailable;
+    }
+    // Items of a locked collection are listed apart: they exist all the same.
+    const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(found.at(0));
+    const auto locked = qdbus_cast<QList<QDBusObjectPath>>(found.at(1));
+    return unlocked.isEmpty() && locked.isEmpty() ? Status::notFound : Status::ok;
 }

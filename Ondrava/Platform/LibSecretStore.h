@@ -2,20 +2,29 @@
 
 #include "SecretStore.h"
 
+#include <QDBusConnection>
+
 #include <mutex>
 
-// The desktop keyring through the Secret Service (libsecret).
+// The desktop keyring through the Secret Service: secrets through libsecret, which is
+// loaded on the first secret read or write; whether an item exists straight over D-Bus.
 class LibSecretStore : public SecretStore
 {
 public:
+    // `bus`: where the Secret Service is asked whether an item exists.
+    explicit LibSecretStore(QDBusConnection bus = QDBusConnection::sessionBus());
+
     Read read(const QString &service, const QString &account) override;
     bool store(const QString &service, const QString &account, const QString &secret) override;
     bool remove(const QString &service, const QString &account) override;
     std::optional<QStringList> accounts(const QString &service) override;
+    std::optional<Status> exists(const QString &service, const QString &account) override;
     QString errorString() const override;
 
 private:
     void setError(const QString &message);
+
+    QDBusConnection m_bus;
 
     mutable std::mutex m_lock;
     QString m_error;

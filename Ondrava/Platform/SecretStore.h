@@ -29,6 +29,10 @@ public:
     virtual bool remove(const QString &service, const QString &account) = 0;
     // The accounts of a service; none when the keyring cannot be asked.
     virtual std::optional<QStringList> accounts(const QString &service) = 0;
+    // Whether the item exists, asked without reading its secret (so without an unlock
+    // prompt): `ok`, `notFound`, or `unavailable` when the keyring does not answer. None
+    // when this keychain can only tell by reading the secret.
+    virtual std::optional<Status> exists(const QString &, const QString &) { return std::nullopt; }
 
     // Why the last operation failed, in words for the user; never holds a secret.
     virtual QString errorString() const = 0;

@@ -265,7 +265,7 @@ void WelcomeScreenModel::finish(Destination destination)
         }
     }
 
-    if (m_env.accountEmail && m_env.accountEmail() && !AppSettings::hasKey(settings.activeProvider()))
+    if (m_env.accountEmail && m_env.accountEmail() && AppSettings::keyMissing(settings.activeProvider()))
         settings.setActiveProvider(QString::fromUtf16(kCloudProviderId));
 
     store.seedDefaultCards(false);

@@ -1534,6 +1534,16 @@ void SyncEngine::startPathMonitor()
 {
     if (m_pathMonitor)
         return;
+    // Only a sync that is on needs the network's state, and watching it loads GIO with its
+    // threads: a device that never paired does not pay for it.
+    if (!m_isEnabled) {
+        if (!m_pathMonitorWaits) {
+            m_pathMonitorWaits = true;
+            connect(this, &SyncEngine::isEnabledChanged, this, &SyncEngine::startPathMonitor,
+                    Qt::SingleShotConnection);
+        }
+        return;
+    }
     m_pathMonitor = true;
     // Finding and loading the backend plugins reads and maps libraries: a worker does that,
     // the GUI thread only makes the backend afterwards.

@@ -219,7 +219,7 @@ public:
     void onLocalChange();
     void scheduleSync(int delayMs);
     // Syncs a second after the network comes back; nothing where the system reports no
-    // network state.
+    // network state. The network is watched from the moment sync is on.
     void startPathMonitor();
     void pathChanged(bool online);
 
@@ -399,6 +399,7 @@ private:
     bool m_carried = false;
     bool m_downloadingImages = false;
     bool m_pathMonitor = false;
+    bool m_pathMonitorWaits = false;
     qint64 m_unreadableOutbox = 0;
     CancelToken m_watch;
     QHash<QString, QString> m_removalErrors;

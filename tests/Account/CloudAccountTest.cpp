@@ -226,6 +226,12 @@ TEST_F(CloudAccountTest, TheTokenIsTheCloudServicesKeyAndItBecomesCurrentOnlyWit
     account.clear(false);
     ASSERT_EVENTUALLY(keychainRead(QStringLiteral("provider.ondrava_cloud.key")).text.isEmpty());
     EXPECT_EQ(settings.activeProvider(), "deepseek");
+
+    // A locked keyring cannot say whether the current service has its key: it stays current.
+    keys->setLocked(true);
+    account.adopt(CloudSession{"T11", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, std::nullopt);
+    EXPECT_EQ(settings.activeProvider(), "deepseek");
+    keys->setLocked(false);
     setSecretStore(std::make_shared<InMemorySecretStore>());
 }
 

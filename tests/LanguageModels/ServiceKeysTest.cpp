@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 
 namespace {
 
+const QString kAccount = QStringLiteral("provider.deepseek.key");
+
 // A desktop keyring that holds its caller the way an open unlock prompt does, until the
 // test lets it answer; then it answers with the key or, when the user cancelled, refuses.
 class PromptingKeyring : public SecretStore
@@ -25,6 +28,8 @@ public:
     Read read(const QString &, const QString &account) override
     {
         ++reads;
+        if (account == kAccount)
+            ++keyReads;
         if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
             ++readsOnGuiThread;
         std::unique_lock lock(m_lock);
@@ -36,7 +41,7 @@ public:
     }
     bool store(const QString &, const QString &account, const QString &secret) override
     {
-        waitForAnswer();
+        const auto answered = waitForAnswer();
         if (cancelled)
             return false;
         items.insert(account, secret);
@@ -44,11 +49,26 @@ public:
     }
     bool remove(const QString &, const QString &account) override
     {
-        waitForAnswer();
+        const auto answered = waitForAnswer();
         items.remove(account);
         return !cancelled;
     }
-    std::optional<QStringList> accounts(const QString &) override { return items.keys(); }
+    std::optional<QStringList> accounts(const QString &) override
+    {
+        std::lock_guard lock(m_lock);
+        return items.keys();
+    }
+    // Like the Secret Service's search: answered at once, prompt or not, without the secret.
+    std::optional<Status> exists(const QString &, const QString &account) override
+    {
+        if (!tellsExistence)
+            return std::nullopt;
+        ++existenceAsked;
+        if (serviceDown)
+            return Status::unavailable;
+        std::lock_guard lock(m_lock);
+        return items.contains(account) ? Status::ok : Status::notFound;
+    }
     QString errorString() const override { return QStringLiteral("locked"); }
 
     // The user answers the prompt.
@@ -60,18 +80,24 @@ public:
     }
 
     std::atomic<int> reads = 0;
+    std::atomic<int> keyReads = 0; // of kAccount
     std::atomic<int> readsOnGuiThread = 0;
     std::atomic<int> writesOnGuiThread = 0;
     std::atomic<bool> cancelled = false;
+    std::atomic<bool> tellsExistence = false;
+    std::atomic<bool> serviceDown = false;
+    std::atomic<int> existenceAsked = 0;
     QMap<QString, QString> items;
 
 private:
-    void waitForAnswer()
+    // Held while the answer changes the items: workers read them at the same time.
+    std::unique_lock<std::mutex> waitForAnswer()
     {
         if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
             ++writesOnGuiThread;
         std::unique_lock lock(m_lock);
         m_answered.wait(lock, [this] { return m_open; });
+        return lock;
     }
 
     std::mutex m_lock;
@@ -79,14 +105,18 @@ private:
     bool m_open = false;
 };
 
-const QString kAccount = QStringLiteral("provider.deepseek.key");
-
 // What a model request does before it goes out: the config with its key.
 QCoro::Task<void> requestConfig(std::optional<LLMConfig> &out)
 {
     QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(QStringLiteral("deepseek"));
     LLMConfig config = co_await loading;
     out = config;
+}
+
+QCoro::Task<void> loadKey(std::optional<KeychainRead> &out)
+{
+    QCoro::Task<KeychainRead> loading = ServiceKeys::shared().load(kAccount);
+    out = co_await loading;
 }
 
 QCoro::Task<void> saveKey(AppSettings &settings, QString key, std::optional<bool> &out)
@@ -158,6 +188,24 @@ TEST_F(ServiceKeysTest, RequestsWaitForTheKeyOffTheGuiThreadAndReadItOnce)
         EXPECT_EQ(AppSettings::llmConfig(QStringLiteral("deepseek")).apiKey, u"sk-test");
     EXPECT_EQ(keyring->reads, reads);
     EXPECT_EQ(keyring->readsOnGuiThread, 0);
+}
+
+TEST_F(ServiceKeysTest, AKeyringThatTellsOnlyByReadingPromptsOnceForPresenceAndKey)
+{
+    keyring->items.insert(kAccount, QStringLiteral("sk-test"));
+    EXPECT_EQ(ServiceKeys::shared().presence(kAccount), SecretStore::Status::unavailable);
+    std::optional<KeychainRead> key;
+    loadKey(key);
+    // Both are under way while the prompt is open.
+    QEventLoop open;
+    QTimer::singleShot(100, &open, &QEventLoop::quit);
+    open.exec();
+    keyring->answer();
+    ASSERT_EVENTUALLY(key.has_value());
+    ASSERT_EVENTUALLY(ServiceKeys::shared().presence(kAccount) == SecretStore::Status::ok);
+    QThread::msleep(50);
+    EXPECT_EQ(key->text, u"sk-test");
+    EXPECT_EQ(keyring->keyReads, 1);
 }
 
 TEST_F(ServiceKeysTest, ACancelledPromptReadsAsUnavailableOnceUntilTheUserActs)
@@ -245,4 +293,84 @@ TEST_F(ServiceKeysTest, SavingOrDeletingAKeyWaitsForThePromptOffTheGuiThread)
     EXPECT_FALSE(*refused);
     EXPECT_EQ(keyring->items.value(kAccount), u"sk-kept");
     EXPECT_EQ(keyring->writesOnGuiThread, 0);
+}
+
+TEST_F(ServiceKeysTest, WhetherAKeyExistsIsShownWithoutReadingAnySecret)
+{
+    keyring->tellsExistence = true;
+    keyring->items.insert(kAccount, QStringLiteral("sk-test"));
+    appDefaults().setValue(QStringLiteral("provider_active"), QStringLiteral("deepseek"));
+    // The prompt stays open: only reading a secret would wait for it.
+    AppSettings settings;
+    ASSERT_EVENTUALLY(settings.hasApiKey());
+    EXPECT_TRUE(AppSettings::hasKey(QStringLiteral("deepseek")));
+    EXPECT_FALSE(AppSettings::hasKey(QStringLiteral("zhipu")));
+    EXPECT_TRUE(settings.llmConfigFor(QStringLiteral("deepseek")).hasKey);
+    EXPECT_EQ(keyring->reads, 0);
+
+    // The first request reads the one key that exists, off the GUI thread.
+    std::optional<LLMConfig> config;
+    requestConfig(config);
+    keyring->answer();
+    ASSERT_EVENTUALLY(config.has_value());
+    EXPECT_EQ(config->apiKey, u"sk-test");
+    EXPECT_EQ(keyring->reads, 1);
+    EXPECT_EQ(keyring->readsOnGuiThread, 0);
+}
+
+TEST_F(ServiceKeysTest, AKeyWhoseUnlockWasCancelledStillExists)
+{
+    keyring->tellsExistence = true;
+    keyring->cancelled = true;
+    keyring->items.insert(kAccount, QStringLiteral("sk-test"));
+    std::optional<LLMConfig> config;
+    requestConfig(config);
+    keyring->answer();
+    ASSERT_EVENTUALLY(config.has_value());
+    EXPECT_TRUE(config->apiKey.isEmpty());
+    EXPECT_TRUE(ServiceKeys::shared().refused());
+    // The keyring said the key is there; only its secret was refused.
+    EXPECT_TRUE(AppSettings::hasKey(QStringLiteral("deepseek")));
+    EXPECT_FALSE(AppSettings::keyMissing(QStringLiteral("deepseek")));
+    EXPECT_EQ(keyring->reads, 1);
+}
+
+TEST_F(ServiceKeysTest, AFirstStartWithoutKeysReadsNoSecret)
+{
+    keyring->tellsExistence = true;
+    appDefaults().remove(QStringLiteral("providers_migrated"));
+    AppSettings settings;
+    ASSERT_EVENTUALLY(appDefaults().boolean(QStringLiteral("providers_migrated")));
+    EXPECT_FALSE(settings.hasApiKey());
+    ASSERT_EVENTUALLY(keychainRead(kAccount).status == SecretStore::Status::notFound);
+    std::optional<LLMConfig> config;
+    requestConfig(config);
+    ASSERT_EVENTUALLY(config.has_value());
+    EXPECT_TRUE(config->apiKey.isEmpty());
+    EXPECT_EQ(keyring->reads, 0);
+}
+
+TEST_F(ServiceKeysTest, AKeyringThatCannotSayIsUnavailableAndChangesNothing)
+{
+    keyring->tellsExistence = true;
+    keyring->serviceDown = true;
+    keyring->items.insert(QStringLiteral("api_key"), QStringLiteral("sk-old"));
+    appDefaults().remove(QStringLiteral("providers_migrated"));
+    AppSettings settings;
+    ASSERT_EVENTUALLY(keyring->existenceAsked > 0 && ServiceKeys::shared().refused());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ServiceKeys::shared().presence(kAccount), SecretStore::Status::unavailable);
+    EXPECT_FALSE(AppSettings::keyMissing(QStringLiteral("deepseek")));
+    EXPECT_EQ(keychainRead(QStringLiteral("api_key")).status, SecretStore::Status::unavailable);
+    EXPECT_FALSE(settings.hasApiKey());
+    // The old key is neither moved nor taken for missing: the move waits for a keyring that answers.
+    EXPECT_FALSE(appDefaults().boolean(QStringLiteral("providers_migrated")));
+    EXPECT_EQ(keyring->items.value(QStringLiteral("api_key")), u"sk-old");
+    EXPECT_EQ(keyring->reads, 0);
+
+    keyring->serviceDown = false;
+    keyring->answer();
+    ServiceKeys::shared().retry();
+    ASSERT_EVENTUALLY(appDefaults().boolean(QStringLiteral("providers_migrated")));
+    EXPECT_FALSE(ServiceKeys::shared().refused());
 }

@@ -1,8 +1,63 @@
 #include "InMemorySecretStore.h"
 #include "LibSecretStore.h"
+#include "LoadedLibraries.h"
+#include "PrivateBus.h"
 #include "SecretStore.h"
 
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+// The Secret Service's search, over items given as attributes; each item may sit in a
+// locked collection. It answers from its own thread, as the asking call blocks.
+class FakeSecretService : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Secret.Service")
+public:
+    struct Item
+    {
+        QMap<QString, QString> attributes;
+        bool locked = false;
+    };
+    QList<Item> items;
+    std::mutex lock;
+    QList<QMap<QString, QString>> asked;
+
+public slots:
+    QList<QDBusObjectPath> SearchItems(const QMap<QString, QString> &attributes, QList<QDBusObjectPath> &locked)
+    {
+        std::lock_guard guard(lock);
+        asked << attributes;
+        QList<QDBusObjectPath> unlocked;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            bool matches = true;
+            for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+                matches = matches && items[i].attributes.value(it.key()) == it.value();
+            if (matches)
+                (items[i].locked ? locked : unlocked) << QDBusObjectPath(QStringLiteral("/item/%1").arg(i));
+        }
+        return unlocked;
+    }
+};
+
+QMap<QString, QString> itemOf(const QString &account)
+{
+    return {{QStringLiteral("xdg:schema"), QStringLiteral("ai.ondrava.Secret")},
+            {QStringLiteral("service"), QStringLiteral("ai.ondrava.tests")},
+            {QStringLiteral("account"), account}};
+}
+
+} // namespace
 
 TEST(SecretStore, InMemoryStoresReplacesAndRemoves)
 {
@@ -58,3 +113,82 @@ TEST(SecretStore, AbsentKeyringReadsAsUnavailable)
     else
         qputenv("DBUS_SESSION_BUS_ADDRESS", previous);
 }
+
+TEST(SecretStore, WhetherAnItemExistsIsAskedWithoutReadingItsSecret)
+{
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    // A bus that starts no service on demand, so only the fake answers.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.filePath(QStringLiteral("bus.conf"));
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:dir="
+                   + dir.path().toUtf8()
+                   + "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    }
+    PrivateBus daemon(config);
+    ASSERT_FALSE(daemon.address().isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection client = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("secrets-client"));
+    ASSERT_TRUE(client.isConnected());
+    LibSecretStore store(client);
+
+    // No Secret Service on the bus: the keyring cannot say, which is not "missing".
+    EXPECT_EQ(store.exists(QStringLiteral("ai.ondrava.tests"), QStringLiteral("a")), SecretStore::Status::unavailable);
+    EXPECT_FALSE(store.errorString().isEmpty());
+
+    QThread serving;
+    serving.start();
+    FakeSecretService service;
+    service.items = {{itemOf(QStringLiteral("open")), false},
+                     {itemOf(QStringLiteral("locked")), true},
+                     {{{QStringLiteral("service"), QStringLiteral("ai.ondrava.tests")},
+                       {QStringLiteral("account"), QStringLiteral("other-schema")}},
+                      false}};
+    service.moveToThread(&serving);
+    QDBusConnection server = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("secrets-server"));
+    ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/secrets"), &service,
+                                      QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.secrets")));
+
+    const struct
+    {
+        const char *account;
+        SecretStore::Status expected;
+    } cases[] = {
+        {"open", SecretStore::Status::ok},
+        // An item of a locked collection exists all the same; no unlock prompt is needed to tell.
+        {"locked", SecretStore::Status::ok},
+        {"absent", SecretStore::Status::notFound},
+        // Only items written under this program's schema count, as when the secret is read.
+        {"other-schema", SecretStore::Status::notFound},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account);
+        EXPECT_EQ(store.exists(QStringLiteral("ai.ondrava.tests"), QString::fromLatin1(c.account)), c.expected);
+    }
+    // Reading an item that does not exist needs no secret: libsecret stays unloaded.
+    const bool loadedBefore = isLibraryLoaded("libsecret");
+    const auto absent = store.read(QStringLiteral("ai.ondrava.tests"), QStringLiteral("absent"));
+    EXPECT_EQ(absent.status, SecretStore::Status::notFound);
+    if (!loadedBefore)
+        EXPECT_FALSE(isLibraryLoaded("libsecret"));
+    {
+        std::lock_guard guard(service.lock);
+        ASSERT_FALSE(service.asked.isEmpty());
+        EXPECT_EQ(service.asked.first(), itemOf(QStringLiteral("open")));
+    }
+
+    server.unregisterService(QStringLiteral("org.freedesktop.secrets"));
+    server.unregisterObject(QStringLiteral("/org/freedesktop/secrets"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("secrets-server"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("secrets-client"));
+    serving.quit();
+    serving.wait();
+}
+
+#include "SecretStoreTest.moc"

@@ -2,6 +2,7 @@
 #include "AppLanguage.h"
 #include "Eventually.h"
 #include "FirstLaunch.h"
+#include "InMemorySecretStore.h"
 #include "Memory.h"
 #include "ProfileEntry.h"
 #include "ProviderCatalog.h"
@@ -94,18 +95,30 @@ TEST_F(WelcomeTest, DestinationsAndTheCloudService)
         EXPECT_EQ(rig.nav->chatPresented(), c.afterWelcome) << "the chat opens only after the sheet";
     }
 
-    // Signed in without a key for the active service: the account's cloud service answers.
-    for (const bool signedIn : {true, false}) {
+    // Signed in without a key for the active service: the account's cloud service answers. A locked
+    // keyring cannot say whether the key is there, so the service stays.
+    const struct
+    {
+        bool signedIn;
+        bool locked;
+        bool switches;
+    } keyCases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    for (const auto &c : keyCases) {
+        SCOPED_TRACE(testing::Message() << "signed in " << c.signedIn << ", locked " << c.locked);
+        auto keyring = std::make_shared<InMemorySecretStore>();
+        keyring->setLocked(c.locked);
+        setSecretStore(keyring);
         SettingsRig rig;
         SettingsEnvironment env = rig.environment();
-        env.accountEmail = [signedIn]() -> std::optional<QString> {
+        env.accountEmail = [signedIn = c.signedIn]() -> std::optional<QString> {
             return signedIn ? std::optional<QString>("a@example.org") : std::nullopt;
         };
         const QString before = rig.settings.activeProvider();
         WelcomeScreenModel welcome(env);
         welcome.finish(WelcomeScreenModel::Destination::home);
-        EXPECT_EQ(rig.settings.activeProvider(), signedIn ? QString::fromUtf16(kCloudProviderId) : before);
+        EXPECT_EQ(rig.settings.activeProvider(), c.switches ? QString::fromUtf16(kCloudProviderId) : before);
     }
+    setSecretStore(std::make_shared<InMemorySecretStore>());
 }
 
 // A clock whose waits end at once (on the next turn of the event loop) and are counted.

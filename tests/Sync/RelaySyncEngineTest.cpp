@@ -25,6 +25,7 @@
 #include "FamilyVault.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkInformation>
 #include <QThread>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -523,6 +524,22 @@ TEST_F(SyncEngineTest, TurningOffAndDeletingTheCircle)
     EXPECT_TRUE(a->engine->hasPendingCircleDeletion());
     QCoro::waitFor(a->engine->retryPendingDeletion());
     EXPECT_FALSE(a->engine->hasPendingCircleDeletion());
+}
+
+TEST_F(SyncEngineTest, TheNetworkIsWatchedOnlyOnceSyncIsOn)
+{
+    auto a = device(QStringLiteral("书房电脑"));
+    a->engine->startPathMonitor();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(QNetworkInformation::instance(), nullptr);
+
+    ASSERT_TRUE(finished(a->engine->enable()));
+    if (QNetworkInformation::availableBackends().isEmpty())
+        GTEST_SKIP() << "no network state backend on this system";
+    ASSERT_EVENTUALLY(QNetworkInformation::instance() != nullptr);
 }
 
 TEST(SyncEngineTexts, ErrorsAndNames)
