@@ -1,10 +1,10 @@
 #include "AmbientMesh.h"
+#include "PaintedRenderNode.h"
 
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSGRenderNode>
 #include <QSGRendererInterface>
 
 #include <cmath>
@@ -42,13 +42,10 @@ constexpr int kStripRows = 32;
 
 // One strip of the stretched texture: the whole texture is stretched over the item and clipped to
 // the strip, so the strips meet without a seam.
-class BackdropStrip : public QSGRenderNode
+class BackdropStrip : public PaintedRenderNode
 {
 public:
-    explicit BackdropStrip(QQuickWindow *window)
-        : m_window(window)
-    {
-    }
+    using PaintedRenderNode::PaintedRenderNode;
 
     QImage texture;
     QSizeF size;
@@ -58,15 +55,9 @@ public:
 
     void render(const RenderState *state) override
     {
-        auto *painter = static_cast<QPainter *>(
-            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
-        // The area to redraw, in window coordinates, so it is set before the item's transform.
-        const QRegion *area = state->clipRegion();
-        if (!painter || !area || area->isEmpty())
+        QPainter *painter = preparedPainter(state);
+        if (!painter)
             return;
-        painter->setClipRegion(*area, Qt::ReplaceClip);
-        painter->setTransform(matrix()->toTransform());
-        painter->setOpacity(inheritedOpacity());
         // Unfiltered, as the scene graph's painter node stretched it: the look stays as it was.
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter->drawImage(QRectF(QPointF(0, 0), size), texture);
@@ -77,9 +68,6 @@ public:
         return BoundedRectRendering | DepthAwareRendering | (opaque ? OpaqueRendering : RenderingFlags());
     }
     QRectF rect() const override { return strip; }
-
-private:
-    QQuickWindow *m_window;
 };
 
 } // namespace

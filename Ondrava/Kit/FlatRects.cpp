@@ -1,10 +1,10 @@
 #include "FlatRects.h"
+#include "PaintedRenderNode.h"
 
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRectangleNode>
-#include <QSGRenderNode>
 #include <QSGRendererInterface>
 
 namespace {
@@ -12,29 +12,20 @@ namespace {
 // Rows per fill: below the height at which the raster engine splits a fill across threads.
 constexpr int bandRows = 64;
 
-class PaintedRects : public QSGRenderNode
+class PaintedRects : public PaintedRenderNode
 {
 public:
-    explicit PaintedRects(QQuickWindow *window)
-        : m_window(window)
-    {
-    }
+    using PaintedRenderNode::PaintedRenderNode;
 
     QList<FlatRects::Part> parts;
     QRectF bounds;
 
     void render(const RenderState *state) override
     {
-        auto *painter = static_cast<QPainter *>(
-            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
-        // The area to draw, in window coordinates, so it is set before the item's transform.
-        // Empty when the item lies wholly outside its clip: nothing to draw then.
-        const QRegion *area = state->clipRegion();
-        if (!painter || !area || area->isEmpty())
+        QPainter *painter = preparedPainter(state);
+        if (!painter)
             return;
-        painter->setClipRegion(*area, Qt::ReplaceClip);
-        painter->setTransform(matrix()->toTransform());
-        painter->setOpacity(inheritedOpacity());
+        const QRegion *area = state->clipRegion();
         painter->setRenderHint(QPainter::Antialiasing, false);
         const QRectF areaInItem =
             matrix()->toTransform().inverted().mapRect(QRectF(area->boundingRect())).adjusted(-1, -1, 1, 1);
@@ -49,9 +40,6 @@ public:
     StateFlags changedStates() const override { return {}; }
     RenderingFlags flags() const override { return BoundedRectRendering | DepthAwareRendering; }
     QRectF rect() const override { return bounds; }
-
-private:
-    QQuickWindow *m_window;
 };
 
 } // namespace

@@ -446,20 +446,7 @@ TEST_F(ChatScreenTest, LongReplyBuildsOnlyTheRowsNearTheScreen)
     QQuickItem *list = find(QStringLiteral("chat-list"));
     ASSERT_TRUE(list);
 
-    auto rows = [&] {
-        QList<QQuickItem *> out;
-        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-            if (item->objectName() == u"markdown-row")
-                out << item;
-            for (QQuickItem *child : item->childItems())
-                walk(child);
-        };
-        walk(list);
-        std::sort(out.begin(), out.end(), [&](QQuickItem *a, QQuickItem *b) {
-            return a->mapToItem(list, QPointF()).y() < b->mapToItem(list, QPointF()).y();
-        });
-        return out;
-    };
+    auto rows = [&] { return findItemsTopDown(list, QStringLiteral("markdown-row")); };
     auto built = [](const QList<QQuickItem *> &all) {
         return std::count_if(all.begin(), all.end(), [](QQuickItem *r) { return r->property("built").toBool(); });
     };

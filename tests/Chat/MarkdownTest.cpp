@@ -5,6 +5,7 @@
 #include "SlicedIncubationController.h"
 
 #include "Eventually.h"
+#include "FindItem.h"
 #include "QmlTestHelpers.h"
 
 #include <QElapsedTimer>
@@ -704,20 +705,7 @@ TEST(MarkdownBand, RowsOfEveryKindComeAndGoWithTheView)
     auto *reply = scene.root->property("reply").value<QQuickItem *>();
     reply->setProperty("text", section.repeated(120));
     // Rows in reading order, and whether each shows its content.
-    const auto rows = [&] {
-        QList<QQuickItem *> out;
-        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-            if (item->objectName() == u"markdown-row")
-                out << item;
-            for (QQuickItem *child : item->childItems())
-                walk(child);
-        };
-        walk(reply);
-        std::sort(out.begin(), out.end(), [&](QQuickItem *a, QQuickItem *b) {
-            return a->mapToItem(reply, QPointF()).y() < b->mapToItem(reply, QPointF()).y();
-        });
-        return out;
-    };
+    const auto rows = [&] { return findItemsTopDown(reply, QStringLiteral("markdown-row")); };
     const auto built = [](QQuickItem *row) { return row->property("built").toBool(); };
     const auto builtAt = [&](bool top) {
         const QList<QQuickItem *> all = rows();
@@ -771,17 +759,7 @@ TEST(MarkdownBand, OnlyRowsAboutInSightAreDrawn)
     for (int i = 0; i < 400; ++i)
         text += QStringLiteral("第 %1 段\n\n").arg(i);
     reply->setProperty("text", text);
-    const auto rows = [&] {
-        QList<QQuickItem *> out;
-        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-            if (item->objectName() == u"markdown-row")
-                out << item;
-            for (QQuickItem *child : item->childItems())
-                walk(child);
-        };
-        walk(reply);
-        return out;
-    };
+    const auto rows = [&] { return findItemsTopDown(reply, QStringLiteral("markdown-row")); };
     // Whether a built row's content is drawn, by where the row lies in the view.
     const auto check = [&](const char *where) {
         const double height = scene.root->height();

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QQuickItem>
+#include <QList>
 #include <QString>
+
+#include <algorithm>
 
 // The first item named `objectName` in the visual tree under `item` (itself included),
 // depth first; null when there is none.
@@ -42,4 +45,21 @@ inline QObject *findNamedObject(QQuickItem *item, const QString &objectName)
             return found;
     }
     return nullptr;
+}
+
+// Every item named `objectName` under `item`, top to bottom in `item`'s coordinates.
+inline QList<QQuickItem *> findItemsTopDown(QQuickItem *item, const QString &objectName)
+{
+    QList<QQuickItem *> out;
+    const auto walk = [&](auto &self, QQuickItem *at) -> void {
+        if (at->objectName() == objectName)
+            out << at;
+        for (QQuickItem *child : at->childItems())
+            self(self, child);
+    };
+    walk(walk, item);
+    std::sort(out.begin(), out.end(), [&](QQuickItem *a, QQuickItem *b) {
+        return a->mapToItem(item, QPointF()).y() < b->mapToItem(item, QPointF()).y();
+    });
+    return out;
 }
