@@ -1539,8 +1539,8 @@ void SyncEngine::startPathMonitor()
     if (!m_isEnabled) {
         if (!m_pathMonitorWaits) {
             m_pathMonitorWaits = true;
-            connect(this, &SyncEngine::isEnabledChanged, this, &SyncEngine::startPathMonitor,
-                    Qt::SingleShotConnection);
+            // Kept, not single-shot: a change that leaves sync off must not end the wait.
+            connect(this, &SyncEngine::isEnabledChanged, this, &SyncEngine::startPathMonitor);
         }
         return;
     }
