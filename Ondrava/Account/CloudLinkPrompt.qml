@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Ondrava.Kit
 import Ondrava.Account
 
@@ -32,67 +31,25 @@ Item {
     }
     Component.onCompleted: follow()
 
-    // The alerts are made the first time one is shown, so a start without a request loads
-    // none of their controls.
+    // The alerts are made the first time one is shown, and read by address then, so a start
+    // without a request loads none of their controls.
     OnDemandLoader {
         id: alertLoader
-        sourceComponent: Component {
-            Dialog {
-                objectName: "link-prompt"
-                parent: Overlay.overlay
-                anchors.centerIn: parent
-                modal: true
-                closePolicy: Popup.NoAutoClose
-                title: prompt.title
-                Label {
-                    width: 360
-                    wrapMode: Text.Wrap
-                    text: prompt.message
-                }
-                footer: DialogButtonBox {
-                    Button {
-                        objectName: "link-allow"
-                        visible: prompt.canAllow
-                        text: qsTr("允许")
-                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-                        onClicked: prompt.allow()
-                    }
-                    Button {
-                        objectName: "link-deny"
-                        text: qsTr("拒绝")
-                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                        onClicked: prompt.deny()
-                    }
-                }
-            }
-        }
+        address: Qt.resolvedUrl("LinkRequestAlert.qml")
+        initialProperties: ({"prompt": prompt})
     }
 
     // After allowing: the second code to compare on the new device, until dismissed.
     OnDemandLoader {
         id: allowedLoader
         wanted: !!(root.account !== null && root.account !== undefined && root.account.allowedNotice !== "")
-        sourceComponent: Component {
-            Dialog {
-                objectName: "link-allowed"
-                parent: Overlay.overlay
-                anchors.centerIn: parent
-                modal: true
-                visible: allowedLoader.wanted
-                closePolicy: Popup.NoAutoClose
-                Label {
-                    width: 360
-                    wrapMode: Text.Wrap
-                    text: root.account ? root.account.allowedNotice : ""
-                }
-                footer: DialogButtonBox {
-                    Button {
-                        text: qsTr("好")
-                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-                        onClicked: root.account.dismissAllowedNotice()
-                    }
-                }
-            }
+        address: Qt.resolvedUrl("LinkAllowedAlert.qml")
+        initialProperties: ({"account": root.account})
+        Binding {
+            target: allowedLoader.item
+            property: "wanted"
+            value: allowedLoader.wanted
+            when: allowedLoader.item !== null
         }
     }
 }

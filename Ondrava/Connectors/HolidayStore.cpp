@@ -247,7 +247,9 @@ std::optional<Holidays::Table> readTable(const QString &path)
     QFile file(path);
     if (file.size() > Holidays::MaxFileBytes || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return Holidays::decode(file.read(Holidays::MaxFileBytes + 1));
+    // A buffer of the file's size, not of the limit; a file that grows meanwhile reads cut
+    // short and fails to decode.
+    return Holidays::decode(file.read(std::min(file.size(), Holidays::MaxFileBytes) + 1));
 }
 
 // The shipped table is read once per process.

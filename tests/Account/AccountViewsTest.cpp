@@ -81,6 +81,8 @@ TEST_F(AccountViewsTest, EveryViewLoadsInEveryStateWithoutWarnings)
         {"AccountBody", "AccountBody { width: 400; account: win.account }"},
         {"CloudProviderScreen", "CloudProviderScreen { anchors.fill: parent; account: win.account; serviceName: \"云\" }"},
         {"CloudLinkPrompt", "CloudLinkPrompt { account: win.account; active: true }"},
+        {"LinkRequestAlert", "LinkRequestAlert { visible: true; prompt: LinkPromptModel { account: win.account; active: true } }"},
+        {"LinkAllowedAlert", "LinkAllowedAlert { account: win.account; wanted: true }"},
         {"ChangePasswordSheet", "ChangePasswordSheet { page: AccountPageModel { account: win.account } }"},
         {"DeleteAccountSheet", "DeleteAccountSheet { account: win.account; inFamily: true; familyLabel: \"家\"; page: AccountPageModel { account: win.account } }"},
     };

@@ -420,24 +420,6 @@
     </message>
 </context>
 <context>
-    <name>CloudLinkPrompt</name>
-    <message>
-        <location filename="../CloudLinkPrompt.qml" line="48"/>
-        <source>允许</source>
-        <translation>Allow</translation>
-    </message>
-    <message>
-        <location filename="../CloudLinkPrompt.qml" line="54"/>
-        <source>拒绝</source>
-        <translation>Decline</translation>
-    </message>
-    <message>
-        <location filename="../CloudLinkPrompt.qml" line="76"/>
-        <source>好</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
     <name>CloudProviderNote</name>
     <message>
         <location filename="../CloudProviderNote.qml" line="18"/>
@@ -533,6 +515,27 @@
         <location filename="../LinkPromptModel.cpp" line="112"/>
         <source>已允许『%1』加入</source>
         <translation>“%1” was allowed to join</translation>
+    </message>
+</context>
+<context>
+    <name>LinkAllowedAlert</name>
+    <message>
+        <location filename="../LinkAllowedAlert.qml" line="24"/>
+        <source>好</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>LinkRequestAlert</name>
+    <message>
+        <location filename="../LinkRequestAlert.qml" line="24"/>
+        <source>允许</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <location filename="../LinkRequestAlert.qml" line="30"/>
+        <source>拒绝</source>
+        <translation>Decline</translation>
     </message>
 </context>
 <context>
