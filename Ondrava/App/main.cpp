@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QThreadPool>
+#include <QThread>
 #include <QUrl>
 #include <QImageReader>
 #include <QMessageBox>
@@ -209,9 +209,14 @@ int main(int argc, char **argv)
     auto engine = OndravaMacApp::startLoadingMainWindow();
     // The system's font list and the default font's fallbacks (fontconfig reading its caches)
     // are read on a worker while the window's QML loads and the container is built; the window's
-    // first text would otherwise wait for them on this thread.
-    QThreadPool::globalInstance()->start(
+    // first text would otherwise wait for them on this thread. Qt keeps font engines and FreeType
+    // faces per thread, so the worker is a thread of its own that ends at once: a pool thread
+    // would hold a second copy of the font (about 3 MB) while it idles.
+    QThread *fonts = QThread::create(
         [] { QFontMetricsF(QGuiApplication::font()).horizontalAdvance(QStringLiteral("岚朵")); });
+    QObject::connect(fonts, &QThread::finished, fonts, &QObject::deleteLater);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, fonts, [fonts] { fonts->wait(); });
+    fonts->start();
     // Texts are translated when made, not when their files are read.
     installInterfaceTranslators();
     if (!alone)
