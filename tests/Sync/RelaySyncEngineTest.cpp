@@ -32,6 +32,7 @@
 #include <QCoro/QCoroTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
 #include <QRegularExpression>
 
@@ -725,25 +726,41 @@ TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
         EXPECT_FALSE(proxy->requests().at(i).contains("/blobs/")) << proxy->requests().at(i).constData();
 }
 
+namespace {
+
+// A keyring that may wait on the desktop: it notes the threads that ask it.
+class SlowKeyring : public InMemorySecretStore
+{
+public:
+    bool blocks() const override { return true; }
+    Read read(const QString &service, const QString &account) override
+    {
+        note();
+        return InMemorySecretStore::read(service, account);
+    }
+    bool store(const QString &service, const QString &account, const QString &secret) override
+    {
+        note();
+        return InMemorySecretStore::store(service, account, secret);
+    }
+    bool remove(const QString &service, const QString &account) override
+    {
+        note();
+        return InMemorySecretStore::remove(service, account);
+    }
+    void note()
+    {
+        ++asked;
+        onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
+    }
+    std::atomic<int> asked = 0;
+    std::atomic<bool> onGuiThread = false;
+};
+
+} // namespace
+
 TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
 {
-    // A keyring that may wait on the desktop: it notes the threads that ask it.
-    class SlowKeyring : public InMemorySecretStore
-    {
-    public:
-        bool blocks() const override { return true; }
-        Read read(const QString &service, const QString &account) override
-        {
-            onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
-            return InMemorySecretStore::read(service, account);
-        }
-        bool store(const QString &service, const QString &account, const QString &secret) override
-        {
-            onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
-            return InMemorySecretStore::store(service, account, secret);
-        }
-        std::atomic<bool> onGuiThread = false;
-    };
     auto keyring = std::make_shared<SlowKeyring>();
     Device d(QStringLiteral("书房电脑"), proxy->port(), &session);
     SyncEngine::Config config;
@@ -764,6 +781,40 @@ TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
     EXPECT_TRUE(again.isEnabled());
     EXPECT_EQ(again.lastError(), QString());
     EXPECT_FALSE(keyring->onGuiThread);
+}
+
+TEST_F(SyncEngineTest, APendingDeletionIsRetriedWithItsKeyReadOffTheGuiThread)
+{
+    auto a = device(QStringLiteral("书房电脑"));
+    ASSERT_TRUE(finished(a->engine->enable()));
+    auto keyring = std::make_shared<SlowKeyring>();
+    auto pending = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key.deleting"));
+    SyncEngine::Config config;
+    config.source = &a->source;
+    config.state = a->state.get();
+    config.secrets = std::make_shared<MemorySyncSecret>();
+    config.pendingDeletion = pending;
+    config.device = QStringLiteral("0000000b");
+    config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
+    config.session = &session;
+    SyncEngine engine(config);
+    const auto deletions = [this] {
+        return std::count_if(proxy->requests().cbegin(), proxy->requests().cend(),
+                             [](const QByteArray &request) { return request.startsWith("DELETE "); });
+    };
+
+    // Nothing pending: one look at the keyring, nothing sent.
+    QCoro::waitFor(engine.retryPendingDeletion());
+    EXPECT_EQ(keyring->asked, 1);
+    EXPECT_EQ(deletions(), 0);
+
+    // Left pending by an earlier run: the circle is deleted, then the kept key.
+    ASSERT_TRUE(keyring->InMemorySecretStore::store(KeychainSyncSecret::service(), QStringLiteral("sync_key.deleting"),
+                                                    base64Url(a->engine->keys()->secret)));
+    QCoro::waitFor(engine.retryPendingDeletion());
+    EXPECT_EQ(deletions(), 1);
+    EXPECT_FALSE(keyring->onGuiThread);
+    EXPECT_EQ(pending->load().status, SyncSecretStore::Status::missing);
 }
 
 TEST_F(SyncEngineTest, ARemovedDeviceIsCutOffWhileTheOthersFollowIntoTheNewCircle)
