@@ -1419,13 +1419,25 @@ bool SyncEngine::hasPendingCircleDeletion() const
 
 QCoro::Task<bool> SyncEngine::deleteCircle()
 {
+    const std::shared_ptr<SyncSecretStore> pending = m_config.pendingDeletion;
     if (!m_keys) {
         co_await turnOff(false);
-        co_return !hasPendingCircleDeletion();
+        if (!pending)
+            co_return true;
+        QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(pending);
+        const SyncSecretStore::Loaded loaded = co_await reading;
+        co_return loaded.status == SyncSecretStore::Status::missing;
     }
     const SyncKeys keys = *m_keys;
+    QPointer<SyncEngine> self(this);
     // Kept before asking, so a failure (or a quit meanwhile) is retried at a later start.
-    const bool kept = m_config.pendingDeletion && m_config.pendingDeletion->save(keys.secret);
+    bool kept = false;
+    if (pending) {
+        QCoro::Task<bool> keeping = storeSecret(pending, keys.secret);
+        kept = co_await keeping;
+        if (!self)
+            co_return false;
+    }
     bool gone = false;
     try {
         auto relay = relayFor(keys);
@@ -1434,8 +1446,10 @@ QCoro::Task<bool> SyncEngine::deleteCircle()
     } catch (...) {
     }
     co_await turnOff(false);
-    if (gone && kept)
-        m_config.pendingDeletion->save(std::nullopt);
+    if (gone && kept) {
+        QCoro::Task<bool> clearing = storeSecret(pending, std::nullopt);
+        co_await clearing;
+    }
     co_return gone;
 }
 

@@ -783,38 +783,52 @@ TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
     EXPECT_FALSE(keyring->onGuiThread);
 }
 
-TEST_F(SyncEngineTest, APendingDeletionIsRetriedWithItsKeyReadOffTheGuiThread)
+TEST_F(SyncEngineTest, ACircleDeletionKeepsAndReadsItsKeyOffTheGuiThread)
 {
     auto a = device(QStringLiteral("书房电脑"));
     ASSERT_TRUE(finished(a->engine->enable()));
+    Device d(QStringLiteral("笔记本"), proxy->port(), &session);
     auto keyring = std::make_shared<SlowKeyring>();
     auto pending = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key.deleting"));
+    auto secrets = std::make_shared<MemorySyncSecret>();
+    ASSERT_TRUE(secrets->save(a->engine->keys()->secret));
     SyncEngine::Config config;
-    config.source = &a->source;
-    config.state = a->state.get();
-    config.secrets = std::make_shared<MemorySyncSecret>();
+    config.source = &d.source;
+    config.state = d.state.get();
+    config.secrets = secrets;
     config.pendingDeletion = pending;
     config.device = QStringLiteral("0000000b");
     config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
     config.session = &session;
+    config.sleep = [](std::chrono::milliseconds, CancelToken) -> QCoro::Task<void> { co_return; };
     SyncEngine engine(config);
+    ASSERT_TRUE(engine.isEnabled());
     const auto deletions = [this] {
         return std::count_if(proxy->requests().cbegin(), proxy->requests().cend(),
                              [](const QByteArray &request) { return request.startsWith("DELETE "); });
     };
+    // Looked at past the slow keyring's checks, which note only the engine's calls.
+    const auto kept = [&] {
+        return keyring->InMemorySecretStore::read(KeychainSyncSecret::service(), QStringLiteral("sync_key.deleting")).status;
+    };
 
-    // Nothing pending: one look at the keyring, nothing sent.
+    // Nothing pending, as at most starts: one look at the keyring, nothing sent.
     QCoro::waitFor(engine.retryPendingDeletion());
     EXPECT_EQ(keyring->asked, 1);
     EXPECT_EQ(deletions(), 0);
 
-    // Left pending by an earlier run: the circle is deleted, then the kept key.
-    ASSERT_TRUE(keyring->InMemorySecretStore::store(KeychainSyncSecret::service(), QStringLiteral("sync_key.deleting"),
-                                                    base64Url(a->engine->keys()->secret)));
+    // The relay is unreachable: the key is kept, and a later start deletes the circle, then the key.
+    proxy->script(QList<Fault>(12, Fault::answer(503)));
+    EXPECT_FALSE(finished(engine.deleteCircle()));
+    proxy->script({});
+    EXPECT_FALSE(engine.isEnabled());
+    EXPECT_EQ(kept(), SecretStore::Status::ok);
+    const auto tried = deletions();
     QCoro::waitFor(engine.retryPendingDeletion());
-    EXPECT_EQ(deletions(), 1);
+    EXPECT_EQ(deletions(), tried + 1);
+    EXPECT_EQ(kept(), SecretStore::Status::notFound);
+    EXPECT_TRUE(finished(engine.deleteCircle()));
     EXPECT_FALSE(keyring->onGuiThread);
-    EXPECT_EQ(pending->load().status, SyncSecretStore::Status::missing);
 }
 
 TEST_F(SyncEngineTest, ARemovedDeviceIsCutOffWhileTheOthersFollowIntoTheNewCircle)
