@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -158,7 +159,9 @@ protected:
     {
         keyring->answer(); // no worker may stay waiting on a prompt
         ServiceKeys::shared().setStore(nullptr);
-        QThread::msleep(50);
+        // The workers finish here and their answers arrive here, not in the next test.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
     }
 
     std::shared_ptr<PromptingKeyring> keyring;
