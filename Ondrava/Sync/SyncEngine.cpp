@@ -1457,7 +1457,7 @@ QCoro::Task<void> SyncEngine::retryPendingDeletion()
 {
     if (!m_config.pendingDeletion)
         co_return;
-    // Asked at every start, before the window is used: the keyring is never asked on the GUI thread.
+    // Asked at every start: never on the GUI thread, where an unlock prompt would hold the window.
     const std::shared_ptr<SyncSecretStore> pending = m_config.pendingDeletion;
     QPointer<SyncEngine> self(this);
     QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(pending);
