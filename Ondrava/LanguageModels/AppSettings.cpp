@@ -183,17 +183,10 @@ QString AppSettings::presetText(const QString &text, const QString &language)
 AppSettings::AppSettings(QObject *parent)
     : QObject(parent)
 {
-    migrateProviders(keychainRead);
-    m_activeProvider = storedActive();
-    m_customs = loadCustoms();
-    m_visionFallback = optionalString(QStringLiteral("vision_fallback"));
-    m_visionFallbackModel = sharedDefaults().string(QStringLiteral("vision_fallback_model"));
-    m_searchFallback = optionalString(QStringLiteral("search_fallback"));
-    loadGeneral();
-    refreshActive();
-    watchActivation();
-    // Keys arrive from the keyring after start and change when saved. Queued: a key saved
-    // by the migration itself must not start the migration again inside it.
+    // Keys arrive from the keyring after start and change when saved. Connected before
+    // anything here asks for a key: a worker that answers before its asker awaits it signals
+    // at once. Queued: a key saved by the migration itself must not start the migration
+    // again inside it.
     connect(
         &ServiceKeys::shared(), &ServiceKeys::changed, this,
         [this] {
@@ -204,6 +197,15 @@ AppSettings::AppSettings(QObject *parent)
             refreshActive();
         },
         Qt::QueuedConnection);
+    migrateProviders(keychainRead);
+    m_activeProvider = storedActive();
+    m_customs = loadCustoms();
+    m_visionFallback = optionalString(QStringLiteral("vision_fallback"));
+    m_visionFallbackModel = sharedDefaults().string(QStringLiteral("vision_fallback_model"));
+    m_searchFallback = optionalString(QStringLiteral("search_fallback"));
+    loadGeneral();
+    refreshActive();
+    watchActivation();
 }
 
 AppSettings::~AppSettings()

@@ -61,20 +61,24 @@ QString ServiceKeys::service() const
     return name;
 }
 
-KeychainRead ServiceKeys::readThrough(const QString &account)
+KeychainRead ServiceKeys::readThrough(const QString &account, bool found)
 {
-    const auto read = store()->read(service(), account);
+    // Found already: the keychain need not ask again whether the item exists.
+    const auto keychain = store();
+    const auto read = found ? keychain->readFound(service(), account) : keychain->read(service(), account);
     return {read.status == SecretStore::Status::ok ? read.text : QString(), read.status};
 }
 
 KeychainRead ServiceKeys::readNow(const QString &account)
 {
     quint64 generation = 0;
+    bool found = false;
     {
         std::lock_guard guard(m_lock);
         generation = m_generation;
+        found = m_present.value(account, SecretStore::Status::unavailable) == SecretStore::Status::ok;
     }
-    const KeychainRead result = readThrough(account);
+    const KeychainRead result = readThrough(account, found);
     std::lock_guard guard(m_lock);
     if (generation == m_generation)
         m_known.insert(account, result);

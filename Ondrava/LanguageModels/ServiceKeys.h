@@ -67,7 +67,7 @@ signals:
 
 private:
     ServiceKeys() = default;
-    KeychainRead readThrough(const QString &account);
+    KeychainRead readThrough(const QString &account, bool found = false);
     KeychainRead readNow(const QString &account);
     void notifyChanged();
     void remember(quint64 generation, const QString &account, const KeychainRead &read);

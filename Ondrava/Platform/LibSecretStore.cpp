@@ -76,6 +76,11 @@ SecretStore::Read LibSecretStore::read(const QString &service, const QString &ac
     // without loading libsecret. Where the search cannot answer, libsecret's read decides.
     if (exists(service, account) == Status::notFound)
         return {QString(), Status::notFound};
+    return readFound(service, account);
+}
+
+SecretStore::Read LibSecretStore::readFound(const QString &service, const QString &account)
+{
     ErrorHolder e;
     SecretService *secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &e.error);
     if (!secrets) {

@@ -19,6 +19,7 @@ public:
     bool remove(const QString &service, const QString &account) override;
     std::optional<QStringList> accounts(const QString &service) override;
     std::optional<Status> exists(const QString &service, const QString &account) override;
+    Read readFound(const QString &service, const QString &account) override;
     QString errorString() const override;
 
 private:

@@ -33,6 +33,9 @@ public:
     // prompt): `ok`, `notFound`, or `unavailable` when the keyring does not answer. None
     // when this keychain can only tell by reading the secret.
     virtual std::optional<Status> exists(const QString &, const QString &) { return std::nullopt; }
+    // Reads an item `exists` has just found: a keychain that asks `exists` itself before
+    // reading skips asking again. A missing item still reads as `notFound`.
+    virtual Read readFound(const QString &service, const QString &account) { return read(service, account); }
 
     // Why the last operation failed, in words for the user; never holds a secret.
     virtual QString errorString() const = 0;

@@ -309,6 +309,30 @@ bool SyncEngine::loadKeys()
     return applyLoaded(m_config.secrets->load());
 }
 
+namespace {
+
+// A keyring that may hold its caller (an unlock prompt) is asked on a worker; the answer comes
+// back on the caller's thread.
+QCoro::Task<SyncSecretStore::Loaded> loadSecret(std::shared_ptr<SyncSecretStore> secrets)
+{
+    if (!secrets->blocks())
+        co_return secrets->load();
+    QFuture<SyncSecretStore::Loaded> reading = QtConcurrent::run([secrets] { return secrets->load(); });
+    const SyncSecretStore::Loaded loaded = co_await reading;
+    co_return loaded;
+}
+
+QCoro::Task<bool> storeSecret(std::shared_ptr<SyncSecretStore> secrets, std::optional<QByteArray> secret)
+{
+    if (!secrets->blocks())
+        co_return secrets->save(secret);
+    QFuture<bool> saving = QtConcurrent::run([secrets, secret] { return secrets->save(secret); });
+    const bool saved = co_await saving;
+    co_return saved;
+}
+
+} // namespace
+
 QCoro::Task<bool> SyncEngine::ensureKeys()
 {
     if (!m_keysPending && !m_keyringUnavailable)
@@ -317,10 +341,9 @@ QCoro::Task<bool> SyncEngine::ensureKeys()
         const bool loaded = loadKeys();
         co_return loaded;
     }
-    std::shared_ptr<SyncSecretStore> secrets = m_config.secrets;
     QPointer<SyncEngine> self(this);
-    // Named, not a temporary: the future must outlive the suspension.
-    QFuture<SyncSecretStore::Loaded> reading = QtConcurrent::run([secrets] { return secrets->load(); });
+    // Named, not a temporary: GCC 12 mishandles temporaries inside a co_await expression.
+    QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(m_config.secrets);
     const SyncSecretStore::Loaded loaded = co_await reading;
     if (!self)
         co_return false;
@@ -332,10 +355,7 @@ QCoro::Task<bool> SyncEngine::saveSecret(std::optional<QByteArray> secret)
 {
     if (!m_config.secrets)
         co_return false;
-    if (!m_config.secrets->blocks())
-        co_return m_config.secrets->save(secret);
-    std::shared_ptr<SyncSecretStore> secrets = m_config.secrets;
-    QFuture<bool> saving = QtConcurrent::run([secrets, secret] { return secrets->save(secret); });
+    QCoro::Task<bool> saving = storeSecret(m_config.secrets, std::move(secret));
     const bool saved = co_await saving;
     co_return saved;
 }
@@ -1399,13 +1419,25 @@ bool SyncEngine::hasPendingCircleDeletion() const
 
 QCoro::Task<bool> SyncEngine::deleteCircle()
 {
+    const std::shared_ptr<SyncSecretStore> pending = m_config.pendingDeletion;
     if (!m_keys) {
         co_await turnOff(false);
-        co_return !hasPendingCircleDeletion();
+        if (!pending)
+            co_return true;
+        QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(pending);
+        const SyncSecretStore::Loaded loaded = co_await reading;
+        co_return loaded.status == SyncSecretStore::Status::missing;
     }
     const SyncKeys keys = *m_keys;
+    QPointer<SyncEngine> self(this);
     // Kept before asking, so a failure (or a quit meanwhile) is retried at a later start.
-    const bool kept = m_config.pendingDeletion && m_config.pendingDeletion->save(keys.secret);
+    bool kept = false;
+    if (pending) {
+        QCoro::Task<bool> keeping = storeSecret(pending, keys.secret);
+        kept = co_await keeping;
+        if (!self)
+            co_return false;
+    }
     bool gone = false;
     try {
         auto relay = relayFor(keys);
@@ -1414,8 +1446,10 @@ QCoro::Task<bool> SyncEngine::deleteCircle()
     } catch (...) {
     }
     co_await turnOff(false);
-    if (gone && kept)
-        m_config.pendingDeletion->save(std::nullopt);
+    if (gone && kept) {
+        QCoro::Task<bool> clearing = storeSecret(pending, std::nullopt);
+        co_await clearing;
+    }
     co_return gone;
 }
 
@@ -1423,17 +1457,27 @@ QCoro::Task<void> SyncEngine::retryPendingDeletion()
 {
     if (!m_config.pendingDeletion)
         co_return;
-    const auto loaded = m_config.pendingDeletion->load();
-    if (loaded.status != SyncSecretStore::Status::found)
+    // Asked at every start: never on the GUI thread, where an unlock prompt would hold the window.
+    const std::shared_ptr<SyncSecretStore> pending = m_config.pendingDeletion;
+    QPointer<SyncEngine> self(this);
+    QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(pending);
+    const SyncSecretStore::Loaded loaded = co_await reading;
+    if (!self || loaded.status != SyncSecretStore::Status::found)
         co_return;
     const auto keys = SyncKeys::fromSecret(loaded.secret);
     if (!keys)
         co_return;
+    bool gone = false;
     try {
         auto relay = relayFor(*keys);
-        co_await relay->deleteCircle();
-        m_config.pendingDeletion->save(std::nullopt);
+        QCoro::Task<void> deleting = relay->deleteCircle();
+        co_await deleting;
+        gone = true;
     } catch (...) {
+    }
+    if (gone) {
+        QCoro::Task<bool> clearing = storeSecret(pending, std::nullopt);
+        co_await clearing;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -25,13 +26,30 @@ const QString kAccount = QStringLiteral("provider.deepseek.key");
 class PromptingKeyring : public SecretStore
 {
 public:
-    Read read(const QString &, const QString &account) override
+    // Like the desktop keyring, a keyring that tells existence asks it first, so an absent
+    // item needs no secret read.
+    Read read(const QString &service, const QString &account) override
+    {
+        countRead(account);
+        if (tellsExistence && exists(service, account) == Status::notFound)
+            return {QString(), Status::notFound};
+        return answerRead(account);
+    }
+    Read readFound(const QString &, const QString &account) override
+    {
+        countRead(account);
+        return answerRead(account);
+    }
+    void countRead(const QString &account)
     {
         ++reads;
         if (account == kAccount)
             ++keyReads;
         if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
             ++readsOnGuiThread;
+    }
+    Read answerRead(const QString &account)
+    {
         std::unique_lock lock(m_lock);
         m_answered.wait(lock, [this] { return m_open; });
         if (cancelled)
@@ -141,7 +159,9 @@ protected:
     {
         keyring->answer(); // no worker may stay waiting on a prompt
         ServiceKeys::shared().setStore(nullptr);
-        QThread::msleep(50);
+        // The workers finish here and their answers arrive here, not in the next test.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
     }
 
     std::shared_ptr<PromptingKeyring> keyring;
@@ -373,4 +393,26 @@ TEST_F(ServiceKeysTest, AKeyringThatCannotSayIsUnavailableAndChangesNothing)
     ServiceKeys::shared().retry();
     ASSERT_EVENTUALLY(appDefaults().boolean(QStringLiteral("providers_migrated")));
     EXPECT_FALSE(ServiceKeys::shared().refused());
+}
+
+TEST_F(ServiceKeysTest, AKeyReadAsksOnceWhetherTheKeyExists)
+{
+    // Asking whether a key exists is a search on the bus; reading it after must not search again.
+    for (const bool shownFirst : {false, true}) {
+        SCOPED_TRACE(shownFirst ? "whether it exists shown first" : "read at once");
+        keyring = std::make_shared<PromptingKeyring>();
+        ServiceKeys::shared().setStore(keyring);
+        keyring->tellsExistence = true;
+        keyring->items.insert(kAccount, QStringLiteral("sk-test"));
+        keyring->answer();
+        if (shownFirst) {
+            ASSERT_EVENTUALLY(ServiceKeys::shared().presence(kAccount) == SecretStore::Status::ok);
+        }
+        std::optional<KeychainRead> key;
+        loadKey(key);
+        ASSERT_EVENTUALLY(key.has_value());
+        EXPECT_EQ(key->text, u"sk-test");
+        EXPECT_EQ(keyring->keyReads, 1);
+        EXPECT_EQ(keyring->existenceAsked, 1);
+    }
 }

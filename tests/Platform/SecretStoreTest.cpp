@@ -100,14 +100,18 @@ TEST(SecretStore, TestRunsNeverReachTheDesktopKeyring)
 TEST(SecretStore, AbsentKeyringReadsAsUnavailable)
 {
     // A session bus that does not exist: the keyring cannot answer, and must not look empty.
+    // The search goes over a connection of its own: the process's session bus connection,
+    // once an earlier test opened it, keeps the address it was opened with.
+    const QByteArray absent = "unix:path=/nonexistent/ondrava-test-bus";
     const QByteArray previous = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ondrava-test-bus");
-    LibSecretStore store;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", absent);
+    LibSecretStore store(QDBusConnection::connectToBus(QString::fromLatin1(absent), QStringLiteral("absent-keyring")));
     const auto read = store.read("ai.ondrava.tests", "provider.x.key");
     EXPECT_EQ(read.status, SecretStore::Status::unavailable);
     EXPECT_FALSE(store.store("ai.ondrava.tests", "provider.x.key", "k"));
     EXPECT_FALSE(store.accounts("ai.ondrava.tests").has_value());
     EXPECT_FALSE(store.errorString().isEmpty());
+    QDBusConnection::disconnectFromBus(QStringLiteral("absent-keyring"));
     if (previous.isNull())
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     else
@@ -171,12 +175,19 @@ TEST(SecretStore, WhetherAnItemExistsIsAskedWithoutReadingItsSecret)
         SCOPED_TRACE(c.account);
         EXPECT_EQ(store.exists(QStringLiteral("ai.ondrava.tests"), QString::fromLatin1(c.account)), c.expected);
     }
-    // Reading an item that does not exist needs no secret: libsecret stays unloaded.
+    // Reading an item that does not exist needs no secret: one search, libsecret stays unloaded.
     const bool loadedBefore = isLibraryLoaded("libsecret");
+    const auto searches = [&] {
+        std::lock_guard guard(service.lock);
+        return service.asked.size();
+    };
+    const qsizetype searchedBefore = searches();
     const auto absent = store.read(QStringLiteral("ai.ondrava.tests"), QStringLiteral("absent"));
     EXPECT_EQ(absent.status, SecretStore::Status::notFound);
-    if (!loadedBefore)
+    EXPECT_EQ(searches(), searchedBefore + 1);
+    if (!loadedBefore) {
         EXPECT_FALSE(isLibraryLoaded("libsecret"));
+    }
     {
         std::lock_guard guard(service.lock);
         ASSERT_FALSE(service.asked.isEmpty());

@@ -32,6 +32,7 @@
 #include <QCoro/QCoroTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
 #include <QRegularExpression>
 
@@ -725,25 +726,41 @@ TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
         EXPECT_FALSE(proxy->requests().at(i).contains("/blobs/")) << proxy->requests().at(i).constData();
 }
 
+namespace {
+
+// A keyring that may wait on the desktop: it notes the threads that ask it.
+class SlowKeyring : public InMemorySecretStore
+{
+public:
+    bool blocks() const override { return true; }
+    Read read(const QString &service, const QString &account) override
+    {
+        note();
+        return InMemorySecretStore::read(service, account);
+    }
+    bool store(const QString &service, const QString &account, const QString &secret) override
+    {
+        note();
+        return InMemorySecretStore::store(service, account, secret);
+    }
+    bool remove(const QString &service, const QString &account) override
+    {
+        note();
+        return InMemorySecretStore::remove(service, account);
+    }
+    void note()
+    {
+        ++asked;
+        onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
+    }
+    std::atomic<int> asked = 0;
+    std::atomic<bool> onGuiThread = false;
+};
+
+} // namespace
+
 TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
 {
-    // A keyring that may wait on the desktop: it notes the threads that ask it.
-    class SlowKeyring : public InMemorySecretStore
-    {
-    public:
-        bool blocks() const override { return true; }
-        Read read(const QString &service, const QString &account) override
-        {
-            onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
-            return InMemorySecretStore::read(service, account);
-        }
-        bool store(const QString &service, const QString &account, const QString &secret) override
-        {
-            onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
-            return InMemorySecretStore::store(service, account, secret);
-        }
-        std::atomic<bool> onGuiThread = false;
-    };
     auto keyring = std::make_shared<SlowKeyring>();
     Device d(QStringLiteral("书房电脑"), proxy->port(), &session);
     SyncEngine::Config config;
@@ -763,6 +780,54 @@ TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
     QCoro::waitFor(again.syncNow());
     EXPECT_TRUE(again.isEnabled());
     EXPECT_EQ(again.lastError(), QString());
+    EXPECT_FALSE(keyring->onGuiThread);
+}
+
+TEST_F(SyncEngineTest, ACircleDeletionKeepsAndReadsItsKeyOffTheGuiThread)
+{
+    auto a = device(QStringLiteral("书房电脑"));
+    ASSERT_TRUE(finished(a->engine->enable()));
+    Device d(QStringLiteral("笔记本"), proxy->port(), &session);
+    auto keyring = std::make_shared<SlowKeyring>();
+    auto pending = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key.deleting"));
+    auto secrets = std::make_shared<MemorySyncSecret>();
+    ASSERT_TRUE(secrets->save(a->engine->keys()->secret));
+    SyncEngine::Config config;
+    config.source = &d.source;
+    config.state = d.state.get();
+    config.secrets = secrets;
+    config.pendingDeletion = pending;
+    config.device = QStringLiteral("0000000b");
+    config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
+    config.session = &session;
+    config.sleep = [](std::chrono::milliseconds, CancelToken) -> QCoro::Task<void> { co_return; };
+    SyncEngine engine(config);
+    ASSERT_TRUE(engine.isEnabled());
+    const auto deletions = [this] {
+        return std::count_if(proxy->requests().cbegin(), proxy->requests().cend(),
+                             [](const QByteArray &request) { return request.startsWith("DELETE "); });
+    };
+    // Looked at past the slow keyring's checks, which note only the engine's calls.
+    const auto kept = [&] {
+        return keyring->InMemorySecretStore::read(KeychainSyncSecret::service(), QStringLiteral("sync_key.deleting")).status;
+    };
+
+    // Nothing pending, as at most starts: one look at the keyring, nothing sent.
+    QCoro::waitFor(engine.retryPendingDeletion());
+    EXPECT_EQ(keyring->asked, 1);
+    EXPECT_EQ(deletions(), 0);
+
+    // The relay is unreachable: the key is kept, and a later start deletes the circle, then the key.
+    proxy->script(QList<Fault>(12, Fault::answer(503)));
+    EXPECT_FALSE(finished(engine.deleteCircle()));
+    proxy->script({});
+    EXPECT_FALSE(engine.isEnabled());
+    EXPECT_EQ(kept(), SecretStore::Status::ok);
+    const auto tried = deletions();
+    QCoro::waitFor(engine.retryPendingDeletion());
+    EXPECT_EQ(deletions(), tried + 1);
+    EXPECT_EQ(kept(), SecretStore::Status::notFound);
+    EXPECT_TRUE(finished(engine.deleteCircle()));
     EXPECT_FALSE(keyring->onGuiThread);
 }
 
