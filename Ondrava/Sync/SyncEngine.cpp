@@ -1421,7 +1421,8 @@ QCoro::Task<bool> SyncEngine::deleteCircle()
 {
     const std::shared_ptr<SyncSecretStore> pending = m_config.pendingDeletion;
     if (!m_keys) {
-        co_await turnOff(false);
+        QCoro::Task<void> stopping = turnOff(false);
+        co_await stopping;
         if (!pending)
             co_return true;
         QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(pending);
@@ -1441,11 +1442,15 @@ QCoro::Task<bool> SyncEngine::deleteCircle()
     bool gone = false;
     try {
         auto relay = relayFor(keys);
-        co_await relay->deleteCircle();
+        auto deleting = relay->deleteCircle();
+        co_await deleting;
         gone = true;
     } catch (...) {
     }
-    co_await turnOff(false);
+    if (!self)
+        co_return gone;
+    QCoro::Task<void> stopping = turnOff(false);
+    co_await stopping;
     if (gone && kept) {
         QCoro::Task<bool> clearing = storeSecret(pending, std::nullopt);
         co_await clearing;
