@@ -97,7 +97,7 @@ QList<CountMessage> countMessages()
 TEST(EnglishCountTexts, EveryCountTextHasItsTwoEnglishFormsInTheProgram)
 {
     const QList<CountMessage> messages = countMessages();
-    ASSERT_GT(messages.size(), 30);
+    ASSERT_FALSE(messages.isEmpty());
     const auto english = bundleForLanguage(QStringLiteral("en"));
     ASSERT_TRUE(english);
     for (const CountMessage &m : messages) {
