@@ -8,10 +8,9 @@
 
 namespace {
 
-// The key looked up in the language, its "%@" and "%lld" filled in order.
-QString text(const QString &key, const QString &language, const QStringList &arguments = {})
+// A looked-up text with its "%@" and "%lld" filled in order.
+QString filled(QString out, const QStringList &arguments)
 {
-    QString out = localizedText(key, language);
     for (const QString &argument : arguments) {
         const qsizetype at = out.indexOf(u'%');
         qsizetype from = at;
@@ -27,6 +26,17 @@ QString text(const QString &key, const QString &language, const QStringList &arg
         out.replace(from, out.mid(from, 2) == u"%@" ? 2 : 4, argument);
     }
     return out;
+}
+
+QString text(const QString &key, const QString &language, const QStringList &arguments = {})
+{
+    return filled(localizedText(key, language), arguments);
+}
+
+// A text about `count` days or years: its form for the count, "%n" the count.
+QString countText(const QString &key, qint64 count, const QString &language, const QStringList &arguments = {})
+{
+    return filled(localizedCount(key, count, language), arguments);
 }
 
 QString dayKey(const Day &day)
@@ -140,8 +150,8 @@ QString birthdayTomorrowTitle(const PersonInfo &person, const QString &language)
 QString birthdayCountdownTitle(qint64 days, const PersonInfo &person, const QString &language)
 {
     if (person.isSelf)
-        return text(u"我的生日还有 %lld 天"_qs, language, {QString::number(days)});
-    return text(u"%@的生日还有 %lld 天"_qs, language, {person.name, QString::number(days)});
+        return countText(u"我的生日还有 %n 天"_qs, days, language);
+    return countText(u"%@的生日还有 %n 天"_qs, days, language, {person.name});
 }
 
 void sortTriggers(QList<Trigger> &triggers)
@@ -171,7 +181,7 @@ QList<Trigger> buildTriggers(const Day &today, const QList<DocInfo> &documents, 
         if (expiry < today) {
             const qint64 since = today.dayNumber() - expiry.dayNumber();
             out.append({keyBase + u"expired:"_qs + dayKey(expiry), today, text(u"%@已过期"_qs, language, {title}),
-                        text(u"已过期 %lld 天，建议尽快办理换领。"_qs, language, {QString::number(since)}),
+                        countText(u"已过期 %n 天，建议尽快办理换领。"_qs, since, language),
                         documentKind, document.id});
             continue;
         }
@@ -184,7 +194,7 @@ QList<Trigger> buildTriggers(const Day &today, const QList<DocInfo> &documents, 
         }
         if (passed && daysLeft > 0 && !stages.contains(int(std::min<qint64>(daysLeft, 1000000)))) {
             out.append({keyBase + dayKey(expiry) + u':' + QString::number(*passed), today,
-                        text(u"%@还有 %lld 天到期"_qs, language, {title, QString::number(daysLeft)}),
+                        countText(u"%@还有 %n 天到期"_qs, daysLeft, language, {title}),
                         expiryBody(document.type, daysLeft, expiry, language), documentKind, document.id});
         }
         for (int stage : stages) {
@@ -193,7 +203,7 @@ QList<Trigger> buildTriggers(const Day &today, const QList<DocInfo> &documents, 
                 continue;
             const QString stageTitle = stage == 0
                                            ? text(u"%@今天到期"_qs, language, {title})
-                                           : text(u"%@还有 %lld 天到期"_qs, language, {title, QString::number(stage)});
+                                           : countText(u"%@还有 %n 天到期"_qs, stage, language, {title});
             out.append({keyBase + dayKey(expiry) + u':' + QString::number(stage), on, stageTitle,
                         expiryBody(document.type, stage, expiry, language), documentKind, document.id});
         }
@@ -208,7 +218,7 @@ QList<Trigger> buildTriggers(const Day &today, const QList<DocInfo> &documents, 
             const auto age = ageOn(*next, person.year, person.lunar);
             // No age before the person was born.
             if (age && *age >= 0)
-                body = text(u"%lld 岁生日。"_qs, language, {QString::number(*age)});
+                body = countText(u"%n 岁生日。"_qs, *age, language);
         }
         body += person.isSelf ? text(u"生日快乐！要我帮你安排一下这一天吗？"_qs, language)
                               : text(u"要我帮你想想祝福语或礼物吗？"_qs, language);

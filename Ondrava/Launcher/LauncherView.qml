@@ -281,7 +281,7 @@ Item {
                     Layout.topMargin: recentRow.visible ? 12 : 0
                     spacing: 6
                     Text {
-                        text: root.model && root.model.query.trim() !== "" ? qsTr("%1 个结果").arg(grid.count) : qsTr("全部应用")
+                        text: root.model && root.model.query.trim() !== "" ? qsTr("%n 个结果", "", grid.count) : qsTr("全部应用")
                         font.pixelSize: 12; font.weight: Font.DemiBold
                         color: Theme.inkSecondary
                     }
@@ -367,7 +367,7 @@ Item {
                     Text { text: qsTr("拖到另一个应用上建文件夹"); font.pixelSize: 11; color: Theme.inkTertiary }
                     Item { Layout.fillWidth: true }
                     Text {
-                        text: qsTr("%1 个应用").arg(root.model ? root.model.appCount : 0)
+                        text: qsTr("%n 个应用", "", root.model ? root.model.appCount : 0)
                         font.pixelSize: 11
                         color: Theme.inkSecondary
                     }

@@ -4,7 +4,6 @@
 #include "LoanKind.h"
 #include "PlanError.h"
 
-#include <QLocale>
 
 namespace PlanRules {
 
@@ -91,11 +90,10 @@ Day snoozeUntil(const std::optional<QString> &text, const Day &today)
 
 QString dueLabel(qint64 days, const QString &language)
 {
-    const QLocale posix = QLocale::c();
     if (days > 0)
-        return localizedText(QStringLiteral("还有 %1 天"), language).arg(posix.toString(days));
+        return localizedCount(QStringLiteral("还有 %n 天"), days, language);
     if (days < 0)
-        return localizedText(QStringLiteral("逾期 %1 天"), language).arg(posix.toString(days == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -days));
+        return localizedCount(QStringLiteral("逾期 %n 天"), days == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -days, language);
     return language == QLatin1String("en") ? localizedText(QStringLiteral("plan.due_today"), language)
                                            : localizedText(QStringLiteral("今天到期"), language);
 }

@@ -110,9 +110,8 @@ void FinanceScreenModel::loadRecords()
         m_ratio = summary.spent / budgetValue;
         m_level = m_overspent ? QStringLiteral("danger") : m_ratio > 0.8 ? QStringLiteral("warning") : QStringLiteral("accent");
         // Percentages with no integer form (an extreme budget or spending) read "—".
-        m_budgetLine = recordText("预算 %1 · 已用 %2% · 本月还剩 %3 天")
-                           .arg(amountText(budgetValue), wholeNumberText(m_ratio * 100))
-                           .arg(daysLeft);
+        m_budgetLine = localizedCount(QStringLiteral("预算 %1 · 已用 %2% · 本月还剩 %n 天"), daysLeft)
+                           .arg(amountText(budgetValue), wholeNumberText(m_ratio * 100));
     } else {
         m_secondValue = amountText(summary.income);
         m_secondLabel = recordText("收入");

@@ -82,7 +82,7 @@ void MoodScreenModel::loadRecords()
         ++days;
     }
     m_summary = days == 0 ? recordText("还没有记录")
-                          : recordText("记录 %1 天 · 平均 %2 / 5").arg(days).arg(QString::number(total / days, 'f', 1));
+                          : localizedCount(QStringLiteral("记录 %n 天 · 平均 %1 / 5"), days).arg(QString::number(total / days, 'f', 1));
 
     const QString language = currentLanguage();
     const auto latest = m_env.store->fetch<MoodRecord>(FetchDescriptor{

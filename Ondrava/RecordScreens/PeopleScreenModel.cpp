@@ -106,7 +106,7 @@ void PeopleScreenModel::loadRecords()
         if (const auto month = person.birthMonth(); month && *month >= 1 && *month <= 12)
             parts << monthDayText(*month, person.birthDay().value_or(1), language);
         if (const int count = documentCounts.value(person.id()); count > 0)
-            parts << recordText("%1 份证件").arg(count);
+            parts << localizedCount(QStringLiteral("%n 份证件"), count);
         QString trailing;
         if (entry.days) {
             trailing = *entry.days == 0   ? recordText("今天生日")
@@ -252,5 +252,5 @@ QCoro::Task<void> PeopleScreenModel::runImport(QString folder)
     if (env.recordsChanged)
         env.recordsChanged();
     show(contacts->isEmpty() ? recordText("通讯录里没有找到生日信息")
-                             : recordText("从通讯录导入了 %1 个生日").arg(written.size()));
+                             : localizedCount(QStringLiteral("从通讯录导入了 %n 个生日"), written.size()));
 }

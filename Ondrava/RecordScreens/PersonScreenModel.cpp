@@ -278,7 +278,7 @@ QString PersonScreenModel::deleteTitle() const
         return recordText("删除 %1？删除后，家里每个人的设备上都会删除%1和他的证件。").arg(m_name);
     }
     if (m_docCount > 0)
-        return recordText("删除 %1？TA 名下的 %2 份证件和照片也会一并删除。").arg(m_name).arg(m_docCount);
+        return localizedCount(QStringLiteral("删除 %1？TA 名下的 %n 份证件和照片也会一并删除。"), m_docCount).arg(m_name);
     return recordText("删除 %1？").arg(m_name);
 }
 

@@ -81,7 +81,7 @@ QString SettingsHomeModel::accountSubtitle() const
     if (!enabled || others <= 0)
         return *email;
     // This device counts too.
-    return *email + QStringLiteral(" · ") + text("%1 台设备同步中").arg(others + 1);
+    return *email + QStringLiteral(" · ") + localizedCount(QStringLiteral("%n 台设备同步中"), others + 1);
 }
 
 bool SettingsHomeModel::accountAlert() const

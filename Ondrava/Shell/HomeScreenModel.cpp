@@ -175,7 +175,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
             const auto level = docLevel(m_today, doc->type(), doc->expiryDay()).value_or(std::pair{DocLevel::none, qint64(0)}).first;
             due += (level == DocLevel::soon || level == DocLevel::urgent || level == DocLevel::expired) ? 1 : 0;
         }
-        return localized("%1 份档案 · ").arg(docs.size())
+        return localizedCount(QStringLiteral("%n 份档案 · "), docs.size())
             + (due == 0 ? localized("均在有效期") : localized("%1 份即将到期").arg(due));
     }
     if (key == QLatin1String("birthdays")) {
@@ -194,7 +194,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
         }
         if (!best)
             return localized("还没有亲友生日");
-        return localized("下一个：%1，%2 天后").arg(best->first).arg(best->second);
+        return localizedCount(QStringLiteral("下一个：%1，%n 天后"), best->second).arg(best->first);
     }
     if (key == QLatin1String("finance")) {
         QList<Expense> expenses;
@@ -258,11 +258,11 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
     if (key == QLatin1String("assets")) {
         bool ok = false;
         const qint64 count = store.context().count<AssetRecord>({}, &ok);
-        return ok && count > 0 ? localized("%1 项资产").arg(count) : localized("账号、密码与订阅");
+        return ok && count > 0 ? localizedCount(QStringLiteral("%n 项资产"), count) : localized("账号、密码与订阅");
     }
     if (key == QLatin1String("notes")) {
         const qint64 count = store.context().count<Note>();
-        return count > 0 ? localized("%1 条笔记").arg(count) : localized("随手记点什么");
+        return count > 0 ? localizedCount(QStringLiteral("%n 条笔记"), count) : localized("随手记点什么");
     }
     if (key == QLatin1String("repayments"))
         return m_env.repaymentsLine ? m_env.repaymentsLine(m_today) : localized("还款");
@@ -318,7 +318,7 @@ QString HomeScreenModel::setupLine() const
 {
     // Counts the whole list, not only the rows the screen shows.
     const qsizetype count = upcoming().size();
-    return count > 0 ? localized("今天有 %1 件事值得留意。").arg(count) : localized("今天没有需要特别留意的事。");
+    return count > 0 ? localizedCount(QStringLiteral("今天有 %n 件事值得留意。"), count) : localized("今天没有需要特别留意的事。");
 }
 
 void HomeScreenModel::openModelSetup()

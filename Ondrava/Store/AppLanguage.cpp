@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QTranslator>
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -59,6 +61,35 @@ QString LanguageBundle::text(const QString &key, const char *context) const
             return found;
     }
     return key;
+}
+
+QString LanguageBundle::text(const QString &key, qint64 count, const char *context) const
+{
+    // Translators choose the form from an int; a count past its range takes the form of its end.
+    const int form = int(std::clamp<qint64>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    const QByteArray source = key.toUtf8();
+    QString found;
+    if (m_main) {
+        found = QCoreApplication::translate(context, source.constData(), nullptr, form);
+        // The application's translate fills "%n" itself from a count of 0 or more, with the
+        // int it was given.
+        if (form >= 0) {
+            const QString shown = QString::number(form);
+            const qsizetype at = form == count ? -1 : found.indexOf(shown);
+            if (at >= 0)
+                found.replace(at, shown.size(), QString::number(count));
+            return found;
+        }
+    } else {
+        for (const auto &translator : m_translators) {
+            found = translator->translate(context, source.constData(), nullptr, form);
+            if (!found.isEmpty())
+                break;
+        }
+    }
+    if (found.isEmpty())
+        found = key;
+    return found.replace(QLatin1String("%n"), QString::number(count));
 }
 
 QString interfaceLanguageFor(const QStringList &preferred)
@@ -139,6 +170,18 @@ QString localizedText(const QString &key, const QString &language, const char *c
 QString localizedText(const QString &key, const char *context)
 {
     return localizedText(key, currentLanguage(), context);
+}
+
+QString localizedCount(const QString &key, qint64 count, const QString &language, const char *context)
+{
+    if (const auto bundle = bundleForLanguage(language))
+        return bundle->text(key, count, context);
+    return QString(key).replace(QLatin1String("%n"), QString::number(count));
+}
+
+QString localizedCount(const QString &key, qint64 count, const char *context)
+{
+    return localizedCount(key, count, currentLanguage(), context);
 }
 
 QString monthDayText(int month, int day, const QString &language)

@@ -23,6 +23,8 @@ public:
 
     // The rendering of `key` in this language, or `key` itself when there is none.
     QString text(const QString &key, const char *context = kTextContext) const;
+    // The form of `key` for `count` (English: one, other), its "%n" replaced by the count.
+    QString text(const QString &key, qint64 count, const char *context = kTextContext) const;
     QString name() const { return m_name; }
 
 private:
@@ -72,6 +74,10 @@ std::shared_ptr<const LanguageBundle> localizationBundle();
 QString localizedText(const QString &key, const QString &language, const char *context = kTextContext);
 // `key` rendered in the current interface language.
 QString localizedText(const QString &key, const char *context = kTextContext);
+// A text about `count` things: `key` in the form for `count`, its "%n" replaced by the count
+// as digits only, the way "%1" takes an integer.
+QString localizedCount(const QString &key, qint64 count, const QString &language, const char *context = kTextContext);
+QString localizedCount(const QString &key, qint64 count, const char *context = kTextContext);
 
 // Mar 7 / 3月7日
 QString monthDayText(int month, int day, const QString &language);

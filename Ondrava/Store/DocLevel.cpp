@@ -33,8 +33,8 @@ QString expiryCountdownText(qint64 days, const QString &language)
 {
     if (days == 0)
         return localizedText(u"今天到期"_qs, language);
-    const QString key = days > 0 ? u"还有 %lld 天"_qs : u"已过期 %lld 天"_qs;
-    return localizedText(key, language).replace(u"%lld"_qs, QString::number(days > 0 ? days : -days));
+    const QString key = days > 0 ? u"还有 %n 天"_qs : u"已过期 %n 天"_qs;
+    return localizedCount(key, days > 0 ? days : -days, language);
 }
 
 QString expiryCountdownText(qint64 days)

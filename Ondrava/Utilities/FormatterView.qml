@@ -247,8 +247,8 @@ Item {
                     text: root.model.hasFailure
                           ? root.model.failureText
                           : (root.model.working ? qsTr("请稍候…")
-                                                : qsTr("合法的 %1 · %2 行").arg(root.model.kindName)
-                                                  .arg(root.model.lineCount))
+                                                : qsTr("合法的 %1 · %n 行", "", root.model.lineCount)
+                                                  .arg(root.model.kindName))
                     font.pixelSize: 13
                     color: root.model.hasFailure ? Theme.danger : Theme.muted
                 }

@@ -66,7 +66,7 @@ DetailScreen {
             objectName: "asset-security"
             width: parent.width - 40
             title: qsTr("安全体检")
-            trailing: root.model.issueCount > 0 ? qsTr("%1 个问题").arg(root.model.issueCount) : qsTr("没有问题")
+            trailing: root.model.issueCount > 0 ? qsTr("%n 个问题", "", root.model.issueCount) : qsTr("没有问题")
             chevron: true
             tappable: true
             onTap: root.open("assetSecurity", 0)

@@ -17,7 +17,8 @@ void SecurityCheckModel::reload()
 {
     const AssetLibrary library = m_services.assets->library();
     const auto report = AssetSecurity::report(library.assets, library.relations, QDateTime::currentMSecsSinceEpoch());
-    m_summary = tr("共 %1 项资产，发现 %2 个问题").arg(library.assets.size()).arg(report.issueCount());
+    m_summary = tr("共 %1，发现 %2")
+                    .arg(tr("%n 项资产", nullptr, int(library.assets.size())), tr("%n 个问题", nullptr, int(report.issueCount())));
     m_sections.clear();
     auto names = [](const QList<Asset> &assets) {
         QVariantList out;

@@ -180,6 +180,25 @@ TEST_F(HomeScreenModelTest, GreetingAndCardSubtitles)
     EXPECT_FALSE(home.cardSubtitle("finance").contains(QStringLiteral("预算")));
 }
 
+// English counts: one thing is singular, more are plural.
+TEST_F(HomeScreenModelTest, EnglishCountsReadRightForOneAndMore)
+{
+    const LanguageOverride english(QStringLiteral("en"));
+    auto store = DataStore::inMemory();
+    store->context().insert(makeDocument(1, "passport", "护照", today.adding(10)));
+    store->save();
+    HomeScreenModel home(store.get(), nullptr, HomeEnvironment{});
+    home.setToday(today);
+    EXPECT_EQ(home.cardSubtitle("documents"), QStringLiteral("1 document · 1 expiring soon"));
+    EXPECT_EQ(home.setupLine(), QStringLiteral("1 thing worth your attention today."));
+
+    store->context().insert(makeDocument(2, "id_card", "身份证", today.adding(3)));
+    store->save();
+    home.setToday(today);
+    EXPECT_EQ(home.cardSubtitle("documents"), QStringLiteral("2 documents · 2 expiring soon"));
+    EXPECT_EQ(home.setupLine(), QStringLiteral("2 things worth your attention today."));
+}
+
 TEST_F(HomeScreenModelTest, UpcomingRowOpensTheRecordInChat)
 {
     auto store = DataStore::inMemory();

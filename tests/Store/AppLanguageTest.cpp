@@ -78,6 +78,40 @@ TEST(AppLanguage, BundleLoadsOnceUnderConcurrentUse)
         EXPECT_EQ(bundle, seen.front());
 }
 
+TEST(AppLanguage, CountTextsTakeTheFormOfTheirCount)
+{
+    setLanguageResourceDirectory(QStringLiteral(":/i18n"));
+    const QString key = QStringLiteral("还有 %n 天");
+    const struct
+    {
+        const char *language;
+        qint64 count;
+        const char *text;
+    } cases[] = {
+        {"en", 1, "1 day left"},
+        {"en", 2, "2 days left"},
+        {"en", 0, "0 days left"},
+        // Past what a translator counts in: the plural form, the whole number.
+        {"en", 3'000'000'000, "3000000000 days left"},
+        {"zh", 1, "还有 1 天"},
+        {"zh", 12345, "还有 12345 天"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(localizedCount(key, c.count, QString::fromLatin1(c.language)), QString::fromUtf8(c.text));
+    }
+    // No entry: the key with its count.
+    EXPECT_EQ(localizedCount(QStringLiteral("没有这个词 %n"), 1, QStringLiteral("en")), u"没有这个词 1");
+
+    // The installed translations (none here) fill the count the same way, however large.
+    QStringList installed;
+    std::thread([&] {
+        for (const qint64 count : {qint64(7), qint64(3'000'000'000), qint64(-3'000'000'000), qint64(-1)})
+            installed << localizationBundle()->text(key, count);
+    }).join();
+    EXPECT_EQ(installed, (QStringList{u"还有 7 天"_qs, u"还有 3000000000 天"_qs, u"还有 -3000000000 天"_qs, u"还有 -1 天"_qs}));
+}
+
 TEST(AppLanguage, MonthTexts)
 {
     EXPECT_EQ(monthDayText(3, 7, QStringLiteral("en")), u"Mar 7");

@@ -279,7 +279,7 @@ QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password
         return EncryptedBackup::exportPackage(
             std::move(snapshot), file, password, device, QStringLiteral("linux"), app, ops, mem,
             [progress](qint64 done, qint64 total) {
-                progress(tr("正在加密打包… %1/%2 个文件").arg(done).arg(total));
+                progress(tr("正在加密打包… %1/%n 个文件", nullptr, int(total)).arg(done));
             });
     });
     const auto outcome = co_await future;
@@ -562,7 +562,7 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
         const auto removeCopy = qScopeGuard([file] { QFile::remove(file); });
         EncryptedBackup::Opened opened =
             EncryptedBackup::open(file, password, staging, [progress](qint64 done, qint64 total) {
-                progress(tr("正在恢复… %1/%2 个文件").arg(done).arg(total));
+                progress(tr("正在恢复… %1/%n 个文件", nullptr, int(total)).arg(done));
             });
         return Opened{std::move(opened.manifest), replacementOf(opened.data)};
     });
@@ -612,10 +612,10 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
         toast(tr("恢复失败：%1").arg(failure));
         co_return;
     }
-    toast(tr("已恢复 %1 份档案、%2 条记忆、%3 个文件")
-              .arg(opened.value->replacement.counts.documents)
-              .arg(opened.value->replacement.counts.memories)
-              .arg(manifest.files.size()));
+    toast(tr("已恢复 %1、%2、%3")
+              .arg(tr("%n 份档案", nullptr, int(opened.value->replacement.counts.documents)),
+                   tr("%n 条记忆", nullptr, int(opened.value->replacement.counts.memories)),
+                   tr("%n 个文件", nullptr, int(manifest.files.size()))));
     if (manifest.hasAssets)
         toast(tr("数字资产需要用原来的主密码解锁"));
     afterReplacement();
@@ -684,7 +684,8 @@ QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyTh
         toast(tr("恢复失败：%1").arg(failure));
         co_return;
     }
-    toast(tr("已恢复 %1 份档案、%2 条记忆").arg(counts.documents).arg(counts.memories));
+    toast(tr("已恢复 %1、%2")
+              .arg(tr("%n 份档案", nullptr, int(counts.documents)), tr("%n 条记忆", nullptr, int(counts.memories))));
     afterReplacement();
 }
 

@@ -78,6 +78,6 @@ void ExportBackupSheetModel::estimateSize()
     } catch (const BackupError &) {
         return; // no estimate while the records cannot be read
     }
-    m_sizeText = tr("约 %1，%2 个文件").arg(QLocale().formattedDataSize(bytes)).arg(count);
+    m_sizeText = tr("约 %1，%n 个文件", nullptr, int(count)).arg(QLocale().formattedDataSize(bytes));
     emit sizeTextChanged();
 }

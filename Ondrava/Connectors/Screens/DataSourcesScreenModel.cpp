@@ -10,9 +10,9 @@
 
 namespace {
 
-QString text(const char *source)
+QString text(const char *source, int count = -1)
 {
-    return QCoreApplication::translate("Ondrava", source);
+    return QCoreApplication::translate("Ondrava", source, nullptr, count);
 }
 
 } // namespace
@@ -36,7 +36,7 @@ QString DataSourcesScreenModel::healthSubtitle() const
 {
     if (m_days < 1)
         return text("在手机上开启后，健康汇总会同步到这台电脑");
-    return text("已从手机同步 %1 天的健康汇总").arg(m_days);
+    return text("已从手机同步 %n 天的健康汇总", int(m_days));
 }
 
 bool DataSourcesScreenModel::calendarOn() const

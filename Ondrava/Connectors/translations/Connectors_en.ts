@@ -31,33 +31,48 @@
         <source>明天是%@的生日</source>
         <translation>Tomorrow is %@'s birthday</translation>
     </message>
-    <message>
-        <source>我的生日还有 %lld 天</source>
-        <translation>My birthday is in %lld days</translation>
+    <message numerus="yes">
+        <source>我的生日还有 %n 天</source>
+        <translation>
+            <numerusform>My birthday is in %n day</numerusform>
+            <numerusform>My birthday is in %n days</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%@的生日还有 %lld 天</source>
-        <translation>%@'s birthday is in %lld days</translation>
+    <message numerus="yes">
+        <source>%@的生日还有 %n 天</source>
+        <translation>
+            <numerusform>%@'s birthday is in %n day</numerusform>
+            <numerusform>%@'s birthday is in %n days</numerusform>
+        </translation>
     </message>
     <message>
         <source>%@已过期</source>
         <translation>%@ has expired</translation>
     </message>
-    <message>
-        <source>已过期 %lld 天，建议尽快办理换领。</source>
-        <translation>Expired %lld days ago. Renew it soon.</translation>
+    <message numerus="yes">
+        <source>已过期 %n 天，建议尽快办理换领。</source>
+        <translation>
+            <numerusform>Expired %n day ago. Renew it soon.</numerusform>
+            <numerusform>Expired %n days ago. Renew it soon.</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%@还有 %lld 天到期</source>
-        <translation>%@ expires in %lld days</translation>
+    <message numerus="yes">
+        <source>%@还有 %n 天到期</source>
+        <translation>
+            <numerusform>%@ expires in %n day</numerusform>
+            <numerusform>%@ expires in %n days</numerusform>
+        </translation>
     </message>
     <message>
         <source>%@今天到期</source>
         <translation>%@ expires today</translation>
     </message>
-    <message>
-        <source>%lld 岁生日。</source>
-        <translation>%lld years old. </translation>
+    <message numerus="yes">
+        <source>%n 岁生日。</source>
+        <translation>
+            <numerusform>%n year old. </numerusform>
+            <numerusform>%n years old. </numerusform>
+        </translation>
     </message>
     <message>
         <source>生日快乐！要我帮你安排一下这一天吗？</source>

@@ -3,7 +3,6 @@
 #include "FamilyScreens.h"
 #include "IconSystem.h"
 #include "OutdatedPeers.h"
-#include "PlaceholderText.h"
 
 ClaimSelfModel::ClaimSelfModel(FamilyScreens *services, QObject *parent) : QObject(parent), m_services(services)
 {
@@ -33,7 +32,7 @@ QString ClaimSelfModel::mineText() const
 {
     if (m_mine <= 0)
         return {};
-    return fillPlaceholders(tr("你名下的 %lld 份证件也会放进家庭，家里每个人都能看到和修改。"), {QString::number(m_mine)});
+    return tr("你名下的 %n 份证件也会放进家庭，家里每个人都能看到和修改。", nullptr, int(m_mine));
 }
 
 QVariantList ClaimSelfModel::outdated() const

@@ -37,7 +37,7 @@ void FamilyMemberModel::reload()
         int devices = 0;
         for (const auto &device : engine->devices())
             devices += device->memberUid() == m_uid ? 1 : 0;
-        m_subtitle = FamilyTexts::fill("%lld 台设备", {QString::number(devices)}) + QStringLiteral(" · ") + text("加入于 ")
+        m_subtitle = FamilyTexts::count("%n 台设备", devices) + QStringLiteral(" · ") + text("加入于 ")
                      + Day::fromLocal(member->joinedAt()).longText(language);
     }
     emit changed();

@@ -18,12 +18,17 @@ QString fill(const char *key, const QStringList &values)
     return fillPlaceholders(text(key), values);
 }
 
+QString count(const char *key, qint64 number, const QStringList &values)
+{
+    return fillPlaceholders(localizedCount(QString::fromUtf8(key), number), values);
+}
+
 QString summary(bool inFamily, const QString &name, qsizetype members)
 {
     if (!inFamily)
         return text("和家人共用档案");
     // One pass over the format: a name holding "%@" stays as typed.
-    return fill("%@ · %lld 位成员", {title(name), QString::number(members)});
+    return count("%@ · %n 位成员", members, {title(name)});
 }
 
 QString defaultName(const QString &realName, const QString &language)

@@ -15,6 +15,9 @@ inline constexpr int maxNameLength = 20;
 QString text(const char *key);
 // `key` in the interface language with its "%@" and "%lld" filled once each, in order.
 QString fill(const char *key, const QStringList &values);
+// A text about `number` things in the interface language: its form for the number, "%n" the
+// number, then its "%@" filled once each, in order.
+QString count(const char *key, qint64 number, const QStringList &values = {});
 // "熊家 · 3 位成员" in a family, "和家人共用档案" otherwise.
 QString summary(bool inFamily, const QString &name, qsizetype members);
 // "熊家" from the real name "熊小明"; "Smith家" from "John Smith" in English; "我的家" without one.

@@ -122,7 +122,7 @@ void JoinedFamilyModel::rebuild()
             {QStringLiteral("uid"), member->uid()},
             {QStringLiteral("name"), member->name()},
             {QStringLiteral("title"), display.isEmpty() ? selfLabel(member->name(), language) : display},
-            {QStringLiteral("subtitle"), FamilyTexts::fill("%lld 台设备", {QString::number(devices)})},
+            {QStringLiteral("subtitle"), FamilyTexts::count("%n 台设备", devices)},
             {QStringLiteral("tile"), isSelf ? FamilyTexts::selfTile()
                                             : FamilyTexts::tile(IconSpec::forPerson(person ? person->relation() : QString(),
                                                                                     person ? person->gender() : QString(), false))},
@@ -140,7 +140,7 @@ void JoinedFamilyModel::rebuild()
             return QString();
         auto found = countTexts.constFind(count);
         if (found == countTexts.constEnd())
-            found = countTexts.insert(count, FamilyTexts::fill("%lld 份证件", {QString::number(count)}));
+            found = countTexts.insert(count, FamilyTexts::count("%n 份证件", count));
         return *found;
     };
     QHash<QString, BuiltRow> built;

@@ -63,8 +63,8 @@ QString PersonFamilyMenuModel::moveOutMessage() const
 
 QString PersonFamilyMenuModel::moveInTitle() const
 {
-    return FamilyTexts::fill("把%@和他的 %lld 份证件放进家庭『%@』？",
-                             {m_name, QString::number(m_docCount), m_engine ? m_engine->name() : QString()});
+    return FamilyTexts::count("把%@和他的 %n 份证件放进家庭『%@』？", m_docCount,
+                              {m_name, m_engine ? m_engine->name() : QString()});
 }
 
 void PersonFamilyMenuModel::moveOut()

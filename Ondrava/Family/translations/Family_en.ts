@@ -3,9 +3,12 @@
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>ClaimSelfModel</name>
-    <message>
-        <source>你名下的 %lld 份证件也会放进家庭，家里每个人都能看到和修改。</source>
-        <translation>Your %lld documents will go into the family too; everyone in the family can see and change them.</translation>
+    <message numerus="yes">
+        <source>你名下的 %n 份证件也会放进家庭，家里每个人都能看到和修改。</source>
+        <translation>
+            <numerusform>Your document will go into the family too; everyone in the family can see and change it.</numerusform>
+            <numerusform>Your %n documents will go into the family too; everyone in the family can see and change them.</numerusform>
+        </translation>
     </message>
     <message>
         <source>没有成功：</source>
@@ -260,9 +263,12 @@
 </context>
 <context>
     <name>Ondrava</name>
-    <message>
-        <source>%@ · %lld 位成员</source>
-        <translation>%@ · %lld members</translation>
+    <message numerus="yes">
+        <source>%@ · %n 位成员</source>
+        <translation>
+            <numerusform>%@ · %n member</numerusform>
+            <numerusform>%@ · %n members</numerusform>
+        </translation>
     </message>
     <message>
         <source>%@会从家庭里移除，家里其他人将看不到他。已经同步到他们设备上的内容无法收回。</source>
@@ -272,13 +278,19 @@
         <source>%@家</source>
         <translation>The %@ Family</translation>
     </message>
-    <message>
-        <source>%lld 台设备</source>
-        <translation>%lld devices</translation>
+    <message numerus="yes">
+        <source>%n 台设备</source>
+        <translation>
+            <numerusform>%n device</numerusform>
+            <numerusform>%n devices</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%lld 份证件</source>
-        <translation>%lld documents</translation>
+    <message numerus="yes">
+        <source>%n 份证件</source>
+        <translation>
+            <numerusform>%n document</numerusform>
+            <numerusform>%n documents</numerusform>
+        </translation>
     </message>
     <message>
         <source>你已被移出家庭『%@』。家里的档案已作为副本保留在你的档案里。</source>
@@ -320,9 +332,12 @@
         <source>我的家</source>
         <translation>My Family</translation>
     </message>
-    <message>
-        <source>把%@和他的 %lld 份证件放进家庭『%@』？</source>
-        <translation>Put %@ and their %lld documents into the family “%@”?</translation>
+    <message numerus="yes">
+        <source>把%@和他的 %n 份证件放进家庭『%@』？</source>
+        <translation>
+            <numerusform>Put %@ and their document into the family “%@”?</numerusform>
+            <numerusform>Put %@ and their %n documents into the family “%@”?</numerusform>
+        </translation>
     </message>
     <message>
         <source>把%@移回私人？</source>

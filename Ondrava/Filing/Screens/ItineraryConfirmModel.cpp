@@ -10,9 +10,9 @@
 
 namespace {
 
-QString sheetText(const char *text)
+QString sheetText(const char *text, int count = -1)
 {
-    return QCoreApplication::translate("ItineraryConfirm", text);
+    return QCoreApplication::translate("ItineraryConfirm", text, nullptr, count);
 }
 
 QString kindKey(TripSegment::Kind kind)
@@ -87,9 +87,8 @@ QHash<int, QByteArray> ItineraryConfirmModel::roleNames() const
 
 QString ItineraryConfirmModel::header() const
 {
-    return sheetText("从 %1 识别到 %2 段行程。确认后写入系统日历，并在出发前提醒你。")
-        .arg(m_file)
-        .arg(m_segments.size());
+    return sheetText("从 %1 识别到 %n 段行程。确认后写入系统日历，并在出发前提醒你。", int(m_segments.size()))
+        .arg(m_file);
 }
 
 bool ItineraryConfirmModel::canConfirm() const
@@ -128,7 +127,8 @@ bool ItineraryConfirmModel::confirm()
     }
     m_services->recordsChanged();
     m_services->toast(result.error ? *result.error
-                                   : sheetText("已加入 %1 个日程、%2 个提醒").arg(result.events).arg(result.reminders));
+                                   : sheetText("已加入 %1、%2")
+                                         .arg(sheetText("%n 个日程", result.events), sheetText("%n 个提醒", result.reminders)));
     emit dismissRequested();
     return true;
 }

@@ -14,9 +14,9 @@
 
 namespace {
 
-QString previewText(const char *text)
+QString previewText(const char *text, int count = -1)
 {
-    return QCoreApplication::translate("StatementPreview", text);
+    return QCoreApplication::translate("StatementPreview", text, nullptr, count);
 }
 
 const QStringList &categoryValues()
@@ -104,9 +104,8 @@ QString StatementPreviewModel::title() const
 
 QString StatementPreviewModel::summary() const
 {
-    QString text = previewText("%1 · 共 %2 笔，将导入 %3 笔：支出 ¥%4")
+    QString text = previewText("%1 · 共 %n 笔，将导入 %2 笔：支出 ¥%3", int(m_data.rows.size()))
                        .arg(m_file)
-                       .arg(m_data.rows.size())
                        .arg(includedCount())
                        .arg(moneyTextOfFen(spendingFen()));
     if (const qint64 income = incomeFen(); income > 0)
@@ -182,7 +181,7 @@ bool StatementPreviewModel::importIncluded()
         return false;
     }
     m_services->recordsChanged();
-    m_services->toast(previewText("已导入 %1 笔记账").arg(made.size()));
+    m_services->toast(previewText("已导入 %n 笔记账", int(made.size())));
     emit dismissRequested();
     return true;
 }

@@ -15,9 +15,12 @@
         <source>最近使用</source>
         <translation>Recently Used</translation>
     </message>
-    <message>
-        <source>%1 个结果</source>
-        <translation>%1 results</translation>
+    <message numerus="yes">
+        <source>%n 个结果</source>
+        <translation>
+            <numerusform>%n result</numerusform>
+            <numerusform>%n results</numerusform>
+        </translation>
     </message>
     <message>
         <source>全部应用</source>
@@ -51,9 +54,12 @@
         <source>拖到另一个应用上建文件夹</source>
         <translation>Drag onto another app to make a folder</translation>
     </message>
-    <message>
-        <source>%1 个应用</source>
-        <translation>%1 apps</translation>
+    <message numerus="yes">
+        <source>%n 个应用</source>
+        <translation>
+            <numerusform>%n app</numerusform>
+            <numerusform>%n apps</numerusform>
+        </translation>
     </message>
     <message>
         <source>点击改名</source>

@@ -115,7 +115,7 @@ QVariantMap estimateOf(const PlanForm::Outcome &outcome)
                     {QStringLiteral("firstLabel"), text(params.method == M::EqualPayment ? "月供" : "首月")},
                     {QStringLiteral("first"), formatFen(totals.firstPayment)},
                     {QStringLiteral("interest"), formatFen(totals.interest)},
-                    {QStringLiteral("countLine"), text("共 %1 期，总还款 %2").arg(totals.count).arg(formatFen(totals.payment))},
+                    {QStringLiteral("countLine"), localizedCount(QStringLiteral("共 %n 期，总还款 %1"), totals.count).arg(formatFen(totals.payment))},
                     {QStringLiteral("note"), text("与银行可能有几分钱差异，以银行为准")}};
     if (params.method == M::EqualPrincipal || params.method == M::InterestOnly)
         out.insert(QStringLiteral("lastLine"), text("末月 %1").arg(formatFen(totals.lastPayment)));

@@ -325,9 +325,12 @@
         <source>通讯录里没有找到生日信息</source>
         <translation>No birthdays found in your contacts</translation>
     </message>
-    <message>
-        <source>从通讯录导入了 %1 个生日</source>
-        <translation>Imported %1 birthdays from your contacts</translation>
+    <message numerus="yes">
+        <source>从通讯录导入了 %n 个生日</source>
+        <translation>
+            <numerusform>Imported %n birthday from your contacts</numerusform>
+            <numerusform>Imported %n birthdays from your contacts</numerusform>
+        </translation>
     </message>
     <message>
         <source>已超支</source>
@@ -337,9 +340,12 @@
         <source>剩余 · 日均 %1</source>
         <translation>Left · %1 a day</translation>
     </message>
-    <message>
-        <source>预算 %1 · 已用 %2% · 本月还剩 %3 天</source>
-        <translation>Budget %1 · %2% used · %3 days left this month</translation>
+    <message numerus="yes">
+        <source>预算 %1 · 已用 %2% · 本月还剩 %n 天</source>
+        <translation>
+            <numerusform>Budget %1 · %2% used · %n day left this month</numerusform>
+            <numerusform>Budget %1 · %2% used · %n days left this month</numerusform>
+        </translation>
     </message>
     <message>
         <source>收入</source>
@@ -425,9 +431,12 @@
         <source>还没有记录</source>
         <translation>No entries yet</translation>
     </message>
-    <message>
-        <source>记录 %1 天 · 平均 %2 / 5</source>
-        <translation>%1 days logged · average %2 / 5</translation>
+    <message numerus="yes">
+        <source>记录 %n 天 · 平均 %1 / 5</source>
+        <translation>
+            <numerusform>%n day logged · average %1 / 5</numerusform>
+            <numerusform>%n days logged · average %1 / 5</numerusform>
+        </translation>
     </message>
     <message>
         <source>记下了</source>
@@ -485,9 +494,12 @@
         <source>没有找到</source>
         <translation>Nothing found</translation>
     </message>
-    <message>
-        <source>%1 份证件</source>
-        <translation>%1 documents</translation>
+    <message numerus="yes">
+        <source>%n 份证件</source>
+        <translation>
+            <numerusform>%n document</numerusform>
+            <numerusform>%n documents</numerusform>
+        </translation>
     </message>
     <message>
         <source>今天生日</source>
@@ -621,9 +633,12 @@
         <source>删除 %1？删除后，家里每个人的设备上都会删除%1和他的证件。</source>
         <translation>Delete %1? %1 and their documents will be deleted on every family member's device.</translation>
     </message>
-    <message>
-        <source>删除 %1？TA 名下的 %2 份证件和照片也会一并删除。</source>
-        <translation>Delete %1? Their %2 documents and photos will be deleted too.</translation>
+    <message numerus="yes">
+        <source>删除 %1？TA 名下的 %n 份证件和照片也会一并删除。</source>
+        <translation>
+            <numerusform>Delete %1? Their document and its photos will be deleted too.</numerusform>
+            <numerusform>Delete %1? Their %n documents and photos will be deleted too.</numerusform>
+        </translation>
     </message>
     <message>
         <source>删除 %1？</source>

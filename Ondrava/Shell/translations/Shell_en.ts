@@ -34,9 +34,12 @@
         <source>%@放假</source>
         <translation>%@ holiday</translation>
     </message>
-    <message>
-        <source>今天有 %1 件事值得留意。</source>
-        <translation>%1 things worth your attention today.</translation>
+    <message numerus="yes">
+        <source>今天有 %n 件事值得留意。</source>
+        <translation>
+            <numerusform>%n thing worth your attention today.</numerusform>
+            <numerusform>%n things worth your attention today.</numerusform>
+        </translation>
     </message>
     <message>
         <source>今天没有需要特别留意的事。</source>
@@ -170,13 +173,19 @@
         <source>今天到期</source>
         <translation>Due today</translation>
     </message>
-    <message>
-        <source>还有 %1 天</source>
-        <translation>%1 days left</translation>
+    <message numerus="yes">
+        <source>还有 %n 天</source>
+        <translation>
+            <numerusform>%n day left</numerusform>
+            <numerusform>%n days left</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>逾期 %1 天</source>
-        <translation>%1 days overdue</translation>
+    <message numerus="yes">
+        <source>逾期 %n 天</source>
+        <translation>
+            <numerusform>%n day overdue</numerusform>
+            <numerusform>%n days overdue</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1的%2</source>
@@ -210,9 +219,12 @@
         <source>还没有档案</source>
         <translation>No documents yet</translation>
     </message>
-    <message>
-        <source>%1 份档案 · </source>
-        <translation>%1 documents · </translation>
+    <message numerus="yes">
+        <source>%n 份档案 · </source>
+        <translation>
+            <numerusform>%n document · </numerusform>
+            <numerusform>%n documents · </numerusform>
+        </translation>
     </message>
     <message>
         <source>均在有效期</source>
@@ -226,9 +238,12 @@
         <source>还没有亲友生日</source>
         <translation>No birthdays yet</translation>
     </message>
-    <message>
-        <source>下一个：%1，%2 天后</source>
-        <translation>Next: %1, in %2 days</translation>
+    <message numerus="yes">
+        <source>下一个：%1，%n 天后</source>
+        <translation>
+            <numerusform>Next: %1, in %n day</numerusform>
+            <numerusform>Next: %1, in %n days</numerusform>
+        </translation>
     </message>
     <message>
         <source>我</source>
@@ -294,17 +309,23 @@
         <source>估算热量</source>
         <translation> to estimate calories</translation>
     </message>
-    <message>
-        <source>%1 项资产</source>
-        <translation>%1 assets</translation>
+    <message numerus="yes">
+        <source>%n 项资产</source>
+        <translation>
+            <numerusform>%n asset</numerusform>
+            <numerusform>%n assets</numerusform>
+        </translation>
     </message>
     <message>
         <source>账号、密码与订阅</source>
         <translation>Accounts, passwords and subscriptions</translation>
     </message>
-    <message>
-        <source>%1 条笔记</source>
-        <translation>%1 notes</translation>
+    <message numerus="yes">
+        <source>%n 条笔记</source>
+        <translation>
+            <numerusform>%n note</numerusform>
+            <numerusform>%n notes</numerusform>
+        </translation>
     </message>
     <message>
         <source>随手记点什么</source>

@@ -7,17 +7,23 @@
         <source>你的『%@』和家庭里的『%@』是同一个人吗？</source>
         <translation>Is your “%@” the same person as “%@” in the family?</translation>
     </message>
-    <message>
-        <source>还有 %lld 天</source>
-        <translation>%lld days left</translation>
+    <message numerus="yes">
+        <source>还有 %n 天</source>
+        <translation>
+            <numerusform>%n day left</numerusform>
+            <numerusform>%n days left</numerusform>
+        </translation>
     </message>
     <message>
         <source>今天到期</source>
         <translation>Due today</translation>
     </message>
-    <message>
-        <source>已过期 %lld 天</source>
-        <translation>Expired %lld days ago</translation>
+    <message numerus="yes">
+        <source>已过期 %n 天</source>
+        <translation>
+            <numerusform>Expired %n day ago</numerusform>
+            <numerusform>Expired %n days ago</numerusform>
+        </translation>
     </message>
     <message>
         <source>中国大陆</source>

@@ -6,9 +6,9 @@
 
 namespace {
 
-QString tr(const char *text)
+QString tr(const char *text, int count = -1)
 {
-    return QCoreApplication::translate("DeviceList", text);
+    return QCoreApplication::translate("DeviceList", text, nullptr, count);
 }
 
 // Blanks and tabs only: a line break stays part of the text.
@@ -127,7 +127,7 @@ QString relativeTime(const QDateTime &date, const QDateTime &now)
         return tr("%1 分钟前").arg(QString::number(s / 60));
     if (s < 86400)
         return tr("%1 小时前").arg(QString::number(s / 3600));
-    return tr("%1 天前").arg(QString::number(s / 86400));
+    return tr("%n 天前", int(s / 86400));
 }
 
 QString countText(qint64 count)

@@ -110,7 +110,7 @@
     <message><source>搜索笔记：%@</source><translation>Search notes: %@</translation></message>
     <message><source>查看目标</source><translation>View goals</translation></message>
     <message><source>创建目标</source><translation>Create goal</translation></message>
-    <message><source>创建目标：%@（%lld 步）</source><translation>Create goal: %@ (%lld steps)</translation></message>
+    <message numerus="yes"><source>创建目标：%@（%n 步）</source><translation><numerusform>Create goal: %@ (%n step)</numerusform><numerusform>Create goal: %@ (%n steps)</numerusform></translation></message>
     <message><source>更新目标步骤</source><translation>Update goal step</translation></message>
     <message><source>目标步骤 #%@ → %@</source><translation>Goal step #%@ → %@</translation></message>
     <message><source>完成</source><translation>done</translation></message>

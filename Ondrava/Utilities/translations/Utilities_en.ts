@@ -478,9 +478,12 @@ Error: %1</translation>
         <source>请稍候…</source>
         <translation>Please wait…</translation>
     </message>
-    <message>
-        <source>合法的 %1 · %2 行</source>
-        <translation>Valid %1 · %2 lines</translation>
+    <message numerus="yes">
+        <source>合法的 %1 · %n 行</source>
+        <translation>
+            <numerusform>Valid %1 · %n line</numerusform>
+            <numerusform>Valid %1 · %n lines</numerusform>
+        </translation>
     </message>
 </context>
 <context>

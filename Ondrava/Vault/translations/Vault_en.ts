@@ -430,9 +430,12 @@
         <source>安全体检</source>
         <translation>Security check</translation>
     </message>
-    <message>
-        <source>%1 个问题</source>
-        <translation>%1 issues</translation>
+    <message numerus="yes">
+        <source>%n 个问题</source>
+        <translation>
+            <numerusform>%n issue</numerusform>
+            <numerusform>%n issues</numerusform>
+        </translation>
     </message>
     <message>
         <source>没有问题</source>
@@ -581,6 +584,27 @@
     <message>
         <source>详情</source>
         <translation>Details</translation>
+    </message>
+</context>
+<context>
+    <name>SecurityCheckModel</name>
+    <message>
+        <source>共 %1，发现 %2</source>
+        <translation>%1, %2 found</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 项资产</source>
+        <translation>
+            <numerusform>%n asset</numerusform>
+            <numerusform>%n assets</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个问题</source>
+        <translation>
+            <numerusform>%n issue</numerusform>
+            <numerusform>%n issues</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -241,10 +241,13 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
         <source>无法创建临时文件夹</source>
         <translation>Could not create a temporary folder</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location filename="../DataScreenModel.cpp" line="205" />
-        <source>正在加密打包… %1/%2 个文件</source>
-        <translation>Encrypting… %1/%2 files</translation>
+        <source>正在加密打包… %1/%n 个文件</source>
+        <translation>
+            <numerusform>Encrypting… %1/%n file</numerusform>
+            <numerusform>Encrypting… %1/%n files</numerusform>
+        </translation>
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="258" />
@@ -348,10 +351,13 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
         <source>正在解密…</source>
         <translation>Decrypting…</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location filename="../DataScreenModel.cpp" line="426" />
-        <source>正在恢复… %1/%2 个文件</source>
-        <translation>Restoring… %1/%2 files</translation>
+        <source>正在恢复… %1/%n 个文件</source>
+        <translation>
+            <numerusform>Restoring… %1/%n file</numerusform>
+            <numerusform>Restoring… %1/%n files</numerusform>
+        </translation>
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="435" />
@@ -362,19 +368,9 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
         <translation>Restore failed: %1</translation>
     </message>
     <message>
-        <location filename="../DataScreenModel.cpp" line="459" />
-        <source>已恢复 %1 份档案、%2 条记忆、%3 个文件</source>
-        <translation>Restored %1 documents, %2 memories and %3 files</translation>
-    </message>
-    <message>
         <location filename="../DataScreenModel.cpp" line="464" />
         <source>数字资产需要用原来的主密码解锁</source>
         <translation>Digital assets need the original master password to unlock</translation>
-    </message>
-    <message>
-        <location filename="../DataScreenModel.cpp" line="513" />
-        <source>已恢复 %1 份档案、%2 条记忆</source>
-        <translation>Restored %1 documents and %2 memories</translation>
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="562" />
@@ -395,6 +391,35 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
         <location filename="../DataScreenModel.cpp" line="573" />
         <source>已清除</source>
         <translation>Erased</translation>
+    </message>
+    <message>
+        <source>已恢复 %1、%2、%3</source>
+        <translation>Restored %1, %2 and %3</translation>
+    </message>
+    <message>
+        <source>已恢复 %1、%2</source>
+        <translation>Restored %1 and %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 份档案</source>
+        <translation>
+            <numerusform>%n document</numerusform>
+            <numerusform>%n documents</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 条记忆</source>
+        <translation>
+            <numerusform>%n memory</numerusform>
+            <numerusform>%n memories</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -447,10 +472,13 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
         <source>两次输入的密码不一样</source>
         <translation>The passwords don't match</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location filename="../ExportBackupSheetModel.cpp" line="81" />
-        <source>约 %1，%2 个文件</source>
-        <translation>About %1, %2 files</translation>
+        <source>约 %1，%n 个文件</source>
+        <translation>
+            <numerusform>About %1, %n file</numerusform>
+            <numerusform>About %1, %n files</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -19,9 +19,12 @@
         <source>微信支付</source>
         <translation>WeChat Pay</translation>
     </message>
-    <message>
-        <source>%1 · 共 %2 笔，将导入 %3 笔：支出 ¥%4</source>
-        <translation>%1 · %2 entries, %3 to import: spent ¥%4</translation>
+    <message numerus="yes">
+        <source>%1 · 共 %n 笔，将导入 %2 笔：支出 ¥%3</source>
+        <translation>
+            <numerusform>%1 · %n entry, %2 to import: spent ¥%3</numerusform>
+            <numerusform>%1 · %n entries, %2 to import: spent ¥%3</numerusform>
+        </translation>
     </message>
     <message>
         <source>，收入 ¥%1</source>
@@ -31,9 +34,12 @@
         <source>导入 %1 笔</source>
         <translation>Import %1</translation>
     </message>
-    <message>
-        <source>已导入 %1 笔记账</source>
-        <translation>Imported %1 expenses</translation>
+    <message numerus="yes">
+        <source>已导入 %n 笔记账</source>
+        <translation>
+            <numerusform>Imported %n expense</numerusform>
+            <numerusform>Imported %n expenses</numerusform>
+        </translation>
     </message>
     <message>
         <source>保存失败：数据暂时无法写入，请稍后再试</source>
@@ -184,9 +190,12 @@ Flight, train and hotel confirmations → Calendar and reminders</translation>
 </context>
 <context>
     <name>ItineraryConfirm</name>
-    <message>
-        <source>从 %1 识别到 %2 段行程。确认后写入系统日历，并在出发前提醒你。</source>
-        <translation>Found %2 trip segments in %1. Confirm to add them to your calendar with reminders before you leave.</translation>
+    <message numerus="yes">
+        <source>从 %1 识别到 %n 段行程。确认后写入系统日历，并在出发前提醒你。</source>
+        <translation>
+            <numerusform>Found %n trip segment in %1. Confirm to add it to your calendar with reminders before you leave.</numerusform>
+            <numerusform>Found %n trip segments in %1. Confirm to add them to your calendar with reminders before you leave.</numerusform>
+        </translation>
     </message>
     <message>
         <source>正在添加…</source>
@@ -201,16 +210,30 @@ Flight, train and hotel confirmations → Calendar and reminders</translation>
         <translation>Save failed: the data cannot be written right now, please try again later</translation>
     </message>
     <message>
-        <source>已加入 %1 个日程、%2 个提醒</source>
-        <translation>Added %1 events and %2 reminders</translation>
-    </message>
-    <message>
         <source>加入日程与提醒</source>
         <translation>Add to calendar and reminders</translation>
     </message>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>已加入 %1、%2</source>
+        <translation>Added %1 and %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个日程</source>
+        <translation>
+            <numerusform>%n event</numerusform>
+            <numerusform>%n events</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个提醒</source>
+        <translation>
+            <numerusform>%n reminder</numerusform>
+            <numerusform>%n reminders</numerusform>
+        </translation>
     </message>
 </context>
 <context>

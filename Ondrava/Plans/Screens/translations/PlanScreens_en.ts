@@ -55,9 +55,12 @@
         <source>借给别人或向别人借的钱</source>
         <translation>Money lent to or borrowed from someone</translation>
     </message>
-    <message>
-        <source>共 %1 期，总还款 %2</source>
-        <translation>%1 periods, %2 in total</translation>
+    <message numerus="yes">
+        <source>共 %n 期，总还款 %1</source>
+        <translation>
+            <numerusform>%n period, %1 in total</numerusform>
+            <numerusform>%n periods, %1 in total</numerusform>
+        </translation>
     </message>
     <message>
         <source>其他</source>

@@ -121,9 +121,12 @@
         <source>%1 小时前</source>
         <translation>%1 h ago</translation>
     </message>
-    <message>
-        <source>%1 天前</source>
-        <translation>%1 days ago</translation>
+    <message numerus="yes">
+        <source>%n 天前</source>
+        <translation>
+            <numerusform>%n day ago</numerusform>
+            <numerusform>%n days ago</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 条</source>

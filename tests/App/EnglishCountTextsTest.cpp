@@ -1,0 +1,184 @@
+#include "AppLanguage.h"
+#include "DocLevel.h"
+#include "FamilyTexts.h"
+#include "PlanRules.h"
+#include "ReminderTriggers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The English interface as the program installs it, taken out again afterwards.
+class EnglishInterface
+{
+public:
+    EnglishInterface()
+    {
+        const QDir dir(QStringLiteral(":/i18n"));
+        for (const QString &file : dir.entryList({QStringLiteral("*_en.qm")}, QDir::Files)) {
+            auto translator = std::make_unique<QTranslator>();
+            if (translator->load(dir.filePath(file)) && QCoreApplication::installTranslator(translator.get()))
+                m_translators.push_back(std::move(translator));
+        }
+    }
+    ~EnglishInterface()
+    {
+        for (const auto &translator : m_translators)
+            QCoreApplication::removeTranslator(translator.get());
+    }
+    EnglishInterface(const EnglishInterface &) = delete;
+    EnglishInterface &operator=(const EnglishInterface &) = delete;
+
+private:
+    LanguageOverride m_language{QStringLiteral("en")};
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
+};
+
+QString translated(const char *context, const char *source, int count = -1)
+{
+    return QCoreApplication::translate(context, source, nullptr, count);
+}
+
+struct CountMessage
+{
+    QString file;
+    QString context;
+    QString source;
+    bool numerus = false;
+    QStringList forms;
+};
+
+// Every message of every role's English file whose source takes a count.
+QList<CountMessage> countMessages()
+{
+    QList<CountMessage> found;
+    QDirIterator files(QStringLiteral(ONDRAVA_SOURCE_DIR "/Ondrava"), {QStringLiteral("*_en.ts")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader xml(&file);
+        QString context;
+        CountMessage message;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"name")
+                context = xml.readElementText();
+            else if (xml.isStartElement() && xml.name() == u"message")
+                message = {QFileInfo(file).fileName(), context, {}, xml.attributes().value(QStringLiteral("numerus")) == u"yes", {}};
+            else if (xml.isStartElement() && xml.name() == u"source")
+                message.source = xml.readElementText();
+            else if (xml.isStartElement() && xml.name() == u"numerusform")
+                message.forms << xml.readElementText();
+            else if (xml.isEndElement() && xml.name() == u"message" && message.source.contains(u"%n"))
+                found << message;
+        }
+        EXPECT_FALSE(xml.hasError()) << file.fileName().toStdString();
+    }
+    return found;
+}
+
+} // namespace
+
+// A count text without both English forms, or one the compiled file lost, reads Chinese or
+// "1 days" in English.
+TEST(EnglishCountTexts, EveryCountTextHasItsTwoEnglishFormsInTheProgram)
+{
+    const QList<CountMessage> messages = countMessages();
+    ASSERT_FALSE(messages.isEmpty());
+    const auto english = bundleForLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(english);
+    for (const CountMessage &m : messages) {
+        SCOPED_TRACE((m.file + u' ' + m.context + u' ' + m.source).toStdString());
+        ASSERT_TRUE(m.numerus);
+        ASSERT_EQ(m.forms.size(), 2);
+        EXPECT_TRUE(QFile::exists(u":/i18n/"_qs + QString(m.file).replace(u".ts"_qs, u".qm"_qs)));
+        const QByteArray context = m.context.toUtf8();
+        for (int count : {1, 2, 21}) {
+            const QString form = m.forms.at(count == 1 ? 0 : 1);
+            EXPECT_FALSE(form.isEmpty());
+            EXPECT_EQ(english->text(m.source, count, context.constData()),
+                      QString(form).replace(u"%n"_qs, QString::number(count)));
+        }
+    }
+}
+
+TEST(EnglishCountTexts, OneThingIsSingularAndMoreArePlural)
+{
+    const EnglishInterface english;
+    const QString en = QStringLiteral("en");
+    PersonInfo wang;
+    wang.name = QStringLiteral("Wang");
+    PersonInfo me;
+    me.isSelf = true;
+    const struct
+    {
+        const char *what;
+        std::function<QString(int)> text;
+        const char *one;
+        const char *two;
+    } cases[] = {
+        {"document countdown", [&](int n) { return expiryCountdownText(n, en); }, "1 day left", "2 days left"},
+        {"expired document", [&](int n) { return expiryCountdownText(-n, en); }, "Expired 1 day ago", "Expired 2 days ago"},
+        {"plan overdue", [&](int n) { return dueLabel(-n, en); }, "1 day overdue", "2 days overdue"},
+        {"birthday reminder", [&](int n) { return birthdayCountdownTitle(n, wang, en); }, "Wang's birthday is in 1 day",
+         "Wang's birthday is in 2 days"},
+        {"own birthday reminder", [&](int n) { return birthdayCountdownTitle(n, me, en); }, "My birthday is in 1 day",
+         "My birthday is in 2 days"},
+        {"family summary", [](int n) { return FamilyTexts::summary(true, QStringLiteral("Smith"), n); }, "Smith · 1 member",
+         "Smith · 2 members"},
+        {"family member devices", [](int n) { return FamilyTexts::count("%n 台设备", n); }, "1 device", "2 devices"},
+        // What qsTr and tr reach through the installed translators.
+        {"launcher results", [](int n) { return translated("LauncherView", "%n 个结果", n); }, "1 result", "2 results"},
+        {"restored backup",
+         [](int n) {
+             return translated("DataScreenModel", "已恢复 %1、%2、%3")
+                 .arg(translated("DataScreenModel", "%n 份档案", n), translated("DataScreenModel", "%n 条记忆", n),
+                      translated("DataScreenModel", "%n 个文件", n));
+         },
+         "Restored 1 document, 1 memory and 1 file", "Restored 2 documents, 2 memories and 2 files"},
+        {"restore progress", [](int n) { return translated("DataScreenModel", "正在恢复… %1/%n 个文件", n).arg(n); },
+         "Restoring… 1/1 file", "Restoring… 2/2 files"},
+        {"itinerary added",
+         [](int n) {
+             return translated("ItineraryConfirm", "已加入 %1、%2")
+                 .arg(translated("ItineraryConfirm", "%n 个日程", n), translated("ItineraryConfirm", "%n 个提醒", 1));
+         },
+         "Added 1 event and 1 reminder", "Added 2 events and 1 reminder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.text(1), QString::fromUtf8(c.one));
+        EXPECT_EQ(c.text(2), QString::fromUtf8(c.two));
+    }
+}
+
+TEST(EnglishCountTexts, ChineseTextsReadAsBefore)
+{
+    const LanguageOverride chinese(QStringLiteral("zh"));
+    const QString zh = QStringLiteral("zh");
+    PersonInfo wang;
+    wang.name = QStringLiteral("小王");
+    EXPECT_EQ(expiryCountdownText(1, zh), u"还有 1 天");
+    EXPECT_EQ(dueLabel(-1, zh), u"逾期 1 天");
+    EXPECT_EQ(birthdayCountdownTitle(1, wang, zh), u"小王的生日还有 1 天");
+    EXPECT_EQ(FamilyTexts::summary(true, QStringLiteral("熊家"), 1), u"熊家 · 1 位成员");
+    // Without translators, as a Chinese start runs: digits only, no grouping.
+    EXPECT_EQ(translated("DataScreenModel", "已恢复 %1、%2、%3")
+                  .arg(translated("DataScreenModel", "%n 份档案", 1), translated("DataScreenModel", "%n 条记忆", 12345),
+                       translated("DataScreenModel", "%n 个文件", 0)),
+              u"已恢复 1 份档案、12345 条记忆、0 个文件");
+    EXPECT_EQ(translated("LauncherView", "%n 个结果", 1), u"1 个结果");
+}
