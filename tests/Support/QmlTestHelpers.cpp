@@ -77,6 +77,12 @@ OffscreenScene::~OffscreenScene()
     delete root;
 }
 
+bool OffscreenScene::shown(const QString &objectName) const
+{
+    const QQuickItem *item = find(objectName);
+    return item && item->isVisible();
+}
+
 QQuickItem *OffscreenScene::find(const QString &objectName) const
 {
     if (!root)

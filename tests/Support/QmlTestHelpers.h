@@ -41,6 +41,8 @@ struct OffscreenScene
     // object tree; Repeater delegates are visual children only.
     QQuickItem *find(const QString &objectName) const;
     QObject *findObject(const QString &objectName) const;
+    // Whether the item is there and visible.
+    bool shown(const QString &objectName) const;
     // Runs the event loop for `ms` milliseconds.
     void settle(int ms = 30);
 };
