@@ -7,6 +7,7 @@
 #include "CloudServer.h"
 #include "Eventually.h"
 #include "LinkPromptModel.h"
+#include "MailedCode.h"
 #include "OwnerAuthenticator.h"
 #include "QmlTestHelpers.h"
 #include "Toaster.h"
@@ -14,13 +15,10 @@
 #include "TestEnvironment.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QUuid>
 
@@ -151,19 +149,7 @@ protected:
 
     QString mailedCode(const QString &email) const
     {
-        QString code;
-        for (const QFileInfo &info : QDir(dir.filePath(QStringLiteral("mail"))).entryInfoList({"*.eml"}, QDir::Files, QDir::Name)) {
-            QFile file(info.filePath());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString text = QString::fromUtf8(file.readAll());
-            if (!text.contains(QStringLiteral("\r\nTo: ") + email + QStringLiteral("\r\n")))
-                continue;
-            const auto match = QRegularExpression(QStringLiteral("\\b([0-9]{6})\\b")).match(text.section(QStringLiteral("\r\n\r\n"), 1));
-            if (match.hasMatch())
-                code = match.captured(1);
-        }
-        return code;
+        return ::mailedCode(dir.filePath(QStringLiteral("mail")), email);
     }
 
     // What the provider step hands the service for this Google subject.
