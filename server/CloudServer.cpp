@@ -358,13 +358,11 @@ void CloudServer::answerSession(Call &call, const QString &account, const QStrin
 
 void CloudServer::sendCode(Call &call)
 {
-    const auto email = textField(call.body, "email", 1000);
     const auto purpose = textField(call.body, "purpose", 20);
-    if (!email || !purpose)
-        return call.fail(400, "bad_request");
-    const QString address = normalEmail(*email);
-    if (address.isEmpty())
-        return call.fail(400, "bad_email");
+    const std::optional<QString> email = requestEmail(call, purpose.has_value());
+    if (!email)
+        return;
+    const QString address = *email;
     if (*purpose != QLatin1String("login") && *purpose != QLatin1String("register") && *purpose != QLatin1String("reset"))
         return call.fail(400, "bad_request");
     CloudStore::Account account;
@@ -412,10 +410,10 @@ void CloudServer::sendCode(Call &call)
     });
 }
 
-std::optional<bool> CloudServer::namedAccount(Call &call, CloudStore::Account *account)
+std::optional<QString> CloudServer::requestEmail(Call &call, bool fieldsPresent)
 {
     const auto email = textField(call.body, "email", 1000);
-    if (!email) {
+    if (!email || !fieldsPresent) {
         call.fail(400, "bad_request");
         return std::nullopt;
     }
@@ -424,7 +422,15 @@ std::optional<bool> CloudServer::namedAccount(Call &call, CloudStore::Account *a
         call.fail(400, "bad_email");
         return std::nullopt;
     }
-    const R found = m_store->accountByEmail(address, account);
+    return address;
+}
+
+std::optional<bool> CloudServer::namedAccount(Call &call, CloudStore::Account *account)
+{
+    const std::optional<QString> address = requestEmail(call);
+    if (!address)
+        return std::nullopt;
+    const R found = m_store->accountByEmail(*address, account);
     if (found == R::failed) {
         storageFailed(call);
         return std::nullopt;
@@ -453,14 +459,12 @@ void CloudServer::prelogin(Call &call)
 
 void CloudServer::login(Call &call)
 {
-    const auto email = textField(call.body, "email", 1000);
     const auto authKey = textField(call.body, "authKey", 100);
     const auto device = textOrNull(call.body, "device", 200);
-    if (!email || !authKey || !device)
-        return call.fail(400, "bad_request");
-    const QString address = normalEmail(*email);
-    if (address.isEmpty())
-        return call.fail(400, "bad_email");
+    const std::optional<QString> email = requestEmail(call, authKey && device);
+    if (!email)
+        return;
+    const QString address = *email;
     const QString limitKey = CloudStore::eventKey("login", address);
     if (!countLoginTry(call, limitKey))
         return;
@@ -477,14 +481,12 @@ void CloudServer::login(Call &call)
 
 void CloudServer::loginWithCode(Call &call)
 {
-    const auto email = textField(call.body, "email", 1000);
     const auto code = textField(call.body, "code", 100);
     const auto device = textOrNull(call.body, "device", 200);
-    if (!email || !code || !device)
-        return call.fail(400, "bad_request");
-    const QString address = normalEmail(*email);
-    if (address.isEmpty())
-        return call.fail(400, "bad_email");
+    const std::optional<QString> email = requestEmail(call, code && device);
+    if (!email)
+        return;
+    const QString address = *email;
     if (!isCode(*code))
         return call.fail(401, "bad_code");
     switch (m_store->useCode(address, QStringLiteral("login"), *code, codeTries)) {
@@ -520,18 +522,17 @@ bool isPasswordKey(const std::optional<QString> &salt, const std::optional<qint6
 
 void CloudServer::registerOrReset(Call &call, bool reset)
 {
-    const auto email = textField(call.body, "email", 1000);
     const auto code = textField(call.body, "code", 100);
     const auto salt = textField(call.body, "salt", 100);
     const auto ops = integerField(call.body, "ops");
     const auto mem = integerField(call.body, "mem");
     const auto authKey = textField(call.body, "authKey", 100);
     const auto device = textOrNull(call.body, "device", 200);
-    if (!email || !code || !device || !isPasswordKey(salt, ops, mem, authKey))
-        return call.fail(400, "bad_request");
-    const QString address = normalEmail(*email);
-    if (address.isEmpty())
-        return call.fail(400, "bad_email");
+    const std::optional<QString> email =
+        requestEmail(call, code && device && isPasswordKey(salt, ops, mem, authKey));
+    if (!email)
+        return;
+    const QString address = *email;
     CloudStore::Account account;
     const R found = m_store->accountByEmail(address, &account);
     if (found == R::failed)

@@ -98,6 +98,9 @@ private:
     // expected `refusal`, a server error for anything else.
     bool succeeded(Call &call, CloudStore::Result result, CloudStore::Result refusal, int status, const char *error);
     bool authenticate(Call &call);
+    // The request's "email" as a normal address; none, with the call answered, when it is
+    // missing, or `fieldsPresent` is false (both bad_request), or it is no address (bad_email).
+    std::optional<QString> requestEmail(Call &call, bool fieldsPresent = true);
     // Whether an account has the address in the request's "email"; none, with the call
     // answered, when the address is missing or malformed or the store fails.
     std::optional<bool> namedAccount(Call &call, CloudStore::Account *account);

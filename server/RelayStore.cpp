@@ -382,13 +382,12 @@ QString pairKey(const QString &channel, RelayStore::PairSlot slot)
 }
 } // namespace
 
-RelayStore::Result RelayStore::putPair(const QString &channel, PairSlot slot, const QString &client,
-                                       const QByteArray &data)
+RelayStore::Result RelayStore::admitPairAttempt(const QString &channel, const QString &client, bool write)
 {
     const qint64 nowMs = now ? now() : QDateTime::currentMSecsSinceEpoch();
     if (!begin())
         return Result::failed;
-    const Result counted = countPairAttempt(channel, client, true, nowMs);
+    const Result counted = countPairAttempt(channel, client, write, nowMs);
     if (counted != Result::ok) {
         // The attempt itself is kept: a refused client stays refused.
         if (counted == Result::tooMany)
@@ -397,25 +396,18 @@ RelayStore::Result RelayStore::putPair(const QString &channel, PairSlot slot, co
             rollback();
         return counted;
     }
-    if (!commit())
-        return Result::failed;
-    return putLink(pairKey(channel, slot), data);
+    return commit() ? Result::ok : Result::failed;
+}
+
+RelayStore::Result RelayStore::putPair(const QString &channel, PairSlot slot, const QString &client,
+                                       const QByteArray &data)
+{
+    const Result admitted = admitPairAttempt(channel, client, true);
+    return admitted == Result::ok ? putLink(pairKey(channel, slot), data) : admitted;
 }
 
 RelayStore::Result RelayStore::getPair(const QString &channel, PairSlot slot, const QString &client, QByteArray *out)
 {
-    const qint64 nowMs = now ? now() : QDateTime::currentMSecsSinceEpoch();
-    if (!begin())
-        return Result::failed;
-    const Result counted = countPairAttempt(channel, client, false, nowMs);
-    if (counted != Result::ok) {
-        if (counted == Result::tooMany)
-            commit();
-        else
-            rollback();
-        return counted;
-    }
-    if (!commit())
-        return Result::failed;
-    return getLink(pairKey(channel, slot), out);
+    const Result admitted = admitPairAttempt(channel, client, false);
+    return admitted == Result::ok ? getLink(pairKey(channel, slot), out) : admitted;
 }

@@ -66,6 +66,8 @@ private:
     bool exec(QSqlQuery &query);
     // Records one attempt; `tooMany` once the client is past its bounds.
     Result countPairAttempt(const QString &channel, const QString &client, bool write, qint64 nowMs);
+    // The same in a transaction of its own: ok when the client may go on.
+    Result admitPairAttempt(const QString &channel, const QString &client, bool write);
     bool begin();
     void rollback();
     bool commit();

@@ -7,6 +7,7 @@
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "ProviderCatalog.h"
+#include "TextCut.h"
 #include "Toaster.h"
 
 #include <QCoro/QCoroTask>
@@ -59,7 +60,7 @@ QString AccountPageModel::serviceName()
 
 int AccountPageModel::characterCount(const QString &text)
 {
-    return SignInFlow::characterCount(text);
+    return ::characterCount(text);
 }
 
 void AccountPageModel::refreshUsage()

@@ -448,26 +448,29 @@ QCoro::Task<void> CloudAccount::signInWithCode(QString email, QString code, bool
 
 QCoro::Task<void> CloudAccount::registerAccount(QString email, QString password, QString code, bool wait)
 {
-    const QString address = normalizedEmail(email);
-    const QString salt = CloudCrypto::newSalt();
-    auto awaited12 = CloudCrypto::deriveKeys(password, CloudKdf{salt, CloudCrypto::newOps, CloudCrypto::newMem});
-    const CloudCrypto::Keys keys = co_await awaited12;
-    auto awaited13 = m_client.setPassword(QStringLiteral("/v1/account/register"), address, code, salt, keys.authKey, device());
-    const CloudSession session = co_await awaited13;
-    { auto awaited14 = adoptAndStart(session, keys.wrapKey, true, wait); co_await awaited14; }
+    auto setting = setNewPassword(email, password, code, false, wait);
+    co_await setting;
 }
 
 QCoro::Task<void> CloudAccount::resetPassword(QString email, QString password, QString code, bool wait)
 {
+    auto setting = setNewPassword(email, password, code, true, wait);
+    co_await setting;
+}
+
+QCoro::Task<void> CloudAccount::setNewPassword(QString email, QString password, QString code, bool reset, bool wait)
+{
     const QString address = normalizedEmail(email);
     const QString salt = CloudCrypto::newSalt();
-    auto awaited15 = CloudCrypto::deriveKeys(password, CloudKdf{salt, CloudCrypto::newOps, CloudCrypto::newMem});
-    const CloudCrypto::Keys keys = co_await awaited15;
-    auto awaited16 = m_client.setPassword(QStringLiteral("/v1/account/reset"), address, code, salt, keys.authKey, device());
-    const CloudSession session = co_await awaited16;
-    // A device in a circle offers it to the account; the service dropped the old bundle.
-    const bool fresh = !(m_sync && m_sync->keys());
-    { auto awaited17 = adoptAndStart(session, keys.wrapKey, fresh, wait); co_await awaited17; }
+    auto deriving = CloudCrypto::deriveKeys(password, CloudKdf{salt, CloudCrypto::newOps, CloudCrypto::newMem});
+    const CloudCrypto::Keys keys = co_await deriving;
+    auto setting = m_client.setPassword(reset ? QStringLiteral("/v1/account/reset") : QStringLiteral("/v1/account/register"),
+                                        address, code, salt, keys.authKey, device());
+    const CloudSession session = co_await setting;
+    // After a reset a device in a circle offers it to the account; the service dropped the old bundle.
+    const bool fresh = !reset || !(m_sync && m_sync->keys());
+    auto starting = adoptAndStart(session, keys.wrapKey, fresh, wait);
+    co_await starting;
 }
 
 void CloudAccount::adoptSocial(const CloudSession &session)

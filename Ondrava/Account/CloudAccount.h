@@ -249,6 +249,9 @@ private:
     qint64 now() const;
     QCoro::Task<void> sleep(int ms) const;
     QCoro::Task<void> adoptAndStart(CloudSession session, std::optional<QByteArray> wrapKey, bool fresh, bool wait);
+    // Registers, or resets the password, under a mailed code with keys derived from a new
+    // password, and signs in with them.
+    QCoro::Task<void> setNewPassword(QString email, QString password, QString code, bool reset, bool wait);
     QCoro::Task<void> pollLink(quint64 generation, QString id, LinkOffer offer, QString fingerprint, qint64 expiresAt);
     QCoro::Task<void> finishLink(QByteArray secret, QString fingerprint);
     QCoro::Task<void> syncAfterAllow();

@@ -3,10 +3,10 @@
 #include "AccountErrors.h"
 #include "CloudAccount.h"
 
+#include "TextCut.h"
 #include "Toaster.h"
 
 #include <QDateTime>
-#include <QTextBoundaryFinder>
 
 #include <QCoro/QCoroTask>
 
@@ -50,15 +50,6 @@ void SignInFlow::setCode(const QString &value)
         return;
     m_code = digits;
     emit changed();
-}
-
-int SignInFlow::characterCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
 }
 
 int SignInFlow::secondsLeft() const

@@ -65,9 +65,6 @@ public:
     Q_INVOKABLE void changeEmail();
     Q_INVOKABLE void submit();
 
-    // User-perceived characters.
-    static int characterCount(const QString &text);
-
 signals:
     void accountChanged();
     void changed();

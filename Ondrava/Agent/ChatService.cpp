@@ -51,7 +51,7 @@ std::optional<QString> titleFromReply(const QString &text)
     while (end > begin && strip(text.at(end - 1)))
         --end;
     QString title = text.mid(begin, end - begin);
-    title = firstCharacters(title, containsHan(title) ? 16 : 40);
+    title = leadingCharacters(title, containsHan(title) ? 16 : 40);
     while (!title.isEmpty() && (title.front() == u' ' || title.front() == u'\t'))
         title.remove(0, 1);
     while (!title.isEmpty() && (title.back() == u' ' || title.back() == u'\t'))
@@ -90,7 +90,7 @@ QCoro::Task<> ChatService::followUp(qint64 conversationId)
         if (first && !first->content.isEmpty()) {
             try {
                 QList<ChatMessage> request;
-                request << ChatMessage::system(kTitlePrompt) << ChatMessage::user(firstCharacters(first->content, 500));
+                request << ChatMessage::system(kTitlePrompt) << ChatMessage::user(leadingCharacters(first->content, 500));
                 const QList<ToolSpec> noTools;
                 const ChatMessage reply = co_await m_llm->complete(request, noTools);
                 if (!alive)

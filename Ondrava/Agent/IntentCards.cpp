@@ -414,7 +414,7 @@ std::optional<Intent> namedRecordIntent(DataStore &store, const QString &text, s
 std::optional<qint64> storeConversation(DataStore &store, const Intent &intent)
 {
     ConversationCore &core = store.conversations();
-    const auto conversation = core.createConversation(firstCharacters(stripCardTapPrefix(intent.line), 24));
+    const auto conversation = core.createConversation(leadingCharacters(stripCardTapPrefix(intent.line), 24));
     if (!conversation)
         return std::nullopt;
     const QDateTime now = QDateTime::currentDateTime();

@@ -180,7 +180,7 @@ QString requestText(const QList<Known> &memories, const QList<std::pair<QString,
     QStringList lines;
     for (const auto &[role, content] : window) {
         const QString masked = mask ? mask(content) : content;
-        lines << (role == u"user" ? QStringLiteral("用户：") : QStringLiteral("助手：")) + firstCharacters(masked, kMessageCharacters);
+        lines << (role == u"user" ? QStringLiteral("用户：") : QStringLiteral("助手：")) + leadingCharacters(masked, kMessageCharacters);
     }
     // The newest memories only: the prompt stays bounded however many there are.
     QStringList listed;

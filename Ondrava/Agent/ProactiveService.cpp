@@ -150,8 +150,8 @@ std::optional<CarePush> parseCarePush(const QString &text)
     if (!title)
         return std::nullopt;
     CarePush care;
-    care.title = firstCharacters(*title, 20);
-    care.body = firstCharacters(argString(*object, QStringLiteral("body")).value_or(QString()), 80);
+    care.title = leadingCharacters(*title, 20);
+    care.body = leadingCharacters(argString(*object, QStringLiteral("body")).value_or(QString()), 80);
     care.prompt = argString(*object, QStringLiteral("prompt")).value_or(care.title);
     return care;
 }

@@ -2,10 +2,10 @@
 
 #include "AppLanguage.h"
 #include "LLMError.h"
+#include "TextCut.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTimer>
-#include <QTextBoundaryFinder>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -17,29 +17,6 @@ QPointer<ComputerUseSession> &currentSession()
 {
     static QPointer<ComputerUseSession> session;
     return session;
-}
-
-qsizetype graphemeCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-QString firstGraphemes(const QString &text, qsizetype limit)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0, position = 0;
-    while (count < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            break;
-        position = next;
-        ++count;
-    }
-    return text.left(position);
 }
 
 } // namespace
@@ -297,7 +274,7 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::runLoop()
 
         for (int i = 0; i + 2 < readPositions.size(); ++i) {
             ChatMessage &old = messages[readPositions[i]];
-            if (graphemeCount(old.text()) > 80)
+            if (characterCount(old.text()) > 80)
                 old = ChatMessage::tool(old.toolCallId.value_or(QString()),
                                         QStringLiteral("（较早读取的界面已省略，以最新一次为准）"));
         }
@@ -364,7 +341,7 @@ QCoro::Task<ComputerUseSession::Result> ComputerUseSession::perform(const QStrin
     const Action::State state = thrown ? Action::State::failed : stateFor(result);
     updateAction(id, state, thrown ? std::nullopt : result.display);
     static const char *const statuses[] = {"approved", "approved", "denied", "failed"};
-    writeAudit(QStringLiteral("computer.") + tool, label, auditArgs(args), firstGraphemes(result.text, 300),
+    writeAudit(QStringLiteral("computer.") + tool, label, auditArgs(args), leadingCharacters(result.text, 300),
                QString::fromLatin1(statuses[int(state)]));
     co_return result;
 }
@@ -380,7 +357,7 @@ QString auditArgs(const JSONObject &args)
 {
     JSONObject copy = args;
     if (const auto it = copy.find(QStringLiteral("text")); it != copy.end() && it->second.isString())
-        it->second = JSON(QStringLiteral("（%1 个字）").arg(graphemeCount(it->second.stringValue())));
+        it->second = JSON(QStringLiteral("（%1 个字）").arg(characterCount(it->second.stringValue())));
     return JSON(copy).encodedString();
 }
 

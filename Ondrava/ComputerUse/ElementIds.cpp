@@ -1,7 +1,8 @@
 #include "ElementIds.h"
 
+#include "TextCut.h"
+
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 QString ElementIds::id(const QList<int> &path)
 {
@@ -64,38 +65,13 @@ bool isSearchField(const UINode &node)
     return node.subrole == QLatin1String("AXSearchField");
 }
 
-// User-perceived characters.
-qsizetype graphemes(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-QString firstGraphemes(const QString &text, qsizetype limit)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    qsizetype position = 0;
-    while (count < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            break;
-        position = next;
-        ++count;
-    }
-    return text.left(position);
-}
-
 QString cleaned(const QString &text, qsizetype limit, const Mask &mask)
 {
     QString out = mask ? mask(text) : text;
     out.replace(u'\n', u' ');
     out = trimmedHorizontal(out);
-    if (graphemes(out) > limit)
-        out = firstGraphemes(out, limit) + QStringLiteral("…");
+    if (characterCount(out) > limit)
+        out = leadingCharacters(out, int(limit)) + QStringLiteral("…");
     return out;
 }
 
@@ -129,7 +105,7 @@ void renderNode(const UINode &node, int depth, const std::optional<QString> &que
         if (hidden && hidden(node) && written.value && !written.value->isEmpty())
             written.value = QStringLiteral("••••");
         const QString text = QString(qsizetype(std::min(depth, 8)) * 2, u' ') + line(written, id, mask);
-        const qsizetype length = graphemes(text);
+        const qsizetype length = characterCount(text);
         if (used + length <= maxChars) {
             result.lines << text;
             used += length + 1;

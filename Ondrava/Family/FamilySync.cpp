@@ -778,21 +778,11 @@ QCoro::Task<void> FamilySync::join(SyncKeys keys, QString name)
 
 QCoro::Task<void> FamilySync::pullInvited(SyncKeys keys)
 {
-    co_await m_engine->pullWithKeys(keys);
-    co_await m_engine->downloadMissingImages(keys);
-    pullHook();
-}
-
-QCoro::Task<void> FamilySync::joinBody(SyncKeys keys, QString name)
-{
-    if (isEnabled())
-        throw FamilyError::alreadyJoined(m_local->get(familyNameKey).value_or(QString()));
-    checkOwnFamily(keys);
-    resetForNewFamily();
-    m_local->set(familyNameKey, name);
     std::exception_ptr failure;
     try {
-        co_await pullInvited(keys);
+        co_await m_engine->pullWithKeys(keys);
+        co_await m_engine->downloadMissingImages(keys);
+        pullHook();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -802,6 +792,16 @@ QCoro::Task<void> FamilySync::joinBody(SyncKeys keys, QString name)
         m_local->reset();
         std::rethrow_exception(failure);
     }
+}
+
+QCoro::Task<void> FamilySync::joinBody(SyncKeys keys, QString name)
+{
+    if (isEnabled())
+        throw FamilyError::alreadyJoined(m_local->get(familyNameKey).value_or(QString()));
+    checkOwnFamily(keys);
+    resetForNewFamily();
+    m_local->set(familyNameKey, name);
+    co_await pullInvited(keys);
     if (name.isEmpty())
         if (const auto metas = m_store->all<FamilyMeta>(); !metas.isEmpty())
             m_local->set(familyNameKey, metas.first()->name());
@@ -833,18 +833,7 @@ QCoro::Task<void> FamilySync::joinFromSecretsBody(SyncKeys keys, QString familyN
     setMark(Mark::pendingLeave, std::nullopt);
     m_local->set(memberKey, memberUid);
     m_local->set(familyNameKey, familyName);
-    std::exception_ptr failure;
-    try {
-        co_await pullInvited(keys);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        releaseFamilyRecords();
-        restampOutbox();
-        m_local->reset();
-        std::rethrow_exception(failure);
-    }
+    co_await pullInvited(keys);
     if (const auto member = m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == memberUid);
         member && member->personUid())
         m_local->set(selfPersonKey, *member->personUid());

@@ -278,6 +278,7 @@ private:
     QCoro::Task<QSet<QString>> syncBody();
     QCoro::Task<void> claimBody(std::optional<QString> personUid);
     // The invited circle's records and pictures, then the pull hook; the engine stays keyless.
+    // A failure gives back what came in and forgets the join's local values before it passes on.
     QCoro::Task<void> pullInvited(SyncKeys keys);
     void reloadMergeQuestions();
     void runMergeCheck();

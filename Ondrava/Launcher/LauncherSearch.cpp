@@ -1,8 +1,8 @@
 #include "LauncherSearch.h"
 
 #include "Pinyin.h"
+#include "TextCut.h"
 
-#include <QTextBoundaryFinder>
 
 #include <cstring>
 #include <string_view>
@@ -10,16 +10,6 @@
 namespace LauncherSearch {
 
 namespace {
-
-// Length in user-perceived characters.
-qsizetype characterCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
 
 // Every key of every item is tried on each keystroke: exact UTF-16 comparisons inline, without
 // QString's case-sensitivity dispatch per call.

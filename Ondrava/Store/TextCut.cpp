@@ -4,6 +4,7 @@
 
 QString leadingCharacters(const QString &text, int count)
 {
+    // Each character is at least one code unit: a short text needs no walk.
     if (text.size() <= count)
         return text;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -15,4 +16,23 @@ QString leadingCharacters(const QString &text, int count)
         position = next;
     }
     return text.left(position);
+}
+
+int characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+QString trimSpacesTabs(const QString &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
+        ++begin;
+    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
+        --end;
+    return text.mid(begin, end - begin);
 }

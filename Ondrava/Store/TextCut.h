@@ -2,6 +2,11 @@
 
 #include <QString>
 
-// The first `count` user-perceived characters; the text itself when it is not longer.
-// Never splits an emoji or a character with its combining marks.
+// Lengths and cuts of texts count what the user sees as characters (grapheme clusters): an
+// emoji or a letter with its combining marks is one.
+
+// The first `count` characters; the text itself when it is not longer.
 QString leadingCharacters(const QString &text, int count);
+int characterCount(const QString &text);
+// Without spaces and tabs at either end; line breaks stay.
+QString trimSpacesTabs(const QString &text);

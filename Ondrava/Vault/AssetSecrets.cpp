@@ -3,7 +3,6 @@
 #include "AssetCrypto.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <cmath>
 #include <cstring>
@@ -182,15 +181,6 @@ QString strengthClass(const QString &value)
 {
     static const char *const names[] = {"weak", "fair", "strong", "excellent"};
     return QLatin1String(names[int(StrengthLevels::fromScore(passwordStrength(value)))]);
-}
-
-int characterCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
 }
 
 std::optional<QByteArray> base32Decode(const QString &text)

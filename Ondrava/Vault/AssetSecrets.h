@@ -38,8 +38,6 @@ QString generatePassword(int length, bool upper, bool digits, bool symbols);
 double passwordStrength(const QString &value);
 // "weak", "fair", "strong" or "excellent".
 QString strengthClass(const QString &value);
-// User-perceived characters (grapheme clusters): what "at least 8 characters" counts.
-int characterCount(const QString &text);
 
 std::optional<QByteArray> base32Decode(const QString &text);
 // RFC 6238 over HMAC-SHA1; `secondsSince1970` may be negative only in tests of nothing.

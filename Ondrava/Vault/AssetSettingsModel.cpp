@@ -5,6 +5,7 @@
 #include "AssetSecrets.h"
 #include "AssetVault.h"
 #include "DataStore.h"
+#include "TextCut.h"
 #include "VaultPrompt.h"
 
 #include <QCoroTask>
@@ -72,7 +73,7 @@ void AssetSettingsModel::changePassword()
     if (m_busy)
         return;
     setError(QString());
-    if (AssetSecrets::characterCount(m_newPassword) < 8)
+    if (characterCount(m_newPassword) < 8)
         return setError(tr("主密码至少 8 位"));
     if (m_newPassword != m_confirm)
         return setError(tr("两次输入不一致"));

@@ -1,6 +1,7 @@
 #include "EmailLinkDetector.h"
 
 #include "AssetSecrets.h"
+#include "TextCut.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +33,7 @@ bool patternMatches(const QString &pattern, const QString &domain)
 bool isEmailBearing(const AssetField &field, const QString &address)
 {
     return (field.type == AssetFieldType::username || field.type == AssetFieldType::email)
-           && address.contains(QLatin1Char('@')) && AssetSecrets::characterCount(address) > 3;
+           && address.contains(QLatin1Char('@')) && characterCount(address) > 3;
 }
 
 } // namespace

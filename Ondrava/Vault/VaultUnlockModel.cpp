@@ -3,6 +3,7 @@
 #include "AssetRepository.h"
 #include "AssetSecrets.h"
 #include "AssetVault.h"
+#include "TextCut.h"
 #include "VaultPrompt.h"
 
 #include <QCoroTask>
@@ -92,7 +93,7 @@ void VaultUnlockModel::submit()
     if (!m_setup && m_password.isEmpty())
         return;
     if (m_setup) {
-        if (AssetSecrets::characterCount(m_password) < 8)
+        if (characterCount(m_password) < 8)
             return setError(tr("主密码至少 8 位"));
         if (m_password != m_confirm)
             return setError(tr("两次输入不一致"));

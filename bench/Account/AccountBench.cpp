@@ -6,36 +6,18 @@
 #include "CloudCrypto.h"
 #include "CloudServer.h"
 #include "GuiGap.h"
+#include "MailedCode.h"
 #include "RelayServer.h"
 #include "TestEnvironment.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QString mailedCode(const QString &folder, const QString &email)
-{
-    QString code;
-    for (const QFileInfo &info : QDir(folder).entryInfoList({"*.eml"}, QDir::Files, QDir::Name)) {
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(file.readAll());
-        if (!text.contains(QStringLiteral("\r\nTo: ") + email + QStringLiteral("\r\n")))
-            continue;
-        const auto match = QRegularExpression(QStringLiteral("\\b([0-9]{6})\\b")).match(text.section(QStringLiteral("\r\n\r\n"), 1));
-        if (match.hasMatch())
-            code = match.captured(1);
-    }
-    return code;
-}
 
 // The relay with the cloud service, built, run and torn down on a thread of their own.
 struct ServerThread

@@ -7,75 +7,28 @@
 #include "CloudServer.h"
 #include "Eventually.h"
 #include "LinkPromptModel.h"
+#include "MailedCode.h"
 #include "OwnerAuthenticator.h"
 #include "QmlTestHelpers.h"
 #include "Toaster.h"
 #include "RelayServer.h"
 #include "TestEnvironment.h"
+#include "TestSigningKey.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QUuid>
 
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using json = nlohmann::json;
-
-std::string b64(const QByteArray &bytes)
-{
-    return CloudCrypto::base64Url(bytes).toStdString();
-}
-
-// The identity provider's signing key: its public half as a JWK, RS256 signatures.
-class ProviderKey
-{
-public:
-    json jwk() const
-    {
-        return json{{"kty", "RSA"}, {"kid", "k1"}, {"alg", "RS256"}, {"use", "sig"},
-                    {"n", b64(param(OSSL_PKEY_PARAM_RSA_N))}, {"e", b64(param(OSSL_PKEY_PARAM_RSA_E))}};
-    }
-    std::string sign(const json &claims) const
-    {
-        const json header{{"alg", "RS256"}, {"kid", "k1"}, {"typ", "JWT"}};
-        const std::string part = b64(QByteArray::fromStdString(header.dump())) + '.' + b64(QByteArray::fromStdString(claims.dump()));
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        size_t length = 0;
-        EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, key.get());
-        EVP_DigestSign(ctx, nullptr, &length, reinterpret_cast<const unsigned char *>(part.data()), part.size());
-        QByteArray signature(qsizetype(length), '\0');
-        EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char *>(part.data()), part.size());
-        EVP_MD_CTX_free(ctx);
-        signature.resize(qsizetype(length));
-        return part + '.' + b64(signature);
-    }
-
-private:
-    QByteArray param(const char *name) const
-    {
-        BIGNUM *value = nullptr;
-        EVP_PKEY_get_bn_param(key.get(), name, &value);
-        QByteArray out(BN_num_bytes(value), '\0');
-        BN_bn2bin(value, reinterpret_cast<unsigned char *>(out.data()));
-        BN_free(value);
-        return out;
-    }
-    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> key{EVP_RSA_gen(2048), EVP_PKEY_free};
-};
 
 // Answers the owner check as the test says.
 class StandInOwner : public OwnerAuthenticator
@@ -97,7 +50,7 @@ class AccountServerTest : public OndravaTest
 {
 protected:
     QTemporaryDir dir;
-    ProviderKey providerKey;
+    TestSigningKey providerKey;
     QHttpServer keyServer;
     QTcpServer keyListener;
     std::unique_ptr<RelayServer> relay;
@@ -151,19 +104,7 @@ protected:
 
     QString mailedCode(const QString &email) const
     {
-        QString code;
-        for (const QFileInfo &info : QDir(dir.filePath(QStringLiteral("mail"))).entryInfoList({"*.eml"}, QDir::Files, QDir::Name)) {
-            QFile file(info.filePath());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString text = QString::fromUtf8(file.readAll());
-            if (!text.contains(QStringLiteral("\r\nTo: ") + email + QStringLiteral("\r\n")))
-                continue;
-            const auto match = QRegularExpression(QStringLiteral("\\b([0-9]{6})\\b")).match(text.section(QStringLiteral("\r\n\r\n"), 1));
-            if (match.hasMatch())
-                code = match.captured(1);
-        }
-        return code;
+        return ::mailedCode(dir.filePath(QStringLiteral("mail")), email);
     }
 
     // What the provider step hands the service for this Google subject.

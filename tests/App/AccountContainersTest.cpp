@@ -7,6 +7,7 @@
 #include "CloudServer.h"
 #include "DataStore.h"
 #include "Eventually.h"
+#include "MailedCode.h"
 #include "MainWindowShell.h"
 #include "Note.h"
 #include "RecordNumbers.h"
@@ -91,19 +92,7 @@ protected:
 
     QString mailedCode(const QString &email) const
     {
-        QString code;
-        for (const QFileInfo &info : QDir(dir.filePath(QStringLiteral("mail"))).entryInfoList({"*.eml"}, QDir::Files, QDir::Name)) {
-            QFile file(info.filePath());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString text = QString::fromUtf8(file.readAll());
-            if (!text.contains(QStringLiteral("\r\nTo: ") + email + QStringLiteral("\r\n")))
-                continue;
-            const auto match = QRegularExpression(QStringLiteral("\\b([0-9]{6})\\b")).match(text.section(QStringLiteral("\r\n\r\n"), 1));
-            if (match.hasMatch())
-                code = match.captured(1);
-        }
-        return code;
+        return ::mailedCode(dir.filePath(QStringLiteral("mail")), email);
     }
 
     QTemporaryDir dir;

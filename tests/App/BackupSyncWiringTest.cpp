@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
@@ -74,6 +75,8 @@ protected:
                               && !second.container().syncEngine().isSyncing());
         }
     }
+
+    QTemporaryDir dir;
 };
 
 } // namespace

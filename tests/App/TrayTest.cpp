@@ -10,6 +10,7 @@
 #include "OndravaMacApp.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
+#include "TakingHotkeyRegistrar.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
 
@@ -82,22 +83,6 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
 
 namespace {
 
-class RecordingRegistrar : public HotkeyRegistrar
-{
-public:
-    QHash<QString, KeyCombo> held;
-    bool registerHotkey(const QString &id, const KeyCombo &combo, std::function<void()>) override
-    {
-        held.insert(id, combo);
-        return true;
-    }
-    void unregisterHotkey(const QString &id) override { held.remove(id); }
-    std::optional<KeyCombo> registration(const QString &id) const override
-    {
-        return held.contains(id) ? std::optional<KeyCombo>(held.value(id)) : std::nullopt;
-    }
-};
-
 class SwitchedOnBus : public AccessibilityBus
 {
 public:
@@ -109,7 +94,7 @@ public:
 
 TEST_F(TrayTest, KeyGrabsAndPermissionRowsUseTheDesktopServicesHandedIn)
 {
-    auto registrar = std::make_shared<RecordingRegistrar>();
+    auto registrar = std::make_shared<TakingHotkeyRegistrar>();
     AppContainer::Environment environment;
     environment.hotkeys = registrar;
     environment.accessibility = std::make_shared<SwitchedOnBus>();

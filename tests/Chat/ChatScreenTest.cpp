@@ -28,6 +28,20 @@
 
 namespace {
 
+// `count` rows of a conversation, the user's and the assistant's in turn; `content` gives the
+// text of row i.
+QList<ChatMessageRow> turns(int count, const std::function<QString(int i)> &content)
+{
+    QList<ChatMessageRow> rows;
+    for (int i = 0; i < count; ++i) {
+        ChatMessageRow row;
+        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+        row.content = content(i);
+        rows << row;
+    }
+    return rows;
+}
+
 // The chat column in an offscreen window over a stand-in view model.
 class ChatScreenTest : public OndravaTest
 {
@@ -225,13 +239,9 @@ TEST_F(ChatScreenTest, CardApprovalAndConsent)
 
 TEST_F(ChatScreenTest, PagesEightyRowsAtATimeAndRendersAScreenshot)
 {
-    QList<ChatMessageRow> many;
-    for (int i = 0; i < 200; ++i) {
-        ChatMessageRow row;
-        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
-        row.content = i % 2 ? QStringLiteral("**回复** %1\n\n| a | b |\n|---|---|\n| 1 | 2 |").arg(i) : QStringLiteral("问题 %1").arg(i);
-        many << row;
-    }
+    QList<ChatMessageRow> many = turns(200, [](int i) {
+        return i % 2 ? QStringLiteral("**回复** %1\n\n| a | b |\n|---|---|\n| 1 | 2 |").arg(i) : QStringLiteral("问题 %1").arg(i);
+    });
     vm->appendMany(many);
     settle(100);
     EXPECT_EQ(vm->messages()->rowCount(), 80);
@@ -266,13 +276,9 @@ TEST_F(ChatScreenTest, PagesEightyRowsAtATimeAndRendersAScreenshot)
 // long as the user has not scrolled up; once they have, new rows leave the view where it is.
 TEST_F(ChatScreenTest, FollowsTheNewestRowWhateverCameBefore)
 {
-    QList<ChatMessageRow> earlier;
-    for (int i = 0; i < 100; ++i) {
-        ChatMessageRow row;
-        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
-        row.content = i % 2 ? QStringLiteral("回复 %1\n\n- 一\n- 二").arg(i) : QStringLiteral("问题 %1").arg(i);
-        earlier << row;
-    }
+    QList<ChatMessageRow> earlier = turns(100, [](int i) {
+        return i % 2 ? QStringLiteral("回复 %1\n\n- 一\n- 二").arg(i) : QStringLiteral("问题 %1").arg(i);
+    });
     vm->appendMany(earlier);
     QQuickItem *list = find(QStringLiteral("chat-list"));
     ASSERT_TRUE(list);
@@ -328,13 +334,9 @@ TEST_F(ChatScreenTest, FollowsTheNewestRowWhateverCameBefore)
 // bottom is still where the view follows the newest row again, and not a screen above it.
 TEST_F(ChatScreenTest, BackAtTheBottomAfterPagingFollowsTheNewestAgain)
 {
-    QList<ChatMessageRow> many;
-    for (int i = 0; i < 200; ++i) {
-        ChatMessageRow row;
-        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
-        row.content = i % 2 ? QStringLiteral("回复 %1\n\n- 一\n- 二\n- 三").arg(i) : QStringLiteral("问题 %1").arg(i);
-        many << row;
-    }
+    QList<ChatMessageRow> many = turns(200, [](int i) {
+        return i % 2 ? QStringLiteral("回复 %1\n\n- 一\n- 二\n- 三").arg(i) : QStringLiteral("问题 %1").arg(i);
+    });
     vm->appendMany(many);
     QQuickItem *list = find(QStringLiteral("chat-list"));
     QObject *screen = root->findChild<QObject *>(QStringLiteral("chat-screen"));
@@ -394,13 +396,9 @@ TEST_F(ChatScreenTest, BackAtTheBottomAfterPagingFollowsTheNewestAgain)
 // bottom, yet the page that comes in must leave the view on that row, not carry it to the end.
 TEST_F(ChatScreenTest, EarlierPageKeepsTheViewOnATallFirstRow)
 {
-    QList<ChatMessageRow> rows;
-    for (int i = 0; i < 10; ++i) {
-        ChatMessageRow row;
-        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
-        row.content = i == 7 ? QStringLiteral("很长的回复，一段比较长的文字。\n\n").repeated(150) : QStringLiteral("短 %1").arg(i);
-        rows << row;
-    }
+    QList<ChatMessageRow> rows = turns(10, [](int i) {
+        return i == 7 ? QStringLiteral("很长的回复，一段比较长的文字。\n\n").repeated(150) : QStringLiteral("短 %1").arg(i);
+    });
     vm->appendMany(rows);
     vm->messages()->setPageLimit(3);
     QQuickItem *list = find(QStringLiteral("chat-list"));
@@ -934,15 +932,10 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
 {
     SlicedIncubationController::install(engine);
     auto conversation = [](int count, const QString &tag) {
-        QList<ChatMessageRow> rows;
-        for (int i = 0; i < count; ++i) {
-            ChatMessageRow row;
-            row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
-            row.content = i % 2 ? QStringLiteral("## %1 回复 %2\n\n好的，记下了。\n\n- 一\n- 二\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```\ncode\n```").arg(tag).arg(i)
-                                : QStringLiteral("%1 问题 %2").arg(tag).arg(i);
-            rows << row;
-        }
-        return rows;
+        return turns(count, [&](int i) {
+            return i % 2 ? QStringLiteral("## %1 回复 %2\n\n好的，记下了。\n\n- 一\n- 二\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```\ncode\n```").arg(tag).arg(i)
+                         : QStringLiteral("%1 问题 %2").arg(tag).arg(i);
+        });
     };
     QQuickItem *list = find(QStringLiteral("chat-list"));
     ASSERT_TRUE(list);
@@ -1028,14 +1021,10 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
 TEST_F(ChatScreenTest, RowsLetGoWhileBeingMadeDoNotMoveTheView)
 {
     SlicedIncubationController::install(engine);
-    QList<ChatMessageRow> rows;
-    for (int i = 0; i < 80; ++i) {
-        ChatMessageRow row;
-        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
-        row.content = i % 2 ? QStringLiteral("## 回复 %1\n\n好的，记下了。\n\n- 一\n- 二\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```\ncode\n```").arg(i)
-                            : QStringLiteral("问题 %1").arg(i);
-        rows << row;
-    }
+    QList<ChatMessageRow> rows = turns(80, [](int i) {
+        return i % 2 ? QStringLiteral("## 回复 %1\n\n好的，记下了。\n\n- 一\n- 二\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```\ncode\n```").arg(i)
+                   : QStringLiteral("问题 %1").arg(i);
+    });
     vm->appendMany(rows);
     QQuickItem *list = find(QStringLiteral("chat-list"));
     QObject *screen = root->findChild<QObject *>(QStringLiteral("chat-screen"));

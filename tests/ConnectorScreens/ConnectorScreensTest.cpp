@@ -28,11 +28,6 @@ struct Scene : OffscreenScene
                          {{QStringLiteral("model"), QVariant::fromValue(model)}}, QSize(720, 900))
     {
     }
-    bool shown(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        return item && item->isVisible();
-    }
     bool checked(const QString &name) const { return QQmlProperty::read(find(name), QStringLiteral("checked")).toBool(); }
 };
 

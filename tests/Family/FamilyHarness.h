@@ -18,11 +18,11 @@
 #include "InMemorySecretStore.h"
 #include "Person.h"
 #include "RecordSyncSource.h"
-#include "RelayServer.h"
 #include "ScopedSyncSource.h"
 #include "SyncEngine.h"
 #include "SyncState.h"
 #include "TestEnvironment.h"
+#include "TestRelay.h"
 #include "Uid.h"
 
 #include <QDir>
@@ -276,13 +276,8 @@ protected:
     void SetUp() override
     {
         OndravaTest::SetUp();
-        RelayServer::Options options;
-        options.port = 0;
-        options.database = m_relayDir.filePath(QStringLiteral("relay.sqlite"));
-        server = std::make_unique<RelayServer>(options);
-        QString error;
-        ASSERT_TRUE(server->start(&error)) << error.toStdString();
-        proxy = std::make_unique<FaultProxy>(server->port());
+        ASSERT_TRUE(relay.start());
+        proxy = std::make_unique<FaultProxy>(relay.port());
     }
 
     std::unique_ptr<Node> node(const QString &name) { return std::make_unique<Node>(name, proxy->port(), &session); }
@@ -332,8 +327,7 @@ protected:
 
     QList<Node *> all() { return {u1.get(), u2.get(), v1.get(), v2.get()}; }
 
-    QTemporaryDir m_relayDir;
-    std::unique_ptr<RelayServer> server;
+    TestRelay relay;
     std::unique_ptr<FaultProxy> proxy;
     QNetworkAccessManager session;
     std::unique_ptr<Node> u1, u2, v1, v2;

@@ -4,17 +4,16 @@
 #include "AppDefaults.h"
 #include "DataStore.h"
 #include "Eventually.h"
+#include "FamilyContainersTest.h"
 #include "FamilyScreens.h"
 #include "FamilySync.h"
 #include "FamilySyncScreenEngine.h"
 #include "InviteFamilyModel.h"
-#include "RelayServer.h"
 #include "SyncEngine.h"
 #include "TestEnvironment.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,33 +35,8 @@ bool succeeds(QCoro::Task<T> task)
     return ok;
 }
 
-class FamilyInvitePollingTest : public OndravaTest
+class FamilyInvitePollingTest : public FamilyContainersTest
 {
-protected:
-    void SetUp() override
-    {
-        RelayServer::Options options;
-        options.database = dir.filePath(QStringLiteral("relay.sqlite"));
-        server = std::make_unique<RelayServer>(options);
-        QString why;
-        ASSERT_TRUE(server->start(&why)) << why.toStdString();
-        appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
-    }
-    void TearDown() override { appDefaults().remove(QStringLiteral("relay_base_url")); }
-
-    std::unique_ptr<AppContainer> device()
-    {
-        for (const QString &key : appDefaults().allKeys())
-            if (key.startsWith(QLatin1String("family.")) || key == QLatin1String("sync.device"))
-                appDefaults().remove(key);
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-        EXPECT_TRUE(container) << error.toStdString();
-        return container;
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<RelayServer> server;
 };
 
 } // namespace

@@ -5,18 +5,17 @@
 #include "AsyncLock.h"
 #include "DataStore.h"
 #include "Document.h"
+#include "FamilyContainersTest.h"
 #include "FamilyMoves.h"
 #include "FamilySync.h"
 #include "Person.h"
 #include "RecordNumbers.h"
-#include "RelayServer.h"
 #include "SyncEngine.h"
 #include "SyncState.h"
 #include "TestEnvironment.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,40 +50,9 @@ T valueOf(QCoro::Task<T> task)
     return out;
 }
 
-class FamilySyncTest : public OndravaTest
+class FamilySyncTest : public FamilyContainersTest
 {
 protected:
-    void SetUp() override
-    {
-        OndravaTest::SetUp();
-        startRelay(0);
-    }
-    void TearDown() override { appDefaults().remove(QStringLiteral("relay_base_url")); }
-
-    void startRelay(quint16 port)
-    {
-        RelayServer::Options options;
-        options.port = port;
-        options.database = dir.filePath(QStringLiteral("relay.sqlite"));
-        server = std::make_unique<RelayServer>(options);
-        QString why;
-        ASSERT_TRUE(server->start(&why)) << why.toStdString();
-        appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
-    }
-
-    // A device of its own: a fresh device id, and no family values another container mirrored
-    // into the shared user defaults.
-    std::unique_ptr<AppContainer> device()
-    {
-        for (const QString &key : appDefaults().allKeys())
-            if (key.startsWith(QLatin1String("family.")) || key == QLatin1String("sync.device"))
-                appDefaults().remove(key);
-        QString error;
-        auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
-        EXPECT_TRUE(container) << error.toStdString();
-        return container;
-    }
-
     static std::shared_ptr<Person> addPerson(DataStore &store, const QString &name, const QString &scope = QStringLiteral("personal"))
     {
         auto person = std::make_shared<Person>(nextRecordNumber<Person>(), name, QString(), std::nullopt, std::nullopt,
@@ -116,9 +84,6 @@ protected:
             out << person->name();
         return out;
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<RelayServer> server;
 };
 
 TEST_F(FamilySyncTest, CreateSyncAndJoinOnASecondDevice)
@@ -260,8 +225,8 @@ TEST_F(FamilySyncTest, RunRecordsItsOutcome)
     ASSERT_TRUE(firstSync);
     EXPECT_TRUE(firstSync->contains(QLatin1Char('.')));
 
-    const quint16 port = server->port();
-    server.reset();
+    const quint16 port = relay.port();
+    relay.stop();
     EXPECT_NE(failureOf(family.sync()), QString());
     ASSERT_TRUE(family.lastError());
     EXPECT_EQ(a->familyState().meta(QStringLiteral("lastError")).value, family.lastError());
@@ -269,7 +234,7 @@ TEST_F(FamilySyncTest, RunRecordsItsOutcome)
     EXPECT_FALSE(family.syncing());
     EXPECT_FALSE(family.lock().isBusy());
 
-    startRelay(port);
+    ASSERT_TRUE(relay.start(port));
     ASSERT_EQ(failureOf(family.sync()), QString());
     EXPECT_EQ(family.lastError(), std::nullopt);
     EXPECT_FALSE(a->familyState().meta(QStringLiteral("lastError")).value);

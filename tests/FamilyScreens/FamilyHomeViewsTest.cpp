@@ -2,6 +2,7 @@
 
 #include "AppLanguage.h"
 #include "Eventually.h"
+#include "FamilyScene.h"
 #include "QmlTestHelpers.h"
 #include "RowSeparatorLines.h"
 #include "TestEnvironment.h"
@@ -12,24 +13,30 @@
 
 namespace {
 
-QByteArray scene(const QByteArray &body)
+// The joined family's screen filling a 520 × 900 window, settled, and the view it scrolls in.
+struct RosterScene : FamilyScene
 {
-    return "import QtQuick\nimport Ondrava.Kit\nimport Ondrava.Family\nItem {\nrequired property var services\n" + body
-           + "\n}\n";
-}
+    explicit RosterScene(FamilyHomeScreens *services)
+        : FamilyScene("JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }",
+                      services, QSize(520, 900))
+    {
+        settle(60);
+        if (QQuickItem *view = find(QStringLiteral("view")))
+            flick = view->property("detailScrollProxy").value<QQuickItem *>();
+    }
+    qreal end() const { return flick->property("contentHeight").toReal() - flick->height(); }
+    void scrollTo(qreal y)
+    {
+        flick->setProperty("contentY", y);
+        settle(60);
+    }
+    void scrollToEnd()
+    {
+        scrollTo(end());
+        scrollTo(end()); // the list's length estimate settles once the last rows exist
+    }
 
-struct FamilyScene : OffscreenScene
-{
-    FamilyScene(const QByteArray &body, FamilyHomeScreens *services, QSize size = QSize(560, 1400))
-        : OffscreenScene(scene(body), QUrl(QStringLiteral("qrc:/family-home-test/Scene.qml")),
-                         {{QStringLiteral("services"), QVariant::fromValue(services)}}, size)
-    {
-    }
-    bool shown(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        return item && item->isVisible();
-    }
+    QQuickItem *flick = nullptr;
 };
 
 } // namespace
@@ -217,10 +224,8 @@ TEST_F(FamilyHomeViewsTest, ALongRosterMakesOnlyTheRowsInView)
     ASSERT_NO_FATAL_FAILURE(fillLongRoster());
     WarningCollector warnings;
     {
-        FamilyScene s("JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }",
-                      &f.services, QSize(520, 900));
+        RosterScene s(&f.services);
         ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
-        s.settle(60);
         QQuickItem *list = s.find(u"family-people-list"_qs);
         ASSERT_TRUE(list);
         ASSERT_EQ(list->property("count").toInt(), 401) << "400 people and the user";
@@ -235,14 +240,9 @@ TEST_F(FamilyHomeViewsTest, ALongRosterMakesOnlyTheRowsInView)
         EXPECT_LT(made().size(), 60);
         EXPECT_TRUE(made().contains(u"人001"_qs));
 
-        auto *flick = s.find(u"view"_qs)->property("detailScrollProxy").value<QQuickItem *>();
+        QQuickItem *flick = s.flick;
         ASSERT_TRUE(flick);
-        const auto toEnd = [&] {
-            flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
-            s.settle(60);
-        };
-        toEnd();
-        toEnd(); // the list's length estimate settles once the last rows exist
+        s.scrollToEnd();
         const QStringList atEnd = made();
         EXPECT_LT(atEnd.size(), 60);
         ASSERT_TRUE(atEnd.contains(u"人400"_qs)) << atEnd.join(u' ').toStdString();
@@ -283,15 +283,12 @@ TEST_F(FamilyHomeViewsTest, AMixedRosterKeepsItsLengthWhileScrolling)
     f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我"))};
     WarningCollector warnings;
     {
-        FamilyScene s("JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }",
-                      &f.services, QSize(520, 900));
+        RosterScene s(&f.services);
         ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
-        s.settle(60);
-        auto *flick = s.find(u"view"_qs)->property("detailScrollProxy").value<QQuickItem *>();
+        QQuickItem *flick = s.flick;
         ASSERT_TRUE(flick);
         const qreal length = flick->property("contentHeight").toReal();
-        flick->setProperty("contentY", length - flick->height());
-        s.settle(60);
+        s.scrollTo(length - flick->height());
         EXPECT_EQ(flick->property("contentHeight").toReal(), length);
         EXPECT_EQ(flick->property("contentY").toReal(), length - flick->height());
     }
@@ -306,21 +303,14 @@ TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
     ASSERT_NO_FATAL_FAILURE(fillLongRoster());
     WarningCollector warnings;
     {
-        FamilyScene s("JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }",
-                      &f.services, QSize(520, 900));
+        RosterScene s(&f.services);
         ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
-        s.settle(60);
         QQuickItem *group = s.find(u"family-people"_qs);
         QQuickItem *glass = s.find(u"family-people-glass"_qs);
-        auto *flick = s.find(u"view"_qs)->property("detailScrollProxy").value<QQuickItem *>();
+        QQuickItem *flick = s.flick;
         ASSERT_TRUE(group && glass && flick);
-        const auto scrollTo = [&](qreal y) {
-            flick->setProperty("contentY", y);
-            s.settle(60);
-        };
-        const auto end = [&] { return flick->property("contentHeight").toReal() - flick->height(); };
-        scrollTo(end());
-        scrollTo(end()); // the list's length estimate settles once the last rows exist
+        const auto end = [&] { return s.end(); };
+        s.scrollToEnd();
         ASSERT_GT(group->height(), 10 * flick->height());
 
         const struct
@@ -336,7 +326,7 @@ TEST_F(FamilyHomeViewsTest, ALongRosterDrawsItsPanelOnlyInView)
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(c.name);
-            scrollTo(c.y());
+            s.scrollTo(c.y());
             const qreal groupTop = group->mapToItem(flick, QPointF(0, 0)).y();
             const qreal shownTop = std::max<qreal>(0, groupTop);
             const qreal shownBottom = std::min(flick->height(), groupTop + group->height());
@@ -361,23 +351,17 @@ TEST_F(FamilyHomeViewsTest, EveryRowInViewIsMadeWithItsLineAtAnyScroll)
     ASSERT_NO_FATAL_FAILURE(fillLongRoster());
     WarningCollector warnings;
     {
-        FamilyScene s("JoinedFamilyScreen { objectName: \"view\"; width: 520; height: 900; services: parent.services }",
-                      &f.services, QSize(520, 900));
+        RosterScene s(&f.services);
         ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
-        s.settle(60);
         QQuickItem *list = s.find(u"family-people-list"_qs);
         auto *lines = qobject_cast<RowSeparatorLines *>(s.find(u"family-people-lines"_qs));
-        auto *flick = s.find(u"view"_qs)->property("detailScrollProxy").value<QQuickItem *>();
+        QQuickItem *flick = s.flick;
         ASSERT_TRUE(list && lines && flick);
         QQuickItem *box = list->parentItem();
         auto *contentItem = list->property("contentItem").value<QQuickItem *>();
-        const auto end = [&] { return flick->property("contentHeight").toReal() - flick->height(); };
-        const auto scrollTo = [&](qreal y) {
-            flick->setProperty("contentY", std::min(y, end()));
-            s.settle(60);
-        };
-        scrollTo(end());
-        scrollTo(end()); // the list's length estimate settles once the last rows exist
+        const auto end = [&] { return s.end(); };
+        const auto scrollTo = [&](qreal y) { s.scrollTo(std::min(y, end())); };
+        s.scrollToEnd();
 
         const auto check = [&] {
             const qreal rowHeight = list->property("rowHeight").toReal();

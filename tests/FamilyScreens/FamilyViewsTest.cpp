@@ -4,6 +4,7 @@
 #include "AppRouter.h"
 #include "Eventually.h"
 #include "FamilyInvite.h"
+#include "FamilyScene.h"
 #include "IconSystem.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
@@ -14,33 +15,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray scene(const QByteArray &body)
-{
-    return "import QtQuick\nimport Ondrava.Kit\nimport Ondrava.Family\nItem {\nrequired property var services\n" + body
-        + "\n}\n";
-}
-
-struct FamilyScene : OffscreenScene
-{
-    FamilyScene(const QByteArray &body, FamilyScreens *services, QSize size = QSize(560, 1000))
-        : OffscreenScene(scene(body), QUrl(QStringLiteral("qrc:/family-screens-test/Scene.qml")),
-                         {{QStringLiteral("services"), QVariant::fromValue(services)}}, size)
-    {
-    }
-    bool shown(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        return item && item->isVisible();
-    }
-};
-
-} // namespace
-
 class FamilyViewsTest : public OndravaTest
 {
 protected:
+    static constexpr QSize size{560, 1000};
+
     LanguageOverride chinese{QStringLiteral("zh")};
     AppRouter router;
     FakeInviteScreens fake{&router};
@@ -88,7 +67,7 @@ TEST_F(FamilyViewsTest, EveryViewLoadsWithoutWarnings)
             WarningCollector warnings;
             {
                 FamilyScene s("Component.onCompleted: Theme.dark = " + QByteArray(dark ? "true" : "false") + "\n" + view.body,
-                              fake.services.get());
+                              fake.services.get(), size);
                 ASSERT_TRUE(s.root) << s.errors.toStdString();
                 s.settle(60);
                 EXPECT_TRUE(s.shown(QString::fromLatin1(view.expect)));
@@ -106,7 +85,7 @@ TEST_F(FamilyViewsTest, SheetsAndAlertsShowTheirQuestions)
     {
         fake.engine.enabled = false;
         router.setFamilyInvite(AppRouter::FamilyInvite{QUuid::createUuid(), QByteArray(32, '\x02'), u"熊家"_qs});
-        FamilyScene s("JoinFamilyScreen { anchors.fill: parent; services: parent.services }", fake.services.get());
+        FamilyScene s("JoinFamilyScreen { anchors.fill: parent; services: parent.services }", fake.services.get(), size);
         ASSERT_TRUE(s.root) << s.errors.toStdString();
         QObject *dialog = s.root->findChild<QObject *>(u"family-join-confirm"_qs);
         ASSERT_TRUE(dialog);
@@ -127,7 +106,7 @@ TEST_F(FamilyViewsTest, TheLinkFieldChecksWhatIsPasted)
     WarningCollector warnings;
     {
         FamilyScene s("MacFamilyLinkField { objectName: \"field\"; width: 400; property string taken; onLink: (text) => taken = text }",
-                      fake.services.get());
+                      fake.services.get(), size);
         ASSERT_TRUE(s.root) << s.errors.toStdString();
         QQuickItem *field = s.find(u"family-link-input"_qs);
         QQuickItem *open = s.find(u"family-link-open"_qs);

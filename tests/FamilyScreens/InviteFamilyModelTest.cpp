@@ -4,10 +4,9 @@
 #include "Eventually.h"
 #include "FamilyInvite.h"
 #include "InviteFamilyModel.h"
-#include "RelayServer.h"
 #include "TestEnvironment.h"
+#include "TestRelay.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -39,13 +38,8 @@ protected:
     void SetUp() override
     {
         OndravaTest::SetUp();
-        RelayServer::Options options;
-        options.port = 0;
-        options.database = dir.filePath(QStringLiteral("relay.sqlite"));
-        server = std::make_unique<RelayServer>(options);
-        QString error;
-        ASSERT_TRUE(server->start(&error)) << error.toStdString();
-        fake.engine.relay = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->port()));
+        ASSERT_TRUE(relay.start());
+        fake.engine.relay = relay.base();
         fake.engine.memberList = {member(QStringLiteral("m-self"), QStringLiteral("我")), member(QStringLiteral("m-old"))};
     }
 
@@ -61,8 +55,7 @@ protected:
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
-    QTemporaryDir dir;
-    std::unique_ptr<RelayServer> server;
+    TestRelay relay;
     QNetworkAccessManager network;
     FakeInviteScreens fake;
 };

@@ -5,10 +5,9 @@
 #include "Eventually.h"
 #include "FamilyInvite.h"
 #include "JoinFamilyModel.h"
-#include "RelayServer.h"
 #include "TestEnvironment.h"
+#include "TestRelay.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -143,13 +142,8 @@ protected:
     void SetUp() override
     {
         JoinFamilyModelTest::SetUp();
-        RelayServer::Options options;
-        options.port = 0;
-        options.database = dir.filePath(QStringLiteral("relay.sqlite"));
-        server = std::make_unique<RelayServer>(options);
-        QString error;
-        ASSERT_TRUE(server->start(&error)) << error.toStdString();
-        fake.engine.relay = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->port()));
+        ASSERT_TRUE(relay.start());
+        fake.engine.relay = relay.base();
         fake.engine.enabled = false;
     }
 
@@ -161,8 +155,7 @@ protected:
         return PairCode::openOffer(code, sealed.value_or(QByteArray()));
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<RelayServer> server;
+    TestRelay relay;
     QNetworkAccessManager network;
 };
 

@@ -1,5 +1,7 @@
 #include "OwnerAuthenticator.h"
 
+#include "FakeBusService.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -18,6 +20,8 @@
 namespace {
 
 constexpr const char *kService = "org.ondrava.test.PolicyKit1";
+// A name nobody owns: polkit is not running.
+constexpr const char *kMissing = "org.ondrava.test.Nobody";
 
 // Answers CheckAuthorization the way polkit does, on the test's private session bus.
 class FakeAuthority : public QDBusVirtualObject
@@ -63,6 +67,14 @@ public:
     QString introspect(const QString &) const override { return QString(); }
 };
 
+// The fake authority offered on the session bus under `kService`, as polkitd offers its own.
+struct OfferedAuthority
+{
+    FakeAuthority authority;
+    FakeBusService service{&authority, QString::fromLatin1(kService),
+                           QStringLiteral("/org/freedesktop/PolicyKit1/Authority")};
+};
+
 std::optional<bool> ask(OwnerAuthenticator &authenticator, QObject *context)
 {
     std::optional<bool> answer;
@@ -78,11 +90,9 @@ std::optional<bool> ask(OwnerAuthenticator &authenticator, QObject *context)
 
 TEST(OwnerAuthenticator, AsksPolkitForTheApplicationsActionAndTrustsOnlyAYes)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.isConnected());
-    FakeAuthority authority;
-    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/PolicyKit1/Authority"), &authority));
-    ASSERT_TRUE(bus.registerService(QString::fromLatin1(kService)));
+    OfferedAuthority polkitd;
+    ASSERT_TRUE(polkitd.service.isOffered());
+    FakeAuthority &authority = polkitd.authority;
 
     PolkitOwnerAuthenticator polkit(PolkitOwnerAuthenticator::Bus::session, QString::fromLatin1(kService));
     EXPECT_TRUE(polkit.isAvailable());
@@ -101,16 +111,13 @@ TEST(OwnerAuthenticator, AsksPolkitForTheApplicationsActionAndTrustsOnlyAYes)
     EXPECT_EQ(authority.calls, 3);
     EXPECT_EQ(authority.action, QStringLiteral("org.ondrava.Ondrava.verifyOwner"));
     EXPECT_EQ(authority.subjectKind, QStringLiteral("system-bus-name"));
-    EXPECT_EQ(authority.subjectName, bus.baseService());
+    EXPECT_EQ(authority.subjectName, QDBusConnection::sessionBus().baseService());
     EXPECT_EQ(authority.flags, 1u); // the agent may prompt
-
-    bus.unregisterService(QString::fromLatin1(kService));
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/PolicyKit1/Authority"));
 }
 
 TEST(OwnerAuthenticator, NoAuthorityMeansNoAndSaysWhy)
 {
-    PolkitOwnerAuthenticator missing(PolkitOwnerAuthenticator::Bus::session, QStringLiteral("org.ondrava.test.Nobody"));
+    PolkitOwnerAuthenticator missing(PolkitOwnerAuthenticator::Bus::session, QString::fromLatin1(kMissing));
     EXPECT_FALSE(missing.isAvailable());
     EXPECT_FALSE(missing.errorString().isEmpty());
     QObject context;
@@ -203,7 +210,7 @@ TEST(OwnerAuthenticator, WithoutAnAgentTheOwnPromptAndPamDecide)
         prompt->typed = {"right"};
         QStringList seen;
         PolkitOwnerAuthenticator noPolkit(PolkitOwnerAuthenticator::Bus::session,
-                                          QStringLiteral("org.ondrava.test.Nobody"), prompt,
+                                          QString::fromLatin1(kMissing), prompt,
                                           pam.check(QStringLiteral("ondrava"), &seen));
         EXPECT_TRUE(noPolkit.isAvailable());
         EXPECT_EQ(ask(noPolkit, &context), std::optional(true));
@@ -214,7 +221,7 @@ TEST(OwnerAuthenticator, WithoutAnAgentTheOwnPromptAndPamDecide)
         auto prompt = std::make_shared<ScriptedPrompt>();
         prompt->typed = {"one", "two", "three", "four"};
         PolkitOwnerAuthenticator denied(PolkitOwnerAuthenticator::Bus::session,
-                                        QStringLiteral("org.ondrava.test.Nobody"), prompt,
+                                        QString::fromLatin1(kMissing), prompt,
                                         pam.check(QStringLiteral("ondrava-deny")));
         EXPECT_EQ(ask(denied, &context), std::optional(false));
         EXPECT_EQ(prompt->errors.size(), 3);
@@ -226,17 +233,16 @@ TEST(OwnerAuthenticator, WithoutAnAgentTheOwnPromptAndPamDecide)
         auto prompt = std::make_shared<ScriptedPrompt>();
         QStringList seen;
         PolkitOwnerAuthenticator cancelled(PolkitOwnerAuthenticator::Bus::session,
-                                           QStringLiteral("org.ondrava.test.Nobody"), prompt,
+                                           QString::fromLatin1(kMissing), prompt,
                                            pam.check(QStringLiteral("ondrava"), &seen));
         EXPECT_EQ(ask(cancelled, &context), std::optional(false));
         EXPECT_TRUE(seen.isEmpty());
     }
 
     // Polkit runs but no agent answers; an agent's refusal stays a refusal.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    FakeAuthority authority;
-    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/PolicyKit1/Authority"), &authority));
-    ASSERT_TRUE(bus.registerService(QString::fromLatin1(kService)));
+    OfferedAuthority polkitd;
+    ASSERT_TRUE(polkitd.service.isOffered());
+    FakeAuthority &authority = polkitd.authority;
     auto prompt = std::make_shared<ScriptedPrompt>();
     PolkitOwnerAuthenticator polkit(PolkitOwnerAuthenticator::Bus::session, QString::fromLatin1(kService), prompt,
                                     pam.check(QStringLiteral("ondrava")));
@@ -247,6 +253,4 @@ TEST(OwnerAuthenticator, WithoutAnAgentTheOwnPromptAndPamDecide)
     prompt->typed = {"right"};
     EXPECT_EQ(ask(polkit, &context), std::optional(false));
     EXPECT_EQ(prompt->reasons.size(), 1);
-    bus.unregisterService(QString::fromLatin1(kService));
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/PolicyKit1/Authority"));
 }

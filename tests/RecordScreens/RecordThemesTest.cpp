@@ -62,10 +62,8 @@ TEST_F(RecordThemesTest, ScreensDrawInLightAndDark)
         SCOPED_TRACE(page);
         auto scene = load(QString::fromLatin1(page), model, QSize(700, 900));
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
-        QQmlComponent holder(&scene->engine);
-        holder.setData("import QtQuick\nimport Ondrava.Kit\nQtObject { property var t: Theme }", {});
-        std::unique_ptr<QObject> themeHolder(holder.create());
-        QObject *theme = themeHolder ? themeHolder->property("t").value<QObject *>() : nullptr;
+        std::unique_ptr<QObject> themeHolder;
+        QObject *theme = kitTheme(scene->engine, &themeHolder);
         ASSERT_TRUE(theme);
         QImage shots[2];
         for (const bool dark : {false, true}) {

@@ -167,6 +167,47 @@ TEST_F(CloudAccountTest, CodeRequestsThatCannotBeMet)
     EXPECT_EQ(mailCount(), 1);
 }
 
+// Every request naming an account by address answers alike: a missing field, the address's
+// or another's, is a bad request before a malformed address is a bad address.
+TEST_F(CloudAccountTest, AddressedRequestsRefuseMissingFieldsBeforeMalformedAddresses)
+{
+    const json password{{"authKey", key(32, 'k')}, {"device", "device-a"}};
+    const json code{{"code", "123456"}, {"device", "device-a"}};
+    const json registering = registration(QString(), QStringLiteral("123456"));
+    struct Case
+    {
+        const char *path;
+        json body;
+        const char *other; // a field whose absence is a bad request too; none when empty
+    };
+    const Case cases[] = {
+        {"/v1/account/code", json{{"purpose", "register"}}, "purpose"},
+        {"/v1/account/lookup", json::object(), ""},
+        {"/v1/account/prelogin", json::object(), ""},
+        {"/v1/account/login", password, "authKey"},
+        {"/v1/account/login-code", code, "code"},
+        {"/v1/account/register", registering, "salt"},
+        {"/v1/account/reset", registering, "device"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        json body = c.body;
+        body.erase("email");
+        const auto answer = [&](const json &sent) {
+            const Answer got = call("POST", QString::fromLatin1(c.path), sent);
+            return std::pair(got.status, got.error());
+        };
+        EXPECT_EQ(answer(body), std::pair(400, std::string("bad_request")));
+        body["email"] = "no-at-sign.example.org";
+        EXPECT_EQ(answer(body), std::pair(400, std::string("bad_email")));
+        if (*c.other) {
+            body.erase(c.other);
+            EXPECT_EQ(answer(body), std::pair(400, std::string("bad_request")));
+        }
+    }
+    EXPECT_EQ(mailCount(), 0);
+}
+
 TEST_F(CloudAccountTest, MailGoesThroughTheConfiguredCommandOrFailsClearly)
 {
     const QString outbox = dir.filePath(QStringLiteral("outbox.txt"));

@@ -1,4 +1,5 @@
 #include "CloudTestSupport.h"
+#include "TestSigningKey.h"
 
 #include <QCryptographicHash>
 #include <QHttpServer>
@@ -6,63 +7,12 @@
 #include <QTcpServer>
 #include <QUrlQuery>
 
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-
 namespace {
 
 std::string b64(const QByteArray &bytes)
 {
-    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
+    return TestSigningKey::base64Url(bytes);
 }
-
-// An RSA key made for the test, its public half as a JWK and RS256 signing with it.
-class TestKey
-{
-public:
-    explicit TestKey(std::string id)
-        : kid(std::move(id))
-        , key(EVP_RSA_gen(2048), EVP_PKEY_free)
-    {
-    }
-
-    json jwk() const
-    {
-        return json{{"kty", "RSA"}, {"kid", kid}, {"alg", "RS256"}, {"use", "sig"},
-                    {"n", b64(param(OSSL_PKEY_PARAM_RSA_N))}, {"e", b64(param(OSSL_PKEY_PARAM_RSA_E))}};
-    }
-
-    std::string sign(const json &header, const json &claims) const
-    {
-        const std::string signedPart = b64(QByteArray::fromStdString(header.dump())) + '.' + b64(QByteArray::fromStdString(claims.dump()));
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        size_t length = 0;
-        EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, key.get());
-        EVP_DigestSign(ctx, nullptr, &length, reinterpret_cast<const unsigned char *>(signedPart.data()), signedPart.size());
-        QByteArray signature(qsizetype(length), '\0');
-        EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char *>(signedPart.data()), signedPart.size());
-        EVP_MD_CTX_free(ctx);
-        signature.resize(qsizetype(length));
-        return signedPart + '.' + b64(signature);
-    }
-
-    std::string kid;
-
-private:
-    QByteArray param(const char *name) const
-    {
-        BIGNUM *value = nullptr;
-        EVP_PKEY_get_bn_param(key.get(), name, &value);
-        QByteArray out(BN_num_bytes(value), '\0');
-        BN_bn2bin(value, reinterpret_cast<unsigned char *>(out.data()));
-        BN_free(value);
-        return out;
-    }
-
-    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> key;
-};
 
 class CloudOAuthTest : public CloudServerFixture
 {
@@ -104,7 +54,7 @@ protected:
 
     std::string googleToken(const json &claims) const
     {
-        return googleKey.sign(json{{"alg", "RS256"}, {"kid", googleKey.kid}, {"typ", "JWT"}}, claims);
+        return googleKey.sign(claims);
     }
 
     Answer exchange(const std::string &provider, const json &idToken, const json &state = nullptr,
@@ -132,8 +82,8 @@ protected:
     }
 
     static inline const std::string rawNonce = "n0nce-raw-value-of-the-device_0123456789abc";
-    TestKey googleKey{"g1"};
-    TestKey appleKey{"a1"};
+    TestSigningKey googleKey{"g1"};
+    TestSigningKey appleKey{"a1"};
     QHttpServer keyServer;
     QTcpServer keyListener;
     QMap<QString, int> keyFetches;
@@ -191,7 +141,7 @@ TEST_F(CloudOAuthTest, AddressesAPasswordAccountOwnsOrNobodyVouchesFor)
 
 TEST_F(CloudOAuthTest, ForgedOrStaleTokensAreRefused)
 {
-    const TestKey stranger("g1");
+    const TestSigningKey stranger("g1");
     const json good = googleClaims("sub-forged", freshEmail().toStdString());
     const auto with = [&](const char *name, const json &value) {
         json claims = good;

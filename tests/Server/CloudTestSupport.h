@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CloudServer.h"
+#include "MailedCode.h"
 #include "RelayServer.h"
 #include "TestEnvironment.h"
 
@@ -99,24 +100,7 @@ protected:
     }
 
     // The code of the newest mail to `email` in the mail folder; empty when there is none.
-    QString mailedCode(const QString &email) const
-    {
-        QDir folder(cloudOptions.mail.folder);
-        const auto files = folder.entryInfoList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
-        QString code;
-        for (const auto &info : files) {
-            QFile file(info.filePath());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString text = QString::fromUtf8(file.readAll());
-            if (!text.contains(QStringLiteral("\r\nTo: ") + email + QStringLiteral("\r\n")))
-                continue;
-            const auto match = QRegularExpression(QStringLiteral("\\b([0-9]{6})\\b")).match(text.section(QStringLiteral("\r\n\r\n"), 1));
-            if (match.hasMatch())
-                code = match.captured(1);
-        }
-        return code;
-    }
+    QString mailedCode(const QString &email) const { return ::mailedCode(cloudOptions.mail.folder, email); }
 
     int mailCount() const
     {

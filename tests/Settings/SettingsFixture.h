@@ -4,6 +4,7 @@
 #include "DataStore.h"
 #include "FindItem.h"
 #include "Navigator.h"
+#include "QmlTestHelpers.h"
 #include "SettingsEnvironment.h"
 #include "TestEnvironment.h"
 
@@ -53,59 +54,18 @@ struct SettingsRig
 };
 
 // One settings view offscreen, made from a QML snippet over initial properties.
-struct SettingsView
+struct SettingsView : ThemedView
 {
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> item;
-    QObject *theme = nullptr;
-    std::unique_ptr<QObject> themeHolder;
-    QString errors;
-
     SettingsView(const QString &qml, const QVariantMap &properties, QSize size = QSize(760, 1600))
+        : ThemedView(("import QtQuick\nimport Ondrava.Settings\n" + qml).toUtf8(), properties, size,
+                     QUrl(QStringLiteral("qrc:/settings-view-test.qml")))
     {
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent themeComponent(&engine);
-        themeComponent.setData("import QtQuick\nimport Ondrava.Kit\nQtObject { property var t: Theme }", {});
-        themeHolder.reset(themeComponent.create());
-        theme = themeHolder ? themeHolder->property("t").value<QObject *>() : nullptr;
-        QQmlComponent component(&engine);
-        component.setData(("import QtQuick\nimport Ondrava.Settings\n" + qml).toUtf8(),
-                          QUrl(QStringLiteral("qrc:/settings-view-test.qml")));
-        // A component that failed to compile crashes createWithInitialProperties: report it instead.
-        if (component.isError()) {
-            errors = component.errorString();
-            return;
-        }
-        item.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
-        errors = component.errorString();
-        window.resize(size);
-        if (item) {
-            item->setParentItem(window.contentItem());
-            item->setSize(QSizeF(size));
-        }
-        window.show();
-        QTest::qWait(40);
     }
-    ~SettingsView()
-    {
-        item.reset();
-        if (theme)
-            theme->setProperty("dark", false);
-    }
-    QObject *find(const QString &name) const { return item ? findNamedObject(item.get(), name) : nullptr; }
+    // The view's items, then the window's: sheets and menus open in its overlay.
     QObject *findAnywhere(const QString &name) const
     {
         if (QObject *found = find(name))
             return found;
         return findNamedObject(window.contentItem(), name);
-    }
-    void bothSchemes()
-    {
-        for (const bool dark : {true, false}) {
-            if (theme)
-                theme->setProperty("dark", dark);
-            QTest::qWait(30);
-        }
     }
 };

@@ -2,6 +2,7 @@
 #include "HotkeyFeature.h"
 #include "HotkeySettingsModel.h"
 #include "QmlTestHelpers.h"
+#include "TakingHotkeyRegistrar.h"
 #include "TestEnvironment.h"
 
 #include <QQmlComponent>
@@ -10,23 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Takes every key it is given, like a desktop where nothing else holds them.
-class TakingRegistrar : public HotkeyRegistrar
-{
-public:
-    QHash<QString, KeyCombo> held;
-    bool registerHotkey(const QString &id, const KeyCombo &combo, std::function<void()>) override
-    {
-        held.insert(id, combo);
-        return true;
-    }
-    void unregisterHotkey(const QString &id) override { held.remove(id); }
-    std::optional<KeyCombo> registration(const QString &id) const override
-    {
-        return held.contains(id) ? std::optional<KeyCombo>(held.value(id)) : std::nullopt;
-    }
-};
 
 class HotkeySettingsTest : public OndravaTest
 {
@@ -56,7 +40,7 @@ protected:
         return {};
     }
 
-    std::shared_ptr<TakingRegistrar> registrar = std::make_shared<TakingRegistrar>();
+    std::shared_ptr<TakingHotkeyRegistrar> registrar = std::make_shared<TakingHotkeyRegistrar>();
 };
 
 } // namespace

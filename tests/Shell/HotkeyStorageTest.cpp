@@ -1,5 +1,6 @@
 #include "AppDefaults.h"
 #include "HotkeyFeature.h"
+#include "TakingHotkeyRegistrar.h"
 #include "TestEnvironment.h"
 
 #include <QKeyEvent>
@@ -7,22 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class HeldKeys : public HotkeyRegistrar
-{
-public:
-    QHash<QString, KeyCombo> held;
-    bool registerHotkey(const QString &id, const KeyCombo &combo, std::function<void()>) override
-    {
-        held.insert(id, combo);
-        return true;
-    }
-    void unregisterHotkey(const QString &id) override { held.remove(id); }
-    std::optional<KeyCombo> registration(const QString &id) const override
-    {
-        return held.contains(id) ? std::optional<KeyCombo>(held.value(id)) : std::nullopt;
-    }
-};
 
 std::string shown(const std::optional<KeyCombo> &combo)
 {
@@ -92,10 +77,10 @@ TEST(KeyComboTest, RecordsOnlyKeysWithCtrlAltOrSuper)
 class HotkeyStorage : public OndravaTest
 {
 protected:
-    HeldKeys *keys = nullptr;
+    TakingHotkeyRegistrar *keys = nullptr;
     void SetUp() override
     {
-        auto registrar = std::make_unique<HeldKeys>();
+        auto registrar = std::make_unique<TakingHotkeyRegistrar>();
         keys = registrar.get();
         HotkeyState::shared().setRegistrar(std::move(registrar));
         for (const HotkeyFeature &feature : HotkeyFeature::all())

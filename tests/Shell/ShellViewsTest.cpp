@@ -77,10 +77,8 @@ struct Scene
     Scene(const QString &type, const QVariantMap &properties, QSize size = QSize(1280, 820))
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent themeComponent(&engine);
-        themeComponent.setData("import QtQuick\nimport Ondrava.Kit\nQtObject { property var t: Theme }", {});
-        std::unique_ptr<QObject> holder(themeComponent.create());
-        theme = holder ? holder->property("t").value<QObject *>() : nullptr;
+        std::unique_ptr<QObject> holder;
+        theme = kitTheme(engine, &holder);
         QQmlComponent component(&engine);
         component.setData(("import Ondrava.Shell\n" + type + " {}").toUtf8(), {});
         QObject *object = component.createWithInitialProperties(properties);

@@ -12,6 +12,7 @@
 #include "MenuBarToggle.h"
 #include "QmlTestHelpers.h"
 #include "SystemPresenter.h"
+#include "TakingHotkeyRegistrar.h"
 #include "TestEnvironment.h"
 
 #include "AppDefaults.h"
@@ -54,25 +55,6 @@ public:
     {
         settingsOpened << p;
         return true;
-    }
-};
-
-class FakeRegistrar : public HotkeyRegistrar
-{
-public:
-    QHash<QString, KeyCombo> held;
-    bool refuse = false;
-    bool registerHotkey(const QString &id, const KeyCombo &combo, std::function<void()>) override
-    {
-        if (refuse)
-            return false;
-        held.insert(id, combo);
-        return true;
-    }
-    void unregisterHotkey(const QString &id) override { held.remove(id); }
-    std::optional<KeyCombo> registration(const QString &id) const override
-    {
-        return held.contains(id) ? std::optional<KeyCombo>(held.value(id)) : std::nullopt;
     }
 };
 
@@ -282,10 +264,10 @@ TEST_F(PermissionsViews, OneWindowShownAgainAfterClosing)
 class Hotkeys : public OndravaTest
 {
 protected:
-    FakeRegistrar *registrar = nullptr;
+    TakingHotkeyRegistrar *registrar = nullptr;
     void SetUp() override
     {
-        auto fake = std::make_unique<FakeRegistrar>();
+        auto fake = std::make_unique<TakingHotkeyRegistrar>();
         registrar = fake.get();
         HotkeyState::shared().setRegistrar(std::move(fake));
         for (const char *id : {"quickAsk", "autoFill", "calendar", "launcher"})

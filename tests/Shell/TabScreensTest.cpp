@@ -79,50 +79,12 @@ QStringList column(const QVariantList &rows, const char *key)
 }
 
 // One view offscreen over its model.
-struct View
+struct View : ThemedView
 {
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> item;
-    QObject *theme = nullptr;
-    std::unique_ptr<QObject> themeHolder;
-    QString errors;
-
     View(const QString &type, QObject *model)
+        : ThemedView(("import Ondrava.Shell\n" + type + " {}").toUtf8(), {{"model", QVariant::fromValue(model)}},
+                     QSize(760, 1600))
     {
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent themeComponent(&engine);
-        themeComponent.setData("import QtQuick\nimport Ondrava.Kit\nQtObject { property var t: Theme }", {});
-        themeHolder.reset(themeComponent.create());
-        theme = themeHolder ? themeHolder->property("t").value<QObject *>() : nullptr;
-        QQmlComponent component(&engine);
-        component.setData(("import Ondrava.Shell\n" + type + " {}").toUtf8(), {});
-        item.reset(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{"model", QVariant::fromValue(model)}})));
-        errors = component.errorString();
-        window.resize(760, 1600);
-        if (item) {
-            item->setParentItem(window.contentItem());
-            item->setSize(QSizeF(760, 1600));
-        }
-        window.show();
-        QTest::qWait(40);
-    }
-    ~View()
-    {
-        item.reset();
-        if (theme)
-            theme->setProperty("dark", false);
-    }
-    // Repeater rows are found through the visual tree, not the object tree.
-    QObject *find(const QString &name) const { return item ? findNamedObject(item.get(), name) : nullptr; }
-    void bothSchemes()
-    {
-        for (const bool dark : {true, false}) {
-            if (theme)
-                theme->setProperty("dark", dark);
-            QTest::qWait(30);
-        }
     }
 };
 

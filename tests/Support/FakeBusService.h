@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusVirtualObject>
 #include <QObject>
 #include <QString>
 
@@ -12,14 +13,17 @@ class FakeBusService
 public:
     FakeBusService(QObject *object, const QString &service, const QString &path,
                    QDBusConnection::RegisterOptions options, const QString &busAddress = {})
-        : m_connectionName(QStringLiteral("fake-bus-service-%1").arg(++serial()))
-        , m_connection(busAddress.isEmpty()
-                           ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)
-                           : QDBusConnection::connectToBus(busAddress, m_connectionName))
-        , m_service(service)
-        , m_path(path)
+        : FakeBusService(service, path, busAddress)
     {
         m_offered = m_connection.isConnected() && m_connection.registerObject(path, object, options)
+                    && m_connection.registerService(service);
+    }
+    // The same for an object that reads every message itself.
+    FakeBusService(QDBusVirtualObject *object, const QString &service, const QString &path,
+                   const QString &busAddress = {})
+        : FakeBusService(service, path, busAddress)
+    {
+        m_offered = m_connection.isConnected() && m_connection.registerVirtualObject(path, object)
                     && m_connection.registerService(service);
     }
     ~FakeBusService() { withdraw(); }
@@ -42,6 +46,16 @@ public:
     }
 
 private:
+    FakeBusService(const QString &service, const QString &path, const QString &busAddress)
+        : m_connectionName(QStringLiteral("fake-bus-service-%1").arg(++serial()))
+        , m_connection(busAddress.isEmpty()
+                           ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)
+                           : QDBusConnection::connectToBus(busAddress, m_connectionName))
+        , m_service(service)
+        , m_path(path)
+    {
+    }
+
     static int &serial()
     {
         static int count = 0;

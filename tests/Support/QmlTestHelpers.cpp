@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QQmlComponent>
+#include <QTest>
 
 namespace {
 QMutex mutex;
@@ -77,6 +78,12 @@ OffscreenScene::~OffscreenScene()
     delete root;
 }
 
+bool OffscreenScene::shown(const QString &objectName) const
+{
+    const QQuickItem *item = find(objectName);
+    return item && item->isVisible();
+}
+
 QQuickItem *OffscreenScene::find(const QString &objectName) const
 {
     if (!root)
@@ -99,4 +106,55 @@ void OffscreenScene::settle(int ms)
     timer.start();
     while (timer.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QObject *kitTheme(QQmlEngine &engine, std::unique_ptr<QObject> *holder)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Ondrava.Kit\nQtObject { property var t: Theme }", {});
+    holder->reset(component.create());
+    return *holder ? (*holder)->property("t").value<QObject *>() : nullptr;
+}
+
+ThemedView::ThemedView(const QByteArray &qml, const QVariantMap &properties, QSize size, const QUrl &url)
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    theme = kitTheme(engine, &m_themeHolder);
+    QQmlComponent component(&engine);
+    component.setData(qml, url);
+    // A component that failed to compile crashes createWithInitialProperties: report it instead.
+    if (component.isError()) {
+        errors = component.errorString();
+        return;
+    }
+    item.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
+    errors = component.errorString();
+    window.resize(size);
+    if (item) {
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(size));
+    }
+    window.show();
+    QTest::qWait(40);
+}
+
+ThemedView::~ThemedView()
+{
+    item.reset();
+    if (theme)
+        theme->setProperty("dark", false);
+}
+
+QObject *ThemedView::find(const QString &name) const
+{
+    return item ? findNamedObject(item.get(), name) : nullptr;
+}
+
+void ThemedView::bothSchemes()
+{
+    for (const bool dark : {true, false}) {
+        if (theme)
+            theme->setProperty("dark", dark);
+        QTest::qWait(30);
+    }
 }

@@ -41,6 +41,34 @@ struct OffscreenScene
     // object tree; Repeater delegates are visual children only.
     QQuickItem *find(const QString &objectName) const;
     QObject *findObject(const QString &objectName) const;
+    // Whether the item is there and visible.
+    bool shown(const QString &objectName) const;
     // Runs the event loop for `ms` milliseconds.
     void settle(int ms = 30);
+};
+
+// The kit's Theme singleton of `engine`, read through a small object that `holder` keeps.
+QObject *kitTheme(QQmlEngine &engine, std::unique_ptr<QObject> *holder);
+
+// One view offscreen, made from QML over initial properties and filling a shown window of
+// `size`; the kit's theme goes through both schemes on demand and is light again when the
+// view goes. `errors` says why when the view could not be made.
+struct ThemedView
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> item;
+    QObject *theme = nullptr;
+    QString errors;
+
+    ThemedView(const QByteArray &qml, const QVariantMap &properties, QSize size, const QUrl &url = {});
+    ~ThemedView();
+
+    // Searches the view's item tree: Repeater rows are found there, not in the object tree.
+    QObject *find(const QString &name) const;
+    // Dark, then light again, each drawn.
+    void bothSchemes();
+
+private:
+    std::unique_ptr<QObject> m_themeHolder;
 };

@@ -30,11 +30,6 @@ struct SyncScene : OffscreenScene
                          {{QStringLiteral("services"), QVariant::fromValue(services)}}, size)
     {
     }
-    bool shown(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        return item && item->isVisible();
-    }
 };
 
 } // namespace

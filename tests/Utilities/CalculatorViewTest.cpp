@@ -2,6 +2,7 @@
 
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "UtilityScene.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,29 +13,6 @@
 
 namespace {
 
-// The calculator as the main window shows it (no close action) or as a floating panel does.
-QByteArray calculatorScene(bool panel)
-{
-    return QByteArray(R"(
-import QtQuick
-import Ondrava.Kit
-import Ondrava.Utilities
-Item {
-    id: host
-    required property QtObject model
-    required property bool dark
-    property int closed: 0
-    Binding { target: Theme; property: "dark"; value: host.dark }
-    CalculatorView {
-        objectName: "view"
-        anchors.fill: parent
-        model: host.model
-        floating: )") + (panel ? "true" : "false") + R"(
-        onCloseRequested: host.closed += 1
-    }
-})";
-}
-
 class CalculatorViewTest : public OndravaTest
 {
 protected:
@@ -43,7 +21,7 @@ protected:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);
-        component.setData(calculatorScene(false), QUrl("qrc:/calculator-test.qml"));
+        component.setData(utilityScene("CalculatorView", "model", false), QUrl("qrc:/calculator-test.qml"));
         ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
     }
 
@@ -68,7 +46,7 @@ TEST_F(CalculatorViewTest, LoadsInBothPlacesAndBothSchemesWithoutWarnings)
             model.setScientific(true);
             model.setInput("1+");
             WarningCollector warnings;
-            OffscreenScene scene(calculatorScene(panel), QUrl("qrc:/calculator-test.qml"),
+            OffscreenScene scene(utilityScene("CalculatorView", "model", panel), QUrl("qrc:/calculator-test.qml"),
                                  {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", dark}}, QSize(1000, 700));
             ASSERT_TRUE(scene.root) << scene.errors.toStdString();
             EXPECT_EQ(scene.find("tool-close") != nullptr && scene.find("tool-close")->isVisible(), panel);
@@ -84,7 +62,7 @@ TEST_F(CalculatorViewTest, KeypadResultStepsAndTape)
 {
     CalculatorModel model;
     WarningCollector warnings;
-    OffscreenScene scene(calculatorScene(false), QUrl("qrc:/calculator-test.qml"),
+    OffscreenScene scene(utilityScene("CalculatorView", "model", false), QUrl("qrc:/calculator-test.qml"),
                          {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", false}}, QSize(1000, 700));
     ASSERT_TRUE(scene.root) << scene.errors.toStdString();
 
@@ -153,7 +131,7 @@ TEST_F(CalculatorViewTest, AskingFromThePanelClosesItFirst)
     CalculatorModel model;
     int shown = 0;
     model.showMainWindow = [&] { ++shown; };
-    OffscreenScene scene(calculatorScene(true), QUrl("qrc:/calculator-test.qml"),
+    OffscreenScene scene(utilityScene("CalculatorView", "model", true), QUrl("qrc:/calculator-test.qml"),
                          {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", true}}, QSize(1000, 700));
     ASSERT_TRUE(scene.root) << scene.errors.toStdString();
     model.setInput("1+1");

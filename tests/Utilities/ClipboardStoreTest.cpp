@@ -6,6 +6,7 @@
 #include "Eventually.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "UtilityScene.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -519,35 +520,13 @@ TEST(ClipboardDates, RelativeAndAbsoluteInBothLanguages)
 
 // ---------------------------------------------------------------- view
 
-QByteArray clipboardScene(bool panel)
-{
-    return QByteArray(R"(
-import QtQuick
-import Ondrava.Kit
-import Ondrava.Utilities
-Item {
-    id: host
-    required property QtObject store
-    required property bool dark
-    property int closed: 0
-    Binding { target: Theme; property: "dark"; value: host.dark }
-    ClipboardView {
-        objectName: "view"
-        anchors.fill: parent
-        store: host.store
-        floating: )") + (panel ? "true" : "false") + R"(
-        onCloseRequested: host.closed += 1
-    }
-})";
-}
-
 TEST_F(ClipboardViewModelTest, ViewLoadsInBothPlacesAndBothSchemesWithoutWarnings)
 {
     for (const bool panel : {false, true}) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(QStringLiteral("panel=%1 dark=%2").arg(panel).arg(dark).toStdString());
             WarningCollector warnings;
-            OffscreenScene scene(clipboardScene(panel), QUrl("qrc:/clipboard-test.qml"),
+            OffscreenScene scene(utilityScene("ClipboardView", "store", panel), QUrl("qrc:/clipboard-test.qml"),
                                  {{"store", QVariant::fromValue<QObject *>(store.get())}, {"dark", dark}},
                                  QSize(900, 600));
             ASSERT_TRUE(scene.root) << scene.errors.toStdString();

@@ -3,6 +3,7 @@
 #include "Eventually.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "UtilityScene.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -13,28 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray formatterScene(bool panel)
-{
-    return QByteArray(R"(
-import QtQuick
-import Ondrava.Kit
-import Ondrava.Utilities
-Item {
-    id: host
-    required property QtObject model
-    required property bool dark
-    property int closed: 0
-    Binding { target: Theme; property: "dark"; value: host.dark }
-    FormatterView {
-        objectName: "view"
-        anchors.fill: parent
-        model: host.model
-        floating: )") + (panel ? "true" : "false") + R"(
-        onCloseRequested: host.closed += 1
-    }
-})";
-}
 
 TEST(FormatterModel, RendersAfterTheLastEditAndAtOnceOnModeChanges)
 {
@@ -144,7 +123,7 @@ TEST(FormatterView, LoadsInBothPlacesAndBothSchemesWithoutWarnings)
             SCOPED_TRACE(QStringLiteral("panel=%1 dark=%2").arg(panel).arg(dark).toStdString());
             FormatterModel model;
             WarningCollector warnings;
-            OffscreenScene scene(formatterScene(panel), QUrl("qrc:/formatter-test.qml"),
+            OffscreenScene scene(utilityScene("FormatterView", "model", panel), QUrl("qrc:/formatter-test.qml"),
                                  {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", dark}}, QSize(1100, 700));
             ASSERT_TRUE(scene.root) << scene.errors.toStdString();
             // Shown with an empty input, the view fills in the sample and renders it.
@@ -192,7 +171,7 @@ TEST(FormatterView, CopiesAndReplacesWithTheResult)
     model.setInput("[1,2]");
     model.render();
     WarningCollector warnings;
-    OffscreenScene scene(formatterScene(false), QUrl("qrc:/formatter-test.qml"),
+    OffscreenScene scene(utilityScene("FormatterView", "model", false), QUrl("qrc:/formatter-test.qml"),
                          {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", false}}, QSize(1100, 700));
     ASSERT_TRUE(scene.root) << scene.errors.toStdString();
     QMetaObject::invokeMethod(scene.find("view"), "copyResult");

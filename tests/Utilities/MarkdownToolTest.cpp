@@ -4,6 +4,7 @@
 #include "Eventually.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "UtilityScene.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -193,27 +194,6 @@ TEST_F(MarkdownModelTest, ALargeTextRendersOffTheGuiThreadAndOnlyTheLatestEditCo
     EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::previewFragment(model.html()));
 }
 
-QByteArray markdownScene(bool panel)
-{
-    return QByteArray(R"(
-import QtQuick
-import Ondrava.Kit
-import Ondrava.Utilities
-Item {
-    id: host
-    required property QtObject model
-    required property bool dark
-    property int closed: 0
-    Binding { target: Theme; property: "dark"; value: host.dark }
-    MarkdownToolView {
-        anchors.fill: parent
-        model: host.model
-        floating: )") + (panel ? "true" : "false") + R"(
-        onCloseRequested: host.closed += 1
-    }
-})";
-}
-
 TEST_F(MarkdownModelTest, ViewLoadsInBothPlacesAndSchemes)
 {
     for (const bool panel : {false, true}) {
@@ -222,7 +202,7 @@ TEST_F(MarkdownModelTest, ViewLoadsInBothPlacesAndSchemes)
             MarkdownModel model(nullptr);
             model.setText("# T\n\n<img src=\"https://example.com/a.png\">\n\n- [x] done");
             WarningCollector warnings;
-            OffscreenScene scene(markdownScene(panel), QUrl("qrc:/markdown-test.qml"),
+            OffscreenScene scene(utilityScene("MarkdownToolView", "model", panel, {}), QUrl("qrc:/markdown-test.qml"),
                                  {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", dark}}, QSize(1000, 700));
             ASSERT_TRUE(scene.root) << scene.errors.toStdString();
             QQuickItem *preview = scene.find("markdown-preview");

@@ -1,5 +1,6 @@
 #include "AssetSecrets.h"
 #include "AssetService.h"
+#include "TextCut.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST(PasswordTest, StrengthBitsAndClasses)
     EXPECT_EQ(StrengthLevels::fromScore(80.0), StrengthLevel::excellent);
     EXPECT_GT(AssetSecrets::passwordStrength(AssetSecrets::generatePassword(20, true, true, true)), 131.0);
     // The minimum length rule counts what a person sees as one character.
-    EXPECT_EQ(AssetSecrets::characterCount(QStringLiteral("e\u0301👍🏽ab")), 4);
+    EXPECT_EQ(characterCount(QStringLiteral("e\u0301👍🏽ab")), 4);
 }
 
 // RFC 6238, Appendix B: SHA-1, 8 digits, and the same codes cut to 6 digits.

@@ -575,15 +575,8 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
         toast(tr("恢复失败：%1").arg(opened.error));
         co_return;
     }
-    if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
-        auto leaving = m_services->hooks().leaveSync();
-        co_await leaving;
-        if (!self)
-            co_return;
-    }
-    auto scheduling = beginFamilyClear();
-    co_await scheduling;
-    if (!self)
+    auto beginning = beginRestore(onlyThisDevice);
+    if (!co_await beginning)
         co_return;
     const EncryptedBackup::Manifest manifest = opened.value->manifest;
     auto placing = onWorker([manifest, staging, imagesFolder] {
@@ -659,15 +652,8 @@ QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyTh
         toast(tr("恢复失败：%1").arg(BackupText::formatError()));
         co_return;
     }
-    if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
-        auto leaving = m_services->hooks().leaveSync();
-        co_await leaving;
-        if (!self)
-            co_return;
-    }
-    auto scheduling = beginFamilyClear();
-    co_await scheduling;
-    if (!self)
+    auto beginning = beginRestore(onlyThisDevice);
+    if (!co_await beginning)
         co_return;
     const std::shared_ptr<RecordReplacement> replacement = decoded.value->records;
     const Counts counts = decoded.value->counts;
@@ -687,6 +673,20 @@ QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyTh
     toast(tr("已恢复 %1、%2")
               .arg(tr("%n 份档案", nullptr, int(counts.documents)), tr("%n 条记忆", nullptr, int(counts.memories))));
     afterReplacement();
+}
+
+QCoro::Task<bool> DataScreenModel::beginRestore(bool onlyThisDevice)
+{
+    QPointer<DataScreenModel> self(this);
+    if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
+        auto leaving = m_services->hooks().leaveSync();
+        co_await leaving;
+        if (!self)
+            co_return false;
+    }
+    auto scheduling = beginFamilyClear();
+    co_await scheduling;
+    co_return !self.isNull();
 }
 
 QCoro::Task<void> DataScreenModel::beginFamilyClear(std::optional<bool> wipe)

@@ -128,6 +128,9 @@ private:
     QCoro::Task<void> runUnlock(QString password);
     QCoro::Task<void> runEncryptedRestore(bool onlyThisDevice);
     QCoro::Task<void> runPlainRestore(QByteArray bytes, bool onlyThisDevice);
+    // A restore's first steps: the device leaves its sync circle when the restore keeps to it,
+    // then the family clear is scheduled; false when the screen went away meanwhile.
+    QCoro::Task<bool> beginRestore(bool onlyThisDevice);
     // The family circle is dropped around every restore (the family clear's two steps).
     // `wipe`: the family circle is told to erase the family's data on the user's other devices
     // too; by default that follows whether the personal circle stays on.

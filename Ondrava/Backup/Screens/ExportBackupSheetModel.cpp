@@ -2,23 +2,9 @@
 
 #include "BackupServices.h"
 #include "EncryptedBackup.h"
+#include "TextCut.h"
 
 #include <QLocale>
-#include <QTextBoundaryFinder>
-
-namespace {
-
-// Characters as the user sees them: an emoji or a combined letter counts once.
-int perceivedLength(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
-
-} // namespace
 
 ExportBackupSheetModel::ExportBackupSheetModel(QObject *parent) : QObject(parent) {}
 
@@ -56,7 +42,7 @@ void ExportBackupSheetModel::setConfirm(const QString &text)
 
 QString ExportBackupSheetModel::problem() const
 {
-    if (perceivedLength(m_password) < 8)
+    if (characterCount(m_password) < 8)
         return tr("密码至少 8 位");
     if (m_password != m_confirm)
         return tr("两次输入的密码不一样");

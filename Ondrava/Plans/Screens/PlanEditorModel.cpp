@@ -18,8 +18,8 @@
 #include "PlanScreenText.h"
 #include "PlanTexts.h"
 #include "RecordNumbers.h"
+#include "TextCut.h"
 
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -42,18 +42,6 @@ std::optional<Day> dayOf(const QVariant &value)
         return std::nullopt;
     return Day::make(map.value(QStringLiteral("year")).toLongLong(), map.value(QStringLiteral("month")).toInt(),
                      map.value(QStringLiteral("day")).toInt());
-}
-
-// The first `count` user-perceived characters.
-QString firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++seen == count)
-            return text.left(finder.position());
-    }
-    return text;
 }
 
 QString methodKey(LoanCalc::Method method)
@@ -294,7 +282,7 @@ void PlanEditorModel::setField(const QString &name, const QVariant &value)
 {
     const QString text = value.toString();
     if (name == QLatin1String("title"))
-        m_title = firstCharacters(text, kTitleLength);
+        m_title = leadingCharacters(text, kTitleLength);
     else if (name == QLatin1String("logExpense"))
         m_logExpense = value.toBool();
     else if (name == QLatin1String("loanAmount"))
