@@ -1,5 +1,7 @@
 #include "PinyinKey.h"
 
+#include "TextCut.h"
+
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -19,18 +21,6 @@ icu::Transliterator *hanLatin()
         return t;
     }();
     return instance.get();
-}
-
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 } // namespace
@@ -90,7 +80,7 @@ PinyinKey pinyinKey(const QString &text)
 bool pinyinQueryMatches(const QString &query, const QString &name, const QString &realName,
                         const QString &relation)
 {
-    const QString q = trimmedSpacesAndTabs(query).toLower();
+    const QString q = trimSpacesTabs(query).toLower();
     if (q.size() < 2)
         return false;
     for (const QChar c : q) {
@@ -99,7 +89,7 @@ bool pinyinQueryMatches(const QString &query, const QString &name, const QString
     }
     QStringList candidates;
     for (const QString &text : {name, realName}) {
-        const QString trimmed = trimmedSpacesAndTabs(text);
+        const QString trimmed = trimSpacesTabs(text);
         if (!trimmed.isEmpty())
             candidates << trimmed;
     }

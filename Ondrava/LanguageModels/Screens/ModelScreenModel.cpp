@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "ProviderRows.h"
 #include "Region.h"
+#include "TextCut.h"
 #include "Toaster.h"
 
 ModelScreenModel::ModelScreenModel(QObject *parent) : QObject(parent) {}
@@ -66,7 +67,7 @@ void ModelScreenModel::rebuild()
     m_emptyText = groups.isEmpty()
                       ? screenText(QT_TRANSLATE_NOOP("Ondrava",
                                                      "没有找到「%1」。换个关键词试试，或在模型设置里添加为自定义服务（OpenAI 兼容）。"))
-                            .arg(trimmedSpacesAndTabs(m_query))
+                            .arg(trimSpacesTabs(m_query))
                       : QString();
 
     m_sections.clear();

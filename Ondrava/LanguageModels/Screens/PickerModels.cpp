@@ -2,6 +2,7 @@
 
 #include "ProviderRows.h"
 #include "Region.h"
+#include "TextCut.h"
 
 #include <QSet>
 
@@ -31,11 +32,11 @@ void ProviderPickerModel::rebuild()
         m_sections.append(QVariantMap{{u"title"_qs, pickerGroupTitle(group)}, {u"rows"_qs, items}});
     }
     m_firstId = groups.isEmpty() || groups.first().second.isEmpty() ? QString() : groups.first().second.first().id;
-    m_showNone = m_hasNoneRow && trimmedSpacesAndTabs(m_query).isEmpty();
+    m_showNone = m_hasNoneRow && trimSpacesTabs(m_query).isEmpty();
     m_emptyText = groups.isEmpty()
                       ? screenText(QT_TRANSLATE_NOOP("Ondrava",
                                                      "没有找到「%1」。换个关键词试试，或在模型设置里添加为自定义服务（OpenAI 兼容）。"))
-                            .arg(trimmedSpacesAndTabs(m_query))
+                            .arg(trimSpacesTabs(m_query))
                       : QString();
 }
 
@@ -68,6 +69,6 @@ void ModelPickerModel::rebuild()
     }
     m_emptyText = m_rows.isEmpty()
                       ? screenText(QT_TRANSLATE_NOOP("Ondrava", "没有找到「%1」。可以直接在「模型名称」里填写。"))
-                            .arg(trimmedSpacesAndTabs(m_query))
+                            .arg(trimSpacesTabs(m_query))
                       : QString();
 }

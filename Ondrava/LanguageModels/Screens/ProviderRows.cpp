@@ -134,18 +134,6 @@ QString foldedQuery(const QString &text)
     return folded.toLower();
 }
 
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString screenText(const char *key)
 {
     return localizedText(QString::fromUtf8(key));

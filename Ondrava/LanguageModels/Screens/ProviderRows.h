@@ -27,8 +27,6 @@ QString hostHint(const QString &baseURL);
 
 // White space and line breaks removed, lower case: how picker searches compare texts.
 QString foldedQuery(const QString &text);
-// Spaces and tabs trimmed at both ends, as the no-match notes quote a query.
-QString trimmedSpacesAndTabs(const QString &text);
 
 // A text of these screens in the interface language (the Chinese text is the key).
 QString screenText(const char *key);
