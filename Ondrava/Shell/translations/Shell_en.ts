@@ -723,6 +723,18 @@
         <source>快捷功能</source>
         <translation>Shortcuts</translation>
     </message>
+    <message>
+        <source>常用</source>
+        <translation>Common</translation>
+    </message>
+    <message>
+        <source>工具箱</source>
+        <translation>Toolbox</translation>
+    </message>
+    <message>
+        <source>助理</source>
+        <translation>Assistant</translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>

@@ -66,6 +66,10 @@
         <source>下个月</source>
         <translation>Next month</translation>
     </message>
+    <message>
+        <source>日历</source>
+        <translation>Calendar</translation>
+    </message>
 </context>
 <context>
     <name>CalendarDayCell</name>
