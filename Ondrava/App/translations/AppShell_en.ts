@@ -4,10 +4,6 @@
 <context>
     <name>Main</name>
     <message>
-        <source>模型服务</source>
-        <translation>Model services</translation>
-    </message>
-    <message>
         <source>岚朵</source>
         <translation>Ondrava</translation>
     </message>
@@ -45,18 +41,6 @@
     <message>
         <source>导出对话诊断日志…</source>
         <translation>Export Chat Diagnostics Log…</translation>
-    </message>
-    <message>
-        <source>当前模型服务：%1</source>
-        <translation>Model service: %1</translation>
-    </message>
-    <message>
-        <source>已保存 %1 条记录</source>
-        <translation>%1 records saved</translation>
-    </message>
-    <message>
-        <source>数据文件：%1</source>
-        <translation>Data file: %1</translation>
     </message>
 </context>
 <context>

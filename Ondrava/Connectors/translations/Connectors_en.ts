@@ -182,10 +182,6 @@
         <translation>Contacts</translation>
     </message>
     <message>
-        <source>提醒事项</source>
-        <translation>Reminders</translation>
-    </message>
-    <message>
         <source>按姓名查电话、邮箱和生日，帮你打电话、发消息</source>
         <translation>Look up numbers, mail addresses and birthdays by name, for calls and messages</translation>
     </message>

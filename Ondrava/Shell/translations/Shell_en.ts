@@ -166,10 +166,6 @@
         <translation>In %1 days</translation>
     </message>
     <message>
-        <source>已过期 %1 天</source>
-        <translation>Expired %1 days ago</translation>
-    </message>
-    <message>
         <source>今天到期</source>
         <translation>Due today</translation>
     </message>
