@@ -79,9 +79,10 @@ QList<Message> readMessages(const QString &path, bool *ok)
 
 // C++ files often translate through a small helper of their own, `QString text(const char *)`
 // forwarding to QCoreApplication::translate with a fixed context, or to localizedText, which
-// uses the program's shared "Ondrava" context. lupdate sees no call of such a helper, or, when
-// it is named tr, files its calls under the enclosing class (and drops them outside one).
-// These are the helpers' calls with literal texts, under the context the helper really uses.
+// uses the program's shared "Ondrava" context, as localizedCount and localizedFormat do. lupdate
+// sees none of these calls, or, for a helper named tr, files them under the enclosing class
+// (and drops them outside one). These are their calls with literal texts, under the context
+// they really use.
 struct HelperTexts
 {
     QList<Message> messages;
@@ -106,6 +107,19 @@ QString unescaped(const QString &literals)
     return text;
 }
 
+// Every call of `name` in `code` whose first argument is a literal text ("…", u"…"_qs or
+// QStringLiteral("…")).
+void addCalls(HelperTexts &found, const QString &path, const QString &code, const QString &name, const QString &context)
+{
+    const QRegularExpression call(u"(?<![\\w.>:])"_qs + name +
+                                  uR"re(\s*\(\s*(?:QStringLiteral\s*\(\s*|u(?="))?((?:"(?:[^"\\]|\\.)*"\s*)+)(?:_qs)?\s*\)?\s*[,)])re"_qs);
+    for (auto calls = call.globalMatch(code); calls.hasNext();) {
+        const auto c = calls.next();
+        const int line = int(code.left(c.capturedStart()).count(u'\n')) + 1;
+        found.messages << Message{context, unescaped(c.captured(1)), path + u':' + QString::number(line), false};
+    }
+}
+
 HelperTexts helperTexts(const QString &sources)
 {
     static const QRegularExpression helper(QStringLiteral(
@@ -125,14 +139,10 @@ HelperTexts helperTexts(const QString &sources)
             const QString context = definition.captured(3).isEmpty() ? QStringLiteral("Ondrava") : definition.captured(3);
             if (name == u"tr")
                 found.trFiles.insert(path);
-            const QRegularExpression call(u"(?<![\\w.>:])"_qs + name +
-                                          uR"re(\s*\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)[,)])re"_qs);
-            for (auto calls = call.globalMatch(code); calls.hasNext();) {
-                const auto c = calls.next();
-                const int line = int(code.left(c.capturedStart()).count(u'\n')) + 1;
-                found.messages << Message{context, unescaped(c.captured(1)), path + u':' + QString::number(line), false};
-            }
+            addCalls(found, path, code, name, context);
         }
+        for (const char *shared : {"localizedText", "localizedCount", "localizedFormat"})
+            addCalls(found, path, code, QString::fromLatin1(shared), QStringLiteral("Ondrava"));
     }
     return found;
 }

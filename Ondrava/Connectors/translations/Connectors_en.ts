@@ -297,5 +297,13 @@
         <source>完成提醒事项：</source>
         <translation>Complete task: </translation>
     </message>
+    <message>
+        <source> 的提醒</source>
+        <translation> reminder</translation>
+    </message>
+    <message>
+        <source>目标步骤今天到期</source>
+        <translation>A goal step is due today</translation>
+    </message>
 </context>
 </TS>

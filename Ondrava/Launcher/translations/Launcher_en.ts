@@ -214,5 +214,21 @@
         <source>到期 </source>
         <translation>Expires </translation>
     </message>
+    <message>
+        <source>文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>游戏</source>
+        <translation>Games</translation>
+    </message>
+    <message>
+        <source>search.section.docs</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>search.section.chats</source>
+        <translation>Conversations</translation>
+    </message>
 </context>
 </TS>
