@@ -8,7 +8,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -60,7 +59,8 @@ QList<Message> readMessages(const QString &path, bool *ok)
             message.source = xml.readElementText();
         } else if (xml.isStartElement() && xml.name() == u"location" && message.where.isEmpty()) {
             const auto attributes = xml.attributes();
-            message.where = QDir::cleanPath(base.absoluteFilePath(attributes.value(QLatin1String("filename")).toString())) + u':' +
+            const QString file = attributes.value(QLatin1String("filename")).toString();
+            message.where = QDir::cleanPath(base.absoluteFilePath(file)) + u':' +
                             attributes.value(QLatin1String("line")).toString();
         } else if (xml.isStartElement() && xml.name() == u"translation") {
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
@@ -109,10 +109,12 @@ QString unescaped(const QString &literals)
 
 // Every call of `name` in `code` whose first argument is a literal text ("…", u"…"_qs or
 // QStringLiteral("…")).
-void addCalls(HelperTexts &found, const QString &path, const QString &code, const QString &name, const QString &context)
+void addCalls(HelperTexts &found, const QString &path, const QString &code, const QString &name,
+              const QString &context)
 {
-    const QRegularExpression call(u"(?<![\\w.>:])"_qs + name +
-                                  uR"re(\s*\(\s*(?:QStringLiteral\s*\(\s*|u(?="))?((?:"(?:[^"\\]|\\.)*"\s*)+)(?:_qs)?\s*\)?\s*[,)])re"_qs);
+    const QRegularExpression call(
+        u"(?<![\\w.>:])"_qs + name +
+        uR"re(\s*\(\s*(?:QStringLiteral\s*\(\s*|u(?="))?((?:"(?:[^"\\]|\\.)*"\s*)+)(?:_qs)?\s*\)?\s*[,)])re"_qs);
     for (auto calls = call.globalMatch(code); calls.hasNext();) {
         const auto c = calls.next();
         const int line = int(code.left(c.capturedStart()).count(u'\n')) + 1;
@@ -124,9 +126,11 @@ HelperTexts helperTexts(const QString &sources)
 {
     static const QRegularExpression helper(QStringLiteral(
         R"re(QString\s+(\w+)\s*\(\s*const\s+char\s*\*\s*(\w+)[^)]*\)\s*\{\s*return\s+)re"
-        R"re((?:QCoreApplication::translate\s*\(\s*"([^"]+)"\s*,\s*\2\b|localizedText\s*\(\s*QString::fromUtf8\s*\(\s*\2\s*\)))re"));
+        R"re((?:QCoreApplication::translate\s*\(\s*"([^"]+)"\s*,\s*\2\b|)re"
+        R"re(localizedText\s*\(\s*QString::fromUtf8\s*\(\s*\2\s*\)))re"));
     HelperTexts found;
-    QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         QFile file(path);
@@ -136,7 +140,8 @@ HelperTexts helperTexts(const QString &sources)
         for (auto helpers = helper.globalMatch(code); helpers.hasNext();) {
             const auto definition = helpers.next();
             const QString name = definition.captured(1);
-            const QString context = definition.captured(3).isEmpty() ? QStringLiteral("Ondrava") : definition.captured(3);
+            const QString context =
+                definition.captured(3).isEmpty() ? QStringLiteral("Ondrava") : definition.captured(3);
             if (name == u"tr")
                 found.trFiles.insert(path);
             addCalls(found, path, code, name, context);
@@ -160,8 +165,8 @@ int main(int argc, char **argv)
     const QString lupdate = args.at(1);
     const QString sources = QDir(args.at(2)).absolutePath();
     if (lupdate.isEmpty() || !QFileInfo(lupdate).isExecutable()) {
-        out() << kSkipped << " (looked for \"" << lupdate << "\"); install Qt's linguist tools to check the English texts"
-              << Qt::endl;
+        out() << kSkipped << " (looked for \"" << lupdate
+              << "\"); install Qt's linguist tools to check the English texts" << Qt::endl;
         return 0;
     }
 
@@ -216,13 +221,14 @@ int main(int argc, char **argv)
         if (english.contains({m.context, m.source}))
             continue;
         ++missing;
-        out() << "No English: " << m.context << " \"" << m.source << "\" (" << QDir(sources).relativeFilePath(m.where)
-              << ")" << Qt::endl;
+        out() << "No English: " << m.context << " \"" << m.source << "\" ("
+              << QDir(sources).relativeFilePath(m.where) << ")" << Qt::endl;
     }
     if (missing > 0) {
         out() << "Interface texts without English: " << missing << Qt::endl;
         return 1;
     }
-    out() << "Every interface text has English (" << used.size() << " texts, " << files << " English files)" << Qt::endl;
+    out() << "Every interface text has English (" << used.size() << " texts, " << files << " English files)"
+          << Qt::endl;
     return 0;
 }
