@@ -78,7 +78,8 @@ QList<Message> readMessages(const QString &path, bool *ok)
 }
 
 // C++ files often translate through a small helper of their own, `QString text(const char *)`
-// forwarding to QCoreApplication::translate with a fixed context, or to localizedText, which
+// forwarding to QCoreApplication::translate with a fixed context, or to localizedText (a
+// `const QString &` key too, maybe only for some languages), which
 // uses the program's shared "Ondrava" context, as localizedCount and localizedFormat do. lupdate
 // sees none of these calls, or, for a helper named tr, files them under the enclosing class
 // (and drops them outside one). These are their calls with literal texts, under the context
@@ -125,9 +126,9 @@ void addCalls(HelperTexts &found, const QString &path, const QString &code, cons
 HelperTexts helperTexts(const QString &sources)
 {
     static const QRegularExpression helper(QStringLiteral(
-        R"re(QString\s+(\w+)\s*\(\s*const\s+char\s*\*\s*(\w+)[^)]*\)\s*\{\s*return\s+)re"
+        R"re(QString\s+(\w+)\s*\(\s*const\s+(?:char\s*\*|QString\s*&)\s*(\w+)[^)]*\)\s*\{\s*return\s+)re"
         R"re((?:QCoreApplication::translate\s*\(\s*"([^"]+)"\s*,\s*\2\b|)re"
-        R"re(localizedText\s*\(\s*QString::fromUtf8\s*\(\s*\2\s*\)))re"));
+        R"re([^;{}]*?localizedText\s*\(\s*(?:QString::fromUtf8\s*\(\s*)?\2\b))re"));
     HelperTexts found;
     QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
