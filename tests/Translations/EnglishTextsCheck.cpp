@@ -173,12 +173,12 @@ int main(int argc, char **argv)
 
     QTemporaryDir scratch;
     const QString extracted = scratch.filePath(QStringLiteral("extracted.ts"));
-    QProcess run;
-    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcess run; // its warnings (classes without Q_OBJECT and the like) show only when it fails
     run.start(lupdate, {QStringLiteral("-silent"), QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
                         QStringLiteral("absolute"), sources, QStringLiteral("-ts"), extracted});
     if (!run.waitForFinished(60000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
-        out() << "lupdate failed: " << run.errorString() << Qt::endl;
+        out() << "lupdate failed: " << run.errorString() << Qt::endl
+              << QString::fromLocal8Bit(run.readAllStandardError()) << Qt::endl;
         return 1;
     }
     bool ok = true;
