@@ -1,4 +1,5 @@
 #include "AppCatalog.h"
+#include "AppLanguage.h"
 #include "AppDefaults.h"
 #include "AppIconProvider.h"
 #include "DesktopApplications.h"
@@ -42,6 +43,9 @@ public:
 class LauncherModelTest : public OndravaTest
 {
 protected:
+    // New folders are checked by their Chinese default name.
+    LanguageOverride chinese{u"zh"_qs};
+
     LauncherModelTest()
     {
         apps = root.path() + "/applications";

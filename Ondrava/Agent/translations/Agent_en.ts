@@ -104,10 +104,6 @@
         <translation>The care message could not be saved to your inbox</translation>
     </message>
     <message>
-        <source>没有通知服务</source>
-        <translation>No notification service is available</translation>
-    </message>
-    <message>
         <source>待发送的通知太多</source>
         <translation>Too many notifications are waiting to be sent</translation>
     </message>

@@ -4,10 +4,6 @@
 <context>
     <name>Main</name>
     <message>
-        <source>模型服务</source>
-        <translation>Model services</translation>
-    </message>
-    <message>
         <source>岚朵</source>
         <translation>Ondrava</translation>
     </message>
@@ -45,18 +41,6 @@
     <message>
         <source>导出对话诊断日志…</source>
         <translation>Export Chat Diagnostics Log…</translation>
-    </message>
-    <message>
-        <source>当前模型服务：%1</source>
-        <translation>Model service: %1</translation>
-    </message>
-    <message>
-        <source>已保存 %1 条记录</source>
-        <translation>%1 records saved</translation>
-    </message>
-    <message>
-        <source>数据文件：%1</source>
-        <translation>Data file: %1</translation>
     </message>
 </context>
 <context>
@@ -255,6 +239,10 @@
     <message>
         <source>没有设置同步服务器地址，同步不可用</source>
         <translation>No sync server address is set; sync is unavailable</translation>
+    </message>
+    <message>
+        <source>未登录时不再同步：这台设备已退出同步圈，本机数据保留。登录岚朵账号后即可同步</source>
+        <translation>Sync is off while you are signed out: this device has left the sync circle and its data stays here. Sign in to sync again</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
     <message><source>%@号码</source><translation>%@ number</translation></message>
     <message><source>%@上的姓名</source><translation>Name on %@</translation></message>
     <message><source>我的%@</source><translation>My %@</translation></message>
+    <message><source>号码</source><translation>Number</translation></message>
 </context>
 <context>
     <name>AutoFillController</name>

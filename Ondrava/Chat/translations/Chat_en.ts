@@ -148,4 +148,15 @@
     <message><source>图片（点按放大）</source><translation>Image (tap to enlarge)</translation></message>
     <message><source>图片</source><translation>Image</translation></message>
 </context>
+<context>
+    <name>MarkdownText</name>
+    <message>
+        <source>已完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Not done</translation>
+    </message>
+</context>
 </TS>

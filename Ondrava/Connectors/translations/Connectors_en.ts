@@ -182,10 +182,6 @@
         <translation>Contacts</translation>
     </message>
     <message>
-        <source>提醒事项</source>
-        <translation>Reminders</translation>
-    </message>
-    <message>
         <source>按姓名查电话、邮箱和生日，帮你打电话、发消息</source>
         <translation>Look up numbers, mail addresses and birthdays by name, for calls and messages</translation>
     </message>
@@ -300,6 +296,42 @@
     <message>
         <source>完成提醒事项：</source>
         <translation>Complete task: </translation>
+    </message>
+    <message>
+        <source> 的提醒</source>
+        <translation> reminder</translation>
+    </message>
+    <message>
+        <source>目标步骤今天到期</source>
+        <translation>A goal step is due today</translation>
+    </message>
+    <message>
+        <source>我的证件</source>
+        <translation>My document</translation>
+    </message>
+    <message>
+        <source>。请告诉我怎么续办——需要准备什么材料、去哪里办、大概多久，并帮我安排好提醒或日程。</source>
+        <translation>. Please tell me how to renew it: what to prepare, where to go and how long it takes, and set up reminders or events for me.</translation>
+    </message>
+    <message>
+        <source>。帮我想想这一天怎么过，需要的话帮我安排好。</source>
+        <translation>. Help me think about how to spend the day, and plan it for me if needed.</translation>
+    </message>
+    <message>
+        <source>TA</source>
+        <translation>them</translation>
+    </message>
+    <message>
+        <source>。结合你记得的关于%@的信息，帮我想一段祝福和几个礼物建议，需要的话帮我拟好短信。</source>
+        <translation>. Using what you remember about %@, help me write a birthday wish and suggest a few gifts, and draft a message if needed.</translation>
+    </message>
+    <message>
+        <source>我的目标步骤到期了：%@。帮我看看怎么推进，完成了的话帮我勾掉。</source>
+        <translation>A step of my goal is due: %@. Help me move it forward, and tick it off if it is done.</translation>
+    </message>
+    <message>
+        <source>提醒：%@。帮我处理一下这件事。</source>
+        <translation>Reminder: %@. Help me take care of it.</translation>
     </message>
 </context>
 </TS>

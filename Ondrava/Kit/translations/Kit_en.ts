@@ -294,4 +294,33 @@
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>JoinedState</name>
+    <message>
+        <source>已加入</source>
+        <translation>Joined</translation>
+    </message>
+</context>
+<context>
+    <name>QuietRetry</name>
+    <message>
+        <source>再等等</source>
+        <translation>Keep waiting</translation>
+    </message>
+</context>
+<context>
+    <name>WaitFailedState</name>
+    <message>
+        <source>那台设备可能没联网，或者需要重新扫码</source>
+        <translation>That device may be offline, or the code needs to be scanned again</translation>
+    </message>
+    <message>
+        <source>再等等</source>
+        <translation>Keep waiting</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
 </TS>

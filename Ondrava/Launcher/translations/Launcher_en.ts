@@ -105,4 +105,130 @@
         <translation>Could not open “%1”: %2</translation>
     </message>
 </context>
+<context>
+    <name>GlobalSearchView</name>
+    <message>
+        <source>搜索档案、亲友、提醒、记忆和对话，支持拼音和首字母</source>
+        <translation>Search documents, people, reminders, memories and conversations (pinyin and initials work too)</translation>
+    </message>
+    <message>
+        <source>输入关键字，比如「护照」「妈妈」「hz」「体检」</source>
+        <translation>Type a keyword, e.g. “passport”, “mom”, “hz”, “checkup”</translation>
+    </message>
+    <message>
+        <source>没有找到「%1」，可以直接问岚朵</source>
+        <translation>No results for “%1”. You can ask Ondrava directly</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>证件号只显示尾号</source>
+        <translation>ID numbers show only their last digits</translation>
+    </message>
+</context>
+<context>
+    <name>Ondrava</name>
+    <message>
+        <source>效率</source>
+        <translation>Productivity</translation>
+    </message>
+    <message>
+        <source>开发工具</source>
+        <translation>Developer Tools</translation>
+    </message>
+    <message>
+        <source>实用工具</source>
+        <translation>Utilities</translation>
+    </message>
+    <message>
+        <source>音乐</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>摄影</source>
+        <translation>Photography</translation>
+    </message>
+    <message>
+        <source>图形与设计</source>
+        <translation>Graphics &amp; Design</translation>
+    </message>
+    <message>
+        <source>商务</source>
+        <translation>Business</translation>
+    </message>
+    <message>
+        <source>新闻</source>
+        <translation>News</translation>
+    </message>
+    <message>
+        <source>参考资料</source>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source>生活</source>
+        <translation>Lifestyle</translation>
+    </message>
+    <message>
+        <source>旅游</source>
+        <translation>Travel</translation>
+    </message>
+    <message>
+        <source>天气</source>
+        <translation>Weather</translation>
+    </message>
+    <message>
+        <source>体育</source>
+        <translation>Sports</translation>
+    </message>
+    <message>
+        <source>健康健美</source>
+        <translation>Health &amp; Fitness</translation>
+    </message>
+    <message>
+        <source>生日 </source>
+        <translation>Birthday </translation>
+    </message>
+    <message>
+        <source>问岚朵：</source>
+        <translation>Ask Ondrava: </translation>
+    </message>
+    <message>
+        <source>在对话里问</source>
+        <translation>Ask in a chat</translation>
+    </message>
+    <message>
+        <source>到期 </source>
+        <translation>Expires </translation>
+    </message>
+    <message>
+        <source>文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>游戏</source>
+        <translation>Games</translation>
+    </message>
+    <message>
+        <source>search.section.docs</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>search.section.chats</source>
+        <translation>Conversations</translation>
+    </message>
+</context>
 </TS>

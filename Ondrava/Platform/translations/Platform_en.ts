@@ -60,4 +60,11 @@
         <translation>Ondrava did not respond</translation>
     </message>
 </context>
+<context>
+    <name>CaptureExclusion</name>
+    <message>
+        <source>这台电脑的桌面无法阻止截屏；显示的明文在锁定时隐藏。</source>
+        <translation>This computer’s desktop cannot block screenshots; plain text shown is hidden when locked.</translation>
+    </message>
+</context>
 </TS>

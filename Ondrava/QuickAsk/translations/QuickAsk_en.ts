@@ -64,10 +64,6 @@
         <translation>Ask Ondrava, or have it do something for you</translation>
     </message>
     <message>
-        <source>停止</source>
-        <translation>Stop</translation>
-    </message>
-    <message>
         <source>发送（↩）</source>
         <translation>Send (↩)</translation>
     </message>

@@ -748,6 +748,30 @@
         <source>看看我今天和最近几天的饮食，结合我的健康档案给点建议，顺便推荐一下下一餐吃什么。</source>
         <translation>Look at what I ate today and in the last few days, give me advice based on my health profile, and suggest what to eat next.</translation>
     </message>
+    <message>
+        <source>闹钟时间无效</source>
+        <translation>Invalid alarm time</translation>
+    </message>
+    <message>
+        <source>这条提醒已经不存在了</source>
+        <translation>This reminder no longer exists</translation>
+    </message>
+    <message>
+        <source>这笔账已经不存在了</source>
+        <translation>This expense no longer exists</translation>
+    </message>
+    <message>
+        <source>这台设备不能打电话</source>
+        <translation>This device cannot make phone calls</translation>
+    </message>
+    <message>
+        <source>缺少日程时间</source>
+        <translation>The event has no time</translation>
+    </message>
+    <message>
+        <source>无法打开日历</source>
+        <translation>Cannot open the calendar</translation>
+    </message>
 </context>
 <context>
     <name>PeopleScreen</name>

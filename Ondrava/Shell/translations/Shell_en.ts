@@ -166,10 +166,6 @@
         <translation>In %1 days</translation>
     </message>
     <message>
-        <source>已过期 %1 天</source>
-        <translation>Expired %1 days ago</translation>
-    </message>
-    <message>
         <source>今天到期</source>
         <translation>Due today</translation>
     </message>
@@ -722,6 +718,18 @@
     <message>
         <source>快捷功能</source>
         <translation>Shortcuts</translation>
+    </message>
+    <message>
+        <source>常用</source>
+        <translation>Common</translation>
+    </message>
+    <message>
+        <source>工具箱</source>
+        <translation>Toolbox</translation>
+    </message>
+    <message>
+        <source>助理</source>
+        <translation>Assistant</translation>
     </message>
 </context>
 <context>

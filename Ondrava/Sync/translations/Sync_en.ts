@@ -293,6 +293,22 @@
         <source>设置与其他</source>
         <translation>Settings and other</translation>
     </message>
+    <message>
+        <source>不能移除本设备</source>
+        <translation>This device cannot be removed</translation>
+    </message>
+    <message>
+        <source>同步密钥正在更新，请稍后再试</source>
+        <translation>The sync key is being updated; please try again later</translation>
+    </message>
+    <message>
+        <source>设备 %1</source>
+        <translation>Device %1</translation>
+    </message>
+    <message>
+        <source>另一台设备</source>
+        <translation>Another device</translation>
+    </message>
 </context>
 <context>
     <name>RecordSyncSource</name>
@@ -303,6 +319,21 @@
     <message>
         <source>同步记录写入失败</source>
         <translation>The sync records could not be written</translation>
+    </message>
+    <message>
+        <source>新对话</source>
+        <translation>New chat</translation>
+    </message>
+</context>
+<context>
+    <name>PairCode</name>
+    <message>
+        <source>新设备</source>
+        <translation>New device</translation>
+    </message>
+    <message>
+        <source>对方设备的公钥无效</source>
+        <translation>The other device’s public key is invalid</translation>
     </message>
 </context>
 </TS>

@@ -346,10 +346,6 @@ Error: %1</translation>
         <translation>Ask Ondrava</translation>
     </message>
     <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
         <source>输入算式，如 12*(3+4)/5、2^10、sin(30°)</source>
         <translation>Type an expression, e.g. 12*(3+4)/5, 2^10, sin(30°)</translation>
     </message>

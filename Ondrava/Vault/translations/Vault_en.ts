@@ -372,6 +372,10 @@
         <source>密码和密钥都是加密的，岚朵永远读不到。</source>
         <translation>Passwords and keys are encrypted; the assistant can never read them.</translation>
     </message>
+    <message>
+        <source>主密码只保护机密字段（密码、2FA 密钥、API Key、助记词、私钥）。其他内容照常可看，岚朵也能读取和回答。</source>
+        <translation>The master password protects only secret fields (passwords, 2FA keys, API keys, recovery phrases, private keys). Everything else stays readable, and Ondrava can still read it and answer.</translation>
+    </message>
 </context>
 <context>
     <name>AssetFieldRow</name>
@@ -605,6 +609,196 @@
             <numerusform>%n issue</numerusform>
             <numerusform>%n issues</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>弱密码</source>
+        <translation>Weak passwords</translation>
+    </message>
+    <message>
+        <source>使用相同密码</source>
+        <translation>Same password</translation>
+    </message>
+    <message>
+        <source>被其他账号依赖、但没记录 2FA</source>
+        <translation>Other accounts depend on it, but no 2FA is recorded</translation>
+    </message>
+    <message>
+        <source>互相依赖（可能同时失守）</source>
+        <translation>Depend on each other (can be lost together)</translation>
+    </message>
+    <message>
+        <source>一年以上没改过密码</source>
+        <translation>Password unchanged for over a year</translation>
+    </message>
+</context>
+<context>
+    <name>AssetDetailScreen</name>
+    <message>
+        <source>收藏</source>
+        <translation>Favourite</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>字段</source>
+        <translation>Fields</translation>
+    </message>
+    <message>
+        <source>订阅</source>
+        <translation>Subscription</translation>
+    </message>
+    <message>
+        <source>订阅与额度</source>
+        <translation>Subscription &amp; quota</translation>
+    </message>
+    <message>
+        <source>关系</source>
+        <translation>Relationships</translation>
+    </message>
+    <message>
+        <source>添加关系</source>
+        <translation>Add relationship</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordGeneratorSheet</name>
+    <message>
+        <source>生成强密码</source>
+        <translation>Generate a strong password</translation>
+    </message>
+    <message>
+        <source>长度 %1</source>
+        <translation>Length %1</translation>
+    </message>
+    <message>
+        <source>大写</source>
+        <translation>Uppercase</translation>
+    </message>
+    <message>
+        <source>数字</source>
+        <translation>Digits</translation>
+    </message>
+    <message>
+        <source>符号</source>
+        <translation>Symbols</translation>
+    </message>
+    <message>
+        <source>重新生成</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message>
+        <source>使用</source>
+        <translation>Use</translation>
+    </message>
+</context>
+<context>
+    <name>QuotaSheet</name>
+    <message>
+        <source>订阅与额度</source>
+        <translation>Subscription &amp; quota</translation>
+    </message>
+    <message>
+        <source>计划</source>
+        <translation>Plan</translation>
+    </message>
+    <message>
+        <source>月费</source>
+        <translation>Monthly fee</translation>
+    </message>
+    <message>
+        <source>已用</source>
+        <translation>Used</translation>
+    </message>
+    <message>
+        <source>上限</source>
+        <translation>Limit</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>额度重置</source>
+        <translation>Quota resets</translation>
+    </message>
+    <message>
+        <source>下次续费</source>
+        <translation>Next renewal</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>RelationSheet</name>
+    <message>
+        <source>添加关系</source>
+        <translation>Add relationship</translation>
+    </message>
+    <message>
+        <source>「%1」和哪个邮箱是同一个邮箱的不同地址？</source>
+        <translation>Which address reaches the same mailbox as “%1”?</translation>
+    </message>
+    <message>
+        <source>「%1」依赖于哪个账号？</source>
+        <translation>Which account does “%1” depend on?</translation>
+    </message>
+    <message>
+        <source>两个地址收的是同一个邮箱，仍是两个资产，只是互相关联，不算依赖。</source>
+        <translation>Two addresses of the same mailbox stay two assets: they are linked, which is not a dependency.</translation>
+    </message>
+    <message>
+        <source>搜索名称、账号、标签</source>
+        <translation>Search names, accounts and tags</translation>
+    </message>
+    <message>
+        <source>说明（可选）</source>
+        <translation>Note (optional)</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+</context>
+<context>
+    <name>SecurityCheckScreen</name>
+    <message>
+        <source>安全体检</source>
+        <translation>Security check</translation>
+    </message>
+</context>
+<context>
+    <name>StrengthLine</name>
+    <message>
+        <source>弱</source>
+        <translation>Weak</translation>
+    </message>
+    <message>
+        <source>一般</source>
+        <translation>Fair</translation>
+    </message>
+    <message>
+        <source>强</source>
+        <translation>Strong</translation>
+    </message>
+    <message>
+        <source>很强</source>
+        <translation>Excellent</translation>
     </message>
 </context>
 </TS>

@@ -31,13 +31,9 @@
         <source>农历%lld月</source>
         <translation>Lunar month %lld</translation>
     </message>
-    <message>
-    </message>
 </context>
 <context>
     <name>CalendarToolView</name>
-    <message>
-    </message>
     <message>
         <source>今天</source>
         <translation>Today</translation>
@@ -65,6 +61,10 @@
     <message>
         <source>下个月</source>
         <translation>Next month</translation>
+    </message>
+    <message>
+        <source>日历</source>
+        <translation>Calendar</translation>
     </message>
 </context>
 <context>
