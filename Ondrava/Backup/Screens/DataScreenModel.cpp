@@ -691,8 +691,10 @@ QCoro::Task<bool> DataScreenModel::beginRestore(bool onlyThisDevice)
 
 QCoro::Task<void> DataScreenModel::beginFamilyClear(std::optional<bool> wipe)
 {
-    if (const auto &schedule = m_services->hooks().scheduleFamilyClear)
-        co_await schedule(wipe.value_or(m_services->syncEnabled()));
+    if (const auto &schedule = m_services->hooks().scheduleFamilyClear) {
+        auto scheduling = schedule(wipe.value_or(m_services->syncEnabled()));
+        co_await scheduling;
+    }
 }
 
 QCoro::Task<void> DataScreenModel::endFamilyClear()
@@ -707,7 +709,8 @@ QCoro::Task<void> DataScreenModel::endFamilyClear()
         person->setScope(QStringLiteral("personal"));
     if (!people.isEmpty())
         store.save();
-    co_await apply();
+    auto applying = apply();
+    co_await applying;
 }
 
 // Wipe
