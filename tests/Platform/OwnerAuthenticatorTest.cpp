@@ -19,7 +19,11 @@
 
 namespace {
 
-constexpr const char *kService = "org.ondrava.test.PolicyKit1";
+// Each test process offers its own name: CTest runs the tests of this file at once on one bus.
+QString serviceName()
+{
+    return QStringLiteral("org.ondrava.test.PolicyKit1.p%1").arg(QCoreApplication::applicationPid());
+}
 // A name nobody owns: polkit is not running.
 constexpr const char *kMissing = "org.ondrava.test.Nobody";
 
@@ -67,11 +71,11 @@ public:
     QString introspect(const QString &) const override { return QString(); }
 };
 
-// The fake authority offered on the session bus under `kService`, as polkitd offers its own.
+// The fake authority offered on the session bus under `serviceName()`, as polkitd offers its own.
 struct OfferedAuthority
 {
     FakeAuthority authority;
-    FakeBusService service{&authority, QString::fromLatin1(kService),
+    FakeBusService service{&authority, serviceName(),
                            QStringLiteral("/org/freedesktop/PolicyKit1/Authority")};
 };
 
@@ -94,7 +98,7 @@ TEST(OwnerAuthenticator, AsksPolkitForTheApplicationsActionAndTrustsOnlyAYes)
     ASSERT_TRUE(polkitd.service.isOffered());
     FakeAuthority &authority = polkitd.authority;
 
-    PolkitOwnerAuthenticator polkit(PolkitOwnerAuthenticator::Bus::session, QString::fromLatin1(kService));
+    PolkitOwnerAuthenticator polkit(PolkitOwnerAuthenticator::Bus::session, serviceName());
     EXPECT_TRUE(polkit.isAvailable());
     QObject context;
     const struct {
@@ -244,7 +248,7 @@ TEST(OwnerAuthenticator, WithoutAnAgentTheOwnPromptAndPamDecide)
     ASSERT_TRUE(polkitd.service.isOffered());
     FakeAuthority &authority = polkitd.authority;
     auto prompt = std::make_shared<ScriptedPrompt>();
-    PolkitOwnerAuthenticator polkit(PolkitOwnerAuthenticator::Bus::session, QString::fromLatin1(kService), prompt,
+    PolkitOwnerAuthenticator polkit(PolkitOwnerAuthenticator::Bus::session, serviceName(), prompt,
                                     pam.check(QStringLiteral("ondrava")));
     authority.answer = FakeAuthority::Answer::noAgent;
     prompt->typed = {"right"};
