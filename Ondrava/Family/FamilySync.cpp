@@ -780,8 +780,10 @@ QCoro::Task<void> FamilySync::pullInvited(SyncKeys keys)
 {
     std::exception_ptr failure;
     try {
-        co_await m_engine->pullWithKeys(keys);
-        co_await m_engine->downloadMissingImages(keys);
+        auto pulling = m_engine->pullWithKeys(keys);
+        co_await pulling;
+        auto downloading = m_engine->downloadMissingImages(keys);
+        co_await downloading;
         pullHook();
     } catch (...) {
         failure = std::current_exception();
@@ -801,7 +803,8 @@ QCoro::Task<void> FamilySync::joinBody(SyncKeys keys, QString name)
     checkOwnFamily(keys);
     resetForNewFamily();
     m_local->set(familyNameKey, name);
-    co_await pullInvited(keys);
+    auto pulling = pullInvited(keys);
+    co_await pulling;
     if (name.isEmpty())
         if (const auto metas = m_store->all<FamilyMeta>(); !metas.isEmpty())
             m_local->set(familyNameKey, metas.first()->name());
@@ -833,7 +836,8 @@ QCoro::Task<void> FamilySync::joinFromSecretsBody(SyncKeys keys, QString familyN
     setMark(Mark::pendingLeave, std::nullopt);
     m_local->set(memberKey, memberUid);
     m_local->set(familyNameKey, familyName);
-    co_await pullInvited(keys);
+    auto pulling = pullInvited(keys);
+    co_await pulling;
     if (const auto member = m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == memberUid);
         member && member->personUid())
         m_local->set(selfPersonKey, *member->personUid());
