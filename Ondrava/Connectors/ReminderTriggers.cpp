@@ -3,40 +3,22 @@
 #include "AppLanguage.h"
 #include "DocTypes.h"
 #include "PersonRef.h"
+#include "PlaceholderText.h"
 
 #include <algorithm>
 
 namespace {
 
-// A looked-up text with its "%@" and "%lld" filled in order.
-QString filled(QString out, const QStringList &arguments)
-{
-    for (const QString &argument : arguments) {
-        const qsizetype at = out.indexOf(u'%');
-        qsizetype from = at;
-        while (from >= 0) {
-            if (out.mid(from, 2) == u"%@")
-                break;
-            if (out.mid(from, 4) == u"%lld")
-                break;
-            from = out.indexOf(u'%', from + 1);
-        }
-        if (from < 0)
-            break;
-        out.replace(from, out.mid(from, 2) == u"%@" ? 2 : 4, argument);
-    }
-    return out;
-}
-
+// The key looked up in the language, its "%@" and "%lld" filled in order.
 QString text(const QString &key, const QString &language, const QStringList &arguments = {})
 {
-    return filled(localizedText(key, language), arguments);
+    return fillPlaceholders(localizedText(key, language), arguments);
 }
 
 // A text about `count` days or years: its form for the count, "%n" the count.
 QString countText(const QString &key, qint64 count, const QString &language, const QStringList &arguments = {})
 {
-    return filled(localizedCount(key, count, language), arguments);
+    return fillPlaceholders(localizedCount(key, count, language), arguments);
 }
 
 QString dayKey(const Day &day)

@@ -135,6 +135,11 @@ TEST(ReminderTriggers, DocumentTitleNamesTheOwner)
     EXPECT_EQ(triggerDocTitle(zh, doc), u"妈妈的护照");
     doc.name = u"张丽护照"_qs;
     EXPECT_EQ(triggerDocTitle(zh, doc), u"张丽护照");
+    // Names are shown as typed, even one that looks like a placeholder.
+    doc.name = u"护照"_qs;
+    doc.ownerName = u"A%@"_qs;
+    doc.ownerRelation.reset();
+    EXPECT_EQ(triggerDocTitle(zh, doc), u"A%@的护照");
 }
 
 TEST(ReminderTriggers, Birthdays)
