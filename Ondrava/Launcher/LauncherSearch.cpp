@@ -3,7 +3,6 @@
 #include "Pinyin.h"
 #include "TextCut.h"
 
-
 #include <cstring>
 #include <string_view>
 

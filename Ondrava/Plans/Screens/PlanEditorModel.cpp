@@ -20,7 +20,6 @@
 #include "RecordNumbers.h"
 #include "TextCut.h"
 
-
 #include <algorithm>
 
 namespace {
