@@ -3,6 +3,7 @@
 #include "FamilyTexts.h"
 #include "PlanRules.h"
 #include "ReminderTriggers.h"
+#include "TranslationFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTranslator>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -50,13 +50,10 @@ QString translated(const char *context, const char *source, int count = -1)
     return QCoreApplication::translate(context, source, nullptr, count);
 }
 
-struct CountMessage
+// A message of a role's English file, with that file's name.
+struct CountMessage : TranslationMessage
 {
     QString file;
-    QString context;
-    QString source;
-    bool numerus = false;
-    QStringList forms;
 };
 
 // Every message of every role's English file whose source takes a count.
@@ -66,26 +63,13 @@ QList<CountMessage> countMessages()
     QDirIterator files(QStringLiteral(ONDRAVA_SOURCE_DIR "/Ondrava"), {QStringLiteral("*_en.ts")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
-        QFile file(files.next());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QXmlStreamReader xml(&file);
-        QString context;
-        CountMessage message;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"name")
-                context = xml.readElementText();
-            else if (xml.isStartElement() && xml.name() == u"message")
-                message = {QFileInfo(file).fileName(), context, {}, xml.attributes().value(QStringLiteral("numerus")) == u"yes", {}};
-            else if (xml.isStartElement() && xml.name() == u"source")
-                message.source = xml.readElementText();
-            else if (xml.isStartElement() && xml.name() == u"numerusform")
-                message.forms << xml.readElementText();
-            else if (xml.isEndElement() && xml.name() == u"message" && message.source.contains(u"%n"))
-                found << message;
+        const QString path = files.next();
+        bool ok = false;
+        for (const TranslationMessage &message : readTranslationFile(path, &ok)) {
+            if (message.source.contains(u"%n"))
+                found << CountMessage{message, QFileInfo(path).fileName()};
         }
-        EXPECT_FALSE(xml.hasError()) << file.fileName().toStdString();
+        EXPECT_TRUE(ok) << path.toStdString();
     }
     return found;
 }

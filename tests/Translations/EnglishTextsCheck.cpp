@@ -3,6 +3,8 @@
 // The English files are every "*_en.ts" under the sources folder: a role's file may hold
 // texts of another role's files, so a text counts as translated wherever its English is.
 
+#include "TranslationFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -13,7 +15,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QXmlStreamReader>
 
 #include <utility>
 
@@ -22,13 +23,7 @@ namespace {
 // CTest reads this line as "skipped".
 constexpr const char kSkipped[] = "lupdate is not installed";
 
-struct Message
-{
-    QString context;
-    QString source;
-    QString where;
-    bool translated = false;
-};
+using Message = TranslationMessage;
 
 QTextStream &out()
 {
@@ -36,44 +31,14 @@ QTextStream &out()
     return stream;
 }
 
-// Reads a .ts file; `base` resolves the locations lupdate writes relative to its output.
+// Reads a .ts file; its locations are resolved from the file's folder, where lupdate writes
+// them relative to its output.
 QList<Message> readMessages(const QString &path, bool *ok)
 {
-    QList<Message> messages;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *ok = false;
-        return messages;
-    }
-    const QDir base = QFileInfo(path).absoluteDir();
-    QXmlStreamReader xml(&file);
-    QString context;
-    Message message;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"name") {
-            context = xml.readElementText();
-        } else if (xml.isStartElement() && xml.name() == u"message") {
-            message = {context, {}, {}, false};
-        } else if (xml.isStartElement() && xml.name() == u"source") {
-            message.source = xml.readElementText();
-        } else if (xml.isStartElement() && xml.name() == u"location" && message.where.isEmpty()) {
-            const auto attributes = xml.attributes();
-            const QString file = attributes.value(QLatin1String("filename")).toString();
-            message.where = QDir::cleanPath(base.absoluteFilePath(file)) + u':' +
-                            attributes.value(QLatin1String("line")).toString();
-        } else if (xml.isStartElement() && xml.name() == u"translation") {
-            const QString type = xml.attributes().value(QLatin1String("type")).toString();
-            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            message.translated = type != u"unfinished" && type != u"obsolete" && type != u"vanished" &&
-                                 !text.trimmed().isEmpty();
-        } else if (xml.isEndElement() && xml.name() == u"message") {
-            messages << message;
-        }
-    }
-    *ok = !xml.hasError();
+    QString error;
+    QList<Message> messages = readTranslationFile(path, ok, &error);
     if (!*ok)
-        out() << path << ": " << xml.errorString() << Qt::endl;
+        out() << path << ": " << error << Qt::endl;
     return messages;
 }
 
@@ -119,7 +84,7 @@ void addCalls(HelperTexts &found, const QString &path, const QString &code, cons
     for (auto calls = call.globalMatch(code); calls.hasNext();) {
         const auto c = calls.next();
         const int line = int(code.left(c.capturedStart()).count(u'\n')) + 1;
-        found.messages << Message{context, unescaped(c.captured(1)), path + u':' + QString::number(line), false};
+        found.messages << Message{context, unescaped(c.captured(1)), path + u':' + QString::number(line)};
     }
 }
 
