@@ -1271,7 +1271,14 @@ void RecordSyncSource::mergeLocalKeys(const QString &entity, SyncRecords &record
             if (!row.ok || row.value != synced.value)
                 continue;
         }
-        records.insert(uid, SyncFields{{QStringLiteral("apiKey"), SyncValue::string(*stored)}});
+        // A key adopted trimmed is the circle's key: sending the trimmed text back would be an
+        // echo, and a later stamp that could outrun a deletion made elsewhere meanwhile.
+        QString text = *stored;
+        if (const auto shadow = m_state->shadow(keyEntity, uid); shadow.ok && shadow.value) {
+            if (const auto circle = syncedKeyText(*shadow.value); circle && trimmedText(*circle) == text)
+                text = *circle;
+        }
+        records.insert(uid, SyncFields{{QStringLiteral("apiKey"), SyncValue::string(text)}});
     }
 }
 

@@ -497,6 +497,8 @@ TEST_F(RecordSyncSourceTest, ModelKeysTravelOnlyWhileKeySyncIsOn)
     a.keyStore.keys[QStringLiteral("deepseek")] = QStringLiteral("  sk-a2\n");
     b.receive(a.capture());
     EXPECT_EQ(b.keyStore.keys.value(QStringLiteral("deepseek")), QStringLiteral("sk-a2"));
+    // Adopting it trimmed changes nothing to send back.
+    EXPECT_TRUE(b.capture().isEmpty());
 
     // A deletion reaches a key that came through sync; a key that never did stays.
     b.keyStore.keys[QStringLiteral("zhipu")] = QStringLiteral("own");
