@@ -66,7 +66,7 @@ int runHelp(int argc, char **argv)
 }
 
 // The bus of the running application, which is started first when needed; none, after saying
-// why on `err`, when it does not start.
+// why on `err`, when it does not start. Without a session bus the process ends here.
 std::unique_ptr<InstanceBus> runningInstance(QTextStream &err)
 {
     if (!InstanceBus::busAnswers(std::chrono::seconds(4))) {
