@@ -2,6 +2,7 @@
 
 #include "AppLanguage.h"
 #include "LLMError.h"
+#include "PlaceholderText.h"
 
 #include <QHash>
 
@@ -138,11 +139,8 @@ QString replyErrorText(const QString &text, const QString &language)
     const QString refusedKey = QStringLiteral("请求被拒绝：%@");
     QString refusedPrefix = localizedText(refusedKey, QStringLiteral("zh"));
     refusedPrefix.replace(QStringLiteral("%@"), QString());
-    if (!refusedPrefix.isEmpty() && text.startsWith(refusedPrefix)) {
-        QString out = localizedText(refusedKey, language);
-        out.replace(QStringLiteral("%@"), text.mid(refusedPrefix.size()));
-        return out;
-    }
+    if (!refusedPrefix.isEmpty() && text.startsWith(refusedPrefix))
+        return fillPlaceholders(localizedText(refusedKey, language), {text.mid(refusedPrefix.size())});
     if (text == kBackgroundInterruptedText)
         return kBackgroundInterruptedEnglish;
     if (text == kTimedOutText)

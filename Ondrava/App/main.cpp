@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -64,6 +65,26 @@ int runHelp(int argc, char **argv)
     return 0;
 }
 
+// The bus of the running application, which is started first when needed; none, after saying
+// why on `err`, when it does not start. Without a session bus the process ends here.
+std::unique_ptr<InstanceBus> runningInstance(QTextStream &err)
+{
+    if (!InstanceBus::busAnswers(std::chrono::seconds(4))) {
+        err << QCoreApplication::translate("Ask", "没有可用的会话总线，无法把问题交给岚朵。") << '\n';
+        err.flush();
+        // A bus that never answered holds a thread inside D-Bus, which an orderly exit would wait for.
+        std::_Exit(1);
+    }
+    auto bus = std::make_unique<InstanceBus>();
+    if (!bus->isRunning()) {
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}) || !bus->waitUntilRunning(20000)) {
+            err << QCoreApplication::translate("Ask", "岚朵没有启动，请先打开岚朵再试。") << '\n';
+            return nullptr;
+        }
+    }
+    return bus;
+}
+
 // "ondrava ask TEXT": the request goes to the running application, which is started
 // first when needed; the reply text is printed when it comes.
 int runAsk(int argc, char **argv)
@@ -82,21 +103,11 @@ int runAsk(int argc, char **argv)
         err << QCoreApplication::translate("Ask", "ondrava ask 后面要写上问题。") << "\n\n" << usageText();
         return 2;
     }
-    if (!InstanceBus::busAnswers(std::chrono::seconds(4))) {
-        err << QCoreApplication::translate("Ask", "没有可用的会话总线，无法把问题交给岚朵。") << '\n';
-        err.flush();
-        // A bus that never answered holds a thread inside D-Bus, which an orderly exit would wait for.
-        std::_Exit(1);
-    }
-    InstanceBus bus;
-    if (!bus.isRunning()) {
-        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}) || !bus.waitUntilRunning(20000)) {
-            err << QCoreApplication::translate("Ask", "岚朵没有启动，请先打开岚朵再试。") << '\n';
-            return 1;
-        }
-    }
+    const auto bus = runningInstance(err);
+    if (!bus)
+        return 1;
     // A reply may take as long as an assistant turn does.
-    const auto reply = bus.sendAsk(words.join(u' '), 10 * 60 * 1000);
+    const auto reply = bus->sendAsk(words.join(u' '), 10 * 60 * 1000);
     if (!reply) {
         err << QCoreApplication::translate("Ask", "岚朵没有回答这个问题，请在岚朵窗口里查看。") << '\n';
         return 1;
@@ -132,19 +143,10 @@ int runQuickAsk(int argc, char **argv)
         err << QCoreApplication::translate("Ask", "没有可发送的文字") << '\n';
         return 2;
     }
-    if (!InstanceBus::busAnswers(std::chrono::seconds(4))) {
-        err << QCoreApplication::translate("Ask", "没有可用的会话总线，无法把问题交给岚朵。") << '\n';
-        err.flush();
-        std::_Exit(1);
-    }
-    InstanceBus bus;
-    if (!bus.isRunning()) {
-        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}) || !bus.waitUntilRunning(20000)) {
-            err << QCoreApplication::translate("Ask", "岚朵没有启动，请先打开岚朵再试。") << '\n';
-            return 1;
-        }
-    }
-    if (const auto error = bus.sendQuickAsk(text, QString())) {
+    const auto bus = runningInstance(err);
+    if (!bus)
+        return 1;
+    if (const auto error = bus->sendQuickAsk(text, QString())) {
         err << *error << '\n';
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "DocTypes.h"
 #include "LauncherSearch.h"
 #include "PersonRef.h"
+#include "PlaceholderText.h"
 #include "SignedDigits.h"
 #include "TextCut.h"
 
@@ -45,20 +46,6 @@ bool english(const QString &language)
 QString loc(const QString &key, const QString &language)
 {
     return english(language) ? localizedText(key, language) : key;
-}
-
-// Fills each "%@" in turn.
-QString fill(QString format, const QStringList &arguments)
-{
-    qsizetype from = 0;
-    for (const QString &argument : arguments) {
-        const qsizetype at = format.indexOf(QStringLiteral("%@"), from);
-        if (at < 0)
-            break;
-        format.replace(at, 2, argument);
-        from = at + argument.size();
-    }
-    return format;
 }
 
 // What a row may show of a value of any length and content: one line, a readable length.
@@ -219,7 +206,7 @@ public:
         if (owner) {
             const QString shown = personDisplayName(owner->name, owner->relation);
             if (!docName.contains(shown) && !docName.contains(owner->name))
-                docName = fill(loc(QStringLiteral("%@的%@"), m_language), {shown, docName});
+                docName = fillPlaceholders(loc(QStringLiteral("%@的%@"), m_language), {shown, docName});
         }
         docName = preview(docName);
 
@@ -252,7 +239,7 @@ public:
             const QString chineseLabel = numbered ? chineseType + QStringLiteral("号码") : QStringLiteral("号码");
             QString label = chineseLabel;
             if (m_en)
-                label = numbered ? fill(loc(QStringLiteral("%@号码"), m_language), {localizedType})
+                label = numbered ? fillPlaceholders(loc(QStringLiteral("%@号码"), m_language), {localizedType})
                                  : loc(QStringLiteral("号码"), m_language);
             QStringList aliases = common;
             aliases << chineseLabel << QStringLiteral("号码") << QStringLiteral("证件号");
@@ -262,7 +249,7 @@ public:
                         numberTail(doc.number, m_language), FillItem::Field::number, SearchKeys(docName, aliases)});
         }
         if (present(doc.holder)) {
-            const QString label = m_en ? fill(loc(QStringLiteral("%@上的姓名"), m_language), {localizedType})
+            const QString label = m_en ? fillPlaceholders(loc(QStringLiteral("%@上的姓名"), m_language), {localizedType})
                                        : chineseType + QStringLiteral("上的姓名");
             const QString holder = preview(doc.holder);
             QStringList aliases = common;
@@ -445,8 +432,8 @@ QString FillItem::label(const QString &language) const
     if (shown.size() >= 2 && shown.at(1).isLower())
         shown[0] = shown.at(0).toLower();
     if (title == QLatin1String("Me"))
-        return fill(loc(QStringLiteral("我的%@"), language), {shown});
-    return fill(loc(QStringLiteral("%@的%@"), language), {title, shown});
+        return fillPlaceholders(loc(QStringLiteral("我的%@"), language), {shown});
+    return fillPlaceholders(loc(QStringLiteral("%@的%@"), language), {title, shown});
 }
 
 std::optional<QString> FillItem::text(const QString &id, const QList<FillSource::Doc> &docs,

@@ -1,37 +1,33 @@
 #include "LocalizedPair.h"
 
 #include "AppLanguage.h"
+#include "PlaceholderText.h"
 
 #include <cmath>
 
-QString fillFormat(const QString &format, const QVariantList &args)
+namespace {
+
+// Numbers come in as integers, so their text is plain ASCII digits without grouping.
+QStringList texts(const QVariantList &args)
 {
-    QString out;
-    qsizetype index = 0;
-    qsizetype i = 0;
-    while (i < format.size()) {
-        if (format.at(i) == u'%' && format.mid(i, 2) == QLatin1String("%@")) {
-            out += index < args.size() ? args.at(index++).toString() : QString();
-            i += 2;
-        } else if (format.at(i) == u'%' && format.mid(i, 4) == QLatin1String("%lld")) {
-            out += index < args.size() ? QString::number(args.at(index++).toLongLong()) : QString();
-            i += 4;
-        } else {
-            out += format.at(i++);
-        }
-    }
+    QStringList out;
+    out.reserve(args.size());
+    for (const QVariant &arg : args)
+        out << arg.toString();
     return out;
 }
 
+} // namespace
+
 MessagePair localizedPair(const QString &format, const QVariantList &args)
 {
-    return {fillFormat(localizedText(format, QStringLiteral("zh")), args),
-            fillFormat(localizedText(format, currentLanguage()), args)};
+    return {fillPlaceholders(localizedText(format, QStringLiteral("zh")), texts(args)),
+            fillPlaceholders(localizedText(format, currentLanguage()), texts(args))};
 }
 
 QString localizedFormat(const QString &format, const QVariantList &args)
 {
-    return fillFormat(localizedText(format), args);
+    return fillPlaceholders(localizedText(format), texts(args));
 }
 
 QString formatElapsed(double seconds)

@@ -14,9 +14,8 @@ struct MessagePair
     friend bool operator==(const MessagePair &, const MessagePair &) = default;
 };
 
-// Fills "%@" (a text) and "%lld" (an integer, plain ASCII digits, no grouping) in order.
-QString fillFormat(const QString &format, const QVariantList &args);
-// `format` looked up as a key in the Chinese and in the interface language's tables.
+// `format` looked up as a key in the Chinese and in the interface language's tables, its "%@" (a
+// text) and "%lld" (an integer, plain ASCII digits, no grouping) filled in order.
 MessagePair localizedPair(const QString &format, const QVariantList &args = {});
 // `format` in the interface language, filled.
 QString localizedFormat(const QString &format, const QVariantList &args = {});

@@ -7,6 +7,7 @@
 #include "LunarCalendar.h"
 #include "Person.h"
 #include "PersonRef.h"
+#include "PlaceholderText.h"
 #include "Reminder.h"
 
 #include <algorithm>
@@ -62,13 +63,13 @@ Day addMonths(const Day &day, qint64 months)
 
 QString localFormat(const QString &key, const QString &value)
 {
-    return localizedText(key).replace(u"%@"_qs, value);
+    return fillPlaceholders(localizedText(key), {value});
 }
 
 // Looked up in the table of the interface language and filled with plain digits.
 QString ageText(qint64 age)
 {
-    return localizedText(u"%lld 岁 · "_qs, currentLanguage()).replace(u"%lld"_qs, QString::number(age));
+    return fillPlaceholders(localizedText(u"%lld 岁 · "_qs, currentLanguage()), {QString::number(age)});
 }
 
 void addReminder(CalendarDayItems &items, const Day &from, const Day &to, const Reminder &reminder)
@@ -145,11 +146,7 @@ void addDocument(CalendarDayItems &items, const Day &from, const Day &to, const 
         if (const auto owner = owners.value(*personId)) {
             const QString word = personDisplayName(owner->name(), owner->relation());
             if (!name.contains(word) && !name.contains(owner->name())) {
-                prefixed = localizedText(u"%@的%@"_qs, currentLanguage());
-                const int at = prefixed.indexOf(u"%@"_qs);
-                if (at >= 0)
-                    prefixed.replace(at, 2, word);
-                prefixed.replace(u"%@"_qs, name);
+                prefixed = fillPlaceholders(localizedText(u"%@的%@"_qs, currentLanguage()), {word, name});
             }
         }
     }

@@ -2,24 +2,13 @@
 
 #include "AppLanguage.h"
 #include "LunarCalendar.h"
+#include "PlaceholderText.h"
 
 namespace {
 
 bool english()
 {
     return currentLanguage() == u"en";
-}
-
-// Numbers go in as plain digits whatever the locale.
-QString fill(QString format, std::initializer_list<qint64> numbers)
-{
-    for (const qint64 number : numbers) {
-        const int at = format.indexOf(QLatin1String("%lld"));
-        if (at < 0)
-            break;
-        format.replace(at, 4, QString::number(number));
-    }
-    return format;
 }
 
 } // namespace
@@ -42,7 +31,7 @@ QString lunarDateText(int month, int day, bool leap)
 {
     if (english()) {
         const QString key = leap ? u"农历闰%lld月%lld日"_qs : u"农历%lld月%lld日"_qs;
-        return fill(localizedText(key, QStringLiteral("en")), {month, day});
+        return fillPlaceholders(localizedText(key, QStringLiteral("en")), {QString::number(month), QString::number(day)});
     }
     return u"农历"_qs + lunarMonthName(month, leap) + lunarDayName(day);
 }
@@ -67,7 +56,7 @@ QString holidayDisplayName(const QString &name)
     const QString observed = u"（补休）"_qs;
     if (name.endsWith(observed)) {
         const QString base = localizedText(name.left(name.size() - observed.size()), QStringLiteral("en"));
-        return localizedText(u"%@（补休）"_qs, QStringLiteral("en")).replace(u"%@"_qs, base);
+        return fillPlaceholders(localizedText(u"%@（补休）"_qs, QStringLiteral("en")), {base});
     }
     return localizedText(name, QStringLiteral("en"));
 }

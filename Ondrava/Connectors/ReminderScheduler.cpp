@@ -10,6 +10,7 @@
 #include "Notifier.h"
 #include "Person.h"
 #include "PersonRef.h"
+#include "PlaceholderText.h"
 #include "RecordNumbers.h"
 #include "Reminder.h"
 #include "SelfIdentity.h"
@@ -88,7 +89,7 @@ QHash<qint64, QString> ReminderScheduler::documentLabels(const QList<DocInfo> &d
             continue;
         if (!doc.ownerName && !doc.unassigned) {
             const QString name = language == u"zh" ? doc.name : DocTypes::noun(doc.type, doc.name, language);
-            labels.insert(doc.id, localizedText(u"我的%@"_qs, language).replace(u"%@"_qs, name));
+            labels.insert(doc.id, fillPlaceholders(localizedText(u"我的%@"_qs, language), {name}));
             continue;
         }
         QString label = language == u"zh" ? doc.name : DocTypes::title(doc.type, doc.name);
@@ -96,13 +97,8 @@ QHash<qint64, QString> ReminderScheduler::documentLabels(const QList<DocInfo> &d
             label = DocTypes::name(doc.type, language);
         if (doc.ownerName) {
             const QString who = personDisplayName(*doc.ownerName, doc.ownerRelation.value_or(QString()));
-            if (!label.contains(who) && !label.contains(doc.ownerName->trimmed())) {
-                QString text = localizedText(u"%@的%@"_qs, language);
-                const qsizetype first = text.indexOf(u"%@"_qs);
-                text.replace(first, 2, who);
-                text.replace(text.indexOf(u"%@"_qs, first + who.size()), 2, label);
-                label = text;
-            }
+            if (!label.contains(who) && !label.contains(doc.ownerName->trimmed()))
+                label = fillPlaceholders(localizedText(u"%@的%@"_qs, language), {who, label});
         }
         labels.insert(doc.id, label);
     }
@@ -121,12 +117,13 @@ QString ReminderScheduler::prompt(const Trigger &trigger, const QHash<qint64, QS
         return trigger.title + tr(u"。帮我想想这一天怎么过，需要的话帮我安排好。"_qs);
     if (trigger.kind == u"birthday") {
         const QString name = names.value(trigger.refId, tr(u"TA"_qs));
-        return trigger.title + tr(u"。结合你记得的关于%@的信息，帮我想一段祝福和几个礼物建议，需要的话帮我拟好短信。"_qs)
-                                   .replace(u"%@"_qs, name);
+        return trigger.title
+               + fillPlaceholders(tr(u"。结合你记得的关于%@的信息，帮我想一段祝福和几个礼物建议，需要的话帮我拟好短信。"_qs),
+                                  {name});
     }
     if (trigger.kind == u"goal")
-        return tr(u"我的目标步骤到期了：%@。帮我看看怎么推进，完成了的话帮我勾掉。"_qs).replace(u"%@"_qs, trigger.body);
-    return tr(u"提醒：%@。帮我处理一下这件事。"_qs).replace(u"%@"_qs, trigger.title);
+        return fillPlaceholders(tr(u"我的目标步骤到期了：%@。帮我看看怎么推进，完成了的话帮我勾掉。"_qs), {trigger.body});
+    return fillPlaceholders(tr(u"提醒：%@。帮我处理一下这件事。"_qs), {trigger.title});
 }
 
 void ReminderScheduler::pass(const QDateTime &now)

@@ -12,6 +12,9 @@
 namespace {
 
 const QString kOff = QStringLiteral("用户没有开启提醒事项连接器，可以引导去 我的 → 分身 → 连接器 开启");
+// In its own context: one reminder's label has the same Chinese, but the connector holds many.
+const char *const kNameContext = "RemindersConnector";
+const char *const kName = QT_TRANSLATE_NOOP("RemindersConnector", "提醒事项");
 // Titles and notes from the model are cut to these before they are written.
 constexpr qsizetype kMaxTitle = 500;
 constexpr qsizetype kMaxNotes = 4000;
@@ -53,7 +56,7 @@ int RemindersConnector::systemStatus() const
 
 QString RemindersConnector::name() const
 {
-    return localizedText(QStringLiteral("提醒事项"));
+    return localizedText(QString::fromUtf8(kName), kNameContext);
 }
 
 QString RemindersConnector::summary() const

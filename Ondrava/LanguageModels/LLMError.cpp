@@ -1,6 +1,7 @@
 #include "LLMError.h"
 
 #include "AppLanguage.h"
+#include "PlaceholderText.h"
 #include "ProviderCatalog.h"
 
 #include <QLocale>
@@ -40,15 +41,6 @@ Template templateFor(const LLMError &e)
     return {kServer, {}};
 }
 
-QString fill(const QString &pattern, const Template &t)
-{
-    if (!pattern.contains(u"%@"))
-        return pattern;
-    QString out = pattern;
-    out.replace(QStringLiteral("%@"), t.argument);
-    return out;
-}
-
 bool isCloudProvider(const QString &provider)
 {
     const auto row = Provider::builtIn(QString::fromUtf16(kCloudProviderId));
@@ -65,7 +57,7 @@ LLMError::LLMError(Kind kind, QString message, QString provider)
 QString LLMError::localizedMessage(const QString &language) const
 {
     const Template t = templateFor(*this);
-    return fill(localizedText(QString::fromUtf8(t.key), language), t);
+    return fillPlaceholders(localizedText(QString::fromUtf8(t.key), language), {t.argument});
 }
 
 QString LLMError::errorDescription() const
@@ -77,7 +69,7 @@ QString LLMError::errorDescription() const
         else if (kind == Kind::rateLimit)
             t = {kCloudQuota, {}};
     }
-    return fill(localizationBundle()->text(QString::fromUtf8(t.key)), t);
+    return fillPlaceholders(localizationBundle()->text(QString::fromUtf8(t.key)), {t.argument});
 }
 
 QString LLMError::detailText() const

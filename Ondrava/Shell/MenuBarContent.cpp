@@ -7,6 +7,7 @@
 #include "HomeScreenModel.h"
 #include "KitText.h"
 #include "Navigator.h"
+#include "PlaceholderText.h"
 #include "ShellDates.h"
 
 MenuBarContent::MenuBarContent(DataStore *store, Navigator *navigator, MenuBarEnvironment environment,
@@ -42,7 +43,7 @@ QString MenuBarContent::holidayText() const
         return {};
     if (!entry->isOff())
         return localizedText(u"调休上班"_qs);
-    return localizedText(u"%@放假"_qs).replace(u"%@"_qs, entry->name);
+    return fillPlaceholders(localizedText(u"%@放假"_qs), {entry->name});
 }
 
 std::optional<QString> MenuBarContent::briefingContent() const

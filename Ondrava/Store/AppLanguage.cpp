@@ -65,27 +65,25 @@ QString LanguageBundle::text(const QString &key, const char *context) const
 
 QString LanguageBundle::text(const QString &key, qint64 count, const char *context) const
 {
-    // Translators choose the form from an int; a count past its range takes the form of its end.
-    const int form = int(std::clamp<qint64>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    // Translators choose the form from an int of 0 or more (a negative one gets the first form):
+    // "-3 days" takes the form of 3, and a count past the int range the form of its end.
+    const quint64 size = count < 0 ? quint64(-(count + 1)) + 1 : quint64(count);
+    const int form = int(std::min<quint64>(size, std::numeric_limits<int>::max()));
     const QByteArray source = key.toUtf8();
     QString found;
     if (m_main) {
+        // The application's translate fills "%n" itself, with the int it was given.
         found = QCoreApplication::translate(context, source.constData(), nullptr, form);
-        // The application's translate fills "%n" itself from a count of 0 or more, with the
-        // int it was given.
-        if (form >= 0) {
-            const QString shown = QString::number(form);
-            const qsizetype at = form == count ? -1 : found.indexOf(shown);
-            if (at >= 0)
-                found.replace(at, shown.size(), QString::number(count));
-            return found;
-        }
-    } else {
-        for (const auto &translator : m_translators) {
-            found = translator->translate(context, source.constData(), nullptr, form);
-            if (!found.isEmpty())
-                break;
-        }
+        const QString shown = QString::number(form);
+        const qsizetype at = form == count ? -1 : found.indexOf(shown);
+        if (at >= 0)
+            found.replace(at, shown.size(), QString::number(count));
+        return found;
+    }
+    for (const auto &translator : m_translators) {
+        found = translator->translate(context, source.constData(), nullptr, form);
+        if (!found.isEmpty())
+            break;
     }
     if (found.isEmpty())
         found = key;

@@ -2,6 +2,7 @@
 
 #include "AppLanguage.h"
 #include "LunarTables.h"
+#include "PlaceholderText.h"
 
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
@@ -337,5 +338,5 @@ QString birthdayText(int month, int day, bool lunar, const QString &language)
         core = QString::number(month) + u'/' + QString::number(day);
     else
         core = LunarCalendar::monthText(month) + LunarCalendar::dayText(day);
-    return localizedText(u"农历%@"_qs, language).replace(u"%@"_qs, core);
+    return fillPlaceholders(localizedText(u"农历%@"_qs, language), {core});
 }

@@ -388,8 +388,9 @@ ToolList goalTools(const Services &s)
             stringParam("target_date", "目标日期 yyyy-MM-dd", false,
             stringParam("why", "动机", false, stringParam("title", "目标", true))))),
         [](const JSONObject &args) {
-            return localizedCount(QStringLiteral("创建目标：%@（%n 步）"), argStrings(args, QStringLiteral("steps")).size())
-                .replace(QStringLiteral("%@"), argString(args, QStringLiteral("title")).value_or(QString()));
+            return fillPlaceholders(
+                localizedCount(QStringLiteral("创建目标：%@（%n 步）"), argStrings(args, QStringLiteral("steps")).size()),
+                {argString(args, QStringLiteral("title")).value_or(QString())});
         },
         [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
             const Day today = s->today();

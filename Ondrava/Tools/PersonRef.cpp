@@ -4,6 +4,7 @@
 #include "Document.h"
 #include "Person.h"
 #include "PinyinKey.h"
+#include "PlaceholderText.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -326,7 +327,7 @@ QString numberTail(const QString &number, const QString &language)
     const qsizetype keep = chars.size() > 6 ? 4 : chars.size() >= 3 ? 2 : 0;
     if (keep > 0)
         tail = QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData() + chars.size() - keep), keep);
-    return localizedKey(QStringLiteral("尾号 %@"), language).replace(QStringLiteral("%@"), tail);
+    return fillPlaceholders(localizedKey(QStringLiteral("尾号 %@"), language), {tail});
 }
 
 QString localizedRelation(const QString &word, const QString &language)

@@ -138,6 +138,32 @@ TEST_F(CalendarDayItemsTest, DocumentExpiriesNameTheirOwnerOnce)
                            u"2025-06-01 d14 爸爸的身份证到期 | 身份证"_qs}));
 }
 
+TEST_F(CalendarDayItemsTest, NamesHoldingPlaceholdersShowAsTyped)
+{
+    struct Case
+    {
+        const char16_t *owner;
+        const char16_t *document;
+        const char16_t *title;
+    };
+    const Case cases[] = {
+        {u"小%@", u"护照", u"小%@的护照到期"},
+        {u"阿%1", u"护照", u"阿%1的护照到期"},
+        {u"李梅", u"卡%@号", u"李梅的卡%@号到期"},
+        {u"%@", u"%@", u"%@到期"},
+    };
+    const Day day{2025, 6, 1};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.owner).toStdString());
+        const auto owner = person(1, QString::fromUtf16(c.owner), {}, {});
+        const auto items =
+            eventsByDay(day, day, {}, {}, {document(10, u"other"_qs, QString::fromUtf16(c.document), day, 1)},
+                        peopleById({owner}));
+        ASSERT_EQ(items.value(day).size(), 1);
+        EXPECT_EQ(items.value(day).first().title, QString::fromUtf16(c.title));
+    }
+}
+
 TEST_F(CalendarDayItemsTest, ADayListsRemindersThenBirthdaysThenExpiries)
 {
     const Day day{2025, 6, 1};

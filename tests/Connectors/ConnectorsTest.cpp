@@ -2,6 +2,8 @@
 
 #include "AddressBook.h"
 #include "AppDefaults.h"
+#include "AppLanguage.h"
+#include "ReminderTriggers.h"
 #include "TaskLists.h"
 #include "TestCalendarStore.h"
 #include "TestEnvironment.h"
@@ -104,6 +106,20 @@ TEST_F(ConnectorsTest, TurningOnAsksForTheFolderUnlessItCanBeUsed)
     EXPECT_EQ(reminders.status(), FolderAccess::granted);
     EXPECT_EQ(runTool(findTool(connectors->tools(), "list_apple_reminders"), {}).text,
               QStringLiteral("用户没有开启提醒事项连接器，可以引导去 我的 → 分身 → 连接器 开启"));
+}
+
+TEST_F(ConnectorsTest, TheRemindersConnectorIsNamedApartFromOneReminder)
+{
+    const RemindersConnector &reminders = *make().reminders();
+    const ReminderInfo one{1, u"交房租"_qs, Day{2025, 3, 1}, Repeat::None};
+    const auto labelOfOne = [&](const QString &language) {
+        return buildTriggers({2025, 3, 1}, {}, {}, {one}, 60, language).value(0).body;
+    };
+    EXPECT_EQ(reminders.name(), u"提醒事项");
+    EXPECT_EQ(labelOfOne(u"zh"_qs), u"提醒事项");
+    LanguageOverride english(QStringLiteral("en"));
+    EXPECT_EQ(reminders.name(), u"Reminders");
+    EXPECT_EQ(labelOfOne(u"en"_qs), u"Reminder");
 }
 
 TEST_F(ConnectorsTest, ContactsFromVcardFolders)

@@ -179,12 +179,14 @@ TEST_F(ReminderSchedulerTest, DocumentLabels)
         {.id = 2, .type = u"passport"_qs, .name = u"护照"_qs, .ownerName = u"张丽"_qs, .ownerRelation = u"父母"_qs},
         {.id = 3, .type = u"passport"_qs, .name = u"护照"_qs, .ownerName = u"张丽"_qs, .ownerRelation = u"妈妈"_qs},
         {.id = 4, .type = u"passport"_qs, .name = u"护照"_qs, .unassigned = true},
+        {.id = 5, .type = u"passport"_qs, .name = u"护照"_qs, .ownerName = u"小%@"_qs},
     };
     const auto labels = ReminderScheduler::documentLabels(docs, u"zh"_qs);
     EXPECT_EQ(labels.value(1), u"我的护照");
     EXPECT_EQ(labels.value(2), u"张丽的护照");
     EXPECT_EQ(labels.value(3), u"妈妈的护照");
     EXPECT_EQ(labels.value(4), u"护照");
+    EXPECT_EQ(labels.value(5), u"小%@的护照");
 }
 
 TEST_F(ReminderSchedulerTest, UntimedMomentsOfTodayAreCaughtUpOnce)

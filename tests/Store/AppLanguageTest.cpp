@@ -1,10 +1,13 @@
 #include "AppLanguage.h"
 #include "Region.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 TEST(AppLanguage, InterfaceLanguageFollowsFirstPreferredLanguage)
@@ -93,6 +96,11 @@ TEST(AppLanguage, CountTextsTakeTheFormOfTheirCount)
         {"en", 0, "0 days left"},
         // Past what a translator counts in: the plural form, the whole number.
         {"en", 3'000'000'000, "3000000000 days left"},
+        // Below zero the form follows the size, as it does above.
+        {"en", -1, "-1 day left"},
+        {"en", -3, "-3 days left"},
+        {"en", -3'000'000'000, "-3000000000 days left"},
+        {"en", std::numeric_limits<qint64>::min(), "-9223372036854775808 days left"},
         {"zh", 1, "还有 1 天"},
         {"zh", 12345, "还有 12345 天"},
     };
@@ -110,6 +118,19 @@ TEST(AppLanguage, CountTextsTakeTheFormOfTheirCount)
             installed << localizationBundle()->text(key, count);
     }).join();
     EXPECT_EQ(installed, (QStringList{u"还有 7 天"_qs, u"还有 3000000000 天"_qs, u"还有 -3000000000 天"_qs, u"还有 -1 天"_qs}));
+
+    // With English installed, as an English desktop has it.
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/i18n/Store_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    installed.clear();
+    std::thread([&] {
+        for (const qint64 count : {qint64(1), qint64(-1), qint64(-3), qint64(3'000'000'000), qint64(-3'000'000'000)})
+            installed << localizationBundle()->text(key, count);
+    }).join();
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_EQ(installed, (QStringList{u"1 day left"_qs, u"-1 day left"_qs, u"-3 days left"_qs,
+                                      u"3000000000 days left"_qs, u"-3000000000 days left"_qs}));
 }
 
 TEST(AppLanguage, MonthTexts)

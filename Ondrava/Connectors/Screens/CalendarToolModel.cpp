@@ -9,6 +9,7 @@
 #include "MacNavigation.h"
 #include "Navigator.h"
 #include "Person.h"
+#include "PlaceholderText.h"
 #include "Reminder.h"
 
 #include <algorithm>
@@ -195,7 +196,7 @@ QString CalendarToolModel::cellLabel(const Day &day, const std::optional<Holiday
         if (!lunar)
             return {};
         if (lunar->day == 1)
-            return localizedText(u"农历%lld月"_qs, QStringLiteral("en")).replace(u"%lld"_qs, QString::number(lunar->month));
+            return fillPlaceholders(localizedText(u"农历%lld月"_qs, QStringLiteral("en")), {QString::number(lunar->month)});
         return QString::number(lunar->day);
     }
     return usNames.isEmpty() ? QString() : holidayDisplayName(usNames.first());
@@ -219,7 +220,7 @@ QString CalendarToolModel::askPrompt(const Day &day, const QList<CalendarEvent> 
     }
     const QString request = joined.isEmpty()
                                 ? localizedText(u"这天我有什么需要注意的吗？"_qs)
-                                : localizedText(u"我有这些事：%@。帮我看看这天怎么安排。"_qs).replace(u"%@"_qs, joined);
+                                : fillPlaceholders(localizedText(u"我有这些事：%@。帮我看看这天怎么安排。"_qs), {joined});
     return date + request;
 }
 
@@ -321,17 +322,17 @@ void CalendarToolModel::rebuild()
     if (m_showCN) {
         if (const auto entry = index.entry(m_selected)) {
             m_chinaKind = entry->isOff() ? QStringLiteral("off") : QStringLiteral("work");
-            m_chinaText = localizedText(entry->isOff() ? u"中国 · %@放假"_qs : u"中国 · %@调休上班"_qs)
-                              .replace(u"%@"_qs, entry->name);
+            m_chinaText = fillPlaceholders(localizedText(entry->isOff() ? u"中国 · %@放假"_qs : u"中国 · %@调休上班"_qs),
+                                           {entry->name});
         } else if (!index.years.contains(m_selected.year)) {
             m_chinaKind = QStringLiteral("unpublished");
-            m_chinaText = localizedText(u"%@ 年的放假安排还没发布"_qs).replace(u"%@"_qs, QString::number(m_selected.year));
+            m_chinaText = fillPlaceholders(localizedText(u"%@ 年的放假安排还没发布"_qs), {QString::number(m_selected.year)});
         }
     }
     m_usTags.clear();
     if (m_showUS) {
         for (const QString &name : Holidays::usNames(m_selected.year, m_selected.month, m_selected.day))
-            m_usTags.append(localizedText(u"美国 · %@"_qs).replace(u"%@"_qs, holidayDisplayName(name)));
+            m_usTags.append(fillPlaceholders(localizedText(u"美国 · %@"_qs), {holidayDisplayName(name)}));
     }
     emit contentChanged();
 }

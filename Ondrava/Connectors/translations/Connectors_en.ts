@@ -334,4 +334,11 @@
         <translation>Reminder: %@. Help me take care of it.</translation>
     </message>
 </context>
+<context>
+    <name>RemindersConnector</name>
+    <message>
+        <source>提醒事项</source>
+        <translation>Reminders</translation>
+    </message>
+</context>
 </TS>
