@@ -1,6 +1,7 @@
 #include "CloudServer.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -260,28 +261,21 @@ void CloudServer::route(Call &call)
         return call.fail(405, "method_not_allowed");
     }
     if (s.size() == 2 && m == "POST") {
-        if (name == QLatin1String("code"))
-            return sendCode(call);
-        if (name == QLatin1String("lookup"))
-            return lookup(call);
-        if (name == QLatin1String("prelogin"))
-            return prelogin(call);
-        if (name == QLatin1String("login"))
-            return login(call);
-        if (name == QLatin1String("login-code"))
-            return loginWithCode(call);
-        if (name == QLatin1String("register"))
-            return registerOrReset(call, false);
-        if (name == QLatin1String("reset"))
-            return registerOrReset(call, true);
-        if (name == QLatin1String("password"))
-            return changePassword(call);
-        if (name == QLatin1String("logout"))
-            return logout(call);
-        if (name == QLatin1String("links"))
-            return createLink(call);
-        if (name == QLatin1String("oauth"))
-            return oauth(call);
+        static const QHash<QString, void (CloudServer::*)(Call &)> posts = {
+            {QStringLiteral("code"), &CloudServer::sendCode},
+            {QStringLiteral("lookup"), &CloudServer::lookup},
+            {QStringLiteral("prelogin"), &CloudServer::prelogin},
+            {QStringLiteral("login"), &CloudServer::login},
+            {QStringLiteral("login-code"), &CloudServer::loginWithCode},
+            {QStringLiteral("password"), &CloudServer::changePassword},
+            {QStringLiteral("logout"), &CloudServer::logout},
+            {QStringLiteral("links"), &CloudServer::createLink},
+            {QStringLiteral("oauth"), &CloudServer::oauth},
+        };
+        if (name == QLatin1String("register") || name == QLatin1String("reset"))
+            return registerOrReset(call, name == QLatin1String("reset"));
+        if (const auto handler = posts.value(name))
+            return (this->*handler)(call);
     }
     if (s.size() == 2 && name == QLatin1String("bundle") && m == "PUT")
         return putBundle(call);

@@ -297,41 +297,40 @@ QCoro::Task<CloudKdf> CloudClient::prelogin(QString email) const
     co_return readKdf(answer);
 }
 
-QCoro::Task<CloudSession> CloudClient::login(QString email, QString authKey, std::optional<QString> device) const
+QCoro::Task<CloudSession> CloudClient::signIn(QString path, json body) const
 {
-    auto call = request(QStringLiteral("POST"), QStringLiteral("/v1/account/login"),
-                        json{{"email", text(email)}, {"authKey", text(authKey)}, {"device", textOrNull(device)}},
-                        std::nullopt);
+    auto call = request(QStringLiteral("POST"), std::move(path), std::move(body), std::nullopt);
     const json answer = co_await call;
     co_return readSession(answer);
 }
 
+QCoro::Task<CloudSession> CloudClient::login(QString email, QString authKey, std::optional<QString> device) const
+{
+    return signIn(QStringLiteral("/v1/account/login"),
+                  json{{"email", text(email)}, {"authKey", text(authKey)}, {"device", textOrNull(device)}});
+}
+
 QCoro::Task<CloudSession> CloudClient::loginWithCode(QString email, QString code, std::optional<QString> device) const
 {
-    auto call = request(QStringLiteral("POST"), QStringLiteral("/v1/account/login-code"),
-                        json{{"email", text(email)}, {"code", text(code)}, {"device", textOrNull(device)}},
-                        std::nullopt);
-    const json answer = co_await call;
-    co_return readSession(answer);
+    return signIn(QStringLiteral("/v1/account/login-code"),
+                  json{{"email", text(email)}, {"code", text(code)}, {"device", textOrNull(device)}});
 }
 
 QCoro::Task<CloudSession> CloudClient::setPassword(QString path, QString email, QString code, QString salt,
                                                    QString authKey, QString device) const
 {
-    const json body = {{"email", text(email)},     {"code", text(code)},
-                       {"salt", text(salt)},       {"ops", CloudCrypto::newOps},
-                       {"mem", CloudCrypto::newMem}, {"authKey", text(authKey)},
-                       {"device", text(device)}};
-    auto call = request(QStringLiteral("POST"), path, body, std::nullopt);
-    const json answer = co_await call;
-    co_return readSession(answer);
+    return signIn(std::move(path), json{{"email", text(email)},
+                                        {"code", text(code)},
+                                        {"salt", text(salt)},
+                                        {"ops", CloudCrypto::newOps},
+                                        {"mem", CloudCrypto::newMem},
+                                        {"authKey", text(authKey)},
+                                        {"device", text(device)}});
 }
 
 QCoro::Task<CloudSession> CloudClient::oauth(json body) const
 {
-    auto call = request(QStringLiteral("POST"), QStringLiteral("/v1/account/oauth"), std::move(body), std::nullopt);
-    const json answer = co_await call;
-    co_return readSession(answer);
+    return signIn(QStringLiteral("/v1/account/oauth"), std::move(body));
 }
 
 QCoro::Task<CloudUser> CloudClient::account(QString token) const

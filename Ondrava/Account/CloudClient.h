@@ -156,6 +156,9 @@ public:
     static constexpr int timeoutMs = 60000;
 
 private:
+    // Posts a sign-in body to `path` and reads the session the server answers with.
+    QCoro::Task<CloudSession> signIn(QString path, nlohmann::json body) const;
+
     std::optional<QUrl> m_base;
     QNetworkAccessManager *m_session = nullptr;
 };

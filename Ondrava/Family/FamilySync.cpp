@@ -33,6 +33,19 @@ bool replaceValue(T &field, const T &value)
     return true;
 }
 
+// A family step for the personal engine's run: it does nothing once the family sync is gone.
+template<typename... Args>
+std::function<QCoro::Task<void>(Args...)> whileAlive(QPointer<FamilySync> self,
+                                                     QCoro::Task<void> (FamilySync::*step)(Args...))
+{
+    return [self, step](Args... args) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto task = (self.data()->*step)(std::move(args)...);
+        co_await task;
+    };
+}
+
 const QString memberKey = QStringLiteral("memberUid");
 const QString familyNameKey = QStringLiteral("familyName");
 const QString selfPersonKey = QStringLiteral("selfPersonUid");
@@ -540,12 +553,7 @@ void FamilySync::attachPersonal(SyncEngine *personal)
             auto step = self->adoptSecrets(*personal);
             co_await step;
         };
-        calls.removeOwnDevice = [self](QString device) -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            auto step = self->removeOwnDevice(device);
-            co_await step;
-        };
+        calls.removeOwnDevice = whileAlive(self, &FamilySync::removeOwnDevice);
         calls.sync = [self]() -> QCoro::Task<void> {
             if (!self)
                 co_return;
@@ -561,36 +569,11 @@ void FamilySync::attachPersonal(SyncEngine *personal)
             if (self)
                 self->clearPendingLeave();
         };
-        calls.refreshOwnDevice = [self]() -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            auto step = self->refreshOwnDevice();
-            co_await step;
-        };
-        calls.changeDevice = [self](QString id) -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            auto step = self->changeDevice(id);
-            co_await step;
-        };
-        calls.followLeave = [self](bool keep) -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            auto step = self->followLeave(keep);
-            co_await step;
-        };
-        calls.scheduleClear = [self](bool wipe) -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            auto step = self->scheduleClear(wipe);
-            co_await step;
-        };
-        calls.applyPendingClear = [self]() -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            auto step = self->applyPendingClear();
-            co_await step;
-        };
+        calls.refreshOwnDevice = whileAlive(self, &FamilySync::refreshOwnDevice);
+        calls.changeDevice = whileAlive(self, &FamilySync::changeDevice);
+        calls.followLeave = whileAlive(self, &FamilySync::followLeave);
+        calls.scheduleClear = whileAlive(self, &FamilySync::scheduleClear);
+        calls.applyPendingClear = whileAlive(self, &FamilySync::applyPendingClear);
         personal->familyCalls = std::move(calls);
     }
     if (m_base) {

@@ -1,5 +1,6 @@
 #include "IouKind.h"
 
+#include "LoanKind.h"
 #include "PlanError.h"
 #include "PlanForm.h"
 
@@ -92,22 +93,14 @@ LoanCalc::Params IouKind::calcParams(const JSONObject &params)
     const auto months = argInt(params, QStringLiteral("months"));
     if (!months)
         throw PlanError(QStringLiteral("缺少期数"));
-    const auto first = parseDay(argString(params, QStringLiteral("firstDate")).value_or(QString()));
-    if (!first)
-        throw PlanError(QStringLiteral("缺少首期还款日"));
-    const QString methodText = argString(params, QStringLiteral("method")).value_or(QStringLiteral("equal_payment"));
-    const auto method = LoanCalc::methodFromRawValue(methodText);
-    if (!method)
-        throw PlanError(QStringLiteral("未知的还款方式：") + methodText);
-    if (*method == LoanCalc::Method::EqualPrincipalFee)
-        throw PlanError(QStringLiteral("借贷的分期方式只能是等额本息、等额本金或先息后本"));
     LoanCalc::Params out;
+    LoanKind::readFirstDateAndMethod(params, out);
+    if (out.method == LoanCalc::Method::EqualPrincipalFee)
+        throw PlanError(QStringLiteral("借贷的分期方式只能是等额本息、等额本金或先息后本"));
     out.principal = *principal;
     out.months = *months;
     out.rate = argString(params, QStringLiteral("rate")).value_or(QStringLiteral("0"));
-    out.method = *method;
-    out.firstDate = *first;
-    out.day = first->day;
+    out.day = out.firstDate.day;
     return out;
 }
 

@@ -16,6 +16,17 @@ LoanCalc::Params LoanKind::params(const JSONObject &params)
     const auto rate = argString(params, QStringLiteral("rate"));
     if (!rate)
         throw PlanError(QStringLiteral("缺少年利率"));
+    readFirstDateAndMethod(params, out);
+    out.principal = *principal;
+    out.months = *months;
+    out.rate = *rate;
+    out.day = argInt(params, QStringLiteral("day"));
+    out.feeRate = argString(params, QStringLiteral("feeRate"));
+    return out;
+}
+
+void LoanKind::readFirstDateAndMethod(const JSONObject &params, LoanCalc::Params &out)
+{
     const auto first = parseDay(argString(params, QStringLiteral("firstDate")).value_or(QString()));
     if (!first)
         throw PlanError(QStringLiteral("缺少首期还款日"));
@@ -23,14 +34,8 @@ LoanCalc::Params LoanKind::params(const JSONObject &params)
     const auto method = LoanCalc::methodFromRawValue(methodText);
     if (!method)
         throw PlanError(QStringLiteral("未知的还款方式：") + methodText);
-    out.principal = *principal;
-    out.months = *months;
-    out.rate = *rate;
     out.firstDate = *first;
     out.method = *method;
-    out.day = argInt(params, QStringLiteral("day"));
-    out.feeRate = argString(params, QStringLiteral("feeRate"));
-    return out;
 }
 
 std::vector<LoanCalc::Event> LoanKind::events(const std::vector<PlanEntry> &entries)

@@ -14,6 +14,9 @@ public:
     std::vector<PlanTrigger> triggers(const Plan &plan, const std::vector<PlanEntry> &entries, const Day &today) const override;
 
     static LoanCalc::Params params(const JSONObject &params);
+    // Reads "firstDate" and "method" (equal payment when absent) into `out`; throws when the
+    // day is missing or the method unknown. Loans and instalment IOUs share them.
+    static void readFirstDateAndMethod(const JSONObject &params, LoanCalc::Params &out);
     static std::vector<LoanCalc::Event> events(const std::vector<PlanEntry> &entries);
     // On unless "autoDebit" is false or the text "false".
     static bool autoDebit(const JSONObject &params);

@@ -64,6 +64,12 @@ QString tr(const char *text)
     return QCoreApplication::translate("RecordSyncSource", text);
 }
 
+// Optional fields travel as null when empty, and an unreadable value clears them.
+bool isOptional(K kind)
+{
+    return kind == K::optionalText || kind == K::optionalInteger || kind == K::optionalNumber || kind == K::optionalDay;
+}
+
 [[noreturn]] void unreadable()
 {
     throw SyncFailure(tr("本机数据暂时无法读取，这次没有同步"));
@@ -385,25 +391,23 @@ SyncFields RecordSyncSource::encodeFields(const SyncEntityDescriptor &table, con
     for (const auto &field : table.fields) {
         const QVariant v = record.field(field.modelField);
         const bool empty = !v.isValid() || v.isNull();
+        if (empty && isOptional(field.kind)) {
+            out.insert(field.name, SyncValue::null());
+            continue;
+        }
         SyncValue value;
         switch (field.kind) {
         case K::text:
+        case K::optionalText:
             value = SyncValue::string(v.toString());
             break;
-        case K::optionalText:
-            value = empty ? SyncValue::null() : SyncValue::string(v.toString());
-            break;
         case K::integer:
+        case K::optionalInteger:
             value = SyncValue::integer(v.toLongLong());
             break;
-        case K::optionalInteger:
-            value = empty ? SyncValue::null() : SyncValue::integer(v.toLongLong());
-            break;
         case K::number:
-            value = SyncValue::floating(v.toDouble());
-            break;
         case K::optionalNumber:
-            value = empty ? SyncValue::null() : SyncValue::floating(v.toDouble());
+            value = SyncValue::floating(v.toDouble());
             break;
         case K::flag:
             value = SyncValue::boolean(v.toBool());
@@ -412,10 +416,8 @@ SyncFields RecordSyncSource::encodeFields(const SyncEntityDescriptor &table, con
             value = SyncValue::integer(milliseconds(v.toDateTime()));
             break;
         case K::day:
-            value = dayText(v.toLongLong());
-            break;
         case K::optionalDay:
-            value = dayText(empty ? std::nullopt : std::optional<qint64>(v.toLongLong()));
+            value = dayText(v.toLongLong());
             break;
         case K::image:
             value = imageField(table.entity, record.field(QStringLiteral("uid")).toString(), empty ? QString() : v.toString());
@@ -469,25 +471,19 @@ void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, Persisten
         const QVariant cleared;
         switch (field.kind) {
         case K::text:
+        case K::optionalText:
             if (value.kind() == SyncValue::Kind::string)
                 write = value.text();
             break;
-        case K::optionalText:
-            write = value.kind() == SyncValue::Kind::string ? QVariant(value.text()) : cleared;
-            break;
         case K::integer:
+        case K::optionalInteger:
             if (const auto n = value.intValue())
                 write = QVariant::fromValue(*n);
             break;
-        case K::optionalInteger:
-            write = value.intValue() ? QVariant::fromValue(*value.intValue()) : cleared;
-            break;
         case K::number:
+        case K::optionalNumber:
             if (const auto n = readDouble(value))
                 write = *n;
-            break;
-        case K::optionalNumber:
-            write = readDouble(value) ? QVariant(*readDouble(value)) : cleared;
             break;
         case K::flag:
             if (const auto b = readBool(value))
@@ -498,11 +494,9 @@ void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, Persisten
                 write = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
             break;
         case K::day:
+        case K::optionalDay:
             if (const auto day = parseDayText(value))
                 write = QVariant::fromValue(*day);
-            break;
-        case K::optionalDay:
-            write = parseDayText(value) ? QVariant::fromValue(*parseDayText(value)) : cleared;
             break;
         case K::image: {
             const auto hash = value.kind() == SyncValue::Kind::string ? imageHash(value.text()) : std::nullopt;
@@ -560,6 +554,8 @@ void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, Persisten
             break;
         }
         }
+        if (!write && isOptional(field.kind))
+            write = cleared;
         if (write)
             record.setField(field.modelField, *write);
     }

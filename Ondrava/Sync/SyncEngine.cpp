@@ -1009,10 +1009,14 @@ QCoro::Task<void> SyncEngine::syncNow()
         } catch (const CancelledError &) {
             break;
         } catch (...) {
-            setLastError(errorMessage(std::current_exception()));
+            if (self)
+                setLastError(errorMessage(std::current_exception()));
             break;
         }
     }
+    // A pass the engine's end cut short (the program quitting) has no engine left to update.
+    if (!self)
+        co_return;
     m_lock.release();
     setSyncing(false);
     setProgress(QString());

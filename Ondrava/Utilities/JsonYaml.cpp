@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -201,31 +202,34 @@ namespace {
 // nlohmann-json's complaint in the words the message table knows.
 std::string complaintFor(const std::string &message)
 {
+    struct Clue
+    {
+        std::vector<const char *> parts;
+        const char *complaint;
+    };
+    // The first clue any part of which the message holds wins, so a clue stands before the
+    // shorter ones it contains ("unexpected end of input" before "unexpected").
+    static const Clue clues[] = {
+        {{"missing closing quote"}, "unterminated string"},
+        {{"unexpected end of input"}, "unexpected end of file"},
+        {{"ill-formed utf-8", "control character"}, "unexpected character"},
+        {{"backslash", "must be followed by 4 hex", "surrogate"}, "invalid escape"},
+        {{"invalid literal"}, "looked like a 'true', 'false' or 'null'"},
+        {{"invalid number"}, "invalid number"},
+        {{"expected end of input"}, "garbage at end"},
+        {{"while parsing object key"}, "no string key for value"},
+        {{"while parsing object separator"}, "no value for key"},
+        {{"while parsing object"}, "badly formed object"},
+        {{"while parsing array"}, "badly formed array"},
+        {{"unexpected"}, "invalid value"},
+    };
     const std::string c = lower(message);
-    if (contains(c, "missing closing quote"))
-        return "unterminated string";
-    if (contains(c, "unexpected end of input"))
-        return "unexpected end of file";
-    if (contains(c, "ill-formed utf-8") || contains(c, "control character"))
-        return "unexpected character";
-    if (contains(c, "backslash") || contains(c, "must be followed by 4 hex") || contains(c, "surrogate"))
-        return "invalid escape";
-    if (contains(c, "invalid literal"))
-        return "looked like a 'true', 'false' or 'null'";
-    if (contains(c, "invalid number"))
-        return "invalid number";
-    if (contains(c, "expected end of input"))
-        return "garbage at end";
-    if (contains(c, "while parsing object key"))
-        return "no string key for value";
-    if (contains(c, "while parsing object separator"))
-        return "no value for key";
-    if (contains(c, "while parsing object"))
-        return "badly formed object";
-    if (contains(c, "while parsing array"))
-        return "badly formed array";
-    if (contains(c, "unexpected"))
-        return "invalid value";
+    for (const Clue &clue : clues) {
+        for (const char *part : clue.parts) {
+            if (contains(c, part))
+                return clue.complaint;
+        }
+    }
     return message;
 }
 

@@ -331,6 +331,14 @@ std::optional<double> figure(const JSONObject &args, const char *key)
     return value;
 }
 
+// Takes a value the call gave into `field`; a field the call left out keeps its value.
+template<typename T, typename V>
+void takeGiven(T &field, const std::optional<V> &given)
+{
+    if (given)
+        field = *given;
+}
+
 std::optional<qint64> quotaDate(const JSONObject &args, const char *key)
 {
     const auto t = text(args, key);
@@ -622,20 +630,13 @@ ToolList vaultTools(AssetRepository &repository, std::function<void()> onChanged
                                  if (!asset)
                                      return QStringLiteral("没有找到这个账号");
                                  AssetQuota quota = asset->quota.value_or(AssetQuota::make());
-                                 if (auto v = text(args, "plan"))
-                                     quota.plan = *v;
-                                 if (auto v = text(args, "unit"))
-                                     quota.unit = *v;
-                                 if (auto v = text(args, "monthly_cost"))
-                                     quota.monthlyCost = *v;
-                                 if (auto v = figure(args, "used"))
-                                     quota.used = *v;
-                                 if (auto v = figure(args, "limit"))
-                                     quota.limit = *v;
-                                 if (auto v = quotaDate(args, "reset_date"))
-                                     quota.resetAt = *v;
-                                 if (auto v = quotaDate(args, "renew_date"))
-                                     quota.renewAt = *v;
+                                 takeGiven(quota.plan, text(args, "plan"));
+                                 takeGiven(quota.unit, text(args, "unit"));
+                                 takeGiven(quota.monthlyCost, text(args, "monthly_cost"));
+                                 takeGiven(quota.used, figure(args, "used"));
+                                 takeGiven(quota.limit, figure(args, "limit"));
+                                 takeGiven(quota.resetAt, quotaDate(args, "reset_date"));
+                                 takeGiven(quota.renewAt, quotaDate(args, "renew_date"));
                                  quota.updatedAt = QDateTime::currentMSecsSinceEpoch();
                                  if (!repo->setQuota(asset->id, quota))
                                      throw ToolError(kSaveFailed);

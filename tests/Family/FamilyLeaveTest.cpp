@@ -291,3 +291,24 @@ TEST_F(FamilyLeaveTest, ThisDevicesRowFollowsItsNameAndItsId)
     EXPECT_EQ(v1->familyEngine->device(), QStringLiteral("00c0ffee"));
     EXPECT_EQ(int(v1->store->all<FamilyDevice>().size()), rows);
 }
+
+TEST_F(FamilyLeaveTest, ThePersonalRunsFamilyStepsDoNothingOnceTheFamilyObjectIsGone)
+{
+    u1 = node(QStringLiteral("U1"));
+    const SyncEngine::FamilyCalls calls = u1->personalEngine->familyCalls;
+    u1->family.reset();
+    EXPECT_FALSE(calls.isEnabled());
+    calls.clearPendingLeave();
+    const QList<std::function<QCoro::Task<void>()>> steps = {
+        calls.adoptSecrets,
+        calls.sync,
+        calls.refreshOwnDevice,
+        calls.applyPendingClear,
+        [&] { return calls.removeOwnDevice(QStringLiteral("other-device")); },
+        [&] { return calls.changeDevice(QStringLiteral("new-device")); },
+        [&] { return calls.followLeave(true); },
+        [&] { return calls.scheduleClear(true); },
+    };
+    for (const auto &step : steps)
+        EXPECT_EQ(run(step()), nullptr);
+}

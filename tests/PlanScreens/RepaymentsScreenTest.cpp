@@ -1,5 +1,7 @@
 #include "PlanScreensFixture.h"
 
+#include "PlanRecord.h"
+#include "RecordNumbers.h"
 #include "RepaymentsScreenModel.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +104,38 @@ TEST_F(RepaymentsScreenTest, FollowsTheStoreAndOpensPlans)
     for (const QVariant &k : model.kinds())
         kinds << k.toMap().value(u"title"_qs).toString();
     EXPECT_EQ(kinds, (QStringList{u"贷款"_qs, u"信用卡"_qs, u"借贷"_qs}));
+}
+
+// Moved to other services, the screen takes their day and hears only their store.
+TEST_F(RepaymentsScreenTest, MovedToOtherServicesFollowsOnlyTheirStore)
+{
+    const std::unique_ptr<DataStore> otherStore = DataStore::inMemory();
+    PlanRepository otherPlans(*otherStore, [](const QString &) {});
+    PlanScreenServices::Hooks hooks;
+    hooks.store = otherStore.get();
+    hooks.plans = &otherPlans;
+    hooks.today = [] { return Day{2024, 1, 10}; };
+    PlanScreenServices other(std::move(hooks));
+
+    RepaymentsScreenModel model;
+    model.setServices(services.get());
+    int servicesNotices = 0;
+    int refreshes = 0;
+    QObject::connect(&model, &RepaymentsScreenModel::servicesChanged, [&] { ++servicesNotices; });
+    QObject::connect(&model, &RepaymentsScreenModel::changed, [&] { ++refreshes; });
+    model.setServices(services.get());
+    EXPECT_EQ(servicesNotices, 0);
+
+    model.setServices(&other);
+    EXPECT_EQ(servicesNotices, 1);
+    refreshes = 0;
+    addPlan(u"loan"_qs, kLoan12, u"房贷"_qs);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_TRUE(model.isEmpty());
+
+    otherStore->context().insert(
+        std::make_shared<PlanRecord>(nextRecordNumber<PlanRecord>(), u"loan"_qs, u"车贷"_qs, kLoan12, std::nullopt, false));
+    ASSERT_TRUE(otherStore->save());
+    EXPECT_GT(refreshes, 0);
+    EXPECT_EQ(rowTitled(model.sections(), u"贷款"_qs, u"车贷"_qs).value(u"subtitle"_qs).toString(), u"还有 5 天"_qs);
 }

@@ -288,3 +288,33 @@ TEST(IouKindTest, OneOffInterestAndInstalments)
     const std::vector<PlanEntry> huge{entryOf("repay", 1, std::numeric_limits<qint64>::max()), entryOf("repay", 1, 1)};
     EXPECT_EQ(errorOf([&] { kind.summary(oneOff, huge, Day{2024, 4, 1}); }), QStringLiteral("金额过大"));
 }
+
+TEST(IouKindTest, InstalmentTermsReadLikeALoansAndRefuseTheFeeMethod)
+{
+    const JSONObject base = {{"principal", JSON::number(1200)}, {"months", JSON::number(3)}, {"firstDate", "2024-02-15"}};
+    const LoanCalc::Params read = IouKind::calcParams(base);
+    EXPECT_EQ(read.method, LoanCalc::Method::EqualPayment);
+    EXPECT_EQ(read.firstDate, (Day{2024, 2, 15}));
+    EXPECT_EQ(read.day, 15);
+    EXPECT_EQ(read.rate, QStringLiteral("0"));
+
+    struct Case
+    {
+        const char *key;
+        JSON value;
+        const char *message;
+    };
+    const Case cases[] = {{"firstDate", JSON(), "缺少首期还款日"},
+                          {"method", "foo", "未知的还款方式：foo"},
+                          {"method", "equal_principal_fee", "借贷的分期方式只能是等额本息、等额本金或先息后本"},
+                          {"months", JSON(), "缺少期数"},
+                          {"principal", JSON(), "缺少金额"}};
+    for (const Case &c : cases) {
+        JSONObject params = base;
+        if (c.value.isNull())
+            params.erase(c.key);
+        else
+            params[c.key] = c.value;
+        EXPECT_EQ(errorOf([&] { IouKind::calcParams(params); }), QString::fromUtf8(c.message)) << c.key;
+    }
+}

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <set>
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,38 @@ TEST_F(RecordSyncSourceTest, ReadersKeepOrClearByTheFieldsRule)
     EXPECT_EQ(fields.value(QStringLiteral("lunarBirthday")), SyncValue::boolean(true));
     EXPECT_TRUE(fields.value(QStringLiteral("birthYear")).isNull());
     EXPECT_EQ(fields.size(), 20);
+}
+
+TEST_F(RecordSyncSourceTest, UnreadableValuesClearOptionalFieldsAndKeepPlainOnes)
+{
+    using K = SyncFieldKind;
+    const std::set<K> plain = {K::text, K::integer, K::number, K::day};
+    const std::set<K> optional = {K::optionalText, K::optionalInteger, K::optionalNumber, K::optionalDay};
+    const SyncValue unreadable = SyncValue::array({});
+    for (const auto &table : RecordSyncSource::descriptors()) {
+        SCOPED_TRACE(table.entity.toStdString());
+        SyncFields sent;
+        SyncFields spoiled;
+        int salt = 0;
+        for (const auto &field : table.fields) {
+            sent.insert(field.name, sample(field.kind, ++salt));
+            if (plain.count(field.kind) || optional.count(field.kind))
+                spoiled.insert(field.name, unreadable);
+        }
+        const QString uid = newUid();
+        a.apply(SyncChange::upsert(table.entity, uid, sent, true));
+        a.apply(SyncChange::upsert(table.entity, uid, spoiled, false));
+        const auto exported = a.fields(table.entity, uid);
+        ASSERT_TRUE(exported);
+        for (const auto &field : table.fields) {
+            SCOPED_TRACE(field.name.toStdString());
+            if (optional.count(field.kind)) {
+                EXPECT_TRUE(exported->value(field.name).isNull());
+            } else if (plain.count(field.kind)) {
+                EXPECT_EQ(exported->value(field.name), sent.value(field.name));
+            }
+        }
+    }
 }
 
 TEST(RecordSyncSourceDays, DayTexts)

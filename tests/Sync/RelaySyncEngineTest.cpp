@@ -1276,6 +1276,22 @@ TEST_F(SyncEngineTest, TheLastUpdateIsADepartureWithinItsTimeLimit)
     }
 }
 
+// The program may end while a pass waits between the slices of its reading: the pass then
+// ends with the engine and touches nothing of it.
+TEST_F(SyncEngineTest, APassOutlivedByItsEngineEndsWithoutTouchingIt)
+{
+    auto a = device(QStringLiteral("书房电脑"));
+    ASSERT_TRUE(finished(a->engine->enable()));
+    a->source.note(QStringLiteral("n1"), QStringLiteral("买牛奶"));
+    QCoro::Task<void> pass = a->engine->syncNow();
+    a->engine.reset();
+    // The memory the engine held is handed out again at once, as in a busy program, so a
+    // pass that went on reading it would fail here instead of only now and then.
+    auto reused = std::make_unique<char[]>(sizeof(SyncEngine));
+    std::fill_n(reused.get(), sizeof(SyncEngine), char(0x55));
+    QCoro::waitFor(std::move(pass));
+}
+
 // Erasing everywhere keeps sync on and takes the records off every device.
 TEST_F(SyncEngineTest, ErasingEverywhereReachesEveryDevice)
 {

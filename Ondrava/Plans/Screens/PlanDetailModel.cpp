@@ -197,15 +197,8 @@ PlanDetailModel::~PlanDetailModel() = default;
 
 void PlanDetailModel::setServices(PlanScreenServices *services)
 {
-    if (m_services == services)
+    if (!PlanScreenServices::switchTo(m_services, services, this, m_today, [this] { rebuild(); }))
         return;
-    if (m_services)
-        disconnect(&m_services->store(), nullptr, this, nullptr);
-    m_services = services;
-    if (m_services) {
-        m_today = m_services->today();
-        connect(&m_services->store(), &DataStore::didSave, this, &PlanDetailModel::rebuild);
-    }
     emit servicesChanged();
     rebuild();
 }

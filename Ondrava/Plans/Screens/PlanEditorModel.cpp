@@ -138,19 +138,13 @@ PlanEditorModel::PlanEditorModel(QObject *parent) : QObject(parent), m_busy(new 
 
 void PlanEditorModel::setServices(PlanScreenServices *services)
 {
-    if (m_services == services)
+    // Later saves reload what the checks read, never what the user typed.
+    const bool switched = PlanScreenServices::switchTo(m_services, services, this, m_today, [this] {
+        load(false);
+        emit peopleChanged();
+    });
+    if (!switched)
         return;
-    if (m_services)
-        disconnect(&m_services->store(), nullptr, this, nullptr);
-    m_services = services;
-    if (m_services) {
-        m_today = m_services->today();
-        // Later changes reload what the checks read, never what the user typed.
-        connect(&m_services->store(), &DataStore::didSave, this, [this] {
-            load(false);
-            emit peopleChanged();
-        });
-    }
     emit servicesChanged();
     load(true);
     emit peopleChanged();

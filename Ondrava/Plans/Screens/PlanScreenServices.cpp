@@ -1,5 +1,6 @@
 #include "PlanScreenServices.h"
 
+#include "DataStore.h"
 #include "Navigator.h"
 #include "Toaster.h"
 
@@ -35,4 +36,19 @@ void PlanScreenServices::back() const
 {
     if (m_hooks.navigator)
         m_hooks.navigator->back();
+}
+
+bool PlanScreenServices::switchTo(QPointer<PlanScreenServices> &current, PlanScreenServices *next, QObject *model,
+                                  Day &today, std::function<void()> onSave)
+{
+    if (current == next)
+        return false;
+    if (current)
+        disconnect(&current->store(), nullptr, model, nullptr);
+    current = next;
+    if (current) {
+        today = current->today();
+        connect(&current->store(), &DataStore::didSave, model, std::move(onSave));
+    }
+    return true;
 }

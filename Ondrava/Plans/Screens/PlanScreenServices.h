@@ -48,6 +48,12 @@ public:
     // Leaves the page shown (the back button of the plan pages).
     Q_INVOKABLE void back() const;
 
+    // Points a screen model's `current` at `next`: the model stops hearing the old store,
+    // takes the new day into `today`, and `onSave` runs after each save of the new store.
+    // False, with nothing changed, when `next` is already current.
+    static bool switchTo(QPointer<PlanScreenServices> &current, PlanScreenServices *next, QObject *model, Day &today,
+                         std::function<void()> onSave);
+
 private:
     Hooks m_hooks;
 };

@@ -101,15 +101,8 @@ RepaymentsScreenModel::RepaymentsScreenModel(QObject *parent) : QObject(parent) 
 
 void RepaymentsScreenModel::setServices(PlanScreenServices *services)
 {
-    if (m_services == services)
+    if (!PlanScreenServices::switchTo(m_services, services, this, m_today, [this] { refresh(); }))
         return;
-    if (m_services)
-        disconnect(&m_services->store(), nullptr, this, nullptr);
-    m_services = services;
-    if (m_services) {
-        m_today = m_services->today();
-        connect(&m_services->store(), &DataStore::didSave, this, &RepaymentsScreenModel::refresh);
-    }
     emit servicesChanged();
     refresh();
 }
