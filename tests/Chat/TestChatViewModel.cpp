@@ -32,13 +32,6 @@ TestChatViewModel::TestChatViewModel(QUrl endpoint, QObject *parent)
     m_docSecrets->setShare([this](const QList<QUrl> &files) { shared << files; });
 }
 
-void StandInAuthenticator::authenticateOwner(const QString &reason, QObject *context, Done done)
-{
-    ++asked;
-    lastReason = reason;
-    QTimer::singleShot(0, context, [done = std::move(done), ok = answer] { done(ok); });
-}
-
 void TestChatViewModel::appendMany(QList<ChatMessageRow> more)
 {
     for (ChatMessageRow &row : more) {

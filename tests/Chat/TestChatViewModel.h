@@ -5,7 +5,7 @@
 #include "DataStore.h"
 #include "DocumentSecretState.h"
 #include "MarkdownDocument.h"
-#include "OwnerAuthenticator.h"
+#include "StandInAuthenticator.h"
 #include "StoredMessage.h"
 #include "Voice.h"
 
@@ -14,19 +14,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-
-// Answers the owner check as the test says, a turn of the event loop later.
-class StandInAuthenticator : public OwnerAuthenticator
-{
-public:
-    bool answer = true;
-    int asked = 0;
-    QString lastReason;
-
-    bool isAvailable() const override { return true; }
-    QString errorString() const override { return QString(); }
-    void authenticateOwner(const QString &reason, QObject *context, Done done) override;
-};
 
 // A stand-in chat view model with the surface the chat screen binds to. It streams its
 // replies from a local OpenAI-compatible server, so the screen is driven over the wire.
