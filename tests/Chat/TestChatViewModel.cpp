@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 TestChatViewModel::TestChatViewModel(QUrl endpoint, QObject *parent)
-    : QObject(parent)
+    : ChatScreenSurface(parent)
     , m_endpoint(std::move(endpoint))
 {
     m_network.setProxy(QNetworkProxy::NoProxy);
