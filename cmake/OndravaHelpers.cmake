@@ -14,7 +14,7 @@ endfunction()
 function(ondrava_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${B_NAME} ${B_SOURCES})
-  target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark OndravaTestSupport ${B_LIBS})
+  target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark OndravaTestSupport OndravaBenchSupport ${B_LIBS})
 endfunction()
 
 # ondrava_role_sources(VAR): the C++ sources and headers of the current role folder.

@@ -3,15 +3,14 @@
 // thread meanwhile. The servers run on a thread of their own, as they would in their own
 // process: their database writes are not the client's pauses.
 #include "AccountFixture.h"
+#include "BenchMain.h"
 #include "CloudCrypto.h"
 #include "CloudServer.h"
 #include "GuiGap.h"
 #include "MailedCode.h"
 #include "RelayServer.h"
-#include "TestEnvironment.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QThread>
 #include <QUuid>
 
@@ -105,11 +104,5 @@ BENCHMARK(BM_PasswordSignIn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestEnvironment::installProcessDefaults();
-    QGuiApplication app(argc, argv);
-    TestEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

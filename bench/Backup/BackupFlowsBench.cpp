@@ -7,18 +7,17 @@
 #include "AuditScreenModel.h"
 #include "BackupData.h"
 #include "BackupServices.h"
+#include "BenchMain.h"
 #include "DataScreenModel.h"
 #include "DataStore.h"
 #include "OwnerAuthenticator.h"
 #include "Records.h"
 #include "SettingsEnvironment.h"
-#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -290,11 +289,5 @@ BENCHMARK(BM_AuditScreenOpens)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestEnvironment::installProcessDefaults();
-    QGuiApplication app(argc, argv);
-    TestEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // 2,000 reminders (a third of them monthly or yearly), 1,000 people with solar and lunar
 // birthdays and 1,000 documents: under 16 ms.
 #include "AppLanguage.h"
+#include "BenchMain.h"
 #include "CalendarServices.h"
 #include "CalendarToolModel.h"
 #include "DataStore.h"
@@ -10,9 +11,7 @@
 #include "Person.h"
 #include "RecordNumbers.h"
 #include "Reminder.h"
-#include "TestEnvironment.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -79,11 +78,5 @@ BENCHMARK(BM_CalendarMonthStep)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestEnvironment::installProcessDefaults();
-    QGuiApplication app(argc, argv);
-    TestEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

@@ -4,10 +4,12 @@
 // The second needs a session bus (run it under dbus-run-session); it starts its own service.
 #include "AppDefaults.h"
 #include "AppLanguage.h"
+#include "BenchMain.h"
 #include "DataStore.h"
 #include "DesktopNotifier.h"
 #include "Document.h"
 #include "GuiGap.h"
+#include "GuiIdleBaseline.h"
 #include "NotificationCenter.h"
 #include "Notifier.h"
 #include "Person.h"
@@ -23,7 +25,6 @@
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
@@ -201,11 +202,7 @@ void BM_GuiGapIdle(benchmark::State &state)
 {
     double worst = 0;
     for (auto _ : state) {
-        worst = std::max(worst, worstGapMs([] {
-            QEventLoop loop;
-            QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-            loop.exec();
-        }));
+        worst = std::max(worst, worstGapMs([] { idleFor(2000); }));
     }
     state.counters["worst_gap_ms"] = worst;
 }
@@ -215,13 +212,7 @@ BENCHMARK(BM_GuiGapIdle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestEnvironment::installProcessDefaults();
-    QGuiApplication app(argc, argv);
-    TestEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }
 
 #include "SchedulerBench.moc"

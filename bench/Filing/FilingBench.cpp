@@ -3,20 +3,20 @@
 // through the coordinator, and while the preview opens and scrolls, the GUI thread is never
 // blocked for more than 16 ms. Beside each wall gap, "busy" is the GUI thread's own CPU time
 // between two ticks, which the machine's load does not inflate.
+#include "BenchMain.h"
 #include "DataStore.h"
 #include "FilingCoordinator.h"
 #include "FilingScreenServices.h"
 #include "FindItem.h"
 #include "GuiGap.h"
+#include "GuiIdleBaseline.h"
 #include "StatementFile.h"
 #include "StatementImportSheetModel.h"
 #include "StatementPreviewModel.h"
-#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -164,17 +164,7 @@ BENCHMARK(BM_ReadStatement)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchma
 // The same measurement over an idle event loop: what the machine's load alone costs.
 void BM_GuiIdleBaseline(benchmark::State &state)
 {
-    GuiGaps worst;
-    for (auto _ : state) {
-        const GuiGaps gaps = worstGuiGaps([] {
-            QEventLoop loop;
-            QTimer::singleShot(800, &loop, &QEventLoop::quit);
-            loop.exec();
-        });
-        worst = worse(worst, gaps);
-    }
-    state.counters["worst_gap_ms"] = worst.wallMs;
-    state.counters["worst_busy_ms"] = worst.busyMs;
+    measureGuiIdleBaseline(state, 800);
 }
 BENCHMARK(BM_GuiIdleBaseline)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -335,11 +325,5 @@ BENCHMARK(BM_GuiWhilePreviewOpensAndScrolls)->Iterations(1)->Unit(benchmark::kMi
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestEnvironment::installProcessDefaults();
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv, {.callerPlatform = true, .privateEnvironment = false});
 }

@@ -5,6 +5,7 @@
 #include "AppCatalog.h"
 #include "AppIconProvider.h"
 #include "AppDefaults.h"
+#include "BenchMain.h"
 #include "DataStore.h"
 #include "DesktopApplications.h"
 #include "GlobalSearchModel.h"
@@ -13,14 +14,12 @@
 #include "LauncherUsage.h"
 #include "QmlTestHelpers.h"
 #include "Records.h"
-#include "TestEnvironment.h"
 #include "GuiGap.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -289,11 +288,5 @@ BENCHMARK(BM_GuiGapWithoutRescan)->UseManualTime()->Iterations(5)->Unit(benchmar
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestEnvironment::installProcessDefaults();
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv, {.callerPlatform = true, .privateEnvironment = false});
 }

@@ -1,6 +1,7 @@
 // The plan page of a 600-period loan with 12 prepayments and 3 rate changes: building its view
 // model, opening the page offscreen (under 100 ms), and scrolling its lazy period list, where
 // no step may block the GUI thread for more than one 16 ms frame.
+#include "BenchMain.h"
 #include "DataStore.h"
 #include "Navigator.h"
 #include "PlanDetailModel.h"
@@ -8,10 +9,8 @@
 #include "PlanRepository.h"
 #include "PlanScreenServices.h"
 #include "RecordNumbers.h"
-#include "TestEnvironment.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -132,12 +131,5 @@ BENCHMARK(BM_PlanPageOpenAndScroll600)->UseManualTime()->Iterations(5)->Unit(ben
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    TestEnvironment::installProcessDefaults();
-    QGuiApplication app(argc, argv);
-    TestEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv, {.softwareQuick = true});
 }

@@ -2,6 +2,7 @@
 // view model built and its first frame drawn offscreen (goal: under 100 ms), and, with all those
 // screens open, how long saving one note blocks the GUI thread (goal: under 16 ms).
 #include "AppSettings.h"
+#include "BenchMain.h"
 #include "Meal.h"
 #include "DataStore.h"
 #include "Document.h"
@@ -14,11 +15,9 @@
 #include "RecordEnvironment.h"
 #include "RecordScreens.h"
 #include "Reminder.h"
-#include "TestEnvironment.h"
 #include "ThreadCpuTimer.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlIncubationController>
@@ -251,12 +250,5 @@ BENCHMARK(BM_SaveOneNoteWithAllScreensOpen)->UseManualTime()->Iterations(20)->Un
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    TestEnvironment::installProcessDefaults();
-    QGuiApplication app(argc, argv);
-    TestEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv, {.softwareQuick = true});
 }

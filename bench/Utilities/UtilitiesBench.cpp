@@ -5,6 +5,7 @@
 // expression with its steps (under 5 ms); a clipboard tick without a change (under 50 µs); and
 // filtering 500 clipboard entries with a pinyin query (under 10 ms).
 #include "AppDefaults.h"
+#include "BenchMain.h"
 #include "CalcEngine.h"
 #include "ClipboardAccess.h"
 #include "ClipboardStore.h"
@@ -12,11 +13,10 @@
 #include "FormatterModel.h"
 #include "FindItem.h"
 #include "GuiGap.h"
+#include "GuiIdleBaseline.h"
 #include "MarkdownModel.h"
-#include "TestEnvironment.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QQmlComponent>
@@ -222,17 +222,7 @@ BENCHMARK(BM_TypingIntoTheMarkdownView)->UseManualTime()->Iterations(3)->Unit(be
 // The same ticks over an idle event loop: what the machine's load alone costs.
 void BM_GuiIdleBaseline(benchmark::State &state)
 {
-    GuiGaps worst;
-    for (auto _ : state) {
-        const GuiGaps gaps = worstGuiGaps([] {
-            QEventLoop loop;
-            QTimer::singleShot(500, &loop, &QEventLoop::quit);
-            loop.exec();
-        });
-        worst = worse(worst, gaps);
-    }
-    state.counters["worst_gap_ms"] = worst.wallMs;
-    state.counters["worst_busy_ms"] = worst.busyMs;
+    measureGuiIdleBaseline(state, 500);
 }
 BENCHMARK(BM_GuiIdleBaseline)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -304,11 +294,5 @@ BENCHMARK(BM_FilterFiveHundredEntriesByPinyin)->Arg(0)->Arg(1)->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestEnvironment::installProcessDefaults();
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv, {.callerPlatform = true, .privateEnvironment = false});
 }

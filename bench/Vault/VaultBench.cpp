@@ -12,15 +12,14 @@
 #include "AssetRecord.h"
 #include "AssetRepository.h"
 #include "AssetVault.h"
+#include "BenchMain.h"
 #include "DataStore.h"
 #include "GuiGap.h"
-#include "TestEnvironment.h"
 #include "ThreadTimes.h"
 #include "Uid.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
@@ -198,11 +197,5 @@ BENCHMARK(BM_GraphScreenOpens300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestEnvironment::installProcessDefaults();
-    QGuiApplication app(argc, argv);
-    TestEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

@@ -8,10 +8,10 @@
 #include "Eventually.h"
 #include "LinkPromptModel.h"
 #include "MailedCode.h"
-#include "OwnerAuthenticator.h"
 #include "QmlTestHelpers.h"
 #include "Toaster.h"
 #include "RelayServer.h"
+#include "StandInAuthenticator.h"
 #include "TestEnvironment.h"
 #include "TestSigningKey.h"
 
@@ -29,22 +29,6 @@
 namespace {
 
 using json = nlohmann::json;
-
-// Answers the owner check as the test says.
-class StandInOwner : public OwnerAuthenticator
-{
-public:
-    bool available = true;
-    bool answer = true;
-    int asked = 0;
-    bool isAvailable() const override { return available; }
-    QString errorString() const override { return available ? QString() : QStringLiteral("没有身份验证服务"); }
-    void authenticateOwner(const QString &, QObject *context, Done done) override
-    {
-        ++asked;
-        QTimer::singleShot(0, context, [this, done] { done(answer); });
-    }
-};
 
 class AccountServerTest : public OndravaTest
 {
@@ -261,7 +245,7 @@ TEST_F(AccountServerTest, CodesThatDifferDropTheSecretAndARequestWithABadKeyIsNo
 
 TEST_F(AccountServerTest, ThePromptAsksTheOwnerBeforeAllowingAndOffersOnlyDeclineWithoutAnOwnerCheck)
 {
-    auto owner = std::make_shared<StandInOwner>();
+    auto owner = std::make_shared<StandInAuthenticator>();
     OwnerAuthenticator::setShared(owner);
     auto first = device();
     auto second = device();

@@ -1,26 +1,12 @@
 #include "IntentCards.h"
 
 #include "Records.h"
+#include "TestRecords.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 const Day today{2024, 8, 1};
-
-std::shared_ptr<Document> makeDocument(qint64 id, const QString &type, const QString &name, std::optional<Day> expiry)
-{
-    return std::make_shared<Document>(id, type, name, QStringLiteral("E12345678"), QString(), std::nullopt,
-                                      expiry ? std::optional<qint64>(expiry->dayNumber()) : std::nullopt, QString(),
-                                      std::nullopt, QDateTime::currentDateTime(), QDateTime::currentDateTime(),
-                                      std::nullopt);
-}
-
-std::shared_ptr<Reminder> makeReminder(qint64 id, const QString &title, const Day &day, const QString &rule,
-                                       std::optional<int> time = std::nullopt)
-{
-    return std::make_shared<Reminder>(id, title, QString(), day.dayNumber(), rule, false, time,
-                                      QDateTime::currentDateTime());
-}
 } // namespace
 
 TEST(IntentCardsTest, DocumentIntentOfThePassportExample)

@@ -1,23 +1,13 @@
 #include "IntentCards.h"
 #include "PlanRepository.h"
 #include "PlanTexts.h"
+#include "TestPlans.h"
 
 #include <gtest/gtest.h>
-
 
 namespace {
 
 const Day today{2024, 8, 1};
-
-Plan makePlan(const QString &kind, const QString &title, const char *params = "{}")
-{
-    Plan plan;
-    plan.id = 1;
-    plan.kind = kind;
-    plan.title = title;
-    plan.params = JSON::parse(QByteArray(params))->objectValue();
-    return plan;
-}
 
 PlanRepository::Item item(const Plan &plan, std::optional<PlanSummary> summary, std::optional<QString> error = {})
 {
@@ -43,24 +33,12 @@ const chatcard::Suggestion &option(const IntentCards::Intent &intent, const char
     return none;
 }
 
-PlanSummary::Loan loanSummary(std::optional<int> period, std::optional<Day> date, std::optional<qint64> amount)
-{
-    PlanSummary::Loan loan;
-    loan.paidCount = 3;
-    loan.count = 360;
-    loan.remainingPrincipal = 98000000;
-    loan.nextPeriod = period;
-    loan.nextDate = date;
-    loan.nextAmount = amount;
-    return loan;
-}
-
 } // namespace
 
 TEST(PlanIntentTest, LoanInstalmentWithPaidSnoozeAndAsk)
 {
     const Plan plan = makePlan("loan", "房贷", R"({"rate": 3.1})");
-    const auto intent = IntentCards::plan(item(plan, PlanSummary{loanSummary(4, Day{2024, 8, 15}, 320000)}), today,
+    const auto intent = IntentCards::plan(item(plan, PlanSummary{runningLoan(4, Day{2024, 8, 15}, 320000)}), today,
                                           QStringLiteral("首页"));
     EXPECT_EQ(intent.line, QStringLiteral("[用户从首页点开] 「房贷」：8月15日 ¥3,200.00"));
     EXPECT_EQ(labels(intent), (QStringList{"已还", "明天再提醒", "问问怎么安排"}));
@@ -81,11 +59,11 @@ TEST(PlanIntentTest, LoanInstalmentWithPaidSnoozeAndAsk)
     EXPECT_EQ(stripCardTapPrefix(intent.line), QStringLiteral("「房贷」：8月15日 ¥3,200.00"));
 
     // Settled: only the ask option; overdue: the snooze is still tomorrow.
-    const auto settled = IntentCards::plan(item(plan, PlanSummary{loanSummary(std::nullopt, std::nullopt, std::nullopt)}),
+    const auto settled = IntentCards::plan(item(plan, PlanSummary{runningLoan(std::nullopt, std::nullopt, std::nullopt)}),
                                            today, QStringLiteral("首页"));
     EXPECT_EQ(labels(settled), (QStringList{"问问怎么安排"}));
     EXPECT_EQ(settled.line, QStringLiteral("[用户从首页点开] 「房贷」"));
-    auto overdue = loanSummary(2, Day{2024, 7, 15}, 320000);
+    auto overdue = runningLoan(2, Day{2024, 7, 15}, 320000);
     overdue.overdueCount = 1;
     const auto late = IntentCards::plan(item(plan, PlanSummary{overdue}), today, QStringLiteral("首页"));
     EXPECT_EQ(option(late, "snooze").date, QStringLiteral("2024-08-02"));
@@ -117,12 +95,12 @@ TEST(PlanIntentTest, PersonalLoansLentAndBorrowed)
 
     // The schedule's next instalment wins; its missing pieces fall back to the agreed day and the remainder.
     PlanSummary::Iou scheduled = borrowed;
-    scheduled.schedule = loanSummary(2, Day{2024, 8, 20}, 10000);
+    scheduled.schedule = runningLoan(2, Day{2024, 8, 20}, 10000);
     auto intent = IntentCards::plan(item(makePlan("iou", "借老李"), PlanSummary{scheduled}), today, QStringLiteral("首页"));
     EXPECT_EQ(intent.card.date, QStringLiteral("2024-08-20"));
     EXPECT_EQ(intent.card.amount, 100.0);
     EXPECT_EQ(option(intent, "paid").period, 2);
-    scheduled.schedule = loanSummary(std::nullopt, std::nullopt, std::nullopt);
+    scheduled.schedule = runningLoan(std::nullopt, std::nullopt, std::nullopt);
     intent = IntentCards::plan(item(makePlan("iou", "借老李"), PlanSummary{scheduled}), today, QStringLiteral("首页"));
     EXPECT_EQ(intent.card.date, QStringLiteral("2024-09-01"));
     EXPECT_EQ(intent.card.amount, 500.0);

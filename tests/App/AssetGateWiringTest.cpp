@@ -5,15 +5,14 @@
 #include "MainWindowShell.h"
 #include "Navigator.h"
 #include "OndravaMacApp.h"
-#include "OwnerAuthenticator.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
+#include "StandInAuthenticator.h"
 #include "VaultGateModel.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -40,26 +39,14 @@ int countVisible(QQuickItem *root, const QString &name)
     return count;
 }
 
-class ScriptedOwner : public OwnerAuthenticator
-{
-public:
-    bool answer = false;
-    int asked = 0;
-    bool isAvailable() const override { return true; }
-    QString errorString() const override { return {}; }
-    void authenticateOwner(const QString &, QObject *context, Done done) override
-    {
-        ++asked;
-        QTimer::singleShot(0, context, [this, done] { done(answer); });
-    }
-};
-
 class AssetGateWiringTest : public InMemoryAppTest
 {
 protected:
     void SetUp() override
     {
         VaultGateModel::forgetOwnerVerified();
+        // The owner says no until the test lets them in.
+        owner->answer = false;
         OwnerAuthenticator::setShared(owner);
     }
     void TearDown() override
@@ -67,7 +54,7 @@ protected:
         OwnerAuthenticator::setShared(nullptr);
         VaultGateModel::forgetOwnerVerified();
     }
-    std::shared_ptr<ScriptedOwner> owner = std::make_shared<ScriptedOwner>();
+    std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
 };
 
 } // namespace

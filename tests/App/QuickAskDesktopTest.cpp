@@ -1,19 +1,15 @@
 // `ondrava quick-ask` against the built program running on an X display and a session bus of
 // the test's own, under a window manager: the panel takes the keyboard from the application in
 // front and hands it back when it closes.
+#include "DesktopPrograms.h"
 #include "PrivateBus.h"
 #include "PrivateDisplay.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -22,45 +18,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Session
+class Session : public DesktopSession
 {
 public:
     Session(const QString &display, const QString &bus)
+        : DesktopSession(display, bus)
     {
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert(u"DISPLAY"_s, display);
-        m_environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        m_environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus);
-        m_environment.insert(u"HOME"_s, m_home.path());
-        m_environment.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
-        m_environment.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"data"_s));
-        m_environment.insert(u"XDG_CACHE_HOME"_s, m_home.filePath(u"cache"_s));
-        m_environment.insert(u"XDG_RUNTIME_DIR"_s, m_home.path());
-        m_environment.insert(u"LANGUAGE"_s, u"zh_CN"_s);
-        m_environment.insert(u"LANG"_s, u"zh_CN.UTF-8"_s);
-        m_environment.remove(u"WAYLAND_DISPLAY"_s);
-        m_environment.remove(u"XDG_SESSION_TYPE"_s);
-    }
-    ~Session()
-    {
-        for (QProcess *process : std::as_const(m_running)) {
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished(2000);
-            }
-            delete process;
-        }
-    }
-
-    QProcess *start(const QString &program, const QStringList &arguments)
-    {
-        auto *process = new QProcess;
-        process->setProcessEnvironment(m_environment);
-        process->start(program, arguments);
-        process->waitForStarted(5000);
-        m_running.prepend(process);
-        return process;
+        environment.insert(u"LANGUAGE"_s, u"zh_CN"_s);
+        environment.insert(u"LANG"_s, u"zh_CN.UTF-8"_s);
     }
 
     struct Run
@@ -71,7 +36,7 @@ public:
     Run run(const QString &program, const QStringList &arguments, const QByteArray &input = {}, bool closeInput = false)
     {
         QProcess process;
-        process.setProcessEnvironment(m_environment);
+        process.setProcessEnvironment(environment);
         process.start(program, arguments);
         if (!input.isEmpty())
             process.write(input);
@@ -88,12 +53,9 @@ public:
     // The process that owns the window in front, 0 when none is.
     qint64 frontPid()
     {
-        QProcess probe;
-        probe.setProcessEnvironment(m_environment);
-        probe.start(QStringLiteral(SELECTION_PROBE), {u"front"_s});
-        if (!probe.waitForFinished(10000))
-            return 0;
-        return qint64(QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(u"pid"_s).toDouble());
+        return qint64(probeOutput(QStringLiteral(SELECTION_PROBE), {u"front"_s}, environment, 10000)
+                          .value(u"pid"_s)
+                          .toDouble());
     }
 
     bool waitForFront(qint64 pid, int ms = 10000)
@@ -107,11 +69,6 @@ public:
         }
         return false;
     }
-
-private:
-    QTemporaryDir m_home;
-    QProcessEnvironment m_environment;
-    QList<QProcess *> m_running;
 };
 
 bool serviceAppears(QDBusConnection &bus, int ms)

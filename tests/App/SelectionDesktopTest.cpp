@@ -1,61 +1,23 @@
 // Selection capture and typing against a real window on the X display (Xvfb under
 // `make test`). All scenarios share one display, so they run in one test, in turn.
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "DesktopPrograms.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QProcessEnvironment desktopEnvironment()
-{
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    return environment;
-}
-
-class Target
+class Target : public HelperWindow
 {
 public:
     explicit Target(const QStringList &arguments)
+        : HelperWindow(QStringLiteral(SELECTION_TARGET), arguments, desktopEnvironment())
     {
-        m_process.setProcessEnvironment(desktopEnvironment());
-        m_process.start(QStringLiteral(SELECTION_TARGET), arguments);
-        while (m_process.waitForReadyRead(10000)) {
-            m_output += m_process.readAll();
-            if (m_output.contains("READY\n"))
-                break;
-        }
     }
-    ~Target()
-    {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    bool ready() const { return m_output.contains("READY\n"); }
-    QByteArray output()
-    {
-        m_process.waitForReadyRead(300);
-        m_output += m_process.readAll();
-        return m_output;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
 };
 
 QJsonObject probe(const QStringList &arguments)
 {
-    QProcess process;
-    process.setProcessEnvironment(desktopEnvironment());
-    process.start(QStringLiteral(SELECTION_PROBE), arguments);
-    if (!process.waitForFinished(15000))
-        return {};
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    return probeOutput(QStringLiteral(SELECTION_PROBE), arguments, desktopEnvironment(), 15000);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "Eventually.h"
 #include "FakeDesktop.h"
 #include "FindItem.h"
-#include "OwnerAuthenticator.h"
 #include "QmlTestHelpers.h"
+#include "StandInAuthenticator.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,24 +22,6 @@ using namespace Qt::StringLiterals;
 using Outcome = FieldInserter::Outcome;
 
 namespace {
-
-class StandInAuthenticator : public OwnerAuthenticator
-{
-public:
-    bool available = true;
-    bool answer = true;
-    int asked = 0;
-    QString reason;
-
-    bool isAvailable() const override { return available; }
-    QString errorString() const override { return available ? QString() : u"没有身份验证代理"_s; }
-    void authenticateOwner(const QString &why, QObject *context, Done done) override
-    {
-        ++asked;
-        reason = why;
-        QTimer::singleShot(10, context, [this, done] { done(answer); });
-    }
-};
 
 FillSource snapshot()
 {
@@ -62,6 +44,7 @@ class AutoFillControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        authenticator->delayMs = 10;
         OwnerAuthenticator::setShared(authenticator);
         AutoFillEnvironment env;
         env.loadSources = [this] { return source; };

@@ -1,14 +1,11 @@
 // The inserter against a real form of another process on an X display of the test's own,
 // through the accessibility bus and XTest. All scenarios share one display, so they run in
 // one test, in turn.
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QThread>
-
+#include "DesktopPrograms.h"
 #include "Eventually.h"
 #include "PrivateDisplay.h"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -18,49 +15,19 @@ namespace {
 
 QString displayName;
 
-QProcessEnvironment desktopEnvironment()
-{
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_s, displayName);
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
-    return environment;
-}
-
-class Form
+class Form : public HelperWindow
 {
 public:
     explicit Form(const QString &focused, const QStringList &more = {})
+        : HelperWindow(QStringLiteral(FILL_TARGET), QStringList{focused} + more, desktopEnvironment(displayName))
     {
-        m_process.setProcessEnvironment(desktopEnvironment());
-        m_process.start(QStringLiteral(FILL_TARGET), QStringList{focused} + more);
-        while (m_process.waitForReadyRead(10000)) {
-            m_output += m_process.readAll();
-            if (m_output.contains("READY\n"))
-                break;
-        }
-    }
-    ~Form()
-    {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    bool ready() const { return m_output.contains("READY\n"); }
-    // What the form said on its error channel, and how it ended, for a failure's message.
-    std::string trouble()
-    {
-        return (m_process.readAllStandardError() + " state " + QByteArray::number(m_process.state()) + " exit "
-                + QByteArray::number(m_process.exitCode()) + " error " + m_process.errorString().toUtf8())
-            .toStdString();
     }
     // The last value reported for a field so far.
     QString value(const QString &field)
     {
-        m_process.waitForReadyRead(100);
-        m_output += m_process.readAll();
         QString last;
         const QString prefix = u"TEXT:"_s + field + u':';
-        for (const QByteArray &line : m_output.split('\n')) {
+        for (const QByteArray &line : output(100).split('\n')) {
             const QString text = QString::fromUtf8(line);
             if (text.startsWith(prefix))
                 last = text.mid(prefix.size());
@@ -75,29 +42,18 @@ public:
     }
     QList<QByteArray> lines(const QByteArray &prefix)
     {
-        m_process.waitForReadyRead(300);
-        m_output += m_process.readAll();
         QList<QByteArray> found;
-        for (const QByteArray &line : m_output.split('\n')) {
+        for (const QByteArray &line : output().split('\n')) {
             if (line.startsWith(prefix))
                 found << line;
         }
         return found;
     }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
 };
 
 QJsonObject probe(const QStringList &arguments)
 {
-    QProcess process;
-    process.setProcessEnvironment(desktopEnvironment());
-    process.start(QStringLiteral(FILL_PROBE), arguments);
-    if (!process.waitForFinished(20000))
-        return {};
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    return probeOutput(QStringLiteral(FILL_PROBE), arguments, desktopEnvironment(displayName), 20000);
 }
 
 } // namespace
@@ -178,7 +134,7 @@ TEST(FillDesktopTest, TheFieldButtonFollowsTheFocusInAnotherApplication)
     Form form(u"empty"_s, {u"cycle"_s});
     ASSERT_TRUE(form.ready());
     QProcess watcher;
-    watcher.setProcessEnvironment(desktopEnvironment());
+    watcher.setProcessEnvironment(desktopEnvironment(displayName));
     watcher.start(QStringLiteral(FILL_PROBE), {u"watch"_s});
     QByteArray watched;
     while (!watched.contains("WATCHING\n") && watcher.waitForReadyRead(20000))

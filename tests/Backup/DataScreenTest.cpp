@@ -6,9 +6,9 @@
 
 #include "DataStore.h"
 #include "Eventually.h"
-#include "OwnerAuthenticator.h"
 #include "QmlTestHelpers.h"
 #include "Records.h"
+#include "StandInAuthenticator.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -28,20 +28,6 @@
 
 namespace {
 
-class StandInOwner : public OwnerAuthenticator
-{
-public:
-    bool answer = true;
-    int asked = 0;
-    bool isAvailable() const override { return true; }
-    QString errorString() const override { return {}; }
-    void authenticateOwner(const QString &, QObject *context, Done done) override
-    {
-        ++asked;
-        QTimer::singleShot(0, context, [this, done] { done(answer); });
-    }
-};
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -56,7 +42,7 @@ protected:
     QTemporaryDir work;
     QString images = work.filePath(QStringLiteral("images"));
     std::unique_ptr<DataStore> store = DataStore::inMemory();
-    std::shared_ptr<StandInOwner> owner = std::make_shared<StandInOwner>();
+    std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
     bool syncOn = false;
     int leftSync = 0;
     int rescheduled = 0;

@@ -772,7 +772,7 @@ TEST_F(ChatScreenTest, DocumentCardRevealsAfterTheOwnerCheckCopiesConcealedAndPa
     click(shown(QStringLiteral("doc-reveal")));
     settle(50);
     EXPECT_EQ(vm->authenticator.asked, 1);
-    EXPECT_TRUE(vm->authenticator.lastReason.contains(QStringLiteral("护照")));
+    EXPECT_TRUE(vm->authenticator.reason.contains(QStringLiteral("护照")));
     EXPECT_FALSE(visibleItem(QStringLiteral("doc-number")));
     EXPECT_TRUE(vm->actions.isEmpty());
 

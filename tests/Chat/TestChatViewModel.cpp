@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 TestChatViewModel::TestChatViewModel(QUrl endpoint, QObject *parent)
-    : QObject(parent)
+    : ChatScreenSurface(parent)
     , m_endpoint(std::move(endpoint))
 {
     m_network.setProxy(QNetworkProxy::NoProxy);
@@ -30,13 +30,6 @@ TestChatViewModel::TestChatViewModel(QUrl endpoint, QObject *parent)
         },
         &authenticator, this);
     m_docSecrets->setShare([this](const QList<QUrl> &files) { shared << files; });
-}
-
-void StandInAuthenticator::authenticateOwner(const QString &reason, QObject *context, Done done)
-{
-    ++asked;
-    lastReason = reason;
-    QTimer::singleShot(0, context, [done = std::move(done), ok = answer] { done(ok); });
 }
 
 void TestChatViewModel::appendMany(QList<ChatMessageRow> more)

@@ -1,58 +1,28 @@
 #pragma once
 
-#include "ChatMessageModel.h"
+#include "ChatScreenSurface.h"
 #include "ConversationHistory.h"
 #include "DataStore.h"
 #include "DocumentSecretState.h"
 #include "MarkdownDocument.h"
-#include "OwnerAuthenticator.h"
-#include "StoredMessage.h"
-#include "Voice.h"
+#include "StandInAuthenticator.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QObject>
 #include <QPointer>
 #include <QVariant>
 
-// Answers the owner check as the test says, a turn of the event loop later.
-class StandInAuthenticator : public OwnerAuthenticator
-{
-public:
-    bool answer = true;
-    int asked = 0;
-    QString lastReason;
-
-    bool isAvailable() const override { return true; }
-    QString errorString() const override { return QString(); }
-    void authenticateOwner(const QString &reason, QObject *context, Done done) override;
-};
-
 // A stand-in chat view model with the surface the chat screen binds to. It streams its
 // replies from a local OpenAI-compatible server, so the screen is driven over the wire.
-class TestChatViewModel : public QObject
+class TestChatViewModel : public ChatScreenSurface
 {
     Q_OBJECT
-    Q_PROPERTY(ChatMessageModel *messages READ messages CONSTANT)
     Q_PROPERTY(QString streaming MEMBER streaming NOTIFY changed)
     Q_PROPERTY(bool hasStreaming READ hasStreaming NOTIFY changed)
     Q_PROPERTY(bool thinking MEMBER thinking NOTIFY thinkingChanged)
-    Q_PROPERTY(QVariant activity MEMBER activity NOTIFY changed)
-    Q_PROPERTY(bool busy MEMBER busy NOTIFY changed)
-    Q_PROPERTY(QStringList draftImages MEMBER draftImages NOTIFY changed)
     Q_PROPERTY(QVariant draftText MEMBER draftText NOTIFY draftTextChanged)
     Q_PROPERTY(bool voiceRequest MEMBER voiceRequest NOTIFY voiceRequestChanged)
-    Q_PROPERTY(QVariant pendingSecret MEMBER pendingSecret NOTIFY changed)
-    Q_PROPERTY(QVariant pendingConsent MEMBER pendingConsent NOTIFY changed)
     Q_PROPERTY(QVariant conversationId MEMBER conversationId NOTIFY conversationIdChanged)
-    Q_PROPERTY(QString conversationTitle MEMBER conversationTitle NOTIFY changed)
-    Q_PROPERTY(int maxImages MEMBER maxImages CONSTANT)
-    Q_PROPERTY(Speaker *speaker READ speaker CONSTANT)
-    Q_PROPERTY(bool hasApiKey MEMBER hasApiKey NOTIFY changed)
-    Q_PROPERTY(QString assistantName MEMBER assistantName NOTIFY changed)
-    Q_PROPERTY(int avatar MEMBER avatar NOTIFY changed)
-    Q_PROPERTY(QVariant visionSupported MEMBER visionSupported NOTIFY changed)
-    Q_PROPERTY(QVariantMap consentService MEMBER consentService NOTIFY changed)
     Q_PROPERTY(ConversationHistory *history READ history CONSTANT)
     Q_PROPERTY(DocumentSecretSource *docSecrets READ docSecrets CONSTANT)
 
@@ -60,8 +30,6 @@ public:
     bool hasStreaming() const { return !streaming.isEmpty(); }
     explicit TestChatViewModel(QUrl endpoint, QObject *parent = nullptr);
 
-    ChatMessageModel *messages() { return &m_messages; }
-    Speaker *speaker() { return &m_speaker; }
     ConversationHistory *history() { return m_history; }
     DocumentSecretSource *docSecrets() { return m_docSecrets; }
 
@@ -81,24 +49,12 @@ public:
     void append(ChatMessageRow row);
     void appendMany(QList<ChatMessageRow> rows);
 
-    int maxImages = kMaxMessageImages;
     QString streaming;
     bool thinking = false;
-    QVariant activity;
-    bool busy = false;
-    QStringList draftImages;
     QVariant draftText;
     bool voiceRequest = false;
-    QVariant pendingSecret;
-    QVariant pendingConsent;
     QVariant conversationId;
-    QString conversationTitle;
-    bool hasApiKey = true;
     bool consent = true;
-    QString assistantName = QStringLiteral("岚朵");
-    int avatar = 0;
-    QVariant visionSupported;
-    QVariantMap consentService;
     QList<ChatMessageRow> rows;
     QStringList actions;
     int sent = 0;
@@ -109,7 +65,6 @@ public:
     QList<QList<QUrl>> shared;
 
 signals:
-    void changed();
     void thinkingChanged();
     void draftTextChanged();
     void voiceRequestChanged();
@@ -120,8 +75,6 @@ private:
     void finishReply(const QString &suffix);
 
     QUrl m_endpoint;
-    ChatMessageModel m_messages;
-    Speaker m_speaker;
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_buffer;

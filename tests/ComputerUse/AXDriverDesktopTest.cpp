@@ -2,6 +2,7 @@
 // and session bus of the test's own, under a window manager, read through AT-SPI. The driver
 // runs in a process of its own (the probe), as the assistant does beside the applications it
 // drives; in sessions its model is a fake server of this process.
+#include "DesktopPrograms.h"
 #include "Eventually.h"
 #include "FakeLLMServer.h"
 #include "PrivateBus.h"
@@ -12,12 +13,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -62,16 +63,8 @@ protected:
         if (display.name().isEmpty())
             GTEST_SKIP() << "no X display";
         ASSERT_FALSE(bus.address().isEmpty());
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"DISPLAY"_s, display.name());
-        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
-        environment.insert(u"HOME"_s, home.path());
-        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-        environment.insert(u"XDG_RUNTIME_DIR"_s, home.path());
-        environment.remove(u"WAYLAND_DISPLAY"_s);
-        environment.remove(u"XDG_SESSION_TYPE"_s);
+        session.emplace(display.name(), bus.address());
+        session->environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
         start(windowManager, {u"--sm-disable"_s});
         // A window mapped before the manager runs is taken without the focus.
         ASSERT_EVENTUALLY(front().value(u"wm"_s).toBool(), 20000);
@@ -81,34 +74,11 @@ protected:
         ASSERT_EVENTUALLY(frontPid() == target->processId(), 20000);
     }
 
-    QJsonObject front()
-    {
-        QProcess probe;
-        probe.setProcessEnvironment(environment);
-        probe.start(QStringLiteral(CU_PROBE), {u"front"_s});
-        if (!probe.waitForFinished(10000))
-            return {};
-        return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
-    }
+    QJsonObject front() { return probeOutput(QStringLiteral(CU_PROBE), {u"front"_s}, session->environment, 10000); }
     qint64 frontPid() { return qint64(front().value(u"pid"_s).toDouble()); }
-    void TearDown() override
-    {
-        for (QProcess *process : std::as_const(running)) {
-            process->kill();
-            process->waitForFinished(3000);
-            delete process;
-        }
-    }
+    void TearDown() override { session.reset(); }
 
-    QProcess *start(const QString &program, const QStringList &arguments)
-    {
-        auto *process = new QProcess;
-        process->setProcessEnvironment(environment);
-        process->start(program, arguments);
-        process->waitForStarted(5000);
-        running.prepend(process);
-        return process;
-    }
+    QProcess *start(const QString &program, const QStringList &arguments) { return session->start(program, arguments); }
 
     QByteArray targetOutput()
     {
@@ -161,9 +131,7 @@ protected:
 
     PrivateDisplay display;
     PrivateBus bus;
-    QTemporaryDir home;
-    QProcessEnvironment environment;
-    QList<QProcess *> running;
+    std::optional<DesktopSession> session;
     QProcess *target = nullptr;
     QByteArray output;
     FakeLLMServer model;
@@ -270,7 +238,7 @@ TEST_F(AXDriverDesktopTest, TheUsersEscapeStopsASessionButTheKeyToolsDoesNot)
     QTest::qWait(500);
     EXPECT_EQ(probe->state(), QProcess::Running);
     QProcess escape;
-    escape.setProcessEnvironment(environment);
+    escape.setProcessEnvironment(session->environment);
     escape.start(QStringLiteral(CU_PROBE), {u"escape"_s});
     ASSERT_TRUE(escape.waitForFinished(10000));
     const QJsonObject result = finish(probe, 10000);

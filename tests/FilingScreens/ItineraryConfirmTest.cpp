@@ -1,14 +1,10 @@
-#include "AppLanguage.h"
-#include "DataStore.h"
 #include "Eventually.h"
-#include "FilingCoordinator.h"
-#include "FilingScreenServices.h"
+#include "FilingScreensTest.h"
 #include "FilingSheets.h"
 #include "ItineraryConfirmModel.h"
 #include "QmlTestHelpers.h"
 #include "RecordNumbers.h"
 #include "Reminder.h"
-#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,37 +37,17 @@ int eventCount(const QString &folder)
 
 } // namespace
 
-class ItineraryConfirmTest : public OndravaTest
+class ItineraryConfirmTest : public FilingScreensTest
 {
 protected:
-    void SetUp() override
+    void addHooks(FilingScreenServices::Hooks &hooks) override
     {
-        OndravaTest::SetUp();
-        chinese = std::make_unique<LanguageOverride>(QStringLiteral("zh"));
-        store = DataStore::inMemory();
         folder = dir.filePath("calendar");
-        FilingScreenServices::Hooks hooks;
-        hooks.store = store.get();
-        hooks.recordsChanged = [this] { ++changes; };
-        hooks.toast = [this](const QString &text) { toasts << text; };
         hooks.calendarFolder = [this] { return folder; };
-        services = std::make_unique<FilingScreenServices>(std::move(hooks));
-    }
-    void TearDown() override
-    {
-        services.reset();
-        store.reset();
-        chinese.reset();
-        OndravaTest::TearDown();
     }
 
-    std::unique_ptr<LanguageOverride> chinese;
-    std::unique_ptr<DataStore> store;
-    std::unique_ptr<FilingScreenServices> services;
     QTemporaryDir dir;
     QString folder;
-    int changes = 0;
-    QStringList toasts;
 };
 
 TEST_F(ItineraryConfirmTest, ChecksHeaderAndConfirmation)
@@ -182,17 +158,12 @@ TEST_F(ItineraryConfirmTest, ADroppedTicketTextOpensTheSheet)
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("买菜\n");
     notes.close();
-    FilingCoordinator::Hooks hooks;
-    hooks.store = store.get();
-    hooks.toast = [this](const QString &text) { toasts << text; };
-    FilingCoordinator coordinator(std::move(hooks));
+    FilingCoordinator coordinator(coordinatorHooks());
     FilingSheets filing(&coordinator, services.get());
 
     WarningCollector warnings;
     {
-        OffscreenScene s("import QtQuick\nimport Ondrava.Filing\nItem {\n id: scene\n required property QtObject filing\n"
-                         " FilingDropTarget { anchors.fill: parent; filing: scene.filing }\n}\n",
-                         QUrl("qrc:/filing-test/DropTrip.qml"), {{"filing", QVariant::fromValue<QObject *>(&filing)}},
+        OffscreenScene s(kDropScene, QUrl("qrc:/filing-test/DropTrip.qml"), {{"filing", QVariant::fromValue<QObject *>(&filing)}},
                          QSize(900, 800));
         ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
         filing.fileUrls({QUrl::fromLocalFile(notes.fileName())});

@@ -1,14 +1,10 @@
-#include "AppLanguage.h"
-#include "DataStore.h"
 #include "Eventually.h"
 #include "ExpenseRecord.h"
-#include "FilingCoordinator.h"
-#include "FilingScreenServices.h"
+#include "FilingScreensTest.h"
 #include "FilingSheets.h"
 #include "QmlTestHelpers.h"
 #include "StatementImportSheetModel.h"
 #include "StatementPreviewModel.h"
-#include "TestEnvironment.h"
 
 #include <QQmlProperty>
 #include <QTest>
@@ -51,33 +47,8 @@ const QByteArray kCsv = QByteArrayLiteral("交易时间,交易对方,金额\n202
 
 } // namespace
 
-class StatementImportTest : public OndravaTest
+class StatementImportTest : public FilingScreensTest
 {
-protected:
-    void SetUp() override
-    {
-        OndravaTest::SetUp();
-        chinese = std::make_unique<LanguageOverride>(QStringLiteral("zh"));
-        store = DataStore::inMemory();
-        FilingScreenServices::Hooks hooks;
-        hooks.store = store.get();
-        hooks.recordsChanged = [this] { ++changes; };
-        hooks.toast = [this](const QString &text) { toasts << text; };
-        services = std::make_unique<FilingScreenServices>(std::move(hooks));
-    }
-    void TearDown() override
-    {
-        services.reset();
-        store.reset();
-        chinese.reset();
-        OndravaTest::TearDown();
-    }
-
-    std::unique_ptr<LanguageOverride> chinese;
-    std::unique_ptr<DataStore> store;
-    std::unique_ptr<FilingScreenServices> services;
-    int changes = 0;
-    QStringList toasts;
 };
 
 TEST_F(StatementImportTest, PreviewTitlesTotalsAndRows)
@@ -452,17 +423,12 @@ TEST_F(StatementImportTest, DropTargetShowsTheHintThePillAndTheSheets)
     ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
     csv.write(kCsv);
     csv.close();
-    FilingCoordinator::Hooks hooks;
-    hooks.store = store.get();
-    hooks.toast = [this](const QString &text) { toasts << text; };
-    FilingCoordinator coordinator(std::move(hooks));
+    FilingCoordinator coordinator(coordinatorHooks());
     FilingSheets filing(&coordinator, services.get());
 
     WarningCollector warnings;
     {
-        OffscreenScene s("import QtQuick\nimport Ondrava.Filing\nItem {\n id: scene\n required property QtObject filing\n"
-                         " FilingDropTarget { anchors.fill: parent; filing: scene.filing }\n}\n",
-                         QUrl("qrc:/filing-test/Drop.qml"), {{"filing", QVariant::fromValue<QObject *>(&filing)}},
+        OffscreenScene s(kDropScene, QUrl("qrc:/filing-test/Drop.qml"), {{"filing", QVariant::fromValue<QObject *>(&filing)}},
                          QSize(900, 800));
         ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
         QQuickItem *overlay = s.find("drop-overlay");

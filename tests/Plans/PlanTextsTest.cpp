@@ -5,6 +5,7 @@
 #include "PlanRules.h"
 #include "PlanTexts.h"
 #include "PlanTotals.h"
+#include "TestPlans.h"
 
 #include <gtest/gtest.h>
 
@@ -191,63 +192,37 @@ TEST(PlanRemindersTest, SnoozesFilterAndReissue)
     EXPECT_TRUE(PlanReminders::dues({{closed, {}}, {broken, {}}, {planOf("bond", {}), {}}}, Day{2025, 6, 9}, "zh").empty());
 }
 
-namespace {
-
-Plan describedPlan(const QString &kind, const QString &title, const char *params = "{}")
-{
-    Plan plan;
-    plan.id = 1;
-    plan.kind = kind;
-    plan.title = title;
-    plan.params = JSON::parse(QByteArray(params))->objectValue();
-    return plan;
-}
-
-PlanSummary::Loan describedLoan(std::optional<int> period, std::optional<Day> date, std::optional<qint64> amount)
-{
-    PlanSummary::Loan loan;
-    loan.paidCount = 3;
-    loan.count = 360;
-    loan.remainingPrincipal = 98000000;
-    loan.nextPeriod = period;
-    loan.nextDate = date;
-    loan.nextAmount = amount;
-    return loan;
-}
-
-} // namespace
-
 TEST(PlanTexts, KindsAndDescriptions)
 {
     EXPECT_EQ(planKindLabel("iou", "zh"), QStringLiteral("借贷"));
     EXPECT_EQ(planKindLabel("iou", "en"), QStringLiteral("Personal loan"));
     EXPECT_EQ(planKindLabel("lease", "zh"), QStringLiteral("lease"));
 
-    const PlanSummary settled{describedLoan(std::nullopt, std::nullopt, std::nullopt)};
-    EXPECT_EQ(describePlan(describedPlan("loan", "车贷", R"({"method": "equal_principal", "autoDebit": "false"})"), settled),
+    const PlanSummary settled{runningLoan(std::nullopt, std::nullopt, std::nullopt)};
+    EXPECT_EQ(describePlan(makePlan("loan", "车贷", R"({"method": "equal_principal", "autoDebit": "false"})"), settled),
               QStringLiteral("#1 车贷（贷款·等额本金·年利率%）：已还清"));
-    EXPECT_EQ(describePlan(describedPlan("loan", "车贷", R"({"method": "weird", "autoDebit": "no"})"), settled),
+    EXPECT_EQ(describePlan(makePlan("loan", "车贷", R"({"method": "weird", "autoDebit": "no"})"), settled),
               QStringLiteral("#1 车贷（贷款·等额本息·年利率%·自动扣款）：已还清"));
 
     PlanSummary::Card bill;
     bill.statementDate = Day{2024, 7, 5};
     bill.dueDate = Day{2024, 7, 25};
     bill.isOverdue = true;
-    EXPECT_EQ(describePlan(describedPlan("card", "卡", R"({"statementDay": 5, "autoDebit": "TRUE"})"), PlanSummary{bill}),
+    EXPECT_EQ(describePlan(makePlan("card", "卡", R"({"statementDay": 5, "autoDebit": "TRUE"})"), PlanSummary{bill}),
               QStringLiteral("#1 卡（信用卡·账单日5日·还款日0日）：本期2024-07-05出账，2024-07-25到期，金额未填，已逾期"));
 
     PlanSummary::Iou lent;
     lent.lend = true;
     lent.remaining = 500;
-    EXPECT_EQ(describePlan(describedPlan("iou", "借钱"), PlanSummary{lent}), QStringLiteral("#1 借钱（借出）：剩余¥5.00，没约定日期"));
+    EXPECT_EQ(describePlan(makePlan("iou", "借钱"), PlanSummary{lent}), QStringLiteral("#1 借钱（借出）：剩余¥5.00，没约定日期"));
     PlanSummary::Iou instalments;
     instalments.remaining = 30000;
     instalments.isOverdue = true;
-    auto schedule = describedLoan(2, Day{2024, 8, 20}, 10000);
+    auto schedule = runningLoan(2, Day{2024, 8, 20}, 10000);
     schedule.paidCount = 1;
     schedule.count = 3;
     schedule.overdueCount = 1;
     instalments.schedule = schedule;
-    EXPECT_EQ(describePlan(describedPlan("iou", "借款", R"({"rate": "4", "method": "interest_only"})"), PlanSummary{instalments}),
+    EXPECT_EQ(describePlan(makePlan("iou", "借款", R"({"rate": "4", "method": "interest_only"})"), PlanSummary{instalments}),
               QStringLiteral("#1 借款（借入·年利率4%·分期·先息后本）：剩余¥300.00，已还1/3期，下次2024-08-20 ¥100.00，逾期1期"));
 }

@@ -1,34 +1,15 @@
 #include "RecordFixture.h"
 
 #include "Document.h"
-#include "OwnerAuthenticator.h"
 #include "Person.h"
+#include "StandInAuthenticator.h"
 #include "VaultGateModel.h"
 #include "VaultScreenModel.h"
 #include "VaultSection.h"
 
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace {
-
-// Answers the owner check as the test says, a turn of the event loop later.
-class StandInAuthenticator : public OwnerAuthenticator
-{
-public:
-    bool available = true;
-    bool answer = true;
-    int asked = 0;
-
-    bool isAvailable() const override { return available; }
-    QString errorString() const override { return available ? QString() : QStringLiteral("没有身份验证服务"); }
-    void authenticateOwner(const QString &, QObject *context, Done done) override
-    {
-        ++asked;
-        QTimer::singleShot(0, context, [this, done] { done(answer); });
-    }
-};
 
 class VaultTest : public RecordTest
 {

@@ -1,10 +1,7 @@
-#include "RelayTestSupport.h"
+#include "RelayBehindProxyTest.h"
 
 #include "AppDefaults.h"
-#include "FaultProxy.h"
-#include "TestEnvironment.h"
 
-#include <QNetworkAccessManager>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -14,21 +11,9 @@ namespace {
 using Fault = FaultProxy::Fault;
 using namespace std::chrono_literals;
 
-class RelayClientTest : public OndravaTest
+class RelayClientTest : public RelayBehindProxyTest
 {
 protected:
-    void SetUp() override
-    {
-        OndravaTest::SetUp();
-        RelayServer::Options options;
-        options.port = 0;
-        options.database = relayTestDatabase(dir);
-        server = std::make_unique<RelayServer>(options);
-        QString error;
-        ASSERT_TRUE(server->start(&error)) << error.toStdString();
-        proxy = std::make_unique<FaultProxy>(server->port());
-    }
-
     RelayClient client(QList<double> delays = {1.0, 3.0})
     {
         RelayClient c(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port())), circle,
@@ -39,10 +24,6 @@ protected:
         return c;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<RelayServer> server;
-    std::unique_ptr<FaultProxy> proxy;
-    QNetworkAccessManager session;
     QString circle = freshCircle();
     std::vector<std::chrono::milliseconds> pauses;
 };

@@ -1,5 +1,5 @@
 // Sync engines of several devices over one real relay on 127.0.0.1, behind the fault proxy.
-#include "RelayTestSupport.h"
+#include "RelayBehindProxyTest.h"
 
 #include "AppDefaults.h"
 #include "AssetCrypto.h"
@@ -250,21 +250,9 @@ bool finished(QCoro::Task<bool> task)
     return out;
 }
 
-class SyncEngineTest : public OndravaTest
+class SyncEngineTest : public RelayBehindProxyTest
 {
 protected:
-    void SetUp() override
-    {
-        OndravaTest::SetUp();
-        RelayServer::Options options;
-        options.port = 0;
-        options.database = relayTestDatabase(dir);
-        server = std::make_unique<RelayServer>(options);
-        QString error;
-        ASSERT_TRUE(server->start(&error)) << error.toStdString();
-        proxy = std::make_unique<FaultProxy>(server->port());
-    }
-
     std::unique_ptr<Device> device(const QString &name)
     {
         return std::make_unique<Device>(name, proxy->port(), &session);
@@ -279,11 +267,6 @@ protected:
         EXPECT_TRUE(finished(b->engine->join(*a->engine->keys(), true)));
         return {std::move(a), std::move(b)};
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<RelayServer> server;
-    std::unique_ptr<FaultProxy> proxy;
-    QNetworkAccessManager session;
 };
 
 } // namespace
