@@ -189,10 +189,16 @@ TEST_F(DataScreenTest, TheExportNeedsTheOwnerAndOneFlowRunsAtATime)
     EXPECT_FALSE(model->exportSheetOpen());
     EXPECT_EQ(owner->asked, 1);
 
+    // A picture to pack keeps the export running well past the next steps, however the
+    // threads are scheduled.
+    QByteArray photo(4 << 20, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(photo.data()), photo.size() / 4);
+    writeFile(images + QStringLiteral("/slow.jpg"), photo);
+    addDocument(1, QStringLiteral("slow.jpg"));
     owner->answer = true;
     model->requestExport();
     ASSERT_EVENTUALLY(model->exportSheetOpen());
-    model->startExport(false, QStringLiteral("12345678"));
+    model->startExport(true, QStringLiteral("12345678"));
     EXPECT_TRUE(model->busy());
     EXPECT_EQ(model->working(), QStringLiteral("正在加密打包…"));
     // A second flow is refused while the first runs.
