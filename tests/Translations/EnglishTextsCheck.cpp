@@ -84,7 +84,11 @@ void addCalls(HelperTexts &found, const QString &path, const QString &code, cons
     for (auto calls = call.globalMatch(code); calls.hasNext();) {
         const auto c = calls.next();
         const int line = int(code.left(c.capturedStart()).count(u'\n')) + 1;
-        found.messages << Message{context, unescaped(c.captured(1)), path + u':' + QString::number(line)};
+        Message message;
+        message.context = context;
+        message.source = unescaped(c.captured(1));
+        message.where = path + u':' + QString::number(line);
+        found.messages << message;
     }
 }
 
