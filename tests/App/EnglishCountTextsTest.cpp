@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -56,8 +57,8 @@ struct CountMessage : TranslationMessage
     QString file;
 };
 
-// Every message of every role's English file whose source takes a count.
-QList<CountMessage> countMessages()
+// Every message of every role's English file that `wanted` keeps.
+QList<CountMessage> englishMessages(const std::function<bool(const TranslationMessage &)> &wanted)
 {
     QList<CountMessage> found;
     QDirIterator files(QStringLiteral(ONDRAVA_SOURCE_DIR "/Ondrava"), {QStringLiteral("*_en.ts")}, QDir::Files,
@@ -66,12 +67,18 @@ QList<CountMessage> countMessages()
         const QString path = files.next();
         bool ok = false;
         for (const TranslationMessage &message : readTranslationFile(path, &ok)) {
-            if (message.source.contains(u"%n"))
+            if (wanted(message))
                 found << CountMessage{message, QFileInfo(path).fileName()};
         }
         EXPECT_TRUE(ok) << path.toStdString();
     }
     return found;
+}
+
+// Every message whose source takes a count.
+QList<CountMessage> countMessages()
+{
+    return englishMessages([](const TranslationMessage &m) { return m.source.contains(u"%n"); });
 }
 
 } // namespace
@@ -165,4 +172,21 @@ TEST(EnglishCountTexts, ChineseTextsReadAsBefore)
                        translated("DataScreenModel", "%n 个文件", 0)),
               u"已恢复 1 份档案、12345 条记忆、0 个文件");
     EXPECT_EQ(translated("LauncherView", "%n 个结果", 1), u"1 个结果");
+}
+
+// An English text that keeps a Chinese word (the app's Chinese name, a unit) or Chinese
+// punctuation reads half-translated; the check reads the texts as the program has them.
+TEST(EnglishTexts, NoEnglishTextKeepsChineseWritingOrPunctuation)
+{
+    const QList<CountMessage> messages = englishMessages([](const TranslationMessage &m) { return m.translated; });
+    ASSERT_FALSE(messages.isEmpty());
+    const auto english = bundleForLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(english);
+    static const QRegularExpression chinese(QStringLiteral("[\\p{Han}\\x{3000}-\\x{303F}\\x{FF01}-\\x{FF5E}]"));
+    for (const CountMessage &m : messages) {
+        const QByteArray context = m.context.toUtf8();
+        const QString text = m.numerus ? english->text(m.source, 2, context.constData())
+                                       : english->text(m.source, context.constData());
+        EXPECT_FALSE(text.contains(chinese)) << (m.file + u' ' + m.context + QStringLiteral(": ") + text).toStdString();
+    }
 }
