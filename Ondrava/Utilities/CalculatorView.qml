@@ -74,7 +74,8 @@ Item {
 
             Segmented {
                 objectName: "calc-angle"
-                width: 110
+                // Its own width, which fits the English words too.
+                width: implicitWidth
                 anchors.verticalCenter: parent.verticalCenter
                 options: [{"label": qsTr("角度"), "value": true}, {"label": qsTr("弧度"), "value": false}]
                 selected: root.model.degrees
