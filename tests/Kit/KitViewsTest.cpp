@@ -7,6 +7,8 @@
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -170,6 +172,37 @@ TEST_F(KitViewsTest, RowIsInertWithoutTapAndTapsInsideTheInsetShape)
     EXPECT_EQ(s.root->property("taps").toInt(), 1);
     QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, QPoint(200, 128));
     EXPECT_EQ(s.root->property("taps").toInt(), 1);
+}
+
+// A screen reader presses what the kit offers it as a button, and a press does what a click does.
+TEST_F(KitViewsTest, ButtonsDoWhatTheyDoWhenAScreenReaderPressesThem)
+{
+    QmlScene s(scene("property int runs: 0\n"
+                     "Column {\n"
+                     "  width: 400\n"
+                     "  ListRow { objectName: \"row\"; title: \"a\"; tappable: true; onTap: runs++ }\n"
+                     "  ListRow { objectName: \"inert\"; title: \"b\"; onTap: runs += 100 }\n"
+                     "  ToolButton { objectName: \"tool\"; title: \"c\"; onClicked: runs++ }\n"
+                     "  ToolButton { objectName: \"off\"; title: \"d\"; enabled: false; onClicked: runs += 100 }\n"
+                     "  SectionTitle { objectName: \"section\"; text: \"e\"; action: \"f\"; actionId: \"section-action\"; onTriggered: runs++ }\n"
+                     "  FieldBox { label: \"g\"; valueText: \"h\"; boxName: \"box\"; onOpen: runs++ }\n"
+                     "  HoverCellStyle { objectName: \"cell\"; width: 40; height: 40; onClicked: runs++ }\n"
+                     "}"));
+    ASSERT_TRUE(s.root) << s.errors.toStdString();
+    QAccessible::setActive(true);
+    int expected = 0;
+    for (const char *name : {"row", "inert", "tool", "off", "section-action", "box", "cell"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *item = s.find(QString::fromLatin1(name));
+        ASSERT_TRUE(item);
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(item);
+        ASSERT_TRUE(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        if (QByteArray(name) != "inert" && QByteArray(name) != "off")
+            ++expected;
+        EXPECT_EQ(s.root->property("runs").toInt(), expected);
+    }
+    QAccessible::setActive(false);
 }
 
 TEST_F(KitViewsTest, ControlsInsideAPlainBlockTakeClicksAndATappableBlockTaps)

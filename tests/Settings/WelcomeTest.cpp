@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QTimer>
 
 namespace {
@@ -308,6 +310,40 @@ TEST_F(WelcomeTest, EveryStepLoadsOffscreenAndTheStartCardsFinish)
     QMetaObject::invokeMethod(profileCard, "clicked");
     EXPECT_TRUE(rig.settings.onboarded());
     EXPECT_EQ(rig.routes, QList<Route>{Route::make(Route::Case::profile)});
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// Skipping the sign-in, going back and the start cards are buttons a screen reader can press.
+TEST_F(WelcomeTest, AScreenReaderCanSkipGoBackAndPickAStartCard)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    WarningCollector warnings;
+    SettingsRig rig;
+    SettingsScreens screens(rig.environment());
+    auto *model = qobject_cast<WelcomeScreenModel *>(screens.welcome());
+    SettingsView view(QStringLiteral("WelcomeScreen {}"), {{"model", QVariant::fromValue<QObject *>(model)}},
+                      QSize(520, 680));
+    ASSERT_TRUE(view.item) << view.errors.toStdString();
+    QAccessible::setActive(true);
+    const auto press = [&](const QString &name) {
+        QObject *control = view.find(name);
+        QAccessibleInterface *button = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+        ASSERT_TRUE(button && button->actionInterface()) << name.toStdString();
+        EXPECT_EQ(button->role(), QAccessible::Button) << name.toStdString();
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTest::qWait(40);
+    };
+    press(QStringLiteral("welcome-skip"));
+    EXPECT_EQ(model->step(), 2);
+    press(QStringLiteral("welcome-back"));
+    EXPECT_EQ(model->step(), 1);
+    model->setUser(QStringLiteral("阿明"));
+    model->setStep(3);
+    QTest::qWait(40);
+    press(QStringLiteral("welcome-go-vault"));
+    EXPECT_TRUE(rig.settings.onboarded());
+    EXPECT_EQ(rig.routes, QList<Route>{Route::make(Route::Case::vault)});
+    QAccessible::setActive(false);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
