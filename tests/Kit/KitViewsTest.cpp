@@ -1,5 +1,6 @@
 #include "KitTestSupport.h"
 
+#include "AccessiblePress.h"
 #include "AmbientMesh.h"
 #include "AmbientMotion.h"
 #include "OwnerPasswordWindow.h"
@@ -7,8 +8,6 @@
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
-#include <QAccessible>
-#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -189,20 +188,16 @@ TEST_F(KitViewsTest, ButtonsDoWhatTheyDoWhenAScreenReaderPressesThem)
                      "  HoverCellStyle { objectName: \"cell\"; width: 40; height: 40; onClicked: runs++ }\n"
                      "}"));
     ASSERT_TRUE(s.root) << s.errors.toStdString();
-    QAccessible::setActive(true);
     int expected = 0;
     for (const char *name : {"row", "inert", "tool", "off", "section-action", "box", "cell"}) {
         SCOPED_TRACE(name);
         QQuickItem *item = s.find(QString::fromLatin1(name));
         ASSERT_TRUE(item);
-        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(item);
-        ASSERT_TRUE(button && button->actionInterface());
-        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        pressAccessibly(item);
         if (QByteArray(name) != "inert" && QByteArray(name) != "off")
             ++expected;
         EXPECT_EQ(s.root->property("runs").toInt(), expected);
     }
-    QAccessible::setActive(false);
 }
 
 TEST_F(KitViewsTest, ControlsInsideAPlainBlockTakeClicksAndATappableBlockTaps)

@@ -1,3 +1,4 @@
+#include "AccessiblePress.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "Eventually.h"
@@ -18,8 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
-#include <QAccessible>
-#include <QAccessibleActionInterface>
 #include <QTimer>
 
 namespace {
@@ -324,13 +323,8 @@ TEST_F(WelcomeTest, AScreenReaderCanSkipGoBackAndPickAStartCard)
     SettingsView view(QStringLiteral("WelcomeScreen {}"), {{"model", QVariant::fromValue<QObject *>(model)}},
                       QSize(520, 680));
     ASSERT_TRUE(view.item) << view.errors.toStdString();
-    QAccessible::setActive(true);
     const auto press = [&](const QString &name) {
-        QObject *control = view.find(name);
-        QAccessibleInterface *button = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
-        ASSERT_TRUE(button && button->actionInterface()) << name.toStdString();
-        EXPECT_EQ(button->role(), QAccessible::Button) << name.toStdString();
-        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(pressAccessibly(view.find(name))) << name.toStdString();
         QTest::qWait(40);
     };
     press(QStringLiteral("welcome-skip"));
@@ -343,7 +337,6 @@ TEST_F(WelcomeTest, AScreenReaderCanSkipGoBackAndPickAStartCard)
     press(QStringLiteral("welcome-go-vault"));
     EXPECT_TRUE(rig.settings.onboarded());
     EXPECT_EQ(rig.routes, QList<Route>{Route::make(Route::Case::vault)});
-    QAccessible::setActive(false);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
