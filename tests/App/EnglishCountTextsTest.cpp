@@ -2,6 +2,7 @@
 #include "DocLevel.h"
 #include "FamilyTexts.h"
 #include "PlanRules.h"
+#include "ProfileFields.h"
 #include "ReminderTriggers.h"
 #include "TranslationFile.h"
 
@@ -189,4 +190,24 @@ TEST(EnglishTexts, NoEnglishTextKeepsChineseWritingOrPunctuation)
                                        : english->text(m.source, context.constData());
         EXPECT_FALSE(text.contains(chinese)) << (m.file + u' ' + m.context + QStringLiteral(": ") + text).toStdString();
     }
+}
+
+// Texts looked up by key at run time, which the source scan cannot see: the profile's fields
+// and group titles, and a word every role shares.
+TEST(EnglishTexts, KeyedTextsReadEnglish)
+{
+    const auto english = bundleForLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(english);
+    QStringList keys;
+    for (const ProfileFields::Field &field : ProfileFields::all())
+        keys << field.label << field.hint;
+    for (const ProfileFields::Group &group : ProfileFields::groups(true))
+        keys << group.title;
+    static const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
+    for (const QString &key : std::as_const(keys)) {
+        if (!key.isEmpty())
+            EXPECT_FALSE(english->text(key).contains(chinese)) << key.toStdString();
+    }
+    // The contact's phone label and the category chips share it; one of them once wrote it small.
+    EXPECT_EQ(english->text(QStringLiteral("其他")), u"Other");
 }
