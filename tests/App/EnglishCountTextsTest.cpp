@@ -1,8 +1,10 @@
 #include "AppLanguage.h"
+#include "DocTypes.h"
 #include "DocLevel.h"
 #include "FamilyTexts.h"
 #include "PlanRules.h"
 #include "ProfileFields.h"
+#include "RecordLabels.h"
 #include "ReminderTriggers.h"
 #include "TranslationFile.h"
 
@@ -197,7 +199,7 @@ TEST(EnglishTexts, NoEnglishTextKeepsChineseWritingOrPunctuation)
 }
 
 // Texts looked up by key at run time, which the source scan cannot see: the profile's fields
-// and group titles, and a word every role shares.
+// and group titles, meal types, document groups, and a word every role shares.
 TEST(EnglishTexts, KeyedTextsReadEnglish)
 {
     const auto english = bundleForLanguage(QStringLiteral("en"));
@@ -207,6 +209,10 @@ TEST(EnglishTexts, KeyedTextsReadEnglish)
         keys << field.label << field.hint;
     for (const ProfileFields::Group &group : ProfileFields::groups(true))
         keys << group.title;
+    for (const QString &meal : {u"breakfast"_qs, u"lunch"_qs, u"dinner"_qs, u"snack"_qs})
+        keys << mealTypeLabel(meal);
+    for (const DocTypes::T &type : DocTypes::all())
+        keys << type.group;
     static const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
     for (const QString &key : std::as_const(keys)) {
         if (!key.isEmpty())

@@ -4,6 +4,34 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>车辆</source>
+        <translation>Vehicles</translation>
+    </message>
+    <message>
+        <source>房产</source>
+        <translation>Property</translation>
+    </message>
+    <message>
+        <source>保险</source>
+        <translation>Insurance</translation>
+    </message>
+    <message>
+        <source>早餐</source>
+        <translation>Breakfast</translation>
+    </message>
+    <message>
+        <source>午餐</source>
+        <translation>Lunch</translation>
+    </message>
+    <message>
+        <source>晚餐</source>
+        <translation>Dinner</translation>
+    </message>
+    <message>
+        <source>加餐</source>
+        <translation>Snack</translation>
+    </message>
+    <message>
         <source>昵称</source>
         <translation>Nickname</translation>
     </message>
