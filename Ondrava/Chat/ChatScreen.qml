@@ -217,6 +217,7 @@ Item {
                                 required property string modelData
                                 required property int index
                                 objectName: "chat-example-" + index
+                                Accessible.name: modelData
                                 implicitWidth: welcome.width
                                 implicitHeight: 46
                                 pressScale: 0.97

@@ -25,6 +25,7 @@ Column {
         height: Math.max(valueLabel.implicitHeight, clearButton.implicitHeight) + 24
         Accessible.role: Accessible.Button
         Accessible.name: root.label + " " + root.valueText
+        Accessible.onPressAction: root.open()
 
         Glass { anchors.fill: parent; radius: 14 }
         MouseArea {

@@ -13,6 +13,7 @@ Item {
     implicitWidth: body.childrenRect.width
     implicitHeight: body.childrenRect.height
     Accessible.role: Accessible.Button
+    Accessible.onPressAction: if (root.enabled) root.clicked()
 
     Item {
         id: body

@@ -149,4 +149,5 @@ Item {
     }
     Accessible.role: tappable ? Accessible.Button : Accessible.ListItem
     Accessible.name: title
+    Accessible.onPressAction: if (root.tappable) root.tap()
 }

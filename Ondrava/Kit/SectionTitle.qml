@@ -52,6 +52,7 @@ Item {
             color: Theme.accent
             Accessible.role: Accessible.Button
             Accessible.name: text
+            Accessible.onPressAction: if (visible) root.triggered()
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor

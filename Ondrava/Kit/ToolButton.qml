@@ -16,6 +16,7 @@ Item {
     implicitHeight: row.implicitHeight + 10
     Accessible.role: Accessible.Button
     Accessible.name: title
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     ToolTip.visible: mouse.containsMouse
     ToolTip.text: typeof help === "string" ? help : title
     ToolTip.delay: 600

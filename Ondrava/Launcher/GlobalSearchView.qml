@@ -138,6 +138,7 @@ Item {
                     color: row.isSelected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12) : "transparent"
                     Accessible.role: Accessible.Button
                     Accessible.name: row.title
+                    Accessible.onPressAction: root.model.openAt(row.index)
 
                     RowLayout {
                         id: content

@@ -303,6 +303,7 @@ Item {
             sourceComponent: QuickAskMessages {
                 vm: root.vm
                 controller: root.controller
+                language: KitText.language
             }
         }
 

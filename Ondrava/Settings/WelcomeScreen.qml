@@ -69,6 +69,9 @@ Item {
             text: qsTr("上一步")
             font: Theme.caption
             color: Theme.inkSecondary
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: screen.model.step = target
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
@@ -187,6 +190,9 @@ Item {
                     text: qsTr("暂不登录，先体验一下")
                     font: Theme.caption
                     color: Theme.inkSecondary
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Accessible.onPressAction: screen.model.step = 2
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor

@@ -14,6 +14,7 @@ Item {
     implicitHeight: content.implicitHeight + 28
     Accessible.role: Accessible.Button
     Accessible.name: title
+    Accessible.onPressAction: root.clicked()
 
     Glass { anchors.fill: parent; radius: 18 }
     Row {

@@ -17,6 +17,7 @@ TabScreen {
             color: Theme.accent
             Accessible.role: Accessible.Button
             Accessible.name: text
+            Accessible.onPressAction: screen.model.markAllRead()
             MouseArea {
                 anchors.fill: parent
                 enabled: parent.visible
@@ -145,6 +146,7 @@ TabScreen {
                                 color: Theme.accent
                                 Accessible.role: Accessible.Button
                                 Accessible.name: text
+                                Accessible.onPressAction: screen.model.acceptMerge(itemRow.modelData.id)
                                 MouseArea {
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor
@@ -158,6 +160,7 @@ TabScreen {
                                 color: Theme.inkSecondary
                                 Accessible.role: Accessible.Button
                                 Accessible.name: text
+                                Accessible.onPressAction: screen.model.declineMerge(itemRow.modelData.id)
                                 MouseArea {
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor

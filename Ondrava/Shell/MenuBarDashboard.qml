@@ -46,6 +46,7 @@ FocusScope {
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
                 Accessible.selected: selected
+                Accessible.onPressAction: root.content.activate(row.index)
 
                 Rectangle {
                     anchors.fill: parent
@@ -121,6 +122,7 @@ FocusScope {
         color: Theme.inkSecondary
         Accessible.role: Accessible.Button
         Accessible.name: text
+        Accessible.onPressAction: button.clicked()
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor

@@ -101,8 +101,13 @@ Item {
                     x: 8
                     height: 32
                     radius: 8
+                    objectName: "sidebar-" + raw
                     color: root.macNavigation.selection === raw ? Theme.accentSoft : "transparent"
+                    // A screen reader offers each entry as a tab it can press.
+                    Accessible.role: Accessible.PageTab
                     Accessible.name: title
+                    Accessible.selected: root.macNavigation.selection === raw
+                    Accessible.onPressAction: root.macNavigation.openItem(row.raw)
                     // The count is made when the entry first has one: most entries never do.
                     property Item badgePill: null
                     onBadgeChanged: makeBadge()

@@ -74,9 +74,13 @@ Item {
 
             Segmented {
                 objectName: "calc-angle"
-                width: 110
+                // Two halves as wide as the longer word and a little room: the header is short of
+                // space beside the chat, and the English words are twice the Chinese ones.
+                width: 2 * (Math.max(degreesWord.advanceWidth, radiansWord.advanceWidth) + 16) + 6
                 anchors.verticalCenter: parent.verticalCenter
-                options: [{"label": qsTr("角度"), "value": true}, {"label": qsTr("弧度"), "value": false}]
+                options: [{"label": degreesWord.text, "value": true}, {"label": radiansWord.text, "value": false}]
+                TextMetrics { id: degreesWord; font: Theme.caption; text: qsTr("角度") }
+                TextMetrics { id: radiansWord; font: Theme.caption; text: qsTr("弧度") }
                 selected: root.model.degrees
                 onSelect: (value) => root.model.degrees = value
                 ToolTip.visible: angleHover.hovered

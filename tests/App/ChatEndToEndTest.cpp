@@ -1,4 +1,5 @@
 #include "AppContainer.h"
+#include "AppLanguage.h"
 #include "AppSettings.h"
 #include "ChatCardFormat.h"
 #include "ChatMessageModel.h"
@@ -6,6 +7,7 @@
 #include "Records.h"
 #include "FakeLLMServer.h"
 #include "HomeScreenModel.h"
+#include "KitLanguage.h"
 #include "MacAppDelegate.h"
 #include "MacCommands.h"
 #include "MainWindowShell.h"
@@ -114,6 +116,28 @@ TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
         EXPECT_TRUE(chat->conversationId().has_value());
     }
     EXPECT_TRUE(noWarnings(warnings));
+}
+
+// The chat writes its cards' categories, dates and event lines in the interface language, which
+// the program hands to the chat column it makes.
+TEST_F(ChatEndToEndTest, TheChatColumnTakesTheInterfaceLanguage)
+{
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("zh")}) {
+        SCOPED_TRACE(language.toStdString());
+        const LanguageOverride interface(language);
+        WarningCollector warnings;
+        {
+            OndravaMacApp app(containerOver(server), nullptr);
+            QQuickWindow *window = mainWindow();
+            ASSERT_NE(window, nullptr);
+            app.commands().toggleChat();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("chat-screen")); }));
+            EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("chat-screen"))->property("language").toString(),
+                      language);
+        }
+        EXPECT_TRUE(noWarnings(warnings));
+    }
+    setKitLanguage(QString());
 }
 
 TEST_F(ChatEndToEndTest, TheHomeScreenAsksForTodaysBriefOnceAndShowsIt)

@@ -1,7 +1,10 @@
 #include "AppLanguage.h"
+#include "DocTypes.h"
 #include "DocLevel.h"
 #include "FamilyTexts.h"
 #include "PlanRules.h"
+#include "ProfileFields.h"
+#include "RecordLabels.h"
 #include "ReminderTriggers.h"
 #include "TranslationFile.h"
 
@@ -10,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -56,8 +60,8 @@ struct CountMessage : TranslationMessage
     QString file;
 };
 
-// Every message of every role's English file whose source takes a count.
-QList<CountMessage> countMessages()
+// Every message of every role's English file that `wanted` keeps.
+QList<CountMessage> englishMessages(const std::function<bool(const TranslationMessage &)> &wanted)
 {
     QList<CountMessage> found;
     QDirIterator files(QStringLiteral(ONDRAVA_SOURCE_DIR "/Ondrava"), {QStringLiteral("*_en.ts")}, QDir::Files,
@@ -66,12 +70,18 @@ QList<CountMessage> countMessages()
         const QString path = files.next();
         bool ok = false;
         for (const TranslationMessage &message : readTranslationFile(path, &ok)) {
-            if (message.source.contains(u"%n"))
+            if (wanted(message))
                 found << CountMessage{message, QFileInfo(path).fileName()};
         }
         EXPECT_TRUE(ok) << path.toStdString();
     }
     return found;
+}
+
+// Every message whose source takes a count.
+QList<CountMessage> countMessages()
+{
+    return englishMessages([](const TranslationMessage &m) { return m.source.contains(u"%n"); });
 }
 
 } // namespace
@@ -165,4 +175,49 @@ TEST(EnglishCountTexts, ChineseTextsReadAsBefore)
                        translated("DataScreenModel", "%n 个文件", 0)),
               u"已恢复 1 份档案、12345 条记忆、0 个文件");
     EXPECT_EQ(translated("LauncherView", "%n 个结果", 1), u"1 个结果");
+}
+
+// An English text that keeps a Chinese word (the app's Chinese name, a unit) or Chinese
+// punctuation reads half-translated; the check reads the texts as the program has them.
+TEST(EnglishTexts, NoEnglishTextKeepsChineseWritingOrPunctuation)
+{
+    const QList<CountMessage> messages = englishMessages([](const TranslationMessage &m) { return m.translated; });
+    ASSERT_FALSE(messages.isEmpty());
+    const auto english = bundleForLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(english);
+    static const QRegularExpression chinese(QStringLiteral("[\\p{Han}\\x{3000}-\\x{303F}\\x{FF01}-\\x{FF5E}]"));
+    for (const CountMessage &m : messages) {
+        const QByteArray context = m.context.toUtf8();
+        const QString text = m.numerus ? english->text(m.source, 2, context.constData())
+                                       : english->text(m.source, context.constData());
+        EXPECT_FALSE(text.contains(chinese)) << (m.file + u' ' + m.context + QStringLiteral(": ") + text).toStdString();
+        // Velmor is only the assistant's first name, which the user may change; the account, the
+        // cloud service and the app are Ondrava's.
+        if (m.source.contains(u"账号") || m.source.contains(u"服务") || m.source.contains(u"云端"))
+            EXPECT_FALSE(text.contains(u"Velmor")) << (m.file + u' ' + m.context + QStringLiteral(": ") + text).toStdString();
+    }
+}
+
+// Texts looked up by key at run time, which the source scan cannot see: the profile's fields
+// and group titles, meal types, document groups, and a word every role shares.
+TEST(EnglishTexts, KeyedTextsReadEnglish)
+{
+    const auto english = bundleForLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(english);
+    QStringList keys;
+    for (const ProfileFields::Field &field : ProfileFields::all())
+        keys << field.label << field.hint;
+    for (const ProfileFields::Group &group : ProfileFields::groups(true))
+        keys << group.title;
+    for (const QString &meal : {u"breakfast"_qs, u"lunch"_qs, u"dinner"_qs, u"snack"_qs})
+        keys << mealTypeLabel(meal);
+    for (const DocTypes::T &type : DocTypes::all())
+        keys << type.group;
+    static const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
+    for (const QString &key : std::as_const(keys)) {
+        if (!key.isEmpty())
+            EXPECT_FALSE(english->text(key).contains(chinese)) << key.toStdString();
+    }
+    // The contact's phone label and the category chips share it; one of them once wrote it small.
+    EXPECT_EQ(english->text(QStringLiteral("其他")), u"Other");
 }

@@ -8,6 +8,7 @@
 #include "TestChatViewModel.h"
 #include "TestEnvironment.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
@@ -153,6 +154,11 @@ TEST_F(ChatScreenTest, WelcomeThenSendStreamAndStop)
 {
     EXPECT_TRUE(visibleItem(QStringLiteral("chat-welcome")));
     EXPECT_TRUE(visibleItem(QStringLiteral("chat-example-0")));
+    // A screen reader reads each example as the button's name.
+    QAccessibleInterface *example = QAccessible::queryAccessibleInterface(find(QStringLiteral("chat-example-0")));
+    ASSERT_TRUE(example);
+    EXPECT_EQ(example->text(QAccessible::Name), find(QStringLiteral("chat-example-0"))->property("modelData").toString());
+    EXPECT_FALSE(example->text(QAccessible::Name).isEmpty());
 
     FakeLLMServer::Reply slow = FakeLLMServer::textStream({QStringLiteral("# 标题\n\n"), QStringLiteral("- 一"), QStringLiteral("\n- 二")}, {}, 5);
     slow.pauseMs = 10;

@@ -1,3 +1,4 @@
+#include "AccessiblePress.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "CalendarServices.h"
@@ -439,6 +440,13 @@ TEST_F(CalendarToolTest, ViewFollowsKeysTapsHeightAndEscape)
         scene.settle();
         EXPECT_EQ(model->weeks(), 10);
         EXPECT_TRUE(scene.find("cal-day-2025-04-06")->isVisible());
+
+        // A screen reader's press on 今天 and on the ask button does what a tap does.
+        EXPECT_TRUE(pressAccessibly(scene.find("cal-today")));
+        EXPECT_EQ(model->selected(), today);
+        const qsizetype askedBefore = asked.size();
+        EXPECT_TRUE(pressAccessibly(scene.find("cal-ask")));
+        EXPECT_EQ(asked.size(), askedBefore + 1);
         EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
     }
 }

@@ -1,5 +1,6 @@
 #include "FamilyScreensFakes.h"
 
+#include "AccessiblePress.h"
 #include "AppLanguage.h"
 #include "AppRouter.h"
 #include "Eventually.h"
@@ -127,6 +128,22 @@ TEST_F(FamilyViewsTest, TheLinkFieldChecksWhatIsPasted)
         EXPECT_FALSE(s.shown(u"family-link-error"_qs));
         host->setProperty("enabled", false);
         EXPECT_FALSE(open->isEnabled());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// The invitation sheet's 完成 closes it for a screen reader's press too.
+TEST_F(FamilyViewsTest, TheInviteSheetsDoneClosesItOnAnAccessiblePress)
+{
+    WarningCollector warnings;
+    {
+        FamilyScene s("MacFamilyInviteSheet { objectName: \"sheet\"; services: parent.services; property int dismissed: 0;"
+                      " onDismiss: dismissed++ }",
+                      fake.services.get(), size);
+        ASSERT_TRUE(s.root) << s.errors.toStdString();
+        s.settle(60);
+        EXPECT_TRUE(pressAccessibly(s.find(u"family-invite-done"_qs)));
+        EXPECT_EQ(s.find(u"sheet"_qs)->property("dismissed").toInt(), 1);
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

@@ -1,5 +1,6 @@
 #include "KitTestSupport.h"
 
+#include "AccessiblePress.h"
 #include "AmbientMesh.h"
 #include "AmbientMotion.h"
 #include "OwnerPasswordWindow.h"
@@ -170,6 +171,33 @@ TEST_F(KitViewsTest, RowIsInertWithoutTapAndTapsInsideTheInsetShape)
     EXPECT_EQ(s.root->property("taps").toInt(), 1);
     QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, QPoint(200, 128));
     EXPECT_EQ(s.root->property("taps").toInt(), 1);
+}
+
+// A screen reader presses what the kit offers it as a button, and a press does what a click does.
+TEST_F(KitViewsTest, ButtonsDoWhatTheyDoWhenAScreenReaderPressesThem)
+{
+    QmlScene s(scene("property int runs: 0\n"
+                     "Column {\n"
+                     "  width: 400\n"
+                     "  ListRow { objectName: \"row\"; title: \"a\"; tappable: true; onTap: runs++ }\n"
+                     "  ListRow { objectName: \"inert\"; title: \"b\"; onTap: runs += 100 }\n"
+                     "  ToolButton { objectName: \"tool\"; title: \"c\"; onClicked: runs++ }\n"
+                     "  ToolButton { objectName: \"off\"; title: \"d\"; enabled: false; onClicked: runs += 100 }\n"
+                     "  SectionTitle { objectName: \"section\"; text: \"e\"; action: \"f\"; actionId: \"section-action\"; onTriggered: runs++ }\n"
+                     "  FieldBox { label: \"g\"; valueText: \"h\"; boxName: \"box\"; onOpen: runs++ }\n"
+                     "  HoverCellStyle { objectName: \"cell\"; width: 40; height: 40; onClicked: runs++ }\n"
+                     "}"));
+    ASSERT_TRUE(s.root) << s.errors.toStdString();
+    int expected = 0;
+    for (const char *name : {"row", "inert", "tool", "off", "section-action", "box", "cell"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *item = s.find(QString::fromLatin1(name));
+        ASSERT_TRUE(item);
+        pressAccessibly(item);
+        if (QByteArray(name) != "inert" && QByteArray(name) != "off")
+            ++expected;
+        EXPECT_EQ(s.root->property("runs").toInt(), expected);
+    }
 }
 
 TEST_F(KitViewsTest, ControlsInsideAPlainBlockTakeClicksAndATappableBlockTaps)

@@ -1,3 +1,4 @@
+#include "AccessiblePress.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "GlobalSearch.h"
@@ -172,6 +173,10 @@ TEST_F(GlobalSearchTest, TheViewMovesItsSelectionAndOpensTheAskRow)
     QTest::keyClick(scene.window.get(), Qt::Key_Escape);
     EXPECT_EQ(viewCloses.count(), 2); // the host hears both the opening and Escape
     scene.settle();
+    // A screen reader's press opens a row as a click does.
+    EXPECT_TRUE(pressAccessibly(scene.find(u"search-hit-ask"_qs)));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.last().target, SearchHit::Target(SearchHit::Ask{u"hz"_qs}));
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include "ChatViewModel.h"
 #include "Eventually.h"
 #include "FindItem.h"
+#include "KitLanguage.h"
 #include "QmlTestHelpers.h"
 #include "QuickAskController.h"
 #include "QuickAskPrompt.h"
@@ -184,6 +185,23 @@ TEST_F(QuickAskControllerTest, QuestionGoesWithTheSelectionOnceAndTheReplyStream
         << warnings.warnings().join('\n').toStdString();
     EXPECT_EQ(findItem(view, QStringLiteral("quickask-user-selection-label"))->property("text"),
               QStringLiteral("来自「文本编辑器」的选中文字"));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// The panel's cards and event lines are written in the interface language.
+TEST_F(QuickAskControllerTest, TheConversationTakesTheInterfaceLanguage)
+{
+    setKitLanguage(QStringLiteral("en"));
+    open();
+    controller->setInput(QStringLiteral("What does it mean?"));
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("Monthly payments.")}));
+    controller->submit();
+    waitForTurn();
+    QQuickItem *view = controller->panel()->view();
+    ASSERT_TRUE(view);
+    ASSERT_EVENTUALLY(findItem(view, QStringLiteral("quickask-messages")));
+    EXPECT_EQ(findItem(view, QStringLiteral("quickask-messages"))->property("language"), QStringLiteral("en"));
+    setKitLanguage(QString());
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 

@@ -1,3 +1,4 @@
+#include "AccessiblePress.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "Eventually.h"
@@ -308,6 +309,34 @@ TEST_F(WelcomeTest, EveryStepLoadsOffscreenAndTheStartCardsFinish)
     QMetaObject::invokeMethod(profileCard, "clicked");
     EXPECT_TRUE(rig.settings.onboarded());
     EXPECT_EQ(rig.routes, QList<Route>{Route::make(Route::Case::profile)});
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// Skipping the sign-in, going back and the start cards are buttons a screen reader can press.
+TEST_F(WelcomeTest, AScreenReaderCanSkipGoBackAndPickAStartCard)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    WarningCollector warnings;
+    SettingsRig rig;
+    SettingsScreens screens(rig.environment());
+    auto *model = qobject_cast<WelcomeScreenModel *>(screens.welcome());
+    SettingsView view(QStringLiteral("WelcomeScreen {}"), {{"model", QVariant::fromValue<QObject *>(model)}},
+                      QSize(520, 680));
+    ASSERT_TRUE(view.item) << view.errors.toStdString();
+    const auto press = [&](const QString &name) {
+        EXPECT_TRUE(pressAccessibly(view.find(name))) << name.toStdString();
+        QTest::qWait(40);
+    };
+    press(QStringLiteral("welcome-skip"));
+    EXPECT_EQ(model->step(), 2);
+    press(QStringLiteral("welcome-back"));
+    EXPECT_EQ(model->step(), 1);
+    model->setUser(QStringLiteral("阿明"));
+    model->setStep(3);
+    QTest::qWait(40);
+    press(QStringLiteral("welcome-go-vault"));
+    EXPECT_TRUE(rig.settings.onboarded());
+    EXPECT_EQ(rig.routes, QList<Route>{Route::make(Route::Case::vault)});
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 

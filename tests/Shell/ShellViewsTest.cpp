@@ -1,3 +1,4 @@
+#include "AccessiblePress.h"
 #include "FindItem.h"
 #include "GoalsScreenModel.h"
 #include "HomeScreenModel.h"
@@ -162,6 +163,11 @@ TEST_F(ShellViewsTest, RootViewNavigatesAndRendersLightAndDark)
     f.sidebar.setInboxBadge(0);
     EXPECT_FALSE(badge->isVisible());
     s.item->setProperty("rootScreens", QVariantMap{});
+    // A screen reader opens an entry by pressing it.
+    EXPECT_TRUE(pressAccessibly(findItem(s.item, QStringLiteral("sidebar-goals"))));
+    EXPECT_EQ(f.mac.selection(), SidebarItem::goals);
+    EXPECT_TRUE(pressAccessibly(findItem(s.item, QStringLiteral("sidebar-home"))));
+    EXPECT_EQ(f.mac.selection(), SidebarItem::home);
 
     // The toolbar: search waits for its palette, the chat button toggles the chat column.
     auto *search = s.item->findChild<QQuickItem *>(QStringLiteral("toolbar-search"));

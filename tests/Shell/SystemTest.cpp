@@ -1,6 +1,8 @@
 // The desktop side of the shell: permissions and their window, the settings rows of the
 // desk features, hotkeys, the tray dashboard and its toggle, and the message presenter.
+#include "AccessiblePress.h"
 #include "AppSettings.h"
+#include "FindItem.h"
 #include "HotkeyFeature.h"
 #include "MacAssistSettingsModel.h"
 #include "MacPermissions.h"
@@ -678,8 +680,11 @@ TEST_F(MenuBarDashboardTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
     EXPECT_EQ(content.selection(), 7);
     QTest::keyClick(&view.window, Qt::Key_Return);
     EXPECT_EQ(calculatorRuns, 1);
+    // A screen reader's press runs a row too.
+    EXPECT_TRUE(pressAccessibly(findItem(view.item(), QStringLiteral("menubar-calculator"))));
+    EXPECT_EQ(calculatorRuns, 2);
     QTest::keyClick(&view.window, Qt::Key_Escape);
-    EXPECT_EQ(closes, (QStringList{"action", "escape"}));
+    EXPECT_EQ(closes, (QStringList{"action", "action", "escape"}));
     content.appeared();
     EXPECT_EQ(content.selection(), -1);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();

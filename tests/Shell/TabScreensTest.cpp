@@ -1,3 +1,4 @@
+#include "AccessiblePress.h"
 #include "AppLanguage.h"
 #include "AppSettings.h"
 #include "DataStore.h"
@@ -564,7 +565,7 @@ TEST_F(TabScreensTest, ViewsLoadOffscreenAndFollowTheirModels)
         QObject *markAll = v.find(QStringLiteral("inbox-mark-all-read"));
         ASSERT_TRUE(markAll);
         EXPECT_TRUE(markAll->property("visible").toBool());
-        inbox.markAllRead();
+        EXPECT_TRUE(pressAccessibly(markAll)) << "a screen reader reads all as a click does";
         QTest::qWait(30);
         EXPECT_FALSE(markAll->property("visible").toBool());
         QObject *dismiss = v.find(QStringLiteral("inbox-dismiss-1"));

@@ -1,3 +1,4 @@
+#include "AccessiblePress.h"
 #include "SyncScreensFakes.h"
 
 #include "AppDefaults.h"
@@ -101,6 +102,22 @@ TEST_F(SyncViewsTest, EveryViewLoadsWithoutWarnings)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// A notice's action runs for a screen reader's press as for a click.
+TEST_F(SyncViewsTest, ANoticesActionRunsOnAnAccessiblePress)
+{
+    WarningCollector warnings;
+    {
+        SyncScene s("SyncNoticeCard { objectName: \"view\"; width: 300; text: \"设备已移除\"; action: \"知道了\";"
+                    " property int taken: 0; onTriggered: taken++ }",
+                    screens.services.get());
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(30);
+        EXPECT_TRUE(pressAccessibly(s.find(u"sync-notice-action"_qs)));
+        EXPECT_EQ(s.find(u"view"_qs)->property("taken").toInt(), 1);
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 // The on face: status rows, the devices with rename, remove and a removal under way; the
 // rows open their sheets; "关闭同步" only while signed out.
 TEST_F(SyncViewsTest, SectionShowsTheCircleAndOpensItsSheets)
@@ -149,8 +166,10 @@ TEST_F(SyncViewsTest, SectionShowsTheCircleAndOpensItsSheets)
         s.settle(60);
         ASSERT_TRUE(s.find(u"detail-outbox"_qs));
         view->setProperty("detailKind", QString());
-        view->setProperty("removingId", u"p1"_qs);
+        // A screen reader's press on a device's 移除 opens its removal as a click does.
+        EXPECT_TRUE(pressAccessibly(s.find(u"device-p1"_qs)->findChild<QQuickItem *>(u"remove-device"_qs)));
         s.settle(60);
+        EXPECT_EQ(view->property("removingId").toString(), u"p1"_qs);
         ASSERT_TRUE(s.shown(u"remove-keep"_qs));
         QMetaObject::invokeMethod(s.find(u"remove-keep"_qs), "press");
         s.settle(30);

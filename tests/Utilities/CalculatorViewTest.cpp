@@ -8,8 +8,11 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QTest>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -124,6 +127,39 @@ TEST_F(CalculatorViewTest, KeypadResultStepsAndTape)
     click(scene, "calc-key-sin");
     EXPECT_EQ(model.input(), "sin(");
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// Each word of the angle switch fits its half of the switch, in Chinese and in English.
+TEST_F(CalculatorViewTest, TheAngleSwitchWordsFitTheirSegments)
+{
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "en" : "zh");
+        QTranslator translator;
+        if (english) {
+            ASSERT_TRUE(translator.load(QStringLiteral(":/i18n/Utilities_en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        CalculatorModel model;
+        OffscreenScene scene(utilityScene("CalculatorView", "model", false), QUrl("qrc:/calculator-test.qml"),
+                             {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", false}}, QSize(1000, 700));
+        ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+        QQuickItem *angle = scene.find("calc-angle");
+        ASSERT_TRUE(angle);
+        int words = 0;
+        const std::function<void(QQuickItem *)> check = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->inherits("QQuickText")) {
+                    ++words;
+                    EXPECT_LE(child->implicitWidth(), item->width()) << child->property("text").toString().toStdString();
+                }
+                check(child);
+            }
+        };
+        check(angle);
+        EXPECT_EQ(words, 2);
+        if (english)
+            QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 TEST_F(CalculatorViewTest, AskingFromThePanelClosesItFirst)

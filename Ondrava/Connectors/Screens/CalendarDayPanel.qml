@@ -140,6 +140,7 @@ Rectangle {
             color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
             Accessible.role: Accessible.Button
             Accessible.name: askText.text
+            Accessible.onPressAction: panel.model.askAssistant()
             Row {
                 id: askRow
                 anchors.centerIn: parent

@@ -85,6 +85,7 @@ Item {
                     color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.06)
                     Accessible.role: Accessible.Button
                     Accessible.name: todayLabel.text
+                    Accessible.onPressAction: calendar.goToToday()
                     Text {
                         id: todayLabel
                         anchors.centerIn: parent

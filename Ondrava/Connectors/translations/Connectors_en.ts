@@ -251,7 +251,7 @@
     </message>
     <message>
         <source>其他</source>
-        <translation>other</translation>
+        <translation>Other</translation>
     </message>
     <message>
         <source>岚朵闹钟</source>

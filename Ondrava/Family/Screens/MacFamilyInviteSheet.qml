@@ -33,6 +33,7 @@ Rectangle {
         color: Theme.accent
         Accessible.role: Accessible.Button
         Accessible.name: text
+        Accessible.onPressAction: root.dismiss()
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor

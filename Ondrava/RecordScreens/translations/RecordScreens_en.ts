@@ -113,7 +113,7 @@
     </message>
     <message>
         <source>让岚朵帮我推进</source>
-        <translation>Let 岚朵 help me move on</translation>
+        <translation>Let Ondrava help me move on</translation>
     </message>
     <message>
         <source>步骤</source>
@@ -199,7 +199,7 @@
     </message>
     <message>
         <source>和岚朵聊聊</source>
-        <translation>Talk to 岚朵</translation>
+        <translation>Talk to Ondrava</translation>
     </message>
     <message>
         <source>趋势</source>
@@ -468,7 +468,7 @@
     </message>
     <message>
         <source>让岚朵帮我拆解</source>
-        <translation>Let 岚朵 break it down</translation>
+        <translation>Let Ondrava break it down</translation>
     </message>
     <message>
         <source>重新拆解</source>

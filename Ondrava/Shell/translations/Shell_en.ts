@@ -1094,11 +1094,11 @@
     </message>
     <message>
         <source>允许岚朵查看下载文件夹？</source>
-        <translation>Let 岚朵 watch the Downloads folder?</translation>
+        <translation>Let Ondrava watch the Downloads folder?</translation>
     </message>
     <message>
         <source>开启后，岚朵会留意下载文件夹里新出现的文件名；像票据、行程单、保单或账单的文件会发通知问你要不要存。你点「存起来」之前不会读取文件内容，也不会上传。接下来系统可能会询问是否允许访问「下载」文件夹。</source>
-        <translation>Once on, 岚朵 notices the names of new files in the Downloads folder; files that look like receipts, itineraries, policies or statements bring a notification asking whether to file them. Nothing is read or uploaded before you choose “File it”. The system may ask next whether to allow access to the Downloads folder.</translation>
+        <translation>Once on, Ondrava notices the names of new files in the Downloads folder; files that look like receipts, itineraries, policies or statements bring a notification asking whether to file them. Nothing is read or uploaded before you choose “File it”. The system may ask next whether to allow access to the Downloads folder.</translation>
     </message>
     <message>
         <source>取消</source>

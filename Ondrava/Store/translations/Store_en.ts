@@ -4,6 +4,154 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>车辆</source>
+        <translation>Vehicles</translation>
+    </message>
+    <message>
+        <source>房产</source>
+        <translation>Property</translation>
+    </message>
+    <message>
+        <source>保险</source>
+        <translation>Insurance</translation>
+    </message>
+    <message>
+        <source>早餐</source>
+        <translation>Breakfast</translation>
+    </message>
+    <message>
+        <source>午餐</source>
+        <translation>Lunch</translation>
+    </message>
+    <message>
+        <source>晚餐</source>
+        <translation>Dinner</translation>
+    </message>
+    <message>
+        <source>加餐</source>
+        <translation>Snack</translation>
+    </message>
+    <message>
+        <source>昵称</source>
+        <translation>Nickname</translation>
+    </message>
+    <message>
+        <source>岚朵平时怎么叫你，如：阿明</source>
+        <translation>What Ondrava calls you, e.g. Ming</translation>
+    </message>
+    <message>
+        <source>填写后用于证件、表单速填</source>
+        <translation>Used for documents and quick form filling</translation>
+    </message>
+    <message>
+        <source>性别</source>
+        <translation>Sex</translation>
+    </message>
+    <message>
+        <source>男 / 女</source>
+        <translation>Male / Female</translation>
+    </message>
+    <message>
+        <source>YYYY-MM-DD，不知道年份写 --MM-DD</source>
+        <translation>YYYY-MM-DD, or --MM-DD without the year</translation>
+    </message>
+    <message>
+        <source>生日按农历</source>
+        <translation>Birthday by the lunar calendar</translation>
+    </message>
+    <message>
+        <source>1 表示按农历</source>
+        <translation>1 means lunar</translation>
+    </message>
+    <message>
+        <source>出生年份</source>
+        <translation>Year of birth</translation>
+    </message>
+    <message>
+        <source>如 1992</source>
+        <translation>e.g. 1992</translation>
+    </message>
+    <message>
+        <source>电话</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>表单速填、帮你拟短信时用</source>
+        <translation>For quick form filling and drafting messages</translation>
+    </message>
+    <message>
+        <source>常住城市</source>
+        <translation>City</translation>
+    </message>
+    <message>
+        <source>住址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>收快递、填表时用</source>
+        <translation>For deliveries and forms</translation>
+    </message>
+    <message>
+        <source>职业</source>
+        <translation>Occupation</translation>
+    </message>
+    <message>
+        <source>身高</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>血型</source>
+        <translation>Blood type</translation>
+    </message>
+    <message>
+        <source>过敏</source>
+        <translation>Allergies</translation>
+    </message>
+    <message>
+        <source>药物或食物过敏</source>
+        <translation>Drug or food allergies</translation>
+    </message>
+    <message>
+        <source>长期用药</source>
+        <translation>Regular medication</translation>
+    </message>
+    <message>
+        <source>药名与剂量</source>
+        <translation>Name and dose</translation>
+    </message>
+    <message>
+        <source>慢性病/既往史</source>
+        <translation>Chronic conditions / history</translation>
+    </message>
+    <message>
+        <source>视力/眼镜度数</source>
+        <translation>Eyesight / glasses</translation>
+    </message>
+    <message>
+        <source>如 左 -3.5 右 -3.0</source>
+        <translation>e.g. left -3.5 right -3.0</translation>
+    </message>
+    <message>
+        <source>家庭成员</source>
+        <translation>Family members</translation>
+    </message>
+    <message>
+        <source>如 配偶、孩子年龄</source>
+        <translation>e.g. spouse, children's ages</translation>
+    </message>
+    <message>
+        <source>每日热量目标</source>
+        <translation>Daily calorie target</translation>
+    </message>
+    <message>
+        <source>kcal，留空自动估算</source>
+        <translation>kcal; leave empty to estimate</translation>
+    </message>
+    <message>
+        <source>基本信息</source>
+        <translation>Basics</translation>
+    </message>
+    <message>
         <source>你的『%@』和家庭里的『%@』是同一个人吗？</source>
         <translation>Is your “%@” the same person as “%@” in the family?</translation>
     </message>

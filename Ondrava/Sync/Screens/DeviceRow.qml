@@ -132,6 +132,7 @@ Item {
             color: Theme.accent
             Accessible.role: Accessible.Button
             Accessible.name: text
+            Accessible.onPressAction: if (visible) root.rename()
             MouseArea {
                 anchors.fill: parent
                 enabled: parent.visible
@@ -147,6 +148,7 @@ Item {
             color: Theme.danger
             Accessible.role: Accessible.Button
             Accessible.name: text
+            Accessible.onPressAction: if (visible) root.remove()
             MouseArea {
                 anchors.fill: parent
                 enabled: parent.visible

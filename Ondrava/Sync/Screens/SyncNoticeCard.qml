@@ -41,6 +41,7 @@ Item {
                 color: Theme.accent
                 Accessible.role: Accessible.Button
                 Accessible.name: text
+                Accessible.onPressAction: root.triggered()
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor

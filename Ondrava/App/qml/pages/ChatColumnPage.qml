@@ -1,4 +1,5 @@
 import QtQuick
+import Ondrava.Kit
 import Ondrava.Chat
 import Ondrava.ComputerUse
 import Ondrava.Vault
@@ -7,6 +8,8 @@ ChatColumn {
     id: page
     required property QtObject main
     vm: main.chat
+    // Cards, dates and event lines are written in the interface language.
+    language: KitText.language
     cardSections: main.vaultScreens ? {"account": accountSection} : ({})
     toolCards: main.computerUse ? {"propose_plan": planCard} : ({})
     onCloseRequested: main.navigator.chatPresented = false

@@ -410,7 +410,7 @@
     </message>
     <message>
         <source>如：100万</source>
-        <translation>e.g. 100万</translation>
+        <translation>e.g. 1000000</translation>
     </message>
     <message>
         <source>如：借给小王</source>
@@ -552,7 +552,7 @@
     </message>
     <message>
         <source>如：100万</source>
-        <translation>e.g. 100万</translation>
+        <translation>e.g. 1000000</translation>
     </message>
     <message>
         <source>提前还款</source>
