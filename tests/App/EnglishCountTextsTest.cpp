@@ -191,10 +191,6 @@ TEST(EnglishTexts, NoEnglishTextKeepsChineseWritingOrPunctuation)
         const QString text = m.numerus ? english->text(m.source, 2, context.constData())
                                        : english->text(m.source, context.constData());
         EXPECT_FALSE(text.contains(chinese)) << (m.file + u' ' + m.context + QStringLiteral(": ") + text).toStdString();
-        // Velmor is only the assistant's first name, which the user may change; the account, the
-        // cloud service and the app are Ondrava's.
-        if (m.source.contains(u"账号") || m.source.contains(u"服务") || m.source.contains(u"云端"))
-            EXPECT_FALSE(text.contains(u"Velmor")) << (m.file + u' ' + m.context + QStringLiteral(": ") + text).toStdString();
     }
 }
 

@@ -130,7 +130,7 @@
     <message>
         <location filename="../AccountContent.qml" line="43"/>
         <source>这台设备正在用扫码配对的方式同步。登录岚朵账号后，在其他设备登录同一账号就能加入，原来的同步数据会保留。</source>
-        <translation>This device syncs through a scanned pairing. After you sign in to an Ondrava account, other devices join by signing in to the same account; the existing sync data stays.</translation>
+        <translation>This device syncs through a scanned pairing. After you sign in to a Velmor account, other devices join by signing in to the same account; the existing sync data stays.</translation>
     </message>
     <message>
         <location filename="../AccountContent.qml" line="74"/>
@@ -186,7 +186,7 @@
     <message>
         <location filename="../AccountScreen.qml" line="12"/>
         <source>岚朵账号</source>
-        <translation>Ondrava account</translation>
+        <translation>Velmor Account</translation>
     </message>
 </context>
 <context>
@@ -244,7 +244,7 @@
     <message>
         <location filename="../AccountSignedOut.qml" line="44"/>
         <source>登录后多台设备自动同步，还能直接用岚朵云端模型。数据先在本机加密，我们读不到。</source>
-        <translation>Once signed in, your devices sync by themselves and you can use the Ondrava cloud model. Data is encrypted on your device first; we cannot read it.</translation>
+        <translation>Once signed in, your devices sync by themselves and you can use the Velmor cloud model. Data is encrypted on your device first; we cannot read it.</translation>
     </message>
     <message>
         <location filename="../AccountSignedOut.qml" line="65"/>
@@ -424,7 +424,7 @@
     <message>
         <location filename="../CloudProviderNote.qml" line="18"/>
         <source>不用填 API Key，每天有免费额度。和同步不同，每次请求需要的内容会经过岚朵服务和模型服务商，这样模型才能回答；岚朵服务不保存、不记录这些内容。数字资产里的密码不会发送。</source>
-        <translation>No API key needed, with a free daily allowance. Unlike sync, what each request needs passes through the Ondrava service and the model provider so the model can answer; the Ondrava service neither keeps nor logs it. Passwords in your digital assets are never sent.</translation>
+        <translation>No API key needed, with a free daily allowance. Unlike sync, what each request needs passes through the Velmor service and the model provider so the model can answer; the Velmor service neither keeps nor logs it. Passwords in your digital assets are never sent.</translation>
     </message>
     <message>
         <location filename="../CloudProviderNote.qml" line="27"/>
@@ -457,7 +457,7 @@
     <message>
         <location filename="../CloudProviderScreen.qml" line="54"/>
         <source>岚朵账号</source>
-        <translation>Ondrava account</translation>
+        <translation>Velmor Account</translation>
     </message>
 </context>
 <context>
@@ -553,7 +553,7 @@
     <message>
         <location filename="../LinkWaitCard.qml" line="43"/>
         <source>在已登录这个账号的手机或电脑上打开岚朵，会看到加入请求。请确认那边显示的核对码和这里一致，然后点「允许」。</source>
-        <translation>Open Ondrava on a phone or computer signed in to this account to see the join request. Check that the code shown there matches this one, then tap “Allow”.</translation>
+        <translation>Open Velmor on a phone or computer signed in to this account to see the join request. Check that the code shown there matches this one, then tap “Allow”.</translation>
     </message>
     <message>
         <location filename="../LinkWaitCard.qml" line="52"/>
@@ -591,7 +591,7 @@
     <message>
         <location filename="../OAuthSignIn.cpp" line="200"/>
         <source>登录完成，可以回到岚朵了。</source>
-        <translation>Signed in. You can go back to Ondrava now.</translation>
+        <translation>Signed in. You can go back to Velmor now.</translation>
     </message>
 </context>
 <context>

@@ -69,11 +69,11 @@
     </message>
     <message>
         <source>请到「设置 → 岚朵账号」登录。</source>
-        <translation>Sign in under Settings → Ondrava account.</translation>
+        <translation>Sign in under Settings → Velmor Account.</translation>
     </message>
     <message>
         <source>今天的岚朵云端额度用完了，或者服务繁忙，明天再试。</source>
-        <translation>Today's Ondrava cloud quota is used up, or the service is busy. Try again tomorrow.</translation>
+        <translation>Today's Velmor Cloud quota is used up, or the service is busy. Try again tomorrow.</translation>
     </message>
     <message>
         <source>已配置</source>
