@@ -122,7 +122,7 @@ TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
 // the program hands to the chat column it makes.
 TEST_F(ChatEndToEndTest, TheChatColumnTakesTheInterfaceLanguage)
 {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("zh")}) {
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh")}) {
         SCOPED_TRACE(language.toStdString());
         const LanguageOverride interface(language);
         WarningCollector warnings;

@@ -211,8 +211,9 @@ TEST(EnglishTexts, KeyedTextsReadEnglish)
         keys << type.group;
     static const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
     for (const QString &key : std::as_const(keys)) {
-        if (!key.isEmpty())
+        if (!key.isEmpty()) {
             EXPECT_FALSE(english->text(key).contains(chinese)) << key.toStdString();
+        }
     }
     // The contact's phone label and the category chips share it; one of them once wrote it small.
     EXPECT_EQ(english->text(QStringLiteral("其他")), u"Other");
