@@ -302,7 +302,7 @@
     </message>
     <message>
         <source>删除后，家里每个人的设备上都会删除%@和他的证件。</source>
-        <translation>%@ and their documents will be deleted on every family member&apos;s device.</translation>
+        <translation>%@ and their documents will be removed from every family member&apos;s devices.</translation>
     </message>
     <message>
         <source>加入于 </source>

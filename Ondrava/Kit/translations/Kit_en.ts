@@ -143,7 +143,7 @@
     </message>
     <message>
         <source>农历%lld月</source>
-        <translation>Month %lld</translation>
+        <translation>Lunar month %lld</translation>
     </message>
     <message>
         <source>农历%lld日</source>

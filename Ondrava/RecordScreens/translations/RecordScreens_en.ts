@@ -447,10 +447,6 @@
         <translation>Today my mood is </translation>
     </message>
     <message>
-        <source>。</source>
-        <translation>. </translation>
-    </message>
-    <message>
         <source> 想和你聊聊。</source>
         <translation> I'd like to talk.</translation>
     </message>
@@ -681,10 +677,6 @@
         <translation>Add a document</translation>
     </message>
     <message>
-        <source>我的</source>
-        <translation>Mine</translation>
-    </message>
-    <message>
         <source>留空则用个人档案里的真实姓名</source>
         <translation>Leave empty to use the legal name in your profile</translation>
     </message>
@@ -742,7 +734,7 @@
     </message>
     <message>
         <source>选一张照片</source>
-        <translation>Choose a photo</translation>
+        <translation>Pick a photo</translation>
     </message>
     <message>
         <source>看看我今天和最近几天的饮食，结合我的健康档案给点建议，顺便推荐一下下一餐吃什么。</source>
@@ -1282,6 +1274,27 @@
     <message>
         <source>恢复自动</source>
         <translation>Back to automatic</translation>
+    </message>
+</context>
+<context>
+    <name>MoodScreenModel</name>
+    <message>
+        <source>。</source>
+        <translation>. </translation>
+    </message>
+</context>
+<context>
+    <name>DocumentOwner</name>
+    <message>
+        <source>我的</source>
+        <translation>Mine</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentRenewal</name>
+    <message>
+        <source>我的</source>
+        <translation>my </translation>
     </message>
 </context>
 </TS>

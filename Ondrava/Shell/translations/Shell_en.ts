@@ -71,7 +71,7 @@
     </message>
     <message>
         <source>数字资产</source>
-        <translation>Digital assets</translation>
+        <translation>Digital Assets</translation>
     </message>
     <message>
         <source>亲友</source>
@@ -341,7 +341,7 @@
     </message>
     <message>
         <source>简报生成失败：</source>
-        <translation>Brief generation failed: </translation>
+        <translation>The brief could not be written: </translation>
     </message>
     <message>
         <source>已完成</source>
@@ -453,7 +453,7 @@
     </message>
     <message>
         <source>没有成功：%1</source>
-        <translation>Did not work: %1</translation>
+        <translation>That didn't work: %1</translation>
     </message>
     <message>
         <source>已合并</source>

@@ -152,22 +152,6 @@
         <translation>Depended on by</translation>
     </message>
     <message>
-        <source>弱</source>
-        <translation>Weak</translation>
-    </message>
-    <message>
-        <source>一般</source>
-        <translation>Fair</translation>
-    </message>
-    <message>
-        <source>强</source>
-        <translation>Strong</translation>
-    </message>
-    <message>
-        <source>很强</source>
-        <translation>Excellent</translation>
-    </message>
-    <message>
         <source>查看数字资产</source>
         <translation>View digital assets</translation>
     </message>
@@ -784,6 +768,25 @@
 </context>
 <context>
     <name>StrengthLine</name>
+    <message>
+        <source>弱</source>
+        <translation>Weak</translation>
+    </message>
+    <message>
+        <source>一般</source>
+        <translation>Fair</translation>
+    </message>
+    <message>
+        <source>强</source>
+        <translation>Strong</translation>
+    </message>
+    <message>
+        <source>很强</source>
+        <translation>Excellent</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordStrength</name>
     <message>
         <source>弱</source>
         <translation>Weak</translation>

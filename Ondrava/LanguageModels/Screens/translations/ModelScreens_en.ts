@@ -105,11 +105,11 @@
     </message>
     <message>
         <source>已配置</source>
-        <translation>Configured</translation>
+        <translation>Set up</translation>
     </message>
     <message>
         <source>未配置</source>
-        <translation>Not configured</translation>
+        <translation>Not set up</translation>
     </message>
     <message>
         <source>用当前服务</source>
