@@ -251,7 +251,7 @@
     </message>
     <message>
         <source>岚朵闹钟</source>
-        <translation>Ondrava alarm</translation>
+        <translation>Velmor alarm</translation>
     </message>
     <message>
         <source>%1 到了</source>

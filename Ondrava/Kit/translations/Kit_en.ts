@@ -155,7 +155,7 @@
     </message>
     <message>
         <source>岚朵图片</source>
-        <translation>Ondrava image</translation>
+        <translation>Velmor image</translation>
     </message>
     <message>
         <source>已存储到「下载」</source>

@@ -113,7 +113,7 @@
     </message>
     <message>
         <source>让岚朵帮我推进</source>
-        <translation>Let Ondrava help me move on</translation>
+        <translation>Let Velmor help me move on</translation>
     </message>
     <message>
         <source>步骤</source>
@@ -199,7 +199,7 @@
     </message>
     <message>
         <source>和岚朵聊聊</source>
-        <translation>Talk to Ondrava</translation>
+        <translation>Talk to Velmor</translation>
     </message>
     <message>
         <source>趋势</source>
@@ -464,7 +464,7 @@
     </message>
     <message>
         <source>让岚朵帮我拆解</source>
-        <translation>Let Ondrava break it down</translation>
+        <translation>Let Velmor break it down</translation>
     </message>
     <message>
         <source>重新拆解</source>

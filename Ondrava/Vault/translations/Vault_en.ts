@@ -358,7 +358,7 @@
     </message>
     <message>
         <source>主密码只保护机密字段（密码、2FA 密钥、API Key、助记词、私钥）。其他内容照常可看，岚朵也能读取和回答。</source>
-        <translation>The master password protects only secret fields (passwords, 2FA keys, API keys, recovery phrases, private keys). Everything else stays readable, and Ondrava can still read it and answer.</translation>
+        <translation>The master password protects only secret fields (passwords, 2FA keys, API keys, recovery phrases, private keys). Everything else stays readable, and Velmor can still read it and answer.</translation>
     </message>
 </context>
 <context>
