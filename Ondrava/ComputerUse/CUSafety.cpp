@@ -154,22 +154,26 @@ std::optional<Block> blockFromRaw(const QString &raw)
     return std::nullopt;
 }
 
+// The labels read inside a sentence ("stopped before a password"), so they have their own
+// words apart from the same texts elsewhere: "密码" here is "a password", not a field's "Password".
+const char *const kLabelContext = "CUSafety";
+
 QString chineseLabel(Block block)
 {
     switch (block) {
-    case Block::payment: return QStringLiteral("付款 / 支付");
-    case Block::submitOrder: return QStringLiteral("提交订单");
-    case Block::password: return QStringLiteral("密码");
-    case Block::captcha: return QStringLiteral("验证码");
-    case Block::bankCard: return QStringLiteral("银行卡信息");
-    case Block::secureField: return QStringLiteral("密码框");
+    case Block::payment: return QString::fromUtf8(QT_TRANSLATE_NOOP("CUSafety", "付款 / 支付"));
+    case Block::submitOrder: return QString::fromUtf8(QT_TRANSLATE_NOOP("CUSafety", "提交订单"));
+    case Block::password: return QString::fromUtf8(QT_TRANSLATE_NOOP("CUSafety", "密码"));
+    case Block::captcha: return QString::fromUtf8(QT_TRANSLATE_NOOP("CUSafety", "验证码"));
+    case Block::bankCard: return QString::fromUtf8(QT_TRANSLATE_NOOP("CUSafety", "银行卡信息"));
+    case Block::secureField: return QString::fromUtf8(QT_TRANSLATE_NOOP("CUSafety", "密码框"));
     }
     return {};
 }
 
 QString label(Block block)
 {
-    return localizedText(chineseLabel(block));
+    return localizedText(chineseLabel(block), kLabelContext);
 }
 
 const QStringList &refusedCombos()

@@ -48,6 +48,10 @@ PeopleById peopleById(const QList<std::shared_ptr<Person>> &people)
 
 namespace {
 
+// One reminder on a day is "Reminder", where the reminders' own page is "Reminders".
+const char *const kReminderContext = "CalendarEvent";
+const char *const kReminder = QT_TRANSLATE_NOOP("CalendarEvent", "提醒");
+
 // The most occurrences of one monthly reminder that are ever shown.
 constexpr int MaxMonthlySteps = 600;
 
@@ -103,7 +107,7 @@ void addReminder(CalendarDayItems &items, const Day &from, const Day &to, const 
                 items[occurrence].append(item(id + u'-' + QString::number(year), localizedText(u"每年"_qs)));
         }
     } else if (date >= from && date <= to) {
-        items[date].append(item(id, localizedText(u"提醒"_qs)));
+        items[date].append(item(id, localizedText(QString::fromUtf8(kReminder), kReminderContext)));
     }
 }
 

@@ -25,6 +25,13 @@
 
 namespace {
 
+// "我的" says whose a document is in two ways: on the owner line it is "Mine", where the
+// sidebar's page is "Me"; before a title in the renewal question it is "my".
+const char *const kOwnerContext = "DocumentOwner";
+const char *const kMine = QT_TRANSLATE_NOOP("DocumentOwner", "我的");
+const char *const kRenewalContext = "DocumentRenewal";
+const char *const kMy = QT_TRANSLATE_NOOP("DocumentRenewal", "我的");
+
 QVariant dayValue(const std::optional<Day> &day)
 {
     if (!day)
@@ -290,7 +297,7 @@ std::optional<QString> DocumentScreenModel::ownerLabel() const
         return std::nullopt;
     if (const auto person = ownerPerson())
         return person->displayLabel();
-    return recordText("我的");
+    return localizedText(QString::fromUtf8(kMine), kOwnerContext);
 }
 
 QString DocumentScreenModel::headerSubtitle() const
@@ -484,7 +491,7 @@ QString DocumentScreenModel::renewalPrompt(const Day &expiry) const
         ownerWords = recordText("我%1%2的")
                          .arg(person->relation().isEmpty() ? recordText("家人") : person->relation(), person->name());
     else if (!ownerMissing())
-        ownerWords = recordText("我的");
+        ownerWords = localizedText(QString::fromUtf8(kMy), kRenewalContext);
     const QString date = language == QLatin1String("en")
         ? expiry.longText(language)
         : QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(expiry.year), expiry.month, expiry.day);

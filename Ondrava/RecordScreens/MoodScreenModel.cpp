@@ -8,6 +8,15 @@
 #include "RecordNumbers.h"
 #include "Uid.h"
 
+namespace {
+
+// The full stop between the mood and the note: in English it needs a space after it, which a
+// sentence's last full stop elsewhere must not get.
+const char *const kBeforeNoteContext = "MoodScreenModel";
+const char *const kBeforeNote = QT_TRANSLATE_NOOP("MoodScreenModel", "。");
+
+} // namespace
+
 MoodScreenModel::MoodScreenModel(RecordEnvironment environment, QObject *parent)
     : RecordScreenModel(std::move(environment), parent)
 {
@@ -117,7 +126,8 @@ void MoodScreenModel::save()
     }
     toast(recordText("记下了"));
     if (m_score <= 2)
-        handToChat(recordText("我今天心情") + localizedText(moodLabel(m_score)) + recordText("。") + m_note
+        handToChat(recordText("我今天心情") + localizedText(moodLabel(m_score))
+                   + localizedText(QString::fromUtf8(kBeforeNote), kBeforeNoteContext) + m_note
                    + recordText(" 想和你聊聊。"));
     m_score = 0;
     m_note.clear();

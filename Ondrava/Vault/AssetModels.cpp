@@ -21,6 +21,14 @@ QString text(const char *chinese)
     return localizedText(QString::fromUtf8(chinese));
 }
 
+// A password's strength has its own words: "一般" is "Fair" here, where a mood's is "Okay".
+const char *const kStrengthContext = "PasswordStrength";
+
+QString strengthText(const char *chinese)
+{
+    return localizedText(QString::fromUtf8(chinese), kStrengthContext);
+}
+
 std::optional<nlohmann::json> parseObject(const QString &text)
 {
     auto parsed = nlohmann::json::parse(text.toStdString(), nullptr, false);
@@ -498,10 +506,10 @@ std::optional<StrengthLevel> fromClass(const QString &strengthClass)
 QString label(StrengthLevel level)
 {
     switch (level) {
-    case StrengthLevel::weak: return text("弱"); // asset.strength.weak
-    case StrengthLevel::fair: return text("一般"); // asset.strength.fair
-    case StrengthLevel::strong: return text("强"); // asset.strength.strong
-    case StrengthLevel::excellent: return text("很强"); // asset.strength.excellent
+    case StrengthLevel::weak: return strengthText(QT_TRANSLATE_NOOP("PasswordStrength", "弱")); // asset.strength.weak
+    case StrengthLevel::fair: return strengthText(QT_TRANSLATE_NOOP("PasswordStrength", "一般")); // asset.strength.fair
+    case StrengthLevel::strong: return strengthText(QT_TRANSLATE_NOOP("PasswordStrength", "强")); // asset.strength.strong
+    case StrengthLevel::excellent: return strengthText(QT_TRANSLATE_NOOP("PasswordStrength", "很强")); // asset.strength.excellent
     }
     return {};
 }

@@ -1,7 +1,10 @@
 #include "AppLanguage.h"
+#include "AssetModels.h"
+#include "CUSafety.h"
 #include "DocTypes.h"
 #include "DocLevel.h"
 #include "FamilyTexts.h"
+#include "MemoryCategories.h"
 #include "PlanRules.h"
 #include "ProfileFields.h"
 #include "RecordLabels.h"
@@ -217,4 +220,28 @@ TEST(EnglishTexts, KeyedTextsReadEnglish)
     }
     // The contact's phone label and the category chips share it; one of them once wrote it small.
     EXPECT_EQ(english->text(QStringLiteral("其他")), u"Other");
+}
+
+// One Chinese wording that means two things reads each its own English with every role's
+// translations loaded, whichever file loads last: a page beside one of its kind, a field's
+// label beside the same word inside a sentence, a mood beside a password's strength.
+TEST(EnglishTexts, OneWordingWithTwoMeaningsReadsEachItsOwn)
+{
+    EnglishInterface english;
+    const struct
+    {
+        QString shown;
+        const char16_t *expected;
+    } cases[] = {
+        {localizedText(QStringLiteral("目标")), u"Goals"},
+        {MemoryCategories::label(QStringLiteral("goal")), u"Goal"},
+        {localizedText(QStringLiteral("密码")), u"Password"},
+        {CUSafety::label(CUSafety::Block::password), u"a password"},
+        {localizedText(moodLabel(3)), u"Okay"},
+        {StrengthLevels::label(StrengthLevel::fair), u"Fair"},
+        {localizedText(QStringLiteral("岚朵")), u"Velmor"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.shown, QString::fromUtf16(c.expected));
+    }
 }

@@ -192,6 +192,7 @@ TEST_F(DocumentTest, OwnerLabelsAndRenewalQuestion)
     person(2, QStringLiteral("阿乙"), QString());
     document(1, QStringLiteral("passport"), 2, Day::make(2025, 3, 1)->dayNumber());
     document(3, QStringLiteral("passport"), 99, Day::make(2025, 3, 20)->dayNumber());
+    document(4, QStringLiteral("passport"), std::nullopt, Day::make(2025, 3, 20)->dayNumber());
     ASSERT_TRUE(store->save());
     {
         DocumentScreenModel model(environment(), 1, 0);
@@ -213,6 +214,15 @@ TEST_F(DocumentTest, OwnerLabelsAndRenewalQuestion)
         EXPECT_TRUE(model.headerSubtitle().startsWith(QStringLiteral("没有归属的证件")));
         EXPECT_TRUE(model.renewalPrompt(*model.expiry()).startsWith(QStringLiteral("护照（护照）")));
         EXPECT_TRUE(model.countdown().endsWith(QStringLiteral(" · 出境类证件会提前 180 天开始提醒")));
+    }
+    {
+        // The user's own: "Mine" as the owner, "my" before the title in the question.
+        LanguageOverride english(QStringLiteral("en"));
+        DocumentScreenModel model(environment(), 4, 0);
+        model.load();
+        EXPECT_TRUE(model.headerSubtitle().startsWith(QStringLiteral("Mine"))) << model.headerSubtitle().toStdString();
+        const QString prompt = model.renewalPrompt(*model.expiry());
+        EXPECT_TRUE(prompt.startsWith(QStringLiteral("my Passport"))) << prompt.toStdString();
     }
     {
         DocumentScreenModel gone(environment(), 42, 0);

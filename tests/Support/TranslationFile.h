@@ -17,6 +17,8 @@ struct TranslationMessage
     QString where;
     bool numerus = false;
     QStringList forms;
+    // The translation as written; of a count text, its forms one after another.
+    QString translation;
     // A translation that is neither unfinished, obsolete nor vanished, and not empty.
     bool translated = false;
 };
@@ -42,7 +44,7 @@ inline QList<TranslationMessage> readTranslationFile(const QString &path, bool *
         if (xml.isStartElement() && xml.name() == u"name") {
             context = xml.readElementText();
         } else if (xml.isStartElement() && xml.name() == u"message") {
-            message = {context, {}, {}, xml.attributes().value(QLatin1String("numerus")) == u"yes", {}, false};
+            message = {context, {}, {}, xml.attributes().value(QLatin1String("numerus")) == u"yes", {}, {}, false};
         } else if (xml.isStartElement() && xml.name() == u"source") {
             message.source = xml.readElementText();
         } else if (xml.isStartElement() && xml.name() == u"location" && message.where.isEmpty()) {
@@ -61,6 +63,7 @@ inline QList<TranslationMessage> readTranslationFile(const QString &path, bool *
                     text += xml.text();
                 }
             }
+            message.translation = text;
             message.translated = type != u"unfinished" && type != u"obsolete" && type != u"vanished"
                                  && !text.trimmed().isEmpty();
         } else if (xml.isEndElement() && xml.name() == u"message") {

@@ -406,17 +406,17 @@
     <message>
         <location filename="../CloudClient.cpp" line="99"/>
         <source>没有设置岚朵服务地址</source>
-        <translation>No Ondrava server address is set</translation>
+        <translation>No Velmor server address is set</translation>
     </message>
     <message>
         <location filename="../CloudClient.cpp" line="106"/>
         <source>岚朵服务地址无效：%1</source>
-        <translation>Invalid Ondrava server address: %1</translation>
+        <translation>Invalid Velmor server address: %1</translation>
     </message>
     <message>
         <location filename="../CloudClient.cpp" line="111"/>
         <source>岚朵服务必须使用 https 地址（本机除外）</source>
-        <translation>The Ondrava server needs an https address (except on this machine)</translation>
+        <translation>The Velmor server needs an https address (except on this machine)</translation>
     </message>
 </context>
 <context>
@@ -599,7 +599,7 @@
     <message>
         <location filename="../ServerAddressForm.qml" line="19"/>
         <source>先填写岚朵服务器的地址（https，或本机的 http 地址），账号和同步都通过它。</source>
-        <translation>First enter the address of your Ondrava server (https, or http on this machine); the account and sync go through it.</translation>
+        <translation>First enter the address of your Velmor server (https, or http on this machine); the account and sync go through it.</translation>
     </message>
     <message>
         <location filename="../ServerAddressForm.qml" line="26"/>

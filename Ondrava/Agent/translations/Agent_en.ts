@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>今日简报</source>
-        <translation>Today's brief</translation>
+        <translation>Today’s brief</translation>
     </message>
     <message>
         <source>今日简报 9:00</source>
@@ -141,7 +141,7 @@
     </message>
     <message>
         <source>操作失败</source>
-        <translation>That didn&apos;t work</translation>
+        <translation>Something went wrong</translation>
     </message>
     <message>
         <source>这一期已经记过了</source>

@@ -5,7 +5,7 @@
     <name>Main</name>
     <message>
         <source>岚朵</source>
-        <translation>Ondrava</translation>
+        <translation>Velmor</translation>
     </message>
     <message>
         <source>文件</source>
@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>退出岚朵</source>
-        <translation>Quit Ondrava</translation>
+        <translation>Quit Velmor</translation>
     </message>    <message>
         <source>新对话</source>
         <translation>New Conversation</translation>
@@ -77,26 +77,26 @@
     </message>
     <message>
         <source>打开岚朵</source>
-        <translation>Open Ondrava</translation>
+        <translation>Open Velmor</translation>
     </message>
     <message>
         <source>退出岚朵</source>
-        <translation>Quit Ondrava</translation>
+        <translation>Quit Velmor</translation>
     </message>
     <message>
         <source>岚朵</source>
-        <translation>Ondrava</translation>
+        <translation>Velmor</translation>
     </message>
 </context>
 <context>
     <name>InstanceBus</name>
     <message>
         <source>没有可用的会话总线，无法保证只运行一个岚朵。</source>
-        <translation>No session bus is available, so Ondrava cannot make sure only one copy runs.</translation>
+        <translation>No session bus is available, so Velmor cannot make sure only one copy runs.</translation>
     </message>
     <message>
         <source>岚朵已在运行。</source>
-        <translation>Ondrava is already running.</translation>
+        <translation>Velmor is already running.</translation>
     </message>
 </context>
 <context>
@@ -126,7 +126,7 @@
     </message>
     <message>
         <source>辅助功能未开启：请在系统设置的辅助功能中开启辅助技术支持，然后重新启动岚朵。</source>
-        <translation>Accessibility is off: turn on assistive technologies in the system's accessibility settings, then restart Ondrava.</translation>
+        <translation>Accessibility is off: turn on assistive technologies in the system's accessibility settings, then restart Velmor.</translation>
     </message>
     <message>
         <source>无法连接辅助功能总线。</source>
@@ -153,19 +153,19 @@
     <name>Ask</name>
     <message>
         <source>没有可用的会话总线，无法把问题交给岚朵。</source>
-        <translation>No session bus is available, so the question cannot be handed to Ondrava.</translation>
+        <translation>No session bus is available, so the question cannot be handed to Velmor.</translation>
     </message>
     <message>
         <source>岚朵没有启动，请先打开岚朵再试。</source>
-        <translation>Ondrava did not start. Open Ondrava and try again.</translation>
+        <translation>Velmor did not start. Open Velmor and try again.</translation>
     </message>
     <message>
         <source>岚朵没有回答这个问题，请在岚朵窗口里查看。</source>
-        <translation>Ondrava did not answer. Look in the Ondrava window.</translation>
+        <translation>Velmor did not answer. Look in the Velmor window.</translation>
     </message>
     <message>
         <source>岚朵无法启动</source>
-        <translation>Ondrava cannot start</translation>
+        <translation>Velmor cannot start</translation>
     </message>
     <message>
         <source>没有可发送的文字</source>
@@ -193,7 +193,7 @@
        ondrava --gallery
        ondrava --help
 
-  ask QUESTION…  hand the question to Ondrava (starting it when it is not running) and print the answer
+  ask QUESTION…  hand the question to Velmor (starting it when it is not running) and print the answer
   quick-ask      open Quick Ask with this text (standard input when none is given)
   --gallery      show the interface components
   --help         show this text

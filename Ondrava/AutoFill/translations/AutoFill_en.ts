@@ -14,7 +14,7 @@
 <context>
     <name>AutoFillController</name>
     <message><source>表单速填</source><translation>Form Autofill</translation></message>
-    <message><source>这是密码框，岚朵不会往里填</source><translation>This is a password field; Ondrava won't fill it</translation></message>
+    <message><source>这是密码框，岚朵不会往里填</source><translation>This is a password field; Velmor won't fill it</translation></message>
     <message><source>填入%1</source><translation>fill in %1</translation></message>
     <message><source>已复制%1，按 Ctrl+V 粘贴（60 秒后自动清除）</source><translation>Copied %1. Press Ctrl+V to paste (cleared after 60 s)</translation></message>
     <message><source>已填入 %1 · %2</source><translation>Filled in %1 · %2</translation></message>
@@ -27,7 +27,7 @@
     <message><source>搜索：女儿 护照、sfz、妈妈 手机</source><translation>Search: daughter passport, mom phone</translation></message>
     <message><source>未开启辅助功能：选中后会复制到剪贴板，由你按 Ctrl+V 粘贴</source><translation>Accessibility is off: your pick is copied for you to paste with Ctrl+V</translation></message>
     <message><source>去开启</source><translation>Turn on</translation></message>
-    <message><source>当前是密码输入框，岚朵不会往里填内容</source><translation>This is a password field; Ondrava won't fill it</translation></message>
+    <message><source>当前是密码输入框，岚朵不会往里填内容</source><translation>This is a password field; Velmor won't fill it</translation></message>
     <message><source>没有匹配的内容</source><translation>No matches</translation></message>
     <message><source>档案里还没有证件或联系方式。先在「档案库」「亲友」里添加。</source><translation>No documents or contact details yet. Add them under Documents or People first.</translation></message>
     <message><source>验证后填入</source><translation>verify and fill</translation></message>

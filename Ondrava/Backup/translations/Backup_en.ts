@@ -33,7 +33,7 @@
     <message>
         <location filename="../EncryptedBackup.cpp" line="99" />
         <source>这不是岚朵的备份文件</source>
-        <translation>This is not an Ondrava backup file</translation>
+        <translation>This is not a Velmor backup file</translation>
     </message>
     <message>
         <location filename="../EncryptedBackup.cpp" line="100" />
@@ -48,7 +48,7 @@
     <message>
         <location filename="../EncryptedBackup.cpp" line="102" />
         <source>这份备份来自更新版本的岚朵，请先升级</source>
-        <translation>This backup comes from a newer version of Ondrava. Please update first</translation>
+        <translation>This backup comes from a newer version of Velmor. Please update first</translation>
     </message>
     <message>
         <location filename="../EncryptedBackup.cpp" line="103" />

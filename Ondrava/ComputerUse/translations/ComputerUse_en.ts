@@ -121,7 +121,7 @@
     </message>
     <message>
         <source>完成</source>
-        <translation>Finish</translation>
+        <translation>Done</translation>
     </message>
     <message>
         <source>交给你</source>
@@ -162,30 +162,6 @@
     <message>
         <source>窗口里有「%@」，按回车可能直接提交</source>
         <translation>The window has “%@”; Return may submit it</translation>
-    </message>
-    <message>
-        <source>付款 / 支付</source>
-        <translation>payment</translation>
-    </message>
-    <message>
-        <source>提交订单</source>
-        <translation>placing an order</translation>
-    </message>
-    <message>
-        <source>密码</source>
-        <translation>a password</translation>
-    </message>
-    <message>
-        <source>验证码</source>
-        <translation>a verification code</translation>
-    </message>
-    <message>
-        <source>银行卡信息</source>
-        <translation>bank card details</translation>
-    </message>
-    <message>
-        <source>密码框</source>
-        <translation>a password field</translation>
     </message>
     <message>
         <source>岚朵正在代办</source>
@@ -330,6 +306,33 @@
     <message>
         <source>代办（操作其他 App）</source>
         <translation>Tasks (operate other apps)</translation>
+    </message>
+</context>
+<context>
+    <name>CUSafety</name>
+    <message>
+        <source>付款 / 支付</source>
+        <translation>payment</translation>
+    </message>
+    <message>
+        <source>提交订单</source>
+        <translation>placing an order</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>a password</translation>
+    </message>
+    <message>
+        <source>验证码</source>
+        <translation>a verification code</translation>
+    </message>
+    <message>
+        <source>银行卡信息</source>
+        <translation>bank card details</translation>
+    </message>
+    <message>
+        <source>密码框</source>
+        <translation>a password field</translation>
     </message>
 </context>
 </TS>

@@ -159,10 +159,6 @@
         <translation>Yearly</translation>
     </message>
     <message>
-        <source>提醒</source>
-        <translation>Reminder</translation>
-    </message>
-    <message>
         <source>%@的生日</source>
         <translation>%@'s birthday</translation>
     </message>
@@ -255,7 +251,7 @@
     </message>
     <message>
         <source>岚朵闹钟</source>
-        <translation>Ondrava alarm</translation>
+        <translation>Velmor alarm</translation>
     </message>
     <message>
         <source>%1 到了</source>
@@ -339,6 +335,13 @@
     <message>
         <source>提醒事项</source>
         <translation>Reminders</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarEvent</name>
+    <message>
+        <source>提醒</source>
+        <translation>Reminder</translation>
     </message>
 </context>
 </TS>

@@ -72,7 +72,7 @@
     </message>
     <message>
         <source>这不是岚朵的二维码</source>
-        <translation>This is not an Ondrava QR code</translation>
+        <translation>This is not a Velmor QR code</translation>
     </message>
     <message>
         <source>这是添加设备的二维码，请在『设置 → 多设备同步 → 添加设备』里使用</source>
@@ -150,7 +150,7 @@
     </message>
     <message>
         <source>在家人的手机上打开岚朵：我的 → 家庭 → 加入家庭，然后扫这个码，或者输入下面的配对码。</source>
-        <translation>On your family member&apos;s device, open Ondrava: Me → Family → Join family, then scan this code or enter the pairing code below.</translation>
+        <translation>On your family member&apos;s device, open Velmor: Me → Family → Join family, then scan this code or enter the pairing code below.</translation>
     </message>
     <message>
         <source>还没有人加入</source>
@@ -302,7 +302,7 @@
     </message>
     <message>
         <source>删除后，家里每个人的设备上都会删除%@和他的证件。</source>
-        <translation>%@ and their documents will be deleted on every family member&apos;s device.</translation>
+        <translation>%@ and their documents will be removed from every family member&apos;s devices.</translation>
     </message>
     <message>
         <source>加入于 </source>
@@ -615,11 +615,11 @@
     </message>
     <message>
         <source>家庭在几个人之间同步资料，需要先登录岚朵账号。登录后，你的其他设备也会自动加入同一个家庭。</source>
-        <translation>A family syncs records between several people, so sign in to your Ondrava account first. Your other devices then join the same family by themselves.</translation>
+        <translation>A family syncs records between several people, so sign in to your Velmor account first. Your other devices then join the same family by themselves.</translation>
     </message>
     <message>
         <source>登录岚朵账号</source>
-        <translation>Sign In to Ondrava Account</translation>
+        <translation>Sign In to Velmor Account</translation>
     </message>
 </context>
 <context>

@@ -78,7 +78,7 @@
     <name>TripCalendar</name>
     <message>
         <source>由岚朵从行程单添加</source>
-        <translation>Added by Ondrava from an itinerary</translation>
+        <translation>Added by Velmor from an itinerary</translation>
     </message>
     <message>
         <source>今天入住 %1</source>
@@ -90,7 +90,7 @@
     </message>
     <message>
         <source>没有日历权限，请在设置项「calendar.writeFolder」中选一个岚朵可以写入的日历文件夹。</source>
-        <translation>No calendar access: set “calendar.writeFolder” to a calendar folder Ondrava can write to.</translation>
+        <translation>No calendar access: set “calendar.writeFolder” to a calendar folder Velmor can write to.</translation>
     </message>
     <message>
         <source>保存到日历失败：%1</source>

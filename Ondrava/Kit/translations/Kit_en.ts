@@ -143,7 +143,7 @@
     </message>
     <message>
         <source>农历%lld月</source>
-        <translation>Month %lld</translation>
+        <translation>Lunar month %lld</translation>
     </message>
     <message>
         <source>农历%lld日</source>
@@ -155,7 +155,7 @@
     </message>
     <message>
         <source>岚朵图片</source>
-        <translation>Ondrava image</translation>
+        <translation>Velmor image</translation>
     </message>
     <message>
         <source>已存储到「下载」</source>

@@ -117,7 +117,7 @@
     </message>
     <message>
         <source>没有找到「%1」，可以直接问岚朵</source>
-        <translation>No results for “%1”. You can ask Ondrava directly</translation>
+        <translation>No results for “%1”. You can ask Velmor directly</translation>
     </message>
     <message>
         <source>打开</source>
@@ -204,7 +204,7 @@
     </message>
     <message>
         <source>问岚朵：</source>
-        <translation>Ask Ondrava: </translation>
+        <translation>Ask Velmor: </translation>
     </message>
     <message>
         <source>在对话里问</source>

@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>岚朵没有响应</source>
-        <translation>Ondrava did not respond</translation>
+        <translation>Velmor did not respond</translation>
     </message>
 </context>
 <context>

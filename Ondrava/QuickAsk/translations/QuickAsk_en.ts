@@ -43,7 +43,7 @@
     <name>ToolPanelStarting</name>
     <message>
         <source>岚朵还在启动</source>
-        <translation>Ondrava is still starting</translation>
+        <translation>Velmor is still starting</translation>
     </message>
 </context>
 <context>
@@ -61,7 +61,7 @@
     </message>
     <message>
         <source>问岚朵，或让它帮你办件事</source>
-        <translation>Ask Ondrava, or have it do something for you</translation>
+        <translation>Ask Velmor, or have it do something for you</translation>
     </message>
     <message>
         <source>发送（↩）</source>

@@ -113,7 +113,7 @@
     </message>
     <message>
         <source>让岚朵帮我推进</source>
-        <translation>Let Ondrava help me move on</translation>
+        <translation>Let Velmor help me move on</translation>
     </message>
     <message>
         <source>步骤</source>
@@ -199,7 +199,7 @@
     </message>
     <message>
         <source>和岚朵聊聊</source>
-        <translation>Talk to Ondrava</translation>
+        <translation>Talk to Velmor</translation>
     </message>
     <message>
         <source>趋势</source>
@@ -447,10 +447,6 @@
         <translation>Today my mood is </translation>
     </message>
     <message>
-        <source>。</source>
-        <translation>. </translation>
-    </message>
-    <message>
         <source> 想和你聊聊。</source>
         <translation> I'd like to talk.</translation>
     </message>
@@ -468,7 +464,7 @@
     </message>
     <message>
         <source>让岚朵帮我拆解</source>
-        <translation>Let Ondrava break it down</translation>
+        <translation>Let Velmor break it down</translation>
     </message>
     <message>
         <source>重新拆解</source>
@@ -681,10 +677,6 @@
         <translation>Add a document</translation>
     </message>
     <message>
-        <source>我的</source>
-        <translation>Mine</translation>
-    </message>
-    <message>
         <source>留空则用个人档案里的真实姓名</source>
         <translation>Leave empty to use the legal name in your profile</translation>
     </message>
@@ -742,7 +734,7 @@
     </message>
     <message>
         <source>选一张照片</source>
-        <translation>Choose a photo</translation>
+        <translation>Pick a photo</translation>
     </message>
     <message>
         <source>看看我今天和最近几天的饮食，结合我的健康档案给点建议，顺便推荐一下下一餐吃什么。</source>
@@ -1282,6 +1274,27 @@
     <message>
         <source>恢复自动</source>
         <translation>Back to automatic</translation>
+    </message>
+</context>
+<context>
+    <name>MoodScreenModel</name>
+    <message>
+        <source>。</source>
+        <translation>. </translation>
+    </message>
+</context>
+<context>
+    <name>DocumentOwner</name>
+    <message>
+        <source>我的</source>
+        <translation>Mine</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentRenewal</name>
+    <message>
+        <source>我的</source>
+        <translation>my </translation>
     </message>
 </context>
 </TS>

@@ -63,37 +63,9 @@
 </context>
 <context>
     <name>Ondrava</name>
-    <message>
-        <source>偏好</source>
-        <translation>Preference</translation>
-    </message>
-    <message>
-        <source>事实</source>
-        <translation>Fact</translation>
-    </message>
-    <message>
-        <source>健康</source>
-        <translation>Health</translation>
-    </message>
-    <message>
-        <source>财务</source>
-        <translation>Finance</translation>
-    </message>
-    <message>
-        <source>关系</source>
-        <translation>Relationship</translation>
-    </message>
-    <message>
-        <source>目标</source>
-        <translation>Goal</translation>
-    </message>
-    <message>
-        <source>其他</source>
-        <translation>Other</translation>
-    </message>
-<message><source>自动</source><translation>Auto</translation></message><message><source>已批准</source><translation>Approved</translation></message><message><source>已拒绝</source><translation>Declined</translation></message><message><source>已禁止</source><translation>Blocked</translation></message><message><source>失败</source><translation>Failed</translation></message><message><source>参数：%1</source><translation>Arguments: %1</translation></message><message><source>结果：%1</source><translation>Result: %1</translation></message><message><source>这些是我从对话中记住的关于你的事。它们只保存在这台%1上，你可以随时修改或让我忘掉。</source><translation>These are things I remember about you from our chats. They stay on this %1 only; you can change them or make me forget at any time.</translation></message><message><source>全部</source><translation>All</translation></message><message><source>%1 · 重要度 %2</source><translation>%1 · importance %2</translation></message><message><source> · 手动添加</source><translation> · added by you</translation></message><message><source>编辑记忆</source><translation>Edit memory</translation></message><message><source>添加记忆</source><translation>Add memory</translation></message><message><source>在%1上办事</source><translation>Acting on your %1</translation></message><message><source>删除数据</source><translation>Delete data</translation></message><message><source>记录与修改</source><translation>Record and change</translation></message><message><source>读取你的数据</source><translation>Read your data</translation></message><message><source>岚朵</source><translation>Ondrava</translation></message><message><source>已保存</source><translation>Saved</translation></message><message><source>请在桌面的「通知」设置里允许岚朵的通知</source><translation>Allow Ondrava's notifications in the desktop's Notifications settings</translation></message><message><source>已推送「%1」</source><translation>Sent “%1”</translation></message><message><source>已安排「%1」</source><translation>Scheduled “%1”</translation></message><message><source>简报：%1
+<message><source>自动</source><translation>Auto</translation></message><message><source>已批准</source><translation>Approved</translation></message><message><source>已拒绝</source><translation>Declined</translation></message><message><source>已禁止</source><translation>Blocked</translation></message><message><source>失败</source><translation>Failed</translation></message><message><source>参数：%1</source><translation>Arguments: %1</translation></message><message><source>结果：%1</source><translation>Result: %1</translation></message><message><source>这些是我从对话中记住的关于你的事。它们只保存在这台%1上，你可以随时修改或让我忘掉。</source><translation>These are things I remember about you from our chats. They stay on this %1 only; you can change them or make me forget at any time.</translation></message><message><source>全部</source><translation>All</translation></message><message><source>%1 · 重要度 %2</source><translation>%1 · importance %2</translation></message><message><source> · 手动添加</source><translation> · added by you</translation></message><message><source>编辑记忆</source><translation>Edit memory</translation></message><message><source>添加记忆</source><translation>Add memory</translation></message><message><source>在%1上办事</source><translation>Acting on your %1</translation></message><message><source>删除数据</source><translation>Delete data</translation></message><message><source>记录与修改</source><translation>Record and change</translation></message><message><source>读取你的数据</source><translation>Read your data</translation></message><message><source>岚朵</source><translation>Velmor</translation></message><message><source>已保存</source><translation>Saved</translation></message><message><source>请在桌面的「通知」设置里允许岚朵的通知</source><translation>Allow Velmor's notifications in the desktop's Notifications settings</translation></message><message><source>已推送「%1」</source><translation>Sent “%1”</translation></message><message><source>已安排「%1」</source><translation>Scheduled “%1”</translation></message><message><source>简报：%1
 关怀：%2</source><translation>Brief: %1
-Care: %2</translation></message><message><source>未配置</source><translation>Not set up</translation></message><message><source>已连接</source><translation>Connected</translation></message><message><source>去配置</source><translation>Set up</translation></message><message><source>每日简报</source><translation>Daily brief</translation></message><message><source>主动关怀</source><translation>Proactive care</translation></message><message><source>仅到期提醒</source><translation>Due reminders only</translation></message><message><source>登录后多设备同步，并可使用云端模型</source><translation>Sign in to sync across devices and use the cloud model</translation></message><message numerus="yes"><source>%n 台设备同步中</source><translation><numerusform>%n device syncing</numerusform><numerusform>%n devices syncing</numerusform></translation></message><message><source>岚朵 %1</source><translation>Ondrava %1</translation></message><message><source>数据保存在本机，设备间加密同步</source><translation>Data stays on this device and syncs encrypted between devices</translation></message><message><source>所有数据仅保存在本机</source><translation>All data stays on this device</translation></message><message><source>明天天气怎么样</source><translation>What's the weather tomorrow</translation></message><message><source>岚朵跟随系统语言：在桌面的「区域与语言」设置里更改后，重新打开岚朵</source><translation>Ondrava follows the system language: change it in the desktop's Region &amp; Language settings, then reopen Ondrava</translation></message><message><source>已复制，可在终端或快捷键里使用</source><translation>Copied; use it in a terminal or a keyboard shortcut</translation></message><message><source>已登录：%1</source><translation>Signed in: %1</translation></message><message><source>这台设备已被『%1』移出同步</source><translation>This device was removed from sync by “%1”</translation></message><message><source>%1，已开启多设备同步，可以直接使用官方模型。</source><translation>%1, sync across devices is on and you can use the official model right away.</translation></message><message><source>%1，数据只保存在这台%2上。</source><translation>%1, your data stays on this %2 only.</translation></message><message><source>关于我：%1</source><translation>About me: %1</translation></message></context>
+Care: %2</translation></message><message><source>未配置</source><translation>Not set up</translation></message><message><source>已连接</source><translation>Connected</translation></message><message><source>去配置</source><translation>Set up</translation></message><message><source>每日简报</source><translation>Daily brief</translation></message><message><source>主动关怀</source><translation>Proactive care</translation></message><message><source>仅到期提醒</source><translation>Due reminders only</translation></message><message><source>登录后多设备同步，并可使用云端模型</source><translation>Sign in to sync across devices and use the cloud model</translation></message><message numerus="yes"><source>%n 台设备同步中</source><translation><numerusform>%n device syncing</numerusform><numerusform>%n devices syncing</numerusform></translation></message><message><source>岚朵 %1</source><translation>Velmor %1</translation></message><message><source>数据保存在本机，设备间加密同步</source><translation>Data stays on this device and syncs encrypted between devices</translation></message><message><source>所有数据仅保存在本机</source><translation>All data stays on this device</translation></message><message><source>明天天气怎么样</source><translation>What's the weather tomorrow</translation></message><message><source>岚朵跟随系统语言：在桌面的「区域与语言」设置里更改后，重新打开岚朵</source><translation>Velmor follows the system language: change it in the desktop's Region &amp; Language settings, then reopen Velmor</translation></message><message><source>已复制，可在终端或快捷键里使用</source><translation>Copied; use it in a terminal or a keyboard shortcut</translation></message><message><source>已登录：%1</source><translation>Signed in: %1</translation></message><message><source>这台设备已被『%1』移出同步</source><translation>This device was removed from sync by “%1”</translation></message><message><source>%1，已开启多设备同步，可以直接使用官方模型。</source><translation>%1, sync across devices is on and you can use the official model right away.</translation></message><message><source>%1，数据只保存在这台%2上。</source><translation>%1, your data stays on this %2 only.</translation></message><message><source>关于我：%1</source><translation>About me: %1</translation></message></context>
 <context>
     <name>PermissionsScreen</name>
     <message>
@@ -183,7 +155,7 @@ Care: %2</translation></message><message><source>未配置</source><translation>
     </message>
     <message>
         <source>证件、生日和提醒会提前排进系统通知，到点准时弹出。简报和关怀需要岚朵先想好内容：每次打开岚朵或定时刷新时生成，排在早上 9 点和晚上 8 点；关怀只在你心情持续低落、预算告急或目标逾期时才会出现，每天最多一次。</source>
-        <translation>Documents, birthdays and reminders are scheduled as system notifications ahead of time and appear right on time. The brief and care need Ondrava to prepare them first: they are written whenever Ondrava opens or refreshes, and scheduled for 9 AM and 8 PM; care appears only when your mood stays low, the budget runs short or a goal is overdue, at most once a day.</translation>
+        <translation>Documents, birthdays and reminders are scheduled as system notifications ahead of time and appear right on time. The brief and care need Velmor to prepare them first: they are written whenever Velmor opens or refreshes, and scheduled for 9 AM and 8 PM; care appears only when your mood stays low, the budget runs short or a goal is overdue, at most once a day.</translation>
     </message>
     <message>
         <source>推送内容</source>
@@ -259,7 +231,7 @@ Care: %2</translation></message><message><source>未配置</source><translation>
     </message>
     <message>
         <source>保持岚朵在后台运行，简报与关怀会更准时</source>
-        <translation>Keeps Ondrava running in the background so the brief and care arrive on time</translation>
+        <translation>Keeps Velmor running in the background so the brief and care arrive on time</translation>
     </message>
     <message>
         <source>已开启</source>
@@ -322,7 +294,7 @@ Care: %2</translation></message><message><source>未配置</source><translation>
     </message>
     <message>
         <source>在终端里问岚朵</source>
-        <translation>Ask Ondrava from a terminal</translation>
+        <translation>Ask Velmor from a terminal</translation>
     </message>
     <message>
         <source>复制</source>
@@ -362,7 +334,7 @@ Care: %2</translation></message><message><source>未配置</source><translation>
     </message>
     <message>
         <source>岚朵账号</source>
-        <translation>Ondrava account</translation>
+        <translation>Velmor account</translation>
     </message>
     <message>
         <source>异常</source>
@@ -405,7 +377,7 @@ Care: %2</translation></message><message><source>未配置</source><translation>
     </message>
     <message>
         <source>欢迎来到岚朵，请先登录 / 注册</source>
-        <translation>Welcome to Ondrava. Sign in or create an account</translation>
+        <translation>Welcome to Velmor. Sign in or create an account</translation>
     </message>
     <message>
         <source>正在同步你的资料…</source>
@@ -513,6 +485,37 @@ Care: %2</translation></message><message><source>未配置</source><translation>
     <message>
         <source>第 %1 步，共 3 步</source>
         <translation>Step %1 of 3</translation>
+    </message>
+</context>
+<context>
+    <name>MemoryCategories</name>
+    <message>
+        <source>偏好</source>
+        <translation>Preference</translation>
+    </message>
+    <message>
+        <source>事实</source>
+        <translation>Fact</translation>
+    </message>
+    <message>
+        <source>健康</source>
+        <translation>Health</translation>
+    </message>
+    <message>
+        <source>财务</source>
+        <translation>Finance</translation>
+    </message>
+    <message>
+        <source>关系</source>
+        <translation>Relationship</translation>
+    </message>
+    <message>
+        <source>目标</source>
+        <translation>Goal</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>Other</translation>
     </message>
 </context>
 </TS>

@@ -71,7 +71,7 @@
     </message>
     <message>
         <source>数字资产</source>
-        <translation>Digital assets</translation>
+        <translation>Digital Assets</translation>
     </message>
     <message>
         <source>亲友</source>
@@ -341,7 +341,7 @@
     </message>
     <message>
         <source>简报生成失败：</source>
-        <translation>Brief generation failed: </translation>
+        <translation>The brief could not be written: </translation>
     </message>
     <message>
         <source>已完成</source>
@@ -453,7 +453,7 @@
     </message>
     <message>
         <source>没有成功：%1</source>
-        <translation>Did not work: %1</translation>
+        <translation>That didn't work: %1</translation>
     </message>
     <message>
         <source>已合并</source>
@@ -573,7 +573,7 @@
     </message>
     <message>
         <source>打开托盘里的岚朵：今日简报、即将到来和快捷功能；托盘图标看不到时在屏幕顶部显示</source>
-        <translation>Open Ondrava in the tray: today’s brief, what comes up and shortcuts; shown at the top of the screen when the tray icon cannot be seen</translation>
+        <translation>Open Velmor in the tray: today’s brief, what comes up and shortcuts; shown at the top of the screen when the tray icon cannot be seen</translation>
     </message>
     <message>
         <source>农历、节气、中美节假日与调休，叠加提醒、生日和证件到期</source>
@@ -681,7 +681,7 @@
     </message>
     <message>
         <source>在桌面的辅助功能设置里打开辅助技术（屏幕阅读器等会打开 AT-SPI 总线），然后重新打开岚朵。</source>
-        <translation>Turn on assistive technologies in the desktop’s accessibility settings (a screen reader turns the AT-SPI bus on), then reopen Ondrava.</translation>
+        <translation>Turn on assistive technologies in the desktop’s accessibility settings (a screen reader turns the AT-SPI bus on), then reopen Velmor.</translation>
     </message>
     <message>
         <source>需要 X11 会话：在登录界面选择 X11（Xorg）会话。Wayland 下无法截取其他窗口。</source>
@@ -1018,7 +1018,7 @@
     </message>
     <message>
         <source>打开岚朵</source>
-        <translation>Open Ondrava</translation>
+        <translation>Open Velmor</translation>
     </message>
     <message>
         <source>设置</source>
@@ -1063,7 +1063,7 @@
     </message>
     <message>
         <source>快捷键只在岚朵运行时有效：关掉主窗口后岚朵仍在后台运行，退出后就不再响应。按下录制按钮后输入新的组合，按 ⌫ 清除，按 Esc 取消。</source>
-        <translation>Hotkeys work only while Ondrava runs: it keeps running in the background after you close the main window, and stops responding once you quit. Click a field and press the new combination; ⌫ clears it, Esc cancels.</translation>
+        <translation>Hotkeys work only while Velmor runs: it keeps running in the background after you close the main window, and stops responding once you quit. Click a field and press the new combination; ⌫ clears it, Esc cancels.</translation>
     </message>
     <message>
         <source>开启「登录时启动」，开机后快捷键就能用</source>
@@ -1094,11 +1094,11 @@
     </message>
     <message>
         <source>允许岚朵查看下载文件夹？</source>
-        <translation>Let Ondrava watch the Downloads folder?</translation>
+        <translation>Let Velmor watch the Downloads folder?</translation>
     </message>
     <message>
         <source>开启后，岚朵会留意下载文件夹里新出现的文件名；像票据、行程单、保单或账单的文件会发通知问你要不要存。你点「存起来」之前不会读取文件内容，也不会上传。接下来系统可能会询问是否允许访问「下载」文件夹。</source>
-        <translation>Once on, Ondrava notices the names of new files in the Downloads folder; files that look like receipts, itineraries, policies or statements bring a notification asking whether to file them. Nothing is read or uploaded before you choose “File it”. The system may ask next whether to allow access to the Downloads folder.</translation>
+        <translation>Once on, Velmor notices the names of new files in the Downloads folder; files that look like receipts, itineraries, policies or statements bring a notification asking whether to file them. Nothing is read or uploaded before you choose “File it”. The system may ask next whether to allow access to the Downloads folder.</translation>
     </message>
     <message>
         <source>取消</source>

@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>岚朵平时怎么叫你，如：阿明</source>
-        <translation>What Ondrava calls you, e.g. Ming</translation>
+        <translation>What Velmor calls you, e.g. Ming</translation>
     </message>
     <message>
         <source>填写后用于证件、表单速填</source>

@@ -28,7 +28,7 @@
     <message><source>本月</source><translation>this month</translation></message>
     <message><source>设置月预算</source><translation>Set monthly budget</translation></message>
     <message><source>月预算设为 ¥%@</source><translation>Set monthly budget to ¥%@</translation></message>
-    <message><source>删除数据</source><translation>Delete item</translation></message>
+    <message><source>删除数据</source><translation>Delete data</translation></message>
     <message><source>删除档案 #%@</source><translation>Delete document #%@</translation></message>
     <message><source>删除亲友 #%@</source><translation>Delete person #%@</translation></message>
     <message><source>删除提醒 #%@</source><translation>Delete reminder #%@</translation></message>
@@ -68,14 +68,14 @@
     <message><source>人情</source><translation>Gifts</translation></message>
     <message><source>旅行</source><translation>Travel</translation></message>
     <message><source>其他</source><translation>Other</translation></message>
-    <message><source>还款</source><translation>Repayment</translation></message>
+    <message><source>还款</source><translation>Repayments</translation></message>
     <message><source>收入</source><translation>Income</translation></message>
     <message><source>查看证件档案</source><translation>View documents</translation></message>
     <message><source>查看%@的证件</source><translation>View %@&apos;s documents</translation></message>
     <message><source>查看证件</source><translation>View document</translation></message>
     <message><source>查看%@的%@</source><translation>View %@&apos;s %@</translation></message>
     <message><source>查看%@</source><translation>View %@</translation></message>
-    <message><source>我</source><translation>me</translation></message>
+    <message><source>我</source><translation>Me</translation></message>
     <message><source>保存证件档案</source><translation>Save document</translation></message>
     <message><source>保存档案：%@的%@</source><translation>Save document: %@&apos;s %@</translation></message>
     <message><source>保存档案：%@</source><translation>Save document: %@</translation></message>
@@ -113,11 +113,11 @@
     <message numerus="yes"><source>创建目标：%@（%n 步）</source><translation><numerusform>Create goal: %@ (%n step)</numerusform><numerusform>Create goal: %@ (%n steps)</numerusform></translation></message>
     <message><source>更新目标步骤</source><translation>Update goal step</translation></message>
     <message><source>目标步骤 #%@ → %@</source><translation>Goal step #%@ → %@</translation></message>
-    <message><source>完成</source><translation>done</translation></message>
+    <message><source>完成</source><translation>Done</translation></message>
     <message><source>未完成</source><translation>not done</translation></message>
     <message><source>查看日程</source><translation>View calendar</translation></message>
     <message><source>查看日程：%@</source><translation>View calendar: %@</translation></message>
-    <message><source>今天</source><translation>today</translation></message>
+    <message><source>今天</source><translation>Today</translation></message>
     <message><source>尾号 %@</source><translation>ending %@</translation></message>
     <message><source>不选</source><translation>None</translation></message>
     <message><source>relation.spouse</source><translation>Spouse</translation></message>

@@ -343,7 +343,7 @@ Error: %1</translation>
     </message>
     <message>
         <source>问岚朵</source>
-        <translation>Ask Ondrava</translation>
+        <translation>Ask Velmor</translation>
     </message>
     <message>
         <source>输入算式，如 12*(3+4)/5、2^10、sin(30°)</source>
@@ -390,7 +390,7 @@ Error: %1</translation>
     </message>
     <message>
         <source>让岚朵润色</source>
-        <translation>Let Ondrava polish</translation>
+        <translation>Let Velmor polish</translation>
     </message>
     <message>
         <source>预览 · 全页</source>
@@ -456,7 +456,7 @@ Error: %1</translation>
     </message>
     <message>
         <source>让岚朵解释</source>
-        <translation>Ask Ondrava to explain</translation>
+        <translation>Ask Velmor to explain</translation>
     </message>
     <message>
         <source>输入（%1）</source>
@@ -514,7 +514,7 @@ Error: %1</translation>
     </message>
     <message>
         <source>发给岚朵</source>
-        <translation>Send to Ondrava</translation>
+        <translation>Send to Velmor</translation>
     </message>
     <message>
         <source>不记录此 App</source>

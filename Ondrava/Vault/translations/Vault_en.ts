@@ -152,22 +152,6 @@
         <translation>Depended on by</translation>
     </message>
     <message>
-        <source>弱</source>
-        <translation>Weak</translation>
-    </message>
-    <message>
-        <source>一般</source>
-        <translation>Fair</translation>
-    </message>
-    <message>
-        <source>强</source>
-        <translation>Strong</translation>
-    </message>
-    <message>
-        <source>很强</source>
-        <translation>Excellent</translation>
-    </message>
-    <message>
         <source>查看数字资产</source>
         <translation>View digital assets</translation>
     </message>
@@ -374,7 +358,7 @@
     </message>
     <message>
         <source>主密码只保护机密字段（密码、2FA 密钥、API Key、助记词、私钥）。其他内容照常可看，岚朵也能读取和回答。</source>
-        <translation>The master password protects only secret fields (passwords, 2FA keys, API keys, recovery phrases, private keys). Everything else stays readable, and Ondrava can still read it and answer.</translation>
+        <translation>The master password protects only secret fields (passwords, 2FA keys, API keys, recovery phrases, private keys). Everything else stays readable, and Velmor can still read it and answer.</translation>
     </message>
 </context>
 <context>
@@ -784,6 +768,25 @@
 </context>
 <context>
     <name>StrengthLine</name>
+    <message>
+        <source>弱</source>
+        <translation>Weak</translation>
+    </message>
+    <message>
+        <source>一般</source>
+        <translation>Fair</translation>
+    </message>
+    <message>
+        <source>强</source>
+        <translation>Strong</translation>
+    </message>
+    <message>
+        <source>很强</source>
+        <translation>Excellent</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordStrength</name>
     <message>
         <source>弱</source>
         <translation>Weak</translation>

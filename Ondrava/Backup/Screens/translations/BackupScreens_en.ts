@@ -279,12 +279,12 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
     <message>
         <location filename="../DataScreenModel.cpp" line="302" />
         <source>这不是岚朵的备份文件</source>
-        <translation>This is not an Ondrava backup file</translation>
+        <translation>This is not a Velmor backup file</translation>
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="369" />
         <source>%1 从「%2」导出（岚朵 %3）</source>
-        <translation>Exported %1 from “%2” (Ondrava %3)</translation>
+        <translation>Exported %1 from “%2” (Velmor %3)</translation>
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="375" />
@@ -452,7 +452,7 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
     <message>
         <location filename="../ExportBackupSheet.qml" line="46" />
         <source>恢复时要输入这个密码。岚朵不保存它，忘记了就无法恢复。数字资产在备份里仍由主密码加密，恢复后需要用原来的主密码解锁。</source>
-        <translation>You will need this password to restore. Ondrava does not keep it: if you forget it, the backup cannot be restored. Digital assets stay encrypted with your master password inside the backup and need the original master password after a restore.</translation>
+        <translation>You will need this password to restore. Velmor does not keep it: if you forget it, the backup cannot be restored. Digital assets stay encrypted with your master password inside the backup and need the original master password after a restore.</translation>
     </message>
     <message>
         <location filename="../ExportBackupSheet.qml" line="63" />

@@ -96,7 +96,7 @@
     </message>
     <message>
         <source>问岚朵这天怎么安排</source>
-        <translation>Ask Ondrava to plan this day</translation>
+        <translation>Ask Velmor to plan this day</translation>
     </message>
 </context>
 <context>
@@ -114,11 +114,11 @@
     </message>
     <message>
         <source>今天起 3 天的日程会提供给岚朵</source>
-        <translation>Ondrava gets the events of the next 3 days</translation>
+        <translation>Velmor gets the events of the next 3 days</translation>
     </message>
     <message>
         <source>让岚朵知道你接下来的安排</source>
-        <translation>Let Ondrava know what is coming up</translation>
+        <translation>Let Velmor know what is coming up</translation>
     </message>
     <message>
         <source>读取你选的日历文件夹里的日程</source>
@@ -145,7 +145,7 @@
     </message>
     <message>
         <source>把你已经在用的 App 和数据接给岚朵。打开后，岚朵会在需要时读取，帮你查信息、办事。每个都可以单独开关。</source>
-        <translation>Connect the apps and data you already use to Ondrava. Once on, Ondrava reads them when needed to look things up and get things done. Each can be switched on and off on its own.</translation>
+        <translation>Connect the apps and data you already use to Velmor. Once on, Velmor reads them when needed to look things up and get things done. Each can be switched on and off on its own.</translation>
     </message>
     <message>
         <source>这台设备</source>
@@ -157,7 +157,7 @@
     </message>
     <message>
         <source>选择岚朵可以读取的文件夹：%1</source>
-        <translation>Choose a folder Ondrava may read: %1</translation>
+        <translation>Choose a folder Velmor may read: %1</translation>
     </message>
     <message>
         <source>去开启</source>
@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>连接器的设置只保存在这台设备上，不会同步到你的其他设备。读到的内容只在对话需要时发给你选择的模型服务，岚朵的服务器不保存。</source>
-        <translation>Connector settings stay on this device and are not synced to your other devices. What is read goes to the model service you chose only when a conversation needs it; Ondrava's servers keep nothing.</translation>
+        <translation>Connector settings stay on this device and are not synced to your other devices. What is read goes to the model service you chose only when a conversation needs it; Velmor's servers keep nothing.</translation>
     </message>
 </context>
 <context>
@@ -188,7 +188,7 @@
     </message>
     <message>
         <source>岚朵把你的记录保存在这台电脑的本地数据库里。连接器和数据来源只读取你选的文件夹：通讯录、任务列表和日历都在你自己的文件夹里，岚朵不另外保存、不同步其中的内容。只有在对话需要时，读到的内容（例如联系人的电话、提醒的标题、日程的标题、时间和地点）才会发给你在设置里选择的模型服务；不会发给其他地方。这些开关只保存在这台设备上，随时可以关闭，也可以在设置里换一个文件夹。</source>
-        <translation>Ondrava keeps your records in a local database on this computer. Connectors and data sources read only the folders you chose: your contacts, task lists and calendars stay in your own folders, and Ondrava neither keeps nor syncs a copy of them. Only when a conversation needs it is what was read (such as a contact's number, a reminder's title, an event's title, time and place) sent to the model service you chose in the settings, and nowhere else. These switches are kept on this device only; you can switch them off at any time or choose another folder in the settings.</translation>
+        <translation>Velmor keeps your records in a local database on this computer. Connectors and data sources read only the folders you chose: your contacts, task lists and calendars stay in your own folders, and Velmor neither keeps nor syncs a copy of them. Only when a conversation needs it is what was read (such as a contact's number, a reminder's title, an event's title, time and place) sent to the model service you chose in the settings, and nowhere else. These switches are kept on this device only; you can switch them off at any time or choose another folder in the settings.</translation>
     </message>
     <message>
         <source>继续</source>
@@ -211,7 +211,7 @@
     </message>
     <message>
         <source>支付宝：我的 → 账单 → 右上角“…” → 开具交易流水证明 → 用于个人对账。微信：我 → 服务 → 钱包 → 账单 → 常见问题 → 下载账单 → 用于个人对账。账单会发到你的邮箱，在邮件里分享给岚朵，或存到“文件”后在这里选择。</source>
-        <translation>Alipay: Me → Bills → “…” at the top right → Transaction statement → For personal reconciliation. WeChat: Me → Services → Wallet → Bills → FAQ → Download bills → For personal reconciliation. The bill arrives in your mailbox; share it with Ondrava from the mail, or save it to your files and choose it here.</translation>
+        <translation>Alipay: Me → Bills → “…” at the top right → Transaction statement → For personal reconciliation. WeChat: Me → Services → Wallet → Bills → FAQ → Download bills → For personal reconciliation. The bill arrives in your mailbox; share it with Velmor from the mail, or save it to your files and choose it here.</translation>
     </message>
     <message>
         <source>选择账单文件</source>
@@ -227,7 +227,7 @@
     </message>
     <message>
         <source>打开后，岚朵会在本机读取这些数据，整理成简短的汇总，回答和提醒时就能结合你的作息与身体状况。都是只读，不会改动原来的数据。</source>
-        <translation>Once on, Ondrava reads this data on this computer and sums it up briefly, so answers and reminders can take your routine and health into account. All read only; the original data is never changed.</translation>
+        <translation>Once on, Velmor reads this data on this computer and sums it up briefly, so answers and reminders can take your routine and health into account. All read only; the original data is never changed.</translation>
     </message>
     <message>
         <source>健康</source>
@@ -251,7 +251,7 @@
     </message>
     <message>
         <source>选择岚朵可以读取的日历文件夹：%1</source>
-        <translation>Choose a calendar folder Ondrava may read: %1</translation>
+        <translation>Choose a calendar folder Velmor may read: %1</translation>
     </message>
     <message>
         <source>去开启</source>

@@ -31,7 +31,7 @@
     </message>
     <message>
         <source>选择岚朵使用的模型服务。每家的 Key 分开保存在系统钥匙串，只在本机。</source>
-        <translation>Choose the model service Ondrava uses. Each service's Key is kept separately in the system keyring, on this device only.</translation>
+        <translation>Choose the model service Velmor uses. Each service's Key is kept separately in the system keyring, on this device only.</translation>
     </message>
     <message>
         <source>当前使用</source>
@@ -105,11 +105,11 @@
     </message>
     <message>
         <source>已配置</source>
-        <translation>Configured</translation>
+        <translation>Set up</translation>
     </message>
     <message>
         <source>未配置</source>
-        <translation>Not configured</translation>
+        <translation>Not set up</translation>
     </message>
     <message>
         <source>用当前服务</source>

@@ -288,7 +288,7 @@
     </message>
     <message>
         <source>这一期已经记过了</source>
-        <translation>This period is already recorded</translation>
+        <translation>This payment is already recorded</translation>
     </message>
     <message>
         <source>这个还款计划已经不在了</source>

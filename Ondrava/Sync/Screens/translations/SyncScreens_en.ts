@@ -28,7 +28,7 @@
     </message>
     <message>
         <source>在新设备上打开岚朵：多设备同步 → 加入已有的同步圈，然后用这台设备扫描那里显示的二维码。</source>
-        <translation>On the new device open Ondrava: Multi-device Sync → Join an existing sync circle, then scan the QR code shown there with this device.</translation>
+        <translation>On the new device open Velmor: Multi-device Sync → Join an existing sync circle, then scan the QR code shown there with this device.</translation>
     </message>
     <message>
         <source>取消</source>
@@ -470,7 +470,7 @@
     </message>
     <message>
         <source>还没有收到任何记录。如果其他设备上有数据，请在那台设备上打开岚朵，等它把数据上传完。</source>
-        <translation>No records received yet. If another device has data, open Ondrava there and let it finish uploading.</translation>
+        <translation>No records received yet. If another device has data, open Velmor there and let it finish uploading.</translation>
     </message>
     <message>
         <source>同步卡住了</source>
