@@ -65,6 +65,14 @@ int runHelp(int argc, char **argv)
     return 0;
 }
 
+// An option the program does not know is a mistake of the command line; the window stays closed.
+int rejectOption(const QString &option)
+{
+    installInterfaceTranslators();
+    QTextStream(stderr) << QCoreApplication::translate("Ask", "未知的选项：%1").arg(option) << "\n\n" << usageText();
+    return 2;
+}
+
 // The bus of the running application, which is started first when needed; none, after saying
 // why on `err`, when it does not start. Without a session bus the process ends here.
 std::unique_ptr<InstanceBus> runningInstance(QTextStream &err)
@@ -179,12 +187,16 @@ int main(int argc, char **argv)
             gallery = true;
         else if (argument == QLatin1String(DesktopEntry::VoiceSwitch))
             voice = true;
+        else if (argument == QLatin1String("-demo"))
+            continue;
         else if (argument.startsWith(QLatin1String("ondrava:")))
             links << argument;
         else if (argument.startsWith(QLatin1String("file:")))
             files << QUrl(argument).toLocalFile(); // the desktop entry's %U hands files over as URIs
         else if (!argument.startsWith(u'-'))
             files << QFileInfo(argument).absoluteFilePath();
+        else
+            return rejectOption(argument); // Qt has taken its own options out of the list by now
     }
 
     if (gallery) {

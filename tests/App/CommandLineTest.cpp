@@ -1,6 +1,10 @@
+#include "InstanceBus.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -32,9 +36,16 @@ Outcome runOndrava(const QStringList &arguments, const QMap<QString, QString> &c
     process.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
-    process.start(QStringLiteral(ONDRAVA_BINARY), arguments);
     Outcome run;
-    run.finished = process.waitForStarted(5000) && process.waitForFinished(15000);
+    process.start(QStringLiteral(ONDRAVA_BINARY), arguments);
+    // The loop turns, so a running instance in this process can answer the program's hand-over.
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    loop.exec();
+    run.finished = process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
+                   && process.error() == QProcess::UnknownError;
     run.elapsedMs = clock.elapsed();
     if (!run.finished) {
         process.kill();
@@ -93,4 +104,41 @@ TEST_F(CommandLineTest, AskWithoutASessionBusFailsClearlyAndQuickly)
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(run.err.contains(QStringLiteral("没有可用的会话总线"))) << run.err.toStdString();
     }
+}
+
+TEST_F(CommandLineTest, AnUnknownOptionIsNamedWithTheUsageAndOpensNothing)
+{
+    // Qt's own options are no mistake, also beside an unknown one.
+    const QList<std::pair<QStringList, QString>> cases = {
+        {{"--version"}, "--version"},
+        {{"--bogus", "notes.txt"}, "--bogus"},
+        {{"-style", "Fusion", "-x"}, "-x"},
+    };
+    for (const auto &[arguments, unknown] : cases) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const Outcome run = runOndrava(arguments, {{"QT_QPA_PLATFORM", "offscreen"}});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.contains(QStringLiteral("未知的选项：") + unknown)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("ondrava ask"))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("Fusion"))) << run.err.toStdString();
+    }
+}
+
+TEST_F(CommandLineTest, TheProgramsOwnOptionsAndQtsStillReachTheRunningInstance)
+{
+    if (!InstanceBus::busAvailable())
+        GTEST_SKIP() << "no session bus";
+    // This process stands in for the running application, so the start hands over and ends.
+    InstanceBus running;
+    ASSERT_TRUE(running.claim()) << running.errorString().toStdString();
+    QSignalSpy voice(&running, &InstanceBus::voiceRequested);
+    QSignalSpy opened(&running, &InstanceBus::urlsOpened);
+    const Outcome run = runOndrava({"-platform", "offscreen", "-style", "Fusion", "-demo", "--voice", "ondrava://pair?v=1"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(voice.count(), 1);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.first().first().toStringList(), QStringList{QStringLiteral("ondrava://pair?v=1")});
 }

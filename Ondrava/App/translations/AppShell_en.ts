@@ -172,6 +172,10 @@
         <translation>There is no text to send</translation>
     </message>
     <message>
+        <source>未知的选项：%1</source>
+        <translation>Unknown option: %1</translation>
+    </message>
+    <message>
         <source>ondrava ask 后面要写上问题。</source>
         <translation>Write the question after ondrava ask.</translation>
     </message>
