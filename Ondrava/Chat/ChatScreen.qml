@@ -72,11 +72,16 @@ Item {
     function takeVoiceRequest() {
         if (root.vm.voiceRequest) { root.vm.voiceRequest = false; speech.start() }
     }
-    Component.onCompleted: takeVoiceRequest()
+    // Opened for typing: the input takes the keyboard, so the user types on.
+    function takeTypingRequest() {
+        if (root.vm.typingRequest) { root.vm.typingRequest = false; composer.takeKeyboard() }
+    }
+    Component.onCompleted: { takeVoiceRequest(); takeTypingRequest() }
 
     Connections {
         target: root.vm
         function onVoiceRequestChanged() { root.takeVoiceRequest() }
+        function onTypingRequestChanged() { root.takeTypingRequest() }
         function onDraftTextChanged() {
             if (root.vm.draftText) { composer.text = root.vm.draftText; root.vm.draftText = null }
         }

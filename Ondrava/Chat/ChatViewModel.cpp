@@ -108,6 +108,14 @@ void ChatViewModel::setVoiceRequest(bool value)
     emit voiceRequestChanged();
 }
 
+void ChatViewModel::setTypingRequest(bool value)
+{
+    if (value == m_typingRequest)
+        return;
+    m_typingRequest = value;
+    emit typingRequestChanged();
+}
+
 void ChatViewModel::setStreaming(const QString &text)
 {
     if (hasStreaming() != !text.isEmpty())
@@ -309,6 +317,8 @@ void ChatViewModel::ask(std::optional<qint64> conversation, std::optional<QStrin
     m_initialized = true;
     if (voice)
         setVoiceRequest(true);
+    else if (!prompt && !conversation)
+        setTypingRequest(true);
 }
 
 void ChatViewModel::retry()

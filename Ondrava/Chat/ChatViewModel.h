@@ -82,6 +82,8 @@ class ChatViewModel : public QObject
     Q_PROPERTY(int maxImages READ maxImages CONSTANT)
     Q_PROPERTY(QVariant draftText READ draftTextValue WRITE setDraftTextValue NOTIFY draftTextChanged)
     Q_PROPERTY(bool voiceRequest READ voiceRequest WRITE setVoiceRequest NOTIFY voiceRequestChanged)
+    // The chat was opened for typing: the screen gives its input the keyboard and clears this.
+    Q_PROPERTY(bool typingRequest READ typingRequest WRITE setTypingRequest NOTIFY typingRequestChanged)
     Q_PROPERTY(QVariant pendingConsent READ pendingConsentValue NOTIFY pendingConsentChanged)
     Q_PROPERTY(QVariant pendingSecret READ pendingSecretValue NOTIFY pendingSecretChanged)
     Q_PROPERTY(QVariant conversationId READ conversationIdValue NOTIFY conversationIdChanged)
@@ -123,6 +125,8 @@ public:
     void setDraftTextValue(const QVariant &text) { setDraftText(text.isNull() ? QString() : text.toString()); }
     bool voiceRequest() const { return m_voiceRequest; }
     void setVoiceRequest(bool value);
+    bool typingRequest() const { return m_typingRequest; }
+    void setTypingRequest(bool value);
     bool hasPendingConsent() const { return m_pendingConsent.has_value(); }
     bool hasPendingSecret() const { return m_pendingSecret.has_value(); }
     QVariant pendingConsentValue() const { return m_pendingConsent ? QVariant(true) : QVariant(); }
@@ -190,6 +194,7 @@ signals:
     void draftImagesChanged();
     void draftTextChanged();
     void voiceRequestChanged();
+    void typingRequestChanged();
     void pendingConsentChanged();
     void pendingSecretChanged();
     void conversationIdChanged();
@@ -250,6 +255,7 @@ private:
     QStringList m_draftImages;
     std::optional<QString> m_draftText;
     bool m_voiceRequest = false;
+    bool m_typingRequest = false;
     std::optional<Parked> m_pendingConsent;
     std::optional<Parked> m_pendingSecret;
     std::shared_ptr<AgentEventStream> m_stream;

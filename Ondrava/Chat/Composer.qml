@@ -16,6 +16,8 @@ Item {
     width: parent ? parent.width : 400
     implicitHeight: speech.listening ? listening.implicitHeight : column.implicitHeight
 
+    function takeKeyboard() { field.forceActiveFocus() }
+
     // Cleared first: a message that cannot be stored comes back into the field.
     function sendNow() {
         const text = field.text

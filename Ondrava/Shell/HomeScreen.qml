@@ -29,6 +29,7 @@ TabScreen {
                 height: 48
                 radius: height / 2
                 MouseArea {
+                    objectName: "home-ask-box"
                     anchors.fill: parent
                     onClicked: screen.model.askBox(false)
                 }

@@ -9,6 +9,7 @@
 #include "MainWindowShell.h"
 #include "Navigator.h"
 #include "OndravaMacApp.h"
+#include "FindItem.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 #include "UpdateAlert.h"
@@ -259,6 +260,45 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         ASSERT_TRUE(QMetaObject::invokeMethod(accountPage, "done"));
         EXPECT_FALSE(model->property("choosing").toBool());
         window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// The home screen's ask box opens the chat with its input holding the keyboard, also when the
+// chat is open already and the keyboard was elsewhere.
+TEST_F(MainWindowTest, TheHomeAskBoxOpensTheChatReadyForTyping)
+{
+    WarningCollector warnings;
+    {
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
+        container->settings().setOnboarded(true);
+        OndravaMacApp app(std::move(container), nullptr);
+        QQuickWindow *window = shownMainWindow();
+        ASSERT_NE(window, nullptr);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        const auto clickAskBox = [&] {
+            QQuickItem *box = nullptr;
+            if (!QTest::qWaitFor([&] { return (box = findItem(window->contentItem(), QStringLiteral("home-ask-box"))); }))
+                return false;
+            QTest::mouseClick(window, Qt::LeftButton, {}, box->mapToScene(QPointF(box->width() / 3, box->height() / 2)).toPoint());
+            return true;
+        };
+        ASSERT_TRUE(clickAskBox());
+        QQuickItem *input = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return (input = findItem(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么")));
+        }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }));
+        for (const char key : {'h', 'i'})
+            QTest::keyClick(window, key);
+        EXPECT_EQ(input->property("text").toString(), QStringLiteral("hi"));
+
+        input->setFocus(false);
+        ASSERT_FALSE(input->hasActiveFocus());
+        ASSERT_TRUE(clickAskBox());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }));
     }
     EXPECT_TRUE(noWarnings(warnings));
 }
