@@ -46,6 +46,99 @@ Item {
         root.model.askAssistant()
     }
 
+    // Beside the title: what the header's margins, symbol, spacings, close button and the
+    // window's controls leave.
+    readonly property real controlsRoom: header.width - 36 - 20 - 20 - 8 - (root.floating ? 38 : 0) - root.trailingInset
+    readonly property bool controlsInHeader: controlsRoom - titleWidth.advanceWidth >= controlsLineWidth
+    readonly property real controlsLineWidth: {
+        let total = -controls.spacing
+        for (let i = 0; i < controls.children.length; ++i)
+            total += controls.children[i].width + controls.spacing
+        return total
+    }
+    TextMetrics {
+        id: titleWidth
+        font: Qt.font({ pixelSize: 17, weight: Font.Medium })
+        text: header.title
+    }
+
+    Flow {
+        id: controls
+        parent: root.controlsInHeader ? headerSlot : belowSlot
+        width: root.controlsInHeader ? root.controlsLineWidth : belowSlot.width
+        spacing: 8
+
+        Segmented {
+            id: angle
+            objectName: "calc-angle"
+            // Two halves as wide as the longer word and a little room: the header is short of
+            // space beside the chat, and the English words are twice the Chinese ones.
+            width: 2 * (Math.max(degreesWord.advanceWidth, radiansWord.advanceWidth) + 16) + 6
+            options: [{"label": degreesWord.text, "value": true}, {"label": radiansWord.text, "value": false}]
+            TextMetrics { id: degreesWord; font: Theme.caption; text: qsTr("角度") }
+            TextMetrics { id: radiansWord; font: Theme.caption; text: qsTr("弧度") }
+            selected: root.model.degrees
+            onSelect: (value) => root.model.degrees = value
+            ToolTip.visible: angleHover.hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTr("三角函数按角度还是弧度算；写了 ° 的总按角度")
+            HoverHandler { id: angleHover }
+        }
+        // Each button is centred on the angle switch's height, which a flow does not do itself.
+        Item {
+            width: grouping.width
+            height: angle.height
+            ToolButton {
+                id: grouping
+                objectName: "calc-grouping"
+                anchors.verticalCenter: parent.verticalCenter
+                title: root.model.grouping ? qsTr("千分位 ✓") : qsTr("千分位")
+                onClicked: root.model.grouping = !root.model.grouping
+            }
+        }
+        Item {
+            width: scientific.width
+            height: angle.height
+            ToolButton {
+                id: scientific
+                objectName: "calc-scientific"
+                anchors.verticalCenter: parent.verticalCenter
+                title: root.model.scientific ? qsTr("科学 ✓") : qsTr("科学")
+                icon: "function"
+                onClicked: root.model.scientific = !root.model.scientific
+            }
+        }
+        Item {
+            width: copy.width
+            height: angle.height
+            ToolButton {
+                id: copy
+                objectName: "calc-copy"
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: root.model.hasResult
+                opacity: enabled ? 1 : 0.4
+                title: root.copied ? qsTr("已复制") : qsTr("复制结果")
+                icon: "doc.on.doc"
+                help: qsTr("复制结果（没有选中文字时 Ctrl+C）")
+                onClicked: if (enabled) root.copyResult()
+            }
+        }
+        Item {
+            width: ask.width
+            height: angle.height
+            ToolButton {
+                id: ask
+                objectName: "calc-ask"
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: root.model.hasResult || root.model.hasError
+                opacity: enabled ? 1 : 0.4
+                title: qsTr("问岚朵")
+                icon: "sparkles"
+                onClicked: if (enabled) root.askAssistant()
+            }
+        }
+    }
+
     Timer {
         id: copiedReset
         interval: 1500
@@ -72,61 +165,28 @@ Item {
             closable: root.floating
             onCloseRequested: root.closeRequested()
 
-            Segmented {
-                objectName: "calc-angle"
-                // Two halves as wide as the longer word and a little room: the header is short of
-                // space beside the chat, and the English words are twice the Chinese ones.
-                width: 2 * (Math.max(degreesWord.advanceWidth, radiansWord.advanceWidth) + 16) + 6
-                anchors.verticalCenter: parent.verticalCenter
-                options: [{"label": degreesWord.text, "value": true}, {"label": radiansWord.text, "value": false}]
-                TextMetrics { id: degreesWord; font: Theme.caption; text: qsTr("角度") }
-                TextMetrics { id: radiansWord; font: Theme.caption; text: qsTr("弧度") }
-                selected: root.model.degrees
-                onSelect: (value) => root.model.degrees = value
-                ToolTip.visible: angleHover.hovered
-                ToolTip.delay: 600
-                ToolTip.text: qsTr("三角函数按角度还是弧度算；写了 ° 的总按角度")
-                HoverHandler { id: angleHover }
-            }
-            ToolButton {
-                objectName: "calc-grouping"
-                anchors.verticalCenter: parent.verticalCenter
-                title: root.model.grouping ? qsTr("千分位 ✓") : qsTr("千分位")
-                onClicked: root.model.grouping = !root.model.grouping
-            }
-            ToolButton {
-                objectName: "calc-scientific"
-                anchors.verticalCenter: parent.verticalCenter
-                title: root.model.scientific ? qsTr("科学 ✓") : qsTr("科学")
-                icon: "function"
-                onClicked: root.model.scientific = !root.model.scientific
-            }
-            ToolButton {
-                objectName: "calc-copy"
-                anchors.verticalCenter: parent.verticalCenter
-                enabled: root.model.hasResult
-                opacity: enabled ? 1 : 0.4
-                title: root.copied ? qsTr("已复制") : qsTr("复制结果")
-                icon: "doc.on.doc"
-                help: qsTr("复制结果（没有选中文字时 Ctrl+C）")
-                onClicked: if (enabled) root.copyResult()
-            }
-            ToolButton {
-                objectName: "calc-ask"
-                anchors.verticalCenter: parent.verticalCenter
-                enabled: root.model.hasResult || root.model.hasError
-                opacity: enabled ? 1 : 0.4
-                title: qsTr("问岚朵")
-                icon: "sparkles"
-                onClicked: if (enabled) root.askAssistant()
+            // The controls' place while they fit beside the whole title; the header keeps their
+            // height without them, so what wraps below starts clear of the window's toolbar.
+            Item {
+                id: headerSlot
+                width: root.controlsInHeader ? controls.width : 1 // a row skips what has no width
+                height: root.controlsInHeader ? controls.height : angle.height
             }
             // The main window's header controls lie over the screen's top right.
             Item { width: root.trailingInset; height: 1 }
         }
+        // Their place below the title when the column is too narrow for both (beside the chat,
+        // in English), where they wrap.
+        Item {
+            id: belowSlot
+            x: 18
+            width: parent.width - 36
+            height: root.controlsInHeader ? 0 : controls.height + 8
+        }
 
         Row {
             width: parent.width
-            height: parent.height - header.height
+            height: parent.height - header.height - belowSlot.height
             leftPadding: 18
             rightPadding: 18
             bottomPadding: 16

@@ -162,6 +162,58 @@ TEST_F(CalculatorViewTest, TheAngleSwitchWordsFitTheirSegments)
     }
 }
 
+// Beside the chat the screen's column can be as narrow as 420, with the window's three toolbar
+// buttons over its top right: the header's controls keep clear of the title and of them, and
+// the title shows whole, in both languages; where there is room they stay beside the title.
+TEST_F(CalculatorViewTest, TheHeaderFitsTheNarrowestColumnBesideTheWindowsToolbar)
+{
+    const qreal toolbar = 3 * 44 + 2 * 6 + 12 + 8;
+    const QStringList controls{"calc-angle", "calc-grouping", "calc-scientific", "calc-copy", "calc-ask"};
+    for (const bool english : {false, true}) {
+        QTranslator translator;
+        if (english) {
+            ASSERT_TRUE(translator.load(QStringLiteral(":/i18n/Utilities_en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        for (const int width : {420, 1000}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(english ? "en" : "zh").arg(width).toStdString());
+            CalculatorModel model;
+            WarningCollector warnings;
+            OffscreenScene scene(utilityScene("CalculatorView", "model", false), QUrl("qrc:/calculator-test.qml"),
+                                 {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", false}}, QSize(width, 700));
+            ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+            scene.find("view")->setProperty("trailingInset", toolbar);
+            scene.settle();
+            QQuickItem *title = scene.find("tool-title");
+            ASSERT_TRUE(title);
+            EXPECT_EQ(title->property("text").toString(), english ? QStringLiteral("Calculator") : QStringLiteral("计算器"));
+            EXPECT_GE(title->width(), title->implicitWidth());
+            const QRectF titleBox = title->mapRectToScene(title->boundingRect());
+            const QRectF toolbarBox(width - toolbar, 0, toolbar, 54);
+            qreal lowest = 0;
+            for (const QString &name : controls) {
+                QQuickItem *control = scene.find(name);
+                ASSERT_TRUE(control) << name.toStdString();
+                const QRectF box = control->mapRectToScene(control->boundingRect());
+                EXPECT_FALSE(box.intersects(titleBox)) << name.toStdString();
+                EXPECT_FALSE(box.intersects(toolbarBox)) << name.toStdString();
+                EXPECT_GE(box.left(), 0) << name.toStdString();
+                EXPECT_LE(box.right(), width) << name.toStdString();
+                lowest = std::max(lowest, box.bottom());
+            }
+            // Wide, they share the title's line; narrow, the keypad's field starts below them.
+            if (width == 1000)
+                EXPECT_LT(lowest, titleBox.bottom() + 12);
+            QQuickItem *field = scene.find("calc-input");
+            ASSERT_TRUE(field);
+            EXPECT_GE(field->mapRectToScene(field->boundingRect()).top(), lowest);
+            EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+        }
+        if (english)
+            QCoreApplication::removeTranslator(&translator);
+    }
+}
+
 TEST_F(CalculatorViewTest, AskingFromThePanelClosesItFirst)
 {
     CalculatorModel model;
