@@ -175,8 +175,8 @@ Item {
             // The main window's header controls lie over the screen's top right.
             Item { width: root.trailingInset; height: 1 }
         }
-        // Their place below the title when the column is too narrow for both (beside the chat,
-        // in English), where they wrap.
+        // Their place below the title when the column is too narrow for both (beside the chat),
+        // where they wrap.
         Item {
             id: belowSlot
             x: 18

@@ -22,6 +22,7 @@ class TestChatViewModel : public ChatScreenSurface
     Q_PROPERTY(bool thinking MEMBER thinking NOTIFY thinkingChanged)
     Q_PROPERTY(QVariant draftText MEMBER draftText NOTIFY draftTextChanged)
     Q_PROPERTY(bool voiceRequest MEMBER voiceRequest NOTIFY voiceRequestChanged)
+    Q_PROPERTY(bool typingRequest MEMBER typingRequest NOTIFY typingRequestChanged)
     Q_PROPERTY(QVariant conversationId MEMBER conversationId NOTIFY conversationIdChanged)
     Q_PROPERTY(ConversationHistory *history READ history CONSTANT)
     Q_PROPERTY(DocumentSecretSource *docSecrets READ docSecrets CONSTANT)
@@ -53,6 +54,7 @@ public:
     bool thinking = false;
     QVariant draftText;
     bool voiceRequest = false;
+    bool typingRequest = false;
     QVariant conversationId;
     bool consent = true;
     QList<ChatMessageRow> rows;
@@ -68,6 +70,7 @@ signals:
     void thinkingChanged();
     void draftTextChanged();
     void voiceRequestChanged();
+    void typingRequestChanged();
     void conversationIdChanged();
 
 private:
