@@ -202,8 +202,9 @@ TEST_F(CalculatorViewTest, TheHeaderFitsTheNarrowestColumnBesideTheWindowsToolba
                 lowest = std::max(lowest, box.bottom());
             }
             // Wide, they share the title's line; narrow, the keypad's field starts below them.
-            if (width == 1000)
+            if (width == 1000) {
                 EXPECT_LT(lowest, titleBox.bottom() + 12);
+            }
             QQuickItem *field = scene.find("calc-input");
             ASSERT_TRUE(field);
             EXPECT_GE(field->mapRectToScene(field->boundingRect()).top(), lowest);
