@@ -14,10 +14,20 @@ Item {
     // Controls at the right end.
     default property alias trailing: trailingRow.data
 
+    // What the trailing controls may take while the whole title shows.
+    readonly property real trailingRoom: row.width - 20 - row.spacing - titleWidth.advanceWidth - row.spacing
+                                         - (closable ? 28 + row.spacing : 0)
+
     signal closeRequested()
 
     implicitWidth: row.implicitWidth + 36
     implicitHeight: row.implicitHeight + 24
+
+    TextMetrics {
+        id: titleWidth
+        font: titleText.font
+        text: root.title
+    }
 
     RowLayout {
         id: row
@@ -35,6 +45,7 @@ Item {
             color: Theme.accent
         }
         Text {
+            id: titleText
             objectName: "tool-title"
             text: root.title
             font: Qt.font({ pixelSize: 17, weight: Font.Medium })

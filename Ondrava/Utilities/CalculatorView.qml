@@ -46,20 +46,14 @@ Item {
         root.model.askAssistant()
     }
 
-    // Beside the title: what the header's margins, symbol, spacings, close button and the
-    // window's controls leave.
-    readonly property real controlsRoom: header.width - 36 - 20 - 20 - 8 - (root.floating ? 38 : 0) - root.trailingInset
-    readonly property bool controlsInHeader: controlsRoom - titleWidth.advanceWidth >= controlsLineWidth
+    // Beside the whole title: what the header leaves after the window's controls (and the row's
+    // spacing before them).
+    readonly property bool controlsInHeader: header.trailingRoom - 8 - root.trailingInset >= controlsLineWidth
     readonly property real controlsLineWidth: {
         let total = -controls.spacing
         for (let i = 0; i < controls.children.length; ++i)
             total += controls.children[i].width + controls.spacing
         return total
-    }
-    TextMetrics {
-        id: titleWidth
-        font: Qt.font({ pixelSize: 17, weight: Font.Medium })
-        text: header.title
     }
 
     Flow {
