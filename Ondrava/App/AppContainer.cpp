@@ -4,6 +4,7 @@
 #include "AppCatalog.h"
 #include "AutoFillController.h"
 #include "AXDriver.h"
+#include "ComputerUseSession.h"
 #include "ComputerUseTools.h"
 #include <QCoro/QCoroTimer>
 #include "FillItem.h"
@@ -444,6 +445,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
 
     serve();
     buildComputerUse(environment);
+    // No secret is shown in clear while the computer-use agent acts on the screen and captures it.
+    m_assetVault->setRevealBlocked([] {
+        const ComputerUseSession *run = ComputerUseSession::current();
+        return run && run->phase().isRunning();
+    });
     for (FnTool &tool : cuTools([self = QPointer<AppContainer>(this)]() -> ComputerUseServices * {
              return self ? self->m_computerUse.get() : nullptr;
          }))
