@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -37,5 +38,22 @@ std::optional<QSqlDatabase> openServerDatabase(const QString &url, bool postgres
         *error = db.lastError().text();
         return std::nullopt;
     }
+    if (!postgres) {
+        // With WAL, NORMAL loses no committed data on a crash of the server, only possibly the
+        // last commits on a power loss, and spares a flush per commit.
+        QSqlQuery pragma(db);
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+            *error = pragma.lastError().text();
+            return std::nullopt;
+        }
+    }
     return db;
+}
+
+bool isDiskFull(const QSqlError &error, bool postgres)
+{
+    const QString code = error.nativeErrorCode();
+    const QString text = error.text();
+    return (postgres ? code == QLatin1String("53100") : code == QLatin1String("13"))
+        || text.contains(QLatin1String("disk is full")) || text.contains(QLatin1String("No space left"));
 }
