@@ -370,8 +370,9 @@ CloudStore::Result CloudStore::checkLimits(const QList<Limit> &limits)
     for (const auto &limit : limits) {
         if (!run(QStringLiteral("DELETE FROM cloud_events WHERE key = ? AND at_ms <= ?"), {limit.key, at - limit.windowMs}))
             return Result::failed;
-        auto q = run(QStringLiteral("SELECT COUNT(*) FROM cloud_events WHERE key = ? AND at_ms > ?"),
-                     {limit.key, at - limit.windowMs});
+        // Bounded on both sides: events stamped after now (a clock set back) are not this window's.
+        auto q = run(QStringLiteral("SELECT COUNT(*) FROM cloud_events WHERE key = ? AND at_ms > ? AND at_ms <= ?"),
+                     {limit.key, at - limit.windowMs, at});
         if (!q || !q->next())
             return Result::failed;
         if (q->value(0).toLongLong() >= limit.most)

@@ -49,6 +49,8 @@ bool RelayStore::open(QString *error)
            << QStringLiteral("CREATE TABLE IF NOT EXISTS batches(circle TEXT NOT NULL, id %2 NOT NULL, size BIGINT "
                              "NOT NULL, data %1 NOT NULL, PRIMARY KEY(circle, id))")
                   .arg(blobType, idType)
+           // Listings read ids and sizes from this index alone, never the rows with their data.
+           << QStringLiteral("CREATE INDEX IF NOT EXISTS batches_listing ON batches(circle, id, size)")
            << QStringLiteral("CREATE TABLE IF NOT EXISTS blobs(circle TEXT NOT NULL, hash TEXT NOT NULL, data %1 NOT "
                              "NULL, PRIMARY KEY(circle, hash))")
                   .arg(blobType)

@@ -42,7 +42,10 @@ std::optional<QSqlDatabase> openServerDatabase(const QString &url, bool postgres
         // With WAL, NORMAL loses no committed data on a crash of the server, only possibly the
         // last commits on a power loss, and spares a flush per commit.
         QSqlQuery pragma(db);
-        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+        // Pages are read through a mapping rather than a read call each, which a listing
+        // after another connection's commit would otherwise repeat for every page.
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+            || !pragma.exec(QStringLiteral("PRAGMA mmap_size=268435456"))) {
             *error = pragma.lastError().text();
             return std::nullopt;
         }

@@ -17,13 +17,22 @@
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QVariant>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <string>
+#include <thread>
 #include <functional>
 #include <list>
 #include <memory>
@@ -44,71 +53,6 @@ QByteArray circleName(int circle)
 {
     return "bench-circle-" + QByteArray::number(circle);
 }
-
-// One keep-alive client: sends the next request as soon as the answer is whole.
-class Client : public QObject
-{
-public:
-    using Next = std::function<QByteArray()>;
-    Client(quint16 port, Next next, std::vector<double> *latencies, qint64 *failures)
-        : m_next(std::move(next))
-        , m_latencies(latencies)
-        , m_failures(failures)
-    {
-        connect(&m_socket, &QTcpSocket::readyRead, this, &Client::read);
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_socket.waitForConnected(5000);
-    }
-    void start()
-    {
-        m_running = true;
-        send();
-    }
-    void stop() { m_running = false; }
-    bool idle() const { return !m_waiting; }
-
-private:
-    void send()
-    {
-        if (!m_running || m_socket.state() != QAbstractSocket::ConnectedState)
-            return;
-        m_waiting = true;
-        m_sent.start();
-        m_socket.write(m_next());
-    }
-    void read()
-    {
-        m_buffer += m_socket.readAll();
-        for (;;) {
-            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            static const QRegularExpression length(QStringLiteral("(?i)content-length: *(\\d+)"));
-            const auto match = length.match(QString::fromLatin1(m_buffer.left(end)));
-            const qsizetype total = end + 4 + (match.hasMatch() ? match.captured(1).toLongLong() : 0);
-            if (m_buffer.size() < total)
-                return;
-            const bool ok = m_buffer.startsWith("HTTP/1.1 2");
-            m_buffer.remove(0, total);
-            m_waiting = false;
-            if (ok)
-                m_latencies->push_back(double(m_sent.nsecsElapsed()) / 1e6);
-            else
-                ++*m_failures;
-            if (qint64(m_latencies->size()) + *m_failures < maxRequestsPerPhase)
-                send();
-        }
-    }
-
-    QTcpSocket m_socket;
-    Next m_next;
-    std::vector<double> *m_latencies;
-    qint64 *m_failures;
-    QElapsedTimer m_sent;
-    QByteArray m_buffer;
-    bool m_running = false;
-    bool m_waiting = false;
-};
 
 struct Figures
 {
@@ -135,36 +79,112 @@ void spin(int ms, const std::function<bool()> &each = {})
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (each && each())
             return;
+        // Not a busy loop: the core is the server's.
+        QThread::msleep(2);
     }
 }
 
-// `clients` clients sending what `request(i)` makes for `seconds`.
-Figures load(quint16 port, int clients, int seconds, const std::function<QByteArray(int)> &request,
-             const std::function<bool()> &beside = {})
+// Keep-alive clients on threads of their own, each on a blocking socket: the load
+// generator must not be what is measured.
+class Load
 {
-    std::vector<double> latencies;
-    latencies.reserve(1 << 20);
-    qint64 failures = 0;
-    std::list<Client> pool;
-    for (int i = 0; i < clients; ++i)
-        pool.emplace_back(port, [request, i] { return request(i); }, &latencies, &failures);
-    QElapsedTimer timer;
-    timer.start();
-    for (auto &client : pool)
-        client.start();
-    spin(seconds * 1000, beside);
-    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-    for (auto &client : pool)
-        client.stop();
-    // Let the answers in flight arrive (bounded).
-    spin(2000, {});
-    Figures out;
-    out.perSecond = double(latencies.size()) / elapsed;
-    out.p50 = percentile(latencies, 0.50);
-    out.p99 = percentile(latencies, 0.99);
-    out.failures = failures;
-    return out;
-}
+public:
+    Load(quint16 port, int clients)
+        : m_wanted(clients)
+    {
+        for (int i = 0; i < clients; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const int one = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            // No answer in 10 s counts as a failure, so every thread ends.
+            timeval limit{10, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+                ::close(fd);
+                continue;
+            }
+            m_fds.push_back(fd);
+        }
+    }
+    ~Load()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+
+    // Every client sends what `request(i)` makes, again and again, for `seconds`; `beside`
+    // runs meanwhile on this thread (true: stop early).
+    Figures run(int seconds, const std::function<QByteArray(int)> &request, const std::function<bool()> &beside = {})
+    {
+        std::atomic<bool> running{true};
+        std::vector<std::vector<double>> latencies(m_fds.size());
+        std::vector<qint64> failures(m_fds.size(), 0);
+        std::vector<std::thread> threads;
+        QElapsedTimer timer;
+        timer.start();
+        for (size_t i = 0; i < m_fds.size(); ++i) {
+            const QByteArray sent = request(int(i));
+            threads.emplace_back([&, i, sent] {
+                latencies[i].reserve(1 << 16);
+                std::string buffer;
+                char chunk[65536];
+                while (running && qint64(latencies[i].size()) < maxRequestsPerPhase / qint64(m_fds.size())) {
+                    QElapsedTimer one;
+                    one.start();
+                    if (::send(m_fds[i], sent.constData(), size_t(sent.size()), MSG_NOSIGNAL) != sent.size()) {
+                        ++failures[i];
+                        return;
+                    }
+                    size_t total = 0;
+                    for (;;) {
+                        const size_t end = buffer.find("\r\n\r\n");
+                        if (end != std::string::npos && !total) {
+                            const size_t at = buffer.find("Content-Length: ");
+                            total = end + 4 + (at < end ? std::stoul(buffer.substr(at + 16)) : 0);
+                        }
+                        if (total && buffer.size() >= total)
+                            break;
+                        const ssize_t got = ::recv(m_fds[i], chunk, sizeof chunk, 0);
+                        if (got <= 0) {
+                            ++failures[i];
+                            return;
+                        }
+                        buffer.append(chunk, size_t(got));
+                    }
+                    if (buffer.compare(0, 10, "HTTP/1.1 2") == 0)
+                        latencies[i].push_back(double(one.nsecsElapsed()) / 1e6);
+                    else
+                        ++failures[i];
+                    buffer.erase(0, total);
+                }
+            });
+        }
+        spin(seconds * 1000, beside);
+        running = false;
+        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+        for (auto &thread : threads)
+            thread.join();
+        std::vector<double> all;
+        Figures out;
+        for (size_t i = 0; i < m_fds.size(); ++i) {
+            all.insert(all.end(), latencies[i].begin(), latencies[i].end());
+            out.failures += failures[i];
+        }
+        out.failures += m_wanted - qint64(m_fds.size()); // connections that never opened
+        out.perSecond = double(all.size()) / elapsed;
+        out.p50 = percentile(all, 0.50);
+        out.p99 = percentile(all, 0.99);
+        return out;
+    }
+
+private:
+    qint64 m_wanted;
+    std::vector<int> m_fds;
+};
 
 QByteArray listing(int client)
 {
@@ -331,22 +351,24 @@ int main(int argc, char **argv)
 
     // Circles with batches to list.
     {
-        int made = 0;
-        const Figures filled = load(port, circles, 60, [&made](int client) {
-            ++made;
-            return upload(client);
-        }, [&made] { return made >= circles * batchesPerCircle; });
-        (void)filled;
+        Load fill(port, circles);
+        QElapsedTimer filling;
+        filling.start();
+        fill.run(60, upload, [&filling] {
+            // About a hundred batches a circle at the usual rates; bounded by the minute anyway.
+            return filling.elapsed() > 3000;
+        });
     }
     std::printf("relay on 127.0.0.1, SQLite (WAL, synchronous=NORMAL), %d clients, %d s a phase\n", clients, seconds);
 
-    const Figures lists = load(port, clients, seconds, listing);
-    print("listings (100 batches each)", lists);
-    const Figures uploads = load(port, clients, seconds, upload);
+    Load honest(port, clients);
+    const Figures lists = honest.run(seconds, listing);
+    print("listings (up to 100 batches each)", lists);
+    const Figures uploads = honest.run(seconds, upload);
     print("uploads (1 KiB)", uploads);
 
-    QFile::copy(database, dir.filePath(QStringLiteral("direct.sqlite")));
-    const Direct sql = direct(dir.filePath(QStringLiteral("direct.sqlite")), seconds);
+    // The same file the server has open: its WAL holds what a copy of the file alone would miss.
+    const Direct sql = direct(database, seconds);
     std::printf("%-34s %9.0f /s   server/direct %.2f\n", "listings through Qt SQL directly", sql.listings,
                 sql.listings > 0 ? lists.perSecond / sql.listings : 0.0);
     std::printf("%-34s %9.0f /s   server/direct %.2f\n", "uploads through Qt SQL directly", sql.uploads,
@@ -383,7 +405,8 @@ int main(int argc, char **argv)
     qint64 bypassCount = 0;
     QElapsedTimer slowTick;
     slowTick.start();
-    const Figures attacked = load(port, clients, seconds, listing, [&] {
+    spin(200); // the idle connections are accepted (or turned away) before the load starts
+    const Figures attacked = honest.run(seconds, listing, [&] {
         rssPeak = std::max(rssPeak, residentKb(pid));
         // A kilobyte a tenth of a second on each slow body.
         if (slowTick.elapsed() >= 100) {
@@ -420,6 +443,10 @@ int main(int argc, char **argv)
                 grownMb, grownMb <= 50 ? "ok" : "OVER");
 
     // Nothing slipped past: the bypass circle holds no batch.
+    idle.clear();
+    slow.clear();
+    attempts.clear();
+    spin(500);
     QTcpSocket check;
     check.connectToHost(QHostAddress::LocalHost, port);
     check.waitForConnected(5000);

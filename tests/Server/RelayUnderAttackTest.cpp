@@ -92,7 +92,7 @@ QByteArray statusLine(const QByteArray &answer)
 
 // The relay and the cloud service with short timeouts and small bounds, so a hostile client
 // meets each of them within a test.
-class HostileClientTest : public CloudServerFixture
+class RelayUnderAttackTest : public CloudServerFixture
 {
 protected:
     void configure() override
@@ -130,7 +130,7 @@ protected:
 
 } // namespace
 
-TEST_F(HostileClientTest, ConnectionsEndWhenAskedAndWhenTheyStall)
+TEST_F(RelayUnderAttackTest, ConnectionsEndWhenAskedAndWhenTheyStall)
 {
     const QString circle = freshCircle();
     const QByteArray get = "GET " + circlePath(circle).toLatin1() + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t\r\n";
@@ -163,7 +163,7 @@ TEST_F(HostileClientTest, ConnectionsEndWhenAskedAndWhenTheyStall)
     EXPECT_EQ(batchCount(circle, QStringLiteral("t")), 0);
 }
 
-TEST_F(HostileClientTest, ConnectionsPastTheCapAreTurnedAway)
+TEST_F(RelayUnderAttackTest, ConnectionsPastTheCapAreTurnedAway)
 {
     std::list<RawClient> idle;
     for (int i = 0; i < relayOptions.http.maxConnectionsPerClient; ++i) {
@@ -184,7 +184,7 @@ TEST_F(HostileClientTest, ConnectionsPastTheCapAreTurnedAway)
     EXPECT_EQ(status, 201);
 }
 
-TEST_F(HostileClientTest, HeadsAreFramedOneWayOnly)
+TEST_F(RelayUnderAttackTest, HeadsAreFramedOneWayOnly)
 {
     const QString circle = freshCircle();
     const QByteArray path = circlePath(circle).toLatin1();
@@ -224,7 +224,7 @@ TEST_F(HostileClientTest, HeadsAreFramedOneWayOnly)
     EXPECT_EQ(batchCount(circle, QStringLiteral("t")), 0);
 }
 
-TEST_F(HostileClientTest, TheRouteAndTheTokenDecideBeforeTheBody)
+TEST_F(RelayUnderAttackTest, TheRouteAndTheTokenDecideBeforeTheBody)
 {
     const QString circle = freshCircle();
     ASSERT_EQ(upload(circle, "first").status, 201);
@@ -257,7 +257,7 @@ TEST_F(HostileClientTest, TheRouteAndTheTokenDecideBeforeTheBody)
     EXPECT_EQ(batchCount(circle), 1);
 }
 
-TEST_F(HostileClientTest, CirclesKeepToTheirQuota)
+TEST_F(RelayUnderAttackTest, CirclesKeepToTheirQuota)
 {
     const QString circle = freshCircle();
     for (int i = 0; i < 3; ++i)
@@ -282,7 +282,7 @@ TEST_F(HostileClientTest, CirclesKeepToTheirQuota)
     EXPECT_EQ(batchCount(other), 2);
 }
 
-TEST_F(HostileClientTest, EmptyUploadsAreBadRequests)
+TEST_F(RelayUnderAttackTest, EmptyUploadsAreBadRequests)
 {
     const QString circle = freshCircle();
     EXPECT_EQ(upload(circle, {}).status, 400);
@@ -290,7 +290,7 @@ TEST_F(HostileClientTest, EmptyUploadsAreBadRequests)
     EXPECT_EQ(batchCount(circle), 0);
 }
 
-TEST_F(HostileClientTest, UnauthenticatedWritesAreBoundedPerClient)
+TEST_F(RelayUnderAttackTest, UnauthenticatedWritesAreBoundedPerClient)
 {
     // Link answers: a few per client, then 429 whatever the channel.
     for (int i = 0; i < relayOptions.linkWritesPerClient; ++i) {
@@ -307,7 +307,7 @@ TEST_F(HostileClientTest, UnauthenticatedWritesAreBoundedPerClient)
     EXPECT_EQ(callback.error(), "not_found");
 }
 
-TEST_F(HostileClientTest, AForwardedAddressFromAnUntrustedPeerIsIgnored)
+TEST_F(RelayUnderAttackTest, AForwardedAddressFromAnUntrustedPeerIsIgnored)
 {
     // Each request claims another client; the limit of 50 codes an hour per client still holds.
     int lastStatus = 0;
@@ -329,7 +329,7 @@ TEST_F(HostileClientTest, AForwardedAddressFromAnUntrustedPeerIsIgnored)
     EXPECT_EQ(lastStatus, 429);
 }
 
-TEST_F(HostileClientTest, AnAccountLockedByOthersOpensWithAFreshCode)
+TEST_F(RelayUnderAttackTest, AnAccountLockedByOthersOpensWithAFreshCode)
 {
     const QString email = freshEmail();
     registerAccount(email);
@@ -351,7 +351,7 @@ TEST_F(HostileClientTest, AnAccountLockedByOthersOpensWithAFreshCode)
     EXPECT_EQ(call("POST", QStringLiteral("/v1/account/login"), withCode).status, 401);
 }
 
-TEST_F(HostileClientTest, SessionsEndAfterNinetyDaysUnused)
+TEST_F(RelayUnderAttackTest, SessionsEndAfterNinetyDaysUnused)
 {
     const QString token = registerAccount(freshEmail());
     constexpr qint64 day = 24ll * 60 * 60 * 1000;
@@ -366,7 +366,7 @@ TEST_F(HostileClientTest, SessionsEndAfterNinetyDaysUnused)
     EXPECT_EQ(over.error(), "bad_token");
 }
 
-TEST_F(HostileClientTest, CodesAreStoredUnderTheServersKey)
+TEST_F(RelayUnderAttackTest, CodesAreStoredUnderTheServersKey)
 {
     if (relayOptions.database.startsWith(QLatin1String("postgres")))
         GTEST_SKIP() << "reads the SQLite file";
@@ -403,12 +403,12 @@ TEST_F(HostileClientTest, CodesAreStoredUnderTheServersKey)
 namespace {
 
 // Behind a reverse proxy on this machine: its forwarded address names the client.
-class BehindProxyTest : public HostileClientTest
+class RelayBehindTrustedProxyTest : public RelayUnderAttackTest
 {
 protected:
     void configure() override
     {
-        HostileClientTest::configure();
+        RelayUnderAttackTest::configure();
         relayOptions.http.trustedProxies = {QHostAddress::LocalHost};
         cloudOptions.callbacksPerClient = 3;
         cloudOptions.providers = {{QStringLiteral("apple"), QUrl(QStringLiteral("http://127.0.0.1:9/keys")),
@@ -435,7 +435,7 @@ QString freshChannel()
 
 } // namespace
 
-TEST_F(BehindProxyTest, PairLimitsCountTheForwardedClient)
+TEST_F(RelayBehindTrustedProxyTest, PairLimitsCountTheForwardedClient)
 {
     const QByteArray prefix = "10." + QByteArray::number(QRandomGenerator::global()->bounded(200)) + ".";
     // Every client behind the proxy has a budget of its own…
@@ -447,7 +447,7 @@ TEST_F(BehindProxyTest, PairLimitsCountTheForwardedClient)
     EXPECT_EQ(pairStatus(freshChannel(), prefix + "2.1"), 429);
 }
 
-TEST_F(BehindProxyTest, ConnectionsPastTheTotalCapAreTurnedAway)
+TEST_F(RelayBehindTrustedProxyTest, ConnectionsPastTheTotalCapAreTurnedAway)
 {
     // The proxy carries many clients: only the total bounds it.
     std::list<RawClient> open;
@@ -459,7 +459,7 @@ TEST_F(BehindProxyTest, ConnectionsPastTheTotalCapAreTurnedAway)
     EXPECT_TRUE(statusLine(refused.answer()).startsWith("HTTP/1.1 503")) << refused.read().toStdString();
 }
 
-TEST_F(BehindProxyTest, AppleCallbacksAreBoundedPerClient)
+TEST_F(RelayBehindTrustedProxyTest, AppleCallbacksAreBoundedPerClient)
 {
     const auto post = [&](int i) {
         return call("POST", QStringLiteral("/v1/oauth/apple/callback"), std::nullopt, QString(),
@@ -473,7 +473,7 @@ TEST_F(BehindProxyTest, AppleCallbacksAreBoundedPerClient)
 
 // A real disk that fills: ondrava-server over a small tmpfs of its own (a user and mount
 // namespace, so no privileges are needed).
-TEST(ServerOnAFullDisk, UploadsAndCodesAnswer507)
+TEST(RelayOnAFullDisk, UploadsAndCodesAnswer507)
 {
     if (!qEnvironmentVariable("ONDRAVA_RELAY_TEST_DATABASE").isEmpty())
         GTEST_SKIP() << "fills an SQLite file";
