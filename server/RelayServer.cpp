@@ -120,8 +120,14 @@ quint16 RelayServer::port() const
 
 void RelayServer::write(std::function<void(RelayStore &store)> work)
 {
-    QMetaObject::invokeMethod(m_writerContext, [this, work = std::move(work)] { work(*m_writerStore); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_writerContext, [this, work = std::move(work)] {
+        work(*m_writerStore);
+        // Only this thread writes in this process: it restarts the log now and then.
+        if (++m_writesSinceCheckpoint >= 1000) {
+            m_writesSinceCheckpoint = 0;
+            m_writerStore->checkpoint();
+        }
+    }, Qt::QueuedConnection);
 }
 
 // Before a body is read: the route, the token and the client's budget decide.

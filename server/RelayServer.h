@@ -66,6 +66,7 @@ private:
     std::unique_ptr<RelayStore> m_writerStore;
     QThread *m_writer = nullptr;
     QObject *m_writerContext = nullptr;
+    int m_writesSinceCheckpoint = 0; // on the writer thread
     std::unique_ptr<HttpServer> m_http;
     CloudServer *m_cloud = nullptr;
     ClientRateLimit m_linkWrites;

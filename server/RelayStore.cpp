@@ -117,6 +117,15 @@ bool RelayStore::migrate(QString *error)
     return commit() || (*error = m_error, false);
 }
 
+void RelayStore::checkpoint()
+{
+    if (m_postgres)
+        return;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(RESTART)")))
+        qWarning("relay checkpoint failed: %s", qPrintable(q.lastError().text()));
+}
+
 void RelayStore::noteError(const QSqlError &error)
 {
     m_error = error.text();

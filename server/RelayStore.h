@@ -60,6 +60,10 @@ public:
     static constexpr int maxPairWritesPerChannel = 6;
     static constexpr int maxPairChannelsPerClient = 40;
 
+    // SQLite: moves the write-ahead log into the database and starts it over. Readers that
+    // never pause would otherwise keep the log from restarting, and it grows without end.
+    void checkpoint();
+
     QString errorString() const { return m_error; }
     bool isPostgres() const { return m_postgres; }
     static constexpr int schemaVersion = 2;

@@ -255,6 +255,9 @@ Direct direct(const QString &file, int seconds)
                 list.value(0).toString();
                 list.value(1).toLongLong();
             }
+            // Finished like the server's, so no read snapshot outlives the listing.
+            token.finish();
+            list.finish();
             ++count;
         }
         out.listings = double(count) / (double(timer.nsecsElapsed()) / 1e9);
@@ -277,8 +280,12 @@ Direct direct(const QString &file, int seconds)
             charge.addBindValue(usage.value(0).toLongLong() + data.size());
             charge.addBindValue(usage.value(1).toLongLong() + 1);
             charge.addBindValue(name);
+            const qint64 lastMs = circle.value(0).toLongLong();
+            token.finish();
+            circle.finish();
+            usage.finish();
             charge.exec();
-            step.addBindValue(circle.value(0).toLongLong() + 1);
+            step.addBindValue(lastMs + 1);
             step.addBindValue(seq);
             step.addBindValue(name);
             step.exec();
