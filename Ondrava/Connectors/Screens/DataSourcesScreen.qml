@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Ondrava.Kit
 
-// This device's data sources: health summaries from the phone and calendar reading, with its
-// consent before it is first switched on and a permission row while the folder cannot be read.
+// This device's data sources: calendar reading, with its consent before it is first switched
+// on and a permission row while the folder cannot be read, and the bill import.
 DetailScreen {
     id: screen
 
@@ -25,15 +25,8 @@ DetailScreen {
             color: Theme.inkSecondary
             text: qsTr("打开后，岚朵会在本机读取这些数据，整理成简短的汇总，回答和提醒时就能结合你的作息与身体状况。都是只读，不会改动原来的数据。")
         }
-        SectionTitle { text: qsTr("健康") }
-        GlassGroup {
-            ListRow {
-                objectName: "source-health"
-                width: parent.width
-                title: qsTr("Apple 健康")
-                subtitle: screen.model.healthSubtitle
-            }
-        }
+        // No health row: health summaries come from the phone application, which this desktop
+        // has no counterpart of, so there is nothing to switch on here.
         SectionTitle { text: qsTr("日历") }
         GlassGroup {
             ListRow {

@@ -97,7 +97,7 @@
         <translation>Ledger</translation>
     </message>
     <message>
-        <source>还没有记录。也可以直接在「嗨」里说：午饭 32 元。</source>
+        <source>还没有记录。也可以直接在对话里说：午饭 32 元。</source>
         <translation>Nothing recorded yet. You can also just say in chat: lunch 32 yuan.</translation>
     </message>
     <message>
@@ -483,7 +483,7 @@
         <translation>Goal created</translation>
     </message>
     <message>
-        <source>随手记点什么。你也可以在「嗨」里说：帮我记一下…</source>
+        <source>随手记点什么。你也可以在对话里说：帮我记一下…</source>
         <translation>Jot something down. You can also say in chat: note this down…</translation>
     </message>
     <message>
@@ -803,7 +803,7 @@
         <translation>Add</translation>
     </message>
     <message>
-        <source>没有待办。也可以在「嗨」里说：每月 5 号提醒我还信用卡。</source>
+        <source>没有待办。也可以在对话里说：每月 5 号提醒我还信用卡。</source>
         <translation>Nothing to do. You can also say in chat: remind me to pay the credit card on the 5th every month.</translation>
     </message>
     <message>
