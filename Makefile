@@ -65,7 +65,7 @@ FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=u
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Dev \
 		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
-		-DCMAKE_C_FLAGS_DEV="-O1 -g" -DCMAKE_CXX_FLAGS_DEV="-O1 -g" \
+		-DCMAKE_C_FLAGS_DEV="-O1 -g" -DCMAKE_CXX_FLAGS_DEV="-O1 -g" -DCMAKE_NM=/usr/bin/nm \
 		-DONDRAVA_BUILD_TESTS=OFF -DONDRAVA_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@mkdir -p $(FUZZ_BUILD)/artifacts

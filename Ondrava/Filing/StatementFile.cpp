@@ -92,10 +92,22 @@ public:
     // The index of the earliest category one of whose keywords occurs in `folded`; none without.
     std::optional<int> earliest(QStringView folded) const
     {
+        const char16_t *at = folded.utf16();
+        const char16_t *const end = at + folded.size();
+        const int *const root = m_root.data();
         int state = 0;
         int best = kNone;
-        for (const QChar c : folded) {
-            state = step(state, c.unicode());
+        while (at != end) {
+            if (state == 0) {
+                // Most characters start no keyword: passed over without leaving the first step.
+                while (at != end && root[*at] == 0)
+                    ++at;
+                if (at == end)
+                    break;
+                state = root[*at++];
+            } else {
+                state = step(state, *at++);
+            }
             if (m_nodes[state].best < best) {
                 best = m_nodes[state].best;
                 if (best == 0)

@@ -93,25 +93,34 @@ TEST(HostileStatementTest, LongCellsAreCategorisedInOnePass)
 
     // The earliest category named anywhere wins, whatever comes first in the text.
     const QString text = QString(500'000, u'y') + QStringLiteral("打车") + QString(500'000, u'z') + QStringLiteral("美团");
-    clock.restart();
     EXPECT_EQ(StatementFile::categorize(text, false), QStringLiteral("餐饮"));
     EXPECT_EQ(StatementFile::categorize(QString(1'000'000, u'q') + QStringLiteral("kTv"), false), QStringLiteral("娱乐"));
-    EXPECT_EQ(StatementFile::categorize(QString(1'000'000, u'q'), false), QStringLiteral("其他"));
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(StatementFile::categorize(QStringLiteral("美团打车"), false), QStringLiteral("餐饮"));
+    EXPECT_EQ(StatementFile::categorize(QStringLiteral("滴滴出行到酒店"), false), QStringLiteral("交通"));
+    EXPECT_EQ(StatementFile::categorize(QStringLiteral("牛肉面馆"), false), QStringLiteral("餐饮"));
+
+    // One walk over the text, not one search per keyword: a hundred searches of two
+    // million characters ten times over took seconds.
+    const QString plain = QString(2'000'000, u'q') + QStringLiteral("超市");
+    clock.restart();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(StatementFile::categorize(plain, false), QStringLiteral("购物"));
+    EXPECT_LT(clock.elapsed(), 1500);
 }
 
 TEST(HostileStatementTest, AHeaderOfMillionsOfEmptyCellsIsReadQuickly)
 {
     // Cells past the last column a workbook can have are dropped as the line is read.
-    const QByteArray csv = QByteArray(5'000'000, ',') + "\n交易时间,金额\n2024-01-15,30\n";
+    const QByteArray csv = QByteArray(10'000'000, ',') + "\n交易时间,金额\n2024-01-15,30\n";
     QElapsedTimer clock;
     clock.start();
     const qint64 before = peakMegabytes();
     const auto outcome = StatementFile::read(csv, "a.csv", {}, {});
     ASSERT_EQ(outcome.kind, Case::statement);
     EXPECT_EQ(outcome.statement.rows.size(), 1);
-    EXPECT_LT(clock.elapsed(), 4000);
-    EXPECT_LT(peakMegabytes() - before, 100);
+    EXPECT_LT(clock.elapsed(), 8000);
+    // A list of ten million empty cells held 240 MB.
+    EXPECT_LT(peakMegabytes() - before, 150);
 
     CellTable wide;
     StatementFile::splitCSV(QStringView(QString(20'000, u',')), [&wide](const QStringList &row, double done) {
