@@ -46,6 +46,8 @@ packages=(
   python3-cryptography python3-nacl argon2
   # the interface is Chinese first: without a CJK font its texts draw as boxes
   fonts-noto-cjk
+  # `make fuzz`: clang with libFuzzer and the sanitizer runtimes, and symbols in their reports
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
