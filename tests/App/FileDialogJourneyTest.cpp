@@ -146,6 +146,10 @@ TEST_F(FileDialogJourneyTest, ABackupIsExportedAndRestoredThroughTheDialogs)
     ASSERT_TRUE(store->save());
     ASSERT_EQ(store->all<Note>().size(), 2);
 
+    // The rows take taps again once the export has finished.
+    QObject *data = window->property("dataScreen").value<QObject *>();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EVENTUALLY(!data->property("busy").toBool() && !save->property("visible").toBool(), 5000);
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-import"))));
     QObject *open = openDialog(QStringLiteral("restore-file-dialog"));
     ASSERT_NE(open, nullptr);

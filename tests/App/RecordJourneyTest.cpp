@@ -157,7 +157,10 @@ TEST_F(RecordJourneyTest, APersonWithALunarBirthdayOpensAgainWithItAndSavesInPla
     QQuickItem *lunarRow = shown(window, QStringLiteral("lunar-toggle"));
     ASSERT_NE(lunarRow, nullptr);
     ASSERT_TRUE(click(window, findVisibleItem(lunarRow, QStringLiteral("toggle-switch"))));
-    ASSERT_TRUE(click(window, waitShown(QStringLiteral("lunar-date"))));
+    // The field comes in below the switch; once the form has settled, it opens the sheet.
+    ASSERT_NE(waitShown(QStringLiteral("lunar-date")), nullptr);
+    QTest::qWait(300);
+    ASSERT_TRUE(click(window, shown(window, QStringLiteral("lunar-date"))));
     // 八月十五 from the two lists of the sheet (the down key steps through a list).
     QQuickItem *month = waitShown(QStringLiteral("lunar-month"));
     ASSERT_NE(month, nullptr);
