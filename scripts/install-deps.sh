@@ -19,6 +19,10 @@ packages=(
   qml6-module-qtquick-shapes qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
   qml6-module-qtqml-models qml6-module-qt5compat-graphicaleffects
   qml6-module-qt-labs-platform qml6-module-qt-labs-settings
+  # Qt's own file dialog, where the desktop offers none
+  qml6-module-qt-labs-folderlistmodel
+  # the desktop's file chooser, through xdg-desktop-portal
+  qt6-xdgdesktopportal-platformtheme
   qcoro-qt6-dev
   # libraries
   libsqlite3-dev nlohmann-json3-dev libssl-dev libsodium-dev libsecret-1-dev

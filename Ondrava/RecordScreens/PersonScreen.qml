@@ -39,6 +39,8 @@ DetailScreen {
             }
         }
     }
+    // Each record the page is handed is read when it comes, also when the route moves on to another.
+    onModelChanged: model.load()
     Component.onCompleted: model.load()
 
     Column {

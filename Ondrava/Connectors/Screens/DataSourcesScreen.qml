@@ -71,7 +71,7 @@ DetailScreen {
                 subtitle: qsTr("选择导出的 CSV、XLSX 或压缩包，预览后记进记账")
                 chevron: true
                 tappable: true
-                onTap: billPicker.active = true
+                onTap: billPicker.choose()
             }
         }
         Text {
@@ -111,21 +111,15 @@ DetailScreen {
         }
     }
 
-    Loader {
+    FileChooser {
         id: billPicker
-        active: false
-        sourceComponent: FileDialog {
-            title: qsTr("选择账单文件")
-            fileMode: FileDialog.OpenFile
-            nameFilters: [qsTr("账单") + " (*.csv *.zip *.xlsx *.txt)"]
-            Component.onCompleted: open()
-            onAccepted: {
-                const file = selectedFile
-                billPicker.active = false
-                if (!screen.model.importBill(file))
-                    Toaster.show(qsTr("文件读取失败"))
-            }
-            onRejected: billPicker.active = false
+        objectName: "bill-file-dialog"
+        title: qsTr("选择账单文件")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("账单") + " (*.csv *.zip *.xlsx *.txt)"]
+        onAccepted: {
+            if (!screen.model.importBill(selectedFile))
+                Toaster.show(qsTr("文件读取失败"))
         }
     }
 }
