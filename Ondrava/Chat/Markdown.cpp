@@ -129,6 +129,9 @@ std::optional<Fence> fence(const QString &trimmedLine)
     const auto m = fenceRe().match(trimmedLine);
     if (!m.hasMatch())
         return std::nullopt;
+    // A backtick in the text after a backtick run makes the line a code span, not a fence.
+    if (m.captured(1).front() == u'`' && trimmedLine.indexOf(u'`', m.capturedLength(1)) >= 0)
+        return std::nullopt;
     return Fence{m.captured(1), m.captured(2)};
 }
 
@@ -187,6 +190,8 @@ struct Scanner
     std::vector<MDItem> readList(int listDepth, int listBase = -1, std::vector<qsizetype> *itemStarts = nullptr);
     MDBlock readTable(const QStringList &header, const std::vector<MDAlign> &align);
     MDBlock readTableRows(const TableResume &table);
+    // Set by readList: it stopped where a list of another marker kind begins.
+    bool newListFollows = false;
 };
 
 // A line that goes on a table begun above it.
@@ -212,7 +217,7 @@ std::vector<MDBlock> Scanner::scanBlocks()
     // Records where each block began, for the caller that parses a growing text in parts.
     auto begin = [&](qsizetype line) {
         if (starts)
-            starts->push_back({line, {}, -1});
+            starts->push_back({line, {}, -1, std::nullopt, false});
     };
     auto readTopList = [&](int listBase) {
         begin(index);
@@ -361,6 +366,11 @@ std::vector<MDItem> Scanner::readList(int listDepth, int listBase, std::vector<q
 {
     std::vector<MDItem> items;
     const int base = listBase >= 0 ? listBase : listMarker(lines[index])->indent;
+    // Another bullet character or number delimiter at this indent begins a new list.
+    QChar kind;
+    bool kindChanged = false;
+    // The nested list before ended where another one begins: the next is its own list.
+    bool nestedListEnded = false;
     bool blankSeen = false;
     while (index < lines.size()) {
         const QString &line = lines[index];
@@ -384,7 +394,13 @@ std::vector<MDItem> Scanner::readList(int listDepth, int listBase, std::vector<q
                 break;
             if (m->indent >= base + 2 && !items.empty()) {
                 if (listDepth < maxNesting) {
-                    appendChild(items.back(), MDBlock::list(readList(listDepth + 1)));
+                    const bool separate = nestedListEnded;
+                    MDBlock nested = MDBlock::list(readList(listDepth + 1));
+                    nestedListEnded = newListFollows;
+                    if (separate)
+                        items.back().children.push_back(std::move(nested));
+                    else
+                        appendChild(items.back(), std::move(nested));
                 } else {
                     // Past the nesting bound a deeper item is plain continuation text.
                     auto &item = items.back();
@@ -394,6 +410,13 @@ std::vector<MDItem> Scanner::readList(int listDepth, int listBase, std::vector<q
                 blankSeen = false;
                 continue;
             }
+            if (kind.isNull())
+                kind = m->kind;
+            if (m->kind != kind) {
+                kindChanged = true;
+                break;
+            }
+            nestedListEnded = false;
             if (itemStarts)
                 itemStarts->push_back(index);
             MDItem item;
@@ -425,6 +448,7 @@ std::vector<MDItem> Scanner::readList(int listDepth, int listBase, std::vector<q
         }
         blankSeen = false;
     }
+    newListFollows = kindChanged;
     return items;
 }
 
@@ -529,12 +553,8 @@ std::optional<std::pair<int, QString>> heading(const QString &t)
     while (h > 0 && rest[h - 1] == u'#')
         --h;
     if (h < rest.size() && h > 0 && rest[h - 1] == u' ') {
-        const QString before = rest.left(h);
-        const QString content = trimmed(before);
-        if (!content.isEmpty())
-            return std::make_pair(level, content);
-        if (before.size() >= 2)
-            return std::make_pair(level, QString());
+        // "### ###": a closing run and nothing else is an empty heading.
+        return std::make_pair(level, trimmed(rest.left(h)));
     }
     return std::make_pair(level, rest.mid(leadingSpaces(rest)));
 }
@@ -555,6 +575,7 @@ std::optional<Marker> listMarker(const QString &line)
     const QString token = m.captured(2);
     if (token[0].isDigit())
         marker.number = token;
+    marker.kind = token.back();
     marker.text = m.captured(3);
     return marker;
 }
@@ -751,7 +772,8 @@ std::vector<TopBlock> parseTop(const QString &text, qsizetype from, int resumeLi
                 part.align = block.table.align;
                 for (qsizetype r = parts[k].first; r < parts[k].second; ++r)
                     part.rows.push_back(std::move(rows[size_t(r)]));
-                TopBlock top{from + offsets[size_t(k == 0 ? start.line : start.items[k])], MDBlock::makeTable(std::move(part))};
+                TopBlock top{from + offsets[size_t(k == 0 ? start.line : start.items[k])], MDBlock::makeTable(std::move(part)),
+                             false, -1, false, {}};
                 top.continuesTable = resumed || k > 0;
                 top.table = *start.table;
                 tops.push_back(std::move(top));
@@ -759,7 +781,8 @@ std::vector<TopBlock> parseTop(const QString &text, qsizetype from, int resumeLi
             continue;
         }
         if (block.kind != MDBlock::Kind::list || block.items.size() < 2) {
-            tops.push_back({from + offsets[size_t(start.line)], std::move(block), resumed && start.listBase >= 0, start.listBase});
+            tops.push_back({from + offsets[size_t(start.line)], std::move(block), resumed && start.listBase >= 0, start.listBase,
+                            false, {}});
             continue;
         }
         // A list comes as one part per item, so that a growing list is parsed again only
@@ -768,7 +791,7 @@ std::vector<TopBlock> parseTop(const QString &text, qsizetype from, int resumeLi
             std::vector<MDItem> one;
             one.push_back(std::move(block.items[k]));
             tops.push_back({from + offsets[size_t(start.items[k])], MDBlock::list(std::move(one)), resumed || k > 0,
-                            start.listBase});
+                            start.listBase, false, {}});
         }
     }
     return tops;

@@ -77,6 +77,8 @@ struct Marker
     int indent = 0;
     std::optional<QString> number;
     QString text;
+    // The bullet character or the number's delimiter: a list keeps one kind.
+    QChar kind;
 };
 
 std::vector<MDBlock> parse(const QString &text);

@@ -27,7 +27,7 @@ FnTool calendarEventsTool(std::function<bool()> calendarRead, CalendarReader *re
             const Day start = readDay(argString(args, QStringLiteral("start")), today).value_or(today);
             const auto asked = argInt(args, QStringLiteral("days"));
             const int days = asked ? int(std::clamp<qint64>(*asked, 1, 31)) : 7;
-            auto events = reader->events(start, days);
+            auto events = co_await reader->readEvents(start, days);
             if (events.isEmpty())
                 co_return dayText(start) + QStringLiteral(" 起 %1 天内没有日程").arg(days);
             SourceContext::sortEvents(events);

@@ -6,8 +6,11 @@
 #include "CalendarStore.h"
 #include "FolderAccess.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 
 CalendarReader::CalendarReader(std::shared_ptr<CalendarStore> store, std::shared_ptr<FolderChooser> chooser,
                                AppDefaults &defaults, QObject *parent)
@@ -59,6 +62,28 @@ QList<SourceContext::Event> CalendarReader::events(const Day &day, int days) con
         if (auto event = makeEvent(entry))
             out << *event;
     return out;
+}
+
+QCoro::Task<QList<SourceContext::Event>> CalendarReader::readEvents(const Day &day, int days) const
+{
+    // Nothing of `this` is used after the wait: the reader may be gone by then.
+    QList<SourceContext::Event> out;
+    if (m_store->status() != FolderAccess::granted)
+        co_return out;
+    const QDateTime start = day.localDate(0);
+    const QDateTime end = day.adding(std::clamp(days, -3000000, 3000000)).localDate(0);
+    auto promise = std::make_shared<QPromise<QList<CalendarEntry>>>();
+    QFuture<QList<CalendarEntry>> read = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([store = m_store, start, end, promise] {
+        promise->addResult(store->events(start, end));
+        promise->finish();
+    });
+    const QList<CalendarEntry> entries = co_await read;
+    for (const CalendarEntry &entry : entries)
+        if (auto event = makeEvent(entry))
+            out << *event;
+    co_return out;
 }
 
 std::optional<SourceContext::Event> CalendarReader::makeEvent(const CalendarEntry &entry)

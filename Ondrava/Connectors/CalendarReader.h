@@ -40,6 +40,8 @@ public:
     // The events from 00:00 of `day` to 00:00 of the day `days` later, local time, without
     // those the user declined; unsorted and uncut. Empty unless the calendars can be read.
     QList<SourceContext::Event> events(const Day &day, int days) const;
+    // The same, read on a pooled thread: a large calendar folder never holds up the interface.
+    QCoro::Task<QList<SourceContext::Event>> readEvents(const Day &day, int days) const;
     // The snapshot of one occurrence, or nothing when the user declined it.
     static std::optional<SourceContext::Event> makeEvent(const CalendarEntry &entry);
 

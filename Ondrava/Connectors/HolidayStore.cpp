@@ -94,6 +94,12 @@ std::optional<Table> decode(const QByteArray &bytes)
                     return std::nullopt;
                 year.workdays.append(QString::fromStdString(day.get<std::string>()));
             }
+            if (const auto names = entry.find("workdayNames"); names != entry.end() && names->is_object()) {
+                for (const auto &[day, name] : names->items()) {
+                    if (name.is_string())
+                        year.workdayNames.insert(QString::fromStdString(day), QString::fromStdString(name.get<std::string>()));
+                }
+            }
             table.cn[QString::fromStdString(key)] = std::move(year);
         }
         return table;
@@ -153,7 +159,7 @@ CNIndex CNIndex::build(const Table &table)
                     first = false;
                 }
             }
-            index.days.insert(*day, {CNDay::Kind::work, name});
+            index.days.insert(*day, {CNDay::Kind::work, year->workdayNames.value(text, name)});
         }
     }
     return index;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QSet>
@@ -37,10 +38,14 @@ struct Year
     QString source;
     QList<Range> holidays;
     QStringList workdays;
+    // The holiday a make-up working day belongs to where it is not the one whose start is
+    // nearest ("2026-09-20" → "国庆节").
+    QMap<QString, QString> workdayNames;
     bool operator==(const Year &) const = default;
 };
 
-// The holiday file: {"version", "updated", "cn": {"2025": {"doc", "source", "holidays", "workdays"}}}.
+// The holiday file: {"version", "updated", "cn": {"2025": {"doc", "source", "holidays", "workdays",
+// and optionally "workdayNames"}}}.
 struct Table
 {
     qint64 version = 0;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 template<typename Parsed>
 class VdirFileCache;
@@ -59,10 +60,14 @@ public:
     static constexpr int maxFiles = 20000;
     // Occurrences of one repeating event within one read.
     static constexpr int maxInstances = 1000;
+    // Steps of one repeat rule within one read: a rule with COUNT is walked from its start.
+    static constexpr int maxSteps = 20000;
 
 private:
     std::function<QString()> m_folder;
     std::function<QString()> m_ownAddress;
     // Each file parsed once and read again when the watcher says it changed.
     std::unique_ptr<VdirFileCache<std::shared_ptr<icalcomponent_impl>>> m_files;
+    // Reads may come from a worker thread while another is under way.
+    mutable std::mutex m_mutex;
 };

@@ -35,9 +35,30 @@ QString attributeValue(EVCardAttribute *attribute)
     return takeString(value);
 }
 
+// vCard 4 quotes a list of types as one value (TYPE="voice,cell"), which the parser keeps whole.
 bool hasType(EVCardAttribute *attribute, const char *type)
 {
-    return e_vcard_attribute_has_type(attribute, type);
+    if (e_vcard_attribute_has_type(attribute, type))
+        return true;
+    for (GList *value = e_vcard_attribute_get_param(attribute, EVC_TYPE); value; value = value->next) {
+        const QString types = QString::fromUtf8(static_cast<const char *>(value->data));
+        for (const QString &one : types.split(u','))
+            if (one.trimmed().compare(QLatin1String(type), Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+// "_$!<Mobile>!$_" → "Mobile"; a label that only looks like one keeps what it has.
+QString bareLabel(const QString &label)
+{
+    static const QLatin1String open("_$!<"), close(">!$_");
+    if (!label.startsWith(open))
+        return label;
+    QString bare = label.mid(open.size());
+    if (bare.endsWith(close))
+        bare.chop(close.size());
+    return bare;
 }
 
 // The label of a phone: the card's own label of its group, else the first known type.
@@ -46,7 +67,7 @@ QString phoneLabel(EVCardAttribute *tel, const QHash<QString, QString> &groupLab
     const QString group = text(e_vcard_attribute_get_group(tel)).toLower();
     const QString own = groupLabels.value(group);
     if (!own.isEmpty()) {
-        const QString bare = own.startsWith(QLatin1String("_$!<")) ? own.mid(4).chopped(4) : own;
+        const QString bare = bareLabel(own);
         if (bare.compare(QLatin1String("Mobile"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("cell");
         if (bare.compare(QLatin1String("iPhone"), Qt::CaseInsensitive) == 0)
@@ -126,9 +147,11 @@ AddressCard cardOf(EVCard *vcard)
             card.familyName = parts ? text(static_cast<const char *>(parts->data)) : QString();
             card.givenName = parts && parts->next ? text(static_cast<const char *>(parts->next->data)) : QString();
         } else if (g_ascii_strcasecmp(name, "NICKNAME") == 0) {
+            // NICKNAME is a comma-separated list; the parser splits only on semicolons.
             for (GList *part = e_vcard_attribute_get_values(attribute); part; part = part->next)
-                if (const QString nick = text(static_cast<const char *>(part->data)); !nick.isEmpty())
-                    card.nicknames << nick;
+                for (const QString &nick : text(static_cast<const char *>(part->data)).split(u','))
+                    if (!nick.trimmed().isEmpty())
+                        card.nicknames << nick.trimmed();
         } else if (g_ascii_strcasecmp(name, "ORG") == 0) {
             GList *parts = e_vcard_attribute_get_values(attribute);
             card.org = parts ? text(static_cast<const char *>(parts->data)) : QString();

@@ -5,22 +5,12 @@
 
 #include <QFile>
 #include <QSet>
+#include <QTimeZone>
 #include <QStringDecoder>
 
 #include <libical/ical.h>
 
 namespace {
-
-struct Expansion
-{
-    QList<CalendarEntry> *out;
-    icalcomponent *event;
-    const QSet<QString> *overridden; // "uid|start" of instances replaced by their own component
-    QString uid;
-    bool master = false;
-    bool declined = false;
-    int count = 0;
-};
 
 bool declinedBy(icalcomponent *event, const QString &address)
 {
@@ -40,34 +30,195 @@ bool declinedBy(icalcomponent *event, const QString &address)
     return false;
 }
 
-QDateTime localMidnight(time_t utcMidnight)
+// A zone named by TZID where the file carries no VTIMEZONE for it: an IANA name or a
+// Windows one ("China Standard Time"); invalid when neither.
+QTimeZone zoneNamed(const QByteArray &tzid)
 {
-    return QDateTime(QDateTime::fromSecsSinceEpoch(utcMidnight, Qt::UTC).date(), QTime(0, 0));
+    QByteArray name = tzid.trimmed();
+    if (name.startsWith('/'))
+        name.remove(0, 1);
+    if (QTimeZone::isTimeZoneIdAvailable(name))
+        return QTimeZone(name);
+    const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(name);
+    return iana.isEmpty() ? QTimeZone() : QTimeZone(iana);
 }
 
-void addOccurrence(icalcomponent *, icaltime_span *span, void *data)
+// How the times of one property are read: UTC ("Z"), a zone of the file, a zone named
+// without one, or floating, which is the reader's local time.
+struct TimeFrame
 {
-    auto *expansion = static_cast<Expansion *>(data);
-    if (expansion->count >= VdirCalendarStore::maxInstances)
-        return;
-    if (expansion->master && expansion->overridden->contains(expansion->uid + u'|' + QString::number(span->start)))
-        return;
-    ++expansion->count;
-    icalcomponent *event = expansion->event;
+    icaltimezone *zone = nullptr;
+    QTimeZone named;
+    bool utc = false;
+
+    static TimeFrame of(const icaltimetype &time, icalproperty *property, icalcomponent *calendar)
+    {
+        TimeFrame frame;
+        if (icaltime_is_utc(time)) {
+            frame.utc = true;
+            return frame;
+        }
+        if (time.zone) {
+            frame.zone = const_cast<icaltimezone *>(time.zone);
+            return frame;
+        }
+        const char *tzid = property ? icalproperty_get_parameter_as_string(property, "TZID") : nullptr;
+        if (tzid) {
+            if (icaltimezone *zone = calendar ? icalcomponent_get_timezone(calendar, tzid) : nullptr)
+                frame.zone = zone;
+            else
+                frame.named = zoneNamed(QByteArray(tzid));
+        }
+        return frame;
+    }
+
+    QDateTime instant(const icaltimetype &time) const
+    {
+        const QDate date(time.year, time.month, time.day);
+        if (time.is_date)
+            return QDateTime(date, QTime(0, 0));
+        if (zone)
+            return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, zone));
+        const QTime clock(time.hour, time.minute, time.second);
+        if (utc)
+            return QDateTime(date, clock, Qt::UTC);
+        return named.isValid() ? QDateTime(date, clock, named) : QDateTime(date, clock);
+    }
+
+    // The wall-clock time of an instant in this frame, as the recurrence iterator counts.
+    icaltimetype fields(const QDateTime &instant, bool isDate) const
+    {
+        if (zone)
+            return icaltime_from_timet_with_zone(instant.toSecsSinceEpoch(), isDate, zone);
+        const QDateTime local = utc ? instant.toUTC() : named.isValid() ? instant.toTimeZone(named) : instant.toLocalTime();
+        icaltimetype out = icaltime_null_time();
+        out.year = local.date().year();
+        out.month = local.date().month();
+        out.day = local.date().day();
+        out.hour = isDate ? 0 : local.time().hour();
+        out.minute = isDate ? 0 : local.time().minute();
+        out.second = isDate ? 0 : local.time().second();
+        out.is_date = isDate;
+        if (utc)
+            out.zone = icaltimezone_get_utc_timezone();
+        return out;
+    }
+};
+
+// The key of an occurrence that a RECURRENCE-ID may name.
+QString occurrenceKey(const QString &uid, const QDateTime &start, bool allDay)
+{
+    return uid + u'|' + (allDay ? start.date().toString(Qt::ISODate) : QString::number(start.toSecsSinceEpoch()));
+}
+
+struct EventShape
+{
+    icaltimetype dtstart;
+    TimeFrame frame;
+    bool allDay = false;
+    qint64 lengthSeconds = 0; // timed events
+    qint64 lengthDays = 1;    // all-day events
+};
+
+EventShape shapeOf(icalcomponent *event, icalcomponent *calendar)
+{
+    EventShape shape;
+    icalproperty *start = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    shape.dtstart = icalcomponent_get_dtstart(event);
+    shape.frame = TimeFrame::of(shape.dtstart, start, calendar);
+    shape.allDay = shape.dtstart.is_date;
+    const QDateTime begin = shape.frame.instant(shape.dtstart);
+    if (icalproperty *end = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
+        const icaltimetype endTime = icalproperty_get_dtend(end);
+        const QDateTime until = TimeFrame::of(endTime, end, calendar).instant(endTime);
+        if (shape.allDay)
+            shape.lengthDays = std::max<qint64>(1, begin.date().daysTo(until.date()));
+        else
+            shape.lengthSeconds = std::max<qint64>(0, begin.secsTo(until));
+    } else if (icalproperty *duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+        const qint64 seconds = std::max(0, icaldurationtype_as_int(icalproperty_get_duration(duration)));
+        shape.lengthSeconds = seconds;
+        shape.lengthDays = std::max<qint64>(1, seconds / 86400);
+    }
+    return shape;
+}
+
+CalendarEntry entryAt(icalcomponent *event, const EventShape &shape, const QDateTime &start, bool declined)
+{
     CalendarEntry out;
     out.title = QString::fromUtf8(icalcomponent_get_summary(event));
     out.location = QString::fromUtf8(icalcomponent_get_location(event));
-    out.allDay = icalcomponent_get_dtstart(event).is_date;
-    out.declinedByUser = expansion->declined;
-    if (out.allDay) {
-        // Dates are spans at UTC midnight; the event covers those days in local time.
-        out.start = localMidnight(span->start);
-        out.end = localMidnight(std::max<time_t>(span->end, span->start + 86400));
-    } else {
-        out.start = QDateTime::fromSecsSinceEpoch(span->start).toLocalTime();
-        out.end = QDateTime::fromSecsSinceEpoch(std::max(span->end, span->start)).toLocalTime();
+    out.allDay = shape.allDay;
+    out.declinedByUser = declined;
+    out.start = start;
+    out.end = shape.allDay ? QDateTime(start.date().addDays(shape.lengthDays), QTime(0, 0)) : start.addSecs(shape.lengthSeconds);
+    return out;
+}
+
+// The occurrences of one event that overlap [from, to], at most `maxInstances`; repeats are
+// walked from near the range, never from a start years before it.
+void expand(icalcomponent *event, icalcomponent *calendar, const QDateTime &from, const QDateTime &to,
+            const QSet<QString> &overridden, const QString &uid, bool master, bool declined, QList<CalendarEntry> &out)
+{
+    const EventShape shape = shapeOf(event, calendar);
+    // An hour more than the event lasts covers a change of clocks.
+    const QDateTime windowStart = from.addSecs(-3600 - (shape.allDay ? shape.lengthDays * 86400 : shape.lengthSeconds));
+    int count = 0;
+    QSet<QString> excluded;
+    for (icalproperty *exdate = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); exdate;
+         exdate = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+        const icaltimetype time = icalproperty_get_exdate(exdate);
+        excluded.insert(occurrenceKey(uid, TimeFrame::of(time, exdate, calendar).instant(time), shape.allDay));
     }
-    expansion->out->append(out);
+    QSet<QString> seen;
+    // False once no later occurrence can matter.
+    const auto offer = [&](const QDateTime &start) {
+        if (start > to)
+            return false;
+        if (start < windowStart)
+            return true;
+        const QDateTime end = shape.allDay ? start.addDays(shape.lengthDays) : start.addSecs(shape.lengthSeconds);
+        if (end <= from && start < from)
+            return true;
+        const QString key = occurrenceKey(uid, start, shape.allDay);
+        if (excluded.contains(key) || (master && overridden.contains(key)) || seen.contains(key))
+            return true;
+        seen.insert(key);
+        out.append(entryAt(event, shape, start, declined));
+        return ++count < VdirCalendarStore::maxInstances;
+    };
+
+    icalproperty *rrule = master ? icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) : nullptr;
+    const QDateTime first = shape.frame.instant(shape.dtstart);
+    if (!rrule) {
+        offer(first);
+    } else {
+        const icalrecurrencetype recurrence = icalproperty_get_rrule(rrule);
+        icalrecur_iterator *iterator = icalrecur_iterator_new(recurrence, shape.dtstart);
+        if (!iterator) {
+            offer(first);
+        } else {
+            // A rule without COUNT starts near the range; one with COUNT must be counted from
+            // its start, within a bound of steps.
+            if (recurrence.count == 0 && windowStart > first)
+                icalrecur_iterator_set_start(iterator, shape.frame.fields(windowStart, shape.allDay));
+            for (int step = 0; step < VdirCalendarStore::maxSteps; ++step) {
+                const icaltimetype next = icalrecur_iterator_next(iterator);
+                if (icaltime_is_null_time(next) || !offer(shape.frame.instant(next)))
+                    break;
+            }
+            icalrecur_iterator_free(iterator);
+        }
+    }
+    if (master) {
+        for (icalproperty *rdate = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); rdate;
+             rdate = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+            const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
+            const icaltimetype time = icaltime_is_null_time(value.time) ? value.period.start : value.time;
+            if (!icaltime_is_null_time(time))
+                offer(TimeFrame::of(time, rdate, calendar).instant(time));
+        }
+    }
 }
 
 bool isUtf8(const QByteArray &bytes)
@@ -114,13 +265,10 @@ QList<CalendarEntry> VdirCalendarStore::events(const QDateTime &from, const QDat
     QList<CalendarEntry> out;
     if (status() != FolderAccess::granted || to < from)
         return out;
-    icaltimezone *utc = icaltimezone_get_utc_timezone();
-    // A day of slack on both sides catches all-day dates, which are spans at UTC midnight.
-    const icaltimetype rangeStart = icaltime_from_timet_with_zone(from.toSecsSinceEpoch() - 86400, 0, utc);
-    const icaltimetype rangeEnd = icaltime_from_timet_with_zone(to.toSecsSinceEpoch() + 86400, 0, utc);
     const QString address = m_ownAddress ? m_ownAddress().trimmed() : QString();
 
     QList<CalendarEntry> found;
+    std::lock_guard lock(m_mutex);
     for (const auto &[path, parsed] : m_files->files(m_folder())) {
         icalcomponent *calendar = parsed.get();
         if (!calendar)
@@ -131,23 +279,27 @@ QList<CalendarEntry> VdirCalendarStore::events(const QDateTime &from, const QDat
         for (icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
              event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
             events << event;
-        // Instances that have their own component replace the master's occurrence.
+        // Instances that have their own component replace the master's occurrence, matched
+        // by the instant the RECURRENCE-ID names, read in its own zone.
         QSet<QString> overridden;
         for (icalcomponent *event : events) {
-            const icaltimetype recurrence = icalcomponent_get_recurrenceid(event);
+            icalproperty *property = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
+            if (!property)
+                continue;
+            const icaltimetype recurrence = icalproperty_get_recurrenceid(property);
             if (!icaltime_is_null_time(recurrence))
-                overridden.insert(QString::fromUtf8(icalcomponent_get_uid(event)) + u'|'
-                                  + QString::number(icaltime_as_timet_with_zone(recurrence, recurrence.zone ? recurrence.zone : utc)));
+                overridden.insert(occurrenceKey(QString::fromUtf8(icalcomponent_get_uid(event)),
+                                                TimeFrame::of(recurrence, property, calendar).instant(recurrence),
+                                                recurrence.is_date));
         }
         for (icalcomponent *event : events) {
             if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED)
                 continue;
             if (icaltime_is_null_time(icalcomponent_get_dtstart(event)))
                 continue;
-            Expansion expansion{&found, event, &overridden, QString::fromUtf8(icalcomponent_get_uid(event)),
-                                icaltime_is_null_time(icalcomponent_get_recurrenceid(event)) != 0,
-                                declinedBy(event, address)};
-            icalcomponent_foreach_recurrence(event, rangeStart, rangeEnd, addOccurrence, &expansion);
+            expand(event, calendar, from, to, overridden, QString::fromUtf8(icalcomponent_get_uid(event)),
+                   icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) == nullptr,
+                   declinedBy(event, address), found);
         }
     }
     for (const auto &event : found) {

@@ -48,9 +48,10 @@ bool isAsciiPunct(QChar c)
     return (u >= 0x21 && u <= 0x2f) || (u >= 0x3a && u <= 0x40) || (u >= 0x5b && u <= 0x60) || (u >= 0x7b && u <= 0x7e);
 }
 
+// Punctuation and symbols (£, €, +), as emphasis flanking counts them.
 bool isPunct(QChar c)
 {
-    return isAsciiPunct(c) || c.isPunct();
+    return isAsciiPunct(c) || c.isPunct() || c.isSymbol();
 }
 
 bool isSpace(QChar c)

@@ -319,8 +319,15 @@ std::optional<FormatFailure> checkJSON(const QString &text)
     NullSax sax;
     nlohmann::json::sax_parse(utf8.constData(), utf8.constData() + utf8.size(), &sax,
                               nlohmann::json::input_format_t::json, true);
-    if (!sax.failed)
+    if (!sax.failed) {
+        // The reader takes a NUL byte for the end of the text; JSON has none outside an escape.
+        if (const qsizetype nul = utf8.indexOf('\0'); nul >= 0) {
+            const auto [line, column] = lineAndColumn(qint64(nul), text);
+            return FormatFailure{jsonMessage(sax.complete ? "garbage at end" : "unexpected character"), line, column,
+                                 FormatFailure::Format::json};
+        }
         return std::nullopt;
+    }
     std::string complaint = sax.complete ? std::string("garbage at end") : complaintFor(sax.message);
     // Only a word that starts like one of the three literals is a misspelling of one.
     std::size_t word = std::min<std::size_t>(sax.position > 0 ? sax.position - 1 : 0, std::size_t(utf8.size()));
@@ -448,6 +455,157 @@ struct Open
     std::set<std::string> keys;
 };
 
+void appendUtf8(char32_t c, std::string &out)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Reads text that checkJSON accepted. JSON is not handed to the YAML reader: that one refuses
+// escaped surrogate pairs and characters JSON allows unescaped (DEL, U+FFFF), and misreads a
+// key over 1024 characters or one apart from its colon by a line break.
+ParseResult parseCheckedJSON(const QByteArray &utf8)
+{
+    const char *p = utf8.constData();
+    const char *const end = p + utf8.size();
+    if (end - p >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF")
+        p += 3;
+    const auto skipSpace = [&] {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+            ++p;
+    };
+    const auto hex4 = [&](const char *at) {
+        char32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = at < end ? *at++ : '0';
+            value = value * 16 + char32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
+        return value;
+    };
+    const auto readString = [&](std::string &out) {
+        ++p; // the opening quote
+        while (p < end && *p != '"') {
+            if (*p != '\\') {
+                out += *p++;
+                continue;
+            }
+            const char escape = p + 1 < end ? p[1] : '\0';
+            p += 2;
+            switch (escape) {
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                char32_t c = hex4(p);
+                p += 4;
+                if (c >= 0xD800 && c <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                    const char32_t low = hex4(p + 2);
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                        p += 6;
+                    }
+                }
+                appendUtf8(c >= 0xD800 && c <= 0xDFFF ? char32_t(0xFFFD) : c, out);
+                break;
+            }
+            default: out += escape; break; // " \\ /
+            }
+        }
+        ++p; // the closing quote
+    };
+
+    std::vector<Open> stack;
+    YamlNode::Ptr root;
+    const auto attach = [&](YamlNode::Ptr node) -> bool {
+        if (int(stack.size()) + node->height > maxDepth)
+            return false;
+        if (stack.empty()) {
+            root = std::move(node);
+            return true;
+        }
+        Open &parent = stack.back();
+        auto *collection = parent.node.get();
+        if (collection->type == YamlNode::Type::sequence) {
+            collection->items.push_back(node);
+        } else if (!parent.pendingKey) {
+            if (!parent.keys.insert(node->text).second)
+                return false; // a key occurs twice
+            parent.pendingKey = node;
+            return true;
+        } else {
+            collection->pairs.emplace_back(std::move(*parent.pendingKey), node);
+            parent.pendingKey.reset();
+        }
+        collection->cost += node->cost;
+        collection->height = std::max(collection->height, node->height + 1);
+        return true;
+    };
+
+    for (;;) {
+        skipSpace();
+        if (p >= end)
+            break;
+        const char c = *p;
+        if (c == ',' || c == ':') {
+            ++p;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            if (int(stack.size()) >= maxDepth)
+                return structureFailure();
+            auto node = std::make_shared<YamlNode>();
+            node->type = c == '[' ? YamlNode::Type::sequence : YamlNode::Type::mapping;
+            node->style = YamlNode::Style::flow;
+            stack.push_back(Open{node, std::nullopt, std::nullopt, {}});
+            ++p;
+            continue;
+        }
+        if (c == '}' || c == ']') {
+            ++p;
+            if (stack.empty())
+                return structureFailure();
+            Open done = std::move(stack.back());
+            stack.pop_back();
+            if (!attach(std::move(done.node)))
+                return structureFailure();
+            continue;
+        }
+        auto node = std::make_shared<YamlNode>();
+        node->type = YamlNode::Type::scalar;
+        if (c == '"') {
+            node->style = YamlNode::Style::doubleQuoted;
+            readString(node->text);
+        } else {
+            node->style = YamlNode::Style::plain;
+            const char *start = p;
+            while (p < end && std::string_view("{}[],: \t\r\n").find(*p) == std::string_view::npos)
+                ++p;
+            node->text.assign(start, p);
+        }
+        node->cost = 1 + node->text.size() / 64;
+        if (!attach(std::move(node)))
+            return structureFailure();
+    }
+    if (!root || !stack.empty())
+        return emptyFailure();
+    return root;
+}
+
 } // namespace
 
 ParseResult parse(const QString &text, Kind kind)
@@ -455,6 +613,7 @@ ParseResult parse(const QString &text, Kind kind)
     if (kind == Kind::json) {
         if (auto problem = checkJSON(text))
             return *problem;
+        return parseCheckedJSON(text.toUtf8());
     }
     if (isBlank(text))
         return emptyFailure();
@@ -634,7 +793,7 @@ bool isJsonNumber(std::string_view t)
 
 namespace {
 
-// Base-60 groups "a:b:c", each read by `read`.
+// Base-60 groups "a:b:c" of a float, each read by `read`.
 template <typename T, typename Read>
 std::optional<T> sexagesimal(std::string_view digits, Read read)
 {
@@ -686,7 +845,24 @@ std::optional<qint64> integerValue(std::string_view text)
     else if (t.starts_with("0"))
         magnitude = parse(t.substr(1), 8);
     else if (t.find(':') != std::string_view::npos) {
-        magnitude = sexagesimal<qint64>(t, [&](std::string_view part) { return parse(part, 10); });
+        // Checked: twelve groups already pass 2^63, and the value must not wrap.
+        constexpr quint64 limit = quint64(1) << 63;
+        quint64 value = 0;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t colon = t.find(':', start);
+            const auto part = parse(t.substr(start, colon == std::string_view::npos ? t.npos : colon - start), 10);
+            if (!part)
+                return std::nullopt;
+            const quint64 digits = *part == std::numeric_limits<qint64>::min() ? limit : quint64(*part);
+            if (__builtin_mul_overflow(value, quint64(60), &value) || __builtin_add_overflow(value, digits, &value)
+                || value > limit)
+                return std::nullopt;
+            if (colon == std::string_view::npos)
+                break;
+            start = colon + 1;
+        }
+        magnitude = value == limit ? std::numeric_limits<qint64>::min() : qint64(value);
     } else
         magnitude = parse(t, 10);
     if (!magnitude)

@@ -1,9 +1,12 @@
 #!/bin/sh
-# Regenerates Ondrava/Store/LunarTables.cpp (needs libicu-dev and libnova-dev).
+# Regenerates Ondrava/Store/LunarTables.cpp and its license from the tyme4ts package (needs
+# node and npm; the package is fetched into a temporary folder, never into the tree).
 set -e
-here=$(dirname "$0")
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-g++ -std=c++20 -O2 -o "$out/generate" "$here/generate.cpp" $(pkg-config --cflags --libs icu-i18n) -lnova
-"$out/generate" > "$out/LunarTables.cpp"
-mv "$out/LunarTables.cpp" "$here/../../Ondrava/Store/LunarTables.cpp"
+here=$(cd "$(dirname "$0")" && pwd)
+store="$here/../../Ondrava/Store"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && npm pack --silent tyme4ts@1.5.2 >/dev/null && tar xzf tyme4ts-1.5.2.tgz)
+node "$here/generate.js" "$work/package" > "$work/LunarTables.cpp"
+mv "$work/LunarTables.cpp" "$store/LunarTables.cpp"
+cp "$work/package/LICENSE" "$store/LunarTables.LICENSE"

@@ -247,6 +247,21 @@ TEST_F(CalendarToolTest, CellsShowHolidaysMakeUpDaysAndLunarLabels)
     EXPECT_FALSE(next->showLunar() || next->showCN() || next->showUS());
 }
 
+// New moons within minutes of Beijing midnight: 2027-02-06 23:56 and 2030-02-03 00:07.
+TEST_F(CalendarToolTest, LunarNewYearsNearMidnightFallOnTheirDays)
+{
+    const auto model = makeModel();
+    for (const auto &[date, eve, evening] : {std::tuple{Day{2027, 2, 6}, Day{2027, 2, 5}, u"廿九"_qs},
+                                             std::tuple{Day{2030, 2, 3}, Day{2030, 2, 2}, u"三十"_qs}}) {
+        SCOPED_TRACE(date.description().toStdString());
+        today = date;
+        model->goToToday();
+        EXPECT_EQ(model->selectedLunar(), u"农历正月初一"_qs);
+        EXPECT_EQ(cell(*model, date).label, u"正月"_qs);
+        EXPECT_EQ(cell(*model, eve).label, evening);
+    }
+}
+
 TEST_F(CalendarToolTest, DayPanelAndDots)
 {
     addReminder(u"交房租"_qs, {2025, 1, 15}, 9 * 60 + 5);

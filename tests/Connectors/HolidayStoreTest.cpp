@@ -322,6 +322,9 @@ TEST(ShippedHolidayTableTest, CoversThePublishedYears)
     EXPECT_EQ(index.entry({2025, 1, 28}), (CNDay{CNDay::Kind::off, u"春节"_qs}));
     EXPECT_EQ(index.entry({2025, 1, 26}), (CNDay{CNDay::Kind::work, u"春节"_qs}));
     EXPECT_EQ(index.entry({2026, 2, 14}), (CNDay{CNDay::Kind::work, u"春节"_qs}));
+    // Nearer to the Mid-Autumn days off, but announced as the National Day's make-up day.
+    EXPECT_EQ(index.entry({2026, 9, 20}), (CNDay{CNDay::Kind::work, u"国庆节"_qs}));
+    EXPECT_EQ(index.entry({2026, 10, 10}), (CNDay{CNDay::Kind::work, u"国庆节"_qs}));
     EXPECT_EQ(index.entry({2024, 10, 7}), (CNDay{CNDay::Kind::off, u"国庆节"_qs}));
     EXPECT_FALSE(index.entry({2024, 10, 8}));
 }

@@ -1,0 +1,139 @@
+// The lunar table and solar terms against an independent reference: months and terms worked
+// out from ephemeris new moons and solar longitudes (fixtures/lunar-reference.txt, written by
+// scripts/lunar-tables/reference.sh).
+#include "LunarCalendar.h"
+
+#include <QFile>
+#include <QSet>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Day dayOf(const QString &text)
+{
+    const QStringList parts = text.split(u'-');
+    return *Day::make(parts.value(0).toLongLong(), parts.value(1).toInt(), parts.value(2).toInt());
+}
+
+struct Reference
+{
+    // Per lunar year: its leap month (0: none) and the first day of each month and of the
+    // next year.
+    QList<std::tuple<qint64, int, QList<Day>>> years;
+    // Per Gregorian year: the days of 小寒 … 冬至.
+    QList<std::pair<qint64, QList<Day>>> terms;
+};
+
+Reference readReference()
+{
+    Reference out;
+    QFile file(QStringLiteral(ONDRAVA_STORE_FIXTURES "/lunar-reference.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        QStringList fields = line.split(u' ');
+        if (fields.first() == u"T") {
+            const qint64 year = fields.at(1).toLongLong();
+            QList<Day> days;
+            for (const QString &monthDay : fields.mid(2))
+                days << dayOf(QString::number(year) + u'-' + monthDay);
+            out.terms.append({year, days});
+            continue;
+        }
+        QList<Day> starts;
+        for (const QString &text : fields.mid(2))
+            starts << dayOf(text);
+        out.years.append({fields.at(0).toLongLong(), fields.at(1).toInt(), starts});
+    }
+    return out;
+}
+
+} // namespace
+
+// Every day of 1901 to 2099 reads as the reference has it. The reference's ephemeris puts four
+// new moons less than five minutes after Beijing midnight where the published table keeps the
+// day before: three of 1914–1920, when the calendar was still reckoned in Beijing's local
+// time (UTC+7:46), and 2097-08-08 00:01:49, within the uncertainty of Earth's rotation that
+// far ahead. There the table's month starts a day earlier, and only there may the two differ.
+TEST(LunarReference, EveryMonthStartAndLeapMonthAgree)
+{
+    const Reference reference = readReference();
+    ASSERT_EQ(reference.years.size(), 199);
+    const QSet<Day> publishedEarlier = {Day{1914, 11, 18}, Day{1916, 2, 4}, Day{1920, 11, 11}, Day{2097, 8, 8}};
+
+    QStringList disagreements;
+    QSet<Day> seenEarlier;
+    // Where the table's month begins: the reference's day, or the day before it for the four.
+    const auto tableStart = [&](const Day &reference) {
+        if (!publishedEarlier.contains(reference))
+            return reference.dayNumber();
+        seenEarlier.insert(reference);
+        return reference.dayNumber() - 1;
+    };
+    for (const auto &[year, leap, starts] : reference.years) {
+        ASSERT_EQ(starts.size(), (leap ? 13 : 12) + 1) << year;
+        for (int i = 0; i + 1 < starts.size(); ++i) {
+            const LunarDate first{year, leap == 0 || i < leap ? i + 1 : i, 1, leap != 0 && i == leap};
+            const qint64 begin = tableStart(starts[i]), end = tableStart(starts[i + 1]);
+            for (qint64 n = begin; n < end; ++n) {
+                const LunarDate expected{first.year, first.month, int(n - begin) + 1, first.leap};
+                if (LunarCalendar::fromSolar(Day::fromDayNumber(n)) != expected)
+                    disagreements << Day::fromDayNumber(n).description();
+            }
+            if (LunarCalendar::toSolar(first.year, first.month, 1, first.leap) != Day::fromDayNumber(begin))
+                disagreements << u"to solar "_qs + starts[i].description();
+        }
+    }
+    EXPECT_TRUE(disagreements.isEmpty()) << disagreements.join(u' ').toStdString();
+    EXPECT_EQ(seenEarlier, publishedEarlier);
+}
+
+// The new years the calendar screen had a day off: new moons 2027-02-06 23:56 and
+// 2030-02-03 00:07 Beijing time; and the leap months the old table placed a month late.
+TEST(LunarReference, NewYearsAndLeapMonthsNearMidnight)
+{
+    EXPECT_EQ(LunarCalendar::fromSolar({2027, 2, 6}), (LunarDate{2027, 1, 1, false}));
+    EXPECT_EQ(LunarCalendar::fromSolar({2027, 2, 5}), (LunarDate{2026, 12, 29, false}));
+    EXPECT_EQ(LunarCalendar::fromSolar({2030, 2, 3}), (LunarDate{2030, 1, 1, false}));
+    EXPECT_EQ(LunarCalendar::fromSolar({2030, 2, 2}), (LunarDate{2029, 12, 30, false}));
+    EXPECT_EQ(LunarCalendar::toSolar(1917, 2, 1, true), (Day{1917, 3, 23}));
+    EXPECT_EQ(LunarCalendar::toSolar(1922, 5, 1, true), (Day{1922, 6, 25}));
+    EXPECT_EQ(LunarCalendar::toSolar(1987, 6, 1, true), (Day{1987, 7, 26}));
+    EXPECT_FALSE(LunarCalendar::toSolar(1987, 7, 1, true));
+}
+
+// Solar terms on the reference's days, but for three that fall within a minute of Beijing
+// midnight (1911-05-06 23:59:47, 1951-12-22 23:59:50, 2084-03-20 00:00:47), where the
+// published table has the neighbouring day.
+TEST(LunarReference, SolarTermsFallOnTheReferenceDays)
+{
+    const Reference reference = readReference();
+    ASSERT_EQ(reference.terms.size(), 199);
+    const QSet<Day> nearMidnight = {Day{1911, 5, 6}, Day{1951, 12, 22}, Day{2084, 3, 20}};
+    const QStringList names = QStringLiteral("小寒 大寒 立春 雨水 惊蛰 春分 清明 谷雨 立夏 小满 芒种 夏至 小暑 大暑 "
+                                             "立秋 处暑 白露 秋分 寒露 霜降 立冬 小雪 大雪 冬至")
+                                  .split(u' ');
+    const auto termOn = [](const Day &d) { return solarTermName(d.year, d.month, d.day); };
+    QStringList disagreements;
+    int neighbours = 0;
+    for (const auto &[year, days] : reference.terms) {
+        ASSERT_EQ(days.size(), 24) << year;
+        for (int k = 0; k < 24; ++k) {
+            const Day day = days[k];
+            if (termOn(day) == names.at(k))
+                continue;
+            if (nearMidnight.contains(day) && (termOn(day.adding(-1)) == names.at(k) || termOn(day.adding(1)) == names.at(k))) {
+                ++neighbours;
+                continue;
+            }
+            disagreements << day.description();
+        }
+    }
+    EXPECT_TRUE(disagreements.isEmpty()) << disagreements.join(u' ').toStdString();
+    EXPECT_EQ(neighbours, 3);
+}
