@@ -598,6 +598,10 @@
         <translation>This record no longer exists</translation>
     </message>
     <message>
+        <source>保存后放进家庭『%1』，家里每个人都能看到和修改。</source>
+        <translation>Once saved, this person goes into the family “%1”: everyone in the family can see and edit it.</translation>
+    </message>
+    <message>
         <source>添加亲友</source>
         <translation>Add a person</translation>
     </message>
