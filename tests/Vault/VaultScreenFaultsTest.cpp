@@ -11,6 +11,7 @@
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 #include "VaultScreens.h"
+#include "VaultScreensFixture.h"
 
 #include <QSignalSpy>
 #include <QQuickItem>
@@ -22,36 +23,9 @@
 
 namespace {
 
-class VaultScreenFaultsTest : public OndravaTest
+class VaultScreenFaultsTest : public VaultScreensFixture
 {
 protected:
-    std::unique_ptr<DataStore> store = DataStore::inMemory();
-    AssetRepository assets{*store};
-    AssetVault vault{120, {}};
-    AssetDraftSlot draft;
-    QStringList toasts;
-    std::unique_ptr<VaultScreens> screens;
-    LanguageOverride chinese{QStringLiteral("zh")};
-
-    void SetUp() override
-    {
-        VaultServices services;
-        services.vault = &vault;
-        services.assets = &assets;
-        services.store = store.get();
-        services.draft = &draft;
-        services.toast = [this](const QString &t) { toasts << t; };
-        services.copySecret = [](const QString &) {};
-        screens = std::make_unique<VaultScreens>(std::move(services));
-    }
-
-    void setUpVault()
-    {
-        ASSERT_EQ(QCoro::waitFor(vault.setUp(QStringLiteral("correct horse"),
-                                             [this](const auto &records) { return assets.saveVaultRecords(records); })),
-                  AssetVault::Outcome::done);
-    }
-
     qint64 add(const QString &title, AssetKind kind, QList<AssetRepository::PlainField> fields = {},
                std::optional<QString> service = std::nullopt, const QString &notes = {})
     {

@@ -13,6 +13,7 @@
 #include "SecurityCheckModel.h"
 #include "TestEnvironment.h"
 #include "VaultScreens.h"
+#include "VaultScreensFixture.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -23,29 +24,9 @@
 
 namespace {
 
-class VaultScreenFlowsTest : public OndravaTest
+class VaultScreenFlowsTest : public VaultScreensFixture
 {
 protected:
-    std::unique_ptr<DataStore> store = DataStore::inMemory();
-    AssetRepository assets{*store};
-    AssetVault vault{120, {}};
-    AssetDraftSlot draft;
-    QStringList toasts;
-    std::unique_ptr<VaultScreens> screens;
-    LanguageOverride chinese{QStringLiteral("zh")};
-
-    void SetUp() override
-    {
-        VaultServices services;
-        services.vault = &vault;
-        services.assets = &assets;
-        services.store = store.get();
-        services.draft = &draft;
-        services.toast = [this](const QString &t) { toasts << t; };
-        services.copySecret = [](const QString &) {};
-        screens = std::make_unique<VaultScreens>(std::move(services));
-    }
-
     qint64 add(const QString &title, AssetKind kind, QList<AssetRepository::PlainField> fields = {}, bool favorite = false,
                std::optional<QString> service = std::nullopt)
     {
@@ -66,12 +47,6 @@ protected:
         ASSERT_TRUE(assets.setQuota(id, q));
     }
 
-    void setUpVault()
-    {
-        ASSERT_EQ(QCoro::waitFor(vault.setUp(QStringLiteral("correct horse"),
-                                             [this](const auto &records) { return assets.saveVaultRecords(records); })),
-                  AssetVault::Outcome::done);
-    }
 
     static QStringList column(const QAbstractItemModel &model, const char *role)
     {

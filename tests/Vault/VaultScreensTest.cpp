@@ -10,6 +10,7 @@
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 #include "VaultScreens.h"
+#include "VaultScreensFixture.h"
 
 #include <QLineF>
 
@@ -27,30 +28,16 @@ public:
     QList<bool> requests;
 };
 
-class VaultScreensTest : public OndravaTest
+class VaultScreensTest : public VaultScreensFixture
 {
 protected:
     std::shared_ptr<RecordingCaptureGuard> guard = std::make_shared<RecordingCaptureGuard>();
-    std::unique_ptr<DataStore> store = DataStore::inMemory();
-    AssetRepository assets{*store};
-    AssetVault vault{120, {}};
-    AssetDraftSlot draft;
-    QStringList toasts;
-    QStringList copied;
-    std::unique_ptr<VaultScreens> screens;
-    LanguageOverride chinese{QStringLiteral("zh")};
 
     void SetUp() override
     {
         VaultServices services;
-        services.vault = &vault;
-        services.assets = &assets;
-        services.store = store.get();
-        services.draft = &draft;
-        services.toast = [this](const QString &t) { toasts << t; };
-        services.copySecret = [this](const QString &t) { copied << t; };
         services.captureExclusion = guard;
-        screens = std::make_unique<VaultScreens>(std::move(services));
+        makeScreens(std::move(services));
     }
 
     // Unlocks (or sets up) through the sheet the prompt raised, as the user would.
