@@ -3,6 +3,8 @@ BUILD ?= build
 # `make run` starts the program a user gets: optimised, with debug information, in its own folder.
 RUN_BUILD ?= build-release
 BENCH_BUILD ?= build-bench
+# `make serve` builds an optimised server in a folder of its own.
+SERVE_BUILD ?= build-serve
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -30,9 +32,10 @@ run: deps
 # The sync relay for this machine: SQLite in the user's data folder, on 127.0.0.1:8787.
 # Options after SERVE_ARGS, e.g. make serve SERVE_ARGS="--address 0.0.0.0 --tls-cert c.pem --tls-key k.pem".
 SERVE_ARGS ?=
-serve: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target ondrava-server
-	$(BUILD)/bin/ondrava-server $(SERVE_ARGS)
+serve: deps
+	@cmake -S . -B $(SERVE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DONDRAVA_BUILD_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SERVE_BUILD) -j $(JOBS) --target ondrava-server
+	$(SERVE_BUILD)/bin/ondrava-server $(SERVE_ARGS)
 
 # Tests get a display of their own (selection and typing tests drive real X11 windows)
 # and a private session bus, so nothing reaches the user's desktop.
@@ -55,4 +58,4 @@ bench-idle: deps
 	$(BENCH_BUILD)/bin/bench_startup --runs 3 --idle 60
 
 clean:
-	rm -rf $(BUILD) $(RUN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD) $(BENCH_BUILD) $(SERVE_BUILD)

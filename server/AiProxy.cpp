@@ -1,38 +1,15 @@
 #include "AiProxy.h"
 
+#include "HttpServer.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTcpSocket>
 
 #include <nlohmann/json.hpp>
 
 using json = nlohmann::json;
 
 namespace {
-
-QByteArray reason(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 400:
-        return "Bad Request";
-    case 404:
-        return "Not Found";
-    case 413:
-        return "Payload Too Large";
-    case 429:
-        return "Too Many Requests";
-    case 500:
-        return "Internal Server Error";
-    case 502:
-        return "Bad Gateway";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return "Status";
-    }
-}
 
 qint64 tokensOf(const json &answer)
 {
@@ -53,8 +30,7 @@ qint64 tokensOf(const json &answer)
 // One exchange: the upstream reply and what the client has been sent of it.
 struct Exchange
 {
-    QPointer<QTcpSocket> socket;
-    std::shared_ptr<void> hold;
+    std::shared_ptr<HttpReply> client;
     std::function<void(qint64)> counted;
     bool streamed = false;        // an event stream was asked for
     bool usageAdded = false;      // the usage event was asked for by us, not by the client
@@ -65,12 +41,7 @@ struct Exchange
     qint64 answerBytes = 0;
     qint64 tokens = -1;
 
-    void write(const QByteArray &data)
-    {
-        if (!socket || data.isEmpty())
-            return;
-        socket->write(QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
-    }
+    void write(const QByteArray &data) { client->streamData(data); }
 };
 
 constexpr qint64 maxWholeAnswer = 16 * 1024 * 1024;
@@ -85,11 +56,10 @@ AiProxy::AiProxy(Options options, QObject *parent)
 }
 
 void AiProxy::forward(const QByteArray &method, const QString &path, const QByteArray &body,
-                      QPointer<QTcpSocket> socket, std::shared_ptr<void> hold, std::function<void(qint64)> counted)
+                      std::shared_ptr<HttpReply> client, std::function<void(qint64)> counted)
 {
     auto exchange = std::make_shared<Exchange>();
-    exchange->socket = socket;
-    exchange->hold = std::move(hold);
+    exchange->client = std::move(client);
     exchange->counted = std::move(counted);
     exchange->requestBytes = body.size();
 
@@ -119,8 +89,10 @@ void AiProxy::forward(const QByteArray &method, const QString &path, const QByte
     QNetworkReply *reply = method == "POST" ? m_network.post(request, sent) : m_network.get(request);
 
     // A client that goes away ends the upstream request too.
-    if (socket)
-        connect(socket, &QTcpSocket::disconnected, reply, &QNetworkReply::abort);
+    exchange->client->onClosed([reply = QPointer<QNetworkReply>(reply)] {
+        if (reply)
+            reply->abort();
+    });
 
     const auto sendHead = [exchange, reply] {
         if (exchange->headSent)
@@ -133,10 +105,7 @@ void AiProxy::forward(const QByteArray &method, const QString &path, const QByte
         QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         if (type.isEmpty() || type.contains('\r') || type.contains('\n'))
             type = "application/octet-stream";
-        if (exchange->socket)
-            exchange->socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status)
-                                    + "\r\nContent-Type: " + type
-                                    + "\r\nCache-Control: no-store\r\nTransfer-Encoding: chunked\r\n\r\n");
+        exchange->client->startStream(status, {{"Content-Type", type}, {"Cache-Control", "no-store"}});
     };
 
     const auto pump = [exchange, reply, sendHead] {
@@ -188,10 +157,7 @@ void AiProxy::forward(const QByteArray &method, const QString &path, const QByte
         const bool answered = exchange->headSent || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         if (!answered) {
             qWarning("the model service upstream failed: %s", qPrintable(reply->errorString()));
-            const QByteArray body = R"({"error":"upstream_unavailable"})";
-            if (exchange->socket)
-                exchange->socket->write("HTTP/1.1 502 Bad Gateway\r\nContent-Type: application/json\r\nContent-Length: "
-                                        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            exchange->client->send({502, R"({"error":"upstream_unavailable"})", "application/json", {}});
         } else {
             pump();
             exchange->write(std::exchange(exchange->pending, {}));
@@ -201,12 +167,10 @@ void AiProxy::forward(const QByteArray &method, const QString &path, const QByte
             // An error status still came whole; a dropped or timed-out transfer did not, and
             // the client must not see a clean end.
             const bool whole = error == QNetworkReply::NoError || (error >= 201 && error < 300) || (error >= 401 && error < 500);
-            if (exchange->socket) {
-                if (whole)
-                    exchange->socket->write("0\r\n\r\n");
-                else
-                    exchange->socket->disconnectFromHost();
-            }
+            if (whole)
+                exchange->client->endStream();
+            else
+                exchange->client->abort();
         }
         // Without a count from the upstream, about four bytes make a token.
         const qint64 tokens = exchange->tokens >= 0 ? exchange->tokens
@@ -214,6 +178,6 @@ void AiProxy::forward(const QByteArray &method, const QString &path, const QByte
                        : 0;
         if (exchange->counted)
             exchange->counted(tokens);
-        exchange->hold.reset();
+        exchange->client->onClosed({});
     });
 }

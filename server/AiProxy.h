@@ -7,8 +7,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
-class QTcpSocket;
+class HttpReply;
 
 // Forwards the cloud model service's requests to an OpenAI-compatible upstream and streams
 // its answer back as it comes (chunked). It reads the token count the upstream reports
@@ -33,9 +34,9 @@ public:
     bool isAvailable() const { return m_options.upstream.isValid() && !m_options.upstream.isEmpty(); }
 
     // `path` is "/chat/completions" (with its JSON body) or "/models". `counted` gets the
-    // tokens the exchange used once it ends; `hold` is kept alive until then.
-    void forward(const QByteArray &method, const QString &path, const QByteArray &body, QPointer<QTcpSocket> socket,
-                 std::shared_ptr<void> hold, std::function<void(qint64 tokens)> counted);
+    // tokens the exchange used once it ends.
+    void forward(const QByteArray &method, const QString &path, const QByteArray &body,
+                 std::shared_ptr<HttpReply> reply, std::function<void(qint64 tokens)> counted);
 
 private:
     Options m_options;

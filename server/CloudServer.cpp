@@ -1,12 +1,14 @@
 #include "CloudServer.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
 #include <QHash>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -98,44 +100,12 @@ bool isKey(const std::optional<QString> &text, int bytes)
     return decoded && decoded->size() == bytes;
 }
 
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    using M = QHttpServerRequest::Method;
-    switch (method) {
-    case M::Get:
-        return "GET";
-    case M::Post:
-        return "POST";
-    case M::Put:
-        return "PUT";
-    case M::Delete:
-        return "DELETE";
-    default:
-        return "OTHER";
-    }
-}
-
-// Behind a reverse proxy on this machine every peer is the proxy: the client is the last
-// address it appended. A direct peer's own header is not believed.
-QString clientAddress(const QHttpServerRequest &request)
-{
-    const QHostAddress peer = request.remoteAddress();
-    const QByteArray forwarded = request.value("X-Forwarded-For");
-    if (peer.isLoopback() && !forwarded.isEmpty()) {
-        const QHostAddress client(QString::fromLatin1(forwarded.split(',').last().trimmed()));
-        if (!client.isNull())
-            return client.toString();
-    }
-    return peer.toString();
-}
-
 } // namespace
 
 struct CloudServer::Call
 {
-    const QHttpServerRequest *request; // null once the handler has returned
-    std::shared_ptr<QHttpServerResponder> responder;
-    QPointer<QTcpSocket> socket;
+    const HttpRequest *request; // null once the handler has returned
+    std::shared_ptr<HttpReply> responder;
     QByteArray method;
     QStringList segments; // after "/v1"
     json body;
@@ -146,10 +116,7 @@ struct CloudServer::Call
     {
         if (log)
             qInfo("%s /v1/%s -> %d", method.constData(), qPrintable(segments.join(u'/')), status);
-        if (!socket)
-            return;
-        responder->write(QByteArray::fromStdString(answer.dump()), "application/json",
-                         QHttpServerResponder::StatusCode(status));
+        responder->send({status, QByteArray::fromStdString(answer.dump()), "application/json", {}});
     }
     void fail(int status, const char *code) const { reply(status, json{{"error", code}}); }
     void ok() const { reply(200, json::object()); }
@@ -158,6 +125,7 @@ struct CloudServer::Call
 CloudServer::CloudServer(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
+    , m_callbacks(m_options.callbacksPerClient, oauthStateLifetimeMs)
 {
     if (!m_options.clock)
         m_options.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -165,12 +133,58 @@ CloudServer::CloudServer(Options options, QObject *parent)
 
 CloudServer::~CloudServer() = default;
 
+namespace {
+
+// The secret e-mail codes are stored under: read from its file, or drawn and written there
+// (owner-only) when the file is missing, so every process on the machine shares it.
+std::optional<QByteArray> codeKey(const QString &path, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QByteArray fresh = randomBytes(32).toHex();
+        if (file.write(fresh + '\n') != fresh.size() + 1 || !file.flush()) {
+            file.remove();
+            *error = QStringLiteral("cannot write the code key file %1").arg(path);
+            return std::nullopt;
+        }
+        return fresh;
+    }
+    // Another process may be writing it this moment.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QFile existing(path);
+        if (existing.open(QIODevice::ReadOnly)) {
+            const QByteArray key = existing.readAll().trimmed();
+            if (key.size() >= 16)
+                return key;
+        }
+        QThread::msleep(20);
+    }
+    *error = QStringLiteral("cannot read the code key file %1 (at least 16 characters)").arg(path);
+    return std::nullopt;
+}
+
+} // namespace
+
 bool CloudServer::start(QString *error)
 {
     m_store = std::make_unique<CloudStore>(m_options.database);
     m_store->now = m_options.clock;
     if (!m_store->open(error))
         return false;
+    QString keyFile = m_options.codeKeyFile;
+    if (keyFile.isEmpty()) {
+        const bool postgres = m_options.database.startsWith(QLatin1String("postgres"));
+        keyFile = (postgres ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                  + QStringLiteral("/ondrava-server")
+                            : QFileInfo(m_options.database).absolutePath())
+            + QStringLiteral("/code.key");
+    }
+    const std::optional<QByteArray> key = codeKey(keyFile, error);
+    if (!key)
+        return false;
+    m_store->setCodeKey(*key);
     m_mail = new CloudMail(m_options.mail, this);
     m_verifier = new IdTokenVerifier(m_options.providers, m_options.clock, this);
     m_ai = new AiProxy(m_options.ai, this);
@@ -195,6 +209,35 @@ qint64 CloudServer::bodyLimit(const QByteArray &method, const QByteArray &path) 
     return maxRequestBytes;
 }
 
+HttpServer::Admission CloudServer::admit(const HttpRequest &head)
+{
+    HttpServer::Admission admission;
+    admission.maxBody = bodyLimit(head.method, head.path);
+    const auto refuse = [&](int status, const char *code) {
+        admission.refusal = HttpAnswer{status, QByteArray::fromStdString(json{{"error", code}}.dump()),
+                                       "application/json", {}};
+        return admission;
+    };
+    if (head.path == "/v1/oauth/apple/callback") {
+        if (!m_verifier->knows(QStringLiteral("apple")))
+            return refuse(404, "not_found");
+        if (m_callbacks.exhausted(head.client, now()))
+            return refuse(429, "rate_limited");
+    }
+    if (head.path.startsWith("/v1/ai/")) {
+        // The model service's large bodies only from a live session.
+        const QByteArray authorization = head.value("Authorization");
+        CloudStore::Session session;
+        const R found = authorization.startsWith("Bearer ")
+            ? m_store->session(CloudStore::sha256Hex(authorization.mid(7)), &session)
+            : R::notFound;
+        m_store->release();
+        if (found == R::notFound)
+            return refuse(401, "bad_token");
+    }
+    return admission;
+}
+
 QString CloudServer::normalEmail(const QString &email)
 {
     QString out = email.trimmed();
@@ -212,21 +255,18 @@ QString CloudServer::normalEmail(const QString &email)
     return out;
 }
 
-void CloudServer::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder)
+void CloudServer::handle(const HttpRequest &request, std::shared_ptr<HttpReply> responder)
 {
-    Call call{&request, std::make_shared<QHttpServerResponder>(std::move(responder)), nullptr, {}, {}, {}, {},
-              m_options.log};
-    call.socket = call.responder->socket();
-    call.method = methodName(request.method());
-    QStringList segments = request.url().path(QUrl::FullyEncoded).split(u'/');
+    Call call{&request, std::move(responder), request.method, {}, {}, {}, m_options.log};
+    QStringList segments = QString::fromLatin1(request.path).split(u'/');
     for (auto &segment : segments)
         segment = QUrl::fromPercentEncoding(segment.toLatin1());
     call.segments = segments.mid(2);
     if (call.segments == QStringList{QStringLiteral("oauth"), QStringLiteral("apple"), QStringLiteral("callback")})
         return appleCallback(call);
-    if (!request.body().isEmpty() || call.method == "POST" || call.method == "PUT") {
-        call.body = json::parse(request.body().constData(), request.body().constData() + request.body().size(),
-                                nullptr, false);
+    if (!request.body.isEmpty() || call.method == "POST" || call.method == "PUT") {
+        call.body = json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr,
+                                false);
         if (!call.body.is_object())
             return call.fail(400, "bad_request");
     } else {
@@ -291,6 +331,8 @@ void CloudServer::route(Call &call)
 void CloudServer::storageFailed(Call &call)
 {
     qWarning("cloud storage failed: %s", qPrintable(m_store->errorString()));
+    if (m_store->isFull())
+        return call.fail(507, "storage_full");
     call.fail(500, "server_error");
 }
 
@@ -372,7 +414,7 @@ void CloudServer::sendCode(Call &call)
     const QList<CloudStore::Limit> limits = {
         {CloudStore::eventKey("send", address), codeGapMs, 1},
         {CloudStore::eventKey("sends", address), 60 * 60 * 1000, codesPerHour},
-        {CloudStore::eventKey("from", clientAddress(*call.request)), 60 * 60 * 1000,
+        {CloudStore::eventKey("from", call.request->client), 60 * 60 * 1000,
          codesPerHourFromOneAddress},
     };
     if (!succeeded(call, m_store->storeCode(address, *purpose, code, codeLifetimeMs, limits), R::limited, 429,
@@ -383,7 +425,6 @@ void CloudServer::sendCode(Call &call)
                                         "Your Ondrava code is %1. It is valid for 10 minutes.\n")
                              .arg(code);
     auto responder = call.responder;
-    auto socket = call.socket;
     const QByteArray method = call.method;
     const QStringList segments = call.segments;
     const bool log = call.log;
@@ -391,7 +432,7 @@ void CloudServer::sendCode(Call &call)
     QPointer<CloudServer> self(this);
     m_mail->send(address, subject, text, [=](bool sent) {
         // The request object is gone by now: answer through a fresh call record.
-        Call later{nullptr, responder, socket, method, segments, {}, {}, log};
+        Call later{nullptr, responder, method, segments, {}, {}, log};
         if (sent)
             return later.ok();
         qWarning("cloud mail could not be handed over");
@@ -460,7 +501,32 @@ void CloudServer::login(Call &call)
         return;
     const QString address = *email;
     const QString limitKey = CloudStore::eventKey("login", address);
-    if (!countLoginTry(call, limitKey))
+    // Anyone may use up an account's tries; a fresh e-mail code shows the owner, whose
+    // sign-in then passes that limit (the client's own still holds).
+    bool proven = false;
+    if (call.body.contains("code")) {
+        const auto code = textField(call.body, "code", 100);
+        if (!code)
+            return call.fail(400, "bad_request");
+        if (!isCode(*code))
+            return call.fail(401, "bad_code");
+        switch (m_store->useCode(address, QStringLiteral("login"), *code, codeTries)) {
+        case R::ok:
+            proven = true;
+            break;
+        case R::denied:
+            return call.fail(401, "bad_code");
+        case R::limited:
+            return call.fail(429, "rate_limited");
+        default:
+            return storageFailed(call);
+        }
+    }
+    QList<CloudStore::Limit> limits = {
+        {CloudStore::eventKey("login-from", call.request->client), loginWindowMs, loginTriesFromOneAddress}};
+    if (!proven)
+        limits.append({limitKey, loginWindowMs, loginTries});
+    if (!succeeded(call, m_store->countEvent(limits), R::limited, 429, "rate_limited"))
         return;
     CloudStore::Account account;
     const R found = m_store->accountByEmail(address, &account);
@@ -499,6 +565,8 @@ void CloudServer::loginWithCode(Call &call)
         return call.fail(401, "bad_code");
     if (found != R::ok)
         return storageFailed(call);
+    // The owner showed the address: the password tries others used up are forgotten.
+    m_store->clearEvents(CloudStore::eventKey("login", address));
     answerSession(call, account.id, *device, false);
 }
 
@@ -773,7 +841,6 @@ void CloudServer::oauth(Call &call)
             return call.fail(401, "bad_token");
     }
     auto responder = call.responder;
-    auto socket = call.socket;
     const QByteArray method = call.method;
     const QStringList segments = call.segments;
     const bool log = call.log;
@@ -781,7 +848,7 @@ void CloudServer::oauth(Call &call)
     const QString deviceId = *device;
     QPointer<CloudServer> self(this);
     m_verifier->verify(name, token, *nonce, [=](std::optional<IdTokenVerifier::Claims> claims) {
-        Call later{nullptr, responder, socket, method, segments, {}, {}, log};
+        Call later{nullptr, responder, method, segments, {}, {}, log};
         if (!self)
             return;
         if (!claims)
@@ -836,9 +903,14 @@ void CloudServer::signInWith(Call &call, const QString &provider, const IdTokenV
 // browser is sent on to the app.
 void CloudServer::appleCallback(Call &call)
 {
+    // Nothing is kept for a provider this server does not offer.
+    if (!m_verifier->knows(QStringLiteral("apple")))
+        return call.fail(404, "not_found");
     if (call.method != "POST")
         return call.fail(405, "method_not_allowed");
-    QByteArray form = call.request->body();
+    if (!m_callbacks.take(call.request->client, now()))
+        return call.fail(429, "rate_limited");
+    QByteArray form = call.request->body;
     form.replace('+', ' ');
     const QUrlQuery fields(QString::fromUtf8(form));
     const auto field = [&](const char *name) {
@@ -861,11 +933,8 @@ void CloudServer::appleCallback(Call &call)
     const QByteArray location = "ondrava://oauth?state=" + QUrl::toPercentEncoding(state);
     if (call.log)
         qInfo("POST /v1/oauth/apple/callback -> 303");
-    if (call.socket)
-        call.responder->write(QByteArrayLiteral("Signed in. You can return to Ondrava.\n"),
-                              {{"Location", location}, {"Content-Type", "text/plain; charset=utf-8"},
-                               {"Cache-Control", "no-store"}},
-                              QHttpServerResponder::StatusCode::SeeOther);
+    call.responder->send({303, QByteArrayLiteral("Signed in. You can return to Ondrava.\n"), "text/plain; charset=utf-8",
+                          {{"Location", location}, {"Cache-Control", "no-store"}}});
 }
 
 QString CloudServer::today() const
@@ -902,7 +971,7 @@ void CloudServer::aiForward(Call &call, const QString &path)
         qInfo("%s /v1/ai%s -> forwarded", call.method.constData(), qPrintable(path));
     QPointer<CloudServer> self(this);
     const bool counted = call.method == "POST";
-    m_ai->forward(call.method, path, call.request->body(), call.socket, call.responder,
+    m_ai->forward(call.method, path, call.request->body, call.responder,
                   [self, account, day, counted](qint64 tokens) {
                       if (self && counted && tokens > 0 && self->m_store->addTokens(account, day, tokens) != R::ok)
                           qWarning("cloud storage failed: %s", qPrintable(self->m_store->errorString()));

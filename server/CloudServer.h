@@ -1,8 +1,10 @@
 #pragma once
 
 #include "AiProxy.h"
+#include "ClientRateLimit.h"
 #include "CloudMail.h"
 #include "CloudStore.h"
+#include "HttpServer.h"
 #include "IdTokenVerifier.h"
 
 #include <QObject>
@@ -13,9 +15,6 @@
 #include <optional>
 
 #include <nlohmann/json.hpp>
-
-class QHttpServerRequest;
-class QHttpServerResponder;
 
 // The cloud account service beside the relay, on the same listener and database: e-mail
 // codes, password, code and provider sign-in, sessions, the account bundle, device link
@@ -35,6 +34,11 @@ public:
         // The cloud model service ("/v1/ai/…"), for signed-in accounts within daily limits.
         AiProxy::Options ai;
         bool log = false;
+        // The secret e-mail codes are stored under (made when missing); empty: "code.key" beside
+        // the SQLite file, or in the data folder for PostgreSQL.
+        QString codeKeyFile;
+        // Apple callbacks accepted per client address in ten minutes.
+        int callbacksPerClient = 30;
         // Wall clock (ms since 1970) of codes, sessions, links, limits and usage days.
         std::function<qint64()> clock;
     };
@@ -46,6 +50,7 @@ public:
     static constexpr int codesPerHour = 10;
     static constexpr int codesPerHourFromOneAddress = 50;
     static constexpr int loginTries = 20;
+    static constexpr int loginTriesFromOneAddress = 60;
     static constexpr qint64 loginWindowMs = 15 * 60 * 1000;
     static constexpr qint64 linkLifetimeMs = 10 * 60 * 1000;
     static constexpr int openLinksPerAccount = 5;
@@ -62,7 +67,9 @@ public:
     // Whether a request path belongs to this service.
     static bool owns(const QByteArray &path);
     qint64 bodyLimit(const QByteArray &method, const QByteArray &path) const;
-    void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    // Before a body is read: the route and, for the model service, the session decide.
+    HttpServer::Admission admit(const HttpRequest &head);
+    void handle(const HttpRequest &request, std::shared_ptr<HttpReply> responder);
 
     // The domain of the addresses made for accounts whose provider gave no usable address.
     static constexpr char syntheticDomain[] = "accounts.ondrava.invalid";
@@ -120,4 +127,5 @@ private:
     CloudMail *m_mail = nullptr;
     IdTokenVerifier *m_verifier = nullptr;
     AiProxy *m_ai = nullptr;
+    ClientRateLimit m_callbacks;
 };

@@ -11,6 +11,8 @@
 #include <QVariant>
 
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <cstdlib>
@@ -26,10 +28,6 @@ QByteArray randomBytes(int count)
     return out;
 }
 
-QByteArray codeDigest(const QByteArray &salt, const QString &email, const QString &purpose, const QString &code)
-{
-    return CloudStore::sha256Hex(salt + '\n' + email.toUtf8() + '\n' + purpose.toUtf8() + '\n' + code.toUtf8());
-}
 
 QVariant text(const QString &value)
 {
@@ -63,6 +61,26 @@ QByteArray CloudStore::sha256Hex(const QByteArray &data)
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
 }
 
+// Keyed with the server's secret: six digits and a salt alone, read from a stolen row, are
+// tried through in a moment; without the key they cannot be tried at all.
+QByteArray CloudStore::codeDigest(const QByteArray &salt, const QString &email, const QString &purpose,
+                                  const QString &code) const
+{
+    const QByteArray message = salt + '\n' + email.toUtf8() + '\n' + purpose.toUtf8() + '\n' + code.toUtf8();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!HMAC(EVP_sha256(), m_codeKey.constData(), int(m_codeKey.size()),
+              reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()), digest, &size))
+        std::abort();
+    return QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex();
+}
+
+void CloudStore::noteError(const QSqlError &error)
+{
+    m_error = error.text();
+    m_full = isDiskFull(error, m_postgres);
+}
+
 bool CloudStore::equalDigests(const QByteArray &a, const QByteArray &b)
 {
     return a.size() == b.size() && !a.isEmpty() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
@@ -81,7 +99,7 @@ bool CloudStore::open(QString *error)
         QStringLiteral("CREATE TABLE IF NOT EXISTS cloud_identities(provider TEXT NOT NULL, subject TEXT NOT NULL, "
                        "account TEXT NOT NULL, PRIMARY KEY(provider, subject))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS cloud_sessions(token_hash TEXT PRIMARY KEY, account TEXT NOT NULL, "
-                       "device TEXT NOT NULL, created_ms BIGINT NOT NULL)"),
+                       "device TEXT NOT NULL, created_ms BIGINT NOT NULL, used_ms BIGINT NOT NULL DEFAULT 0)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS cloud_sessions_account ON cloud_sessions(account)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS cloud_codes(email TEXT NOT NULL, purpose TEXT NOT NULL, "
                        "salt TEXT NOT NULL, code_hash TEXT NOT NULL, expires_ms BIGINT NOT NULL, tries INTEGER NOT "
@@ -108,6 +126,15 @@ bool CloudStore::open(QString *error)
             return false;
         }
     }
+    // Sessions of an older server carry no time of last use: they count from their creation.
+    if (!q.exec(QStringLiteral("SELECT used_ms FROM cloud_sessions WHERE 1 = 0"))
+        && !q.exec(QStringLiteral("ALTER TABLE cloud_sessions ADD COLUMN used_ms BIGINT NOT NULL DEFAULT 0"))) {
+        // Another process may have added it meanwhile.
+        if (!q.exec(QStringLiteral("SELECT used_ms FROM cloud_sessions WHERE 1 = 0"))) {
+            *error = q.lastError().text();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -119,7 +146,7 @@ std::optional<QSqlQuery> CloudStore::run(const QString &sql, const QVariantList 
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
         q.setForwardOnly(true);
         if (!q.prepare(sql)) {
-            m_error = q.lastError().text();
+            noteError(q.lastError());
             return std::nullopt;
         }
         it = m_queries.insert(sql, q);
@@ -131,7 +158,7 @@ std::optional<QSqlQuery> CloudStore::run(const QString &sql, const QVariantList 
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, binds.at(i));
     if (!q.exec()) {
-        m_error = q.lastError().text();
+        noteError(q.lastError());
         // A statement the server dropped (a lost connection) is prepared again next time.
         m_queries.erase(it);
         return std::nullopt;
@@ -151,7 +178,7 @@ bool CloudStore::begin()
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     // SQLite: the write lock at once, so two writers never deadlock on an upgrade.
     if (!q.exec(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))) {
-        m_error = q.lastError().text();
+        noteError(q.lastError());
         return false;
     }
     m_inTransaction = true;
@@ -173,7 +200,7 @@ bool CloudStore::commit()
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (q.exec(QStringLiteral("COMMIT")))
         return true;
-    m_error = q.lastError().text();
+    noteError(q.lastError());
     q.exec(QStringLiteral("ROLLBACK"));
     return false;
 }
@@ -184,7 +211,7 @@ CloudStore::Result CloudStore::finish(Result result)
     if (!m_inTransaction)
         return result;
     if (result == Result::ok || result == Result::denied)
-        return commit() ? result : Result::failed;
+        return commit() ? result : failure();
     rollback();
     return result;
 }
@@ -343,8 +370,9 @@ CloudStore::Result CloudStore::checkLimits(const QList<Limit> &limits)
     for (const auto &limit : limits) {
         if (!run(QStringLiteral("DELETE FROM cloud_events WHERE key = ? AND at_ms <= ?"), {limit.key, at - limit.windowMs}))
             return Result::failed;
-        auto q = run(QStringLiteral("SELECT COUNT(*) FROM cloud_events WHERE key = ? AND at_ms > ?"),
-                     {limit.key, at - limit.windowMs});
+        // Bounded on both sides: events stamped after now (a clock set back) are not this window's.
+        auto q = run(QStringLiteral("SELECT COUNT(*) FROM cloud_events WHERE key = ? AND at_ms > ? AND at_ms <= ?"),
+                     {limit.key, at - limit.windowMs, at});
         if (!q || !q->next())
             return Result::failed;
         if (q->value(0).toLongLong() >= limit.most)
@@ -373,7 +401,7 @@ CloudStore::Result CloudStore::storeCode(const QString &email, const QString &pu
                                          qint64 lifetimeMs, const QList<Limit> &limits)
 {
     if (!begin())
-        return Result::failed;
+        return failure();
     const Result limited = checkLimits(limits);
     if (limited != Result::ok)
         return finish(limited);
@@ -383,7 +411,7 @@ CloudStore::Result CloudStore::storeCode(const QString &email, const QString &pu
                             "EXCLUDED.code_hash, expires_ms = EXCLUDED.expires_ms, tries = 0"),
              {email, purpose, QString::fromLatin1(salt), QString::fromLatin1(codeDigest(salt, email, purpose, code)),
               now() + lifetimeMs}))
-        return finish(Result::failed);
+        return finish(failure());
     return finish(Result::ok);
 }
 
@@ -426,16 +454,17 @@ CloudStore::Result CloudStore::createSession(const QString &account, const QStri
 {
     const QByteArray raw = randomBytes(32);
     const QString fresh = QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    if (!run(QStringLiteral("INSERT INTO cloud_sessions(token_hash, account, device, created_ms) VALUES(?, ?, ?, ?)"),
-             {QString::fromLatin1(sha256Hex(fresh.toLatin1())), account, text(device), now()}))
-        return Result::failed;
+    if (!run(QStringLiteral("INSERT INTO cloud_sessions(token_hash, account, device, created_ms, used_ms) VALUES(?, ?, "
+                            "?, ?, ?)"),
+             {QString::fromLatin1(sha256Hex(fresh.toLatin1())), account, text(device), now(), now()}))
+        return failure();
     *token = fresh;
     return Result::ok;
 }
 
 CloudStore::Result CloudStore::session(const QByteArray &tokenHash, Session *out)
 {
-    auto q = run(QStringLiteral("SELECT account, device, created_ms FROM cloud_sessions WHERE token_hash = ?"),
+    auto q = run(QStringLiteral("SELECT account, device, created_ms, used_ms FROM cloud_sessions WHERE token_hash = ?"),
                  {QString::fromLatin1(tokenHash)});
     if (!q)
         return Result::failed;
@@ -445,6 +474,17 @@ CloudStore::Result CloudStore::session(const QByteArray &tokenHash, Session *out
     out->device = q->value(1).toString();
     out->createdMs = q->value(2).toLongLong();
     out->tokenHash = tokenHash;
+    const qint64 usedMs = qMax(out->createdMs, q->value(3).toLongLong());
+    q.reset();
+    const qint64 nowMs = now();
+    if (nowMs - usedMs > sessionIdleMs) {
+        endSession(tokenHash);
+        return Result::notFound;
+    }
+    // The time of use is kept to the day: a write per request would cost every read.
+    if (nowMs - usedMs > 24ll * 60 * 60 * 1000)
+        run(QStringLiteral("UPDATE cloud_sessions SET used_ms = ? WHERE token_hash = ?"),
+            {nowMs, QString::fromLatin1(tokenHash)});
     return Result::ok;
 }
 

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,8 @@
 class CloudStore
 {
 public:
-    enum class Result { ok, notFound, conflict, denied, limited, failed };
+    // `full`: a write failed on a full disk.
+    enum class Result { ok, notFound, conflict, denied, limited, full, failed };
 
     struct Account
     {
@@ -71,6 +73,12 @@ public:
     explicit CloudStore(const QString &url);
     ~CloudStore();
     bool open(QString *error);
+    // The server's secret that e-mail codes are stored under.
+    void setCodeKey(const QByteArray &key) { m_codeKey = key; }
+    // A session unused this long is over.
+    static constexpr qint64 sessionIdleMs = 90ll * 24 * 60 * 60 * 1000;
+    // Whether the last failure was a full disk.
+    bool isFull() const { return m_full; }
 
     static QByteArray sha256Hex(const QByteArray &data);
     static bool equalDigests(const QByteArray &a, const QByteArray &b);
@@ -145,11 +153,17 @@ private:
     Result readAccount(const QString &where, const QVariant &key, Account *out, bool lock);
     Result checkLimits(const QList<Limit> &limits);
     QString forUpdate() const;
+    QByteArray codeDigest(const QByteArray &salt, const QString &email, const QString &purpose,
+                          const QString &code) const;
+    void noteError(const QSqlError &error);
+    Result failure() const { return m_full ? Result::full : Result::failed; }
 
     QHash<QString, QSqlQuery> m_queries;
     QString m_url;
     QString m_connection;
     bool m_postgres = false;
     bool m_inTransaction = false;
+    bool m_full = false;
+    QByteArray m_codeKey;
     QString m_error;
 };

@@ -1,25 +1,19 @@
 #include "RelayServer.h"
 
-#include "BodyLimitServer.h"
 #include "CloudServer.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QRegularExpression>
-#include <QSslCertificate>
-#include <QSslKey>
+#include <QScopeGuard>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QScopeGuard>
 
 #include <nlohmann/json.hpp>
 
 namespace {
-
-using Status = QHttpServerResponder::StatusCode;
 
 const QRegularExpression circlePattern(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
 const QRegularExpression batchPattern(QStringLiteral("^[0-9]{15}-[0-9a-f]{8}$"));
@@ -29,18 +23,29 @@ constexpr qint64 maxLinkBytes = 1024;
 constexpr qint64 maxPairBytes = 4096;
 const QRegularExpression blobPattern(QStringLiteral("^[A-Za-z0-9_=+~-][A-Za-z0-9_.=+~-]{0,199}$"));
 
-void reply(QHttpServerResponder &responder, int status, const QByteArray &body = {},
+void reply(const std::shared_ptr<HttpReply> &to, int status, const QByteArray &body = {},
            const QByteArray &type = "text/plain")
 {
-    if (body.isEmpty() && status == 204)
-        responder.write(Status(status));
-    else
-        responder.write(body, type, Status(status));
+    to->send({status, body, type, {}});
 }
 
-void replyText(QHttpServerResponder &responder, int status, const char *text)
+void replyText(const std::shared_ptr<HttpReply> &to, int status, const char *text)
 {
-    reply(responder, status, QByteArray(text) + '\n');
+    reply(to, status, QByteArray(text) + '\n');
+}
+
+HttpAnswer textAnswer(int status, const char *text)
+{
+    return {status, QByteArray(text) + '\n', "text/plain", {}};
+}
+
+// The path's segments, each percent-decoded on its own, so an encoded "/" never splits one.
+QStringList segmentsOf(const QByteArray &rawPath)
+{
+    QStringList segments = QString::fromLatin1(rawPath).split(u'/');
+    for (auto &segment : segments)
+        segment = QUrl::fromPercentEncoding(segment.toLatin1());
+    return segments;
 }
 
 } // namespace
@@ -48,10 +53,22 @@ void replyText(QHttpServerResponder &responder, int status, const char *text)
 RelayServer::RelayServer(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
+    , m_linkWrites(m_options.linkWritesPerClient, RelayStore::linkLifetimeMs)
 {
 }
 
-RelayServer::~RelayServer() = default;
+RelayServer::~RelayServer()
+{
+    // The listener first: no request reaches a store that is going.
+    m_http.reset();
+    if (m_writer) {
+        QMetaObject::invokeMethod(m_writerContext, [this] { m_writerStore.reset(); }, Qt::BlockingQueuedConnection);
+        m_writer->quit();
+        m_writer->wait();
+        delete m_writerContext;
+        delete m_writer;
+    }
+}
 
 qint64 RelayServer::bodyLimit(const QByteArray &method, const QByteArray &path) const
 {
@@ -63,57 +80,89 @@ qint64 RelayServer::bodyLimit(const QByteArray &method, const QByteArray &path) 
         return maxLinkBytes;
     if (path.startsWith("/v1/pair/"))
         return maxPairBytes;
+    if (!path.startsWith("/v1/c/"))
+        return 0;
     return path.contains("/blobs/") ? m_options.maxBlobBytes : m_options.maxBatchBytes;
 }
 
 bool RelayServer::start(QString *error)
 {
     m_store = std::make_unique<RelayStore>(m_options.database);
+    m_store->setQuota(m_options.quota);
     if (!m_store->open(error))
         return false;
-    m_http = std::make_unique<QHttpServer>();
-    m_http->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        handle(request, responder);
-    });
-    m_listener = new BodyLimitServer([this](const QByteArray &method, const QByteArray &path) {
-        return bodyLimit(method, path);
-    }, m_http.get());
-    if (!m_options.tlsCertificate.isEmpty() || !m_options.tlsKey.isEmpty()) {
-        QFile certFile(m_options.tlsCertificate), keyFile(m_options.tlsKey);
-        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read the TLS certificate or key");
-            return false;
-        }
-        const auto chain = QSslCertificate::fromData(certFile.readAll(), QSsl::Pem);
-        const QSslKey key(keyFile.readAll(), QSsl::Rsa, QSsl::Pem);
-        QSslKey ecKey;
-        if (key.isNull()) {
-            keyFile.seek(0);
-            ecKey = QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
-        }
-        if (chain.isEmpty() || (key.isNull() && ecKey.isNull())) {
-            *error = QStringLiteral("the TLS certificate or key is not valid PEM");
-            return false;
-        }
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificateChain(chain);
-        tls.setPrivateKey(key.isNull() ? ecKey : key);
-        m_listener->setTls(tls);
-    }
-    if (!m_listener->listen(m_options.address, m_options.port)) {
-        *error = m_listener->errorString();
+    m_writer = new QThread;
+    m_writer->setObjectName(QStringLiteral("relay-writer"));
+    m_writerContext = new QObject;
+    m_writerContext->moveToThread(m_writer);
+    m_writer->start();
+    bool opened = false;
+    // Opened on its thread: a connection is used only where it was made.
+    QMetaObject::invokeMethod(m_writerContext, [this, &opened, error] {
+        m_writerStore = std::make_unique<RelayStore>(m_options.database);
+        m_writerStore->setQuota(m_options.quota);
+        RelayStore *reads = m_store.get();
+        m_writerStore->now = [reads] { return reads->now ? reads->now() : QDateTime::currentMSecsSinceEpoch(); };
+        opened = m_writerStore->open(error);
+    }, Qt::BlockingQueuedConnection);
+    if (!opened)
         return false;
-    }
-    m_http->bind(m_listener);
-    return true;
+    m_http = std::make_unique<HttpServer>(
+        m_options.http, [this](const HttpRequest &head) { return admit(head); },
+        [this](HttpRequest &&request, std::shared_ptr<HttpReply> to) { handle(request, to); });
+    return m_http->listen(m_options.address, m_options.port, m_options.tlsCertificate, m_options.tlsKey, error);
 }
 
 quint16 RelayServer::port() const
 {
-    return m_listener ? m_listener->serverPort() : 0;
+    return m_http ? m_http->port() : 0;
 }
 
-void RelayServer::serveHolidays(QHttpServerResponder &responder)
+void RelayServer::write(std::function<void(RelayStore &store)> work)
+{
+    QMetaObject::invokeMethod(m_writerContext, [this, work = std::move(work)] {
+        work(*m_writerStore);
+        // Only this thread writes in this process: it restarts the log now and then.
+        if (++m_writesSinceCheckpoint >= 1000) {
+            m_writesSinceCheckpoint = 0;
+            m_writerStore->checkpoint();
+        }
+    }, Qt::QueuedConnection);
+}
+
+// Before a body is read: the route, the token and the client's budget decide.
+HttpServer::Admission RelayServer::admit(const HttpRequest &head)
+{
+    HttpServer::Admission admission;
+    if (m_cloud && CloudServer::owns(head.path))
+        return m_cloud->admit(head);
+    admission.maxBody = bodyLimit(head.method, head.path);
+    const QStringList segments = segmentsOf(head.path);
+    if (head.method != "PUT")
+        return admission;
+    if (segments.size() == 4 && segments.at(1) == QLatin1String("v1") && segments.at(2) == QLatin1String("link")
+        && m_linkWrites.exhausted(head.client, QDateTime::currentMSecsSinceEpoch())) {
+        admission.refusal = textAnswer(429, "too many link answers");
+        return admission;
+    }
+    if (segments.size() < 5 || segments.at(1) != QLatin1String("v1") || segments.at(2) != QLatin1String("c"))
+        return admission;
+    if (!circlePattern.match(segments.at(3)).hasMatch()) {
+        admission.refusal = textAnswer(400, "bad circle id");
+        return admission;
+    }
+    const QByteArray authorization = head.value("Authorization");
+    if (!authorization.startsWith("Bearer ") || authorization.size() <= 7) {
+        admission.refusal = textAnswer(401, "missing bearer token");
+        return admission;
+    }
+    const QByteArray tokenHash = QCryptographicHash::hash(authorization.mid(7), QCryptographicHash::Sha256).toHex();
+    if (m_store->checkToken(segments.at(3), tokenHash) == RelayStore::Result::forbidden)
+        admission.refusal = textAnswer(403, "upload refused");
+    return admission;
+}
+
+void RelayServer::serveHolidays(const Reply &responder)
 {
     QFile file(m_options.holidaysFile);
     // The application refuses a larger table anyway.
@@ -128,16 +177,13 @@ void RelayServer::serveHolidays(QHttpServerResponder &responder)
     reply(responder, 200, file.read(maxBytes), "application/json");
 }
 
-void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder &responder)
+void RelayServer::handle(const HttpRequest &request, const Reply &responder)
 {
-    const QString rawPath = request.url().path(QUrl::FullyEncoded);
-    if (m_cloud && CloudServer::owns(rawPath.toLatin1()))
-        return m_cloud->handle(request, std::move(responder));
-    if (rawPath == QLatin1String("/holidays.json") && request.method() == QHttpServerRequest::Method::Get)
+    if (m_cloud && CloudServer::owns(request.path))
+        return m_cloud->handle(request, responder);
+    if (request.path == "/holidays.json" && request.method == "GET")
         return serveHolidays(responder);
-    QStringList segments = rawPath.split(u'/');
-    for (auto &segment : segments)
-        segment = QUrl::fromPercentEncoding(segment.toLatin1());
+    const QStringList segments = segmentsOf(request.path);
     if (segments.size() == 4 && segments.at(0).isEmpty() && segments.at(1) == QLatin1String("v1")
         && segments.at(2) == QLatin1String("link"))
         return handleLink(request, responder, segments.at(3));
@@ -158,13 +204,17 @@ void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder
     const QByteArray tokenHash =
         QCryptographicHash::hash(authorization.mid(7), QCryptographicHash::Sha256).toHex();
 
-    const auto method = request.method();
+    const QByteArray method = request.method;
     const QString kind = segments.value(4);
     const QString name = segments.value(5);
-    using M = QHttpServerRequest::Method;
     using R = RelayStore::Result;
+    const bool log = m_options.log;
+    const auto logLine = [method, circle, kind](int status) {
+        qInfo("%s /v1/c/%s/%s -> %d", method.constData(), qPrintable(circle), qPrintable(kind), status);
+    };
     int status = 500;
-    const auto finish = [&](R result, int okStatus) {
+    // Run on the writer thread too: it touches nothing but its arguments.
+    const auto finish = [](R result, int okStatus, RelayStore &store) {
         switch (result) {
         case R::ok:
             return okStatus;
@@ -176,24 +226,35 @@ void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder
             return 409;
         case R::tooMany:
             return 429;
+        case R::full:
+        case R::quota:
+            return 507;
         case R::failed:
-            qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
+            qWarning("relay storage failed: %s", qPrintable(store.errorString()));
             return 500;
         }
         return 500;
     };
+    // The text of a refusal by storage, else `otherwise`.
+    const auto refusal = [](R result, const char *otherwise) {
+        return result == R::quota ? "quota_exceeded" : result == R::full ? "server storage is full" : otherwise;
+    };
     const auto logged = qScopeGuard([&] {
-        if (m_options.log)
-            qInfo("%s /v1/c/%s/%s -> %d", request.method() == M::Get ? "GET" : request.method() == M::Put ? "PUT" : "DELETE",
-                  qPrintable(circle), qPrintable(kind), status);
+        if (log && status != 0)
+            logLine(status);
     });
 
-    if (segments.size() == 4 && method == M::Delete) {
-        status = finish(m_store->deleteCircle(circle, tokenHash), 204);
-        return status == 204 ? reply(responder, 204) : replyText(responder, status, "circle not deleted");
+    if (segments.size() == 4 && method == "DELETE") {
+        status = 0;
+        return write([=](RelayStore &store) {
+            const int done = finish(store.deleteCircle(circle, tokenHash), 204, store);
+            if (log)
+                logLine(done);
+            done == 204 ? reply(responder, 204) : replyText(responder, done, "circle not deleted");
+        });
     }
-    if (kind == QLatin1String("batches") && segments.size() == 5 && method == M::Get) {
-        const QUrlQuery query = request.query();
+    if (kind == QLatin1String("batches") && segments.size() == 5 && method == "GET") {
+        const QUrlQuery query = request.urlQuery();
         int limit = 100;
         if (query.hasQueryItem(QStringLiteral("limit"))) {
             bool ok = false;
@@ -206,7 +267,7 @@ void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder
         if (query.hasQueryItem(QStringLiteral("after")) && !batchPattern.match(after).hasMatch())
             return (void)(status = 400), replyText(responder, 400, "bad cursor");
         RelayStore::Listing listing;
-        status = finish(m_store->list(circle, tokenHash, after, limit, &listing), 200);
+        status = finish(m_store->list(circle, tokenHash, after, limit, &listing), 200, *m_store);
         if (status != 200)
             return replyText(responder, status, status == 404 ? "unknown circle" : "listing failed");
         nlohmann::json items = nlohmann::json::array();
@@ -215,32 +276,48 @@ void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder
         const std::string body = nlohmann::json{{"items", items}, {"more", listing.more}}.dump();
         return reply(responder, 200, QByteArray::fromStdString(body), "application/json");
     }
-    if (kind == QLatin1String("batches") && segments.size() == 5 && method == M::Put) {
-        QString id;
-        status = finish(m_store->upload(circle, tokenHash, request.body(), &id), 201);
-        if (status != 201)
-            return replyText(responder, status, "upload refused");
-        const std::string body = nlohmann::json{{"id", id.toStdString()}}.dump();
-        return reply(responder, 201, QByteArray::fromStdString(body), "application/json");
+    if (kind == QLatin1String("batches") && segments.size() == 5 && method == "PUT") {
+        if (request.body.isEmpty())
+            return (void)(status = 400), replyText(responder, 400, "empty batch");
+        status = 0;
+        return write([=, data = request.body](RelayStore &store) {
+            QString id;
+            const R result = store.upload(circle, tokenHash, data, &id);
+            const int done = finish(result, 201, store);
+            if (log)
+                logLine(done);
+            if (done != 201)
+                return replyText(responder, done, refusal(result, "upload refused"));
+            const std::string body = nlohmann::json{{"id", id.toStdString()}}.dump();
+            reply(responder, 201, QByteArray::fromStdString(body), "application/json");
+        });
     }
-    if (kind == QLatin1String("batches") && segments.size() == 6 && method == M::Get) {
+    if (kind == QLatin1String("batches") && segments.size() == 6 && method == "GET") {
         if (!batchPattern.match(name).hasMatch())
             return (void)(status = 400), replyText(responder, 400, "bad batch id");
         QByteArray data;
-        status = finish(m_store->download(circle, tokenHash, name, &data), 200);
+        status = finish(m_store->download(circle, tokenHash, name, &data), 200, *m_store);
         return status == 200 ? reply(responder, 200, data, "application/octet-stream")
                              : replyText(responder, status, "no such batch");
     }
-    if (kind == QLatin1String("blobs") && segments.size() == 6 && (method == M::Get || method == M::Put)) {
+    if (kind == QLatin1String("blobs") && segments.size() == 6 && (method == "GET" || method == "PUT")) {
         if (!blobPattern.match(name).hasMatch() || name.contains(QLatin1String("..")))
             return (void)(status = 400), replyText(responder, 400, "bad blob name");
-        if (method == M::Put) {
-            status = finish(m_store->putBlob(circle, tokenHash, name, request.body()), 201);
-            return status == 201 ? reply(responder, 201, "{}", "application/json")
-                                 : replyText(responder, status, "blob refused");
+        if (method == "PUT") {
+            if (request.body.isEmpty())
+                return (void)(status = 400), replyText(responder, 400, "empty blob");
+            status = 0;
+            return write([=, data = request.body](RelayStore &store) {
+                const R result = store.putBlob(circle, tokenHash, name, data);
+                const int done = finish(result, 201, store);
+                if (log)
+                    logLine(done);
+                done == 201 ? reply(responder, 201, "{}", "application/json")
+                            : replyText(responder, done, refusal(result, "blob refused"));
+            });
         }
         QByteArray data;
-        status = finish(m_store->getBlob(circle, tokenHash, name, &data), 200);
+        status = finish(m_store->getBlob(circle, tokenHash, name, &data), 200, *m_store);
         return status == 200 ? reply(responder, 200, data, "application/octet-stream")
                              : replyText(responder, status, "no such blob");
     }
@@ -250,28 +327,33 @@ void RelayServer::handle(const QHttpServerRequest &request, QHttpServerResponder
 
 // No authorisation: the channel name is 16 random bytes only the two devices know, and the
 // answer is sealed for the waiting device's key.
-void RelayServer::handleLink(const QHttpServerRequest &request, QHttpServerResponder &responder, const QString &channel)
+void RelayServer::handleLink(const HttpRequest &request, const Reply &responder, const QString &channel)
 {
-    using M = QHttpServerRequest::Method;
     using R = RelayStore::Result;
     if (!linkPattern.match(channel).hasMatch())
         return replyText(responder, 400, "bad link channel");
-    if (request.method() == M::Put) {
-        if (request.body().isEmpty())
+    if (request.method == "PUT") {
+        if (request.body.isEmpty())
             return replyText(responder, 400, "empty link answer");
-        if (request.body().size() > maxLinkBytes)
+        if (request.body.size() > maxLinkBytes)
             return replyText(responder, 413, "link answer too large");
-        switch (m_store->putLink(channel, request.body())) {
-        case R::ok:
-            return reply(responder, 201, "{}", "application/json");
-        case R::conflict:
-            return replyText(responder, 409, "link already answered");
-        default:
-            qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
-            return replyText(responder, 500, "link not stored");
-        }
+        if (!m_linkWrites.take(request.client, QDateTime::currentMSecsSinceEpoch()))
+            return replyText(responder, 429, "too many link answers");
+        return write([channel, data = request.body, responder](RelayStore &store) {
+            switch (store.putLink(channel, data)) {
+            case R::ok:
+                return reply(responder, 201, "{}", "application/json");
+            case R::conflict:
+                return replyText(responder, 409, "link already answered");
+            case R::full:
+                return replyText(responder, 507, "server storage is full");
+            default:
+                qWarning("relay storage failed: %s", qPrintable(store.errorString()));
+                return replyText(responder, 500, "link not stored");
+            }
+        });
     }
-    if (request.method() == M::Get) {
+    if (request.method == "GET") {
         QByteArray data;
         switch (m_store->getLink(channel, &data)) {
         case R::ok:
@@ -288,10 +370,9 @@ void RelayServer::handleLink(const QHttpServerRequest &request, QHttpServerRespo
 
 // Like the link channel, without authorisation: the channel comes from a pair code both
 // devices know. Codes are short, so attempts per client and channel are bounded.
-void RelayServer::handlePair(const QHttpServerRequest &request, QHttpServerResponder &responder,
-                             const QString &channel, const QString &slotName)
+void RelayServer::handlePair(const HttpRequest &request, const Reply &responder, const QString &channel,
+                             const QString &slotName)
 {
-    using M = QHttpServerRequest::Method;
     using R = RelayStore::Result;
     if (!linkPattern.match(channel).hasMatch())
         return replyText(responder, 400, "bad pair channel");
@@ -302,25 +383,30 @@ void RelayServer::handlePair(const QHttpServerRequest &request, QHttpServerRespo
         slot = RelayStore::PairSlot::answer;
     else
         return replyText(responder, 404, "not found");
-    const QString client = request.remoteAddress().toString();
-    if (request.method() == M::Put) {
-        if (request.body().isEmpty())
+    // The same client the code limits count: the forwarded one only from a trusted proxy.
+    const QString client = request.client;
+    if (request.method == "PUT") {
+        if (request.body.isEmpty())
             return replyText(responder, 400, "empty pair message");
-        if (request.body().size() > maxPairBytes)
+        if (request.body.size() > maxPairBytes)
             return replyText(responder, 413, "pair message too large");
-        switch (m_store->putPair(channel, slot, client, request.body())) {
-        case R::ok:
-            return reply(responder, 201, "{}", "application/json");
-        case R::conflict:
-            return replyText(responder, 409, "pair slot already written");
-        case R::tooMany:
-            return replyText(responder, 429, "too many attempts");
-        default:
-            qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
-            return replyText(responder, 500, "pair message not stored");
-        }
+        return write([channel, slot, client, data = request.body, responder](RelayStore &store) {
+            switch (store.putPair(channel, slot, client, data)) {
+            case R::ok:
+                return reply(responder, 201, "{}", "application/json");
+            case R::conflict:
+                return replyText(responder, 409, "pair slot already written");
+            case R::tooMany:
+                return replyText(responder, 429, "too many attempts");
+            case R::full:
+                return replyText(responder, 507, "server storage is full");
+            default:
+                qWarning("relay storage failed: %s", qPrintable(store.errorString()));
+                return replyText(responder, 500, "pair message not stored");
+            }
+        });
     }
-    if (request.method() == M::Get) {
+    if (request.method == "GET") {
         QByteArray data;
         switch (m_store->getPair(channel, slot, client, &data)) {
         case R::ok:

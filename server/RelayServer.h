@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClientRateLimit.h"
+#include "HttpServer.h"
 #include "RelayStore.h"
 
 #include <QHostAddress>
@@ -8,11 +10,8 @@
 
 #include <memory>
 
-class BodyLimitServer;
 class CloudServer;
-class QHttpServer;
-class QHttpServerRequest;
-class QHttpServerResponder;
+class QThread;
 
 // The sync relay: per circle an ordered list of opaque batches and a set of blobs, behind
 // the circle's bearer token. Circles are bound to the SHA-256 of the first token they see;
@@ -34,6 +33,11 @@ public:
         bool log = false;
         // Served as "/holidays.json", read again at each request; none: that path is not found.
         QString holidaysFile;
+        // Timeouts, connection caps and trusted proxies of the listener.
+        HttpLimits http;
+        RelayStore::Quota quota;
+        // Link answers written per client address in ten minutes.
+        int linkWritesPerClient = 60;
     };
 
     explicit RelayServer(Options options, QObject *parent = nullptr);
@@ -47,16 +51,23 @@ public:
     void setCloud(CloudServer *cloud) { m_cloud = cloud; }
 
 private:
-    void handle(const QHttpServerRequest &request, QHttpServerResponder &responder);
-    void handleLink(const QHttpServerRequest &request, QHttpServerResponder &responder, const QString &channel);
-    void handlePair(const QHttpServerRequest &request, QHttpServerResponder &responder, const QString &channel,
-                    const QString &slot);
-    void serveHolidays(QHttpServerResponder &responder);
+    using Reply = std::shared_ptr<HttpReply>;
+    HttpServer::Admission admit(const HttpRequest &head);
+    void handle(const HttpRequest &request, const Reply &reply);
+    void handleLink(const HttpRequest &request, const Reply &reply, const QString &channel);
+    void handlePair(const HttpRequest &request, const Reply &reply, const QString &channel, const QString &slot);
+    void serveHolidays(const Reply &reply);
     qint64 bodyLimit(const QByteArray &method, const QByteArray &path) const;
+    // Runs a write on the writer thread over its own connection, so reads go on meanwhile.
+    void write(std::function<void(RelayStore &store)> work);
 
     Options m_options;
     std::unique_ptr<RelayStore> m_store;
-    std::unique_ptr<QHttpServer> m_http;
-    BodyLimitServer *m_listener = nullptr;
+    std::unique_ptr<RelayStore> m_writerStore;
+    QThread *m_writer = nullptr;
+    QObject *m_writerContext = nullptr;
+    int m_writesSinceCheckpoint = 0; // on the writer thread
+    std::unique_ptr<HttpServer> m_http;
     CloudServer *m_cloud = nullptr;
+    ClientRateLimit m_linkWrites;
 };

@@ -44,10 +44,13 @@ bool RelayStore::open(QString *error)
     const QString idType = m_postgres ? QStringLiteral("TEXT COLLATE \"C\"") : QStringLiteral("TEXT");
     script << QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)")
            << QStringLiteral("CREATE TABLE IF NOT EXISTS circles(id TEXT PRIMARY KEY, token_hash TEXT NOT NULL, "
-                             "last_ms BIGINT NOT NULL DEFAULT 0, seq BIGINT NOT NULL DEFAULT 0)")
+                             "last_ms BIGINT NOT NULL DEFAULT 0, seq BIGINT NOT NULL DEFAULT 0, used_bytes BIGINT NOT NULL "
+                             "DEFAULT 0, batch_count BIGINT NOT NULL DEFAULT 0)")
            << QStringLiteral("CREATE TABLE IF NOT EXISTS batches(circle TEXT NOT NULL, id %2 NOT NULL, size BIGINT "
                              "NOT NULL, data %1 NOT NULL, PRIMARY KEY(circle, id))")
                   .arg(blobType, idType)
+           // Listings read ids and sizes from this index alone, never the rows with their data.
+           << QStringLiteral("CREATE INDEX IF NOT EXISTS batches_listing ON batches(circle, id, size)")
            << QStringLiteral("CREATE TABLE IF NOT EXISTS blobs(circle TEXT NOT NULL, hash TEXT NOT NULL, data %1 NOT "
                              "NULL, PRIMARY KEY(circle, hash))")
                   .arg(blobType)
@@ -63,32 +66,97 @@ bool RelayStore::open(QString *error)
             return false;
         }
     }
-    if (!q.exec(QStringLiteral("SELECT version FROM schema_version"))) {
-        *error = q.lastError().text();
+    return migrate(error);
+}
+
+// Version 1 kept no usage per circle: it is counted once from what is stored.
+bool RelayStore::migrate(QString *error)
+{
+    if (!begin()) {
+        *error = m_error;
         return false;
     }
-    if (q.next()) {
-        if (q.value(0).toInt() != schemaVersion) {
-            *error = QStringLiteral("the relay database has schema version %1; this server knows %2")
-                         .arg(q.value(0).toInt())
-                         .arg(schemaVersion);
-            return false;
-        }
-    } else {
-        // Two processes may start at once; a second insert is harmless to the check above.
-        if (!q.exec(QStringLiteral("INSERT INTO schema_version(version) VALUES(%1)").arg(schemaVersion))) {
-            *error = q.lastError().text();
-            return false;
-        }
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    const auto fail = [&] {
+        *error = q.lastError().text();
+        rollback();
+        return false;
+    };
+    // The row lock (PostgreSQL) or the write lock (SQLite) lets one process migrate.
+    if (!q.exec(m_postgres ? QStringLiteral("SELECT version FROM schema_version FOR UPDATE")
+                           : QStringLiteral("SELECT version FROM schema_version")))
+        return fail();
+    if (!q.next()) {
+        // A fresh database: its tables are already the current ones.
+        if (!q.exec(QStringLiteral("INSERT INTO schema_version(version) VALUES(%1)").arg(schemaVersion)))
+            return fail();
+        return commit() || (*error = m_error, false);
     }
-    return true;
+    const int version = q.value(0).toInt();
+    if (version == 1) {
+        const QStringList steps = {
+            QStringLiteral("ALTER TABLE circles ADD COLUMN used_bytes BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE circles ADD COLUMN batch_count BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral("UPDATE circles SET used_bytes = (SELECT COALESCE(SUM(size), 0) FROM batches WHERE "
+                           "batches.circle = circles.id) + (SELECT COALESCE(SUM(LENGTH(data)), 0) FROM blobs WHERE "
+                           "blobs.circle = circles.id), batch_count = (SELECT COUNT(*) FROM batches WHERE "
+                           "batches.circle = circles.id)"),
+            QStringLiteral("UPDATE schema_version SET version = %1").arg(schemaVersion),
+        };
+        for (const auto &step : steps) {
+            if (!q.exec(step))
+                return fail();
+        }
+    } else if (version != schemaVersion) {
+        *error = QStringLiteral("the relay database has schema version %1; this server knows %2")
+                     .arg(version)
+                     .arg(schemaVersion);
+        rollback();
+        return false;
+    }
+    return commit() || (*error = m_error, false);
+}
+
+void RelayStore::checkpoint()
+{
+    if (m_postgres)
+        return;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(RESTART)")))
+        qWarning("relay checkpoint failed: %s", qPrintable(q.lastError().text()));
+}
+
+void RelayStore::noteError(const QSqlError &error)
+{
+    m_error = error.text();
+    m_full = m_full || isDiskFull(error, m_postgres);
+}
+
+RelayStore::Result RelayStore::charge(const QString &circle, qint64 bytes, qint64 batches)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT used_bytes, batch_count FROM circles WHERE id = ?"));
+    q.addBindValue(circle);
+    if (!exec(q) || !q.next())
+        return failure();
+    const qint64 usedBytes = q.value(0).toLongLong() + bytes;
+    const qint64 usedBatches = q.value(1).toLongLong() + batches;
+    if ((bytes > 0 && usedBytes > m_quota.bytes) || (batches > 0 && usedBatches > m_quota.batches))
+        return Result::quota;
+    QSqlQuery update(QSqlDatabase::database(m_connection, false));
+    update.prepare(QStringLiteral("UPDATE circles SET used_bytes = ?, batch_count = ? WHERE id = ?"));
+    update.addBindValue(qMax<qint64>(0, usedBytes));
+    update.addBindValue(usedBatches);
+    update.addBindValue(circle);
+    return exec(update) ? Result::ok : failure();
 }
 
 bool RelayStore::exec(QSqlQuery &query)
 {
+    m_full = false;
     if (query.exec())
         return true;
-    m_error = query.lastError().text();
+    noteError(query.lastError());
     return false;
 }
 
@@ -97,9 +165,10 @@ bool RelayStore::begin()
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     // SQLite: take the write lock at once so two writers never deadlock on an upgrade.
+    m_full = false;
     const bool ok = q.exec(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     if (!ok)
-        m_error = q.lastError().text();
+        noteError(q.lastError());
     return ok;
 }
 
@@ -114,7 +183,7 @@ bool RelayStore::commit()
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (q.exec(QStringLiteral("COMMIT")))
         return true;
-    m_error = q.lastError().text();
+    noteError(q.lastError());
     rollback();
     return false;
 }
@@ -127,7 +196,7 @@ RelayStore::Result RelayStore::bindCircle(const QString &circle, const QByteArra
                          : QStringLiteral("SELECT token_hash FROM circles WHERE id = ?"));
     q.addBindValue(circle);
     if (!exec(q))
-        return Result::failed;
+        return failure();
     if (q.next()) {
         const QByteArray stored = q.value(0).toString().toLatin1();
         if (stored.size() != tokenHash.size() || CRYPTO_memcmp(stored.constData(), tokenHash.constData(), size_t(stored.size())) != 0)
@@ -142,7 +211,7 @@ RelayStore::Result RelayStore::bindCircle(const QString &circle, const QByteArra
     insert.addBindValue(circle);
     insert.addBindValue(QString::fromLatin1(tokenHash));
     if (!exec(insert))
-        return Result::failed;
+        return failure();
     // Another process may have bound it in between: read back and lock what is stored.
     return bindCircle(circle, tokenHash, false);
 }
@@ -156,7 +225,7 @@ RelayStore::Result RelayStore::upload(const QString &circle, const QByteArray &t
                                       QString *id)
 {
     if (!begin())
-        return Result::failed;
+        return failure();
     Result bound = bindCircle(circle, tokenHash, true);
     if (bound != Result::ok) {
         rollback();
@@ -167,7 +236,7 @@ RelayStore::Result RelayStore::upload(const QString &circle, const QByteArray &t
     q.addBindValue(circle);
     if (!exec(q) || !q.next()) {
         rollback();
-        return Result::failed;
+        return failure();
     }
     // Ids grow per circle even when the clock steps back: never below the last one.
     const qint64 lastMs = q.value(0).toLongLong();
@@ -175,6 +244,11 @@ RelayStore::Result RelayStore::upload(const QString &circle, const QByteArray &t
     const qint64 ms = qMax(now(), lastMs);
     *id = QString::asprintf("%015llu-%08llx", static_cast<unsigned long long>(ms),
                             static_cast<unsigned long long>(seq & 0xffffffffll));
+    const Result charged = charge(circle, data.size(), 1);
+    if (charged != Result::ok) {
+        rollback();
+        return charged;
+    }
     QSqlQuery update(QSqlDatabase::database(m_connection, false));
     update.prepare(QStringLiteral("UPDATE circles SET last_ms = ?, seq = ? WHERE id = ?"));
     update.addBindValue(ms);
@@ -188,9 +262,9 @@ RelayStore::Result RelayStore::upload(const QString &circle, const QByteArray &t
     insert.addBindValue(data);
     if (!exec(update) || !exec(insert)) {
         rollback();
-        return Result::failed;
+        return failure();
     }
-    return commit() ? Result::ok : Result::failed;
+    return commit() ? Result::ok : failure();
 }
 
 RelayStore::Result RelayStore::list(const QString &circle, const QByteArray &tokenHash, const QString &after,
@@ -207,7 +281,7 @@ RelayStore::Result RelayStore::list(const QString &circle, const QByteArray &tok
     q.addBindValue(after.isNull() ? QStringLiteral("") : after);
     q.addBindValue(limit + 1);
     if (!exec(q))
-        return Result::failed;
+        return failure();
     while (q.next()) {
         if (out->items.size() == limit) {
             out->more = true;
@@ -236,7 +310,7 @@ RelayStore::Result RelayStore::readData(const QString &circle, const QByteArray 
     q.addBindValue(circle);
     q.addBindValue(key);
     if (!exec(q))
-        return Result::failed;
+        return failure();
     if (!q.next())
         return Result::notFound;
     *out = q.value(0).toByteArray();
@@ -247,11 +321,26 @@ RelayStore::Result RelayStore::putBlob(const QString &circle, const QByteArray &
                                        const QByteArray &data)
 {
     if (!begin())
-        return Result::failed;
+        return failure();
     const Result bound = bindCircle(circle, tokenHash, true);
     if (bound != Result::ok) {
         rollback();
         return bound;
+    }
+    // A blob written again replaces the old one: only the difference is charged.
+    QSqlQuery old(QSqlDatabase::database(m_connection, false));
+    old.prepare(QStringLiteral("SELECT LENGTH(data) FROM blobs WHERE circle = ? AND hash = ?"));
+    old.addBindValue(circle);
+    old.addBindValue(hash);
+    if (!exec(old)) {
+        rollback();
+        return failure();
+    }
+    const qint64 oldSize = old.next() ? old.value(0).toLongLong() : 0;
+    const Result charged = charge(circle, data.size() - oldSize, 0);
+    if (charged != Result::ok) {
+        rollback();
+        return charged;
     }
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(m_postgres ? QStringLiteral("INSERT INTO blobs(circle, hash, data) VALUES(?, ?, ?) ON CONFLICT (circle, "
@@ -262,9 +351,9 @@ RelayStore::Result RelayStore::putBlob(const QString &circle, const QByteArray &
     q.addBindValue(data);
     if (!exec(q)) {
         rollback();
-        return Result::failed;
+        return failure();
     }
-    return commit() ? Result::ok : Result::failed;
+    return commit() ? Result::ok : failure();
 }
 
 RelayStore::Result RelayStore::getBlob(const QString &circle, const QByteArray &tokenHash, const QString &hash,
@@ -277,7 +366,7 @@ RelayStore::Result RelayStore::getBlob(const QString &circle, const QByteArray &
 RelayStore::Result RelayStore::deleteCircle(const QString &circle, const QByteArray &tokenHash)
 {
     if (!begin())
-        return Result::failed;
+        return failure();
     const Result bound = bindCircle(circle, tokenHash, false);
     if (bound != Result::ok) {
         rollback();
@@ -291,29 +380,29 @@ RelayStore::Result RelayStore::deleteCircle(const QString &circle, const QByteAr
         q.addBindValue(circle);
         if (!exec(q)) {
             rollback();
-            return Result::failed;
+            return failure();
         }
     }
-    return commit() ? Result::ok : Result::failed;
+    return commit() ? Result::ok : failure();
 }
 
 RelayStore::Result RelayStore::putLink(const QString &channel, const QByteArray &data)
 {
     const qint64 nowMs = now ? now() : QDateTime::currentMSecsSinceEpoch();
     if (!begin())
-        return Result::failed;
+        return failure();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("DELETE FROM links WHERE created_ms < ?"));
     q.addBindValue(nowMs - linkLifetimeMs);
     if (!exec(q)) {
         rollback();
-        return Result::failed;
+        return failure();
     }
     q.prepare(QStringLiteral("SELECT 1 FROM links WHERE channel = ?"));
     q.addBindValue(channel);
     if (!exec(q)) {
         rollback();
-        return Result::failed;
+        return failure();
     }
     if (q.next()) {
         rollback();
@@ -326,9 +415,9 @@ RelayStore::Result RelayStore::putLink(const QString &channel, const QByteArray 
     if (!exec(q)) {
         rollback();
         // Another node wrote the channel between the check and the insert.
-        return Result::conflict;
+        return m_full ? Result::full : Result::conflict;
     }
-    return commit() ? Result::ok : Result::failed;
+    return commit() ? Result::ok : failure();
 }
 
 RelayStore::Result RelayStore::getLink(const QString &channel, QByteArray *out)
@@ -339,7 +428,7 @@ RelayStore::Result RelayStore::getLink(const QString &channel, QByteArray *out)
     q.addBindValue(channel);
     q.addBindValue(nowMs - linkLifetimeMs);
     if (!exec(q))
-        return Result::failed;
+        return failure();
     if (!q.next())
         return Result::notFound;
     *out = q.value(0).toByteArray();
@@ -352,7 +441,7 @@ RelayStore::Result RelayStore::countPairAttempt(const QString &channel, const QS
     q.prepare(QStringLiteral("DELETE FROM pair_attempts WHERE at_ms < ?"));
     q.addBindValue(nowMs - linkLifetimeMs);
     if (!exec(q))
-        return Result::failed;
+        return failure();
     q.prepare(QStringLiteral("SELECT COUNT(DISTINCT channel), "
                              "SUM(CASE WHEN channel = ? AND write = 1 THEN 1 ELSE 0 END), "
                              "SUM(CASE WHEN channel = ? THEN 1 ELSE 0 END) FROM pair_attempts WHERE client = ?"));
@@ -360,7 +449,7 @@ RelayStore::Result RelayStore::countPairAttempt(const QString &channel, const QS
     q.addBindValue(channel);
     q.addBindValue(client);
     if (!exec(q) || !q.next())
-        return Result::failed;
+        return failure();
     const qint64 channels = q.value(0).toLongLong();
     const qint64 writes = q.value(1).toLongLong();
     const bool known = q.value(2).toLongLong() > 0;
@@ -371,7 +460,7 @@ RelayStore::Result RelayStore::countPairAttempt(const QString &channel, const QS
     q.addBindValue(channel);
     q.addBindValue(write ? 1 : 0);
     q.addBindValue(nowMs);
-    return exec(q) ? Result::ok : Result::failed;
+    return exec(q) ? Result::ok : failure();
 }
 
 namespace {
@@ -386,7 +475,7 @@ RelayStore::Result RelayStore::admitPairAttempt(const QString &channel, const QS
 {
     const qint64 nowMs = now ? now() : QDateTime::currentMSecsSinceEpoch();
     if (!begin())
-        return Result::failed;
+        return failure();
     const Result counted = countPairAttempt(channel, client, write, nowMs);
     if (counted != Result::ok) {
         // The attempt itself is kept: a refused client stays refused.
@@ -396,7 +485,7 @@ RelayStore::Result RelayStore::admitPairAttempt(const QString &channel, const QS
             rollback();
         return counted;
     }
-    return commit() ? Result::ok : Result::failed;
+    return commit() ? Result::ok : failure();
 }
 
 RelayStore::Result RelayStore::putPair(const QString &channel, PairSlot slot, const QString &client,

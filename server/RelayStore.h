@@ -13,7 +13,15 @@
 class RelayStore
 {
 public:
-    enum class Result { ok, notFound, forbidden, conflict, tooMany, failed };
+    // `full`: the disk (or the database) is full; `quota`: the circle's quota is used up.
+    enum class Result { ok, notFound, forbidden, conflict, tooMany, full, quota, failed };
+
+    // What one circle may hold; a write past either bound gets `quota`.
+    struct Quota
+    {
+        qint64 bytes = 2ll * 1024 * 1024 * 1024;
+        qint64 batches = 200'000;
+    };
 
     struct Listing
     {
@@ -25,6 +33,7 @@ public:
     explicit RelayStore(const QString &url);
     ~RelayStore();
     bool open(QString *error);
+    void setQuota(Quota quota) { m_quota = quota; }
 
     // A circle is bound to the token hash it first sees; any other hash is refused.
     Result checkToken(const QString &circle, const QByteArray &tokenHash);
@@ -51,9 +60,13 @@ public:
     static constexpr int maxPairWritesPerChannel = 6;
     static constexpr int maxPairChannelsPerClient = 40;
 
+    // SQLite: moves the write-ahead log into the database and starts it over. Readers that
+    // never pause would otherwise keep the log from restarting, and it grows without end.
+    void checkpoint();
+
     QString errorString() const { return m_error; }
     bool isPostgres() const { return m_postgres; }
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
 
     // Wall clock of batch ids; tests may set it.
     std::function<qint64()> now;
@@ -64,6 +77,12 @@ private:
                     QByteArray *out);
     Result bindCircle(const QString &circle, const QByteArray &tokenHash, bool create);
     bool exec(QSqlQuery &query);
+    // `failed`, or `full` when the last error was a full disk.
+    Result failure() const { return m_full ? Result::full : Result::failed; }
+    void noteError(const class QSqlError &error);
+    bool migrate(QString *error);
+    // Adds to the circle's usage; `quota` when that passes a bound.
+    Result charge(const QString &circle, qint64 bytes, qint64 batches);
     // Records one attempt; `tooMany` once the client is past its bounds.
     Result countPairAttempt(const QString &channel, const QString &client, bool write, qint64 nowMs);
     // The same in a transaction of its own: ok when the client may go on.
@@ -75,5 +94,7 @@ private:
     QString m_url;
     QString m_connection;
     bool m_postgres = false;
+    bool m_full = false;
+    Quota m_quota;
     QString m_error;
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -37,5 +38,25 @@ std::optional<QSqlDatabase> openServerDatabase(const QString &url, bool postgres
         *error = db.lastError().text();
         return std::nullopt;
     }
+    if (!postgres) {
+        // With WAL, NORMAL loses no committed data on a crash of the server, only possibly the
+        // last commits on a power loss, and spares a flush per commit.
+        QSqlQuery pragma(db);
+        // Pages are read through a mapping rather than a read call each, which a listing
+        // after another connection's commit would otherwise repeat for every page.
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+            || !pragma.exec(QStringLiteral("PRAGMA mmap_size=268435456"))) {
+            *error = pragma.lastError().text();
+            return std::nullopt;
+        }
+    }
     return db;
+}
+
+bool isDiskFull(const QSqlError &error, bool postgres)
+{
+    const QString code = error.nativeErrorCode();
+    const QString text = error.text();
+    return (postgres ? code == QLatin1String("53100") : code == QLatin1String("13"))
+        || text.contains(QLatin1String("disk is full")) || text.contains(QLatin1String("No space left"));
 }

@@ -48,6 +48,47 @@ int main(int argc, char **argv)
                            QStringLiteral("address"), QStringLiteral("Ondrava <no-reply@localhost>"));
     parser.addOptions({address, port, database, maxBatch, maxBlob, maxList, cert, key, quiet, holidays, mailFolder,
                        sendmail, mailFrom});
+    const HttpLimits httpDefaults;
+    const RelayStore::Quota quotaDefaults;
+    const auto number = [](qint64 value) { return QString::number(value); };
+    const QCommandLineOption trustedProxy(
+        QStringLiteral("trusted-proxy"),
+        QStringLiteral("Address of a reverse proxy whose X-Forwarded-For names the client (repeatable); "
+                       "from any other peer the header is ignored."),
+        QStringLiteral("address"));
+    const QCommandLineOption quotaBytes(QStringLiteral("circle-quota-bytes"),
+                                       QStringLiteral("Most bytes of batches and blobs per circle (2 GiB)."),
+                                       QStringLiteral("bytes"), number(quotaDefaults.bytes));
+    const QCommandLineOption quotaBatches(QStringLiteral("circle-quota-batches"),
+                                          QStringLiteral("Most batches per circle (200000)."), QStringLiteral("count"),
+                                          number(quotaDefaults.batches));
+    const QCommandLineOption headerTimeout(QStringLiteral("header-timeout"),
+                                           QStringLiteral("Seconds a request's head may take (10)."),
+                                           QStringLiteral("seconds"), number(httpDefaults.headerTimeoutMs / 1000));
+    const QCommandLineOption idleTimeout(QStringLiteral("idle-timeout"),
+                                         QStringLiteral("Seconds an idle connection is kept (30)."),
+                                         QStringLiteral("seconds"), number(httpDefaults.idleTimeoutMs / 1000));
+    const QCommandLineOption bodyTimeout(QStringLiteral("body-timeout"),
+                                         QStringLiteral("Seconds a body may take before --min-body-rate applies (20)."),
+                                         QStringLiteral("seconds"), number(httpDefaults.bodyTimeoutMs / 1000));
+    const QCommandLineOption minBodyRate(QStringLiteral("min-body-rate"),
+                                         QStringLiteral("Least bytes per second a body must average after that "
+                                                        "(16384)."),
+                                         QStringLiteral("bytes"), number(httpDefaults.minBodyBytesPerSecond));
+    const QCommandLineOption maxConnections(QStringLiteral("max-connections"),
+                                            QStringLiteral("Most open connections (512); more get 503."),
+                                            QStringLiteral("count"), number(httpDefaults.maxConnections));
+    const QCommandLineOption maxClientConnections(
+        QStringLiteral("max-connections-per-client"),
+        QStringLiteral("Most open connections from one address (64); more get 503."), QStringLiteral("count"),
+        number(httpDefaults.maxConnectionsPerClient));
+    const QCommandLineOption codeKeyFile(
+        QStringLiteral("code-key-file"),
+        QStringLiteral("File holding the secret that e-mail codes are stored under (HMAC-SHA-256); made with a random "
+                       "key when missing (default: code.key beside the SQLite file, or in the data folder)."),
+        QStringLiteral("file"));
+    parser.addOptions({trustedProxy, quotaBytes, quotaBatches, headerTimeout, idleTimeout, bodyTimeout, minBodyRate,
+                       maxConnections, maxClientConnections, codeKeyFile});
     // Sign-in with a provider is offered once its client identifiers, key address and issuers are given.
     struct ProviderOptions
     {
@@ -103,14 +144,35 @@ int main(int argc, char **argv)
     options.tlsKey = parser.value(key);
     options.log = !parser.isSet(quiet);
     options.holidaysFile = parser.value(holidays);
-    if (!ok || options.maxBatchBytes <= 0 || options.maxBlobBytes <= 0) {
-        qCritical("invalid address, port or limit");
+    bool limitsOk = true;
+    const auto positive = [&](const QCommandLineOption &option) {
+        bool valid = false;
+        const qint64 value = parser.value(option).toLongLong(&valid);
+        limitsOk = limitsOk && valid && value > 0;
+        return value;
+    };
+    options.quota.bytes = positive(quotaBytes);
+    options.quota.batches = positive(quotaBatches);
+    options.http.headerTimeoutMs = int(qMin<qint64>(positive(headerTimeout), 3600) * 1000);
+    options.http.idleTimeoutMs = int(qMin<qint64>(positive(idleTimeout), 3600) * 1000);
+    options.http.bodyTimeoutMs = int(qMin<qint64>(positive(bodyTimeout), 3600) * 1000);
+    options.http.minBodyBytesPerSecond = positive(minBodyRate);
+    options.http.maxConnections = int(qMin<qint64>(positive(maxConnections), 1'000'000));
+    options.http.maxConnectionsPerClient = int(qMin<qint64>(positive(maxClientConnections), 1'000'000));
+    for (const QString &proxy : parser.values(trustedProxy)) {
+        const QHostAddress proxyAddress(proxy);
+        limitsOk = limitsOk && !proxyAddress.isNull();
+        options.http.trustedProxies << proxyAddress;
+    }
+    if (!ok || !limitsOk || options.maxBatchBytes <= 0 || options.maxBlobBytes <= 0) {
+        qCritical("invalid address, port, proxy or limit");
         return 2;
     }
 
     CloudServer::Options cloudOptions;
     cloudOptions.database = options.database;
     cloudOptions.log = options.log;
+    cloudOptions.codeKeyFile = parser.value(codeKeyFile);
     cloudOptions.mail.sendmail = parser.value(sendmail);
     cloudOptions.mail.from = parser.value(mailFrom);
     cloudOptions.mail.folder = parser.value(mailFolder);

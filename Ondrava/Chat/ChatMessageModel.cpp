@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -96,6 +97,8 @@ void ChatMessageModel::setMessages(const QList<ChatMessageRow> &messages)
 
 void ChatMessageModel::appendRow(const ChatMessageRow &row)
 {
+    // The stored reply takes over the streaming row with what streamed so far.
+    flushStreaming();
     const qsizetype at = positionOf(row.id);
     if (at < m_all.size() && m_all[at].id == row.id) {
         updateRow(row);
@@ -221,7 +224,7 @@ QVariant ChatMessageModel::showEarlier()
 
 QString ChatMessageModel::streamingText() const
 {
-    return m_streaming->text();
+    return m_pending.isEmpty() ? m_streaming->text() : m_streaming->text() + m_pending;
 }
 
 void ChatMessageModel::showStreaming()
@@ -237,12 +240,28 @@ void ChatMessageModel::appendStreaming(const QString &delta)
 {
     if (delta.isEmpty())
         return;
-    m_streaming->append(delta);
+    // A network read brings hundreds of deltas at once: the document takes them all in one
+    // step on the next turn of the loop. Laid out and announced delta by delta, a long reply
+    // held the window for seconds.
+    m_pending += delta;
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(this, &ChatMessageModel::flushStreaming, Qt::QueuedConnection);
+    }
+}
+
+void ChatMessageModel::flushStreaming()
+{
+    m_flushQueued = false;
+    if (m_pending.isEmpty())
+        return;
+    m_streaming->append(std::exchange(m_pending, QString()));
     showStreaming();
 }
 
 void ChatMessageModel::setStreaming(const QString &text)
 {
+    m_pending.clear();
     if (!text.isEmpty()) {
         m_streaming->setText(text);
         showStreaming();

@@ -77,7 +77,7 @@ public:
     // The streamed text: the streaming row is shown while it is not empty.
     MarkdownDocument *streamingDocument() const { return m_streaming; }
     QString streamingText() const;
-    bool hasStreaming() const { return m_live; }
+    bool hasStreaming() const { return m_live || !m_pending.isEmpty(); }
     void appendStreaming(const QString &delta);
     // An empty text ends the stream without a stored reply: the row goes.
     void setStreaming(const QString &text);
@@ -119,6 +119,8 @@ private:
     // Stores `row` at `at`, within the shown window, and shows it.
     void insertShown(qsizetype at, const ChatMessageRow &row);
     void showStreaming();
+    // Hands the deltas that came since the last turn to the streamed document.
+    void flushStreaming();
     void dropDocument(qint64 id);
 
     QList<ChatMessageRow> m_all;
@@ -126,6 +128,8 @@ private:
     int m_shown = 0;
     MarkdownDocument *m_streaming = nullptr;
     bool m_live = false; // the streaming row follows the shown rows
+    QString m_pending; // deltas not yet in the streamed document
+    bool m_flushQueued = false;
     int m_streamingHolders = 0; // views of the streaming row, which hold its document
     // Documents that stored rows took over from the stream, while their views live.
     QHash<qint64, MarkdownDocument *> m_documents;

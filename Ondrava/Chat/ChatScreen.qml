@@ -251,8 +251,6 @@ Item {
                 model: root.messages
                 reuseItems: false
                 cacheBuffer: 800
-                property real lastContentY: 0
-                property real lastContentHeight: 0
                 // Where the user reads: the first row whose top shows (else the row across the
                 // view's top) and its distance from the view's top. Rows above it take their real
                 // height, come and go, or are let go while still being made; only the row read
@@ -317,19 +315,38 @@ Item {
                     positionViewAtEnd()
                 }
                 Component.onDestruction: ChatLog.add("list disappear")
+                // A view at rest at the bottom follows the newest row again, however it came there:
+                // moved there without a scroll, or the rows around it changing height under it (a
+                // view left past the end once they settled did not follow, and showed nothing new).
+                // Judged once the turn's changes are done: the list passes through states on the way.
+                function followAtRest() {
+                    if (root.follow || moving || !ListEnd.nearEnd(list, 60 + bottomMargin))
+                        return
+                    root.follow = true
+                    scrollToEnd()
+                }
                 // Rows lay out after they arrive (a reply's text, a card): the view keeps to the newest.
-                onContentHeightChanged: if (root.follow) scrollToEnd()
-                onMovementStarted: if (dragging) root.follow = false
-                onMovementEnded: root.follow = ListEnd.nearEnd(list, 60 + 2 * bottomMargin)
+                onContentHeightChanged: {
+                    Qt.callLater(list.followAtRest)
+                    if (root.follow)
+                        scrollToEnd()
+                }
+                onOriginYChanged: Qt.callLater(list.followAtRest)
+                // Only the user moves the list (a drag, a flick, the wheel): while they do, the view
+                // is theirs; where it comes to rest tells whether it follows the newest row again.
+                // Judged by the scroll's direction instead, a scroll whose end bounced back, or rows
+                // changing height under it, left the view unfollowed, or short of the newest row.
+                onMovementStarted: root.follow = false
+                onMovementEnded: {
+                    root.follow = ListEnd.nearEnd(list, 60 + 2 * bottomMargin)
+                    // Rows that came or grew while it moved.
+                    if (root.follow)
+                        scrollToEnd()
+                }
                 onContentYChanged: {
-                    if (contentHeight === lastContentHeight && contentY < lastContentY - 2 && (dragging || flicking || moving))
-                        root.follow = false
-                    else if (!dragging && !keepingRead && ListEnd.nearEnd(list, 60 + bottomMargin))
-                        root.follow = true
+                    Qt.callLater(list.followAtRest)
                     if (!keepingRead)
                         takeReadRow()
-                    lastContentY = contentY
-                    lastContentHeight = contentHeight
                     ChatLog.scroll(contentHeight, contentY, width, height)
                 }
 

@@ -130,10 +130,14 @@ void ChatViewModel::appendStreaming(const QString &delta)
 {
     if (delta.isEmpty())
         return;
-    if (!hasStreaming())
+    const bool starts = !hasStreaming();
+    if (starts)
         log(QStringLiteral("vm streaming start"));
     m_rows.appendStreaming(delta);
-    emit streamingChanged();
+    // Told when a reply starts streaming only: a signal per delta re-ran every binding on it
+    // hundreds of times per network read.
+    if (starts)
+        emit streamingChanged();
 }
 
 void ChatViewModel::setThinking(bool value)

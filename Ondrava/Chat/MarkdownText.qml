@@ -408,11 +408,14 @@ Column {
                 readonly property int endColumn: Math.min(tableFlick.columnCount,
                                                           Math.ceil((tableFlick.contentX + tableFlick.width) / tableFlick.columnStep) + 1)
                 Repeater {
-                    model: tableFlick.lazy ? tableFlick.tableRows : []
+                    // By count, each row reading its cells: a list as the model made every row
+                    // again at each delta of a streaming table, while the cells of the rows it let
+                    // go were still being made.
+                    model: tableFlick.lazy ? tableFlick.tableRows.length : 0
                     Item {
                         id: wideRow
-                        required property var modelData
                         required property int index
+                        readonly property var modelData: tableFlick.tableRows[index] ?? []
                         readonly property bool isHeader: row.part <= 1 && index === 0
                         readonly property real guessed: {
                             let most = 1

@@ -127,11 +127,21 @@ QStringList DownloadsWatcher::scan()
     const QStringList names = listNames();
     QSet<QString> seen = stored(kSeenKey);
     QStringList fresh;
+    QSet<QString> present;
+    const QDir folder(m_directory);
     for (const QString &name : names) {
-        if (!seen.contains(name))
-            fresh << name;
+        if (seen.contains(name)) {
+            present.insert(name);
+            continue;
+        }
+        // Browsers create the final name empty and move the finished download onto it: an empty
+        // file stays unseen, so the scan after the move offers it.
+        const QFileInfo info(folder.filePath(name));
+        if (info.isFile() && info.size() == 0)
+            continue;
+        fresh << name;
+        present.insert(name);
     }
-    const QSet<QString> present(names.begin(), names.end());
     seen.unite(present);
     store(kSeenKey, seen, present);
 

@@ -83,7 +83,8 @@ void GoalDetailScreenModel::ask()
 {
     if (!m_exists || !m_env.navigator)
         return;
-    QString prompt = recordText("我的目标「%1」进度 %2/%3。").arg(m_title).arg(m_done).arg(m_steps.size());
+    QString prompt = recordText("我的目标「%1」进度 %2/%3。")
+                         .arg(m_title, QString::number(m_done), QString::number(m_steps.size()));
     if (m_nextStep)
         prompt += recordText("下一步是「%1」。").arg(*m_nextStep);
     prompt += recordText("帮我看看现在该做什么，需要的话帮我安排日程或提醒。");

@@ -5,6 +5,7 @@
 #include "DataStore.h"
 #include "MeScreenModel.h"
 #include "Navigator.h"
+#include "OwnerAuthenticator.h"
 #include "ProfileEntry.h"
 #include "Region.h"
 
@@ -199,4 +200,28 @@ void SettingsHomeModel::copyAskCommand()
         m_env.copyText(askCommand());
     if (m_env.toast)
         m_env.toast(text("已复制，可在终端或快捷键里使用"));
+}
+
+void SettingsHomeModel::setVaultLock(bool on)
+{
+    AppSettings *settings = m_env.settings;
+    if (!settings || on == settings->vaultLock())
+        return;
+    if (on) {
+        settings->setVaultLock(true);
+        return;
+    }
+    OwnerAuthenticator &authenticator = OwnerAuthenticator::shared();
+    if (!authenticator.isAvailable()) {
+        if (m_env.toast) {
+            const QString reason = authenticator.errorString();
+            m_env.toast(reason.isEmpty() ? text("这台电脑没有可用的身份验证服务，档案库保持上锁") : reason);
+        }
+        return;
+    }
+    QPointer<AppSettings> guarded(settings);
+    authenticator.authenticateOwner(text("关闭档案库的身份验证"), this, [guarded](bool authenticated) {
+        if (authenticated && guarded)
+            guarded->setVaultLock(false);
+    });
 }

@@ -55,6 +55,8 @@ public:
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void openLanguageSettings();
     Q_INVOKABLE void copyAskCommand();
+    // Switching the documents vault's lock off asks the owner first; switching it on asks nothing.
+    Q_INVOKABLE void setVaultLock(bool on);
 
 public slots:
     void refresh() { emit changed(); }

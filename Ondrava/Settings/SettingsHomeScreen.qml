@@ -149,11 +149,16 @@ DetailScreen {
         SectionTitle { text: qsTr("隐私与安全") }
         GlassGroup {
             ToggleRow {
+                id: vaultLockRow
                 objectName: "settings-vault-lock"
                 title: qsTr("档案库需要验证身份")
                 subtitle: qsTr("打开档案库时使用登录密码验证")
                 isOn: screen.settings.vaultLock
-                onToggled: on => screen.settings.vaultLock = on
+                // The switch shows the setting, which turns off only once the owner is verified.
+                onToggled: on => {
+                    vaultLockRow.isOn = Qt.binding(() => screen.settings.vaultLock)
+                    screen.model.setVaultLock(on)
+                }
             }
             Hairline { inset: 20 }
             ToggleRow {

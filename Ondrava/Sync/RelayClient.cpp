@@ -65,6 +65,9 @@ QString RelayError::message() const
     case Kind::forbidden:
         return tr("同步密钥与服务器记录不符，请重新加入同步圈");
     case Kind::http:
+        // 507: the server's disk or this circle's share of it is full; waiting will not help.
+        if (m_status == 507)
+            return tr("同步服务器的存储空间已满（%1）").arg(m_status);
         return tr("同步服务器暂时不可用（%1）").arg(m_status);
     case Kind::badResponse:
         return tr("同步服务器的回答无法读取");

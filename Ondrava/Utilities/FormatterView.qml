@@ -43,6 +43,24 @@ Item {
         root.model.askAssistant()
     }
 
+    // Ctrl+1 to Ctrl+4: the main window's go menu has them too, so while the keyboard is in the
+    // formatter its own mode keys win, and elsewhere in the window the go menu's.
+    function modeIndex(event) {
+        const modifiers = event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.ShiftModifier | Qt.MetaModifier)
+        const index = event.key - Qt.Key_1
+        return modifiers === Qt.ControlModifier && index >= 0 && index < selector.modes.length ? index : -1
+    }
+    Keys.onShortcutOverride: (event) => {
+        if (root.modeIndex(event) >= 0)
+            event.accepted = true
+    }
+    Keys.onPressed: (event) => {
+        const index = root.modeIndex(event)
+        if (index < 0)
+            return
+        root.choose(selector.modes[index].raw)
+        event.accepted = true
+    }
     Keys.onEscapePressed: (event) => {
         if (root.floating)
             root.closeRequested()
@@ -89,6 +107,8 @@ Item {
                     id: selector
                     anchors.verticalCenter: parent.verticalCenter
                     selection: root.model.mode
+                    // The floating panel's window has no go menu.
+                    shortcutsEnabled: root.floating
                     onSelect: (mode) => root.choose(mode)
                 }
                 ComboBox {

@@ -1,10 +1,16 @@
-// The chat screen under load, offscreen: opening and scrolling a conversation of 5,000
-// messages and a reply streaming at 200 deltas a second, with the GUI thread's worst block
-// taken from the hang watchdog's own probe timing; then the memory that 1,000 streamed
-// replies leave behind; then hostile replies (10 KB each) and a plain reply of 1 MB streamed
-// at 200 deltas a second, each against the idle gap of its own run.
+// The chat screen under load in a real window on a virtual display of its own, drawn as that
+// display draws (the offscreen scene skipped the text shaping and drawing a user waits for):
+// opening and scrolling a conversation of 5,000 messages and a reply streaming at 200 deltas a
+// second, with the GUI thread's worst block taken from the hang watchdog's probe on a thread of
+// its own; then the memory that 1,000 streamed replies leave behind; then hostile replies (10 KB
+// and 200 KB: long unbroken runs, bare addresses, nested brackets, ...), a code block of 1 MB
+// and a plain reply of 1 MB, each against the idle gap of its own run; then 100 turns typed
+// into the composer, each ending with the newest reply in view.
+// CHAT_BENCH_OFFSCREEN=1 runs the offscreen scene instead.
 #include "BenchChatModel.h"
 #include "ChatLayoutLog.h"
+#include "PrivateDisplay.h"
+#include "QmlTestHelpers.h"
 #include "SlicedIncubationController.h"
 #include "TestEnvironment.h"
 #include "ThreadCpuTimer.h"
@@ -19,10 +25,15 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -266,7 +277,11 @@ public:
         timer.start();
         for (int i = 0; i < reply.size(); i += step) {
             const qint64 start = ThreadCpuTimer::nowNs();
-            vm.appendStreaming(reply.mid(i, step));
+            // A network read brings many events of a few characters each, as a model's
+            // stream has them.
+            const QString burst = reply.mid(i, step);
+            for (qsizetype at = 0; at < burst.size(); at += 3)
+                vm.appendStreaming(burst.mid(at, 3));
             if (TurnTrace::instance().on()) {
                 const qint64 spent = ThreadCpuTimer::nowNs() - start;
                 // A long delta's wall-clock span, to match with a profiler's samples.
@@ -488,6 +503,34 @@ std::vector<std::pair<std::string, QString>> hostileReplies()
     };
 }
 
+// Replies of 200 KB from the families that stalled the real window for seconds: one word
+// without a space, Chinese without a line break, bare web addresses, brackets nested deep.
+std::vector<std::pair<std::string, QString>> largeHostileReplies()
+{
+    constexpr qsizetype size = 200 * 1024;
+    auto fill = [](const QString &unit) {
+        QString text;
+        while (text.size() < size)
+            text += unit;
+        return text.left(size);
+    };
+    return {
+        {"long_latin_run_200k", fill(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789"))},
+        {"long_cjk_run_200k", fill(QStringLiteral("今天的安排已经记下了明天上午九点提醒你去医院复查记得带上医保卡和之前的检查报告"))},
+        {"bare_addresses_200k", fill(QStringLiteral("https://example.org/path/to/page?id=123&q=a_b "))},
+        {"nested_brackets_200k", fill(QStringLiteral("[(")).left(size / 2) + fill(QStringLiteral(")]")).left(size / 2)},
+    };
+}
+
+// One code block of 1 MB: lines of a few dozen characters.
+QString codeMegabyte()
+{
+    QString text = QStringLiteral("```cpp\n");
+    for (int i = 0; text.size() < 1024 * 1024; ++i)
+        text += QStringLiteral("    const auto value%1 = compute(items[%1], \"**not bold**\", 0x%1);\n").arg(i);
+    return text + QStringLiteral("```\n");
+}
+
 // A plain reply of 1 MB: paragraphs of a few hundred characters, the odd list and bold word.
 QString plainMegabyte()
 {
@@ -563,26 +606,148 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
     }
 }
 
+// What keeps the newest row from the user's sight, or nothing: its end shows in the list, and a
+// built row of its text lies in view.
+QString newestInView(QQuickItem *list)
+{
+    if (!list)
+        return QStringLiteral("no list");
+    QQuickItem *newest = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, newest),
+                              Q_ARG(int, list->property("count").toInt() - 1));
+    if (!newest)
+        return QStringLiteral("the newest row is not made");
+    const qreal bottom = newest->mapToItem(list, QPointF()).y() + newest->height();
+    if (bottom > list->height() + 1 || bottom < 1)
+        return QStringLiteral("the newest row ends at %1 of %2").arg(bottom).arg(list->height());
+    std::function<bool(QQuickItem *)> drawn = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return false;
+        if (item->objectName() == u"markdown-row" && item->property("built").toBool()) {
+            const qreal y = item->mapToItem(list, QPointF()).y();
+            if (y < list->height() && y + item->height() > 0)
+                return true;
+        }
+        const QList<QQuickItem *> children = item->childItems();
+        return std::any_of(children.begin(), children.end(), drawn);
+    };
+    return drawn(newest) ? QString() : QStringLiteral("none of the newest reply's text shows");
+}
+
+// A hundred turns typed into the composer, each answered by a reply streamed as fast as the
+// loop turns: the worst block, and the turns after which the newest reply was not in view once
+// the view came to rest.
+void BM_HundredTurnsThroughTheComposer(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Scene scene;
+        Scene::pump(300);
+        scene.probe();
+        Scene::pump(1000);
+        const double idleGap = scene.worstMs();
+        const double before = residentMB();
+        QQuickItem *field = scene.find(scene.window.contentItem(), QStringLiteral("问点什么，或让我帮你做点什么"));
+        if (!field)
+            qFatal("chat scene: no composer");
+        QList<ChatMessageRow> rows;
+        int outOfView = 0;
+        QString firstFault;
+        scene.probe();
+        for (int turn = 0; turn < 100; ++turn) {
+            field->forceActiveFocus();
+            field->setProperty("text", QStringLiteral("第 %1 个问题").arg(turn));
+            QTest::keyClick(&scene.window, Qt::Key_Return);
+            if (scene.vm.sent.size() != turn + 1)
+                qFatal("the composer did not send turn %d", turn);
+            // As the view model does: the question is stored, the model thinks, then answers.
+            ChatMessageRow user;
+            user.id = rows.size() + 1;
+            user.role = QStringLiteral("user");
+            user.content = scene.vm.sent.last();
+            rows << user;
+            scene.vm.messages()->appendRow(user);
+            scene.vm.thinking = true;
+            emit scene.vm.thinkingChanged();
+            Scene::pump(20);
+            scene.vm.thinking = false;
+            emit scene.vm.thinkingChanged();
+            QString reply = kReply;
+            if (turn % 3 == 1)
+                reply += QStringLiteral("一段比较长的文字，讲清楚这件事的来龙去脉。").repeated(40);
+            scene.stream(reply, 0, 30);
+            scene.finish(rows, reply);
+            QElapsedTimer rest;
+            rest.start();
+            QString fault;
+            auto *list = qobject_cast<QQuickItem *>(scene.find(scene.window.contentItem(), QStringLiteral("chat-list")));
+            while (rest.elapsed() < 1000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+                fault = newestInView(list);
+                if (fault.isEmpty() && list && !list->property("moving").toBool())
+                    break;
+            }
+            if (!fault.isEmpty()) {
+                ++outOfView;
+                if (firstFault.isEmpty())
+                    firstFault = QStringLiteral("turn %1: %2").arg(turn).arg(fault);
+            }
+        }
+        Scene::pump(200);
+        if (!firstFault.isEmpty())
+            fprintf(stderr, "%s\n", qPrintable(firstFault));
+        state.counters["idle_gap_ms"] = idleGap;
+        state.counters["worst_block_ms"] = scene.worstMs();
+        state.counters["busy_ms"] = scene.busyMs();
+        state.counters["turns_newest_out_of_view"] = outOfView;
+        state.counters["rss_added_mb"] = residentMB() - before;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A display of its own, so the bench's window is drawn as a user's is.
+    std::optional<PrivateDisplay> display;
+    if (qEnvironmentVariableIsEmpty("CHAT_BENCH_OFFSCREEN")) {
+        display.emplace();
+        if (display->name().isEmpty())
+            qFatal("bench_chat needs Xvfb (or CHAT_BENCH_OFFSCREEN=1)");
+        qputenv("DISPLAY", display->name().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     TracingApplication app(argc, argv);
     // Hang logs and settings go to throwaway folders, never the user's.
     QStandardPaths::setTestModeEnabled(true);
     TestEnvironment::installProcessDefaults();
+    // A warning of the screen's QML is a fault the figures would hide.
+    WarningCollector warnings;
     for (const auto &[name, reply] : hostileReplies()) {
         // Deltas of about 40 characters, as a model streams them.
         benchmark::RegisterBenchmark(("BM_HostileReply/" + name).c_str(), [reply = reply](benchmark::State &state) {
             runReply(state, reply, int(reply.size() / 40));
         })->Iterations(1)->Unit(benchmark::kMillisecond);
     }
+    for (const auto &[name, reply] : largeHostileReplies()) {
+        benchmark::RegisterBenchmark(("BM_HostileReply/" + name).c_str(), [reply = reply](benchmark::State &state) {
+            runReply(state, reply, 1000);
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_CodeBlockOneMegabyte", [](benchmark::State &state) {
+        runReply(state, codeMegabyte(), 1024);
+    })->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PlainReplyOneMegabyte", [](benchmark::State &state) {
         runReply(state, plainMegabyte(), 1024);
     })->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_HundredTurnsThroughTheComposer", BM_HundredTurnsThroughTheComposer)
+        ->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    const QStringList seen = warnings.warnings();
+    for (const QString &warning : seen)
+        fprintf(stderr, "warning: %s\n", qPrintable(warning));
+    return seen.isEmpty() ? 0 : 1;
 }

@@ -42,6 +42,8 @@ protected:
     void TearDown() override
     {
         root.reset();
+        // Warnings of rows let go while being made come on later turns.
+        QTest::qWait(100);
         EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
         OndravaTest::TearDown();
     }

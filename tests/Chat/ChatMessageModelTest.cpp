@@ -53,6 +53,11 @@ TEST(ChatMessageModel, StreamingRowIsLastAndTheStoredReplyTakesItOver)
     EXPECT_EQ(model.rowCount(), 3);
     model.appendStreaming(QStringLiteral("好的，"));
     model.appendStreaming(QStringLiteral("明天"));
+    // The deltas of one turn come in together on the next.
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_TRUE(model.hasStreaming());
+    EXPECT_EQ(model.streamingText(), QStringLiteral("好的，明天"));
+    QCoreApplication::processEvents();
     ASSERT_EQ(model.rowCount(), 4);
     model.holdDocument(ChatMessageModel::streamingId); // as the row's view does
     EXPECT_EQ(inserted.count(), 1);
@@ -100,6 +105,7 @@ TEST(ChatMessageModel, StreamingRowIsLastAndTheStoredReplyTakesItOver)
     // Ended without a stored reply: the row goes.
     removed.clear();
     model.appendStreaming(QStringLiteral("再"));
+    QCoreApplication::processEvents();
     ASSERT_EQ(model.rowCount(), 6);
     model.setStreaming(QString());
     EXPECT_EQ(model.rowCount(), 5);

@@ -68,6 +68,9 @@ protected:
     void TearDown() override
     {
         root.reset();
+        // Rows let go while their content was still being made tell of it only on later turns
+        // ("Cannot create delegate"): those warnings count too.
+        settle(100);
         EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
     }
 
@@ -364,8 +367,13 @@ TEST_F(ChatScreenTest, BackAtTheBottomAfterPagingFollowsTheNewestAgain)
     list->setProperty("contentY", bottom() - list->height());
     settle(50);
     EXPECT_FALSE(screen->property("follow").toBool());
-    list->setProperty("contentY", bottom());
-    settle(50);
+    // At the bottom, as a user scrolls on until it shows: a jump to the list's guess of its end
+    // lands short where the rows there are made after it, taller than guessed (a machine under
+    // load made this test fail most runs).
+    for (int step = 0; step < 10 && !screen->property("follow").toBool(); ++step) {
+        list->setProperty("contentY", bottom());
+        settle(50);
+    }
     EXPECT_TRUE(screen->property("follow").toBool())
         << "contentY " << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble()
         << " contentHeight " << list->property("contentHeight").toDouble();
@@ -689,6 +697,38 @@ TEST_F(ChatScreenTest, WideTableBuildsOnlyTheColumnsInSight)
         const QList<QQuickItem *> all = tables();
         return std::any_of(all.begin(), all.end(), [&](QQuickItem *t) { return t != wide && cells(t).size() == 8; });
     }));
+}
+
+// A wide table streaming in, row after row, with rows made in slices between frames as the
+// application makes them: each delta changes the table's last part while its cells are still
+// being made, and none of them is left to be made into a row that is gone (which warned
+// "Cannot create delegate" / "Object or context destroyed during incubation").
+TEST_F(ChatScreenTest, WideTableStreamingInMakesEveryCellIntoARowThatLives)
+{
+    SlicedIncubationController::install(engine);
+    QStringList header, delimiter;
+    for (int c = 0; c < 12; ++c) {
+        header << QStringLiteral("列%1").arg(c);
+        delimiter << QStringLiteral("---");
+    }
+    QString text = QStringLiteral("表格如下：\n\n|") + header.join(u'|') + QStringLiteral("|\n|") + delimiter.join(u'|') + QStringLiteral("|\n");
+    for (int r = 0; r < 40; ++r) {
+        QStringList row;
+        for (int c = 0; c < 12; ++c)
+            row << QStringLiteral("第%1行%2列").arg(r).arg(c);
+        text += u'|' + row.join(u'|') + QStringLiteral("|\n");
+        for (const QString &piece : {text.chopped(7), text}) {
+            vm->streaming = piece;
+            emit vm->changed();
+            settle(3);
+        }
+    }
+    QQuickItem *wide = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (wide = find(QStringLiteral("markdown-table"))) != nullptr; }));
+    settle(200);
+    vm->streaming.clear();
+    emit vm->changed();
+    settle(100);
 }
 
 namespace {

@@ -121,6 +121,24 @@ TEST_F(DownloadsWatcherTest, OffersOnlyNewCompleteFilesNamedLikeAStatementItiner
     EXPECT_EQ(watcher->scan(), QStringList{QStringLiteral("招商银行账单.csv")});
 }
 
+TEST_F(DownloadsWatcherTest, AnEmptyPlaceholderIsOfferedOnlyOnceTheDownloadFillsIt)
+{
+    watcher->setEnabled(true);
+    const QString path = QDir(downloads).filePath(QStringLiteral("招商银行账单.csv"));
+    QFile placeholder(path);
+    ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
+    placeholder.close();
+    EXPECT_TRUE(watcher->scan().isEmpty());
+    EXPECT_TRUE(desktop->shown.empty());
+
+    // The browser moves the finished download onto the placeholder's name.
+    touch(QStringLiteral("招商银行账单.csv.part"));
+    QFile::remove(path);
+    QFile::rename(path + QStringLiteral(".part"), path);
+    EXPECT_EQ(watcher->scan(), QStringList{QStringLiteral("招商银行账单.csv")});
+    EXPECT_TRUE(watcher->scan().isEmpty());
+}
+
 TEST_F(DownloadsWatcherTest, ABurstOfFilesGivesOneScanAfterTheQuietTime)
 {
     watcher->setEnabled(true);

@@ -144,6 +144,18 @@ TEST_F(GoalTest, DetailTogglesStatusAsksAndDeletesOnlyItsSteps)
     EXPECT_FALSE(model.exists());
 }
 
+TEST_F(GoalTest, AskKeepsPlaceholdersInTheTitleAsTyped)
+{
+    insert(std::make_shared<Goal>(1, QStringLiteral("每周跑%2公里%1次"), QStringLiteral("健康"), QStringLiteral("active"),
+                                  std::nullopt, clock));
+    insert(std::make_shared<GoalStep>(10, 1, 0, QStringLiteral("先跑%3"), QString(), std::nullopt, false));
+    ASSERT_TRUE(store->save());
+    GoalDetailScreenModel model(environment(), 1);
+    model.ask();
+    EXPECT_EQ(asked.last(), QStringLiteral("我的目标「每周跑%2公里%1次」进度 0/1。下一步是「先跑%3」。"
+                                           "帮我看看现在该做什么，需要的话帮我安排日程或提醒。"));
+}
+
 TEST_F(GoalTest, ScreensLoadWithoutWarnings)
 {
     insert(std::make_shared<Goal>(1, QStringLiteral("半马"), QString(), QStringLiteral("active"), std::nullopt, clock));

@@ -6,6 +6,7 @@
 #include "SettingsFixture.h"
 #include "SettingsHomeModel.h"
 #include "SettingsScreens.h"
+#include "StandInAuthenticator.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,45 @@ TEST_F(SettingsHomeTest, HomeLoadsOffscreenAndItsRowsAct)
     ASSERT_TRUE(update);
     EXPECT_TRUE(update->property("trailing").toString().startsWith("v"));
     view.bothSchemes();
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+TEST_F(SettingsHomeTest, TheDocumentVaultLockTurnsOffOnlyForTheOwner)
+{
+    WarningCollector warnings;
+    auto owner = std::make_shared<StandInAuthenticator>();
+    OwnerAuthenticator::setShared(owner);
+    SettingsRig rig;
+    rig.settings.setVaultLock(true);
+    SettingsScreens screens(rig.environment());
+    SettingsView view(QStringLiteral("SettingsHomeScreen {}"),
+                      {{"model", QVariant::fromValue<QObject *>(screens.home())},
+                       {"settings", QVariant::fromValue<QObject *>(&rig.settings)}});
+    ASSERT_TRUE(view.item) << view.errors.toStdString();
+    QObject *row = view.find(QStringLiteral("settings-vault-lock"));
+    ASSERT_TRUE(row);
+
+    owner->answer = false;
+    QMetaObject::invokeMethod(row, "toggled", Q_ARG(bool, false));
+    ASSERT_EVENTUALLY_EQ(owner->asked, 1);
+    QTest::qWait(50);
+    EXPECT_TRUE(rig.settings.vaultLock());
+    EXPECT_TRUE(row->property("isOn").toBool());
+
+    owner->answer = true;
+    QMetaObject::invokeMethod(row, "toggled", Q_ARG(bool, false));
+    ASSERT_EVENTUALLY(!rig.settings.vaultLock());
+    EXPECT_FALSE(row->property("isOn").toBool());
+
+    QMetaObject::invokeMethod(row, "toggled", Q_ARG(bool, true));
+    EXPECT_TRUE(rig.settings.vaultLock());
+    EXPECT_EQ(owner->asked, 2);
+
+    owner->available = false;
+    QMetaObject::invokeMethod(row, "toggled", Q_ARG(bool, false));
+    EXPECT_TRUE(rig.settings.vaultLock());
+    EXPECT_FALSE(rig.toasts.isEmpty());
+    OwnerAuthenticator::setShared(nullptr);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 

@@ -28,6 +28,10 @@
         <translation>The sync server is unavailable for now (%1)</translation>
     </message>
     <message>
+        <source>同步服务器的存储空间已满（%1）</source>
+        <translation>The sync server&apos;s storage is full (%1)</translation>
+    </message>
+    <message>
         <source>同步服务器的回答无法读取</source>
         <translation>The sync server's answer cannot be read</translation>
     </message>
