@@ -8,7 +8,7 @@ SERVE_BUILD ?= build-serve
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run serve test bench bench-idle clean
+.PHONY: all deps configure build run serve test bench bench-idle fuzz clean
 
 all: build
 
@@ -57,5 +57,31 @@ bench-idle: deps
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_startup
 	$(BENCH_BUILD)/bin/bench_startup --runs 3 --idle 60
 
+# A bounded libFuzzer run of every harness in fuzz/ (FUZZ_SECONDS each), built with clang and
+# the address and undefined-behaviour sanitizers over all the code. New inputs collect in
+# $(FUZZ_BUILD)/corpus/<name>; a failing input is kept as $(FUZZ_BUILD)/artifacts/<name>-crash-…
+# and stops the run. `make fuzz FUZZ_TARGETS="sse markdown"` runs only those.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= $(sort $(basename $(filter-out CorpusDriver.cpp,$(notdir $(wildcard fuzz/*.cpp)))))
+# (The function check is left out: with it clang 14 cannot compile coroutines.)
+FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined \
+	-fno-omit-frame-pointer
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Dev \
+		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
+		-DCMAKE_C_FLAGS_DEV="-O1 -g" -DCMAKE_CXX_FLAGS_DEV="-O1 -g" -DCMAKE_NM=/usr/bin/nm \
+		-DONDRAVA_BUILD_TESTS=OFF -DONDRAVA_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@mkdir -p $(FUZZ_BUILD)/artifacts
+	@for t in $(FUZZ_TARGETS); do \
+		echo "== fuzz_$$t ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+		QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD)/bin/fuzz_$$t $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
+			-max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=3072 -max_len=1048576 -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t- 2>$(FUZZ_BUILD)/fuzz_$$t.log \
+			|| { tail -40 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
+		grep -E "^stat::number_of_executed_units|^#[0-9]+.*DONE" $(FUZZ_BUILD)/fuzz_$$t.log | tail -1; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(RUN_BUILD) $(BENCH_BUILD) $(SERVE_BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD) $(BENCH_BUILD) $(SERVE_BUILD) $(FUZZ_BUILD)

@@ -19,6 +19,10 @@ packages=(
   qml6-module-qtquick-shapes qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
   qml6-module-qtqml-models qml6-module-qt5compat-graphicaleffects
   qml6-module-qt-labs-platform qml6-module-qt-labs-settings
+  # Qt's own file dialog, where the desktop offers none
+  qml6-module-qt-labs-folderlistmodel
+  # the desktop's file chooser, through xdg-desktop-portal
+  qt6-xdgdesktopportal-platformtheme
   qcoro-qt6-dev
   # libraries
   libsqlite3-dev nlohmann-json3-dev libssl-dev libsodium-dev libsecret-1-dev
@@ -46,6 +50,8 @@ packages=(
   python3-cryptography python3-nacl argon2
   # the interface is Chinese first: without a CJK font its texts draw as boxes
   fonts-noto-cjk
+  # `make fuzz`: clang with libFuzzer and the sanitizer runtimes, and symbols in their reports
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
@@ -59,24 +65,52 @@ if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then
   sudo="sudo"
 fi
 
-# The owner check asks polkit for the application's own action, which polkit knows only from
-# its system folder.
+# Two system files let Ondrava check that it is the owner before it shows a kept secret (a
+# document number, a vault password). They are the only files written outside the build folder
+# and the user's home, so the script says what they are before it writes them, and writes
+# nothing when ONDRAVA_SYSTEM_FILES=no.
 policy="$(dirname "$0")/../Ondrava/Platform/org.ondrava.Ondrava.policy"
 actions=/usr/share/polkit-1/actions
-if [ -d "$actions" ] && ! cmp -s "$policy" "$actions/org.ondrava.Ondrava.policy"; then
-  if [ "$(id -u)" -eq 0 ] || [ -n "$sudo" ]; then
-    $sudo install -m 0644 "$policy" "$actions/org.ondrava.Ondrava.policy" \
-      || echo "Could not install the polkit action; revealing document numbers will be refused." >&2
-  fi
-fi
-
-# Without a polkit agent the owner types the login password into the application, which
-# checks it through PAM's "ondrava" service.
 pam_service="$(dirname "$0")/../Ondrava/Platform/ondrava.pam"
+system_files=()
+if [ -d "$actions" ] && ! cmp -s "$policy" "$actions/org.ondrava.Ondrava.policy"; then
+  system_files+=("policy")
+fi
 if [ -d /etc/pam.d ] && ! cmp -s "$pam_service" /etc/pam.d/ondrava; then
-  if [ "$(id -u)" -eq 0 ] || [ -n "$sudo" ]; then
-    $sudo install -m 0644 "$pam_service" /etc/pam.d/ondrava \
-      || echo "Could not install the PAM service; without a polkit agent the owner check will refuse." >&2
+  system_files+=("pam")
+fi
+if [ ${#system_files[@]} -gt 0 ]; then
+  cat >&2 <<EOF
+Ondrava asks for your login password before it shows a document number or a vault password.
+For that it needs two system files:
+  $actions/org.ondrava.Ondrava.policy
+      the polkit action "org.ondrava.Ondrava.verifyOwner": the desktop's polkit agent asks
+      for your own password (auth_self), nothing more is allowed through it;
+  /etc/pam.d/ondrava
+      used where no polkit agent runs: Ondrava checks your login password itself through
+      PAM ("@include common-auth", as the login does).
+Without them everything else works; showing those secrets is refused.
+EOF
+  if [ "${ONDRAVA_SYSTEM_FILES:-yes}" = "no" ]; then
+    echo "ONDRAVA_SYSTEM_FILES=no: not installing them." >&2
+  elif [ "$(id -u)" -eq 0 ] || [ -n "$sudo" ]; then
+    echo "Installing them$([ -n "$sudo" ] && echo " with sudo") (ONDRAVA_SYSTEM_FILES=no skips this)." >&2
+    for f in "${system_files[@]}"; do
+      if [ "$f" = policy ]; then
+        $sudo install -m 0644 "$policy" "$actions/org.ondrava.Ondrava.policy" \
+          || echo "Could not install the polkit action; revealing document numbers will be refused." >&2
+      else
+        $sudo install -m 0644 "$pam_service" /etc/pam.d/ondrava \
+          || echo "Could not install the PAM service; without a polkit agent the owner check will refuse." >&2
+      fi
+    done
+  else
+    cat >&2 <<EOF
+Not installing them: this needs root, and sudo is not available. An administrator can run
+  install -m 0644 Ondrava/Platform/org.ondrava.Ondrava.policy $actions/
+  install -m 0644 Ondrava/Platform/ondrava.pam /etc/pam.d/ondrava
+in this folder. Building and running need no root once the packages are installed.
+EOF
   fi
 fi
 
@@ -85,6 +119,7 @@ fi
 echo "Installing ${#missing[@]} missing packages: ${missing[*]}"
 if [ "$(id -u)" -ne 0 ] && [ -z "$sudo" ]; then
   echo "Missing packages and no sudo: ${missing[*]}" >&2
+  echo "Ask an administrator to run: apt-get install --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive

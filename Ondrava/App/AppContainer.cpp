@@ -4,6 +4,7 @@
 #include "AppCatalog.h"
 #include "AutoFillController.h"
 #include "AXDriver.h"
+#include "ComputerUseSession.h"
 #include "ComputerUseTools.h"
 #include <QCoro/QCoroTimer>
 #include "FillItem.h"
@@ -377,8 +378,12 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
             return SourceContext::calendarSummary(reader->events(day, 3), 12);
         });
 
-    // Sync keeps no pending person links yet, so a changed link has nothing to discard.
-    m_plans = std::make_shared<PlanRepository>(*m_store, [](const QString &) {});
+    // A plan's person link set here replaces the one sync still waits to resolve for it. The
+    // sync state is opened further down, so it is looked up at call time.
+    m_plans = std::make_shared<PlanRepository>(*m_store, [self = QPointer<AppContainer>(this)](const QString &uid) {
+        if (self && self->m_syncState)
+            self->m_syncState->clearPendingRef(QStringLiteral("plans"), uid, QStringLiteral("personUid"));
+    });
     PlanRepository *plans = m_plans.get();
     m_context->planItems = [plans](const Day &today) {
         DataStore &store = plans->store();
@@ -406,6 +411,15 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         return self ? self->selfPersonId() : std::nullopt;
     };
     dataServices.selfPersonId = selfPerson;
+    // Another family member's own record: only that member moves it back or deletes it.
+    dataServices.familyOwnerName = [self = QPointer<AppContainer>(this)](const Person &person) -> std::optional<QString> {
+        if (!self || !self->m_selfBinding)
+            return std::nullopt;
+        const SelfBindState state = self->m_selfBinding->state(person);
+        if (state.kind != SelfBindKind::claimedByOther)
+            return std::nullopt;
+        return state.memberName;
+    };
     dataServices.deletePlan = [plans](qint64 planId) {
         if (!plans->remove(planId))
             throw ToolError(PlanRepository::saveFailedText());
@@ -444,6 +458,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
 
     serve();
     buildComputerUse(environment);
+    // No secret is shown in clear while the computer-use agent acts on the screen and captures it.
+    m_assetVault->setRevealBlocked([] {
+        const ComputerUseSession *run = ComputerUseSession::current();
+        return run && run->phase().isRunning();
+    });
     for (FnTool &tool : cuTools([self = QPointer<AppContainer>(this)]() -> ComputerUseServices * {
              return self ? self->m_computerUse.get() : nullptr;
          }))

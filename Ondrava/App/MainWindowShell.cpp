@@ -29,6 +29,9 @@
 #include "OpenAIClient.h"
 #include "SyncEngine.h"
 #include "SyncState.h"
+#include "DeviceList.h"
+#include "OutdatedPeers.h"
+#include "Person.h"
 #include "AccountPageModel.h"
 #include "CloudAccount.h"
 #include "CloudSyncAccount.h"
@@ -124,13 +127,20 @@ SelfBindState bindingState(const SelfBindHooks::State &state)
     return {SelfBindKind::mergeIntoUser, {}};
 }
 
+// The first of the user's own devices too old for the family, as the personal circle lists them now.
+std::optional<SyncPeer> firstOutdated(const SyncEngine &sync)
+{
+    const QList<SyncPeer> old = outdatedPeers(sync.peers());
+    return old.isEmpty() ? std::nullopt : std::optional<SyncPeer>(old.first());
+}
+
 // Binds, then loads the user's names afresh; the text to show when it did not work.
-QCoro::Task<std::optional<QString>> bindAsUser(SelfBinding *binding, DataStore *store, AppSettings *settings,
-                                               QString uid)
+QCoro::Task<std::optional<QString>> bindAsUser(SelfBinding *binding, SyncEngine *sync, DataStore *store,
+                                               AppSettings *settings, QString uid)
 {
     try {
-        // No sync engine lists the user's devices yet, so none is known to be too old.
-        auto run = binding->bind(uid, [] { return std::optional<SyncPeer>(); });
+        // Looked at again when the binding runs: a device upgraded meanwhile no longer counts.
+        auto run = binding->bind(uid, [sync] { return firstOutdated(*sync); });
         co_await run;
     } catch (const SelfBindOldDevice &old) {
         co_return old.message();
@@ -156,9 +166,27 @@ SelfBindHooks selfBindHooks(AppContainer &container)
     hooks.needsOldDeviceCheck = [binding](const SelfBindHooks::State &state) {
         return binding->needsOldDeviceCheck(bindingState(state));
     };
-    hooks.outdatedDevices = [] { return QStringList(); };
-    hooks.oldDeviceWarning = [] { return std::optional<QString>(); };
-    hooks.bind = [binding, store, settings](QString uid) { return bindAsUser(binding, store, settings, uid); };
+    SyncEngine *sync = &container.syncEngine();
+    hooks.outdatedDevices = [sync] {
+        QStringList names;
+        for (const SyncPeer &peer : outdatedPeers(sync->peers()))
+            names << displayName(peer);
+        return names;
+    };
+    hooks.oldDeviceWarning = [sync]() -> std::optional<QString> {
+        const auto old = firstOutdated(*sync);
+        return old ? std::optional<QString>(outdatedDeviceWarning(*old)) : std::nullopt;
+    };
+    // A new family person: claimed as the user's own record, or merged into the one there is.
+    FamilySync *family = &container.family();
+    hooks.newFamilyPerson = [family, store]() -> SelfBindHooks::State {
+        if (!family->isEnabled())
+            return {Kind::plain, {}};
+        const auto own = family->local().get(QStringLiteral("selfPersonUid"));
+        const bool hasOwn = own && store->first<Person>(Person::q(Person::f_uid) == *own);
+        return {hasOwn ? Kind::merge : Kind::claim, {}};
+    };
+    hooks.bind = [binding, sync, store, settings](QString uid) { return bindAsUser(binding, sync, store, settings, uid); };
     return hooks;
 }
 
@@ -177,7 +205,12 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     SyncEngine *sync = &container.syncEngine();
     env.syncEnabled = [sync] { return sync->isEnabled(); };
     env.syncFailed = [sync] { return !sync->lastError().isEmpty(); };
-    env.syncDeviceCount = [sync] { return int(sync->peers().size()); };
+    // Earlier records of a device that is listed anew are not devices of their own.
+    env.syncDeviceCount = [sync] {
+        const QList<SyncPeer> peers = sync->peers();
+        return int(peers.size() - DeviceList::oldRecords(peers, sync->selfInfo()).size());
+    };
+    env.syncHasPeers = [sync] { return !sync->peers().isEmpty(); };
     env.syncBusy = [sync] { return sync->isSyncing(); };
     env.syncHasSynced = [sync] { return sync->lastSync().isValid(); };
     env.syncRemovedBy = [sync]() -> std::optional<QString> {
@@ -300,6 +333,7 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
     records.familyChanged = [app] { app->familyChanged(); };
     records.familyDeleteWarning = [](const QString &name) { return familyDeleteWarning(name); };
+    records.familyName = [familySync] { return familySync->name(); };
     records.contactsFolder = [] { return ContactsConnector::folderIn(appDefaults()); };
     // A document's new owner replaces any owner link sync still waits to resolve, in both circles.
     records.dropPendingOwnerLink = [personalState = &container.syncState(),
@@ -422,9 +456,12 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         auto applying = familySync->applyPendingClear();
         co_await applying;
     };
-    backupHooks.reschedule = [container = QPointer<AppContainer>(&container)] {
+    // A restore wrote the conversations past the chat: the open one is read again.
+    backupHooks.reschedule = [container = QPointer<AppContainer>(&container), chat = QPointer<ChatViewModel>(chat)] {
         if (container)
             container->recordsChanged();
+        if (chat)
+            chat->reload();
     };
     backupHooks.newConversation = [chat = QPointer<ChatViewModel>(chat)] {
         if (chat)

@@ -2,6 +2,7 @@
 #include "AppLanguage.h"
 #include "Appearance.h"
 #include "DesktopEntry.h"
+#include "DesktopFileChooser.h"
 #include "InstanceBus.h"
 #include "KitGallery.h"
 #include "KitLanguage.h"
@@ -176,7 +177,9 @@ int main(int argc, char **argv)
     if (argc >= 2 && isHelp(argv[1]))
         return runHelp(argc, argv);
 
+    DesktopFileChooser::prepare();
     QApplication app(argc, argv);
+    DesktopFileChooser::applicationMade();
     describe(app);
 
     QStringList links, files;

@@ -108,7 +108,12 @@ Block {
             active: !presenter.deleted && !!root.cardSections && !!root.cardSections[presenter.type]
                     && presenter.cardId !== undefined && presenter.cardId !== null
             sourceComponent: active ? root.cardSections[presenter.type] : null
-            onLoaded: item.cardId = presenter.cardId
+            onLoaded: {
+                item.cardId = presenter.cardId
+                // A section that reports what the user did with the card has it recorded like a button.
+                if (item.record)
+                    item.record.connect(root.action)
+            }
         }
 
         Column {

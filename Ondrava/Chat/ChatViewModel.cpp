@@ -254,7 +254,10 @@ void ChatViewModel::resolveConsent(bool accepted)
         return;
     if (m_env.setAiConsent)
         m_env.setAiConsent(true);
-    sendImpl(parked->text, parked->images, true);
+    if (parked->retry)
+        retry();
+    else
+        sendImpl(parked->text, parked->images, true);
 }
 
 void ChatViewModel::addDraftImages(const QStringList &names)
@@ -329,6 +332,12 @@ void ChatViewModel::retry()
 {
     if (!m_conversationId || m_busy)
         return;
+    // A service chosen since the turn failed has not been agreed to yet: ask as a send would.
+    if (m_env.aiConsent && !m_env.aiConsent()) {
+        m_pendingConsent = Parked{{}, {}, true};
+        emit pendingConsentChanged();
+        return;
+    }
     consume(m_env.runner->retryTurn(*m_conversationId), *m_conversationId);
 }
 

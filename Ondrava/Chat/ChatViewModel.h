@@ -101,6 +101,8 @@ public:
     {
         QString text;
         QStringList images;
+        // A retry of the open conversation's last turn waits for the consent, not a message.
+        bool retry = false;
     };
 
     explicit ChatViewModel(ChatEnvironment environment, QObject *parent = nullptr);

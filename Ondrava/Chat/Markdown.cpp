@@ -217,7 +217,7 @@ std::vector<MDBlock> Scanner::scanBlocks()
     // Records where each block began, for the caller that parses a growing text in parts.
     auto begin = [&](qsizetype line) {
         if (starts)
-            starts->push_back({line, {}, -1});
+            starts->push_back({line, {}, -1, std::nullopt, false});
     };
     auto readTopList = [&](int listBase) {
         begin(index);
@@ -772,7 +772,8 @@ std::vector<TopBlock> parseTop(const QString &text, qsizetype from, int resumeLi
                 part.align = block.table.align;
                 for (qsizetype r = parts[k].first; r < parts[k].second; ++r)
                     part.rows.push_back(std::move(rows[size_t(r)]));
-                TopBlock top{from + offsets[size_t(k == 0 ? start.line : start.items[k])], MDBlock::makeTable(std::move(part))};
+                TopBlock top{from + offsets[size_t(k == 0 ? start.line : start.items[k])], MDBlock::makeTable(std::move(part)),
+                             false, -1, false, {}};
                 top.continuesTable = resumed || k > 0;
                 top.table = *start.table;
                 tops.push_back(std::move(top));
@@ -780,7 +781,8 @@ std::vector<TopBlock> parseTop(const QString &text, qsizetype from, int resumeLi
             continue;
         }
         if (block.kind != MDBlock::Kind::list || block.items.size() < 2) {
-            tops.push_back({from + offsets[size_t(start.line)], std::move(block), resumed && start.listBase >= 0, start.listBase});
+            tops.push_back({from + offsets[size_t(start.line)], std::move(block), resumed && start.listBase >= 0, start.listBase,
+                            false, {}});
             continue;
         }
         // A list comes as one part per item, so that a growing list is parsed again only
@@ -789,7 +791,7 @@ std::vector<TopBlock> parseTop(const QString &text, qsizetype from, int resumeLi
             std::vector<MDItem> one;
             one.push_back(std::move(block.items[k]));
             tops.push_back({from + offsets[size_t(start.items[k])], MDBlock::list(std::move(one)), resumed || k > 0,
-                            start.listBase});
+                            start.listBase, false, {}});
         }
     }
     return tops;

@@ -127,7 +127,7 @@ QString FamilyScan::foreignText()
 
 QString FamilyScan::addDeviceText()
 {
-    return tr("这是添加设备的二维码，请在『设置 → 多设备同步 → 添加设备』里使用");
+    return tr("这是添加设备的二维码，不是家庭邀请。在这台电脑上打开二维码里的链接，岚朵会转到添加设备");
 }
 
 QString FamilyScan::deviceRequestText()

@@ -239,6 +239,11 @@ QCoro::Task<> FilingCoordinator::fileOne(QUrl url)
             case StatementFile::Outcome::Case::unsupported:
                 toast(filingText("暂不支持这种文件"));
                 break;
+            case StatementFile::Outcome::Case::tooLarge:
+                toast(filingText("账单内容太多：解压后超过 64 MB，或表格里的文字太多。请导出较短时间段的账单"));
+                break;
+            case StatementFile::Outcome::Case::cancelled:
+                break;
             }
         }
     } else if (extension == u"pdf") {

@@ -3,11 +3,15 @@
 #include "DataStore.h"
 #include "ExpenseRecord.h"
 #include "IcuPattern.h"
+#include "StatementParser.h"
 #include "TextDecoding.h"
 #include "XLSXReader.h"
 #include "ZipArchive.h"
 
 #include <QHash>
+
+#include <limits>
+#include <vector>
 
 #include <qcorotimer.h>
 
@@ -19,81 +23,133 @@
 
 namespace {
 
-const QStringList kDateNames = {"交易时间", "交易日期", "记账日期", "日期", "时间", "Date", "date"};
-const QStringList kAmountNames = {"金额(元)", "金额", "交易金额", "Amount", "amount"};
-const QStringList kExpenseNames = {"支出金额", "支出", "借方金额"};
-const QStringList kIncomeNames = {"收入金额", "收入", "贷方金额"};
-const QStringList kDirectionNames = {"收/支"};
-const QStringList kCategoryNames = {"交易分类"};
-const QStringList kTypeNames = {"交易类型"};
-const QStringList kCounterpartyNames = {"交易对方", "对方户名", "商户", "Merchant", "merchant"};
-const QStringList kDescriptionNames = {"商品说明", "商品", "摘要", "交易摘要", "描述", "说明", "Description", "description"};
-const QStringList kStatusNames = {"交易状态", "当前状态"};
-const QStringList kRemarkNames = {"备注"};
-
 struct Category
 {
     QString name;
     QStringList keywords;
 };
 
-// Keywords are kept case-folded: rows are folded once and searched case-sensitively, since a
-// case-insensitive search per row and keyword was most of a large statement's parse.
 const QList<Category> &categories()
 {
-    static const QList<Category> table = [] {
-        QList<Category> folded = {
-            {"餐饮", {"餐饮", "美食", "外卖", "美团", "饿了么", "咖啡", "星巴克", "瑞幸", "麦当劳", "肯德基", "奶茶", "喜茶",
-                      "餐厅", "饭", "面馆", "牛肉面", "火锅", "食堂"}},
-            {"交通", {"交通", "出行", "滴滴", "地铁", "公交", "打车", "高德", "铁路", "12306", "加油", "停车", "高速", "ETC",
-                      "单车"}},
-            {"旅行", {"酒店", "旅游", "携程", "飞猪", "去哪儿", "景区", "门票", "航空", "机票"}},
-            {"居住", {"住房", "物业", "房租", "水费", "电费", "燃气", "宽带", "生活缴费"}},
-            {"医疗", {"医疗", "医院", "药房", "药店", "诊所", "体检"}},
-            {"教育", {"教育", "培训", "学费", "课程", "书店", "图书"}},
-            {"娱乐", {"娱乐", "休闲", "电影", "影城", "游戏", "会员", "音乐", "KTV", "演出"}},
-            {"人情", {"红包", "转账", "礼金", "份子"}},
-            {"购物", {"购物", "百货", "服饰", "数码", "电器", "淘宝", "天猫", "京东", "拼多多", "超市", "便利店", "商城", "盒马"}},
-        };
-        for (Category &category : folded) {
-            for (QString &keyword : category.keywords)
-                keyword = keyword.toCaseFolded();
-        }
-        return folded;
-    }();
+    static const QList<Category> table = {
+        {"餐饮", {"餐饮", "美食", "外卖", "美团", "饿了么", "咖啡", "星巴克", "瑞幸", "麦当劳", "肯德基", "奶茶", "喜茶",
+                  "餐厅", "饭", "面馆", "牛肉面", "火锅", "食堂"}},
+        {"交通", {"交通", "出行", "滴滴", "地铁", "公交", "打车", "高德", "铁路", "12306", "加油", "停车", "高速", "ETC",
+                  "单车"}},
+        {"旅行", {"酒店", "旅游", "携程", "飞猪", "去哪儿", "景区", "门票", "航空", "机票"}},
+        {"居住", {"住房", "物业", "房租", "水费", "电费", "燃气", "宽带", "生活缴费"}},
+        {"医疗", {"医疗", "医院", "药房", "药店", "诊所", "体检"}},
+        {"教育", {"教育", "培训", "学费", "课程", "书店", "图书"}},
+        {"娱乐", {"娱乐", "休闲", "电影", "影城", "游戏", "会员", "音乐", "KTV", "演出"}},
+        {"人情", {"红包", "转账", "礼金", "份子"}},
+        {"购物", {"购物", "百货", "服饰", "数码", "电器", "淘宝", "天猫", "京东", "拼多多", "超市", "便利店", "商城", "盒马"}},
+    };
     return table;
 }
 
-struct Columns
+// Every case-folded keyword in one automaton (Aho–Corasick), so that a text is walked once
+// whatever its length: a search per keyword cost the length of the text a hundred times over,
+// minutes for a workbook of long cells. Each state knows the earliest category of the keywords
+// that end there, so the earliest category named anywhere in the text is found in one pass.
+class KeywordMatcher
 {
-    int date = 0;
-    std::optional<int> amount, expense, income, direction, category, type, counterparty, description, status, remark;
+public:
+    KeywordMatcher() : m_root(0x10000, 0)
+    {
+        m_nodes.emplace_back();
+        const QList<Category> &table = categories();
+        for (int category = 0; category < table.size(); ++category) {
+            for (const QString &keyword : table.at(category).keywords) {
+                int state = 0;
+                for (const QChar c : keyword.toCaseFolded()) {
+                    int next = child(state, c.unicode());
+                    if (next == 0) {
+                        next = int(m_nodes.size());
+                        m_nodes[state].next.emplace_back(c.unicode(), next);
+                        if (state == 0)
+                            m_root[c.unicode()] = next;
+                        m_nodes.emplace_back();
+                    }
+                    state = next;
+                }
+                m_nodes[state].best = std::min(m_nodes[state].best, category);
+            }
+        }
+        // Breadth first: a state's fallback is settled before its children's.
+        std::vector<int> queue;
+        for (const auto &[c, next] : m_nodes[0].next)
+            queue.push_back(next);
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            const int state = queue[i];
+            for (const auto &[c, next] : m_nodes[state].next) {
+                m_nodes[next].fail = state == 0 ? 0 : step(m_nodes[state].fail, c);
+                m_nodes[next].best = std::min(m_nodes[next].best, m_nodes[m_nodes[next].fail].best);
+                queue.push_back(next);
+            }
+        }
+    }
+
+    // The index of the earliest category one of whose keywords occurs in `folded`; none without.
+    std::optional<int> earliest(QStringView folded) const
+    {
+        const char16_t *at = folded.utf16();
+        const char16_t *const end = at + folded.size();
+        const int *const root = m_root.data();
+        int state = 0;
+        int best = kNone;
+        while (at != end) {
+            if (state == 0) {
+                // Most characters start no keyword: passed over without leaving the first step.
+                while (at != end && root[*at] == 0)
+                    ++at;
+                if (at == end)
+                    break;
+                state = root[*at++];
+            } else {
+                state = step(state, *at++);
+            }
+            if (m_nodes[state].best < best) {
+                best = m_nodes[state].best;
+                if (best == 0)
+                    break;
+            }
+        }
+        return best == kNone ? std::nullopt : std::optional<int>(best);
+    }
+
+private:
+    static constexpr int kNone = std::numeric_limits<int>::max();
+    struct Node
+    {
+        std::vector<std::pair<char16_t, int>> next; // a handful at most below the first character
+        int fail = 0;
+        int best = kNone;
+    };
+
+    int child(int state, char16_t c) const
+    {
+        if (state == 0)
+            return m_root[c];
+        for (const auto &[key, next] : m_nodes[state].next) {
+            if (key == c)
+                return next;
+        }
+        return 0;
+    }
+
+    int step(int state, char16_t c) const
+    {
+        while (state != 0) {
+            if (const int next = child(state, c))
+                return next;
+            state = m_nodes[state].fail;
+        }
+        return m_root[c];
+    }
+
+    std::vector<Node> m_nodes;
+    std::vector<int> m_root; // the first step, by character: most characters start no keyword
 };
-
-std::optional<int> findColumn(const QStringList &header, const QStringList &names)
-{
-    for (const QString &name : names) {
-        for (int i = 0; i < header.size(); ++i) {
-            if (header.at(i) == name)
-                return i;
-        }
-    }
-    for (const QString &name : names) {
-        for (int i = 0; i < header.size(); ++i) {
-            if (header.at(i).contains(name, Qt::CaseInsensitive))
-                return i;
-        }
-    }
-    return std::nullopt;
-}
-
-QString cell(const QStringList &row, std::optional<int> column)
-{
-    if (!column || *column >= row.size())
-        return QString();
-    const QString &text = row.at(*column);
-    return text == u"/" ? QString() : text;
-}
 
 bool isLineBreak(QChar c)
 {
@@ -118,15 +174,6 @@ std::optional<double> cNumber(const QString &text)
     if (!std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-// Up to `count` characters, never cutting a surrogate pair.
-QString firstCharacters(const QString &text, int count)
-{
-    qsizetype end = 0;
-    for (int n = 0; n < count && end < text.size(); ++n)
-        end += (text.at(end).isHighSurrogate() && end + 1 < text.size()) ? 2 : 1;
-    return text.left(end);
 }
 
 int digits(const QString &text)
@@ -178,50 +225,73 @@ const QStringList &contentTypes()
     return types;
 }
 
-CellTable splitCSV(const QString &text)
+bool splitCSV(QStringView text, const RowSink &sink)
 {
-    CellTable rows;
     QStringList row;
     QString current;
     bool inQuotes = false;
     const qsizetype n = text.size();
     auto endCell = [&] {
-        row.append(current.trimmed());
+        // Past the last column a workbook can have the cell is read and dropped.
+        if (row.size() < XLSXReader::maxColumns)
+            row.append(current.trimmed());
         current.clear();
+    };
+    // The cell's characters since `run`, added at once instead of one by one.
+    qsizetype run = 0;
+    auto flush = [&](qsizetype to) {
+        if (to > run)
+            current.append(text.sliced(run, to - run));
     };
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (inQuotes) {
             if (c == u'"') {
+                flush(i);
                 if (i + 1 < n && text.at(i + 1) == u'"') {
                     current += u'"';
                     ++i;
                 } else {
                     inQuotes = false;
                 }
-            } else {
-                current += c;
+                run = i + 1;
             }
             continue;
         }
         if (c == u'"') {
+            flush(i);
             inQuotes = true;
+            run = i + 1;
         } else if (c == u',') {
+            flush(i);
             endCell();
+            run = i + 1;
         } else if (c == u'\n' || c == u'\r') {
+            flush(i);
             if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
                 ++i;
             endCell();
-            rows.append(row);
+            run = i + 1;
+            if (!sink(row, double(i + 1) / double(n)))
+                return false;
             row.clear();
-        } else {
-            current += c;
         }
     }
+    flush(n);
     if (!(current.isEmpty() && row.isEmpty())) {
         endCell();
-        rows.append(row);
+        return sink(row, 1.0);
     }
+    return true;
+}
+
+CellTable splitCSV(const QString &text)
+{
+    CellTable rows;
+    splitCSV(QStringView(text), [&rows](const QStringList &row, double) {
+        rows.append(row);
+        return true;
+    });
     return rows;
 }
 
@@ -261,144 +331,18 @@ QString categorize(const QString &text, bool income)
 {
     if (income)
         return QStringLiteral("收入");
-    const QString folded = text.toCaseFolded();
-    for (const Category &category : categories()) {
-        for (const QString &keyword : category.keywords) {
-            if (folded.contains(keyword))
-                return category.name;
-        }
-    }
+    static const KeywordMatcher matcher;
+    if (const auto category = matcher.earliest(text.toCaseFolded()))
+        return categories().at(*category).name;
     return QStringLiteral("其他");
 }
 
 std::optional<StatementImport> parse(const CellTable &table, const QList<ExistingExpense> &existing)
 {
-    qsizetype headerIndex = -1;
-    Columns columns;
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        const QStringList &header = table.at(i);
-        const auto date = findColumn(header, kDateNames);
-        if (!date)
-            continue;
-        columns.amount = findColumn(header, kAmountNames);
-        columns.expense = findColumn(header, kExpenseNames);
-        columns.income = findColumn(header, kIncomeNames);
-        if (!columns.amount && !columns.expense && !columns.income)
-            continue;
-        columns.date = *date;
-        columns.direction = findColumn(header, kDirectionNames);
-        columns.category = findColumn(header, kCategoryNames);
-        columns.type = findColumn(header, kTypeNames);
-        columns.counterparty = findColumn(header, kCounterpartyNames);
-        columns.description = findColumn(header, kDescriptionNames);
-        columns.status = findColumn(header, kStatusNames);
-        columns.remark = findColumn(header, kRemarkNames);
-        headerIndex = i;
-        break;
-    }
-    if (headerIndex < 0)
-        return std::nullopt;
-
-    const QStringList &header = table.at(headerIndex);
-    StatementImport result;
-    if (header.contains(QStringLiteral("交易分类"))) {
-        result.source = StatementImport::Source::alipay;
-    } else if (header.contains(QStringLiteral("交易类型"))
-               && std::any_of(header.begin(), header.end(),
-                              [](const QString &c) { return c.startsWith(QStringLiteral("金额")); })) {
-        result.source = StatementImport::Source::wechat;
-    }
-
-    bool negativesMajority = false;
-    if (!columns.direction && headerIndex + 1 < table.size()) {
-        qsizetype numbers = 0;
-        qsizetype negatives = 0;
-        for (qsizetype i = headerIndex + 1; i < table.size(); ++i) {
-            if (const auto v = parseNumber(cell(table.at(i), columns.amount))) {
-                ++numbers;
-                if (*v < 0)
-                    ++negatives;
-            }
-        }
-        negativesMajority = numbers > 0 && negatives * 2 > numbers;
-    }
-
-    // The existing expenses by day, in their order, so each row looks at its own day only.
-    QHash<Day, QList<qsizetype>> byDay;
-    for (qsizetype i = 0; i < existing.size(); ++i)
-        byDay[existing.at(i).day].append(i);
-
-    for (qsizetype i = headerIndex + 1; i < table.size(); ++i) {
-        const QStringList &row = table.at(i);
-        const auto day = parseDate(cell(row, columns.date));
-        if (!day)
-            continue;
-        const QString status = cell(row, columns.status);
-        const QString direction = cell(row, columns.direction);
-
-        double magnitude = 0;
-        bool received = false;
-        if (const auto v = parseNumber(cell(row, columns.amount))) {
-            if (*v == 0)
-                continue;
-            if (columns.direction)
-                received = direction.contains(QStringLiteral("收入"));
-            else
-                received = negativesMajority ? *v > 0 : *v < 0;
-            magnitude = std::fabs(*v);
-        } else if (const auto e = parseNumber(cell(row, columns.expense)); e && *e != 0) {
-            magnitude = std::fabs(*e);
-        } else if (const auto in = parseNumber(cell(row, columns.income)); in && *in != 0) {
-            magnitude = std::fabs(*in);
-            received = true;
-        } else {
-            continue;
-        }
-        const double amount = received ? -magnitude : magnitude;
-
-        const QString counterparty = cell(row, columns.counterparty);
-        const QString description = cell(row, columns.description);
-        QStringList noteParts;
-        if (!counterparty.isEmpty())
-            noteParts << counterparty;
-        if (!description.isEmpty() && !(noteParts.size() == 1 && noteParts.first() == description))
-            noteParts << description;
-        const QString fullNote = noteParts.join(QStringLiteral(" · "));
-
-        StatementRow out;
-        out.id = int(result.rows.size());
-        out.day = *day;
-        out.amount = amount;
-        out.note = firstCharacters(fullNote, 60);
-        const QString typeText = cell(row, columns.type);
-        const QString categoryText = QStringList{cell(row, columns.category), typeText, counterparty, description,
-                                                 cell(row, columns.remark)}
-                                         .join(u' ');
-        out.category = categorize(categoryText, received);
-
-        if (direction.contains(QStringLiteral("不计收支")) || (columns.direction && direction.isEmpty())) {
-            out.skipReason = QStringLiteral("不计收支");
-        } else if (status.contains(QStringLiteral("退款")) || typeText.contains(QStringLiteral("退款"))) {
-            out.skipReason = QStringLiteral("退款");
-        } else if (status.contains(QStringLiteral("关闭")) || status.contains(QStringLiteral("失败"))) {
-            out.skipReason = QStringLiteral("交易未成功");
-        } else {
-            const QString key = counterparty.isEmpty() ? fullNote : counterparty;
-            for (const qsizetype index : byDay.value(*day)) {
-                const ExistingExpense &e = existing.at(index);
-                if (std::fabs(amount - e.amount) < 0.005
-                    && (fullNote.isEmpty() || e.note == out.note || e.note.contains(key))) {
-                    out.skipReason = QStringLiteral("已记过");
-                    break;
-                }
-            }
-        }
-        out.include = !out.skipReason.has_value();
-        result.rows.append(out);
-    }
-    if (result.rows.isEmpty())
-        return std::nullopt;
-    return result;
+    StatementParser parser(existing);
+    for (const QStringList &row : table)
+        parser.add(row);
+    return parser.finish();
 }
 
 std::optional<Kind> sniffKind(const QByteArray &bytes, const QString &name)
@@ -431,11 +375,6 @@ std::optional<QString> decodeText(const QByteArray &bytes)
 
 namespace {
 
-Outcome parsed(const std::optional<StatementImport> &statement)
-{
-    return statement ? Outcome::of(*statement) : Outcome::of(Outcome::Case::notStatement);
-}
-
 QString extensionOf(const QString &name)
 {
     const QString last = name.section(u'/', -1);
@@ -443,13 +382,53 @@ QString extensionOf(const QString &name)
     return dot >= 0 ? last.mid(dot + 1).toLower() : QString();
 }
 
+// Rows go to the parser as the reader makes them; the progress hears of each and may stop them.
+class TableRead
+{
+public:
+    TableRead(const QList<ExistingExpense> &existing, StatementProgress *progress)
+        : m_parser(existing), m_progress(progress)
+    {
+    }
+
+    RowSink sink()
+    {
+        return [this](const QStringList &row, double done) {
+            if (m_progress) {
+                if (m_progress->isCancelled()) {
+                    m_cancelled = true;
+                    return false;
+                }
+                m_progress->report(done);
+            }
+            m_parser.add(row);
+            return true;
+        };
+    }
+
+    Outcome outcome()
+    {
+        if (m_cancelled)
+            return Outcome::of(Outcome::Case::cancelled);
+        const auto statement = m_parser.finish();
+        return statement ? Outcome::of(*statement) : Outcome::of(Outcome::Case::notStatement);
+    }
+
+private:
+    StatementParser m_parser;
+    StatementProgress *m_progress;
+    bool m_cancelled = false;
+};
+
 } // namespace
 
 Outcome read(const QByteArray &bytes, const QString &name, const std::optional<QString> &password,
-             const QList<ExistingExpense> &existing)
+             const QList<ExistingExpense> &existing, StatementProgress *progress)
 {
     if (bytes.size() > maxFileSize)
-        return Outcome::of(Outcome::Case::unsupported);
+        return Outcome::of(Outcome::Case::tooLarge);
+    if (progress && progress->isCancelled())
+        return Outcome::of(Outcome::Case::cancelled);
     const auto kind = sniffKind(bytes, name);
     if (!kind)
         return Outcome::of(Outcome::Case::unsupported);
@@ -458,13 +437,17 @@ Outcome read(const QByteArray &bytes, const QString &name, const std::optional<Q
         const auto text = decodeText(bytes);
         if (!text)
             return Outcome::of(Outcome::Case::notStatement);
-        return parsed(parse(splitCSV(*text), existing));
+        TableRead table(existing, progress);
+        splitCSV(QStringView(*text), table.sink());
+        return table.outcome();
     }
     case Kind::xlsx: {
-        const auto table = XLSXReader::rows(bytes);
-        if (!table)
-            return Outcome::of(Outcome::Case::unsupported);
-        return parsed(parse(*table, existing));
+        TableRead table(existing, progress);
+        ZipArchive::Failure failure = ZipArchive::Failure::corrupt;
+        if (!XLSXReader::readRows(bytes, table.sink(), &failure))
+            return Outcome::of(failure == ZipArchive::Failure::tooLarge ? Outcome::Case::tooLarge
+                                                                        : Outcome::Case::unsupported);
+        return table.outcome();
     }
     case Kind::zip:
         break;
@@ -487,11 +470,13 @@ Outcome read(const QByteArray &bytes, const QString &name, const std::optional<Q
                                                                     : Outcome::Case::needsPassword);
             case ZipArchive::Failure::needsPassword:
                 return Outcome::of(Outcome::Case::needsPassword);
+            case ZipArchive::Failure::tooLarge:
+                return Outcome::of(Outcome::Case::tooLarge);
             default:
                 return Outcome::of(Outcome::Case::unsupported);
             }
         }
-        return read(*content, entry.name.section(u'/', -1), std::nullopt, existing);
+        return read(*content, entry.name.section(u'/', -1), std::nullopt, existing, progress);
     }
     return Outcome::of(Outcome::Case::unsupported);
 }

@@ -2,6 +2,7 @@
 
 #include "CellTable.h"
 #include "Day.h"
+#include "StatementProgress.h"
 
 #include <QByteArray>
 #include <QList>
@@ -58,7 +59,9 @@ enum class Kind { csv, xlsx, zip };
 
 struct Outcome
 {
-    enum class Case { statement, needsPassword, wrongPassword, notStatement, unsupported };
+    // `tooLarge`: the file, the statement inside an archive or a workbook's cells pass the
+    // limits below. `cancelled`: the user stopped the read.
+    enum class Case { statement, needsPassword, wrongPassword, notStatement, unsupported, tooLarge, cancelled };
 
     Case kind = Case::unsupported;
     StatementImport statement; // only for `statement`
@@ -71,7 +74,8 @@ struct Outcome
     }
 };
 
-// Statement files larger than this are refused before they are read.
+// Statement files larger than this are refused before they are read, and so is a statement
+// that inflates past it from an archive.
 constexpr qint64 maxFileSize = 64LL * 1024 * 1024;
 // Amounts at or beyond this (in yuan) are no number.
 constexpr double maxAmount = 1e12;
@@ -82,6 +86,9 @@ const QSet<QString> &extensions();
 const QStringList &contentTypes();
 
 CellTable splitCSV(const QString &text);
+// The rows one at a time; false when `sink` stopped the split. Cells past column 16,384 (the
+// last one a workbook can have) are dropped, so one long line cannot make a row of millions.
+bool splitCSV(QStringView text, const RowSink &sink);
 std::optional<StatementImport> parse(const CellTable &table, const QList<ExistingExpense> &existing);
 std::optional<Day> parseDate(const QString &text);
 QString categorize(const QString &text, bool income);
@@ -90,9 +97,10 @@ std::optional<double> parseNumber(const QString &text);
 
 std::optional<Kind> sniffKind(const QByteArray &bytes, const QString &name);
 std::optional<QString> decodeText(const QByteArray &bytes);
-// Never fails: every problem is one of the outcome cases. Runs on any thread.
+// Never fails: every problem is one of the outcome cases. Runs on any thread; with a progress,
+// reports how far it is and stops with `cancelled` soon after that is cancelled.
 Outcome read(const QByteArray &bytes, const QString &name, const std::optional<QString> &password,
-             const QList<ExistingExpense> &existing);
+             const QList<ExistingExpense> &existing, StatementProgress *progress = nullptr);
 // Main thread only: the user's expense records as the duplicate test reads them, in the order
 // of their ids. They are read in pages of `pageSize` (a few milliseconds each) with the event
 // loop running between pages, so that a long history never holds up the window. A store that

@@ -61,7 +61,7 @@ std::optional<int> columnIndex(const QString &reference)
     return int(number - 1);
 }
 
-QStringList sharedStrings(const QByteArray &xml)
+std::optional<QStringList> sharedStrings(const QByteArray &xml, ZipArchive::Failure *failure)
 {
     QStringList strings;
     QXmlStreamReader reader(xml);
@@ -91,6 +91,11 @@ QStringList sharedStrings(const QByteArray &xml)
                     si += buf;
             } else if (name == u"si") {
                 inSI = false;
+                // More strings than a sheet can have cells: no sheet can use them all.
+                if (strings.size() >= maxCells) {
+                    fail(failure, ZipArchive::Failure::tooLarge);
+                    return std::nullopt;
+                }
                 strings << si;
             }
         }
@@ -98,11 +103,24 @@ QStringList sharedStrings(const QByteArray &xml)
     return strings;
 }
 
-std::optional<CellTable> parseSheet(const QByteArray &xml, const QStringList &shared, ZipArchive::Failure *failure)
+QStringList sharedStrings(const QByteArray &xml)
 {
-    CellTable rows;
+    return sharedStrings(xml, nullptr).value_or(QStringList());
+}
+
+bool readSheet(const QByteArray &xml, const QStringList &rawShared, const RowSink &sink, ZipArchive::Failure *failure)
+{
+    // Trimmed once here, not for every cell that uses them: a cell then shares its string's
+    // text instead of copying it.
+    QStringList shared;
+    shared.reserve(rawShared.size());
+    for (const QString &text : rawShared)
+        shared.append(text.trimmed());
+
     QStringList row;
+    qsizetype rowCount = 0;
     qint64 cells = 0;
+    qint64 textUnits = 0;
     bool inCell = false;
     bool collecting = false;
     QString buf;
@@ -110,6 +128,7 @@ std::optional<CellTable> parseSheet(const QByteArray &xml, const QStringList &sh
     std::optional<int> cellCol;
     bool cellColInvalid = false;
     QString cellValue;
+    const double size = std::max<double>(1, double(xml.size()));
 
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
@@ -154,7 +173,7 @@ std::optional<CellTable> parseSheet(const QByteArray &xml, const QStringList &sh
                     if (index && *index >= 0 && *index < shared.size())
                         value = shared.at(*index);
                 } else {
-                    value = cellValue;
+                    value = cellValue.trimmed();
                 }
                 const qsizetype column = cellCol ? *cellCol : row.size();
                 if (cellColInvalid || column >= maxColumns)
@@ -163,22 +182,41 @@ std::optional<CellTable> parseSheet(const QByteArray &xml, const QStringList &sh
                     cells += column + 1 - row.size();
                     if (cells > maxCells) {
                         fail(failure, ZipArchive::Failure::corrupt);
-                        return std::nullopt;
+                        return false;
                     }
                     while (row.size() <= column)
                         row.append(QString());
                 }
-                row[column] = value.trimmed();
-            } else if (name == u"row") {
-                if (rows.size() >= maxRows) {
-                    fail(failure, ZipArchive::Failure::corrupt);
-                    return std::nullopt;
+                textUnits += value.size();
+                if (textUnits > maxTextUnits) {
+                    fail(failure, ZipArchive::Failure::tooLarge);
+                    return false;
                 }
-                rows.append(row);
+                row[column] = value;
+            } else if (name == u"row") {
+                if (rowCount >= maxRows) {
+                    fail(failure, ZipArchive::Failure::corrupt);
+                    return false;
+                }
+                ++rowCount;
+                if (!sink(row, std::min(1.0, double(reader.characterOffset()) / size)))
+                    return true;
                 row.clear();
             }
         }
     }
+    return true;
+}
+
+std::optional<CellTable> parseSheet(const QByteArray &xml, const QStringList &shared, ZipArchive::Failure *failure)
+{
+    CellTable rows;
+    const bool read = readSheet(xml, shared, [&rows](const QStringList &row, double) {
+        rows.append(row);
+        return true;
+    }, failure);
+    if (!read)
+        return std::nullopt;
     return rows;
 }
 
@@ -223,30 +261,45 @@ std::optional<QString> firstSheetPath(const ZipArchive &archive, ZipArchive::Fai
     return kDefaultSheet;
 }
 
-std::optional<CellTable> rows(const QByteArray &workbook, ZipArchive::Failure *failure)
+bool readRows(const QByteArray &workbook, const RowSink &sink, ZipArchive::Failure *failure)
 {
     const auto archive = ZipArchive::open(workbook, failure);
     if (!archive)
-        return std::nullopt;
+        return false;
     QStringList shared;
     if (const ZipArchive::Entry *entry = archive->entry(kSharedStrings)) {
         const auto bytes = archive->extract(*entry, std::nullopt, failure);
         if (!bytes)
-            return std::nullopt;
-        shared = sharedStrings(*bytes);
+            return false;
+        const auto strings = sharedStrings(*bytes, failure);
+        if (!strings)
+            return false;
+        shared = *strings;
     }
     const auto path = firstSheetPath(*archive, failure);
     if (!path)
-        return std::nullopt;
+        return false;
     const ZipArchive::Entry *sheet = archive->entry(*path);
     if (!sheet) {
         fail(failure, ZipArchive::Failure::corrupt);
-        return std::nullopt;
+        return false;
     }
     const auto bytes = archive->extract(*sheet, std::nullopt, failure);
     if (!bytes)
+        return false;
+    return readSheet(*bytes, shared, sink, failure);
+}
+
+std::optional<CellTable> rows(const QByteArray &workbook, ZipArchive::Failure *failure)
+{
+    CellTable rows;
+    const bool read = readRows(workbook, [&rows](const QStringList &row, double) {
+        rows.append(row);
+        return true;
+    }, failure);
+    if (!read)
         return std::nullopt;
-    return parseSheet(*bytes, shared, failure);
+    return rows;
 }
 
 } // namespace XLSXReader

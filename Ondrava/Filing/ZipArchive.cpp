@@ -236,9 +236,16 @@ std::optional<QByteArray> ZipArchive::extract(const Entry &entry, const std::opt
     }
 
     // The declared size bounds what is inflated: a bomb that claims a small size stops there.
-    const qint64 declared = (stat.valid & ZIP_STAT_SIZE) ? qint64(std::min<zip_uint64_t>(stat.size, INT64_MAX))
-                                                         : maxEntrySize;
-    const qint64 cap = std::min(declared, maxEntrySize);
+    const bool sizeKnown = stat.valid & ZIP_STAT_SIZE;
+    const qint64 declared = sizeKnown ? qint64(std::min<zip_uint64_t>(stat.size, INT64_MAX)) : maxEntrySize;
+    // Refused before anything is inflated, with a failure of its own that the screens can name.
+    if (declared > maxEntrySize) {
+        zip_fclose(file);
+        zip_error_clear(zip);
+        fail(failure, Failure::tooLarge);
+        return std::nullopt;
+    }
+    const qint64 cap = declared;
     const bool inflateHere = aes && entry.method == ZIP_CM_DEFLATE;
     const qint64 readCap = inflateHere ? std::max<qint64>(entry.compressedSize, 0) : cap;
     QByteArray out;
@@ -258,7 +265,7 @@ std::optional<QByteArray> ZipArchive::extract(const Entry &entry, const std::opt
         if (n == 0)
             break;
         if (out.size() + n > readCap) {
-            readFailure = inflateHere ? Failure::wrongPassword : Failure::corrupt;
+            readFailure = inflateHere ? Failure::wrongPassword : sizeKnown ? Failure::corrupt : Failure::tooLarge;
             break;
         }
         out.append(buffer, qsizetype(n));
@@ -268,7 +275,9 @@ std::optional<QByteArray> ZipArchive::extract(const Entry &entry, const std::opt
     if (!readFailure && inflateHere) {
         auto inflated = inflateRaw(out, cap);
         if (!inflated)
-            readFailure = inflated.error == InflateError::tooLarge ? Failure::corrupt : Failure::wrongPassword;
+            readFailure = inflated.error != InflateError::tooLarge ? Failure::wrongPassword
+                          : sizeKnown                               ? Failure::corrupt
+                                                                    : Failure::tooLarge;
         else
             out = std::move(inflated.bytes);
     }

@@ -14,7 +14,9 @@
 class ZipArchive
 {
 public:
-    enum class Failure { notZip, needsPassword, wrongPassword, unsupported, corrupt };
+    // `tooLarge`: an entry that declares or inflates to more than `maxEntrySize` (or a workbook
+    // whose cells pass the reader's bounds).
+    enum class Failure { notZip, needsPassword, wrongPassword, unsupported, corrupt, tooLarge };
 
     struct Entry
     {
@@ -29,7 +31,8 @@ public:
 
     // The most entries walked: the end record's 16-bit count.
     static constexpr qint64 maxEntries = 65'535;
-    // An entry that inflates past this is refused as corrupt.
+    // An entry that inflates past this is refused as too large; one that inflates past the
+    // size it declares is corrupt.
     static constexpr qint64 maxEntrySize = 64LL * 1024 * 1024;
 
     // Opens the archive; none with `notZip` or `corrupt` in `failure`.

@@ -40,26 +40,21 @@ Item {
         // the sheet closes before the file dialog opens
         id: openDelay
         interval: 250
-        onTriggered: dialogLoader.active = true
+        onTriggered: fileDialog.choose()
     }
-    Loader {
-        id: dialogLoader
-        active: false
-        sourceComponent: FileDialog {
-            title: qsTr("选择图片")
-            acceptLabel: qsTr("选择")
-            fileMode: root.limit >= 2 ? FileDialog.OpenFiles : FileDialog.OpenFile
-            nameFilters: [qsTr("图片") + " (*.jpg *.jpeg *.png *.gif *.webp *.bmp *.heic *.tif *.tiff)"]
-            Component.onCompleted: open()
-            onAccepted: {
-                let files = root.limit >= 2 ? selectedFiles : [selectedFile]
-                if (root.limit < 2 && files.length > 1)
-                    files = [files[0]]
-                dialogLoader.active = false
-                if (files.length > 0)
-                    root.picked(LocalImageStore.saveFiles(files))
-            }
-            onRejected: dialogLoader.active = false
+    FileChooser {
+        id: fileDialog
+        objectName: "image-file-dialog"
+        title: qsTr("选择图片")
+        acceptLabel: qsTr("选择")
+        fileMode: root.limit >= 2 ? FileDialog.OpenFiles : FileDialog.OpenFile
+        nameFilters: [qsTr("图片") + " (*.jpg *.jpeg *.png *.gif *.webp *.bmp *.heic *.tif *.tiff)"]
+        onAccepted: {
+            let files = root.limit >= 2 ? selectedFiles : [selectedFile]
+            if (root.limit < 2 && files.length > 1)
+                files = [files[0]]
+            if (files.length > 0)
+                root.picked(LocalImageStore.saveFiles(files))
         }
     }
 }

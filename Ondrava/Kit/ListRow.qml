@@ -138,8 +138,10 @@ Item {
         }
     }
 
+    // Under the row's content: a control in the trailing content takes its own clicks.
     MouseArea {
         id: mouse
+        z: -1
         anchors.fill: parent
         enabled: root.tappable
         hoverEnabled: root.tappable

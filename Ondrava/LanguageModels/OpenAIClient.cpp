@@ -209,6 +209,8 @@ QCoro::Task<ChatMessage> OpenAIClient::complete(const QList<ChatMessage> &messag
 
 StreamEvent OpenAIClient::readWholeBody(const QByteArray &body, const QByteArray &mediaType, const QString &provider)
 {
+    if (!jsonNestingWithin(QByteArrayView(body)))
+        throw LLMError(LLMError::Kind::server, QStringLiteral("reply nested too deeply"), provider);
     const auto parsed = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (parsed.is_object() && parsed.contains("choices"))
         return wholeCompletion(body, provider);

@@ -90,17 +90,18 @@ SSEAccumulator::Events SSEAccumulator::feed(QByteArrayView rawLine)
         m_finish = chunk->finishReason;
     if (!chunk->hasDelta)
         return events;
-    // The chunk's texts move into events built in place (the next line clears the chunk anyway),
-    // every member named: an event built from fewer is cleared whole first.
+    // The chunk's texts move into the events (the next line clears the chunk anyway), every
+    // member named: an event built from fewer is cleared whole first. Braces, not parentheses:
+    // clang 14 (the fuzz build) has no aggregate initialisation from parentheses.
     if (!chunk->reasoning.isEmpty()) {
         grow(chunk->reasoningBytes);
         m_reasoning.append(chunk->reasoning);
-        events.emplace_back(StreamEvent::Kind::reasoning, std::move(chunk->reasoning), ChatMessage(), std::nullopt);
+        events.emplace_back(StreamEvent{StreamEvent::Kind::reasoning, std::move(chunk->reasoning), ChatMessage(), std::nullopt});
     }
     if (!chunk->content.isEmpty()) {
         grow(chunk->contentBytes);
         m_text.append(chunk->content);
-        events.emplace_back(StreamEvent::Kind::text, std::move(chunk->content), ChatMessage(), std::nullopt);
+        events.emplace_back(StreamEvent{StreamEvent::Kind::text, std::move(chunk->content), ChatMessage(), std::nullopt});
     }
     for (const auto &fragment : chunk->calls) {
         qint64 index = 0;

@@ -944,9 +944,34 @@ std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload, StreamEnvelop
     return chunk;
 }
 
+bool jsonNestingWithin(QByteArrayView text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 StreamChunk parseStreamChunk(QByteArrayView payload)
 {
     StreamChunk chunk;
+    if (!jsonNestingWithin(payload))
+        throw LLMError(LLMError::Kind::server, QStringLiteral("stream line nested too deeply"));
     const auto object = nlohmann::json::parse(payload.begin(), payload.end(), nullptr, false);
     if (!object.is_object())
         return chunk;

@@ -78,5 +78,14 @@ std::optional<StreamChunk> scanStreamChunk(QByteArrayView payload, StreamEnvelop
 // The same into a chunk kept from line to line; false (and `chunk` empty) where the above gives none.
 bool scanStreamChunk(QByteArrayView payload, StreamChunk &chunk, StreamEnvelope *envelope, StreamTextBuffer *buffer);
 
-// The payload read through a full JSON parse. Throws LLMError for an error object.
+// Deepest arrays and objects a payload or a whole reply may nest: the envelope of a delta
+// nests six deep, and a full parse of a line of a million brackets took seconds and hundreds
+// of megabytes.
+constexpr int maxStreamNesting = 64;
+// Whether the JSON text nests its arrays and objects at most `limit` deep (strings skipped,
+// nothing else checked), in one pass without allocating.
+bool jsonNestingWithin(QByteArrayView text, int limit = maxStreamNesting);
+
+// The payload read through a full JSON parse. Throws LLMError for an error object and for
+// a payload nested deeper than `maxStreamNesting`.
 StreamChunk parseStreamChunk(QByteArrayView payload);

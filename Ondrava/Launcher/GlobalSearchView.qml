@@ -15,9 +15,22 @@ Item {
     signal closeRequested()
 
     function focusField() { field.forceActiveFocus() }
+    // Each showing starts a new search: the main window's sheet opens empty; the floating
+    // panel keeps the last query selected, so typing replaces it.
+    function shown() {
+        if (!root.floating && root.model)
+            root.model.query = ""
+        focusField()
+        field.selectAll()
+    }
 
-    Component.onCompleted: focusField()
-    onVisibleChanged: if (visible) focusField()
+    Component.onCompleted: shown()
+    onVisibleChanged: if (visible) shown()
+    // The floating panel hides its window, not the view.
+    Connections {
+        target: root.floating ? root.Window.window : null
+        function onActiveChanged() { if (root.Window.window.active) root.shown() }
+    }
 
     Connections {
         target: root.model

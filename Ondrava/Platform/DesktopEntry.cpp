@@ -23,7 +23,7 @@ QString entryText(const QString &executable, bool autostart)
         QStringLiteral("Type=Application"),
         QStringLiteral("Name=Ondrava"),
         QStringLiteral("Name[zh_CN]=岚朵"),
-        QStringLiteral("Icon=ondrava"),
+        QStringLiteral("Icon=%1").arg(QLatin1String(IconName)),
         QStringLiteral("Categories=Utility;"),
     };
     if (autostart) {
@@ -50,6 +50,19 @@ std::optional<QString> writeFile(const QString &path, const QByteArray &content)
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         return QCoreApplication::translate("DesktopEntry", "无法写入 %1：%2").arg(path, file.errorString());
     return std::nullopt;
+}
+
+// The program's own icon, the tray's four-pointed star on the accent colour: the entries name
+// it, and no icon theme has it.
+const char *const IconSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">"
+    "<rect x=\"2\" y=\"2\" width=\"60\" height=\"60\" rx=\"14\" fill=\"#2E5E4E\"/>"
+    "<path d=\"M32 8Q38 26 56 32Q38 38 32 56Q26 38 8 32Q26 26 32 8Z\" fill=\"#CFE8DF\"/>"
+    "</svg>\n";
+
+std::optional<QString> installIcon()
+{
+    return writeFile(iconPath(), QByteArray(IconSvg));
 }
 
 // Sets the scheme's default handler in mimeapps.list, keeping every other line as it was.
@@ -129,8 +142,16 @@ QString configFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
+QString iconPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/icons/hicolor/scalable/apps/") + QString::fromLatin1(IconName) + QStringLiteral(".svg");
+}
+
 std::optional<QString> installSchemeHandler(const QString &executable)
 {
+    if (auto error = installIcon())
+        return error;
     const QString entryPath = applicationsFolder() + u'/' + QString::fromLatin1(FileName);
     if (auto error = writeFile(entryPath, entryText(executable, false).toUtf8()))
         return error;
@@ -152,8 +173,11 @@ std::optional<QString> installSchemeHandler(const QString &executable)
 std::optional<QString> setAutostart(bool enabled, const QString &executable)
 {
     const QString path = configFolder() + QStringLiteral("/autostart/") + QString::fromLatin1(FileName);
-    if (enabled)
+    if (enabled) {
+        if (auto error = installIcon())
+            return error;
         return writeFile(path, entryText(executable, true).toUtf8());
+    }
     QFile file(path);
     if (file.exists() && !file.remove())
         return QCoreApplication::translate("DesktopEntry", "无法删除 %1：%2").arg(path, file.errorString());

@@ -11,6 +11,10 @@ namespace DesktopEntry {
 // The entry's file name; the desktop names the application by it.
 inline constexpr const char *FileName = "ondrava.desktop";
 
+// The icon the entries name, installed beside them in the user's hicolor theme.
+inline constexpr const char *IconName = "ondrava";
+QString iconPath();
+
 // Quotes one Exec argument as the desktop entry format wants it.
 QString quoteExecArgument(const QString &argument);
 

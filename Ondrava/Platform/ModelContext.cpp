@@ -489,7 +489,7 @@ bool ModelContext::beginBatch()
         m_lastError = QStringLiteral("begin: ") + dbError();
         return false;
     }
-    m_batch.emplace();
+    m_batch = Batch(); // not emplace(): clang sees the nested type as not default-constructible here
     return true;
 }
 

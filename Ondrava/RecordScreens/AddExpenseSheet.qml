@@ -22,13 +22,23 @@ SheetBody {
         text: sheet.model.amount
         onTextChanged: sheet.model.amount = text
     }
-    ChipRow {
+    // Eleven categories do not fit one line of the sheet: they wrap instead of scrolling
+    // sideways, which a mouse cannot do.
+    FlowLayout {
         objectName: "expense-categories"
         visible: !sheet.model.income
         width: parent.width
-        options: sheet.model.categories
-        selected: sheet.model.category
-        onSelect: value => sheet.model.category = value
+        spacing: 8
+        Repeater {
+            model: sheet.model.categories
+            Chip {
+                required property var modelData
+                objectName: "expense-category-" + modelData.value
+                text: modelData.label
+                selected: sheet.model.category === modelData.value
+                onClicked: sheet.model.category = modelData.value
+            }
+        }
     }
     Field {
         objectName: "expense-note"

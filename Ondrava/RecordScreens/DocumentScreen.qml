@@ -10,12 +10,16 @@ VaultGate {
 
     gate: model.gate
     onDismiss: root.model.dismiss()
+    // Each record the page is handed is read when it comes, also when the route moves on to another.
+    onModelChanged: model.load()
+    Component.onCompleted: model.load()
 
     DetailScreen {
         id: screen
         anchors.fill: parent
         trailingInset: root.trailingInset
         title: root.model.title
+        onDismiss: root.dismiss()
         bottomBar: Component {
             Item {
                 implicitHeight: saveButton.implicitHeight + 24
@@ -42,7 +46,6 @@ VaultGate {
                 }
             }
         }
-        Component.onCompleted: root.model.load()
 
         Row {
             x: 20

@@ -133,7 +133,7 @@ DetailScreen {
         EmptyState {
             width: parent.width
             visible: screen.model.ledgerModel.count === 0
-            text: qsTr("还没有记录。也可以直接在「嗨」里说：午饭 32 元。")
+            text: qsTr("还没有记录。也可以直接在对话里说：午饭 32 元。")
         }
         Column {
             width: parent.width

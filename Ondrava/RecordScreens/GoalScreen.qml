@@ -10,14 +10,16 @@ Loader {
     property real trailingInset: 0
     required property var screens   // RecordScreens
     readonly property real number: route ? route.number : -1
+    // The back arrow of the form or the goal's page.
+    signal dismiss()
 
     sourceComponent: number < 0 ? null : number === 0 ? newGoal : detail
     Component {
         id: newGoal
-        NewGoalScreen { model: root.screens.newGoal(); trailingInset: root.trailingInset }
+        NewGoalScreen { model: root.screens.newGoal(); trailingInset: root.trailingInset; onDismiss: root.dismiss() }
     }
     Component {
         id: detail
-        GoalDetailScreen { model: root.screens.goal(root.number); trailingInset: root.trailingInset }
+        GoalDetailScreen { model: root.screens.goal(root.number); trailingInset: root.trailingInset; onDismiss: root.dismiss() }
     }
 }

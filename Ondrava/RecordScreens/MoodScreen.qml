@@ -46,11 +46,21 @@ DetailScreen {
                 color: Theme.inkSecondary
             }
             Field {
+                id: noteField
                 objectName: "mood-note"
                 placeholder: qsTr("发生了什么？写一句就好")
                 multiline: true
                 text: screen.model.note
                 onTextChanged: screen.model.note = text
+                // Typing replaces the binding above; a saved note cleared by the model is
+                // cleared here too.
+                Connections {
+                    target: screen.model
+                    function onFormChanged() {
+                        if (noteField.text !== screen.model.note)
+                            noteField.text = screen.model.note
+                    }
+                }
             }
             Row {
                 spacing: 10

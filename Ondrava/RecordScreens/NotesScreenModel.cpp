@@ -27,7 +27,7 @@ void NotesScreenModel::setQuery(const QString &query)
 
 QString NotesScreenModel::emptyText() const
 {
-    return m_query.isEmpty() ? recordText("随手记点什么。你也可以在「嗨」里说：帮我记一下…")
+    return m_query.isEmpty() ? recordText("随手记点什么。你也可以在对话里说：帮我记一下…")
                              : recordText("没有找到");
 }
 

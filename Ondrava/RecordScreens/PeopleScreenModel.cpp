@@ -104,7 +104,7 @@ void PeopleScreenModel::loadRecords()
         if (!person.relation().isEmpty())
             parts << localizedRelation(person.relation(), language);
         if (const auto month = person.birthMonth(); month && *month >= 1 && *month <= 12)
-            parts << monthDayText(*month, person.birthDay().value_or(1), language);
+            parts << birthdayText(*month, person.birthDay().value_or(1), person.lunarBirthday(), language);
         if (const int count = documentCounts.value(person.id()); count > 0)
             parts << localizedCount(QStringLiteral("%n 份证件"), count);
         QString trailing;

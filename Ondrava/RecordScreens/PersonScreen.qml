@@ -39,6 +39,8 @@ DetailScreen {
             }
         }
     }
+    // Each record the page is handed is read when it comes, also when the route moves on to another.
+    onModelChanged: model.load()
     Component.onCompleted: model.load()
 
     Column {
@@ -55,6 +57,17 @@ DetailScreen {
             subtitle: screen.model.headerSubtitle
         }
         Item { width: 1; height: screen.model.isNew ? 4 : 18 }
+        Text {
+            objectName: "family-new-hint"
+            visible: screen.model.familyHint !== ""
+            x: 20
+            width: parent.width - 40
+            topPadding: 4
+            wrapMode: Text.Wrap
+            text: screen.model.familyHint
+            font: Theme.caption
+            color: Theme.inkSecondary
+        }
         DocCardsRow {
             objectName: "person-docs"
             visible: !screen.model.isNew

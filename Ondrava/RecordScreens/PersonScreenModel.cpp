@@ -222,8 +222,17 @@ SelfBindHooks::State PersonScreenModel::bindState() const
 {
     if (const auto person = stored(); person && m_env.selfBinding.state)
         return m_env.selfBinding.state(*person);
-    // A person not stored yet: nothing of it is in a family whose engine runs.
+    // A person not stored yet touches the family only when it is made for it.
+    if (m_family && m_env.selfBinding.newFamilyPerson && !stored())
+        return m_env.selfBinding.newFamilyPerson();
     return {SelfBindHooks::Kind::plain, {}};
+}
+
+QString PersonScreenModel::familyHint() const
+{
+    if (m_id != 0 || !m_family || !m_env.familyName)
+        return QString();
+    return recordText("保存后放进家庭『%1』，家里每个人都能看到和修改。").arg(m_env.familyName());
 }
 
 void PersonScreenModel::setConfirmSelf(bool open)

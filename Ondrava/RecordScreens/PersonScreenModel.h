@@ -52,6 +52,8 @@ class PersonScreenModel : public RecordScreenModel
     Q_PROPERTY(QString bindTitle READ bindTitle NOTIFY bindingChanged)
     Q_PROPERTY(QString bindExplanation READ bindExplanation NOTIFY bindingChanged)
     Q_PROPERTY(QStringList oldDevices READ oldDevices NOTIFY bindingChanged)
+    // A new person for the family: who will see it; empty otherwise.
+    Q_PROPERTY(QString familyHint READ familyHint CONSTANT)
     // The person's document cards {id, title, tail, status, level, type}.
     Q_PROPERTY(QVariantList docCards READ docCards NOTIFY recordChanged)
     Q_PROPERTY(qint64 docOwner READ docOwner NOTIFY recordChanged)
@@ -88,6 +90,7 @@ public:
     QString bindTitle() const;
     QString bindExplanation() const;
     QStringList oldDevices() const;
+    QString familyHint() const;
     QVariantList docCards() const { return m_docCards; }
     qint64 docOwner() const { return ownRecord() ? 0 : m_id; }
     bool showDelete() const;

@@ -33,6 +33,8 @@ struct SelfBindHooks
         QString memberName;
     };
     std::function<State(const Person &)> state;
+    // What binding a person not stored yet that goes into the family would do.
+    std::function<State()> newFamilyPerson;
     // Whether binding in this state puts something into the family (old devices matter then).
     std::function<bool(const State &)> needsOldDeviceCheck;
     // Names of the user's own devices too old for the family; empty without a sync engine.
@@ -73,6 +75,8 @@ struct RecordEnvironment
     std::function<void()> familyChanged;
     // The warning the delete dialog of a family person shows, given the person's name.
     std::function<QString(const QString &)> familyDeleteWarning;
+    // The family's name, for the hint of a new person that goes into it.
+    std::function<QString()> familyName;
     // Reading document photos: the image-capable services in the order to try, a client for one,
     // marking one that answered it cannot read images, and storing the user's consent.
     std::function<QList<ScanRoute::Pick>()> scanPicks;

@@ -28,7 +28,7 @@ DetailScreen {
         EmptyState {
             width: parent.width
             visible: screen.model.rowModel.count === 0
-            text: qsTr("没有待办。也可以在「嗨」里说：每月 5 号提醒我还信用卡。")
+            text: qsTr("没有待办。也可以在对话里说：每月 5 号提醒我还信用卡。")
             action: qsTr("添加提醒")
             onTriggered: screen.model.adding = true
         }

@@ -8,6 +8,8 @@ VaultGate {
     required property var model   // VaultScreenModel
     // Keeps the page's header actions clear of the window's toolbar.
     property real trailingInset: 0
+    // The sidebar entry's own screen, or pushed on the column (with a back arrow).
+    property alias isColumnRoot: screen.isColumnRoot
 
     gate: model.gate
     onDismiss: model.dismiss()
@@ -22,6 +24,7 @@ VaultGate {
         anchors.fill: parent
         trailingInset: root.trailingInset
         title: qsTr("档案库")
+        onDismiss: root.dismiss()
         scrollId: "vault-list"
         Component.onCompleted: root.model.appear()
         // A long list grows as the view nears its end.

@@ -37,6 +37,8 @@ struct SettingsEnvironment
     std::function<bool()> syncFailed;
     // Other devices of the circle, old records of this or another device left out.
     std::function<int()> syncDeviceCount;
+    // Whether the circle lists any other device at all, old records included; unset: the count.
+    std::function<bool()> syncHasPeers;
     std::function<bool()> syncBusy;
     std::function<bool()> syncHasSynced;
     // The device that removed this one from the circle, until acknowledged.

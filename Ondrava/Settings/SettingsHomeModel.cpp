@@ -79,7 +79,8 @@ QString SettingsHomeModel::accountSubtitle() const
         return text("登录后多设备同步，并可使用云端模型");
     const bool enabled = m_env.syncEnabled && m_env.syncEnabled();
     const int others = m_env.syncDeviceCount ? m_env.syncDeviceCount() : 0;
-    if (!enabled || others <= 0)
+    const bool anyPeer = m_env.syncHasPeers ? m_env.syncHasPeers() : others > 0;
+    if (!enabled || !anyPeer)
         return *email;
     // This device counts too.
     return *email + QStringLiteral(" · ") + localizedCount(QStringLiteral("%n 台设备同步中"), others + 1);

@@ -55,49 +55,44 @@ DetailScreen {
             }
             Hairline { inset: 20 }
             ListRow {
+                id: regionRow
                 objectName: "region-row"
                 title: qsTr("地区")
                 subtitle: qsTr("决定默认提供哪些证件类型")
+                // The whole row opens the choices, not only the label at its end.
+                tappable: true
+                onTap: regionMenu.popup(regionRow, Math.max(0, regionRow.width - regionMenu.width - 20), regionRow.height - 8)
                 trailingContent: Component {
-                    Item {
-                        implicitWidth: regionLabel.implicitWidth + 4 + 12
-                        implicitHeight: regionLabel.implicitHeight + 16
-                        Row {
+                    Row {
+                        objectName: "region-menu"
+                        topPadding: 8
+                        bottomPadding: 8
+                        spacing: 4
+                        Text {
+                            text: screen.model.regionLabel
+                            font: Theme.caption
+                            color: Theme.inkSecondary
+                        }
+                        SymbolImage {
                             anchors.verticalCenter: parent.verticalCenter
-                            spacing: 4
-                            Text {
-                                id: regionLabel
-                                text: screen.model.regionLabel
-                                font: Theme.caption
-                                color: Theme.inkSecondary
-                            }
-                            SymbolImage {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 11; height: 11
-                                symbol: "chevron.up.chevron.down"
-                                color: Theme.inkTertiary
-                            }
+                            width: 11; height: 11
+                            symbol: "chevron.up.chevron.down"
+                            color: Theme.inkTertiary
                         }
-                        MouseArea {
-                            objectName: "region-menu"
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: regionMenu.popup()
-                        }
-                        Menu {
-                            id: regionMenu
-                            objectName: "region-menu-items"
-                            Repeater {
-                                model: screen.model.regionOptions
-                                MenuItem {
-                                    required property var modelData
-                                    objectName: "region-" + (modelData.value === "" ? "auto" : modelData.value)
-                                    text: modelData.label
-                                    checkable: true
-                                    checked: screen.model.region === modelData.value
-                                    onTriggered: screen.model.selectRegion(modelData.value)
-                                }
-                            }
+                    }
+                }
+                Menu {
+                    id: regionMenu
+                    objectName: "region-menu-items"
+                    Repeater {
+                        model: screen.model.regionOptions
+                        MenuItem {
+                            required property var modelData
+                            objectName: "region-" + (modelData.value === "" ? "auto" : modelData.value)
+                            text: modelData.label
+                            checkable: true
+                            checked: screen.model.region === modelData.value
+                            onTriggered: screen.model.selectRegion(modelData.value)
                         }
                     }
                 }

@@ -15,6 +15,8 @@ Item {
     property Component accountSheet: null
     // The signed-out sign-in form shown in the step; its signedIn(mode) goes to handleSignedIn.
     property Component signInForm: null
+    // Whether an account service address is set; without one the step says so and goes on.
+    property bool accountConfigured: true
 
     implicitWidth: 520
     implicitHeight: 680
@@ -28,9 +30,11 @@ Item {
         Flickable {
             id: scroller
             width: parent.width
-            height: parent.height - steps.height
+            height: parent.height - steps.height - footer.height
             contentHeight: stepColumn.implicitHeight
             clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             Column {
                 id: stepColumn
                 x: 20
@@ -44,6 +48,14 @@ Item {
                 }
                 Item { width: 1; height: 24 - stepColumn.spacing }
             }
+        }
+        // A step's buttons stay below its content, in view however long the content is.
+        Loader {
+            id: footer
+            x: 20
+            width: parent.width - 40
+            height: item ? item.implicitHeight + 8 : 0
+            sourceComponent: screen.model.step === 2 ? introFooter : screen.model.step === 3 ? startFooter : null
         }
         Item {
             id: steps
@@ -112,9 +124,27 @@ Item {
                 objectName: "welcome-account-intro"
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: qsTr("欢迎来到岚朵，请先登录 / 注册")
+                text: screen.accountConfigured ? qsTr("欢迎来到岚朵，请先登录 / 注册") : qsTr("欢迎来到岚朵")
                 font: Theme.title
                 color: Theme.ink
+            }
+            Text {
+                objectName: "welcome-no-account-service"
+                visible: !screen.accountConfigured
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: qsTr("还没有设置账号服务，登录和多设备同步暂时用不了，数据只保存在这台%1上。以后可以在「设置 → 账号」里填写服务器地址。").arg(screen.model.deviceWord)
+                font: Theme.body
+                color: Theme.inkSecondary
+            }
+            PillButton {
+                objectName: "welcome-continue"
+                visible: !screen.accountConfigured && !screen.model.leaving && !screen.model.loadingProfile
+                         && screen.model.signedInLine === ""
+                width: parent.width
+                full: true
+                text: qsTr("下一步")
+                onClicked: screen.model.step = 2
             }
             Loader {
                 active: screen.model.leaving
@@ -157,7 +187,8 @@ Item {
                 }
             }
             Column {
-                visible: !screen.model.leaving && !screen.model.loadingProfile && screen.model.signedInLine === ""
+                visible: screen.accountConfigured && !screen.model.leaving && !screen.model.loadingProfile
+                         && screen.model.signedInLine === ""
                 width: parent.width
                 spacing: 8
                 Loader {
@@ -283,6 +314,12 @@ Item {
                 text: screen.model.name
                 onTextChanged: screen.model.name = text
             }
+        }
+    }
+    Component {
+        id: introFooter
+        Column {
+            spacing: 4
             PillButton {
                 objectName: "welcome-next"
                 width: parent.width
@@ -344,7 +381,22 @@ Item {
                     symbol: "wallet.pass"
                     onClicked: screen.model.finishTo("vault")
                 }
+                // The chat asks for a model service first: offered here before it does.
+                WelcomeStartCard {
+                    objectName: "welcome-go-model"
+                    visible: screen.model.needsModelService
+                    title: qsTr("设置模型服务")
+                    subtitle: qsTr("填上模型服务的地址和 API Key，就能开始对话")
+                    symbol: "key"
+                    onClicked: screen.model.finishTo("model")
+                }
             }
+        }
+    }
+    Component {
+        id: startFooter
+        Column {
+            spacing: 4
             PillButton {
                 objectName: "welcome-start"
                 width: parent.width

@@ -126,6 +126,12 @@ QString WelcomeScreenModel::deviceWord() const
     return PlatformText::device();
 }
 
+bool WelcomeScreenModel::needsModelService() const
+{
+    const bool signedIn = m_env.accountEmail && m_env.accountEmail();
+    return m_env.settings && !m_env.settings->hasApiKey() && !signedIn;
+}
+
 void WelcomeScreenModel::prefill(bool force)
 {
     if (!force && m_prefilled)
@@ -229,7 +235,8 @@ void WelcomeScreenModel::finishTo(const QString &destination)
                                                    {QStringLiteral("profile"), Destination::profile},
                                                    {QStringLiteral("vault"), Destination::vault},
                                                    {QStringLiteral("account"), Destination::account},
-                                                   {QStringLiteral("home"), Destination::home}};
+                                                   {QStringLiteral("home"), Destination::home},
+                                                   {QStringLiteral("model"), Destination::model}};
     finish(names.value(destination, Destination::home));
 }
 
@@ -292,6 +299,10 @@ void WelcomeScreenModel::finish(Destination destination)
         case Destination::account:
             nav->switchTab(AppTab::me);
             nav->go(Route::make(Route::Case::account));
+            break;
+        case Destination::model:
+            nav->switchTab(AppTab::me);
+            nav->go(Route::make(Route::Case::model));
             break;
         case Destination::home:
             break;

@@ -29,8 +29,11 @@ class WelcomeScreenModel : public SettingsPageModel
     Q_PROPERTY(QString removalNotice READ removalNotice NOTIFY changed)
     Q_PROPERTY(QString cloudNote READ cloudNote NOTIFY changed)
     Q_PROPERTY(QString deviceWord READ deviceWord CONSTANT)
+    // No model service can answer yet and no account brings the cloud one: the start step
+    // offers setting one up.
+    Q_PROPERTY(bool needsModelService READ needsModelService NOTIFY changed)
 public:
-    enum class Destination { chat, profile, vault, account, home };
+    enum class Destination { chat, profile, vault, account, home, model };
     Q_ENUM(Destination)
 
     explicit WelcomeScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
@@ -55,6 +58,7 @@ public:
     QString removalNotice() const;
     QString cloudNote() const;
     QString deviceWord() const;
+    bool needsModelService() const;
 
     Q_INVOKABLE void prefill(bool force = false);
     // After a sign-in: waits up to 6 s for the account's profile, then goes to step 3 when a

@@ -31,6 +31,9 @@ Rectangle {
                 objectName: "hotkeys-reset-all"
                 text: qsTr("全部恢复默认")
                 font: Theme.caption; color: Theme.inkSecondary
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: root.model.resetAll()
                 TapHandler { onTapped: root.model.resetAll() }
             }
             Text {
@@ -38,6 +41,9 @@ Rectangle {
                 Layout.leftMargin: 12
                 text: qsTr("完成")
                 font: Theme.bodyMedium; color: Theme.accent
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: root.done()
                 TapHandler { onTapped: root.done() }
             }
         }
@@ -91,6 +97,9 @@ Rectangle {
                         visible: !root.model.loginItem
                         text: qsTr("开启「登录时启动」，开机后快捷键就能用")
                         font: Theme.caption; color: Theme.accent
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        Accessible.onPressAction: root.model.enableLoginItem()
                         TapHandler { onTapped: root.model.enableLoginItem() }
                     }
                 }
@@ -131,6 +140,9 @@ Rectangle {
                 visible: row.feature.customized
                 text: qsTr("恢复默认")
                 font: Theme.caption; color: Theme.inkSecondary
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("%1：恢复默认").arg(row.feature.title)
+                Accessible.onPressAction: row.model.resetToDefault(row.feature.id)
                 TapHandler { onTapped: row.model.resetToDefault(row.feature.id) }
             }
             Rectangle {
@@ -147,6 +159,18 @@ Rectangle {
                 border.width: 1
                 border.color: row.recording ? Theme.accent : "transparent"
                 onFocusChanged: if (!focus && row.recording) row.model.stopRecording()
+                function toggleRecording() {
+                    if (row.recording) {
+                        row.model.stopRecording()
+                    } else {
+                        row.model.startRecording(row.feature.id)
+                        recorder.forceActiveFocus()
+                    }
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("%1的快捷键").arg(row.feature.title)
+                Accessible.description: label.text
+                Accessible.onPressAction: if (enabled) toggleRecording()
                 Text {
                     id: label
                     objectName: "hotkey-combo-" + row.feature.id
@@ -155,16 +179,7 @@ Rectangle {
                     font.pixelSize: 13; font.weight: Font.Medium
                     color: row.recording ? Theme.accent : row.feature.combo === "" ? Theme.inkTertiary : Theme.ink
                 }
-                TapHandler {
-                    onTapped: {
-                        if (row.recording) {
-                            row.model.stopRecording()
-                        } else {
-                            row.model.startRecording(row.feature.id)
-                            recorder.forceActiveFocus()
-                        }
-                    }
-                }
+                TapHandler { onTapped: recorder.toggleRecording() }
                 // While recording every key is the recorder's, Escape and the sheet's keys included.
                 Keys.onShortcutOverride: event => event.accepted = row.recording
                 Keys.onPressed: event => {
@@ -177,6 +192,7 @@ Rectangle {
             Switch {
                 objectName: "hotkey-toggle-" + row.feature.id
                 checked: row.feature.enabled
+                Accessible.name: qsTr("启用%1").arg(row.feature.title)
                 onToggled: row.model.setEnabled(row.feature.id, checked)
             }
         }

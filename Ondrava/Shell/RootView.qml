@@ -206,6 +206,14 @@ Item {
                     value: root.toolbarInset
                     when: rootLoader.item !== null && rootLoader.item.hasOwnProperty("trailingInset")
                 }
+                // The entry's own screen is the root of the column: a plain title, no back arrow.
+                Binding {
+                    // Named only where the page has it: a Binding warns about a missing property even while off.
+                    target: rootLoader.item !== null && rootLoader.item.hasOwnProperty("isColumnRoot") ? rootLoader.item : null
+                    property: "isColumnRoot"
+                    value: true
+                    when: rootLoader.item !== null && rootLoader.item.hasOwnProperty("isColumnRoot")
+                }
             }
             Loader {
                 id: routeLoader
@@ -225,6 +233,14 @@ Item {
                     property: "trailingInset"
                     value: root.toolbarInset
                     when: routeLoader.item !== null && routeLoader.item.hasOwnProperty("trailingInset")
+                }
+                // A pushed screen leads back, also one that is an entry's root screen elsewhere.
+                Binding {
+                    // Named only where the page has it: a Binding warns about a missing property even while off.
+                    target: routeLoader.item !== null && routeLoader.item.hasOwnProperty("isColumnRoot") ? routeLoader.item : null
+                    property: "isColumnRoot"
+                    value: false
+                    when: routeLoader.item !== null && routeLoader.item.hasOwnProperty("isColumnRoot")
                 }
             }
 

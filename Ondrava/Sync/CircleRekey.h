@@ -86,6 +86,8 @@ public:
     bool put(const OldCircle &entry);
     // True once a read found the vault locked; cleared by the next readable load.
     bool unavailable();
+    // The list has been read (or written) in this process: `all` asks no keyring.
+    bool isLoaded() const { return m_cache.has_value(); }
 
     static QByteArray encode(const QList<OldCircle> &list);
     static std::optional<QList<OldCircle>> decode(const QByteArray &bytes);

@@ -5,6 +5,7 @@
 #include "RelayClient.h"
 #include "SealedKeyBox.h"
 #include "SyncKeys.h"
+#include "TextCut.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -81,7 +82,7 @@ std::optional<LinkRequest> LinkRequest::parse(const QString &text)
     for (const QChar ch : first(QStringLiteral("n")).value_or(QString()))
         if (ch.category() != QChar::Other_Control && ch.category() != QChar::Other_Format)
             name += ch;
-    out.deviceName = name.left(40);
+    out.deviceName = leadingCharacters(name, 40);
     if (const auto t = first(QStringLiteral("t"))) {
         if (const auto seconds = readSeconds(*t)) {
             const double ms = *seconds * 1000.0;

@@ -5,6 +5,7 @@
 #include "RelayClient.h"
 #include "SealedKeyBox.h"
 #include "SyncEngine.h"
+#include "TextCut.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -76,7 +77,7 @@ QString PairAsk::displayName() const
         trimmed.chop(1);
     if (trimmed.isEmpty())
         return QCoreApplication::translate("PairCode", "新设备");
-    return trimmed.left(40);
+    return leadingCharacters(trimmed, 40);
 }
 
 namespace PairCode {

@@ -34,4 +34,7 @@ public:
     // Neither saves; the caller saves the store afterwards.
     virtual void applyDelete(const QString &entity, const QString &uid) = 0;
     virtual void applyUpsert(const QString &entity, const QString &uid, const SyncFields &fields) = 0;
+    // After the store saved (`kept`) or took back what was applied: the pictures of deleted
+    // records are removed and the conversation rows announced, or both forgotten.
+    virtual void settleApplied(bool) {}
 };

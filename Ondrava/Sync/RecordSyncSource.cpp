@@ -39,6 +39,7 @@
 #include <QUuid>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -576,7 +577,9 @@ QStringList RecordSyncSource::entities() const
 void RecordSyncSource::save()
 {
     // A failed save keeps the changes pending; the store retries them.
-    m_store.save();
+    const bool saved = m_store.save();
+    if (!m_store.context().inBatch())
+        settleApplied(saved);
 }
 
 bool RecordSyncSource::beginApplying()
@@ -586,11 +589,19 @@ bool RecordSyncSource::beginApplying()
 
 bool RecordSyncSource::finishApplying(bool keep)
 {
-    return m_store.context().endBatch(keep);
+    const bool kept = m_store.context().endBatch(keep);
+    settleApplied(keep && kept);
+    return kept;
 }
 
 void RecordSyncSource::assignUids()
 {
+    // Uids that records of one kind share, read before anything here is written.
+    QHash<const SyncEntityDescriptor *, QStringList> repeated;
+    for (const auto &table : descriptors())
+        if (!table.keyed)
+            if (const QStringList uids = repeatedUids(table); !uids.isEmpty())
+                repeated.insert(&table, uids);
     bool changed = false;
     for (const auto &table : descriptors()) {
         bool ok = false;
@@ -610,9 +621,45 @@ void RecordSyncSource::assignUids()
                                              : newUid());
                 changed = true;
             }
+        if (repeated.contains(&table))
+            changed |= repairUids(table, uidField, repeated.value(&table));
     }
     if (changed)
         save();
+}
+
+QStringList RecordSyncSource::repeatedUids(const SyncEntityDescriptor &table)
+{
+    const int uidIndex = table.schema->fieldIndex(QStringLiteral("uid"));
+    QHash<QString, int> seen;
+    QStringList repeated;
+    const bool read = m_store.context().visitValues(*table.schema, {uidIndex}, {}, [&](const QVariantList &row) {
+        const QString uid = row.value(0).toString();
+        if (!uid.isEmpty() && ++seen[uid] == 2)
+            repeated << uid;
+    });
+    return read ? repeated : QStringList();
+}
+
+bool RecordSyncSource::repairUids(const SyncEntityDescriptor &table, const QueryField &uidField,
+                                  const QStringList &repeated)
+{
+    // Two records of one kind under one uid export as one: the first keeps it, the later
+    // ones take fresh uids.
+    const QueryField rowid(FieldInfo{QStringLiteral("rowid"), FieldType::Integer, {}});
+    bool changed = false;
+    for (const auto &uid : repeated) {
+        FetchDescriptor sharing;
+        sharing.predicate = uidField == uid;
+        sharing.sortBy = {rowid.ascending()};
+        bool ok = false;
+        const auto records = m_store.context().fetchRecords(*table.schema, sharing, &ok);
+        for (qsizetype i = 1; ok && i < records.size(); ++i) {
+            records.at(i)->setField(QStringLiteral("uid"), newUid());
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 SyncLocalSnapshot RecordSyncSource::snapshot()
@@ -803,13 +850,105 @@ void RecordSyncSource::applyDelete(const QString &entity, const QString &uid)
     const auto *table = descriptor(entity);
     if (!table)
         return;
-    if (const auto record = findByUid(*table, uid))
+    const auto record = findByUid(*table, uid);
+    if (record && entity == QLatin1String("documents")) {
+        // Its pictures go once the deletion is stored, as a delete made here does.
+        if (const auto document = m_store.first<Document>(Document::q(Document::f_uid) == uid))
+            m_deletedImages << document->imageNames();
+    }
+    if (entity == QLatin1String("people"))
+        parkLinksTo(record, uid);
+    if (record && entity == QLatin1String("messages"))
+        m_removedRows << qMakePair(record->field(QStringLiteral("conversationId")).toLongLong(),
+                                   record->field(QStringLiteral("id")).toLongLong());
+    if (record)
         m_store.context().remove(record);
+    if (entity == QLatin1String("people") && m_state) {
+        // Documents that wait for this person and have none mark the missing owner.
+        for (const auto &row : m_state->pendingRefs().value_or(QList<SyncPendingRef>{})) {
+            if (row.entity != QLatin1String("documents") || row.field != QLatin1String("personUid") || row.target != uid)
+                continue;
+            const auto document = m_store.first<Document>(Document::q(Document::f_uid) == row.uid);
+            if (document && !document->personId())
+                document->setPersonId(qint64(-1));
+        }
+    }
     // A deleted holder waits for nothing any more.
     if (m_state)
         for (const auto &field : table->fields)
             if ((field.kind == K::reference || field.kind == K::image) && !m_state->clearPendingRef(entity, uid, field.name))
                 throw SyncFailure(tr("同步记录写入失败"));
+}
+
+void RecordSyncSource::parkLinksTo(const std::shared_ptr<PersistentRecord> &person, const QString &uid)
+{
+    if (!person || !m_state)
+        return;
+    // The documents and plans keep their link and wait for a person of this uid: one that
+    // comes back (moved between circles, restored) takes them again.
+    const qint64 id = person->field(QStringLiteral("id")).toLongLong();
+    for (const auto &document : m_store.all<Document>(Document::q(Document::f_personId) == id))
+        if (!m_state->setPendingRef(QStringLiteral("documents"), document->uid(), QStringLiteral("personUid"), uid))
+            throw SyncFailure(tr("同步记录写入失败"));
+    for (const auto &plan : m_store.all<PlanRecord>(PlanRecord::q(PlanRecord::f_personId) == id))
+        if (!m_state->setPendingRef(QStringLiteral("plans"), plan->uid(), QStringLiteral("personUid"), uid))
+            throw SyncFailure(tr("同步记录写入失败"));
+}
+
+void RecordSyncSource::settleApplied(bool kept)
+{
+    announceRows(kept);
+    QStringList names;
+    names.swap(m_deletedImages);
+    if (!kept || names.isEmpty())
+        return;
+    // Only the files no remaining record names: a picture may be shared by the same hash.
+    QSet<QString> named;
+    for (const auto &document : m_store.all<Document>())
+        for (const auto &name : document->imageNames())
+            named.insert(name);
+    for (const auto &meal : m_store.all<Meal>())
+        if (meal->imagePath())
+            named.insert(*meal->imagePath());
+    for (const auto &message : m_store.all<MessageRecord>()) {
+        if (message->imagePath())
+            named.insert(*message->imagePath());
+        for (const auto &name : message->extraImages())
+            named.insert(name);
+    }
+    QDir dir(m_imageDir);
+    for (const auto &name : std::as_const(names)) {
+        if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String(".")
+            || name == QLatin1String("..") || named.contains(name))
+            continue;
+        dir.remove(name);
+    }
+}
+
+void RecordSyncSource::announceRows(bool kept)
+{
+    QSet<qint64> appended, changed;
+    QList<QPair<qint64, qint64>> removed;
+    appended.swap(m_appendedRows);
+    changed.swap(m_changedRows);
+    removed.swap(m_removedRows);
+    if (!kept)
+        return;
+    // An open chat follows the conversation core's signals, not the store: rows that came
+    // from another device are announced on them as the core announces its own writes.
+    ConversationCore &core = m_store.conversations();
+    QList<qint64> added(appended.begin(), appended.end());
+    std::sort(added.begin(), added.end());
+    for (const qint64 id : std::as_const(added))
+        if (const auto row = core.message(id))
+            emit core.rowAppended(*row);
+    for (const qint64 id : std::as_const(changed))
+        if (!appended.contains(id))
+            if (const auto row = core.message(id))
+                emit core.rowChanged(*row);
+    for (const auto &[conversation, id] : std::as_const(removed))
+        if (!core.message(id))
+            emit core.rowRemoved(conversation, id);
 }
 
 void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, const SyncFields &fields)
@@ -874,6 +1013,7 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
         if (!found.isEmpty())
             record = found.first();
     }
+    const bool created = !record;
     if (!record) {
         record = table->schema->make();
         if (table->initialise)
@@ -891,6 +1031,13 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
     if (table->keyed)
         rest.remove(QStringLiteral("key")); // the key of an existing record never changes
     decodeFields(*table, *record, uid, rest);
+    if (entity == QLatin1String("messages")) {
+        const qint64 id = record->field(QStringLiteral("id")).toLongLong();
+        if (created)
+            m_appendedRows.insert(id);
+        else
+            m_changedRows.insert(id);
+    }
 }
 
 std::optional<QByteArray> RecordSyncSource::imageData(const QString &name)

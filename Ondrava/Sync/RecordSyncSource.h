@@ -15,6 +15,7 @@
 #include <optional>
 
 class DataStore;
+class QueryField;
 class QFile;
 struct ModelSchema;
 class PersistentRecord;
@@ -125,6 +126,7 @@ public:
     // Throw SyncFailure when the store could not be read: a failed lookup never creates a
     // second record of the same uid.
     void applyDelete(const QString &entity, const QString &uid) override;
+    void settleApplied(bool kept) override;
     void applyUpsert(const QString &entity, const QString &uid, const SyncFields &fields) override;
 
 private:
@@ -171,6 +173,12 @@ private:
     SyncValue imageField(const QString &entity, const QString &uid, const QString &name);
     bool resolveExtraImages();
     QHash<QString, QString> m_nameHashes;
+    // Pictures of documents deleted by sync, removed once the deletion is stored.
+    QStringList m_deletedImages;
+    // Conversation rows written by sync, announced once stored: ids, and (conversation, id).
+    QSet<qint64> m_appendedRows;
+    QSet<qint64> m_changedRows;
+    QList<QPair<qint64, qint64>> m_removedRows;
     std::optional<QString> exportCard(const std::optional<QString> &text);
     std::optional<QString> importCard(const std::optional<QString> &text);
     // Records of the entities only the shadow knows here: what the shadow holds, unchanged.
@@ -184,6 +192,12 @@ private:
     const UidCaches *m_loadedUids = nullptr;
     std::optional<QString> uidOf(const QString &entity, qint64 id);
     void save();
+    void announceRows(bool kept);
+    void parkLinksTo(const std::shared_ptr<PersistentRecord> &person, const QString &uid);
+    // The uids that more than one record of `table` carries.
+    QStringList repeatedUids(const SyncEntityDescriptor &table);
+    // Gives fresh uids to the later records of `table` that repeat an earlier one's.
+    bool repairUids(const SyncEntityDescriptor &table, const QueryField &uidField, const QStringList &repeated);
     bool openImage(const QString &name, QFile &file) const;
 
     DataStore &m_store;

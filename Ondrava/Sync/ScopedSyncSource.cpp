@@ -92,7 +92,9 @@ QStringList ScopedSyncSource::entities() const
 void ScopedSyncSource::save()
 {
     // A failed save keeps the change pending in the store, which retries it.
-    m_config.store->save();
+    const bool saved = m_config.store->save();
+    if (!m_config.store->context().inBatch())
+        m_config.base->settleApplied(saved);
 }
 
 bool ScopedSyncSource::ownerlessIsFamily(const QString &uid)
@@ -380,7 +382,9 @@ bool ScopedSyncSource::beginApplying()
 
 bool ScopedSyncSource::finishApplying(bool keep)
 {
-    return m_config.store->context().endBatch(keep);
+    const bool kept = m_config.store->context().endBatch(keep);
+    m_config.base->settleApplied(keep && kept);
+    return kept;
 }
 
 void ScopedSyncSource::resolvePendingRefs()

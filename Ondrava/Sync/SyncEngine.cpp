@@ -9,6 +9,7 @@
 #include "SyncDataSource.h"
 #include "SyncDevice.h"
 #include "SyncState.h"
+#include "TextCut.h"
 #include "Uid.h"
 
 #include <QCoreApplication>
@@ -1163,6 +1164,7 @@ QCoro::Task<void> SyncEngine::runPass()
         co_await m_rekeyer->drainOldCircles();
         const QStringList queued = rosterList(pendingRemovalsKey);
         co_await m_rekeyer->reconcileRemovals(QSet<QString>(queued.begin(), queued.end()));
+        pruneRemoveWipe();
         // What the drain carried over from left circles goes on to the others now.
         if (m_carried && m_keys)
             co_await push(*m_keys);
@@ -1280,11 +1282,38 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
     co_return true;
 }
 
+QCoro::Task<bool> SyncEngine::keyringWorks()
+{
+    if (!m_config.secrets)
+        co_return false;
+    QPointer<SyncEngine> self(this);
+    QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(m_config.secrets);
+    const SyncSecretStore::Loaded loaded = co_await reading;
+    if (!self || loaded.status == SyncSecretStore::Status::unavailable)
+        co_return false;
+    // Written back as it stands: what the keyring holds does not change.
+    const std::optional<QByteArray> same =
+        loaded.status == SyncSecretStore::Status::found ? std::optional<QByteArray>(loaded.secret) : std::nullopt;
+    QCoro::Task<bool> writing = storeSecret(m_config.secrets, same);
+    const bool written = co_await writing;
+    co_return written;
+}
+
 QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge)
 {
     if (!merge) {
         const FamilyCalls calls = familyCalls;
         QPointer<SyncEngine> self(this);
+        // The records go only once the new circle's secret can surely be kept: a locked
+        // keyring would leave this device erased and outside every circle.
+        QCoro::Task<bool> checking = keyringWorks();
+        const bool works = co_await checking;
+        if (!self)
+            co_return false;
+        if (!works) {
+            setLastError(tr("系统钥匙串不可用，本机数据没有清除，也没有加入同步。解锁钥匙串后再试。"));
+            co_return false;
+        }
         if (m_config.kind == CircleKind::personal && calls.scheduleClear)
             co_await calls.scheduleClear(false);
         m_debounce.stop();
@@ -1567,18 +1596,24 @@ QCoro::Task<void> SyncEngine::pullWithKeys(std::optional<SyncKeys> keys)
 
 // ---- scheduling ----------------------------------------------------------------------
 
+bool SyncEngine::wantsSync() const
+{
+    // With personal sync off the family circle still follows every pass (its steps only).
+    return m_isEnabled || m_keysPending || familyEnabled();
+}
+
 void SyncEngine::onLocalChange()
 {
     if (m_applying || (m_partner && m_partner->isApplying()))
         return;
-    if (!m_isEnabled)
+    if (!wantsSync())
         return;
     scheduleSync(debounceMs);
 }
 
 void SyncEngine::scheduleSync(int delayMs)
 {
-    if (!m_isEnabled && !m_keysPending)
+    if (!wantsSync())
         return;
     m_debounce.start(qMax(0, delayMs));
 }
@@ -1631,11 +1666,19 @@ void SyncEngine::refreshState()
             if (peer.id != m_device)
                 peers << peer;
     } else {
-        peers = deviceList(state.roster().value_or(QList<SyncDevice>{}), state.peers().value_or(QList<SyncPeer>{}),
-                           m_device);
+        // A device whose removal is still running stays listed, marked as being removed.
+        const QSet<QString> removing = removalsInProgress();
+        QList<SyncDevice> roster = state.roster().value_or(QList<SyncDevice>{});
+        for (auto &entry : roster)
+            if (removing.contains(entry.device))
+                entry.removed = false;
+        peers = deviceList(roster, state.peers().value_or(QList<SyncPeer>{}), m_device);
         const QString removedBy = state.local(removedByKey).value.value_or(QString());
-        if (removedBy != m_removedBy) {
+        const bool cutOff = state.local(cutOffKey).value.has_value();
+        if (removedBy != m_removedBy || removing != m_pendingRemovals || cutOff != m_cutOff) {
             m_removedBy = removedBy;
+            m_pendingRemovals = removing;
+            m_cutOff = cutOff;
             emit rosterStateChanged();
         }
     }
@@ -1675,7 +1718,7 @@ void SyncEngine::refreshOwnRosterEntry()
 
 void SyncEngine::renameDevice(const QString &name)
 {
-    const QString trimmed = name.trimmed().left(40);
+    const QString trimmed = leadingCharacters(name.trimmed(), 40);
     if (m_config.defaults)
         m_config.defaults->setValue(QStringLiteral("sync.deviceName"), trimmed);
     refreshState();
@@ -1699,14 +1742,6 @@ QVariantMap infoRow(const SyncDeviceInfo &info)
             {QStringLiteral("model"), info.model},
             {QStringLiteral("platform"), info.platform},
             {QStringLiteral("app"), info.app}};
-}
-
-QStringList readIdList(SyncState &state, const QString &key)
-{
-    const auto stored = state.local(key).value;
-    if (!stored || stored->isEmpty())
-        return {};
-    return stored->split(u',', Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -1752,12 +1787,62 @@ bool SyncEngine::isSettled() const
 
 bool SyncEngine::cutOff() const
 {
-    return m_config.state->local(cutOffKey).value.has_value();
+    return m_cutOff;
 }
 
 QStringList SyncEngine::pendingRemovals() const
 {
-    return readIdList(*m_config.state, QStringLiteral("roster.pendingRemovals"));
+    QStringList ids(m_pendingRemovals.begin(), m_pendingRemovals.end());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QSet<QString> SyncEngine::ownUnconfirmedRemovals()
+{
+    QSet<QString> out;
+    // Not before the list is read off the GUI thread: the keyring may wait on an unlock prompt.
+    if (!m_rekeyer || !m_rekeyer->oldCircles().isLoaded())
+        return out;
+    for (const auto &entry : m_rekeyer->oldCircles().all())
+        if (entry.myH && entry.winH && *entry.myH == *entry.winH && !entry.confirmed && entry.myRemoved)
+            out.insert(*entry.myRemoved);
+    return out;
+}
+
+QSet<QString> SyncEngine::removalsInProgress()
+{
+    QSet<QString> out;
+    if (m_config.kind != CircleKind::personal || !m_rekeyer)
+        return out;
+    for (const auto &id : rosterList(pendingRemovalsKey))
+        out.insert(id);
+    out.unite(ownUnconfirmedRemovals());
+    if (!m_rekeyer->oldCircles().isLoaded())
+        return out;
+    for (const auto &entry : m_rekeyer->oldCircles().all())
+        if (entry.redo)
+            out.insert(*entry.redo);
+    return out;
+}
+
+void SyncEngine::pruneRemoveWipe()
+{
+    if (m_config.kind != CircleKind::personal || !m_rekeyer)
+        return;
+    QSet<QString> keep;
+    for (const auto &id : rosterList(pendingRemovalsKey))
+        keep.insert(id);
+    for (const auto &entry : m_rekeyer->oldCircles().all()) {
+        if (entry.myRemoved)
+            keep.insert(*entry.myRemoved);
+        if (entry.redo)
+            keep.insert(*entry.redo);
+    }
+    QStringList kept;
+    for (const auto &id : rosterList(removeWipeKey))
+        if (keep.contains(id))
+            kept << id;
+    setRosterList(removeWipeKey, kept);
 }
 
 QVariantMap SyncEngine::removalErrorsMap() const
@@ -1795,7 +1880,11 @@ QString SyncEngine::errorMessage(std::exception_ptr error)
         if (error)
             std::rethrow_exception(error);
     } catch (const RelayError &relay) {
-        if (relay.kind() == RelayError::Kind::network && relay.networkError() == QNetworkReply::HostNotFoundError)
+        // No way out of this machine: no name resolution, no usable network interface.
+        static const QSet<QNetworkReply::NetworkError> offline = {
+            QNetworkReply::HostNotFoundError, QNetworkReply::TemporaryNetworkFailureError,
+            QNetworkReply::NetworkSessionFailedError, QNetworkReply::UnknownNetworkError};
+        if (relay.kind() == RelayError::Kind::network && offline.contains(relay.networkError()))
             return tr("没有网络，联网后会自动同步");
         if (relay.kind() == RelayError::Kind::network)
             return tr("网络错误：%1").arg(relay.message());
@@ -1859,19 +1948,43 @@ QString SyncEngine::entityDisplayName(const QString &entity)
 
 SyncEngine::Diagnostics SyncEngine::diagnostics()
 {
-    return diagnosticsOf(*m_config.state);
+    return diagnosticsJob()();
 }
 
 std::function<SyncEngine::Diagnostics()> SyncEngine::diagnosticsJob()
 {
     SyncState &state = *m_config.state;
+    std::function<Diagnostics()> own;
     if (state.path().isEmpty()) {
         const Diagnostics now = diagnosticsOf(state);
-        return [now] { return now; };
+        own = [now] { return now; };
+    } else {
+        own = [path = state.path(), keyring = state.keyring()] {
+            const auto reader = SyncState::openReadOnly(path, keyring);
+            return reader->isOpen() ? diagnosticsOf(*reader) : Diagnostics{};
+        };
     }
-    return [path = state.path(), keyring = state.keyring()] {
-        const auto reader = SyncState::openReadOnly(path, keyring);
-        return reader->isOpen() ? diagnosticsOf(*reader) : Diagnostics{};
+    // The personal circle's sheet counts the family circle's records too, while it is on.
+    if (m_config.kind != CircleKind::personal || !m_partner || !m_partner->isEnabled())
+        return own;
+    return [own, family = m_partner->diagnosticsJob()] {
+        Diagnostics out = own();
+        QHash<QString, qint64> records;
+        QStringList order;
+        for (const auto &list : {out.records, family().records})
+            for (const auto &[name, count] : list) {
+                if (!records.contains(name))
+                    order << name;
+                records[name] += count;
+            }
+        out.records.clear();
+        for (const auto &name : std::as_const(order))
+            out.records.append({name, records.value(name)});
+        std::stable_sort(out.records.begin(), out.records.end(),
+                         [](const auto &a, const auto &b) {
+                             return a.second != b.second ? a.second > b.second : a.first < b.first;
+                         });
+        return out;
     };
 }
 
@@ -2143,6 +2256,7 @@ QCoro::Task<void> SyncEngine::removeDevice(QString device, bool wipe)
             co_await rotateForRemoval(device);
             m_removalErrors.remove(device);
             co_await m_rekeyer->drainOldCircles();
+            pruneRemoveWipe();
         } catch (...) {
             failure = std::current_exception();
             m_removalErrors.insert(device, errorMessage(failure));
@@ -2292,7 +2406,8 @@ QCoro::Task<void> SyncEngine::applyRemovalOfSelf(SyncDevice record)
     }
     if (!self)
         co_return;
-    state.setLocal(phraseStaleKey, std::nullopt);
+    // The circle is gone for this device: nothing it left or meant to remove is owed any more.
+    clearRosterKeys(true);
     state.setLocal(joinCheckKey, std::nullopt);
     state.setLocal(removedByKey, name);
     refreshState();
@@ -2303,6 +2418,7 @@ void SyncEngine::applyCutOff()
 {
     installKeys(std::nullopt);
     resetBookkeeping(false);
+    clearRosterKeys(false);
     m_config.state->setLocal(joinCheckKey, std::nullopt);
     m_config.state->setLocal(cutOffKey, QStringLiteral("1"));
     refreshState();

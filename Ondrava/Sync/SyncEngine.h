@@ -62,6 +62,7 @@ class SyncEngine : public QObject
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
     Q_PROPERTY(QString progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString removedBy READ removedBy NOTIFY rosterStateChanged)
+    Q_PROPERTY(bool cutOff READ cutOff NOTIFY rosterStateChanged)
     Q_PROPERTY(bool downloadingImages READ downloadingImages NOTIFY downloadingImagesChanged)
     // The device list: this device, then the other devices of the circle (rows with id, name,
     // model, platform, app, seen, registered, displayName, outdated), latest seen first.
@@ -219,6 +220,8 @@ public:
 
     // The store saved: sync soon, unless the write was an engine's own.
     void onLocalChange();
+    // Personal sync on, or the family circle that follows its passes.
+    bool wantsSync() const;
     void scheduleSync(int delayMs);
     // Syncs a second after the network comes back; nothing where the system reports no
     // network state. The network is watched from the moment sync is on.
@@ -306,6 +309,12 @@ public:
     // "N 张图片太大，没有同步", empty when none.
     QString imageStatusText();
     void refreshState();
+    // Devices whose removal is still under way: requested here, carried out but not yet
+    // confirmed, or to be done again after a lost key change.
+    QSet<QString> removalsInProgress();
+    QSet<QString> ownUnconfirmedRemovals();
+    // Keeps in "roster.removeWipe" only the devices whose removal is still going on.
+    void pruneRemoveWipe();
     void refreshOwnRosterEntry();
     void acknowledgeRemoval();
     // Takes the user's devices whose personal removal finished out of the family circle
@@ -355,6 +364,8 @@ private:
     // may wait on the desktop is read off the GUI thread, before the first use.
     bool loadKeys();
     QCoro::Task<bool> ensureKeys();
+    // The keyring answers a read and takes a write (of what it already holds).
+    QCoro::Task<bool> keyringWorks();
     QCoro::Task<bool> saveSecret(std::optional<QByteArray> secret);
     bool applyLoaded(const SyncSecretStore::Loaded &loaded);
     void setKeys(std::optional<SyncKeys> keys);
@@ -392,6 +403,8 @@ private:
     int m_pendingCount = 0;
     QString m_progress;
     QString m_removedBy;
+    QSet<QString> m_pendingRemovals;
+    bool m_cutOff = false;
     QList<SyncPeer> m_peers;
     SyncDeviceInfo m_selfInfo;
     bool m_keyringUnavailable = false;

@@ -344,10 +344,11 @@ QString relationChoiceLabel(const QString &word, const QString &language)
 {
     if (word.isEmpty())
         return localizedKey(QStringLiteral("不选"), language);
+    // The two dotted keys exist in the English table only: Chinese shows the word itself.
     if (word == QStringLiteral("父母"))
-        return localizedKey(QStringLiteral("relation.button.parent"), language);
+        return language == u"en" ? localizedKey(QStringLiteral("relation.button.parent"), language) : word;
     if (word == QStringLiteral("祖父母"))
-        return localizedKey(QStringLiteral("relation.button.grandparent"), language);
+        return language == u"en" ? localizedKey(QStringLiteral("relation.button.grandparent"), language) : word;
     return localizedRelation(word, language);
 }
 

@@ -135,6 +135,7 @@ void CalculatorModel::setInput(const QString &value)
     if (m_input == value)
         return;
     m_input = value;
+    m_holdsResult = false;
     emit inputChanged();
     refreshPreview();
 }
@@ -198,7 +199,21 @@ std::optional<CalcEntry> CalculatorModel::commit()
     emit historyChanged();
     save();
     setInput(QString(*preview.result).remove(QLatin1Char(',')));
+    m_holdsResult = true;
     return entry;
+}
+
+QString CalculatorModel::afterResult(const QString &typed) const
+{
+    // The engine's own reading of the typed text decides: full-width signs, × and ÷ and the
+    // Chinese operator words continue as well as + and *.
+    const QString normalized = CalcEngine::normalize(typed).trimmed();
+    if (normalized.isEmpty())
+        return m_input + typed;
+    static const QString continuing = QStringLiteral("+-*/^%!°²³xX=)");
+    if (continuing.contains(normalized.front()))
+        return m_input + typed;
+    return typed.trimmed();
 }
 
 void CalculatorModel::press(const QString &key)
@@ -212,6 +227,8 @@ void CalculatorModel::press(const QString &key)
         finder.toEnd();
         const qsizetype last = finder.toPreviousBoundary();
         setInput(m_input.left(std::max<qsizetype>(0, last)));
+    } else if (m_holdsResult) {
+        setInput(afterResult(key));
     } else {
         setInput(m_input + key);
     }
@@ -219,11 +236,15 @@ void CalculatorModel::press(const QString &key)
 
 void CalculatorModel::editInput(const QString &text)
 {
-    if (!text.endsWith(QLatin1Char('='))) {
-        setInput(text);
+    QString typed = text;
+    // Typed at the end of a result left by a commit.
+    if (m_holdsResult && text.size() > m_input.size() && text.startsWith(m_input))
+        typed = afterResult(text.mid(m_input.size()));
+    if (!typed.endsWith(QLatin1Char('='))) {
+        setInput(typed);
         return;
     }
-    setInput(text.chopped(1));
+    setInput(typed.chopped(1));
     commit();
 }
 

@@ -137,8 +137,14 @@ private:
     void refreshPreview();
     std::optional<CalcEntry> entry(const QString &id) const;
 
+    // What was typed after a commit's result: a new number replaces the result, an operator
+    // goes on from it.
+    QString afterResult(const QString &typed) const;
+
     std::optional<QString> m_file;
     QString m_input;
+    // The input is the result the last commit left there, untouched since.
+    bool m_holdsResult = false;
     bool m_degrees = true;
     bool m_grouping = false;
     bool m_scientific = false;

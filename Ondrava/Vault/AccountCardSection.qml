@@ -11,21 +11,57 @@ Column {
     property var cardId: null
     readonly property AssetDetailModel model: root.screens && root.cardId !== null ? root.screens.detail(root.cardId, root) : null
     signal open(var id)
+    // What the user did with the card ("revealSecret", "copySecret", "open"), for the chat's record.
+    signal record(string action)
     // The editor of this account, where a password is typed on this computer.
     signal edit(var id)
 
     objectName: "account-card-section"
-    topPadding: 8
-    spacing: 4
+    topPadding: 12
+    spacing: 10
 
-    Repeater {
-        model: root.model ? root.model.fields : null
-        AssetFieldRow {
-            width: root.width
-            fields: root.model.fields
+    Connections {
+        target: root.model ? root.model.fields : null
+        function onSecretUsed(copied) { root.record(copied ? "copySecret" : "revealSecret") }
+    }
+    Rectangle {
+        visible: root.model !== null && root.model.fields.count > 0
+        width: root.width
+        height: fieldList.height
+        radius: 12
+        color: Theme.surface
+        Column {
+            id: fieldList
+            width: parent.width
+            Repeater {
+                model: root.model ? root.model.fields : null
+                Column {
+                    id: entry
+                    required property int index
+                    required property string label
+                    required property string value
+                    required property bool sealed
+                    required property string revealed
+                    required property bool totp
+                    required property string code
+                    required property int seconds
+                    required property bool canOpen
+                    required property bool isUrl
+                    width: fieldList.width
+                    Hairline { visible: entry.index > 0; width: parent.width; inset: 16 }
+                    AssetFieldRow {
+                        width: parent.width
+                        fields: root.model.fields
+                        index: entry.index; label: entry.label; value: entry.value; sealed: entry.sealed
+                        revealed: entry.revealed; totp: entry.totp; code: entry.code; seconds: entry.seconds
+                        canOpen: entry.canOpen; isUrl: entry.isUrl
+                    }
+                }
+            }
         }
     }
-    Row {
+    Flow {
+        width: root.width
         spacing: 8
         Chip {
             objectName: "account-fill-password"
@@ -37,11 +73,13 @@ Column {
         Chip {
             objectName: "account-open"
             text: qsTr("详情")
-            onClicked: root.open(root.cardId)
+            onClicked: {
+                root.record("open")
+                root.open(root.cardId)
+            }
         }
     }
     VaultPromptSheet {
-        visible: root.model !== null
         screens: root.screens
         prompt: root.model ? root.model.prompt : null
     }

@@ -1,6 +1,9 @@
 #include "AssetDetailModel.h"
 
+#include "AppLanguage.h"
 #include "AssetGraph.h"
+#include "AssetService.h"
+#include "HorizontalSpace.h"
 #include "AssetRepository.h"
 #include "AssetTools.h"
 #include "DataStore.h"
@@ -9,6 +12,7 @@
 #include "ShellDates.h"
 #include "VaultPrompt.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDateTime>
@@ -29,55 +33,57 @@ void AssetDetailModel::reload()
     const AssetLibrary library = m_services.assets->library();
     const Asset *asset = library.asset(m_id);
     m_asset = asset ? std::optional<Asset>(*asset) : std::nullopt;
-    m_relations.clear();
-    m_warnings.clear();
+    m_relationGroups.clear();
+    m_anyRelation = false;
     m_impact.clear();
+    m_mutual.clear();
     if (asset) {
         const AssetGraph graph(library.assets, library.relations);
-        auto entry = [](const AssetRelation &r, const Asset &other, const QString &label) {
+        auto row = [](const AssetRelation &r, const Asset &other, const QString &label) {
+            QStringList subtitle;
+            if (const QString login = other.login(); !login.isEmpty())
+                subtitle << login;
+            if (!r.note.isEmpty())
+                subtitle << r.note;
             return QVariantMap{{QStringLiteral("relationId"), r.id},
                                {QStringLiteral("otherId"), other.id},
-                               {QStringLiteral("other"), other.displayName()},
+                               {QStringLiteral("title"), other.title},
+                               {QStringLiteral("subtitle"), subtitle.join(QStringLiteral(" \u00b7 "))},
                                {QStringLiteral("label"), label},
                                {QStringLiteral("color"), AssetRelationTypes::color(r.type)},
-                               {QStringLiteral("note"), r.note}};
+                               {QStringLiteral("tileText"), other.displayName()},
+                               {QStringLiteral("tint"), other.color()}};
         };
-        for (const AssetRelation &r : graph.outgoing.value(m_id)) {
-            if (graph.byId.contains(r.toId))
-                m_relations << entry(r, graph.byId.value(r.toId), AssetRelationTypes::label(r.type));
-        }
-        for (const AssetRelation &r : graph.incoming.value(m_id)) {
-            if (graph.byId.contains(r.fromId))
-                m_relations << entry(r, graph.byId.value(r.fromId), AssetRelationTypes::reverseLabel(r.type));
-        }
+        const auto group = [this](const QString &title, const QVariantList &rows) {
+            if (!rows.isEmpty())
+                m_relationGroups << QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("rows"), rows}};
+        };
+        QVariantList aliases, dependsOn, dependents;
         for (const AssetRelation &r : graph.aliasLinks.value(m_id)) {
             const qint64 other = r.fromId == m_id ? r.toId : r.fromId;
             if (graph.byId.contains(other))
-                m_relations << entry(r, graph.byId.value(other), AssetRelationTypes::label(r.type));
+                aliases << row(r, graph.byId.value(other), tr("别名"));
         }
-        QStringList impact;
-        for (const Asset &a : graph.impact(m_id))
-            impact << a.displayName();
-        if (!impact.isEmpty())
-            m_impact = tr("若失守会影响：%1").arg(impact.join(QStringLiteral("、")));
-        const auto report = AssetSecurity::reportFromGraph(library.assets, graph, QDateTime::currentMSecsSinceEpoch());
-        auto listed = [this](const QList<Asset> &assets) {
-            return std::any_of(assets.begin(), assets.end(), [this](const Asset &a) { return a.id == m_id; });
+        for (const AssetRelation &r : graph.outgoing.value(m_id)) {
+            if (graph.byId.contains(r.toId))
+                dependsOn << row(r, graph.byId.value(r.toId), AssetRelationTypes::label(r.type));
+        }
+        for (const AssetRelation &r : graph.incoming.value(m_id)) {
+            if (graph.byId.contains(r.fromId))
+                dependents << row(r, graph.byId.value(r.fromId), AssetRelationTypes::reverseLabel(r.type));
+        }
+        m_anyRelation = !graph.aliasLinks.value(m_id).isEmpty() || !graph.outgoing.value(m_id).isEmpty()
+                        || !graph.incoming.value(m_id).isEmpty();
+        group(tr("同一邮箱的其他地址"), aliases);
+        group(tr("此账号依赖"), dependsOn);
+        group(tr("依赖此账号"), dependents);
+        const auto chip = [](const Asset &a) {
+            return QVariantMap{{QStringLiteral("assetId"), a.id}, {QStringLiteral("title"), a.title}};
         };
-        if (listed(report.weak))
-            m_warnings << tr("密码强度较弱");
-        for (const auto &group : report.reused) {
-            if (listed(group))
-                m_warnings << tr("与其他账号使用相同密码");
-        }
-        if (listed(report.criticalWithout2fa))
-            m_warnings << tr("被其他账号依赖，但没有记录 2FA");
-        if (listed(report.stale))
-            m_warnings << tr("一年以上没改过密码");
-        for (const auto &[a, b] : report.mutual) {
-            if (a.id == m_id || b.id == m_id)
-                m_warnings << tr("与「%1」互相依赖").arg(a.id == m_id ? b.displayName() : a.displayName());
-        }
+        for (const Asset &a : graph.impact(m_id))
+            m_impact << chip(a);
+        for (const Asset &a : graph.mutualPartners(m_id))
+            m_mutual << chip(a);
         m_fields->setFields(m_services.assets->fields(m_id));
     } else {
         m_fields->setFields({});
@@ -87,12 +93,22 @@ void AssetDetailModel::reload()
 
 QString AssetDetailModel::title() const
 {
-    return m_asset ? m_asset->displayName() : QString();
+    if (!m_asset)
+        return {};
+    return m_asset->title.isEmpty() ? tr("未命名") : m_asset->title;
 }
 
 QString AssetDetailModel::kindLabel() const
 {
     return m_asset ? AssetKinds::label(m_asset->kind) : QString();
+}
+
+QString AssetDetailModel::serviceName() const
+{
+    const AssetService *service = m_asset ? m_asset->service() : nullptr;
+    if (!service)
+        return {};
+    return currentLanguage() == QLatin1String("en") ? service->en : service->zh;
 }
 
 QColor AssetDetailModel::tint() const
@@ -102,25 +118,57 @@ QColor AssetDetailModel::tint() const
 
 QString AssetDetailModel::letter() const
 {
-    return title().left(1).toUpper();
+    return tileText().trimmed().left(1).toUpper();
 }
 
-QString AssetDetailModel::quotaText() const
+QString AssetDetailModel::deleteQuestion() const
 {
+    return tr("删除「%1」？").arg(m_asset ? m_asset->title : QString());
+}
+
+QString AssetDetailModel::askQuestion() const
+{
+    return tr("帮我看看「%1」这个账号有什么风险，应该怎么做").arg(m_asset ? m_asset->title : QString());
+}
+
+QString AssetDetailModel::impactTitle() const
+{
+    return tr("失守会影响 %n 个账号", nullptr, int(m_impact.size()));
+}
+
+static QString dayText(const std::optional<qint64> &ms)
+{
+    return ms ? QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QVariantMap AssetDetailModel::quota() const
+{
+    const bool shown = m_asset && (m_asset->kind == AssetKind::ai || m_asset->quota);
+    QVariantMap out{{QStringLiteral("shown"), shown}, {QStringLiteral("hasQuota"), m_asset && m_asset->quota.has_value()}};
     if (!m_asset || !m_asset->quota)
-        return {};
+        return out;
     const AssetQuota &q = *m_asset->quota;
-    QStringList parts;
-    if (!q.plan.isEmpty())
-        parts << q.plan;
-    if (q.used && q.limit)
-        parts << AssetToolTexts::numberText(*q.used) + QStringLiteral(" / ") + AssetToolTexts::numberText(*q.limit)
-                     + (q.unit.isEmpty() ? QString() : QLatin1Char(' ') + q.unit);
-    if (const auto p = q.percent())
-        parts << QStringLiteral("%1%").arg(*p);
-    if (!q.monthlyCost.isEmpty())
-        parts << q.monthlyCost;
-    return parts.join(QStringLiteral(" · "));
+    out.insert(QStringLiteral("plan"), q.plan.isEmpty() ? tr("未填写计划") : q.plan);
+    out.insert(QStringLiteral("cost"), q.monthlyCost.isEmpty() ? QString() : q.monthlyCost + tr(" / 月"));
+    if (q.used && q.limit && *q.limit > 0) {
+        const double fraction = std::clamp(*q.used / *q.limit, 0.0, 1.0);
+        // Whole figures without a point, any other with one decimal.
+        const auto figure = [](double v) {
+            return std::isfinite(v) && v == std::round(v) && std::abs(v) < 9.2e18 ? QString::number(qint64(std::round(v)))
+                                                                                   : QString::asprintf("%.1f", v);
+        };
+        out.insert(QStringLiteral("usage"), figure(*q.used) + QStringLiteral(" / ") + figure(*q.limit)
+                                                + QLatin1Char(' ') + q.unit);
+        out.insert(QStringLiteral("fraction"), std::isfinite(fraction) ? fraction : 0.0);
+        out.insert(QStringLiteral("level"), fraction > 0.9   ? QStringLiteral("red")
+                                            : fraction > 0.7 ? QStringLiteral("amber")
+                                                             : QStringLiteral("green"));
+    }
+    if (q.resetAt)
+        out.insert(QStringLiteral("reset"), tr("额度重置 ") + dayText(q.resetAt));
+    if (q.renewAt)
+        out.insert(QStringLiteral("renew"), tr("下次续费 ") + dayText(q.renewAt));
+    return out;
 }
 
 void AssetDetailModel::toggleFavorite()
@@ -158,21 +206,40 @@ QStringList AssetDetailModel::relationTypeLabels() const
     return out;
 }
 
-QVariantList AssetDetailModel::relationCandidates(const QString &query) const
+QList<Asset> AssetDetailModel::candidates(const QList<Asset> &assets, qint64 source, const QString &query,
+                                          AssetRelationType type)
 {
-    const QString q = query.trimmed().toLower();
-    QVariantList out;
-    for (const Asset &asset : m_services.assets->library().assets) {
-        if (asset.id == m_id)
+    QList<Asset> out;
+    for (const Asset &asset : assets) {
+        if (asset.id == source)
             continue;
-        const bool hit = q.isEmpty() || asset.displayName().toLower().contains(q) || asset.title.toLower().contains(q)
-                         || asset.login().toLower().contains(q)
-                         || std::any_of(asset.tags.begin(), asset.tags.end(), [&](const QString &t) { return t.toLower().contains(q); });
-        if (hit)
-            out << QVariantMap{{QStringLiteral("assetId"), asset.id},
-                               {QStringLiteral("title"), asset.displayName()},
-                               {QStringLiteral("login"), asset.login()}};
+        if (query.isEmpty() || asset.title.contains(query, Qt::CaseInsensitive) || asset.login().contains(query, Qt::CaseInsensitive))
+            out << asset;
     }
+    const bool mailFirst = type == AssetRelationType::recoveryEmail || type == AssetRelationType::loginEmail
+                           || type == AssetRelationType::alias;
+    // Plain code-point order of the titles, not the locale's collation.
+    std::stable_sort(out.begin(), out.end(), [mailFirst](const Asset &a, const Asset &b) {
+        if (mailFirst && (a.kind == AssetKind::email) != (b.kind == AssetKind::email))
+            return a.kind == AssetKind::email;
+        return a.title.toUcs4() < b.title.toUcs4();
+    });
+    if (out.size() > 30)
+        out.resize(30);
+    return out;
+}
+
+QVariantList AssetDetailModel::relationCandidates(const QString &query, int type) const
+{
+    const AssetRelationType relationType =
+        type >= 0 && type < AssetRelationTypes::all().size() ? AssetRelationTypes::all().at(type) : AssetRelationType::recoveryEmail;
+    QVariantList out;
+    for (const Asset &asset : candidates(m_services.assets->library().assets, m_id, query, relationType))
+        out << QVariantMap{{QStringLiteral("assetId"), asset.id},
+                           {QStringLiteral("title"), asset.title},
+                           {QStringLiteral("login"), asset.login()},
+                           {QStringLiteral("tileText"), asset.displayName()},
+                           {QStringLiteral("tint"), asset.color()}};
     return out;
 }
 
@@ -180,7 +247,7 @@ bool AssetDetailModel::addRelation(qint64 targetId, int type, const QString &not
 {
     if (type < 0 || type >= AssetRelationTypes::all().size() || targetId == m_id)
         return false;
-    switch (m_services.assets->addRelation(m_id, targetId, AssetRelationType(type), note.trimmed())) {
+    switch (m_services.assets->addRelation(m_id, targetId, AssetRelationType(type), trimmedHorizontalSpace(note))) {
     case AssetRepository::Added::exists:
         m_services.say(tr("该关系已存在"));
         return true;
@@ -212,11 +279,6 @@ std::optional<double> AssetDetailModel::quotaNumber(const QString &text)
     if (!value || !std::isfinite(*value) || text.trimmed() != text)
         return std::nullopt;
     return value;
-}
-
-static QString dayText(const std::optional<qint64> &ms)
-{
-    return ms ? QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 static std::optional<qint64> dayMillis(const QString &text)

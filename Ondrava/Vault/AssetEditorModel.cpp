@@ -8,6 +8,7 @@
 #include "AssetService.h"
 #include "AssetVault.h"
 #include "DataStore.h"
+#include "HorizontalSpace.h"
 #include "RecordNumbers.h"
 #include "Uid.h"
 #include "VaultPrompt.h"
@@ -61,6 +62,25 @@ AssetEditorModel::DraftField addressField(const QString &address)
     return f;
 }
 
+// A field stored without a label takes its type's name as a fixed Chinese text, whatever the
+// interface language: stored records read the same on every device.
+QString storedDefaultLabel(AssetFieldType type)
+{
+    switch (type) {
+    case AssetFieldType::text: return QStringLiteral("文本");
+    case AssetFieldType::username: return QStringLiteral("用户名");
+    case AssetFieldType::email: return QStringLiteral("邮箱");
+    case AssetFieldType::password: return QStringLiteral("密码");
+    case AssetFieldType::phone: return QStringLiteral("手机号");
+    case AssetFieldType::url: return QStringLiteral("网址");
+    case AssetFieldType::totp: return QStringLiteral("2FA 密钥");
+    case AssetFieldType::apiKey: return QStringLiteral("API Key");
+    case AssetFieldType::secret: return QStringLiteral("机密文本");
+    case AssetFieldType::note: return QStringLiteral("备注");
+    }
+    return {};
+}
+
 QString serviceName(const AssetService &service)
 {
     return english() ? service.en : service.zh;
@@ -70,7 +90,7 @@ QStringList splitTags(const QString &text)
 {
     QStringList out;
     for (QString piece : text.split(QRegularExpression(QStringLiteral("[,，]")), Qt::SkipEmptyParts)) {
-        piece = piece.trimmed();
+        piece = trimmedHorizontalSpace(piece);
         if (!piece.isEmpty())
             out << piece;
     }
@@ -102,6 +122,8 @@ QList<AssetEditorModel::DraftField> AssetEditorModel::defaultFields(AssetKind ki
 
 void AssetEditorModel::load()
 {
+    m_mailboxes = EmailLinkDetector::mailboxes(m_services.assets->library().assets,
+                                               m_id != 0 ? std::optional<qint64>(m_id) : std::nullopt);
     if (m_id != 0) {
         if (const auto record = m_services.assets->record(m_id)) {
             m_title = record->title();
@@ -120,6 +142,14 @@ void AssetEditorModel::load()
                 (sealed ? f.cipher : f.plain) = field->value();
                 f.meta = field->meta();
                 m_fields << f;
+            }
+            // An account without any secret (one the assistant made) gets a row to type its
+            // password into, sealed on save; left empty, the row is not stored.
+            if (std::none_of(m_fields.begin(), m_fields.end(), [](const DraftField &f) { return AssetFieldTypes::isSecret(f.type); })) {
+                DraftField password;
+                password.uid = newUid();
+                password.type = AssetFieldType::password;
+                m_fields << password;
             }
             return;
         }
@@ -173,7 +203,7 @@ void AssetEditorModel::setKind(int kind)
     if (kind < 0 || kind >= AssetKinds::all().size() || AssetKind(kind) == m_kind)
         return;
     m_kind = AssetKind(kind);
-    if (m_id == 0 && untouched()) {
+    if (untouched()) {
         const AssetService *service = AssetService::find(m_serviceId);
         m_fields = defaultFields(m_kind, service ? service->url : QString());
         emit fieldsChanged();
@@ -181,41 +211,139 @@ void AssetEditorModel::setKind(int kind)
     emit changed();
 }
 
+void AssetEditorModel::applyTemplate(AssetKind kind, const QString &address)
+{
+    if (untouched()) {
+        m_fields = defaultFields(kind, address);
+        return;
+    }
+    // Only addresses the catalogue put there go; one the user typed stays, and no second is added.
+    const QSet<QString> &catalogue = AssetService::urls();
+    m_fields.removeIf([&](const DraftField &f) { return f.type == AssetFieldType::url && catalogue.contains(f.plain); });
+    if (address.isEmpty())
+        return;
+    if (std::any_of(m_fields.begin(), m_fields.end(), [](const DraftField &f) { return f.type == AssetFieldType::url; }))
+        return;
+    m_fields << addressField(address);
+}
+
 void AssetEditorModel::pickService(const QString &serviceId)
 {
     const AssetService *service = AssetService::find(serviceId);
     if (!service)
         return;
-    const bool titleReplaceable = m_title.trimmed().isEmpty()
+    const bool titleReplaceable = m_title.isEmpty()
                                   || std::any_of(AssetService::all().begin(), AssetService::all().end(),
                                                  [this](const AssetService &s) { return serviceName(s) == m_title; });
-    if (titleReplaceable)
-        m_title = serviceName(*service);
     m_serviceId = service->id;
     m_kind = service->kind;
-    if (untouched()) {
-        m_fields = defaultFields(m_kind, service->url);
-    } else {
-        auto url = std::find_if(m_fields.begin(), m_fields.end(), [](const DraftField &f) { return f.type == AssetFieldType::url; });
-        if (url != m_fields.end())
-            url->plain = service->url;
-        else if (!service->url.isEmpty())
-            m_fields << addressField(service->url);
-    }
+    if (titleReplaceable)
+        m_title = serviceName(*service);
+    applyTemplate(m_kind, service->url);
     emit fieldsChanged();
     emit changed();
 }
 
+void AssetEditorModel::chooseService(const QString &serviceId)
+{
+    if (AssetService::find(serviceId))
+        return pickService(serviceId);
+    m_serviceId.reset();
+    applyTemplate(m_kind, QString());
+    emit fieldsChanged();
+    emit changed();
+}
+
+QList<AssetFieldType> AssetEditorModel::typeOptions(const DraftField &field)
+{
+    if (!field.cipher.isEmpty() && field.plain.isEmpty())
+        return {AssetFieldType::password, AssetFieldType::totp, AssetFieldType::apiKey, AssetFieldType::secret};
+    return AssetFieldTypes::all();
+}
+
+QString AssetEditorModel::mailboxTitle(qint64 id) const
+{
+    for (const auto &m : m_mailboxes) {
+        if (m.asset.id == id)
+            return m.asset.title;
+    }
+    return {};
+}
+
+void AssetEditorModel::linkMailbox(int row, const QString &address)
+{
+    if (row < 0 || row >= m_fields.size())
+        return;
+    for (const auto &m : m_mailboxes) {
+        if (m.address == address) {
+            m_fields[row].plain = address;
+            m_fields[row].linkTo = std::pair(m.asset.id, address);
+            emit fieldsChanged();
+            return;
+        }
+    }
+}
+
+QString AssetEditorModel::ownMailboxUid() const
+{
+    // The mailbox's own address (its first e-mail row) is never linked to another mailbox.
+    if (m_kind == AssetKind::email) {
+        for (const DraftField &f : m_fields) {
+            if (f.type == AssetFieldType::email)
+                return f.uid;
+        }
+    }
+    return {};
+}
+
+QVariantMap AssetEditorModel::extras(const DraftField &f, const QString &ownUid) const
+{
+    QVariantList options;
+    for (AssetFieldType type : typeOptions(f))
+        options << QVariantMap{{QStringLiteral("type"), int(type)}, {QStringLiteral("label"), AssetFieldTypes::label(type)}};
+    QVariantMap out{{QStringLiteral("typeOptions"), options}, {QStringLiteral("mailLine"), false}};
+    if (f.uid == ownUid || !EmailLinkDetector::looksLikeEmail(f.type, f.label, f.plain))
+        return out;
+    out.insert(QStringLiteral("mailLine"), true);
+    const QString address = EmailLinkDetector::normalized(f.plain);
+    const QString linked = f.linkTo && f.linkTo->second == address ? mailboxTitle(f.linkTo->first) : QString();
+    if (!linked.isEmpty()) {
+        out.insert(QStringLiteral("linked"), tr("保存后关联「%1」").arg(linked));
+        return out;
+    }
+    QStringList chips;
+    for (const auto &m : EmailLinkDetector::matches(f.plain, m_mailboxes, 6))
+        chips << m.address;
+    out.insert(QStringLiteral("mailboxes"), chips);
+    return out;
+}
+
+QVariantMap AssetEditorModel::rowInfo(int row, const QString &plain) const
+{
+    if (row < 0 || row >= m_fields.size())
+        return {};
+    DraftField f = m_fields.at(row);
+    f.plain = plain;
+    return extras(f, ownMailboxUid());
+}
+
 QVariantList AssetEditorModel::fieldList() const
 {
+    const QString ownUid = ownMailboxUid();
     QVariantList out;
     for (const DraftField &f : m_fields) {
-        out << QVariantMap{{QStringLiteral("label"), f.label},
-                           {QStringLiteral("type"), int(f.type)},
-                           {QStringLiteral("secret"), AssetFieldTypes::isSecret(f.type)},
-                           {QStringLiteral("value"), f.plain},
-                           {QStringLiteral("stored"), !f.cipher.isEmpty()},
-                           {QStringLiteral("strength"), AssetSecrets::passwordStrength(f.plain)}};
+        QVariantMap row{{QStringLiteral("uid"), f.uid},
+                        {QStringLiteral("label"), f.label},
+                        {QStringLiteral("type"), int(f.type)},
+                        {QStringLiteral("typeLabel"), AssetFieldTypes::label(f.type)},
+                        {QStringLiteral("secret"), AssetFieldTypes::isSecret(f.type)},
+                        {QStringLiteral("password"), f.type == AssetFieldType::password},
+                        {QStringLiteral("value"), f.plain},
+                        {QStringLiteral("stored"), !f.cipher.isEmpty()},
+                        {QStringLiteral("placeholder"), !f.cipher.isEmpty() ? tr("已加密，输入新值可替换") : AssetFieldTypes::label(f.type)},
+                        {QStringLiteral("strength"), AssetSecrets::passwordStrength(f.plain)}};
+        row.insert(extras(f, ownUid));
+        out << row;
     }
     return out;
 }
@@ -226,6 +354,8 @@ void AssetEditorModel::setFieldLabel(int row, const QString &label)
         m_fields[row].label = label;
 }
 
+// Typing does not rebuild the rows (the input would lose the keyboard): the row asks `rowInfo`
+// with the text it holds for what depends on it.
 void AssetEditorModel::setFieldValue(int row, const QString &value)
 {
     if (row >= 0 && row < m_fields.size() && m_fields[row].plain != value)
@@ -235,6 +365,8 @@ void AssetEditorModel::setFieldValue(int row, const QString &value)
 void AssetEditorModel::setFieldType(int row, int type)
 {
     if (row < 0 || row >= m_fields.size() || type < 0 || type >= AssetFieldTypes::all().size())
+        return;
+    if (!typeOptions(m_fields.at(row)).contains(AssetFieldType(type)))
         return;
     m_fields[row].type = AssetFieldType(type);
     emit fieldsChanged();
@@ -259,6 +391,11 @@ void AssetEditorModel::removeField(int row)
 QString AssetEditorModel::generatePassword(int length, bool upper, bool digits, bool symbols) const
 {
     return AssetSecrets::generatePassword(std::clamp(length, 8, 64), upper, digits, symbols);
+}
+
+double AssetEditorModel::strengthOf(const QString &password) const
+{
+    return AssetSecrets::passwordStrength(password);
 }
 
 QStringList AssetEditorModel::kindLabels() const
@@ -295,7 +432,10 @@ void AssetEditorModel::setError(const QString &error)
 
 void AssetEditorModel::save()
 {
-    if (m_title.trimmed().isEmpty())
+    // A second press after the save went through must not store the asset again.
+    if (m_done || !m_links.isEmpty())
+        return;
+    if (trimmedHorizontalSpace(m_title).isEmpty())
         return setError(tr("请填写名称"));
     setError(QString());
     const bool sealing = std::any_of(m_fields.begin(), m_fields.end(), [](const DraftField &f) {
@@ -350,7 +490,7 @@ void AssetEditorModel::commit()
         asset = std::make_shared<AssetRecord>(number, QString());
         store.context().insert(asset);
     }
-    asset->setTitle(m_title.trimmed());
+    asset->setTitle(trimmedHorizontalSpace(m_title));
     asset->setKind(AssetKinds::key(m_kind));
     asset->setServiceId(m_serviceId);
     asset->setNotes(m_notes);
@@ -379,7 +519,7 @@ void AssetEditorModel::commit()
             record->setUid(f.uid);
             store.context().insert(record);
         }
-        record->setLabel(f.label.isEmpty() ? AssetFieldTypes::label(f.type) : f.label);
+        record->setLabel(f.label.isEmpty() ? storedDefaultLabel(f.type) : f.label);
         record->setType(AssetFieldTypes::key(f.type));
         record->setSort(i);
         record->setMeta(f.meta);
@@ -394,6 +534,13 @@ void AssetEditorModel::commit()
         return fail();
     store.context().releaseSaves();
     m_savedId = asset->id();
+    // The editor now edits what it stored: whatever follows updates this asset.
+    m_id = m_savedId;
+    m_savedTitle = asset->title();
+    for (const DraftField &f : kept) {
+        if (f.linkTo && EmailLinkDetector::normalized(f.plain) == f.linkTo->second)
+            m_services.assets->addRelation(m_savedId, f.linkTo->first, EmailLinkDetector::relationType(f.label), f.linkTo->second);
+    }
     if (m_services.changed)
         m_services.changed();
 
@@ -405,26 +552,34 @@ void AssetEditorModel::commit()
             return;
         }
     }
+    finish();
+}
+
+void AssetEditorModel::finish()
+{
+    m_done = true;
+    emit doneChanged();
     emit closed(m_savedId);
 }
 
 QString AssetEditorModel::linkQuestion() const
 {
-    QStringList names;
+    if (m_links.isEmpty())
+        return {};
+    QStringList sentences;
     for (const auto &s : m_links)
-        names << s.address + QStringLiteral(" → ") + s.target.displayName();
-    return names.join(QLatin1Char('\n'));
+        sentences << tr("%1 就是已录入的「%2」").arg(s.address, s.target.title);
+    return tr("「%1」里，%2。关联后，邮箱失守时会提示这个账号也受影响。").arg(m_savedTitle, sentences.join(QStringLiteral("；")));
 }
 
 void AssetEditorModel::acceptLinks()
 {
-    bool failed = false;
     for (const auto &s : std::exchange(m_links, {}))
-        failed = m_services.assets->addRelation(m_savedId, s.target.id, s.type, s.address) == AssetRepository::Added::failed || failed;
-    if (failed)
-        m_services.say(tr("操作失败"));
+        m_services.assets->addRelation(m_savedId, s.target.id, s.type, s.address);
+    if (m_services.changed)
+        m_services.changed();
     emit linksChanged();
-    emit closed(m_savedId);
+    finish();
 }
 
 void AssetEditorModel::declineLinks()
@@ -432,8 +587,7 @@ void AssetEditorModel::declineLinks()
     QStringList uids;
     for (const auto &s : std::exchange(m_links, {}))
         uids << s.target.uid;
-    if (!m_services.assets->addNoLinkTo(m_savedId, uids))
-        m_services.say(tr("操作失败"));
+    m_services.assets->addNoLinkTo(m_savedId, uids);
     emit linksChanged();
-    emit closed(m_savedId);
+    finish();
 }

@@ -12,7 +12,8 @@
 
 // The asset editor: a new asset from its kind's template (or the chat's draft), or a stored
 // one. Saving seals every new secret value before the store is touched, writes the asset in
-// one save and stays open, with its typed values, when anything fails.
+// one save and stays open, with its typed values, when anything fails. Once saved, the editor
+// is done: a further save changes nothing.
 class AssetEditorModel : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,7 @@ class AssetEditorModel : public QObject
     Q_PROPERTY(QVariantList fields READ fieldList NOTIFY fieldsChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(QString linkQuestion READ linkQuestion NOTIFY linksChanged)
+    Q_PROPERTY(bool done READ isDone NOTIFY doneChanged)
     Q_PROPERTY(QStringList kindLabels READ kindLabels CONSTANT)
     Q_PROPERTY(QStringList fieldTypeLabels READ fieldTypeLabels CONSTANT)
     Q_PROPERTY(QVariantList services READ services CONSTANT)
@@ -44,6 +46,8 @@ public:
         QString plain;
         QString cipher;
         QString meta = QStringLiteral("{}");
+        // The mailbox chosen for an e-mail row: its asset and address.
+        std::optional<std::pair<qint64, QString>> linkTo;
     };
 
     AssetEditorModel(VaultServices services, qint64 assetId, QObject *parent = nullptr);
@@ -61,16 +65,27 @@ public:
     QVariantList services() const;
     VaultPrompt *prompt() const { return m_prompt; }
     const QList<DraftField> &draftFields() const { return m_fields; }
+    bool isDone() const { return m_done; }
+    qint64 savedId() const { return m_savedId; }
 
     static QList<DraftField> defaultFields(AssetKind kind, const QString &address);
+    // The types a row may take: only the secret ones for a stored secret the editor never opened.
+    static QList<AssetFieldType> typeOptions(const DraftField &field);
 
     Q_INVOKABLE void pickService(const QString &serviceId);
+    // The service select: a catalogue id, or the empty id for "自定义".
+    Q_INVOKABLE void chooseService(const QString &serviceId);
+    Q_INVOKABLE void linkMailbox(int row, const QString &address);
+    // What a row offers for the value it holds: {typeOptions: [{type, label}], mailLine, linked, mailboxes}.
+    Q_INVOKABLE QVariantMap rowInfo(int row, const QString &plain) const;
     Q_INVOKABLE void setFieldLabel(int row, const QString &label);
     Q_INVOKABLE void setFieldValue(int row, const QString &value);
     Q_INVOKABLE void setFieldType(int row, int type);
     Q_INVOKABLE void addField();
     Q_INVOKABLE void removeField(int row);
     Q_INVOKABLE QString generatePassword(int length, bool upper, bool digits, bool symbols) const;
+    // Estimated strength in bits, for the strength line.
+    Q_INVOKABLE double strengthOf(const QString &password) const;
     Q_INVOKABLE void save();
     Q_INVOKABLE void acceptLinks();
     Q_INVOKABLE void declineLinks();
@@ -80,6 +95,7 @@ signals:
     void fieldsChanged();
     void errorChanged();
     void linksChanged();
+    void doneChanged();
     // The editor's work is done; the screen closes.
     void closed(qint64 assetId);
 
@@ -88,6 +104,11 @@ private:
     void commit();
     void setError(const QString &error);
     bool untouched() const;
+    void applyTemplate(AssetKind kind, const QString &address);
+    void finish();
+    QString mailboxTitle(qint64 id) const;
+    QString ownMailboxUid() const;
+    QVariantMap extras(const DraftField &field, const QString &ownUid) const;
 
     VaultServices m_services;
     qint64 m_id;
@@ -102,4 +123,7 @@ private:
     QString m_error;
     qint64 m_savedId = 0;
     QList<EmailLinkDetector::Suggestion> m_links;
+    QString m_savedTitle;
+    QList<EmailLinkDetector::Mailbox> m_mailboxes;
+    bool m_done = false;
 };

@@ -29,10 +29,13 @@ bool AssetLibraryModel::matches(const Asset &asset, std::optional<AssetKind> kin
         return false;
     if (search.isEmpty())
         return true;
-    if (asset.title.toLower().contains(search) || asset.displayName().toLower().contains(search)
-        || asset.login().toLower().contains(search) || asset.notes.toLower().contains(search))
+    // Notes and values other than the login are not searched: notes may hold what a glance
+    // over the shoulder should not find.
+    if (asset.title.toLower().contains(search) || asset.login().toLower().contains(search))
         return true;
-    return std::any_of(asset.tags.begin(), asset.tags.end(), [&](const QString &t) { return t.toLower().contains(search); });
+    if (std::any_of(asset.tags.begin(), asset.tags.end(), [&](const QString &t) { return t.toLower().contains(search); }))
+        return true;
+    return asset.displayName().toLower().contains(search);
 }
 
 void AssetLibraryModel::reload()
@@ -42,6 +45,7 @@ void AssetLibraryModel::reload()
     m_issueCount = AssetSecurity::issueCount(m_library.assets, m_graph, QDateTime::currentMSecsSinceEpoch());
     refilter();
     emit contentChanged();
+    emit chipsChanged();
 }
 
 void AssetLibraryModel::refilter()
@@ -58,17 +62,23 @@ void AssetLibraryModel::refilter()
             keyed.append({asset.title.toLower().normalized(QString::NormalizationForm_C).toUcs4(), i});
     }
     const auto &assets = m_library.assets;
+    // Sections by kind in the kinds' order; within one, favourites first, then by title.
     std::stable_sort(keyed.begin(), keyed.end(), [&assets](const auto &a, const auto &b) {
-        const bool favoriteA = assets.at(a.second).favorite, favoriteB = assets.at(b.second).favorite;
-        if (favoriteA != favoriteB)
-            return favoriteA;
+        const Asset &first = assets.at(a.second), &second = assets.at(b.second);
+        if (first.kind != second.kind)
+            return int(first.kind) < int(second.kind);
+        if (first.favorite != second.favorite)
+            return first.favorite;
         return a.first < b.first;
     });
     beginResetModel();
     m_shown.clear();
+    m_shownPerKind.clear();
     m_shown.reserve(keyed.size());
-    for (const auto &[key, place] : keyed)
+    for (const auto &[key, place] : keyed) {
         m_shown << place;
+        ++m_shownPerKind[int(assets.at(place).kind)];
+    }
     endResetModel();
 }
 
@@ -90,30 +100,63 @@ void AssetLibraryModel::setQuery(const QString &query)
     emit filterChanged();
 }
 
+// A kind and the favourites never narrow the list together: choosing one lets go of the other.
 void AssetLibraryModel::setKindFilter(int kind)
 {
-    if (kind == m_kindFilter)
+    kind = kind >= 0 && kind < AssetKinds::all().size() ? kind : -1;
+    if (kind == m_kindFilter && (kind < 0 || !m_favoritesOnly))
         return;
     m_kindFilter = kind;
+    if (kind >= 0)
+        m_favoritesOnly = false;
     refilter();
     emit filterChanged();
+    emit chipsChanged();
 }
 
 void AssetLibraryModel::setFavoritesOnly(bool on)
 {
-    if (on == m_favoritesOnly)
+    if (on == m_favoritesOnly && (!on || m_kindFilter < 0))
         return;
     m_favoritesOnly = on;
+    if (on)
+        m_kindFilter = -1;
     refilter();
     emit filterChanged();
+    emit chipsChanged();
 }
 
-QStringList AssetLibraryModel::kindLabels() const
+QVariantList AssetLibraryModel::chips() const
 {
-    QStringList out;
-    for (AssetKind kind : AssetKinds::all())
-        out << AssetKinds::label(kind);
+    QHash<int, int> perKind;
+    int favorites = 0;
+    for (const Asset &asset : m_library.assets) {
+        ++perKind[int(asset.kind)];
+        favorites += asset.favorite;
+    }
+    const auto chip = [](const QString &label, int count, int kind, bool selected) {
+        return QVariantMap{{QStringLiteral("text"), label + QLatin1Char(' ') + QString::number(count)},
+                           {QStringLiteral("kind"), kind},
+                           {QStringLiteral("selected"), selected}};
+    };
+    QVariantList out{chip(tr("全部"), total(), -1, m_kindFilter < 0 && !m_favoritesOnly),
+                     chip(tr("收藏"), favorites, -2, m_favoritesOnly)};
+    for (int i = 0; i < AssetKinds::all().size(); ++i) {
+        if (perKind.value(i) > 0)
+            out << chip(AssetKinds::label(AssetKinds::all().at(i)), perKind.value(i), i, m_kindFilter == i);
+    }
     return out;
+}
+
+QString AssetLibraryModel::badge(const Asset &asset, int dependents)
+{
+    if (asset.quota) {
+        if (const auto percent = asset.quota->percent())
+            return QString::number(*percent) + QLatin1Char('%');
+    }
+    if (dependents > 0)
+        return tr("被 %n 个依赖", nullptr, dependents);
+    return {};
 }
 
 int AssetLibraryModel::rowCount(const QModelIndex &parent) const
@@ -128,20 +171,33 @@ QVariant AssetLibraryModel::data(const QModelIndex &index, int role) const
     const Asset &asset = m_library.assets.at(m_shown.at(index.row()));
     switch (role) {
     case IdRole: return asset.id;
-    case TitleRole: return asset.displayName();
+    case TitleRole: return asset.title.isEmpty() ? tr("未命名") : asset.title;
+    case StoredTitleRole: return asset.title;
     case LoginRole: return asset.login();
+    case SubtitleRole: {
+        const QString login = asset.login();
+        return login.isEmpty() ? AssetKinds::label(asset.kind) : login;
+    }
     case KindRole: return AssetKinds::label(asset.kind);
     case ColorRole: return asset.color();
-    case LetterRole: return asset.displayName().left(1).toUpper();
+    case TileTextRole: return asset.displayName();
+    case LetterRole: return asset.displayName().trimmed().left(1).toUpper();
+    case ServiceRole: return asset.serviceId.value_or(QString());
     case FavoriteRole: return asset.favorite;
     case DependentsRole: return int(m_graph.incoming.value(asset.id).size());
+    case BadgeRole: return badge(asset, int(m_graph.incoming.value(asset.id).size()));
+    case FirstInSectionRole:
+        return index.row() == 0 || m_library.assets.at(m_shown.at(index.row() - 1)).kind != asset.kind;
+    case SectionRole:
+        return AssetKinds::label(asset.kind) + QStringLiteral(" \u00b7 ") + QString::number(m_shownPerKind.value(int(asset.kind)));
     }
     return {};
 }
 
 QHash<int, QByteArray> AssetLibraryModel::roleNames() const
 {
-    return {{IdRole, "assetId"},     {TitleRole, "title"},       {LoginRole, "login"},
-            {KindRole, "kindLabel"}, {ColorRole, "tint"},        {LetterRole, "letter"},
-            {FavoriteRole, "favorite"}, {DependentsRole, "dependents"}};
+    return {{IdRole, "assetId"},         {TitleRole, "title"},         {LoginRole, "login"},     {KindRole, "kindLabel"},
+            {ColorRole, "tint"},          {LetterRole, "letter"},       {FavoriteRole, "favorite"}, {DependentsRole, "dependents"},
+            {StoredTitleRole, "storedTitle"}, {SubtitleRole, "subtitle"}, {BadgeRole, "badge"},     {SectionRole, "section"},
+            {TileTextRole, "tileText"},   {ServiceRole, "serviceId"}, {FirstInSectionRole, "firstInSection"}};
 }

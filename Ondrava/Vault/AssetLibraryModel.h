@@ -5,11 +5,13 @@
 #include "VaultServices.h"
 
 #include <QAbstractListModel>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // The asset library: every asset matching the search, the kind filter and the favourites
-// switch, favourites first, then by title. Rebuilt from the store whenever it saves; the
-// library, graph and report are kept per store change, so a keystroke only filters.
+// switch, one section per kind (in the kinds' order), favourites first, then by title within
+// it. Rebuilt from the store whenever it saves; the library, graph and report are kept per
+// store change, so a keystroke only filters.
 class AssetLibraryModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -20,10 +22,16 @@ class AssetLibraryModel : public QAbstractListModel
     Q_PROPERTY(bool favoritesOnly READ favoritesOnly WRITE setFavoritesOnly NOTIFY filterChanged)
     Q_PROPERTY(int total READ total NOTIFY contentChanged)
     Q_PROPERTY(int issueCount READ issueCount NOTIFY contentChanged)
-    Q_PROPERTY(QStringList kindLabels READ kindLabels CONSTANT)
+    Q_PROPERTY(int relationCount READ relationCount NOTIFY contentChanged)
+    // "全部", "收藏" and one chip per kind that occurs: {text, kind (-1 for all, -2 for favourites), selected}.
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
+    // The key figures show only while nothing narrows the list.
+    Q_PROPERTY(bool showsFigures READ showsFigures NOTIFY filterChanged)
+    Q_PROPERTY(int shownCount READ rowCount NOTIFY filterChanged)
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, TitleRole, LoginRole, KindRole, ColorRole, LetterRole, FavoriteRole, DependentsRole };
+    enum Role { IdRole = Qt::UserRole + 1, TitleRole, LoginRole, KindRole, ColorRole, LetterRole, FavoriteRole, DependentsRole,
+                StoredTitleRole, SubtitleRole, BadgeRole, SectionRole, TileTextRole, ServiceRole, FirstInSectionRole };
 
     explicit AssetLibraryModel(VaultServices services, QObject *parent = nullptr);
 
@@ -39,7 +47,11 @@ public:
     void setFavoritesOnly(bool on);
     int total() const { return int(m_library.assets.size()); }
     int issueCount() const { return m_issueCount; }
-    QStringList kindLabels() const;
+    int relationCount() const { return int(m_library.relations.size()); }
+    QVariantList chips() const;
+    bool showsFigures() const { return m_kindFilter < 0 && !m_favoritesOnly && searchText(m_query).isEmpty(); }
+    // The row's figure: a quota's use in percent, else how many relations depend on it.
+    static QString badge(const Asset &asset, int dependents);
 
     // Search text: white space (space separators and tabs, not line breaks) trimmed, lower-cased.
     static QString searchText(const QString &query);
@@ -51,6 +63,7 @@ public:
 signals:
     void filterChanged();
     void contentChanged();
+    void chipsChanged();
 
 private:
     void refilter();
@@ -60,6 +73,7 @@ private:
     AssetGraph m_graph;
     int m_issueCount = 0;
     QList<qsizetype> m_shown; // places in m_library.assets
+    QHash<int, int> m_shownPerKind;
     QString m_query;
     int m_kindFilter = -1;
     bool m_favoritesOnly = false;

@@ -2,7 +2,7 @@ import QtQuick
 import Ondrava.Kit
 import Ondrava.Vault
 
-// Every asset, searchable and filtered by kind; the security check sits on top.
+// Every asset by kind: search, kind and favourite chips, the key figures and one section per kind.
 DetailScreen {
     id: root
 
@@ -12,11 +12,13 @@ DetailScreen {
 
     objectName: "asset-library"
     title: qsTr("数字资产")
+    scrollId: "asset-list"
     actions: Component {
         Row {
-            spacing: 8
-            IconButton { objectName: "asset-add"; icon: "plus"; label: qsTr("新建资产"); onClicked: root.open("assetEdit", 0) }
-            IconButton { objectName: "asset-settings"; icon: "lock.shield"; label: qsTr("数字资产设置"); onClicked: root.open("assetSettings", 0) }
+            spacing: 4
+            IconButton { objectName: "asset-graph"; icon: "point.3.connected.trianglepath.dotted"; size: 19; label: qsTr("关系图谱"); onClicked: root.open("assetGraph", 0) }
+            IconButton { objectName: "asset-settings"; icon: "key"; size: 19; label: qsTr("主密码"); onClicked: root.open("assetSettings", 0) }
+            IconButton { objectName: "asset-add"; icon: "plus"; size: 19; label: qsTr("添加"); onClicked: root.open("assetEdit", 0) }
         }
     }
 
@@ -26,92 +28,168 @@ DetailScreen {
     }
 
     Column {
-        width: parent.width
+        width: root.columnWidth
         spacing: 12
-        padding: 20
+        topPadding: 8
+        bottomPadding: 24
 
+        EmptyState {
+            objectName: "asset-empty"
+            visible: root.model.total === 0
+            width: parent.width
+            text: qsTr("还没有数字资产")
+            action: qsTr("添加")
+            onTriggered: root.open("assetEdit", 0)
+        }
         Field {
             objectName: "asset-search"
+            visible: root.model.total > 0
+            x: 20
             width: parent.width - 40
-            placeholder: qsTr("搜索名称、登录名、标签")
+            placeholder: qsTr("搜索名称、账号、标签")
             text: root.model.query
             onTextChanged: if (text !== root.model.query) root.model.query = text
         }
-        Flow {
-            width: parent.width - 40
-            spacing: 8
-            Chip {
-                text: qsTr("全部")
-                selected: root.model.kindFilter < 0
-                onClicked: root.model.kindFilter = -1
-            }
-            Repeater {
-                model: root.model.kindLabels
-                Chip {
-                    required property string modelData
-                    required property int index
-                    text: modelData
-                    selected: root.model.kindFilter === index
-                    onClicked: root.model.kindFilter = index
-                }
-            }
-            Chip {
-                objectName: "asset-favorites"
-                text: qsTr("收藏")
-                selected: root.model.favoritesOnly
-                onClicked: root.model.favoritesOnly = !root.model.favoritesOnly
-            }
-        }
-        ListRow {
-            objectName: "asset-security"
-            width: parent.width - 40
-            title: qsTr("安全体检")
-            trailing: root.model.issueCount > 0 ? qsTr("%n 个问题", "", root.model.issueCount) : qsTr("没有问题")
-            chevron: true
-            tappable: true
-            onTap: root.open("assetSecurity", 0)
-        }
-        ListRow {
-            objectName: "asset-graph"
-            width: parent.width - 40
-            title: qsTr("关系图谱")
-            chevron: true
-            tappable: true
-            onTap: root.open("assetGraph", 0)
-        }
-        EmptyState {
-            visible: root.model.total === 0
-            width: parent.width - 40
-            text: qsTr("还没有数字资产")
-        }
-        Repeater {
-            model: root.model
-            Item {
-                id: row
-                required property var assetId
-                required property string title
-                required property string login
-                required property string kindLabel
-                required property color tint
-                required property string letter
-                required property int dependents
-                width: parent.width - 40
-                height: 56
-                AssetTile { x: 0; anchors.verticalCenter: parent.verticalCenter; letter: row.letter; tint: row.tint }
-                Column {
-                    x: 48
-                    anchors.verticalCenter: parent.verticalCenter
-                    Text { text: row.title; font: Theme.bodyMedium; color: Theme.ink }
-                    Text {
-                        text: row.login.length > 0 ? row.kindLabel + " · " + row.login : row.kindLabel
-                        font: Theme.caption
-                        color: Theme.inkSecondary
+        Flickable {
+            visible: root.model.total > 0
+            width: parent.width
+            height: chips.height
+            contentWidth: chips.width
+            flickableDirection: Flickable.HorizontalFlick
+            clip: true
+            Row {
+                id: chips
+                leftPadding: 16
+                rightPadding: 16
+                topPadding: 10
+                bottomPadding: 10
+                spacing: 8
+                Repeater {
+                    model: root.model.chips
+                    Chip {
+                        required property var modelData
+                        objectName: "asset-chip-" + modelData.kind
+                        text: modelData.text
+                        selected: modelData.selected
+                        onClicked: {
+                            if (modelData.kind === -1) {
+                                root.model.kindFilter = -1
+                                root.model.favoritesOnly = false
+                            } else if (modelData.kind === -2) {
+                                root.model.favoritesOnly = !root.model.favoritesOnly
+                            } else {
+                                root.model.kindFilter = modelData.kind
+                            }
+                        }
                     }
                 }
-                MouseArea {
-                    objectName: "asset-row-" + row.assetId
-                    anchors.fill: parent
-                    onClicked: root.open("assetDetail", row.assetId)
+            }
+        }
+        Row {
+            objectName: "asset-figures"
+            visible: root.model.total > 0 && root.model.showsFigures
+            x: 20
+            spacing: 10
+            readonly property real cell: (root.columnWidth - 40 - 20) / 3
+            Block {
+                width: parent.cell
+                Metric { value: String(root.model.total); label: qsTr("资产") }
+            }
+            Block {
+                width: parent.cell
+                Metric { value: String(root.model.relationCount); label: qsTr("关系") }
+            }
+            Block {
+                objectName: "asset-issues"
+                width: parent.cell
+                tappable: true
+                onTap: root.open("assetSecurity", 0)
+                Metric {
+                    value: String(root.model.issueCount)
+                    label: qsTr("需关注")
+                    valueColor: root.model.issueCount > 0 ? Theme.warning : Theme.ink
+                }
+            }
+        }
+        EmptyState {
+            objectName: "asset-no-match"
+            visible: root.model.total > 0 && root.model.shownCount === 0
+            width: parent.width
+            text: qsTr("没有匹配的结果")
+        }
+        Column {
+            width: parent.width
+            Repeater {
+                model: root.model
+                Column {
+                    id: row
+                    required property var assetId
+                    required property string title
+                    required property string storedTitle
+                    required property string subtitle
+                    required property string tileText
+                    required property color tint
+                    required property bool favorite
+                    required property string badge
+                    required property string section
+                    required property bool firstInSection
+                    width: root.columnWidth
+
+                    SectionTitle {
+                        visible: row.firstInSection
+                        width: parent.width
+                        text: row.section
+                    }
+                    Hairline { visible: !row.firstInSection; width: parent.width; inset: 68 }
+                    Item {
+                        width: parent.width
+                        height: 56
+                        AssetTile { x: 16; anchors.verticalCenter: parent.verticalCenter; text: row.tileText; tint: row.tint; size: 36 }
+                        Column {
+                            x: 64
+                            width: parent.width - 64 - badgeText.width - 48
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            Row {
+                                spacing: 4
+                                Text { text: row.title; font: Theme.bodyMedium; color: Theme.ink; elide: Text.ElideRight }
+                                SymbolImage {
+                                    visible: row.favorite
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 11; height: 11
+                                    symbol: "star.fill"
+                                    color: Theme.warning
+                                }
+                            }
+                            Text { width: parent.width; text: row.subtitle; font: Theme.caption; color: Theme.inkSecondary; elide: Text.ElideRight }
+                        }
+                        Text {
+                            id: badgeText
+                            anchors.right: chevron.left
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.badge
+                            font: Theme.caption
+                            color: Theme.inkSecondary
+                        }
+                        SymbolImage {
+                            id: chevron
+                            anchors.right: parent.right
+                            anchors.rightMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 12; height: 12
+                            symbol: "chevron.right"
+                            color: Theme.inkFaint
+                        }
+                        MouseArea {
+                            objectName: "asset-row-" + row.storedTitle
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            Accessible.role: Accessible.Button
+                            Accessible.name: row.title
+                            onClicked: root.open("assetDetail", row.assetId)
+                        }
+                    }
                 }
             }
         }

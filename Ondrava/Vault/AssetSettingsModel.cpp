@@ -68,6 +68,31 @@ void AssetSettingsModel::setUpMasterPassword()
     m_prompt->park([] {});
 }
 
+void AssetSettingsModel::openChange()
+{
+    if (m_services.vault->isUnlocked())
+        return setChanging(true);
+    m_prompt->park([self = QPointer<AssetSettingsModel>(this)] {
+        if (self)
+            self->setChanging(true);
+    });
+}
+
+// Every opening starts with empty fields and no message.
+void AssetSettingsModel::setChanging(bool on)
+{
+    if (on == m_changing)
+        return;
+    m_changing = on;
+    if (on) {
+        m_newPassword.clear();
+        m_confirm.clear();
+        emit passwordsChanged();
+        setError(QString());
+    }
+    emit changingChanged();
+}
+
 void AssetSettingsModel::changePassword()
 {
     if (m_busy)
@@ -106,6 +131,7 @@ void AssetSettingsModel::rewrap()
             emit self->passwordsChanged();
             self->m_services.say(tr("主密码已修改"));
             emit self->passwordChanged();
+            self->setChanging(false);
             break;
         case AssetVault::Outcome::locked:
             self->m_prompt->park([self] {

@@ -23,6 +23,8 @@ class AssetSettingsModel : public QObject
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(VaultPrompt *prompt READ prompt CONSTANT)
+    // The change sheet is shown; it opens only once the vault is open.
+    Q_PROPERTY(bool changing READ changing WRITE setChanging NOTIFY changingChanged)
 
 public:
     explicit AssetSettingsModel(VaultServices services, QObject *parent = nullptr);
@@ -38,6 +40,10 @@ public:
     Q_INVOKABLE void lockNow();
     Q_INVOKABLE void setUpMasterPassword();
     Q_INVOKABLE void changePassword();
+    // "修改主密码": the change sheet, after an unlock when the vault is locked.
+    Q_INVOKABLE void openChange();
+    bool changing() const { return m_changing; }
+    void setChanging(bool on);
     Q_INVOKABLE void setQuickUnlock(bool on);
 
 signals:
@@ -46,6 +52,7 @@ signals:
     void errorChanged();
     void busyChanged();
     void passwordChanged();
+    void changingChanged();
 
 private:
     void setError(const QString &error);
@@ -58,4 +65,5 @@ private:
     QString m_confirm;
     QString m_error;
     bool m_busy = false;
+    bool m_changing = false;
 };

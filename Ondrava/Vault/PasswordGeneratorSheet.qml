@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Ondrava.Kit
 import Ondrava.Vault
 
-// Makes a strong password with the chosen length and character classes.
+// Makes a strong password with the chosen length and character classes; any change makes a new one.
 Column {
     id: root
 
@@ -22,31 +22,64 @@ Column {
     function regenerate() { root.password = root.editor.generatePassword(root.length, root.upper, root.digits, root.symbols) }
 
     Text { text: qsTr("生成强密码"); font: Theme.headline; color: Theme.ink }
-    Text {
-        width: root.width - 40
-        wrapMode: Text.WrapAnywhere
-        text: root.password
-        font.family: Theme.monospaceFamily
-        font.pixelSize: 17
-        color: Theme.ink
-    }
-    Text { text: qsTr("长度 %1").arg(root.length); font: Theme.caption; color: Theme.inkSecondary }
-    Slider {
-        width: root.width - 40
-        from: 8; to: 64; stepSize: 1
-        value: root.length
-        onMoved: { root.length = value; root.regenerate() }
-    }
-    Flow {
+    Row {
         width: root.width - 40
         spacing: 8
-        Chip { text: qsTr("大写"); selected: root.upper; onClicked: { root.upper = !root.upper; root.regenerate() } }
-        Chip { text: qsTr("数字"); selected: root.digits; onClicked: { root.digits = !root.digits; root.regenerate() } }
-        Chip { text: qsTr("符号"); selected: root.symbols; onClicked: { root.symbols = !root.symbols; root.regenerate() } }
+        TextEdit {
+            objectName: "generator-password"
+            width: parent.width - 52
+            anchors.verticalCenter: parent.verticalCenter
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.WrapAnywhere
+            text: root.password
+            font.family: Theme.monospaceFamily
+            font.pixelSize: 16
+            color: Theme.ink
+        }
+        IconButton {
+            objectName: "generator-again"
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "arrow.clockwise"
+            size: 19
+            label: qsTr("重新生成")
+            onClicked: root.regenerate()
+        }
+    }
+    StrengthLine {
+        width: root.width - 40
+        bits: root.editor.strengthOf(root.password)
+        empty: root.password.length === 0
     }
     Row {
+        width: root.width - 40
         spacing: 8
-        PillButton { text: qsTr("重新生成"); primary: false; onClicked: root.regenerate() }
-        PillButton { objectName: "generator-use"; text: qsTr("使用"); onClicked: root.use(root.password) }
+        Text {
+            width: 72
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("长度 %1").arg(root.length)
+            font: Theme.caption
+            color: Theme.ink
+        }
+        Slider {
+            objectName: "generator-length"
+            width: parent.width - 80
+            from: 8; to: 64; stepSize: 1
+            value: root.length
+            onMoved: { root.length = value; root.regenerate() }
+        }
+    }
+    Row {
+        spacing: 14
+        CheckBox { text: qsTr("大写"); font: Theme.caption; checked: root.upper; onToggled: { root.upper = checked; root.regenerate() } }
+        CheckBox { text: qsTr("数字"); font: Theme.caption; checked: root.digits; onToggled: { root.digits = checked; root.regenerate() } }
+        CheckBox { text: qsTr("符号"); font: Theme.caption; checked: root.symbols; onToggled: { root.symbols = checked; root.regenerate() } }
+    }
+    PillButton {
+        objectName: "generator-use"
+        width: root.width - 40
+        full: true
+        text: qsTr("使用此密码")
+        onClicked: root.use(root.password)
     }
 }

@@ -23,8 +23,8 @@ Column {
         wrapMode: Text.Wrap
         font: Theme.body
         color: Theme.inkSecondary
-        text: root.type === 7 ? qsTr("「%1」和哪个邮箱是同一个邮箱的不同地址？").arg(root.model.title)
-                              : qsTr("「%1」依赖于哪个账号？").arg(root.model.title)
+        text: root.type === 7 ? qsTr("「%1」和哪个邮箱是同一个邮箱的不同地址？").arg(root.model.storedTitle)
+                              : qsTr("「%1」依赖于哪个账号？").arg(root.model.storedTitle)
     }
     Flow {
         width: root.width - 40
@@ -55,15 +55,41 @@ Column {
         onTextChanged: root.query = text
     }
     Repeater {
-        model: root.model.relationCandidates(root.query)
-        ListRow {
+        model: root.model.relationCandidates(root.query, root.type)
+        Item {
+            id: candidate
             required property var modelData
+            objectName: "relation-target-" + modelData.title
             width: root.width - 40
-            title: modelData.title
-            subtitle: modelData.login.length > 0 ? modelData.login : undefined
-            trailing: root.target === modelData.assetId ? "✓" : ""
-            tappable: true
-            onTap: root.target = modelData.assetId
+            height: 48
+            AssetTile { anchors.verticalCenter: parent.verticalCenter; text: candidate.modelData.tileText; tint: candidate.modelData.tint; size: 36 }
+            Column {
+                x: 48
+                width: parent.width - 48 - 30
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text { width: parent.width; elide: Text.ElideRight; text: candidate.modelData.title; font: Theme.bodyMedium; color: Theme.ink }
+                Text {
+                    visible: candidate.modelData.login.length > 0
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: candidate.modelData.login
+                    font: Theme.caption
+                    color: Theme.inkSecondary
+                }
+            }
+            SymbolImage {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18; height: 18
+                symbol: root.target === candidate.modelData.assetId ? "checkmark.circle.fill" : "circle.fill"
+                color: root.target === candidate.modelData.assetId ? Theme.accent : Theme.inkFaint
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.target = candidate.modelData.assetId
+            }
         }
     }
     Field {

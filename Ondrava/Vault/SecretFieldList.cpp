@@ -33,6 +33,9 @@ void SecretFieldList::setFields(const QList<std::shared_ptr<AssetFieldRecord>> &
     const int before = revealing();
     QList<Row> rows;
     for (const auto &record : records) {
+        // A field without a value has nothing to show or copy.
+        if (record->value().isEmpty())
+            continue;
         Row row;
         row.uid = record->uid();
         row.label = record->label();

@@ -20,22 +20,39 @@ void SecurityCheckModel::reload()
     m_summary = tr("共 %1，发现 %2")
                     .arg(tr("%n 项资产", nullptr, int(library.assets.size())), tr("%n 个问题", nullptr, int(report.issueCount())));
     m_sections.clear();
-    auto names = [](const QList<Asset> &assets) {
-        QVariantList out;
+    m_issueCount = report.issueCount();
+    // One row per finding: a group of assets named by their own titles.
+    auto row = [](const QList<Asset> &assets) {
+        QStringList titles;
         for (const Asset &a : assets)
-            out << QVariantMap{{QStringLiteral("assetId"), a.id}, {QStringLiteral("title"), a.displayName()}};
-        return out;
+            titles << a.title;
+        return QVariantMap{{QStringLiteral("assetId"), assets.first().id}, {QStringLiteral("title"), titles.join(QStringLiteral(" \u00b7 "))}};
     };
-    auto add = [this](const QString &title, const QVariantList &items) {
-        if (!items.isEmpty())
-            m_sections << QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("items"), items}};
+    auto add = [this](const QString &title, const QVariantList &rows) {
+        if (!rows.isEmpty())
+            m_sections << QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("rows"), rows}};
     };
-    add(tr("弱密码"), names(report.weak));
+    auto single = [&](const QList<Asset> &assets) {
+        QVariantList rows;
+        for (const Asset &a : assets)
+            rows << row({a});
+        return rows;
+    };
+    QVariantList reused, mutual;
     for (const auto &group : report.reused)
-        add(tr("使用相同密码"), names(group));
-    add(tr("被其他账号依赖、但没记录 2FA"), names(report.criticalWithout2fa));
+        reused << row(group);
     for (const auto &[a, b] : report.mutual)
-        add(tr("互相依赖（可能同时失守）"), names({a, b}));
-    add(tr("一年以上没改过密码"), names(report.stale));
+        mutual << row({a, b});
+    add(tr("弱密码"), single(report.weak));
+    add(tr("重复使用的密码"), reused);
+    add(tr("被依赖、但没有 2FA 的账号"), single(report.criticalWithout2fa));
+    add(tr("互相依赖"), mutual);
+    add(tr("一年以上没改过密码"), single(report.stale));
+    m_unrated = report.unknown > 0 ? tr("另有 %n 个密码还没评估强度，下次保存后会有结果。", nullptr, report.unknown) : QString();
     emit changed();
+}
+
+QString SecurityCheckModel::askText() const
+{
+    return tr("帮我做一次账号安全体检，告诉我先处理什么");
 }

@@ -1,5 +1,7 @@
 #include "VaultScreens.h"
 
+#include "AssetSecrets.h"
+
 #include "AssetGraphModel.h"
 
 #include "AssetDetailModel.h"
@@ -46,4 +48,9 @@ SecurityCheckModel *VaultScreens::security(QObject *owner)
 VaultUnlockModel *VaultScreens::unlockSheet(VaultPrompt *prompt, QObject *owner)
 {
     return new VaultUnlockModel(m_services, prompt, owner ? owner : this);
+}
+
+double VaultScreens::strengthOf(const QString &password) const
+{
+    return AssetSecrets::passwordStrength(password);
 }

@@ -30,6 +30,8 @@ public:
     Q_INVOKABLE SecurityCheckModel *security(QObject *owner);
     Q_INVOKABLE AssetGraphModel *graph(QObject *owner);
     Q_INVOKABLE VaultUnlockModel *unlockSheet(VaultPrompt *prompt, QObject *owner);
+    // Estimated strength in bits, for the strength lines.
+    Q_INVOKABLE double strengthOf(const QString &password) const;
 
     const VaultServices &services() const { return m_services; }
 

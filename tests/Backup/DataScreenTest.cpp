@@ -485,7 +485,9 @@ TEST_F(DataScreenTest, TheExportSheetChecksThePasswords)
     const Case cases[] = {
         {QString(), QString(), QStringLiteral("密码至少 8 位"), false},
         {QStringLiteral("1234567"), QStringLiteral("1234567"), QStringLiteral("密码至少 8 位"), true},
-        {QStringLiteral("12345678"), QString(), QStringLiteral("两次输入的密码不一样"), true},
+        // Still typing the first field: the mismatch waits for the second one.
+        {QStringLiteral("12345678"), QString(), QStringLiteral("两次输入的密码不一样"), false},
+        {QStringLiteral("12345678"), QStringLiteral("1234"), QStringLiteral("两次输入的密码不一样"), true},
         {QStringLiteral("12345678"), QStringLiteral("12345678"), QString(), false},
         {QStringLiteral("八个汉字八个汉字"), QStringLiteral("八个汉字八个汉字"), QString(), false},
         {QStringLiteral("👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽"), QStringLiteral("👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽"), QStringLiteral("密码至少 8 位"), true},

@@ -116,7 +116,7 @@ TEST(FamilyInviteTest, ScannedTextsAreSortedOut)
     EXPECT_EQ(FamilyScan::recognise(QStringLiteral("ondrava://family?v=2&k=") + key).kind, FamilyScan::Kind::foreign);
     EXPECT_EQ(FamilyScan::recognise(QStringLiteral("https://example.com")).kind, FamilyScan::Kind::foreign);
     EXPECT_EQ(FamilyScan::recognise(QString()).kind, FamilyScan::Kind::foreign);
-    EXPECT_EQ(FamilyScan::addDeviceText(), QStringLiteral("这是添加设备的二维码，请在『设置 → 多设备同步 → 添加设备』里使用"));
+    EXPECT_EQ(FamilyScan::addDeviceText(), QStringLiteral("这是添加设备的二维码，不是家庭邀请。在这台电脑上打开二维码里的链接，岚朵会转到添加设备"));
 }
 
 // The family engine's refusals reach the join and claim screens as their kinds and texts.

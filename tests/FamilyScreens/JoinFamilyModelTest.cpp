@@ -79,7 +79,7 @@ TEST_F(JoinFamilyModelTest, ReadTextsAreSortedOutAndJoined)
     EXPECT_EQ(fake.toasts, (QStringList{u"没有识别到二维码，请对准后重试"_qs, u"这不是岚朵的二维码"_qs}));
     EXPECT_FALSE(model.note().isValid());
     model.handleText(u"ondrava://pair?v=1&k="_qs + base64Url(secret));
-    EXPECT_EQ(model.note().toString(), u"这是添加设备的二维码，请在『设置 → 多设备同步 → 添加设备』里使用"_qs);
+    EXPECT_EQ(model.note().toString(), u"这是添加设备的二维码，不是家庭邀请。在这台电脑上打开二维码里的链接，岚朵会转到添加设备"_qs);
     EXPECT_FALSE(model.confirming());
 
     model.handleText(FamilyInviteRoute::link(secret, QString()));

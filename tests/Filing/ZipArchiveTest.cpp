@@ -218,5 +218,5 @@ TEST(ZipArchiveTest, InflatingStopsAtTheEntryLimit)
 {
     const QByteArray bomb = makeZip({{"bomb.csv", QByteArray(ZipArchive::maxEntrySize + 1, '\0')}});
     ASSERT_LT(bomb.size(), 200'000);
-    EXPECT_EQ(extractOnly(bomb, std::nullopt), (std::variant<QByteArray, Failure>(Failure::corrupt)));
+    EXPECT_EQ(extractOnly(bomb, std::nullopt), (std::variant<QByteArray, Failure>(Failure::tooLarge)));
 }

@@ -66,7 +66,7 @@ TEST_F(NotesTest, EmptyStoreShowsTheHint)
 {
     NotesScreenModel model(environment());
     EXPECT_TRUE(model.rows().isEmpty());
-    EXPECT_EQ(model.emptyText(), QStringLiteral("随手记点什么。你也可以在「嗨」里说：帮我记一下…"));
+    EXPECT_EQ(model.emptyText(), QStringLiteral("随手记点什么。你也可以在对话里说：帮我记一下…"));
 }
 
 TEST_F(NotesTest, ANewNoteIsWrittenOnceAndOnlyWithText)

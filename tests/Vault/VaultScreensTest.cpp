@@ -119,7 +119,8 @@ TEST_F(VaultScreensTest, AUserSealsRevealsAndChangesTheMasterPassword)
 
     AssetDetailModel *detail = screens->detail(1, nullptr);
     SecretFieldList *fields = detail->fields();
-    ASSERT_EQ(fields->rowCount(), 3);
+    // The empty 2FA row is not listed.
+    ASSERT_EQ(fields->rowCount(), 2);
     EXPECT_TRUE(fields->hasSecret());
     fields->reveal(1);
     EXPECT_EQ(fields->data(fields->index(1), SecretFieldList::RevealedRole).toString(), QStringLiteral("Hunter2-Secret!"));
@@ -261,7 +262,7 @@ TEST_F(VaultScreensTest, QuotaSheetReadsFiguresStrictlyAndReportsTheSave)
     EXPECT_TRUE(detail->addRelation(other, 0, QString()));
     EXPECT_TRUE(toasts.contains(QStringLiteral("该关系已存在")));
     EXPECT_EQ(assets.library().relations.size(), 1);
-    EXPECT_EQ(detail->relations().size(), 1);
+    EXPECT_EQ(detail->relationGroups().size(), 1);
 }
 
 // A large graph is laid out on a worker: the screen opens at once with every node on the
@@ -353,10 +354,22 @@ TEST_F(VaultScreensTest, EveryViewLoadsWithoutWarnings)
                   true, QStringList{"dev"}, {{QString(), AssetFieldType::url, QStringLiteral("https://github.com")}});
     const auto mailbox = assets.upsert(nullptr, QStringLiteral("Mail"), AssetKind::email, std::nullopt, {}, std::nullopt, std::nullopt, {});
     assets.addRelation(1, *mailbox, AssetRelationType::recoveryEmail, {});
+    assets.addRelation(*mailbox, 1, AssetRelationType::payment, {});
+    AssetQuota quota;
+    quota.plan = QStringLiteral("Pro");
+    quota.used = 8;
+    quota.limit = 10;
+    quota.resetAt = 1735689600000;
+    assets.setQuota(*mailbox, quota);
+    assets.upsert(nullptr, QStringLiteral("Claude"), AssetKind::ai, QStringLiteral("claude"), {}, std::nullopt, std::nullopt, {});
     VaultPrompt prompt;
     const QList<QPair<QString, QByteArray>> views = {
         {QStringLiteral("library"), "AssetLibraryScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens }"},
         {QStringLiteral("detail"), "AssetDetailScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens; assetId: 1 }"},
+        {QStringLiteral("mailbox detail"), "AssetDetailScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens; assetId: 2 }"},
+        {QStringLiteral("ai detail"), "AssetDetailScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens; assetId: 3 }"},
+        {QStringLiteral("change sheet"), "AssetSettingsScreen { id: view; objectName: \"view\"; anchors.fill: parent; screens: parent.screens }\n"
+                                           "Timer { interval: 1; running: true; onTriggered: view.model.changing = true }"},
         {QStringLiteral("missing detail"), "AssetDetailScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens; assetId: 9 }"},
         {QStringLiteral("new editor"), "AssetEditorScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens; assetId: 0 }"},
         {QStringLiteral("editor"), "AssetEditorScreen { objectName: \"view\"; anchors.fill: parent; screens: parent.screens; assetId: 1 }"},
@@ -371,6 +384,7 @@ TEST_F(VaultScreensTest, EveryViewLoadsWithoutWarnings)
         {QStringLiteral("relation sheet"), "RelationSheet { objectName: \"view\"; width: 460; model: scene.screens.detail(1, scene) }"},
         {QStringLiteral("quota sheet"), "QuotaSheet { objectName: \"view\"; width: 460; model: scene.screens.detail(1, scene) }"},
         {QStringLiteral("strength"), "StrengthLine { objectName: \"view\"; width: 300; bits: 50; empty: false }"},
+        {QStringLiteral("warning"), "WarningBlock { objectName: \"view\"; width: 400; title: \"t\"; assets: [{assetId: 1, title: \"GitHub\"}] }"},
     };
     for (const auto &[name, body] : views) {
         for (const bool dark : {false, true}) {

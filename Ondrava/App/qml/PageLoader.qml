@@ -9,11 +9,26 @@ Loader {
     required property string address
     // Further initial properties of the page, for a page that serves more than one entry.
     property var properties: ({})
+    // The page shows one record of its route (a document, a person, …): it is made only once the
+    // column has handed over the route, and is made with it, so that it never starts as the
+    // blank form of no record.
+    property bool takesRoute: false
     // What the window's column hands a screen, passed on to a page that takes it.
     property var route: null
     property real trailingInset: 0
+    // Whether the page is the root of the detail column (no back arrow) or pushed on it.
+    property bool isColumnRoot: false
 
-    Component.onCompleted: setSource(Qt.resolvedUrl(address), Object.assign({"main": host}, properties))
+    function load() {
+        if (status !== Loader.Null)
+            return
+        const initial = Object.assign({"main": host}, properties)
+        if (takesRoute)
+            initial["route"] = route
+        setSource(Qt.resolvedUrl(address), initial)
+    }
+    Component.onCompleted: if (!takesRoute) load()
+    onRouteChanged: if (takesRoute && route) load()
 
     Binding {
         target: loader.item
@@ -26,5 +41,12 @@ Loader {
         property: "trailingInset"
         value: loader.trailingInset
         when: loader.item !== null && loader.item.hasOwnProperty("trailingInset")
+    }
+    Binding {
+        // Named only where the page has it: a Binding warns about a missing property even while off.
+        target: loader.item !== null && loader.item.hasOwnProperty("isColumnRoot") ? loader.item : null
+        property: "isColumnRoot"
+        value: loader.isColumnRoot
+        when: loader.item !== null && loader.item.hasOwnProperty("isColumnRoot")
     }
 }

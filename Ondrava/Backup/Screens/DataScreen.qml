@@ -65,7 +65,7 @@ DetailScreen {
             subtitle: qsTr("会覆盖当前数据")
             chevron: true
             tappable: true
-            onTap: openDialog.open()
+            onTap: openDialog.choose()
         }
         Hairline { inset: 20 }
         ListRow {
@@ -79,15 +79,17 @@ DetailScreen {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: openDialog
+        objectName: "restore-file-dialog"
         title: qsTr("从备份恢复")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("备份文件 (*.velmor *.json *.txt)"), qsTr("所有文件 (*)")]
         onAccepted: screen.model.pickFile(selectedFile)
     }
-    FileDialog {
+    FileChooser {
         id: saveDialog
+        objectName: "export-file-dialog"
         title: qsTr("导出加密备份")
         fileMode: FileDialog.SaveFile
         selectedFile: screen.model.exportTarget
@@ -98,7 +100,7 @@ DetailScreen {
         target: screen.model
         function onExportReadyChanged() {
             if (screen.model.exportReady)
-                saveDialog.open()
+                saveDialog.choose()
         }
     }
 

@@ -49,6 +49,13 @@ QString ExportBackupSheetModel::problem() const
     return {};
 }
 
+bool ExportBackupSheetModel::showProblem() const
+{
+    if (m_password.isEmpty() || problem().isEmpty())
+        return false;
+    return characterCount(m_password) < 8 || !m_confirm.isEmpty();
+}
+
 void ExportBackupSheetModel::estimateSize()
 {
     if (!m_services)

@@ -36,7 +36,9 @@ public:
     QString confirm() const { return m_confirm; }
     void setConfirm(const QString &text);
     QString problem() const;
-    bool showProblem() const { return !m_password.isEmpty() && !problem().isEmpty(); }
+    // Shown once typing has begun; a mismatch only once the second field has something in it,
+    // not while the first is still being typed.
+    bool showProblem() const;
     bool canExport() const { return problem().isEmpty(); }
     QString sizeText() const { return m_sizeText; }
 

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Ondrava.Kit
 
-// This device's data sources: health summaries from the phone and calendar reading, with its
-// consent before it is first switched on and a permission row while the folder cannot be read.
+// This device's data sources: calendar reading, with its consent before it is first switched
+// on and a permission row while the folder cannot be read, and the bill import.
 DetailScreen {
     id: screen
 
@@ -25,15 +25,8 @@ DetailScreen {
             color: Theme.inkSecondary
             text: qsTr("打开后，岚朵会在本机读取这些数据，整理成简短的汇总，回答和提醒时就能结合你的作息与身体状况。都是只读，不会改动原来的数据。")
         }
-        SectionTitle { text: qsTr("健康") }
-        GlassGroup {
-            ListRow {
-                objectName: "source-health"
-                width: parent.width
-                title: qsTr("Apple 健康")
-                subtitle: screen.model.healthSubtitle
-            }
-        }
+        // No health row: health summaries come from the phone application, which this desktop
+        // has no counterpart of, so there is nothing to switch on here.
         SectionTitle { text: qsTr("日历") }
         GlassGroup {
             ListRow {
@@ -97,7 +90,7 @@ DetailScreen {
                 subtitle: qsTr("选择导出的 CSV、XLSX 或压缩包，预览后记进记账")
                 chevron: true
                 tappable: true
-                onTap: billPicker.active = true
+                onTap: billPicker.choose()
             }
         }
         Text {
@@ -137,21 +130,15 @@ DetailScreen {
         }
     }
 
-    Loader {
+    FileChooser {
         id: billPicker
-        active: false
-        sourceComponent: FileDialog {
-            title: qsTr("选择账单文件")
-            fileMode: FileDialog.OpenFile
-            nameFilters: [qsTr("账单") + " (*.csv *.zip *.xlsx *.txt)"]
-            Component.onCompleted: open()
-            onAccepted: {
-                const file = selectedFile
-                billPicker.active = false
-                if (!screen.model.importBill(file))
-                    Toaster.show(qsTr("文件读取失败"))
-            }
-            onRejected: billPicker.active = false
+        objectName: "bill-file-dialog"
+        title: qsTr("选择账单文件")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("账单") + " (*.csv *.zip *.xlsx *.txt)"]
+        onAccepted: {
+            if (!screen.model.importBill(selectedFile))
+                Toaster.show(qsTr("文件读取失败"))
         }
     }
 }

@@ -7,6 +7,8 @@ Item {
     id: root
 
     required property FamilyHomeScreens services
+    // The back arrow of the screen shown.
+    signal dismiss()
 
     Loader {
         objectName: "family-home"
@@ -15,10 +17,10 @@ Item {
     }
     Component {
         id: joined
-        JoinedFamilyScreen { services: root.services }
+        JoinedFamilyScreen { services: root.services; onDismiss: root.dismiss() }
     }
     Component {
         id: none
-        NoFamilyScreen { services: root.services }
+        NoFamilyScreen { services: root.services; onDismiss: root.dismiss() }
     }
 }

@@ -9,6 +9,8 @@ Item {
 
     required property FamilyHomeScreens services
     property Component content: null
+    // The back arrow of the sign-in screen; the content's own screen says its own.
+    signal dismiss()
 
     Loader {
         objectName: "family-gate"
@@ -17,6 +19,6 @@ Item {
     }
     Component {
         id: none
-        NoFamilyScreen { services: root.services }
+        NoFamilyScreen { services: root.services; onDismiss: root.dismiss() }
     }
 }

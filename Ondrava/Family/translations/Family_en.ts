@@ -75,8 +75,8 @@
         <translation>This is not a Velmor QR code</translation>
     </message>
     <message>
-        <source>这是添加设备的二维码，请在『设置 → 多设备同步 → 添加设备』里使用</source>
-        <translation>This QR code adds a device. Use it in “Settings → Sync across devices → Add device”</translation>
+        <source>这是添加设备的二维码，不是家庭邀请。在这台电脑上打开二维码里的链接，岚朵会转到添加设备</source>
+        <translation>This QR code adds a device; it is not a family invitation. Open the link it holds on this computer and Ondrava takes you to adding the device</translation>
     </message>
     <message>
         <source>这是添加设备的请求，请在『设置 → 多设备同步 → 添加设备』里确认</source>

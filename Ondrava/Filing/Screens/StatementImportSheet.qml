@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
 
-// A modal sheet over the window that reads one statement file: the reading face, the password
-// prompt, a message, or the preview. Shown while it has a model; the model's
+// A modal sheet over the window that reads one statement file: the reading face (with its
+// progress and a cancel button), the password prompt, a message, or the preview. Shown while it has a model; the model's
 // `dismissRequested` tells the host to drop it.
 ClosableSheet {
     id: root
@@ -25,11 +25,29 @@ ClosableSheet {
                           : root.face === "reading" ? 200
                           : (root.face === "password" ? password.implicitHeight : message.implicitHeight)
 
-            BusyIndicator {
+            // Reading: how far it is, and a way out of a file that takes long.
+            Column {
                 objectName: "statement-reading"
                 anchors.centerIn: parent
+                width: parent.width - 80
+                spacing: 14
                 visible: root.face === "reading"
-                running: visible
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    running: parent.visible
+                }
+                ThinProgress {
+                    objectName: "statement-reading-progress"
+                    width: parent.width
+                    fraction: root.model ? root.model.progress : 0
+                }
+                PillButton {
+                    objectName: "statement-reading-cancel"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("取消")
+                    primary: false
+                    onClicked: root.model.cancel()
+                }
             }
             SheetBody {
                 id: message

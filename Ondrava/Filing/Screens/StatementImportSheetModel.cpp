@@ -24,6 +24,8 @@ StatementImportSheetModel::StatementImportSheetModel(FilingScreenServices *servi
 {
     // Refused before anything is read, with a message that names the limit.
     m_tooLarge = m_data.size() > StatementFile::maxFileSize;
+    m_poll.setInterval(100);
+    connect(&m_poll, &QTimer::timeout, this, &StatementImportSheetModel::pollProgress);
 }
 
 StatementImportSheetModel::StatementImportSheetModel(FilingScreenServices *services, QString file,
@@ -33,7 +35,12 @@ StatementImportSheetModel::StatementImportSheetModel(FilingScreenServices *servi
     setOutcome(StatementFile::Outcome::of(statement));
 }
 
-StatementImportSheetModel::~StatementImportSheetModel() = default;
+StatementImportSheetModel::~StatementImportSheetModel()
+{
+    // Nobody waits for the read any more: the worker stops at its next row.
+    if (m_progress)
+        m_progress->cancel();
+}
 
 QString StatementImportSheetModel::face() const
 {
@@ -62,6 +69,8 @@ QString StatementImportSheetModel::message() const
         return sheetText("没认出账单格式：需要有日期和金额两列");
     if (m_outcome->kind == StatementFile::Outcome::Case::unsupported)
         return sheetText("暂不支持这种文件：请选择支付宝、微信或银行导出的 CSV、XLSX 或 ZIP");
+    if (m_outcome->kind == StatementFile::Outcome::Case::tooLarge)
+        return sheetText("账单内容太多：解压后超过 64 MB，或表格里的文字太多。请导出较短时间段的账单");
     return QString();
 }
 
@@ -105,10 +114,31 @@ void StatementImportSheetModel::dismiss()
     emit dismissRequested();
 }
 
+void StatementImportSheetModel::cancel()
+{
+    if (m_progress)
+        m_progress->cancel();
+    emit dismissRequested();
+}
+
+void StatementImportSheetModel::pollProgress()
+{
+    const double fraction = m_progress ? m_progress->fraction() : 0;
+    if (qFuzzyCompare(1 + fraction, 1 + m_fraction))
+        return;
+    m_fraction = fraction;
+    emit progressChanged();
+}
+
 QCoro::Task<> StatementImportSheetModel::read(std::optional<QString> password)
 {
     ++m_reads;
     QPointer<StatementImportSheetModel> self(this);
+    auto progress = std::make_shared<StatementProgress>();
+    m_progress = progress;
+    m_fraction = 0;
+    emit progressChanged();
+    m_poll.start();
     // The store is read on the GUI thread in short slices; the bytes are read on a worker.
     QList<ExistingExpense> existing;
     if (m_services && m_services->store()) {
@@ -118,13 +148,22 @@ QCoro::Task<> StatementImportSheetModel::read(std::optional<QString> password)
             co_return;
     }
     // Made before the co_await: g++ 12 mishandles lambda captures inside a co_await expression.
-    QFuture<StatementFile::Outcome> work = QtConcurrent::run(
-        [data = m_data, file = m_file, password, existing] { return StatementFile::read(data, file, password, existing); });
+    QFuture<StatementFile::Outcome> work = QtConcurrent::run([data = m_data, file = m_file, password, existing, progress] {
+        return StatementFile::read(data, file, password, existing, progress.get());
+    });
     const StatementFile::Outcome outcome = co_await work;
     if (!self)
         co_return;
+    m_poll.stop();
+    if (m_progress == progress)
+        m_progress.reset();
     m_checking = false;
     m_loading = false;
+    // Stopped by the user, who has closed the sheet already.
+    if (outcome.kind == StatementFile::Outcome::Case::cancelled) {
+        emit changed();
+        co_return;
+    }
     setOutcome(outcome);
 }
 

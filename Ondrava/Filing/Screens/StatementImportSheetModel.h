@@ -6,17 +6,20 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class FilingScreenServices;
 
 
-// Reads one statement file off the GUI thread and shows what came of it: reading, the
-// password prompt, a message, or the preview. The password lives only here, for one read.
+// Reads one statement file off the GUI thread and shows what came of it: reading (with how far
+// it is, and a way to stop it), the password prompt, a message, or the preview. The password
+// lives only here, for one read. A sheet that goes away stops its read.
 class StatementImportSheetModel : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,8 @@ class StatementImportSheetModel : public QObject
     Q_PROPERTY(bool canUnlock READ canUnlock NOTIFY changed)
     Q_PROPERTY(QString unlockText READ unlockText NOTIFY changed)
     Q_PROPERTY(StatementPreviewModel *preview READ preview NOTIFY changed)
+    // The share of the file read so far, 0 to 1, while reading.
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
 
 public:
     StatementImportSheetModel(FilingScreenServices *services, QString file, QByteArray data, QObject *parent = nullptr);
@@ -56,14 +61,19 @@ public:
     Q_INVOKABLE void load();
     Q_INVOKABLE void unlock();
     Q_INVOKABLE void dismiss();
+    // Stops the read that runs and closes the sheet.
+    Q_INVOKABLE void cancel();
+    double progress() const { return m_fraction; }
 
 signals:
     void changed();
+    void progressChanged();
     void dismissRequested();
 
 private:
     QCoro::Task<> read(std::optional<QString> password);
     void setOutcome(const StatementFile::Outcome &outcome);
+    void pollProgress();
 
     QPointer<FilingScreenServices> m_services;
     QString m_file;
@@ -75,4 +85,8 @@ private:
     bool m_tooLarge = false;
     int m_reads = 0;
     StatementPreviewModel *m_preview = nullptr;
+    // Shared with the worker that reads; the GUI polls it, the worker never calls back.
+    std::shared_ptr<StatementProgress> m_progress;
+    QTimer m_poll;
+    double m_fraction = 0;
 };

@@ -16,6 +16,10 @@
         <translation>This file is not supported yet</translation>
     </message>
     <message>
+        <source>账单内容太多：解压后超过 64 MB，或表格里的文字太多。请导出较短时间段的账单</source>
+        <translation>The statement is too large: over 64 MB unpacked, or too much text in its table. Export a shorter period</translation>
+    </message>
+    <message>
         <source>没认出账单格式：需要有日期和金额两列</source>
         <translation>Statement format not recognised: it needs a date and an amount column</translation>
     </message>

@@ -48,6 +48,13 @@
     </message>
 </context>
 <context>
+    <name>FileChooser</name>
+    <message>
+        <source>无法打开选择文件的窗口：这台电脑缺少文件选择组件（xdg-desktop-portal 或 qml6-module-qt-labs-folderlistmodel）。</source>
+        <translation>The file chooser cannot open: this computer has no file chooser component (xdg-desktop-portal or qml6-module-qt-labs-folderlistmodel).</translation>
+    </message>
+</context>
+<context>
     <name>ImageSourceModifier</name>
     <message>
         <source>选择图片</source>

@@ -28,7 +28,7 @@ DetailScreen {
         objectName: "repayments-empty"
         width: parent.width
         visible: screen.model.empty
-        text: qsTr("还没有还款计划。也可以直接在「嗨」里说：房贷 100 万 30 年 3.1%，每月 15 号还。")
+        text: qsTr("还没有还款计划。也可以直接在对话里说：房贷 100 万 30 年 3.1%，每月 15 号还。")
         action: qsTr("新建")
         onTriggered: screen.picking = true
     }

@@ -97,7 +97,7 @@
         <translation>Ledger</translation>
     </message>
     <message>
-        <source>还没有记录。也可以直接在「嗨」里说：午饭 32 元。</source>
+        <source>还没有记录。也可以直接在对话里说：午饭 32 元。</source>
         <translation>Nothing recorded yet. You can also just say in chat: lunch 32 yuan.</translation>
     </message>
     <message>
@@ -483,7 +483,7 @@
         <translation>Goal created</translation>
     </message>
     <message>
-        <source>随手记点什么。你也可以在「嗨」里说：帮我记一下…</source>
+        <source>随手记点什么。你也可以在对话里说：帮我记一下…</source>
         <translation>Jot something down. You can also say in chat: note this down…</translation>
     </message>
     <message>
@@ -596,6 +596,10 @@
     <message>
         <source>这条记录已经不在了</source>
         <translation>This record no longer exists</translation>
+    </message>
+    <message>
+        <source>保存后放进家庭『%1』，家里每个人都能看到和修改。</source>
+        <translation>Once saved, this person goes into the family “%1”: everyone in the family can see and edit it.</translation>
     </message>
     <message>
         <source>添加亲友</source>
@@ -803,7 +807,7 @@
         <translation>Add</translation>
     </message>
     <message>
-        <source>没有待办。也可以在「嗨」里说：每月 5 号提醒我还信用卡。</source>
+        <source>没有待办。也可以在对话里说：每月 5 号提醒我还信用卡。</source>
         <translation>Nothing to do. You can also say in chat: remind me to pay the credit card on the 5th every month.</translation>
     </message>
     <message>

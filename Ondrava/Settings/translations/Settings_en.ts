@@ -368,6 +368,22 @@ Care: %2</translation></message><message><source>未配置</source><translation>
 <context>
     <name>WelcomeScreen</name>
     <message>
+        <source>欢迎来到岚朵</source>
+        <translation>Welcome to Velmor</translation>
+    </message>
+    <message>
+        <source>还没有设置账号服务，登录和多设备同步暂时用不了，数据只保存在这台%1上。以后可以在「设置 → 账号」里填写服务器地址。</source>
+        <translation>No account service is set up, so signing in and syncing between devices are not available yet; your data stays on this %1. You can enter a server address later in Settings → Account.</translation>
+    </message>
+    <message>
+        <source>设置模型服务</source>
+        <translation>Set up a model service</translation>
+    </message>
+    <message>
+        <source>填上模型服务的地址和 API Key，就能开始对话</source>
+        <translation>Enter a model service's address and API key to start chatting</translation>
+    </message>
+    <message>
         <source>上一步</source>
         <translation>Back</translation>
     </message>

@@ -1050,6 +1050,18 @@
 <context>
     <name>HotkeySettingsView</name>
     <message>
+        <source>%1：恢复默认</source>
+        <translation>%1: restore default</translation>
+    </message>
+    <message>
+        <source>%1的快捷键</source>
+        <translation>Hotkey for %1</translation>
+    </message>
+    <message>
+        <source>启用%1</source>
+        <translation>Enable %1</translation>
+    </message>
+    <message>
         <source>快捷键</source>
         <translation>Hotkeys</translation>
     </message>

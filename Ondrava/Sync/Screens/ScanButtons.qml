@@ -24,11 +24,12 @@ Row {
         primary: false
         onClicked: {
             root.importing = true
-            dialog.open()
+            dialog.choose()
         }
     }
-    FileDialog {
+    FileChooser {
         id: dialog
+        objectName: "pair-scan-file-dialog"
         nameFilters: [qsTr("图片 (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff)")]
         onAccepted: {
             root.importing = false

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <limits>
+
 SyncDetailModel::SyncDetailModel(QObject *parent) : SyncScreenModel(parent)
 {
     m_refresh.setInterval(2000);
@@ -43,6 +46,14 @@ QString SyncDetailModel::circleNumber() const
 {
     const std::optional<SyncKeys> keys = engine() ? engine()->keys() : std::nullopt;
     return keys ? keys->circleId.left(8) : QStringLiteral("—");
+}
+
+QString SyncDetailModel::tooLargeImages() const
+{
+    const qint64 count = m_snapshot.tooLargeImages;
+    if (count <= 0)
+        return {};
+    return tr("%n 张图片太大，没有同步", nullptr, int(std::min<qint64>(count, std::numeric_limits<int>::max())));
 }
 
 QVariantList SyncDetailModel::listOf(const QList<QPair<QString, qint64>> &entries)

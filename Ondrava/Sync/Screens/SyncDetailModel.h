@@ -23,6 +23,8 @@ class SyncDetailModel : public SyncScreenModel
     Q_PROPERTY(QString batches READ batches NOTIFY snapshotChanged)
     Q_PROPERTY(QString missingImages READ missingImages NOTIFY snapshotChanged)
     Q_PROPERTY(QString waitingRefs READ waitingRefs NOTIFY snapshotChanged)
+    // "N 张图片太大，没有同步"; empty when every picture went through.
+    Q_PROPERTY(QString tooLargeImages READ tooLargeImages NOTIFY snapshotChanged)
     // [{label, count}] in the engine's order.
     Q_PROPERTY(QVariantList records READ records NOTIFY snapshotChanged)
     Q_PROPERTY(QVariantList outbox READ outbox NOTIFY snapshotChanged)
@@ -41,6 +43,7 @@ public:
     QString batches() const { return QString::number(m_snapshot.batches); }
     QString missingImages() const { return QString::number(m_snapshot.missingImages); }
     QString waitingRefs() const { return QString::number(m_snapshot.waitingRefs); }
+    QString tooLargeImages() const;
     QVariantList records() const { return listOf(m_snapshot.records); }
     QVariantList outbox() const { return listOf(m_snapshot.outbox); }
     bool rebuilding() const { return m_rebuilding; }

@@ -67,6 +67,15 @@ SheetBody {
             ListRow { objectName: "detail-batches"; width: parent.width; title: qsTr("已合并的修改批次"); trailing: detail.loading ? "…" : detail.batches }
             Hairline { width: parent.width; inset: 20 }
             ListRow { objectName: "detail-images"; width: parent.width; title: qsTr("还没下载的图片"); trailing: detail.loading ? "…" : detail.missingImages }
+            Hairline { width: parent.width; inset: 20; visible: tooLarge.visible }
+            ListRow {
+                id: tooLarge
+                objectName: "detail-too-large"
+                width: parent.width
+                visible: detail.tooLargeImages !== ""
+                title: detail.tooLargeImages
+                subtitle: qsTr("同步服务器不收这么大的图片，它们只留在这台设备上")
+            }
             Hairline { width: parent.width; inset: 20 }
             ListRow {
                 objectName: "detail-waiting"

@@ -27,8 +27,8 @@ SyncEngineScreens::SyncEngineScreens(SyncEngine &engine, SyncDataSource *source,
 
 bool SyncEngineScreens::cutOff() const
 {
-    // Another device removed this one: the circle went on without it.
-    return !m_engine.removedBy().isEmpty();
+    // A key change left this device out ("roster.cutOff"); a removal has a notice of its own.
+    return m_engine.cutOff();
 }
 
 QSet<QString> SyncEngineScreens::pendingRemovals() const

@@ -191,6 +191,10 @@
         <translation>Not all data on this computer could be erased, so sync was not joined</translation>
     </message>
     <message>
+        <source>系统钥匙串不可用，本机数据没有清除，也没有加入同步。解锁钥匙串后再试。</source>
+        <translation>The system keyring is not available: nothing on this computer was erased and sync was not joined. Unlock the keyring and try again.</translation>
+    </message>
+    <message>
         <source>这台设备还没有开启同步</source>
         <translation>Sync is not turned on on this device</translation>
     </message>

@@ -291,6 +291,22 @@
         <source>操作失败</source>
         <translation>The operation failed</translation>
     </message>
+    <message>
+        <source>保存后关联「%1」</source>
+        <translation>Linked to “%1” on save</translation>
+    </message>
+    <message>
+        <source>已加密，输入新值可替换</source>
+        <translation>Encrypted; type a new value to replace it</translation>
+    </message>
+    <message>
+        <source>%1 就是已录入的「%2」</source>
+        <translation>%1 is the stored “%2”</translation>
+    </message>
+    <message>
+        <source>「%1」里，%2。关联后，邮箱失守时会提示这个账号也受影响。</source>
+        <translation>In “%1”, %2. Once linked, losing the mailbox will warn that this account is affected too.</translation>
+    </message>
 </context>
 <context>
     <name>AssetDetailModel</name>
@@ -325,6 +341,57 @@
     <message>
         <source>与「%1」互相依赖</source>
         <translation>Depends mutually on “%1”</translation>
+    </message>
+    <message>
+        <source>别名</source>
+        <translation>Alias</translation>
+    </message>
+    <message>
+        <source>同一邮箱的其他地址</source>
+        <translation>Other addresses of the same mailbox</translation>
+    </message>
+    <message>
+        <source>此账号依赖</source>
+        <translation>This account depends on</translation>
+    </message>
+    <message>
+        <source>依赖此账号</source>
+        <translation>Depend on this account</translation>
+    </message>
+    <message>
+        <source>未命名</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>删除「%1」？</source>
+        <translation>Delete “%1”?</translation>
+    </message>
+    <message>
+        <source>帮我看看「%1」这个账号有什么风险，应该怎么做</source>
+        <translation>What are the risks of my “%1” account, and what should I do?</translation>
+    </message>
+    <message numerus="yes">
+        <source>失守会影响 %n 个账号</source>
+        <translation>
+            <numerusform>If lost, %n account is affected</numerusform>
+            <numerusform>If lost, %n accounts are affected</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>未填写计划</source>
+        <translation>No plan entered</translation>
+    </message>
+    <message>
+        <source> / 月</source>
+        <translation> / month</translation>
+    </message>
+    <message>
+        <source>额度重置 </source>
+        <translation>Quota resets </translation>
+    </message>
+    <message>
+        <source>下次续费 </source>
+        <translation>Next renewal </translation>
     </message>
 </context>
 <context>
@@ -433,6 +500,34 @@
         <source>还没有数字资产</source>
         <translation>No digital assets yet</translation>
     </message>
+    <message>
+        <source>主密码</source>
+        <translation>Master password</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>搜索名称、账号、标签</source>
+        <translation>Search names, accounts, tags</translation>
+    </message>
+    <message>
+        <source>资产</source>
+        <translation>Assets</translation>
+    </message>
+    <message>
+        <source>关系</source>
+        <translation>Relations</translation>
+    </message>
+    <message>
+        <source>需关注</source>
+        <translation>Need attention</translation>
+    </message>
+    <message>
+        <source>没有匹配的结果</source>
+        <translation>No matches</translation>
+    </message>
 </context>
 <context>
     <name>AssetSettingsScreen</name>
@@ -471,6 +566,30 @@
     <message>
         <source>用主密码解锁一次后，本次运行中可用系统身份验证再次解锁；退出后需要主密码</source>
         <translation>After one unlock with the master password, system authentication can unlock again while the app runs; after quitting the master password is needed</translation>
+    </message>
+    <message>
+        <source>主密码</source>
+        <translation>Master password</translation>
+    </message>
+    <message>
+        <source>主密码只保护机密字段。忘记后无法找回。</source>
+        <translation>The master password protects secret fields only. It cannot be recovered if forgotten.</translation>
+    </message>
+    <message>
+        <source>保存密码前需要设置</source>
+        <translation>Needed before saving passwords</translation>
+    </message>
+    <message>
+        <source>安全体检</source>
+        <translation>Security check</translation>
+    </message>
+    <message>
+        <source>数据不变，只重新加密钥匙，很快完成。</source>
+        <translation>Your data stays as it is; only the keys are encrypted again. It is quick.</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
     </message>
 </context>
 <context>
@@ -543,6 +662,38 @@
         <source>不关联</source>
         <translation>Don't link</translation>
     </message>
+    <message>
+        <source>例如：Outlook 主邮箱</source>
+        <translation>e.g. Outlook main mailbox</translation>
+    </message>
+    <message>
+        <source>分类</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>服务</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>还没有字段</source>
+        <translation>No fields yet</translation>
+    </message>
+    <message>
+        <source>逗号分隔</source>
+        <translation>Separated by commas</translation>
+    </message>
+    <message>
+        <source>岚朵可以读取备注，不要写密码</source>
+        <translation>Velmor can read notes; do not put passwords here</translation>
+    </message>
+    <message>
+        <source>暂不</source>
+        <translation>Not now</translation>
+    </message>
 </context>
 <context>
     <name>AccountCardSection</name>
@@ -614,6 +765,29 @@
         <source>一年以上没改过密码</source>
         <translation>Password unchanged for over a year</translation>
     </message>
+    <message>
+        <source>重复使用的密码</source>
+        <translation>Reused passwords</translation>
+    </message>
+    <message>
+        <source>被依赖、但没有 2FA 的账号</source>
+        <translation>Depended on, but without 2FA</translation>
+    </message>
+    <message>
+        <source>互相依赖</source>
+        <translation>Mutual dependencies</translation>
+    </message>
+    <message numerus="yes">
+        <source>另有 %n 个密码还没评估强度，下次保存后会有结果。</source>
+        <translation>
+            <numerusform>%n more password has not been rated yet; it will be after its next save.</numerusform>
+            <numerusform>%n more passwords have not been rated yet; they will be after their next save.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>帮我做一次账号安全体检，告诉我先处理什么</source>
+        <translation>Run a security check of my accounts and tell me what to fix first</translation>
+    </message>
 </context>
 <context>
     <name>AssetDetailScreen</name>
@@ -653,6 +827,58 @@
         <source>移除</source>
         <translation>Remove</translation>
     </message>
+    <message>
+        <source>如果此账号丢失或被盗，以下账号可能被接管或无法找回。</source>
+        <translation>If this account is lost or stolen, the accounts below may be taken over or become unrecoverable.</translation>
+    </message>
+    <message>
+        <source>存在互相依赖</source>
+        <translation>Mutual dependency</translation>
+    </message>
+    <message>
+        <source>这些账号互为验证方式，同时失守时可能都无法找回。</source>
+        <translation>These accounts verify each other; if both are lost, neither may be recoverable.</translation>
+    </message>
+    <message>
+        <source>凭据</source>
+        <translation>Credentials</translation>
+    </message>
+    <message>
+        <source>还没有字段</source>
+        <translation>No fields yet</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Set up</translation>
+    </message>
+    <message>
+        <source>记录订阅计划、用量与重置时间。</source>
+        <translation>Record the subscription plan, usage and reset date.</translation>
+    </message>
+    <message>
+        <source>记录这个账号依赖哪些账号：验证邮箱、SSO、绑定手机、付款方式；同一个邮箱的不同地址可以关联为别名。</source>
+        <translation>Record which accounts this one depends on: verification mail, SSO, bound phone, payment method; two addresses of one mailbox can be linked as aliases.</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>问问岚朵</source>
+        <translation>Ask Velmor</translation>
+    </message>
+    <message>
+        <source>此操作无法撤销。</source>
+        <translation>This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>PasswordGeneratorSheet</name>
@@ -683,6 +909,10 @@
     <message>
         <source>使用</source>
         <translation>Use</translation>
+    </message>
+    <message>
+        <source>使用此密码</source>
+        <translation>Use this password</translation>
     </message>
 </context>
 <context>
@@ -765,6 +995,14 @@
         <source>安全体检</source>
         <translation>Security check</translation>
     </message>
+    <message>
+        <source>没有发现问题</source>
+        <translation>No problems found</translation>
+    </message>
+    <message>
+        <source>问问岚朵</source>
+        <translation>Ask Velmor</translation>
+    </message>
 </context>
 <context>
     <name>StrengthLine</name>
@@ -802,6 +1040,28 @@
     <message>
         <source>很强</source>
         <translation>Excellent</translation>
+    </message>
+</context>
+<context>
+    <name>AssetLibraryModel</name>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>收藏</source>
+        <translation>Favourites</translation>
+    </message>
+    <message numerus="yes">
+        <source>被 %n 个依赖</source>
+        <translation>
+            <numerusform>%n depends on it</numerusform>
+            <numerusform>%n depend on it</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>未命名</source>
+        <translation>Untitled</translation>
     </message>
 </context>
 </TS>

@@ -14,5 +14,6 @@ VaultGate {
         trailingInset: page.trailingInset
         screens: page.main.vaultScreens; navigator: page.main.navigator
         assetId: page.route ? page.route.number : 0
+        onDismiss: page.main.navigator.goBack()
     }
 }

@@ -16,5 +16,6 @@ VaultGate {
         anchors.fill: parent
         trailingInset: page.trailingInset
         screens: page.main.vaultScreens; navigator: page.main.navigator; isColumnRoot: page.isColumnRoot
+        onDismiss: page.main.navigator.goBack()
     }
 }

@@ -6,4 +6,5 @@ SecurityCheckScreen {
     property var route: null
     screens: main.vaultScreens
     navigator: main.navigator
+    onDismiss: main.navigator.goBack()
 }

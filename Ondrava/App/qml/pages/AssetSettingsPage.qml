@@ -6,4 +6,5 @@ AssetSettingsScreen {
     property var route: null
     screens: main.vaultScreens
     navigator: main.navigator
+    onDismiss: main.navigator.goBack()
 }

@@ -4,4 +4,5 @@ import Ondrava.Connectors
 ConnectorsScreen {
     required property QtObject main
     model: main.connectorScreens.connectorsScreen()
+    onDismiss: main.navigator.goBack()
 }

@@ -4,4 +4,5 @@ import Ondrava.Backup
 DataScreen {
     required property QtObject main
     model: main.dataScreen
+    onDismiss: main.navigator.goBack()
 }

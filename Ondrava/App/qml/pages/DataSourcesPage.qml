@@ -4,4 +4,5 @@ import Ondrava.Connectors
 DataSourcesScreen {
     required property QtObject main
     model: main.connectorScreens.dataSourcesScreen()
+    onDismiss: main.navigator.goBack()
 }

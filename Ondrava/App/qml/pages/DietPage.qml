@@ -5,4 +5,5 @@ import Ondrava.RecordScreens
 DietScreen {
     required property QtObject main
     model: main.recordScreens.diet()
+    onDismiss: main.navigator.goBack()
 }

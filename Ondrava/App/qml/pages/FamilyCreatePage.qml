@@ -6,5 +6,6 @@ FamilySignInGate {
     id: createGate
     required property QtObject main
     services: main.familyHomeScreens
-    content: Component { CreateFamilyScreen { services: createGate.services } }
+    onDismiss: main.navigator.goBack()
+    content: Component { CreateFamilyScreen { services: createGate.services; onDismiss: createGate.main.navigator.goBack() } }
 }

@@ -9,7 +9,7 @@ Loader {
 
     Component {
         id: gatedFamilyJoin
-        FamilySignInGate { services: page.main.familyHomeScreens; content: familyJoinScreen }
+        FamilySignInGate { services: page.main.familyHomeScreens; content: familyJoinScreen; onDismiss: page.main.navigator.goBack() }
     }
     Component {
         id: familyJoinScreen

@@ -7,4 +7,5 @@ FamilyMemberScreen {
     property var route: null
     services: main.familyHomeScreens
     uid: route ? route.text : ""
+    onDismiss: main.navigator.goBack()
 }

@@ -4,4 +4,5 @@ import Ondrava.RecordScreens
 PersonScreen {
     required property QtObject main
     model: main.recordScreens.person(0, true)
+    onDismiss: main.navigator.goBack()
 }

@@ -5,4 +5,5 @@ import Ondrava.RecordScreens
 FinanceScreen {
     required property QtObject main
     model: main.recordScreens.finance()
+    onDismiss: main.navigator.goBack()
 }

@@ -5,4 +5,5 @@ import Ondrava.RecordScreens
 HealthScreen {
     required property QtObject main
     model: main.recordScreens.health()
+    onDismiss: main.navigator.goBack()
 }

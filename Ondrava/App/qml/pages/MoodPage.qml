@@ -5,4 +5,5 @@ import Ondrava.RecordScreens
 MoodScreen {
     required property QtObject main
     model: main.recordScreens.mood()
+    onDismiss: main.navigator.goBack()
 }

@@ -5,4 +5,5 @@ import Ondrava.RecordScreens
 NotesScreen {
     required property QtObject main
     model: main.recordScreens.notes()
+    onDismiss: main.navigator.goBack()
 }

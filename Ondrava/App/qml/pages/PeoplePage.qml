@@ -5,4 +5,5 @@ import Ondrava.RecordScreens
 PeopleScreen {
     required property QtObject main
     model: main.recordScreens.people()
+    onDismiss: main.navigator.goBack()
 }

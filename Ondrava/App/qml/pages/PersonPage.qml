@@ -7,6 +7,7 @@ PersonScreen {
     required property QtObject main
     property var route: null
     model: main.recordScreens.person(route ? route.number : 0, false)
+    onDismiss: main.navigator.goBack()
     familyMenu: main.familyHomeScreens && route && route.number ? personFamilyMenu : null
 
     Component {

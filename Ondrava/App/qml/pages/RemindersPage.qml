@@ -5,4 +5,5 @@ import Ondrava.RecordScreens
 RemindersScreen {
     required property QtObject main
     model: main.recordScreens.reminders()
+    onDismiss: main.navigator.goBack()
 }

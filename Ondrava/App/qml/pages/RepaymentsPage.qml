@@ -5,4 +5,5 @@ import Ondrava.Plans
 RepaymentsScreen {
     required property QtObject main
     services: main.planServices
+    onDismiss: main.navigator.goBack()
 }

@@ -8,6 +8,7 @@ WelcomeScreen {
     required property QtObject main
     model: main.settingsScreens.welcome()
     signInForm: main.cloudAccount ? welcomeSignIn : null
+    accountConfigured: main.cloudAccount ? main.cloudAccount.configured : false
     accountSheet: main.cloudAccount ? welcomeAccount : null
 
     Component {

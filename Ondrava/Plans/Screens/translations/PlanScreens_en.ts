@@ -605,7 +605,7 @@
         <translation>Due this month</translation>
     </message>
     <message>
-        <source>还没有还款计划。也可以直接在「嗨」里说：房贷 100 万 30 年 3.1%，每月 15 号还。</source>
+        <source>还没有还款计划。也可以直接在对话里说：房贷 100 万 30 年 3.1%，每月 15 号还。</source>
         <translation>No repayment plans yet. You can also just say in the chat: mortgage 1,000,000 over 30 years at 3.1%, paid on the 15th.</translation>
     </message>
 </context>

@@ -429,9 +429,20 @@
         <source>已重建同步圈，其他设备稍后会自动跟上</source>
         <translation>The sync circle was rebuilt; your other devices will follow shortly</translation>
     </message>
+    <message numerus="yes">
+        <source>%n 张图片太大，没有同步</source>
+        <translation>
+            <numerusform>%n picture is too large and was not synced</numerusform>
+            <numerusform>%n pictures are too large and were not synced</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SyncDetailSheet</name>
+    <message>
+        <source>同步服务器不收这么大的图片，它们只留在这台设备上</source>
+        <translation>The sync server does not take pictures this large; they stay on this device only</translation>
+    </message>
     <message>
         <source>正在统计…</source>
         <translation>Counting…</translation>

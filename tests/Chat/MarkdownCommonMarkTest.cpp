@@ -1,7 +1,8 @@
-// The chat's Markdown against the CommonMark spec's examples (fixtures/commonmark-spec,
-// CC-BY-SA 4.0) of the sections a chat uses. The chat's grammar differs on purpose (every
-// line break shows, no indented code, no lazy continuation, lists drawn tight), so not every
-// example can agree; the count is printed, and the examples of faults once found must agree.
+// The chat's Markdown against the CommonMark examples (fixtures/commonmark, from the npm
+// package commonmark-spec, CC-BY-SA 4.0) of the sections a chat uses. The chat's grammar
+// differs on purpose (every line break shows, no indented code, no lazy continuation, lists
+// drawn tight), so not every example can agree; the count is printed, and the examples of
+// faults once found must agree.
 #include "Markdown.h"
 
 #include <QFile>
@@ -93,7 +94,7 @@ struct Example
 QList<Example> examples()
 {
     QList<Example> out;
-    QFile file(QStringLiteral(ONDRAVA_CHAT_FIXTURES "/commonmark-spec/examples.json"));
+    QFile file(QStringLiteral(ONDRAVA_CHAT_FIXTURES "/commonmark/examples.json"));
     if (!file.open(QIODevice::ReadOnly))
         return out;
     for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll()).array()) {
@@ -113,7 +114,7 @@ bool agrees(const Example &example)
 
 } // namespace
 
-TEST(MarkdownSpec, ExamplesOfTheChatsSections)
+TEST(MarkdownCommonMark, ExamplesOfTheChatsSections)
 {
     const QList<Example> all = examples();
     ASSERT_EQ(all.size(), 341);
@@ -127,7 +128,7 @@ TEST(MarkdownSpec, ExamplesOfTheChatsSections)
             ++agreeing;
         }
     }
-    std::cout << "CommonMark examples as the spec renders them: " << agreeing << " of " << all.size() << "\n";
+    std::cout << "CommonMark examples rendered as CommonMark has them: " << agreeing << " of " << all.size() << "\n";
     for (const auto &[section, counts] : sections)
         std::cout << "  " << section.toStdString() << ": " << counts.first << " of " << counts.second << "\n";
 

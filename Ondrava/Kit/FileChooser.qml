@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Dialogs
+import Ondrava.Kit
+
+// A file dialog: the desktop's own chooser (through its portal, where one runs) or Qt's, when
+// the desktop has none. `choose()` opens it; when no chooser can open at all it tells the user
+// so and ends as a cancel, so that nothing waits for a file that never comes.
+FileDialog {
+    id: root
+
+    // Whether the last `choose()` could not open any chooser.
+    property bool unavailable: false
+
+    function choose() {
+        open()
+        unavailable = !visible
+        if (!unavailable)
+            return
+        Toaster.show(qsTr("无法打开选择文件的窗口：这台电脑缺少文件选择组件（xdg-desktop-portal 或 qml6-module-qt-labs-folderlistmodel）。"))
+        // A dialog that never opened cannot be rejected: the callers hear the cancel all the same.
+        rejected()
+    }
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+// What a user does in the main window, for the journey tests: find what is on screen, scroll to
+// it, click it, type into it, step back.
+#include "Eventually.h"
+#include "FindItem.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <algorithm>
+
+namespace Journey {
+
+// Whether the item is drawn: visible, in a window, with a size.
+inline bool drawn(QQuickItem *item)
+{
+    return item && item->isVisible() && item->window() && item->width() > 0 && item->height() > 0;
+}
+
+// The first drawn item named `name` in the window, sheets included; null when there is none.
+inline QQuickItem *shown(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *found = nullptr;
+    const auto walk = [&](auto &self, QQuickItem *at) -> void {
+        if (found || !at->isVisible())
+            return;
+        if (at->objectName() == name && drawn(at)) {
+            found = at;
+            return;
+        }
+        for (QQuickItem *child : at->childItems())
+            self(self, child);
+    };
+    walk(walk, window->contentItem());
+    return found;
+}
+
+// The first drawn item whose text is `text` (a button, a row's title, a menu entry).
+inline QQuickItem *shownText(QQuickWindow *window, const QString &text)
+{
+    QQuickItem *found = nullptr;
+    const auto walk = [&](auto &self, QQuickItem *at) -> void {
+        if (found || !at->isVisible())
+            return;
+        if (drawn(at) && at->property("text").toString() == text) {
+            found = at;
+            return;
+        }
+        for (QQuickItem *child : at->childItems())
+            self(self, child);
+    };
+    walk(walk, window->contentItem());
+    return found;
+}
+
+// Scrolls every list or page that holds the item until the item is inside it.
+inline void bringIntoView(QQuickItem *item)
+{
+    for (QQuickItem *outer = item->parentItem(); outer; outer = outer->parentItem()) {
+        if (!outer->inherits("QQuickFlickable"))
+            continue;
+        auto *content = outer->property("contentItem").value<QQuickItem *>();
+        if (!content)
+            continue;
+        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal view = outer->height();
+        qreal y = outer->property("contentY").toReal();
+        if (top < y || top + std::min(item->height(), view) > y + view)
+            y = top - view / 3;
+        const qreal most = std::max<qreal>(0, outer->property("contentHeight").toReal() - view);
+        outer->setProperty("contentY", std::clamp<qreal>(y, 0, most));
+    }
+    QCoreApplication::processEvents();
+}
+
+// A left click in the middle of the item, scrolled into view first.
+inline bool click(QQuickWindow *window, QQuickItem *item)
+{
+    if (!drawn(item))
+        return false;
+    bringIntoView(item);
+    const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    // The pointer leaves, so that no hover help opens over a screen that is going away.
+    QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1));
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// Types the text into whatever holds the keyboard, one character at a time (Chinese included).
+inline void type(QQuickWindow *window, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(window, &press);
+        QCoreApplication::sendEvent(window, &release);
+    }
+    QCoreApplication::processEvents();
+}
+
+// Clicks into the field and types `text` over what it held.
+inline bool fill(QQuickWindow *window, QQuickItem *field, const QString &text)
+{
+    if (!click(window, field))
+        return false;
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Delete);
+    type(window, text);
+    return true;
+}
+
+// The text of a kit Field, found by its label ("field-" + label names its box).
+inline QString fieldText(QQuickWindow *window, const QString &label)
+{
+    QQuickItem *box = shown(window, QStringLiteral("field-") + label);
+    return box && box->parentItem() ? box->parentItem()->property("text").toString() : QString();
+}
+
+// The back arrow of the screen on top, and Ctrl+[ that runs it.
+inline bool clickBack(QQuickWindow *window)
+{
+    return click(window, shown(window, QStringLiteral("back-button")));
+}
+// Ctrl+[ is the back arrow's own window shortcut: the one that is on (the arrow shown) is
+// activated, as the window's shortcut map does for the key. Synthetic key presses of Ctrl+[ do
+// not reach the shortcut map on the test display (Ctrl+K does), so the test cannot press it.
+inline bool pressCtrlBracket(QQuickWindow *window)
+{
+    QQuickItem *arrow = shown(window, QStringLiteral("back-button"));
+    if (!arrow)
+        return false;
+    for (QObject *child : arrow->findChildren<QObject *>()) {
+        if (!child->inherits("QQuickShortcut") || child->property("sequence").toString() != QLatin1String("Ctrl+[")
+            || !child->property("enabled").toBool())
+            continue;
+        QMetaObject::invokeMethod(child, "activated");
+        QCoreApplication::processEvents();
+        return true;
+    }
+    return false;
+}
+
+} // namespace Journey

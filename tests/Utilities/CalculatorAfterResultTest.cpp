@@ -1,0 +1,97 @@
+#include "CalculatorModel.h"
+
+#include "QmlTestHelpers.h"
+#include "TestEnvironment.h"
+#include "UtilityScene.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// After ↩ the field holds the result: a number typed next starts a new calculation, an operator
+// goes on from the result. Typed into the view and pressed on its keypad, as a user does.
+namespace {
+
+// Types `text` into the window's focused item, one key event per character.
+inline void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text) {
+        const Qt::Key key = c.unicode() < 0x80 && c.isLetterOrNumber() ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, window, key, QString(c), Qt::NoModifier);
+    }
+}
+
+class CalculatorAfterResultTest : public OndravaTest
+{
+};
+
+} // namespace
+
+TEST_F(CalculatorAfterResultTest, ANewNumberStartsOverAndAnOperatorGoesOn)
+{
+    struct Case
+    {
+        const char *after;     // typed after the result of 12*3
+        const char *input;     // what the field then holds
+    };
+    const Case cases[] = {
+        {"5", "5"},       {"7+1", "7+1"},   {"(2", "(2"},       {"+4", "36+4"},   {"*2", "36*2"},
+        {"×2", "36×2"},   {"²", "36²"},     {"%", "36%"},       {"-1", "36-1"},   {"sin(30", "sin(30"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.after);
+        CalculatorModel model;
+        WarningCollector warnings;
+        OffscreenScene scene(utilityScene("CalculatorView", "model", false), QUrl("qrc:/calculator-after.qml"),
+                             {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", false}}, QSize(1000, 700));
+        ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+        scene.window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(scene.window.get()));
+        QQuickItem *field = scene.find(QStringLiteral("calc-input"));
+        ASSERT_TRUE(field);
+        field->forceActiveFocus();
+        typeText(scene.window.get(), QStringLiteral("12*3"));
+        QTest::keyClick(scene.window.get(), Qt::Key_Return);
+        scene.settle();
+        ASSERT_EQ(model.input(), QStringLiteral("36"));
+        ASSERT_EQ(model.historyCount(), 1);
+
+        typeText(scene.window.get(), QString::fromUtf8(c.after));
+        scene.settle();
+        EXPECT_EQ(model.input(), QString::fromUtf8(c.input));
+        EXPECT_EQ(field->property("text").toString(), QString::fromUtf8(c.input));
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+    }
+}
+
+TEST_F(CalculatorAfterResultTest, KeypadAfterEqualsAndTheTapeStillAppends)
+{
+    CalculatorModel model;
+    WarningCollector warnings;
+    OffscreenScene scene(utilityScene("CalculatorView", "model", false), QUrl("qrc:/calculator-after.qml"),
+                         {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", false}}, QSize(1000, 700));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    const auto press = [&](const char *key) {
+        QQuickItem *item = scene.find(QStringLiteral("calc-key-") + QString::fromUtf8(key));
+        ASSERT_TRUE(item) << key;
+        QTest::mouseClick(scene.window.get(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        scene.settle(10);
+    };
+    for (const char *key : {"2", "+", "3", "="})
+        press(key);
+    EXPECT_EQ(model.input(), QStringLiteral("5"));
+    press("7");
+    EXPECT_EQ(model.input(), QStringLiteral("7")) << "a digit after = is a new number";
+    press("=");
+    press("×");
+    press("2");
+    EXPECT_EQ(model.input(), QStringLiteral("7×2")) << "an operator after = goes on from the result";
+
+    // Continuing with an old result from the tape appends, as before.
+    press("=");
+    EXPECT_EQ(model.input(), QStringLiteral("14"));
+    model.useResult(model.history().last().id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(model.input(), QStringLiteral("145"));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
