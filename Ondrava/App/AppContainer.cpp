@@ -257,7 +257,7 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     environment.taskLists = std::make_shared<VdirTaskLists>([] { return RemindersConnector::folderIn(appDefaults()); });
     environment.calendars = std::make_shared<VdirCalendarStore>(
         [] { return CalendarReader::folderIn(appDefaults()); },
-        [] { return appDefaults().string(QString::fromLatin1(kCalendarOwnAddressKey)); });
+        [] { return CalendarReader::ownAddressesIn(appDefaults()); });
     environment.folderChooser = std::make_shared<DialogFolderChooser>();
     serveOnce(whileWaiting);
     environment.idleInhibitor = std::make_shared<LogindIdleInhibitor>();

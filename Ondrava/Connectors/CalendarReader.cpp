@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
@@ -104,6 +105,30 @@ std::optional<SourceContext::Event> CalendarReader::makeEvent(const CalendarEntr
 QString CalendarReader::folder() const
 {
     return folderIn(m_defaults);
+}
+
+QStringList CalendarReader::ownAddressesIn(AppDefaults &defaults)
+{
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    QStringList addresses = defaults.string(QString::fromLatin1(kCalendarOwnAddressKey)).split(separators, Qt::SkipEmptyParts);
+    const QString account = defaults.string(QString::fromLatin1(kCloudEmailKey)).trimmed();
+    if (!account.isEmpty() && !addresses.contains(account, Qt::CaseInsensitive))
+        addresses << account;
+    return addresses;
+}
+
+QString CalendarReader::ownAddress() const
+{
+    return m_defaults.string(QString::fromLatin1(kCalendarOwnAddressKey));
+}
+
+void CalendarReader::setOwnAddress(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        m_defaults.remove(QString::fromLatin1(kCalendarOwnAddressKey));
+    else
+        m_defaults.setValue(QString::fromLatin1(kCalendarOwnAddressKey), trimmed);
 }
 
 QString CalendarReader::folderIn(AppDefaults &defaults)

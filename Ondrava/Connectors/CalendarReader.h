@@ -16,6 +16,8 @@ struct CalendarEntry;
 
 inline constexpr const char kCalendarReadFolderKey[] = "calendar.readFolder";
 inline constexpr const char kCalendarOwnAddressKey[] = "calendar.ownAddress";
+// The signed-in account's address (the account writes it).
+inline constexpr const char kCloudEmailKey[] = "cloud.email";
 
 // Read-only access to the user's calendars. Stores nothing: events are read when asked for.
 // Whether reading is switched on is the callers' business (DataSources); the access of the
@@ -48,6 +50,12 @@ public:
     // The setting "calendar.readFolder", else "calendars" under the data folder.
     QString folder() const;
     static QString folderIn(AppDefaults &defaults);
+    // The user's own mail addresses, to leave out the meetings the user declined: those of
+    // the setting "calendar.ownAddress" (separated by commas, semicolons or blanks) and the
+    // signed-in account's.
+    static QStringList ownAddressesIn(AppDefaults &defaults);
+    QString ownAddress() const;
+    void setOwnAddress(const QString &text);
 
 signals:
     void statusChanged();

@@ -856,8 +856,9 @@ QList<ScanRoute::Pick> AppSettings::scanCandidates()
 {
     ensureMigrated();
     QList<ScanRoute::Pick> candidates;
+    std::optional<QString> fallback;
     if (const auto stored = optionalString(QStringLiteral("vision_fallback"))) {
-        if (const auto fallback = knownServiceId(*stored)) {
+        if ((fallback = knownServiceId(*stored))) {
             candidates.append({*fallback,
                                llmConfig(*fallback, optionalString(QStringLiteral("vision_fallback_model"))).model});
         }
@@ -877,7 +878,10 @@ QList<ScanRoute::Pick> AppSettings::scanCandidates()
         kept.append(pick);
         keptIds.insert(pick.id);
     }
-    if (hasKey(kCloudId)) {
+    // A document photo goes to no service the user did not choose: the account's cloud
+    // service only when it answers the chat or reads the images.
+    const bool cloudChosen = active == kCloudId || fallback == kCloudId;
+    if (cloudChosen && hasKey(kCloudId)) {
         const auto row = Provider::find(kCloudId);
         kept.append({kCloudId, row ? row->defaultModel : QString()});
     }

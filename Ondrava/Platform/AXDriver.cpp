@@ -13,6 +13,10 @@
 #include <QCoro/QCoroTimer>
 #include <QDBusArgument>
 #include <QDateTime>
+#include <QMultiHash>
+#include <QSet>
+#include <QFile>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMap>
 #include <QPainter>
@@ -751,6 +755,51 @@ std::optional<QString> defaultAppFor(const QString &name)
     return result;
 }
 
+// The process and every process it started, as /proc tells them now.
+QSet<qint64> processFamily(qint64 root)
+{
+    QMultiHash<qint64, qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QByteArray text = stat.read(1024);
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (close > 0 && fields.size() > 1)
+            children.insert(fields[1].toLongLong(), pid);
+    }
+    QSet<qint64> family{root};
+    QList<qint64> open{root};
+    while (!open.isEmpty()) {
+        const qint64 parent = open.takeLast();
+        for (auto it = children.constFind(parent); it != children.constEnd() && it.key() == parent; ++it)
+            if (!family.contains(*it)) {
+                family.insert(*it);
+                open << *it;
+            }
+    }
+    return family;
+}
+
+// The window class an application's windows carry: the entry's StartupWMClass, else its id
+// without ".desktop" (what GTK and Qt applications set).
+QString expectedWindowClass(GDesktopAppInfo *info, const QString &desktopId)
+{
+    if (const char *wmClass = g_desktop_app_info_get_startup_wm_class(info); wmClass && *wmClass)
+        return QString::fromUtf8(wmClass);
+    QString id = desktopId;
+    if (id.endsWith(QLatin1String(".desktop")))
+        id.chop(8);
+    return id;
+}
+
 } // namespace
 
 std::optional<CUAppEntry> AXDriver::resolveApp(const QList<CUAppEntry> &catalogue, const QString &name)
@@ -800,8 +849,12 @@ QCoro::Task<CUApp> AXDriver::openApp(QString name)
         GDesktopAppInfo *info = g_desktop_app_info_new(entry->desktopId.toUtf8().constData());
         if (!info)
             throw UIDriverError(QStringLiteral("没有找到叫「") + wanted + QStringLiteral("」的 App"));
+        const QString windowClass = expectedWindowClass(info, entry->desktopId);
         GError *error = nullptr;
-        const gboolean launched = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
+        GPid launchedPid = 0;
+        const gboolean launched = g_desktop_app_info_launch_uris_as_manager(
+            info, nullptr, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+            [](GDesktopAppInfo *, GPid pid, gpointer data) { *static_cast<GPid *>(data) = pid; }, &launchedPid, &error);
         g_object_unref(info);
         if (!launched) {
             const QString message = error ? QString::fromUtf8(error->message) : QString();
@@ -809,19 +862,26 @@ QCoro::Task<CUApp> AXDriver::openApp(QString name)
                 g_error_free(error);
             throw UIDriverError(QStringLiteral("打不开「") + wanted + QStringLiteral("」：") + message);
         }
-        // The new application is the one that comes to the front.
+        // The launched application is the one whose window belongs to the process started (or
+        // one it started) or carries the entry's window class; another window that comes to the
+        // front meanwhile is not it. An application handed over to a running instance shows
+        // only by its class.
         const auto deadline = QDateTime::currentMSecsSinceEpoch() + 8000;
-        while (QDateTime::currentMSecsSinceEpoch() < deadline) {
+        while (!found && QDateTime::currentMSecsSinceEpoch() < deadline) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(150));
-            if (const auto front = frontmostApp(); front && front->pid != QCoreApplication::applicationPid()) {
-                found = *front;
-                break;
+            const QSet<qint64> family = launchedPid > 0 ? processFamily(launchedPid) : QSet<qint64>();
+            for (Window window : d->windowList("_NET_CLIENT_LIST")) {
+                const auto pid = d->windowPid(window);
+                if (!pid || *pid == QCoreApplication::applicationPid())
+                    continue;
+                if (family.contains(*pid) || d->windowClass(window).compare(windowClass, Qt::CaseInsensitive) == 0) {
+                    found = CUApp{*pid, entry->name, std::nullopt, {}, false};
+                    break;
+                }
             }
         }
         if (!found)
             throw UIDriverError(QStringLiteral("「") + wanted + QStringLiteral("」没有打开窗口"));
-        found->name = entry->name;
-        co_return *found;
     }
     // Bring one of its windows forward through the window manager.
     for (Window window : d->windowList("_NET_CLIENT_LIST")) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -49,8 +50,10 @@ public:
 class VdirCalendarStore : public CalendarStore
 {
 public:
-    // `ownAddress` is the user's mail address, to mark the events the user declined.
-    VdirCalendarStore(std::function<QString()> folder, std::function<QString()> ownAddress);
+    // `ownAddresses` are the user's mail addresses, to mark the events the user declined. A
+    // calendar folder named after an address (its folder name or its "displayname" file, as
+    // vdirsyncer writes them) is that address's own calendar: its attendee is the user too.
+    VdirCalendarStore(std::function<QString()> folder, std::function<QStringList()> ownAddresses);
     ~VdirCalendarStore() override;
 
     int status() const override;
@@ -65,7 +68,7 @@ public:
 
 private:
     std::function<QString()> m_folder;
-    std::function<QString()> m_ownAddress;
+    std::function<QStringList()> m_ownAddresses;
     // Each file parsed once and read again when the watcher says it changed.
     std::unique_ptr<VdirFileCache<std::shared_ptr<icalcomponent_impl>>> m_files;
     // Reads may come from a worker thread while another is under way.

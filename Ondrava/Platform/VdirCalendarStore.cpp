@@ -3,31 +3,57 @@
 #include "FolderAccess.h"
 #include "VdirFolderWatch.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QTimeZone>
 #include <QStringDecoder>
 
 #include <libical/ical.h>
 
+#include <algorithm>
+
 namespace {
 
-bool declinedBy(icalcomponent *event, const QString &address)
+bool declinedBy(icalcomponent *event, const QStringList &addresses)
 {
-    if (address.isEmpty())
+    if (addresses.isEmpty())
         return false;
     for (icalproperty *attendee = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY); attendee;
          attendee = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
         QString value = QString::fromUtf8(icalproperty_get_attendee(attendee));
         if (value.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
             value = value.mid(7);
-        if (value.compare(address, Qt::CaseInsensitive) != 0)
+        if (!addresses.contains(value.trimmed(), Qt::CaseInsensitive))
             continue;
         icalparameter *status = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
         if (status && icalparameter_get_partstat(status) == ICAL_PARTSTAT_DECLINED)
             return true;
     }
     return false;
+}
+
+bool looksLikeAddress(const QString &text)
+{
+    const qsizetype at = text.indexOf(u'@');
+    return at > 0 && at < text.size() - 1 && text.indexOf(u'@', at + 1) < 0
+           && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// The address a calendar folder belongs to: its name, else its "displayname" file, when
+// that reads as a mail address (servers name the main calendar after its owner).
+QString folderAddress(const QString &folder)
+{
+    const QString name = QFileInfo(folder).fileName();
+    if (looksLikeAddress(name))
+        return name;
+    QFile file(QDir(folder).filePath(QStringLiteral("displayname")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString shown = QString::fromUtf8(file.read(320)).trimmed();
+    return looksLikeAddress(shown) ? shown : QString();
 }
 
 // A zone named by TZID where the file carries no VTIMEZONE for it: an IANA name or a
@@ -245,9 +271,9 @@ std::shared_ptr<icalcomponent> parseCalendar(const QString &path)
 
 } // namespace
 
-VdirCalendarStore::VdirCalendarStore(std::function<QString()> folder, std::function<QString()> ownAddress)
+VdirCalendarStore::VdirCalendarStore(std::function<QString()> folder, std::function<QStringList()> ownAddresses)
     : m_folder(std::move(folder))
-    , m_ownAddress(std::move(ownAddress))
+    , m_ownAddresses(std::move(ownAddresses))
     , m_files(std::make_unique<VdirFileCache<std::shared_ptr<icalcomponent>>>(QStringLiteral("*.ics"), true, maxFiles,
                                                                              parseCalendar))
 {
@@ -265,14 +291,28 @@ QList<CalendarEntry> VdirCalendarStore::events(const QDateTime &from, const QDat
     QList<CalendarEntry> out;
     if (status() != FolderAccess::granted || to < from)
         return out;
-    const QString address = m_ownAddress ? m_ownAddress().trimmed() : QString();
+    QStringList ownAddresses;
+    for (const QString &address : m_ownAddresses ? m_ownAddresses() : QStringList())
+        if (!address.trimmed().isEmpty())
+            ownAddresses << address.trimmed();
+    QHash<QString, QStringList> addressesOf; // by calendar folder
 
     QList<CalendarEntry> found;
     std::lock_guard lock(m_mutex);
-    for (const auto &[path, parsed] : m_files->files(m_folder())) {
+    const QString root = m_folder();
+    for (const auto &[path, parsed] : m_files->files(root)) {
         icalcomponent *calendar = parsed.get();
         if (!calendar)
             continue;
+        const QString folder = QFileInfo(path).absolutePath();
+        auto own = addressesOf.constFind(folder);
+        if (own == addressesOf.constEnd()) {
+            QStringList addresses = ownAddresses;
+            if (QDir(root).absolutePath() != folder)
+                if (const QString address = folderAddress(folder); !address.isEmpty())
+                    addresses << address;
+            own = addressesOf.insert(folder, addresses);
+        }
         QList<icalcomponent *> events;
         if (icalcomponent_isa(calendar) == ICAL_VEVENT_COMPONENT)
             events << calendar;
@@ -299,7 +339,7 @@ QList<CalendarEntry> VdirCalendarStore::events(const QDateTime &from, const QDat
                 continue;
             expand(event, calendar, from, to, overridden, QString::fromUtf8(icalcomponent_get_uid(event)),
                    icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) == nullptr,
-                   declinedBy(event, address), found);
+                   declinedBy(event, *own), found);
         }
     }
     for (const auto &event : found) {

@@ -2062,6 +2062,15 @@ void SyncEngine::changeDeviceId(const QString &id)
         state.rewriteOutboxOp(*rows, id);
 }
 
+QSet<QString> SyncEngine::formerDeviceIds() const
+{
+    const auto stored = m_config.state->local(QStringLiteral("sync.formerDevices"));
+    if (!stored.value)
+        return {};
+    const QStringList ids = stored.value->split(u',', Qt::SkipEmptyParts);
+    return QSet<QString>(ids.cbegin(), ids.cend());
+}
+
 QCoro::Task<void> SyncEngine::renewDeviceId()
 {
     SyncState &state = *m_config.state;
@@ -2074,6 +2083,10 @@ QCoro::Task<void> SyncEngine::renewDeviceId()
     do
         id = AssetCrypto::hexString(randomBytes(4));
     while (used.contains(id));
+    QStringList former = formerDeviceIds().values();
+    former << m_device;
+    former.sort();
+    state.setLocal(QStringLiteral("sync.formerDevices"), former.join(u','));
     changeDeviceId(id);
     const FamilyCalls calls = familyCalls;
     QPointer<SyncEngine> self(this);

@@ -167,6 +167,8 @@ public:
     std::shared_ptr<DeviceKeys> deviceKeys() const { return m_config.deviceKeys; }
     bool isSettled() const;
     SyncDeviceInfo selfInfo() const { return m_selfInfo; }
+    // The ids this device had before it renewed its id: its own old entries in the list.
+    QSet<QString> formerDeviceIds() const;
     bool keyringUnavailable() const { return m_keyringUnavailable; }
     // Reads the secret now when it was left for later (a keyring that may block).
     QCoro::Task<void> loadKeysLater() { co_await ensureKeys(); }

@@ -108,7 +108,7 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
     {
         AppContainer::Environment environment;
         environment.calendars = std::make_shared<VdirCalendarStore>([] { return CalendarReader::folderIn(appDefaults()); },
-                                                                    [] { return QString(); });
+                                                                    [] { return QStringList(); });
         auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
         OndravaMacApp app(std::move(container), nullptr);

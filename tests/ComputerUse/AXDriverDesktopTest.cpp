@@ -15,6 +15,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QFile>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -351,4 +354,33 @@ TEST_F(AXDriverDesktopTest, ReadingALargeWindowLeavesTheEventLoopRunning)
     // takes the finished tree (handling them there costs it hundreds of milliseconds).
     EXPECT_LT(read.value("cpuMs").toDouble(), 60) << read.value("ms").toDouble();
     EXPECT_LT(read.value("busyMs").toDouble(), 16);
+}
+
+// A slow application is the one the driver started, not whatever comes to the front while
+// it starts: here another window is raised before the launched one shows.
+TEST_F(AXDriverDesktopTest, OpeningASlowApplicationTakesItsOwnWindow)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString pidFile = data.filePath(u"late.pid"_s);
+    ASSERT_TRUE(QDir().mkpath(data.filePath(u"applications"_s)));
+    QFile entry(data.filePath(u"applications/ondrava-late.desktop"_s));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=迟到的应用\nExec=" + QByteArray(CU_TARGET) + " late 4000 "
+                + pidFile.toUtf8() + "\n");
+    entry.close();
+    session->environment.insert(u"XDG_DATA_HOME"_s, data.path());
+
+    QProcess *probe = startProbe({u"open"_s, u"ondrava-late.desktop"_s, u"迟到的应用"_s});
+    ASSERT_EVENTUALLY(QFile::exists(pidFile), 20000) << probe->readAllStandardError().toStdString();
+    QProcess *other = start(QStringLiteral(CU_TARGET), {u"front"_s});
+    ASSERT_EVENTUALLY(frontPid() == other->processId(), 20000);
+
+    const QJsonObject result = finish(probe);
+    QFile written(pidFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const qint64 latePid = written.readAll().toLongLong();
+    ASSERT_GT(latePid, 0);
+    EXPECT_EQ(qint64(result.value(u"pid"_s).toDouble()), latePid) << QJsonDocument(result).toJson().toStdString();
+    EXPECT_EQ(result.value(u"name"_s).toString(), u"迟到的应用"_s);
 }

@@ -174,6 +174,14 @@ TEST_F(ConnectorScreensTest, DataSourcesScreenAsksConsentOnceAndFollowsTheCalend
         EXPECT_TRUE(scene.shown(QStringLiteral("source-calendar-permission")));
         model->toggleCalendar(false);
         EXPECT_FALSE(sources->calendarRead());
+
+        // The user's own addresses, which tell the meetings the user declined, are a setting in view.
+        EXPECT_TRUE(scene.shown(QStringLiteral("source-calendar-own-address")));
+        model->setOwnAddress(QStringLiteral(" me@example.org, me@work.example "));
+        EXPECT_EQ(appDefaults().string(QString::fromLatin1(kCalendarOwnAddressKey)),
+                  QStringLiteral("me@example.org, me@work.example"));
+        EXPECT_EQ(model->ownAddress(), QStringLiteral("me@example.org, me@work.example"));
+        scene.settle();
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

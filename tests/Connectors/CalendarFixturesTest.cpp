@@ -71,7 +71,7 @@ TEST_F(CalendarFixturesTest, EventsOfAnotherWriterReadAsWritten)
 {
     LocalZone shanghai("Asia/Shanghai");
     const QString root = folder();
-    VdirCalendarStore store([root] { return root; }, [] { return QString(); });
+    VdirCalendarStore store([root] { return root; }, [] { return QStringList(); });
     const QStringList events = read(store, QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QDateTime(QDate(2025, 9, 1), QTime(0, 0)));
     const QStringList expected = {
         // Weekly on Monday and Wednesday: one dropped (EXDATE), one moved (RECURRENCE-ID).
@@ -108,7 +108,7 @@ TEST_F(CalendarFixturesTest, EverySecondIsBoundedByTheRange)
     file.write(body + "END:VCALENDAR\r\n");
     file.close();
     const QString root = env.path("calendars");
-    VdirCalendarStore store([root] { return root; }, [] { return QString(); });
+    VdirCalendarStore store([root] { return root; }, [] { return QStringList(); });
     QElapsedTimer timer;
     timer.start();
     const auto events = store.events(QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC),

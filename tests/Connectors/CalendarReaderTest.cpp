@@ -141,7 +141,7 @@ TEST_F(CalendarReaderTest, VdirFolderExpandsRepeatsAndSkipsBadFiles)
 
     appDefaults().setValue(QString::fromLatin1(kCalendarReadFolderKey), env.path("calendars"));
     auto vdir = std::make_shared<VdirCalendarStore>([] { return CalendarReader::folderIn(appDefaults()); },
-                                                    [] { return QStringLiteral("me@example.org"); });
+                                                    [] { return QStringList{QStringLiteral("me@example.org")}; });
     CalendarReader reader(vdir, chooser, appDefaults());
     ASSERT_EQ(reader.status(), FolderAccess::granted);
     auto events = reader.events(*Day::make(2025, 3, 1), 21);

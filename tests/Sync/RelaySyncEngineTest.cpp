@@ -1317,6 +1317,8 @@ TEST_F(SyncEngineTest, QueuedOpsFollowANewDeviceId)
     EXPECT_NE(a->engine->device(), QStringLiteral("0badc0de"));
     EXPECT_NE(a->engine->device(), b->engine->device());
     EXPECT_EQ(a->state->local(QStringLiteral("sync.device")).value, a->engine->device());
+    // The list of devices tells this device's old entry by the id it left.
+    EXPECT_EQ(a->engine->formerDeviceIds(), QSet<QString>{QStringLiteral("0badc0de")});
     a->sync();
     b->sync();
     EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("排队中"));

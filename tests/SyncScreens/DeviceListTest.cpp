@@ -84,11 +84,10 @@ TEST_F(DeviceListTest, FingerprintsTrimBlanksAndLowerCase)
               DeviceList::fingerprint({QStringLiteral("n"), QStringLiteral("m"), QStringLiteral("IOS"), {}}));
 }
 
-// Of two entries of one device the earlier is old; an entry of this very device is old
-// whenever seen; equal times or missing fingerprints make nothing old.
+// Of two entries of one device the earlier is old; an entry under an id this device had
+// before is old whenever seen; equal times or missing fingerprints make nothing old.
 TEST_F(DeviceListTest, OldRecordsAreEntriesAnotherEntryReplaced)
 {
-    const SyncDeviceInfo self{QStringLiteral("书房的电脑"), QStringLiteral("ThinkPad X1"), QStringLiteral("linux"), {}};
     const QList<SyncPeer> peers = {
         peer(QStringLiteral("early"), ago(600), QStringLiteral("Pixel"), QStringLiteral("Pixel 8"), QStringLiteral("android")),
         peer(QStringLiteral("late"), ago(60), QStringLiteral("pixel "), QStringLiteral("PIXEL 8"), QStringLiteral("android")),
@@ -98,7 +97,26 @@ TEST_F(DeviceListTest, OldRecordsAreEntriesAnotherEntryReplaced)
         peer(QStringLiteral("blank-early"), ago(900), QStringLiteral("  "), QStringLiteral("M")),
         peer(QStringLiteral("blank-late"), ago(1), QStringLiteral("  "), QStringLiteral("M")),
     };
-    EXPECT_EQ(DeviceList::oldRecords(peers, self), (QSet<QString>{QStringLiteral("early"), QStringLiteral("me-before")}));
+    EXPECT_EQ(DeviceList::oldRecords(peers, {QStringLiteral("me-before"), QStringLiteral("gone")}),
+              (QSet<QString>{QStringLiteral("early"), QStringLiteral("me-before")}));
+}
+
+// Another device with this device's platform, model and name is a device of its own: it
+// stays listed, and so does a peer that shares no id with this device's past.
+TEST_F(DeviceListTest, APeerNamedLikeThisDeviceIsListed)
+{
+    const SyncDeviceInfo self{QStringLiteral("书房的电脑"), QStringLiteral("ThinkPad X1"), QStringLiteral("linux"), {}};
+    const QList<SyncPeer> peers = {
+        peer(QStringLiteral("twin"), ago(30), QStringLiteral("书房的电脑"), QStringLiteral("ThinkPad X1")),
+        peer(QStringLiteral("me-before"), ago(900), QStringLiteral("旧名字"), QStringLiteral("ThinkPad X1")),
+    };
+    EXPECT_TRUE(DeviceList::oldRecords(peers, {}).isEmpty());
+    EXPECT_EQ(DeviceList::oldRecords(peers, {QStringLiteral("me-before")}), QSet<QString>{QStringLiteral("me-before")});
+    const QVariantList rows = SyncSectionModel::rowsFor({self, peers, {}, {}, {}, true}, now);
+    EXPECT_EQ(keys(rows), (QStringList{u"self"_qs, u"twin"_qs, u"me-before"_qs}));
+    const QVariantList withHistory =
+        SyncSectionModel::rowsFor({self, peers, {}, {}, {}, true, {QStringLiteral("me-before")}}, now);
+    EXPECT_EQ(keys(withHistory), (QStringList{u"self"_qs, u"twin"_qs}));
 }
 
 TEST_F(DeviceListTest, RowsListThisDeviceFirstThenTheLatestSeen)
@@ -144,6 +162,7 @@ TEST_F(DeviceListTest, AnOldRecordIsListedOnlyWhileBeingRemoved)
 {
     FakeScreens screens;
     screens.engine.peerList = {peer(QStringLiteral("me-before"), screens.now, QStringLiteral("书房的电脑"), QStringLiteral("ThinkPad X1"))};
+    screens.engine.former = {QStringLiteral("me-before")};
     SyncSectionModel section;
     section.setServices(screens.services.get());
     EXPECT_EQ(keys(section.deviceRows()), QStringList{u"self"_qs});

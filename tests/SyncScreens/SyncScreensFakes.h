@@ -27,6 +27,7 @@ public:
     int pending = 0;
     bool isCutOff = false;
     SyncDeviceInfo self{QStringLiteral("书房的电脑"), QStringLiteral("ThinkPad X1"), QStringLiteral("linux"), QStringLiteral("1.0")};
+    QSet<QString> former;
     QList<SyncPeer> peerList;
     QSet<QString> removing;
     QHash<QString, QString> errors;
@@ -53,6 +54,7 @@ public:
     int pendingCount() const override { return pending; }
     bool cutOff() const override { return isCutOff; }
     SyncDeviceInfo selfInfo() const override { return self; }
+    QSet<QString> formerDeviceIds() const override { return former; }
     QList<SyncPeer> peers() const override { return peerList; }
     QSet<QString> pendingRemovals() const override { return removing; }
     QHash<QString, QString> removalErrors() const override { return errors; }

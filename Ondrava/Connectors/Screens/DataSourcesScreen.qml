@@ -61,6 +61,25 @@ DetailScreen {
                 onTap: screen.model.openPermission()
             }
         }
+        Field {
+            objectName: "source-calendar-own-address"
+            x: 20
+            width: parent.width - 40
+            topPadding: 12
+            label: qsTr("我的邮箱（日历里的我）")
+            placeholder: qsTr("如 me@example.com，多个用逗号分开")
+            text: screen.model.ownAddress
+            onTextChanged: screen.model.ownAddress = text
+        }
+        Text {
+            x: 20
+            width: parent.width - 40
+            topPadding: 6
+            wrapMode: Text.Wrap
+            font: Theme.caption
+            color: Theme.inkTertiary
+            text: qsTr("你拒绝了的会议不会交给模型服务。登录账号的邮箱和以邮箱命名的日历会自动认出，其他邮箱填在这里。")
+        }
         SectionTitle { visible: screen.model.canImportBill; text: qsTr("账单") }
         GlassGroup {
             visible: screen.model.canImportBill

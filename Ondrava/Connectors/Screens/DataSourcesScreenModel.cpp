@@ -66,6 +66,19 @@ QString DataSourcesScreenModel::folder() const
     return m_reader ? m_reader->folder() : QString();
 }
 
+QString DataSourcesScreenModel::ownAddress() const
+{
+    return m_reader ? m_reader->ownAddress() : QString();
+}
+
+void DataSourcesScreenModel::setOwnAddress(const QString &text)
+{
+    if (!m_reader || text.trimmed() == ownAddress())
+        return;
+    m_reader->setOwnAddress(text);
+    emit changed();
+}
+
 void DataSourcesScreenModel::appear()
 {
     const int days = m_sources ? m_sources->importedHealthDays() : 0;

@@ -28,6 +28,7 @@ class DataSourcesScreenModel : public QObject
     Q_PROPERTY(QStringList calendarNotes READ calendarNotes CONSTANT)
     Q_PROPERTY(QString folder READ folder NOTIFY changed)
     Q_PROPERTY(bool canImportBill READ canImportBill CONSTANT)
+    Q_PROPERTY(QString ownAddress READ ownAddress WRITE setOwnAddress NOTIFY changed)
 public:
     DataSourcesScreenModel(DataSources *sources, CalendarReader *reader, QObject *parent = nullptr);
 
@@ -41,6 +42,9 @@ public:
     QStringList calendarNotes() const;
     QString folder() const;
     bool canImportBill() const { return bool(m_statementImport); }
+    // The user's own addresses besides the account's, to leave out the meetings the user declined.
+    QString ownAddress() const;
+    void setOwnAddress(const QString &text);
     void setStatementImport(std::function<bool(const QString &path)> open) { m_statementImport = std::move(open); }
 
     // When the screen is shown: counts the days of health summaries again.

@@ -60,21 +60,20 @@ std::optional<QString> fingerprint(const SyncDeviceInfo &info)
     return info.platform + u'|' + model.toLower() + u'|' + name.toLower();
 }
 
-QSet<QString> oldRecords(const QList<SyncPeer> &peers, const SyncDeviceInfo &self)
+QSet<QString> oldRecords(const QList<SyncPeer> &peers, const QSet<QString> &formerIds)
 {
-    const std::optional<QString> own = fingerprint(self);
     QList<std::optional<QString>> prints;
     prints.reserve(peers.size());
     for (const SyncPeer &peer : peers)
         prints << fingerprint(peer.info);
     QSet<QString> old;
     for (qsizetype i = 0; i < peers.size(); ++i) {
-        if (!prints[i])
-            continue;
-        if (own && *own == *prints[i]) {
+        if (formerIds.contains(peers[i].id)) {
             old.insert(peers[i].id);
             continue;
         }
+        if (!prints[i])
+            continue;
         for (qsizetype j = 0; j < peers.size(); ++j) {
             if (peers[j].id == peers[i].id || prints[j] != prints[i])
                 continue;

@@ -28,6 +28,7 @@ public:
     int pendingCount() const override { return m_engine.pendingCount(); }
     bool cutOff() const override;
     SyncDeviceInfo selfInfo() const override { return m_engine.selfInfo(); }
+    QSet<QString> formerDeviceIds() const override { return m_engine.formerDeviceIds(); }
     QList<SyncPeer> peers() const override { return m_engine.peers(); }
     QSet<QString> pendingRemovals() const override;
     QHash<QString, QString> removalErrors() const override;

@@ -40,6 +40,8 @@ public:
     virtual bool cutOff() const = 0;
     virtual SyncDeviceInfo selfInfo() const = 0;
     virtual QList<SyncPeer> peers() const = 0;
+    // The ids this device had before: its own old entries among the peers.
+    virtual QSet<QString> formerDeviceIds() const { return {}; }
     virtual QSet<QString> pendingRemovals() const = 0;
     virtual QHash<QString, QString> removalErrors() const = 0;
     virtual std::optional<SyncKeys> keys() const = 0;

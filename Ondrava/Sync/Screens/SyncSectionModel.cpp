@@ -42,7 +42,7 @@ QVariantList SyncSectionModel::rowsFor(const Inputs &in, const QDateTime &now)
         {QStringLiteral("canRemove"), false},
         {QStringLiteral("highlighted"), in.highlight == u"self"},
     };
-    const QSet<QString> old = DeviceList::oldRecords(in.peers, in.self);
+    const QSet<QString> old = DeviceList::oldRecords(in.peers, in.formerIds);
     QList<SyncPeer> listed;
     for (const SyncPeer &peer : in.peers)
         if (!old.contains(peer.id) || in.removing.contains(peer.id))
@@ -121,14 +121,14 @@ QVariantList SyncSectionModel::deviceRows() const
     const QList<SyncPeer> peers = engine()->peers();
     const QSet<QString> removing = engine()->pendingRemovals();
     const QHash<QString, QString> errors = engine()->removalErrors();
-    return rowsFor({self, peers, removing, errors, m_highlight, true}, services()->now());
+    return rowsFor({self, peers, removing, errors, m_highlight, true, engine()->formerDeviceIds()}, services()->now());
 }
 
 bool SyncSectionModel::noOtherDevices() const
 {
     if (!engine())
         return true;
-    const QSet<QString> old = DeviceList::oldRecords(engine()->peers(), engine()->selfInfo());
+    const QSet<QString> old = DeviceList::oldRecords(engine()->peers(), engine()->formerDeviceIds());
     const QList<SyncPeer> peers = engine()->peers();
     return std::all_of(peers.cbegin(), peers.cend(), [&old](const SyncPeer &peer) { return old.contains(peer.id); });
 }

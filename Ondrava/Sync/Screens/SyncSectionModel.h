@@ -4,6 +4,7 @@
 
 #include "JustJoined.h"
 
+#include <QSet>
 #include <QVariant>
 #include <QVariantList>
 
@@ -45,6 +46,7 @@ public:
         const QHash<QString, QString> &removalErrors;
         QString highlight;
         bool canRemove = true;
+        QSet<QString> formerIds = {};
     };
     static QVariantList rowsFor(const Inputs &inputs, const QDateTime &now);
 

@@ -244,6 +244,17 @@ int main(int argc, char **argv)
         if (tree)
             tree->walk([&](const UINode &, const QList<const UINode *> &) { ++nodes; });
         out[QStringLiteral("nodes")] = nodes;
+    } else if (args.value(0) == QLatin1String("open") && args.size() == 3) {
+        // Opens the application of this one desktop entry by its name.
+        const CUAppEntry entry{args[1], args[2], {}};
+        AXDriver driver(AXDriver::Options{[entry] { return QList<CUAppEntry>{entry}; }});
+        try {
+            const CUApp app = QCoro::waitFor(driver.openApp(entry.name));
+            out[QStringLiteral("pid")] = double(app.pid);
+            out[QStringLiteral("name")] = app.name;
+        } catch (const UIDriverError &error) {
+            out[QStringLiteral("error")] = error.message();
+        }
     } else if (args.value(0) == QLatin1String("check") && args.size() == 2)
         out = check(args[1].toLongLong());
     else if (args.value(0) == QLatin1String("session") && args.size() == 4)

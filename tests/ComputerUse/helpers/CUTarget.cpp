@@ -46,6 +46,18 @@ int main(int argc, char **argv)
         QTimer::singleShot(500, [] { say(QStringLiteral("READY")); });
         return app.exec();
     }
+    if (args.value(0) == QLatin1String("late")) {
+        // An application slow to start: its pid written at once, its window shown only later.
+        QCoreApplication::setApplicationName(QStringLiteral("ondrava_cu_late"));
+        QFile pidFile(args.value(2));
+        if (pidFile.open(QIODevice::WriteOnly))
+            pidFile.write(QByteArray::number(QCoreApplication::applicationPid()));
+        pidFile.close();
+        window.setWindowTitle(QStringLiteral("来晚了"));
+        window.setGeometry(100, 300, 300, 200);
+        QTimer::singleShot(args.value(1).toInt(), &window, [&window] { window.show(); });
+        return app.exec();
+    }
     if (args.value(0) == QLatin1String("front")) {
         QCoreApplication::setApplicationName(QStringLiteral("ondrava_cu_other"));
         window.setWindowTitle(QStringLiteral("别的窗口"));

@@ -254,6 +254,18 @@
         <translation>Choose a calendar folder Velmor may read: %1</translation>
     </message>
     <message>
+        <source>我的邮箱（日历里的我）</source>
+        <translation>My addresses (me in calendars)</translation>
+    </message>
+    <message>
+        <source>如 me@example.com，多个用逗号分开</source>
+        <translation>For example me@example.com; separate several with commas</translation>
+    </message>
+    <message>
+        <source>你拒绝了的会议不会交给模型服务。登录账号的邮箱和以邮箱命名的日历会自动认出，其他邮箱填在这里。</source>
+        <translation>Meetings you declined are not passed to the model service. The signed-in account’s address and calendars named after an address are recognised by themselves; enter any other address here.</translation>
+    </message>
+    <message>
         <source>去开启</source>
         <translation>Allow</translation>
     </message>
