@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.write(FuzzInput::bytes(data, size));
     file.close();
     // A store per input: each parses its files once.
-    VdirCalendarStore store([] { return folder.path(); }, [] { return QStringLiteral("me@example.com"); });
+    VdirCalendarStore store([] { return folder.path(); }, [] { return QStringList{QStringLiteral("me@example.com")}; });
     const QDateTime from(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
     store.events(from, from.addDays(366));
     return 0;
