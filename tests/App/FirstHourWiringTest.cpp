@@ -1,0 +1,67 @@
+#include "AppContainer.h"
+#include "AppDefaults.h"
+#include "AppSettings.h"
+#include "Eventually.h"
+#include "FindItem.h"
+#include "InMemoryAppTest.h"
+#include "MacAppDelegate.h"
+#include "MacNavigation.h"
+#include "MainWindowShell.h"
+#include "OndravaMacApp.h"
+#include "QmlTestHelpers.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+// What a new user meets in the first hour, through the application as the program makes it.
+namespace {
+
+// Types `text` into the window's focused item, one key event per character.
+inline void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text) {
+        const Qt::Key key = c.unicode() < 0x80 && c.isLetterOrNumber() ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, window, key, QString(c), Qt::NoModifier);
+    }
+}
+
+class FirstHourWiringTest : public InMemoryAppTest
+{
+};
+
+} // namespace
+
+// The search sheet opened again starts empty, so what the user types is a new search.
+TEST_F(FirstHourWiringTest, TheSearchSheetReopensEmpty)
+{
+    WarningCollector warnings;
+    {
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
+        container->settings().setOnboarded(true);
+        OndravaMacApp app(std::move(container), nullptr);
+        QQuickWindow *window = shownMainWindow();
+        ASSERT_NE(window, nullptr);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QQuickItem *root = window->contentItem();
+
+        QQuickItem *field = nullptr;
+        app.shell().mac().setSearching(true);
+        ASSERT_EVENTUALLY((field = findVisibleItem(root, QStringLiteral("search-field"))) && field->hasActiveFocus());
+        typeText(window, QStringLiteral("hz"));
+        ASSERT_EVENTUALLY(field->property("text").toString() == QStringLiteral("hz"));
+        app.shell().mac().setSearching(false);
+        ASSERT_EVENTUALLY(!field->isVisible());
+
+        app.shell().mac().setSearching(true);
+        ASSERT_EVENTUALLY(field->isVisible() && field->hasActiveFocus());
+        EXPECT_EQ(field->property("text").toString(), QString());
+        typeText(window, QStringLiteral("mm"));
+        ASSERT_EVENTUALLY(field->property("text").toString() == QStringLiteral("mm"));
+        app.shell().mac().setSearching(false);
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
