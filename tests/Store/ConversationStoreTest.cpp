@@ -231,8 +231,9 @@ TEST_F(ConversationStoreTest, RolesStatusesAndErrorKindsReadAsEnumsAndUnknownVal
     for (const auto &row : roles) {
         SCOPED_TRACE(row.role);
         EXPECT_EQ(messageRoleOf(QString::fromUtf8(row.role)), row.kind);
-        if (row.kind != MessageRole::other)
+        if (row.kind != MessageRole::other) {
             EXPECT_EQ(storedValue(row.kind), QString::fromUtf8(row.role));
+        }
     }
     const struct
     {
@@ -245,8 +246,9 @@ TEST_F(ConversationStoreTest, RolesStatusesAndErrorKindsReadAsEnumsAndUnknownVal
     for (const auto &row : statuses) {
         SCOPED_TRACE(row.status);
         EXPECT_EQ(toolStatusOf(QString::fromUtf8(row.status)), row.kind);
-        if (row.kind != ToolStatus::other)
+        if (row.kind != ToolStatus::other) {
             EXPECT_EQ(storedValue(row.kind), QString::fromUtf8(row.status));
+        }
     }
     for (int i = 0; i < int(MessageErrorKind::other); ++i)
         EXPECT_EQ(messageErrorKindOf(storedValue(MessageErrorKind(i))), MessageErrorKind(i));

@@ -320,9 +320,16 @@ TEST(LongTextEditor, TypingIntoAMegabyteLineCostsWhatAShortTextDoes)
     for (const int position : {-1, 1}) {
         SCOPED_TRACE(position);
         // The same keystrokes into the short text in the same run set the bar, so a loaded
-        // machine raises both.
-        const double shortBusy = typingBusyMs(few, position, keys);
-        const double longBusy = typingBusyMs(s, position, keys);
+        // machine raises both; a round it stretches is typed again (the cost this guards
+        // against, seconds a keystroke, fails every round).
+        double shortBusy = 0;
+        double longBusy = 0;
+        for (int round = 0; round < 3; ++round) {
+            shortBusy = typingBusyMs(few, position, keys);
+            longBusy = typingBusyMs(s, position, keys);
+            if (longBusy < 3 * shortBusy + 5)
+                break;
+        }
         EXPECT_LT(longBusy, 3 * shortBusy + 5) << "short text: " << shortBusy << " ms";
         if (position < 0) {
             EXPECT_GT(s.editor->contentY(), 0);
