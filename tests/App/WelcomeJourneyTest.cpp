@@ -27,6 +27,20 @@ protected:
         return QRectF(0, 0, item->window()->width(), item->window()->height()).contains(rect);
     }
 
+    // Waits until the item stays where it is: a step's footer is laid out a frame after it
+    // loads, and a click before then lands where the button is not yet.
+    static bool settled(QQuickItem *item)
+    {
+        QRectF last;
+        int same = 0;
+        return QTest::qWaitFor([&] {
+            const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 3;
+        }, 3000);
+    }
+
     LanguageOverride chinese{QStringLiteral("zh")};
 };
 
@@ -52,6 +66,7 @@ TEST_F(WelcomeJourneyTest, WithoutAnAccountServiceTheUserGoesThroughTheThreeStep
                               && shown(window, QStringLiteral("welcome-no-account-service")),
                           3000);
         EXPECT_EQ(shown(window, QStringLiteral("welcome-sign-in")), nullptr);
+        ASSERT_TRUE(settled(go));
         ASSERT_TRUE(click(window, go));
 
         // Step 2: 下一步 is in view and takes the user on once they have a name.
@@ -59,15 +74,19 @@ TEST_F(WelcomeJourneyTest, WithoutAnAccountServiceTheUserGoesThroughTheThreeStep
         ASSERT_EVENTUALLY((name = shown(window, QStringLiteral("field-你的昵称"))) != nullptr, 3000);
         QQuickItem *next = nullptr;
         ASSERT_EVENTUALLY((next = shown(window, QStringLiteral("welcome-next"))) != nullptr, 3000);
+        ASSERT_TRUE(settled(next));
         EXPECT_TRUE(inView(next)) << "下一步 without scrolling";
+        ASSERT_TRUE(settled(name));
         ASSERT_TRUE(fill(window, name, QStringLiteral("阿明")));
         ASSERT_EVENTUALLY(next->isEnabled(), 2000);
+        ASSERT_TRUE(settled(next));
         ASSERT_TRUE(click(window, next));
 
         // Step 3 offers a model service and enters the home screen.
         QQuickItem *start = nullptr;
         ASSERT_EVENTUALLY((start = shown(window, QStringLiteral("welcome-start"))) != nullptr, 3000);
         EXPECT_NE(shown(window, QStringLiteral("welcome-go-model")), nullptr);
+        ASSERT_TRUE(settled(start));
         EXPECT_TRUE(inView(start)) << "进入首页 without scrolling";
         ASSERT_TRUE(click(window, start));
         ASSERT_EVENTUALLY(settings.onboarded(), 3000);
