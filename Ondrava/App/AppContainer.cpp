@@ -240,6 +240,15 @@ SyncStatesOpening startSyncStates(const QString &dir, const std::shared_ptr<Secr
     return opening;
 }
 
+// The chat context's calendar block: 3 days, 12 lines; none without a reader.
+QCoro::Task<QStringList> calendarBlock(const CalendarReader *reader, Day day)
+{
+    if (!reader)
+        co_return QStringList();
+    QCoro::Task<QList<SourceContext::Event>> reading = reader->readEvents(day, 3);
+    co_return SourceContext::calendarSummary(co_await reading, 12);
+}
+
 } // namespace
 
 std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail, std::function<void()> whileWaiting)
@@ -372,10 +381,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
             return self ? self->selfPersonId() : std::nullopt;
         },
-        [sources = m_sources.get(), reader = m_calendarReader.get()](const Day &day) {
-            if (!sources->calendarRead())
-                return QStringList();
-            return SourceContext::calendarSummary(reader->events(day, 3), 12);
+        [sources = m_sources.get(), reader = m_calendarReader.get()](Day day) {
+            return calendarBlock(sources->calendarRead() ? reader : nullptr, day);
         });
 
     // A plan's person link set here replaces the one sync still waits to resolve for it. The

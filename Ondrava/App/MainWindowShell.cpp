@@ -419,8 +419,10 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     calendarHooks.selfPersonId = selfPerson;
     // The calendars' events show only while calendar reading is switched on.
     CalendarReader *reader = &container.calendarReader();
-    calendarHooks.events = [sources, reader](const Day &day, int days) {
-        return sources->calendarRead() ? reader->events(day, days) : QList<SourceContext::Event>();
+    calendarHooks.events = [sources, reader](Day day, int days) -> QCoro::Task<QList<SourceContext::Event>> {
+        if (sources->calendarRead())
+            return reader->readEvents(day, days);
+        return []() -> QCoro::Task<QList<SourceContext::Event>> { co_return {}; }();
     };
     m_calendarServices = new CalendarServices(std::move(calendarHooks), this);
     connect(sources, &DataSources::calendarReadChanged, m_calendarServices, &CalendarServices::eventsChanged);

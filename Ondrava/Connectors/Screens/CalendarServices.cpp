@@ -36,7 +36,9 @@ void CalendarServices::refreshHolidays() const
         m_hooks.refreshHolidays();
 }
 
-QList<SourceContext::Event> CalendarServices::events(const Day &day, int days) const
+QCoro::Task<QList<SourceContext::Event>> CalendarServices::events(Day day, int days) const
 {
-    return m_hooks.events ? m_hooks.events(day, days) : QList<SourceContext::Event>();
+    if (m_hooks.events)
+        return m_hooks.events(day, days);
+    return []() -> QCoro::Task<QList<SourceContext::Event>> { co_return {}; }();
 }

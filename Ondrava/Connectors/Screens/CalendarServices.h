@@ -3,6 +3,7 @@
 #include "Day.h"
 #include "SourceContext.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -40,8 +41,9 @@ public:
         // Runs the weekly holiday table refresh without waiting for it.
         std::function<void()> refreshHolidays;
         // The events of the user's calendars from `day` for `days` days, while calendar reading
-        // is switched on; none shows no events.
-        std::function<QList<SourceContext::Event>(const Day &day, int days)> events;
+        // is switched on, read off the GUI thread (a calendar folder may be slow or hostile);
+        // none shows no events.
+        std::function<QCoro::Task<QList<SourceContext::Event>>(Day day, int days)> events;
     };
 
     explicit CalendarServices(Hooks hooks, QObject *parent = nullptr);
@@ -55,7 +57,7 @@ public:
     MacNavigation *macNavigation() const;
     void showMainWindow() const;
     void refreshHolidays() const;
-    QList<SourceContext::Event> events(const Day &day, int days) const;
+    QCoro::Task<QList<SourceContext::Event>> events(Day day, int days) const;
 
 signals:
     // What `events` gives may have changed (reading switched, calendars readable or not).
