@@ -54,6 +54,14 @@ protected:
         return offer;
     }
 
+    // Half a second on, for conditions that wait for a poll: a fetch still under way when the
+    // clock moved starts its pause after the move, so the clock keeps moving until they hold.
+    bool tick()
+    {
+        fake.time.advance(500, 500);
+        return true;
+    }
+
     LanguageOverride chinese{QStringLiteral("zh")};
     TestRelay relay;
     QNetworkAccessManager network;
@@ -148,8 +156,7 @@ TEST_F(InviteFamilyModelTest, APairCodeRequestIsApprovedAndAwaited)
     ASSERT_EQ(model.state(), u"inviting"_qs);
     const QString code = model.code();
     const JoinOffer offer = ask(code, QStringLiteral("family"));
-    fake.time.advance(2000);
-    ASSERT_EVENTUALLY(model.asking());
+    ASSERT_EVENTUALLY(tick() && model.asking());
     EXPECT_EQ(model.askName(), u"妈妈的手机"_qs);
     EXPECT_EQ(model.askSas(), PairCode::sas(offer.link.publicKey));
     EXPECT_EQ(model.askTitle(), u"『妈妈的手机』请求加入家庭『熊家』"_qs);
@@ -209,8 +216,7 @@ TEST_F(InviteFamilyModelTest, ALinkRequestWaitsForTheOwner)
     const auto route = FamilyInviteRoute::fromLink(link);
     ASSERT_TRUE(route);
     const JoinOffer offer = ask(route->code(), QStringLiteral("family"));
-    fake.time.advance(2000);
-    ASSERT_EVENTUALLY(model.asking());
+    ASSERT_EVENTUALLY(tick() && model.asking());
     EXPECT_EQ(model.askTitle(), u"『妈妈的手机』请求加入家庭『熊家』"_qs);
 
     const auto answer = [&] {
@@ -241,15 +247,13 @@ TEST_F(InviteFamilyModelTest, CodesAreReplacedWhenSpentOrOld)
     model.appeared();
     QString code = model.code();
     ask(code, QString());
-    fake.time.advance(2000);
-    ASSERT_EVENTUALLY(model.code() != code);
+    ASSERT_EVENTUALLY(tick() && model.code() != code);
     EXPECT_FALSE(model.asking());
     EXPECT_EQ(model.note().toString(), u"这是添加自己设备的请求，不是加入家庭。新设备登录同一个岚朵账号就会加入同步：『设置 → 岚朵账号 → 多设备同步』"_qs);
 
     code = model.code();
     const JoinOffer offer = ask(code, QStringLiteral("family"));
-    fake.time.advance(2000);
-    ASSERT_EVENTUALLY(model.asking());
+    ASSERT_EVENTUALLY(tick() && model.asking());
     EXPECT_FALSE(model.note().isValid());
     model.cancelAsk();
     EXPECT_FALSE(model.asking());
@@ -287,8 +291,7 @@ TEST_F(InviteFamilyModelTest, FailedSendsAreToasted)
     model.appeared();
     QString code = model.code();
     ask(code, QStringLiteral("family"));
-    fake.time.advance(2000);
-    ASSERT_EVENTUALLY(model.asking());
+    ASSERT_EVENTUALLY(tick() && model.asking());
     fake.engine.circle.reset();
     model.approve();
     ASSERT_EVENTUALLY(!model.asking());

@@ -112,6 +112,14 @@ protected:
         return PairCode::openOffer(code, sealed.value_or(QByteArray()));
     }
 
+    // Half a second on, for conditions that wait for a poll: a fetch still under way when the
+    // clock moved starts its pause after the move, so the clock keeps moving until they hold.
+    bool tick()
+    {
+        fake.time.advance(500, 500);
+        return true;
+    }
+
     // Opens an invite link of `family` and lets it in as its inviter would: the request under
     // the link's code is answered with `familySecret`.
     void joinThroughLink(JoinFamilyModel &model, const QString &family, const QByteArray &familySecret)
@@ -124,7 +132,6 @@ protected:
         const PairAsk asked = request(code);
         ASSERT_TRUE(await(PairCode::answer(asked, u"family"_qs, QByteArrayLiteral("ondrava/family-link"), familySecret,
                                            fake.engine.relay, &network)));
-        fake.time.advance(2000);
     }
 
     TestRelay relay;
@@ -154,8 +161,7 @@ TEST_F(JoinFamilyRelayTest, AnInviteLinkWaitsForTheInviter)
     const QByteArray family(32, '\x44');
     ASSERT_TRUE(await(PairCode::answer(asked, u"family"_qs, QByteArrayLiteral("ondrava/family-link"), family,
                                        fake.engine.relay, &network)));
-    fake.time.advance(2000);
-    ASSERT_EVENTUALLY(fake.engine.joinedKeys.has_value());
+    ASSERT_EVENTUALLY(tick() && fake.engine.joinedKeys.has_value());
     EXPECT_EQ(fake.engine.joinedKeys->secret, family);
     EXPECT_EQ(fake.engine.joinedName, u"熊家"_qs);
     ASSERT_EVENTUALLY(fake.claims == 1);
@@ -176,7 +182,7 @@ TEST_F(JoinFamilyRelayTest, AnInviteLinkWaitsForTheInviter)
     ASSERT_EVENTUALLY(!unanswered.entered().isEmpty());
     QTest::qWait(50);
     fake.time.advance(300'000, 300'000);
-    ASSERT_EVENTUALLY(unanswered.entered().isEmpty());
+    ASSERT_EVENTUALLY(tick() && unanswered.entered().isEmpty());
     EXPECT_EQ(unanswered.note().toString(), u"家人还没有允许。请让他在「邀请家人」页上允许，或重新扫码。"_qs);
     EXPECT_EQ(fake.engine.calls.filter(u"join "_qs).size(), 1);
 }
@@ -202,7 +208,7 @@ TEST_F(JoinFamilyRelayTest, JoinFailuresAreTold)
         JoinFamilyModel model(fake.services.get());
         model.appeared();
         joinThroughLink(model, u"熊家"_qs, secret);
-        ASSERT_EVENTUALLY(model.note().toString() == c.note);
+        ASSERT_EVENTUALLY(tick() && model.note().toString() == c.note);
         EXPECT_FALSE(model.busy());
         EXPECT_EQ(model.entered(), QString()) << "the form is usable again";
         EXPECT_EQ(fake.claims, 0);
@@ -213,7 +219,7 @@ TEST_F(JoinFamilyRelayTest, JoinFailuresAreTold)
     JoinFamilyModel left(fake.services.get());
     left.appeared();
     joinThroughLink(left, u"熊家"_qs, secret);
-    ASSERT_EVENTUALLY(left.busy());
+    ASSERT_EVENTUALLY(tick() && left.busy());
     left.disappeared();
     fake.engine.holdJoin = false;
     ASSERT_EVENTUALLY(!left.busy());
@@ -266,7 +272,7 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
     ASSERT_EVENTUALLY(second.entered() == other);
     QTest::qWait(50);
     fake.time.advance(300'000, 300'000);
-    ASSERT_EVENTUALLY(second.entered().isEmpty());
+    ASSERT_EVENTUALLY(tick() && second.entered().isEmpty());
     EXPECT_EQ(second.note().toString(), u"家人还没有确认。请让他在「邀请家人」页上确认，或重新输入配对码。"_qs);
     EXPECT_EQ(fake.engine.calls.filter(u"join "_qs).size(), 1) << "no second join";
 }
