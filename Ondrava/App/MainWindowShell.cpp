@@ -168,10 +168,10 @@ SelfBindHooks selfBindHooks(AppContainer &container)
     };
     SyncEngine *sync = &container.syncEngine();
     hooks.outdatedDevices = [sync] {
-        QStringList names;
+        QStringList warnings;
         for (const SyncPeer &peer : outdatedPeers(sync->peers()))
-            names << displayName(peer);
-        return names;
+            warnings << outdatedDeviceWarning(peer);
+        return warnings;
     };
     hooks.oldDeviceWarning = [sync]() -> std::optional<QString> {
         const auto old = firstOutdated(*sync);

@@ -2,6 +2,7 @@
 
 #include "AppLanguage.h"
 #include "DesktopApps.h"
+#include "DesktopSettings.h"
 #include "ImageEncoding.h"
 
 #include <QClipboard>
@@ -10,8 +11,6 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <cmath>
@@ -34,17 +33,6 @@ void watchClipboard()
     watching = true;
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, qApp,
                      [] { ++clipboardGeneration(); });
-}
-
-bool startSettings(const QStringList &gnomePanel, const QStringList &kdeModule)
-{
-    const QString gnome = QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
-    if (!gnome.isEmpty() && !gnomePanel.isEmpty())
-        return QProcess::startDetached(gnome, gnomePanel);
-    const QString kde = QStandardPaths::findExecutable(QStringLiteral("systemsettings"));
-    if (!kde.isEmpty() && !kdeModule.isEmpty())
-        return QProcess::startDetached(kde, kdeModule);
-    return false;
 }
 
 QString platformText(const char *key)
@@ -142,12 +130,12 @@ bool openCalendarPrivacy()
 
 bool openLanguageSettings()
 {
-    return startSettings({QStringLiteral("region")}, {QStringLiteral("kcm_regionandlang")});
+    return openDesktopSettings(QStringLiteral("region"), QStringLiteral("kcm_regionandlang"));
 }
 
 bool openNotificationSettings()
 {
-    return startSettings({QStringLiteral("notifications")}, {QStringLiteral("kcm_notifications")});
+    return openDesktopSettings(QStringLiteral("notifications"), QStringLiteral("kcm_notifications"));
 }
 
 namespace PlatformText {

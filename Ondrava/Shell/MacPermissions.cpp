@@ -3,13 +3,13 @@
 #include "AccessibilityBus.h"
 #include "AppDefaults.h"
 #include "DesktopSession.h"
+#include "DesktopSettings.h"
 #include "DesktopNotifier.h"
 #include "AppLanguage.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -70,19 +70,11 @@ public:
 
     bool openSettings(MacPermission permission) override
     {
-        // GNOME's and KDE's own pages; other desktops get the written step.
-        QList<QStringList> commands;
+        // Other desktops get the written step.
         if (permission == MacPermission::accessibility)
-            commands = {{QStringLiteral("gnome-control-center"), QStringLiteral("universal-access")},
-                        {QStringLiteral("systemsettings"), QStringLiteral("kcm_access")}};
-        else if (permission == MacPermission::notifications)
-            commands = {{QStringLiteral("gnome-control-center"), QStringLiteral("notifications")},
-                        {QStringLiteral("systemsettings"), QStringLiteral("kcm_notifications")}};
-        for (const QStringList &command : commands) {
-            const QString program = QStandardPaths::findExecutable(command.first());
-            if (!program.isEmpty() && QProcess::startDetached(program, command.mid(1)))
-                return true;
-        }
+            return openDesktopSettings(QStringLiteral("universal-access"), QStringLiteral("kcm_access"));
+        if (permission == MacPermission::notifications)
+            return openDesktopSettings(QStringLiteral("notifications"), QStringLiteral("kcm_notifications"));
         return false;
     }
 

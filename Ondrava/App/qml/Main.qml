@@ -77,7 +77,7 @@ ApplicationWindow {
     minimumWidth: 760
     minimumHeight: 620
     visible: false
-    color: appearance.dark ? "#111211" : "#FAFAF7"
+    color: Theme.canvas
 
     // The menus' items are made when a menu first opens; the actions, and so their shortcuts,
     // exist from the start.
