@@ -2,50 +2,13 @@
 
 #include "AppLanguage.h"
 #include "DesktopApps.h"
-#include "ImageEncoding.h"
+#include "DesktopClipboard.h"
+#include "DesktopSettings.h"
 
-#include <QClipboard>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QMimeData>
-#include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTimer>
-
-#include <cmath>
 
 namespace {
-
-// Counts every change of the clipboard, ours and other programs', so a pending clear can
-// tell whether its copy is still the latest.
-quint64 &clipboardGeneration()
-{
-    static quint64 generation = 0;
-    return generation;
-}
-
-void watchClipboard()
-{
-    static bool watching = false;
-    if (watching || !QGuiApplication::clipboard())
-        return;
-    watching = true;
-    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, qApp,
-                     [] { ++clipboardGeneration(); });
-}
-
-bool startSettings(const QStringList &gnomePanel, const QStringList &kdeModule)
-{
-    const QString gnome = QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
-    if (!gnome.isEmpty() && !gnomePanel.isEmpty())
-        return QProcess::startDetached(gnome, gnomePanel);
-    const QString kde = QStandardPaths::findExecutable(QStringLiteral("systemsettings"));
-    if (!kde.isEmpty() && !kdeModule.isEmpty())
-        return QProcess::startDetached(kde, kdeModule);
-    return false;
-}
 
 QString platformText(const char *key)
 {
@@ -55,61 +18,12 @@ QString platformText(const char *key)
 
 } // namespace
 
-std::optional<QByteArray> downscaledJPEG(const QImage &image, double maxSide, double quality)
-{
-    return shrunkJPEG(image, maxSide, quality);
-}
-
-std::optional<QByteArray> downscaledJPEG(const QByteArray &encoded, double maxSide, double quality)
-{
-    return shrunkJPEG(readImageData(encoded), maxSide, quality);
-}
-
-void writeConcealed(QClipboard *clipboard, const QString &text)
-{
-    if (!clipboard)
-        return;
-    watchClipboard();
-    auto *data = new QMimeData;
-    data->setText(text);
-    // The Linux convention by which clipboard managers leave an entry unrecorded.
-    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    clipboard->setMimeData(data, QClipboard::Clipboard);
-}
-
-quint64 clipboardChangeCount()
-{
-    watchClipboard();
-    return clipboardGeneration();
-}
-
-void clearClipboardLater(quint64 changeCount, double seconds)
-{
-    watchClipboard();
-    // A wall-clock deadline, rechecked often, so the clear is not delayed by a suspend.
-    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + qint64(std::max(0.0, seconds) * 1000);
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(int(std::clamp(seconds * 1000, 10.0, 1000.0)));
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, changeCount] {
-        if (QDateTime::currentMSecsSinceEpoch() < deadline)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (clipboardGeneration() == changeCount) {
-            if (QClipboard *board = QGuiApplication::clipboard())
-                board->clear();
-        }
-    });
-    timer->start();
-}
-
 void copyConcealed(const QString &text, double seconds)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
+    if (!DesktopClipboard::isAvailable())
         return;
-    writeConcealed(clipboard, text);
-    clearClipboardLater(clipboardChangeCount(), seconds);
+    DesktopClipboard::setConcealedText(text);
+    DesktopClipboard::clearLater(DesktopClipboard::changeCount(), seconds);
 }
 
 QString applicationIdentifier()
@@ -142,12 +56,12 @@ bool openCalendarPrivacy()
 
 bool openLanguageSettings()
 {
-    return startSettings({QStringLiteral("region")}, {QStringLiteral("kcm_regionandlang")});
+    return DesktopSettings::open(QStringLiteral("region"), QStringLiteral("kcm_regionandlang"));
 }
 
 bool openNotificationSettings()
 {
-    return startSettings({QStringLiteral("notifications")}, {QStringLiteral("kcm_notifications")});
+    return DesktopSettings::open(QStringLiteral("notifications"), QStringLiteral("kcm_notifications"));
 }
 
 namespace PlatformText {
