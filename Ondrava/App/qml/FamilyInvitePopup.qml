@@ -22,7 +22,7 @@ Item {
         onClosed: invite.macNavigation.invitingFamily = false
         contentItem: Loader {
             active: invite.macNavigation.invitingFamily
-            sourceComponent: MacFamilyInviteSheet {
+            sourceComponent: FamilyInviteSheet {
                 services: invite.familyScreens
                 onDismiss: invite.macNavigation.invitingFamily = false
             }
