@@ -334,8 +334,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         return false;
 
     serve();
-    // The vault locks itself after two idle minutes on the system clock; nothing blocks
-    // plain text until a computer-use run exists to do so.
+    // The vault locks itself after two idle minutes on the system clock.
     m_assetVault = std::make_unique<AssetVault>(120, AssetVault::Clock{});
     m_assetVault->setOwnerAuthenticator(environment.ownerAuthenticator ? environment.ownerAuthenticator
                                                                        : AssetVault::sharedOwnerAuthenticator());

@@ -146,7 +146,6 @@ public:
     ModelList &modelList() const { return *m_modelList; }
     QNetworkAccessManager &session() const { return *m_session; }
     OpenAIClient &llm() const { return *m_llm; }
-    SearchAutoProbe &searchAutoProbe() const { return *m_searchAutoProbe; }
     OpenAIClient &vision() const { return *m_vision; }
     ContextLoader &context() const { return *m_context; }
     // This device's data-source switches, the calendar reader and the connectors.

@@ -7,7 +7,7 @@
 #include <functional>
 
 // The main window's menu commands. Each acts through the navigation of the main window;
-// a command whose target is not wired yet shows disabled.
+// a command whose target the window was built without shows disabled.
 class MacCommands : public QObject
 {
     Q_OBJECT

@@ -26,12 +26,6 @@ void MacRefreshTimer::start(std::chrono::milliseconds interval, Action action)
     arm();
 }
 
-void MacRefreshTimer::recheck()
-{
-    if (m_action && !m_running)
-        scheduleCheck();
-}
-
 void MacRefreshTimer::arm()
 {
     m_deadline = continuousNow() + m_interval.count();

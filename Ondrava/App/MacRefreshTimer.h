@@ -24,8 +24,6 @@ public:
     void start(std::chrono::milliseconds interval, Action action);
     bool isRunning() const { return bool(m_action); }
 
-    // Rechecks the deadline now (after the machine woke up).
-    void recheck();
 
     // Milliseconds on the clock that counts sleep too.
     static qint64 continuousNow();

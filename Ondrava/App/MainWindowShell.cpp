@@ -19,6 +19,7 @@
 #include "DataSources.h"
 #include "ContactsConnector.h"
 #include "DataStore.h"
+#include "DesktopClipboard.h"
 #include "ExploreScreenModel.h"
 #include "GoalsScreenModel.h"
 #include "InboxScreenModel.h"
@@ -47,6 +48,7 @@
 #include "Connectors.h"
 #include "DataSources.h"
 #include "FilingCoordinator.h"
+#include "RegularFile.h"
 #include "FilingScreenServices.h"
 #include "FilingSheets.h"
 #include "FamilyHomeScreens.h"
@@ -79,9 +81,7 @@
 #include "LocalImage.h"
 #include <QCoreApplication>
 
-#include <QClipboard>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -201,7 +201,7 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     env.toast = [](const QString &text) { Toaster::shared()->show(text); };
     AppContainer *graph = &container;
     env.recordsChanged = [graph] { graph->recordsChanged(); };
-    env.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    env.copyText = [](const QString &text) { DesktopClipboard::setText(text); };
     SyncEngine *sync = &container.syncEngine();
     env.syncEnabled = [sync] { return sync->isEnabled(); };
     env.syncFailed = [sync] { return !sync->lastError().isEmpty(); };
@@ -361,7 +361,6 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         return repaymentsLine(store, today, currentLanguage());
     };
     m_records = new RecordScreens(std::move(records), this);
-    // Family fills the me tab's other hooks once it exists.
     MeEnvironment meEnvironment;
     meEnvironment.selfPersonId = selfPerson;
     SyncEngine *syncEngine = &container.syncEngine();
@@ -481,7 +480,7 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this), this);
     // The data-sources page's bill row opens a picked file in the same statement sheet.
     m_connectorScreens->setStatementImport([filing = QPointer<FilingSheets>(m_filing)](const QString &path) {
-        const std::optional<QByteArray> bytes = FilingCoordinator::readRegularFile(path, StatementFile::maxFileSize);
+        const std::optional<QByteArray> bytes = RegularFile::read(path, StatementFile::maxFileSize);
         if (!bytes || !filing)
             return false;
         filing->openStatement(QFileInfo(path).fileName(), *bytes);

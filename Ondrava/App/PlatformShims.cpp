@@ -2,38 +2,13 @@
 
 #include "AppLanguage.h"
 #include "DesktopApps.h"
+#include "DesktopClipboard.h"
 #include "DesktopSettings.h"
-#include "ImageEncoding.h"
 
-#include <QClipboard>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QMimeData>
-#include <QPointer>
-#include <QTimer>
-
-#include <cmath>
 
 namespace {
-
-// Counts every change of the clipboard, ours and other programs', so a pending clear can
-// tell whether its copy is still the latest.
-quint64 &clipboardGeneration()
-{
-    static quint64 generation = 0;
-    return generation;
-}
-
-void watchClipboard()
-{
-    static bool watching = false;
-    if (watching || !QGuiApplication::clipboard())
-        return;
-    watching = true;
-    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, qApp,
-                     [] { ++clipboardGeneration(); });
-}
 
 QString platformText(const char *key)
 {
@@ -43,61 +18,12 @@ QString platformText(const char *key)
 
 } // namespace
 
-std::optional<QByteArray> downscaledJPEG(const QImage &image, double maxSide, double quality)
-{
-    return shrunkJPEG(image, maxSide, quality);
-}
-
-std::optional<QByteArray> downscaledJPEG(const QByteArray &encoded, double maxSide, double quality)
-{
-    return shrunkJPEG(readImageData(encoded), maxSide, quality);
-}
-
-void writeConcealed(QClipboard *clipboard, const QString &text)
-{
-    if (!clipboard)
-        return;
-    watchClipboard();
-    auto *data = new QMimeData;
-    data->setText(text);
-    // The Linux convention by which clipboard managers leave an entry unrecorded.
-    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    clipboard->setMimeData(data, QClipboard::Clipboard);
-}
-
-quint64 clipboardChangeCount()
-{
-    watchClipboard();
-    return clipboardGeneration();
-}
-
-void clearClipboardLater(quint64 changeCount, double seconds)
-{
-    watchClipboard();
-    // A wall-clock deadline, rechecked often, so the clear is not delayed by a suspend.
-    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + qint64(std::max(0.0, seconds) * 1000);
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(int(std::clamp(seconds * 1000, 10.0, 1000.0)));
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, changeCount] {
-        if (QDateTime::currentMSecsSinceEpoch() < deadline)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (clipboardGeneration() == changeCount) {
-            if (QClipboard *board = QGuiApplication::clipboard())
-                board->clear();
-        }
-    });
-    timer->start();
-}
-
 void copyConcealed(const QString &text, double seconds)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
+    if (!DesktopClipboard::isAvailable())
         return;
-    writeConcealed(clipboard, text);
-    clearClipboardLater(clipboardChangeCount(), seconds);
+    DesktopClipboard::setConcealedText(text);
+    DesktopClipboard::clearLater(DesktopClipboard::changeCount(), seconds);
 }
 
 QString applicationIdentifier()

@@ -43,7 +43,6 @@ public:
     Q_INVOKABLE void refresh();
     bool isWatching() const { return m_watching; }
     QQuickWindow *button() const { return m_button; }
-    std::optional<qint64> observedPid() const { return m_observedPid; }
 
     // The button's window beside a field whose frame is in the desktop's pixels, origin top left.
     static QRect buttonFrame(const QRect &field, qreal devicePixelRatio);

@@ -293,14 +293,6 @@ void MacNavigation::openItem(const QString &raw)
         open(*item);
 }
 
-void MacNavigation::popTo(int depth)
-{
-    QList<Route> stack = m_paths.value(m_selection);
-    if (depth < 0 || depth >= stack.size())
-        return;
-    setPath(m_selection, stack.mid(0, depth));
-}
-
 QString MacNavigation::searchHelp() const
 {
     const auto feature = HotkeyFeature::byId(QStringLiteral("globalSearch"));

@@ -29,7 +29,7 @@ QString symbol(SidebarItem item);
 QString section(SidebarItem item);
 std::optional<Route> rootRoute(SidebarItem item);
 SidebarItem owner(const Route &route);
-// Whether the entry's screen exists yet; the others stay out of the sidebar.
+// Whether the window was built with the entry's screen; the others stay out of the sidebar.
 bool available(SidebarItem item);
 // Screens of other roles announce themselves here when the window is put together.
 void setAvailable(SidebarItem item, bool value);
@@ -72,8 +72,6 @@ public:
 
     Q_INVOKABLE void openItem(const QString &raw);
     Q_INVOKABLE void goBack() { back(); }
-    // Pops the selected entry's stack down to `depth` routes (the stack view's back).
-    Q_INVOKABLE void popTo(int depth);
     // The search button's help, naming the global search hotkey or "未设置".
     Q_INVOKABLE QString searchHelp() const;
 

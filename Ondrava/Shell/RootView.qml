@@ -380,7 +380,7 @@ Item {
             isColumnRoot: true
         }
     }
-    // A route whose screen is not part of this window yet: a titled page with a way back.
+    // A route whose screen this window was built without: a titled page with a way back.
     Component {
         id: missingRoute
         DetailScreen {

@@ -1,15 +1,13 @@
 #include "CalculatorModel.h"
 
-#include "AppDataDirectory.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
+#include "DesktopClipboard.h"
 #include "Navigator.h"
 
-#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
@@ -44,10 +42,7 @@ QString formatDate(const QDateTime &date)
 
 void putOnClipboard(const QString &value)
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
-        clipboard->clear();
-        clipboard->setText(value);
-    }
+    DesktopClipboard::setText(value);
 }
 
 } // namespace
@@ -123,11 +118,6 @@ CalculatorModel::CalculatorModel(std::optional<QString> file, QObject *parent)
     if (m_file)
         load();
     refreshPreview();
-}
-
-QString CalculatorModel::defaultFile()
-{
-    return QDir(appDataDirectory()).filePath(QStringLiteral("calculator-history.json"));
 }
 
 void CalculatorModel::setInput(const QString &value)

@@ -76,7 +76,6 @@ public:
 
     // Without a file the model neither loads nor saves.
     explicit CalculatorModel(std::optional<QString> file = std::nullopt, QObject *parent = nullptr);
-    static QString defaultFile();
 
     QString input() const { return m_input; }
     void setInput(const QString &value);

@@ -1,12 +1,11 @@
 #include "FormatterModel.h"
 
 #include "AppLanguage.h"
+#include "DesktopClipboard.h"
 #include "Navigator.h"
 #include "TextCut.h"
 
-#include <QClipboard>
 #include <QFutureWatcher>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -261,8 +260,7 @@ void FormatterModel::viewShown()
 
 void FormatterModel::copyOutput() const
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(m_output, QClipboard::Clipboard);
+    DesktopClipboard::setText(m_output);
 }
 
 void FormatterModel::replaceInput()

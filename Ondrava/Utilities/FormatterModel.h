@@ -70,7 +70,6 @@ public:
     bool hasFailure() const { return m_failure.has_value(); }
     QString failureText() const { return m_failure ? m_failure->displayText() : QString(); }
     bool working() const { return m_working; }
-    bool renderPending() const { return m_debounce.isActive(); }
 
     Q_INVOKABLE void render();
     void scheduleRender();

@@ -3,14 +3,13 @@
 #include "AddressOpener.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
+#include "DesktopClipboard.h"
 #include "Navigator.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
-#include <QClipboard>
 #include <QFutureWatcher>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
@@ -344,10 +343,7 @@ void MarkdownModel::apply(const Rendering &rendering)
 
 void MarkdownModel::copyHtml() const
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
-        clipboard->clear();
-        clipboard->setText(html());
-    }
+    DesktopClipboard::setText(html());
 }
 
 QString MarkdownModel::polishPrompt() const

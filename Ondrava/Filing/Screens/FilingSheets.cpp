@@ -1,6 +1,7 @@
 #include "FilingSheets.h"
 
 #include "FilingCoordinator.h"
+#include "RegularFile.h"
 #include "FilingScreenServices.h"
 #include "LocalImage.h"
 #include "MacNavigation.h"
@@ -97,7 +98,7 @@ QCoro::Task<> FilingSheets::readTextFiles()
         const QString path = url.toLocalFile();
         // Named: GCC 12 mishandles temporaries inside co_await.
         QFuture<std::optional<QByteArray>> reading =
-            QtConcurrent::run([path] { return FilingCoordinator::readRegularFile(path, maxTextFileSize); });
+            QtConcurrent::run([path] { return RegularFile::read(path, maxTextFileSize); });
         const std::optional<QByteArray> bytes = co_await reading;
         if (!self)
             co_return;
