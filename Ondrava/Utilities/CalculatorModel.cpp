@@ -3,7 +3,6 @@
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
-#include "Navigator.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -324,8 +323,8 @@ void CalculatorModel::askAssistant()
     const QString prompt = askPrompt();
     if (showMainWindow)
         showMainWindow();
-    if (Navigator *navigator = Navigator::current())
-        navigator->openChat(prompt);
+    if (openChat)
+        openChat(prompt);
 }
 
 void CalculatorModel::load()

@@ -1,7 +1,6 @@
 #include "FormatterModel.h"
 
 #include "AppLanguage.h"
-#include "Navigator.h"
 #include "TextCut.h"
 
 #include <QClipboard>
@@ -281,6 +280,6 @@ void FormatterModel::askAssistant()
     const QString prompt = explainPrompt();
     if (showMainWindow)
         showMainWindow();
-    if (Navigator *navigator = Navigator::current())
-        navigator->openChat(prompt);
+    if (openChat)
+        openChat(prompt);
 }

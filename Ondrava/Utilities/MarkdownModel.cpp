@@ -3,7 +3,6 @@
 #include "AddressOpener.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
-#include "Navigator.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -364,8 +363,8 @@ void MarkdownModel::askAssistant()
 {
     if (showMainWindow)
         showMainWindow();
-    if (Navigator *navigator = Navigator::current())
-        navigator->openChat(polishPrompt());
+    if (openChat)
+        openChat(polishPrompt());
 }
 
 bool MarkdownModel::openLink(const QString &link)

@@ -9,11 +9,11 @@
 #include "ExpenseRecord.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
 #include "Note.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "StandInAuthenticator.h"
 #include "Toaster.h"
 
@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(container);
         container->settings().setOnboarded(true);
         store = &container->store();
-        app = std::make_unique<OndravaMacApp>(std::move(container), nullptr);
+        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
         window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         window->requestActivate();
@@ -93,7 +93,7 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     WarningCollector warnings;
     DataStore *store = nullptr;
-    std::unique_ptr<OndravaMacApp> app;
+    std::unique_ptr<OndravaApplication> app;
     QQuickWindow *window = nullptr;
 };
 
