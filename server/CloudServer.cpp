@@ -363,6 +363,23 @@ bool CloudServer::sessionAccount(Call &call, CloudStore::Account *account)
     return succeeded(call, m_store->accountById(call.session.account, account), R::notFound, 401, "bad_token");
 }
 
+bool CloudServer::usedCode(Call &call, const QString &address, const QString &purpose, const QString &code)
+{
+    switch (m_store->useCode(address, purpose, code, codeTries)) {
+    case R::ok:
+        return true;
+    case R::denied:
+        call.fail(401, "bad_code");
+        return false;
+    case R::limited:
+        call.fail(429, "rate_limited");
+        return false;
+    default:
+        storageFailed(call);
+        return false;
+    }
+}
+
 bool CloudServer::countLoginTry(Call &call, const QString &limitKey)
 {
     return succeeded(call, m_store->countEvent({{limitKey, loginWindowMs, loginTries}}), R::limited, 429,
@@ -510,17 +527,9 @@ void CloudServer::login(Call &call)
             return call.fail(400, "bad_request");
         if (!isCode(*code))
             return call.fail(401, "bad_code");
-        switch (m_store->useCode(address, QStringLiteral("login"), *code, codeTries)) {
-        case R::ok:
-            proven = true;
-            break;
-        case R::denied:
-            return call.fail(401, "bad_code");
-        case R::limited:
-            return call.fail(429, "rate_limited");
-        default:
-            return storageFailed(call);
-        }
+        if (!usedCode(call, address, QStringLiteral("login"), *code))
+            return;
+        proven = true;
     }
     QList<CloudStore::Limit> limits = {
         {CloudStore::eventKey("login-from", call.request->client), loginWindowMs, loginTriesFromOneAddress}};
@@ -549,16 +558,8 @@ void CloudServer::loginWithCode(Call &call)
     const QString address = *email;
     if (!isCode(*code))
         return call.fail(401, "bad_code");
-    switch (m_store->useCode(address, QStringLiteral("login"), *code, codeTries)) {
-    case R::ok:
-        break;
-    case R::denied:
-        return call.fail(401, "bad_code");
-    case R::limited:
-        return call.fail(429, "rate_limited");
-    default:
-        return storageFailed(call);
-    }
+    if (!usedCode(call, address, QStringLiteral("login"), *code))
+        return;
     CloudStore::Account account;
     const R found = m_store->accountByEmail(address, &account);
     if (found == R::notFound)
@@ -603,16 +604,8 @@ void CloudServer::registerOrReset(Call &call, bool reset)
         return call.fail(409, "email_in_use");
     if (!isCode(*code) || (reset && found != R::ok))
         return call.fail(401, "bad_code");
-    switch (m_store->useCode(address, reset ? QStringLiteral("reset") : QStringLiteral("register"), *code, codeTries)) {
-    case R::ok:
-        break;
-    case R::denied:
-        return call.fail(401, "bad_code");
-    case R::limited:
-        return call.fail(429, "rate_limited");
-    default:
-        return storageFailed(call);
-    }
+    if (!usedCode(call, address, reset ? QStringLiteral("reset") : QStringLiteral("register"), *code))
+        return;
     const QByteArray authHash = CloudStore::sha256Hex(authKey->toUtf8());
     if (reset) {
         // The old sealed bundle cannot be opened under the new password: it goes, and so does

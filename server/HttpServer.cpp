@@ -84,6 +84,90 @@ bool isParseError(const beast::error_code &ec)
         && ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
 
+using HeadParser = http::request_parser<http::empty_body>;
+using BodyParser = http::request_parser<http::string_body>;
+
+void limitHead(HeadParser &parser, const HttpLimits &limits)
+{
+    parser.header_limit(std::uint32_t(limits.maxHeaderBytes));
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+}
+
+// What a failed head read answers; nothing when the client just went.
+std::optional<HttpAnswer> headRefusal(const beast::error_code &ec)
+{
+    if (ec == http::error::header_limit)
+        return plain(431, "request header fields too large");
+    if (isParseError(ec))
+        return plain(400, "bad request");
+    return std::nullopt;
+}
+
+std::optional<HttpAnswer> bodyRefusal(const beast::error_code &ec)
+{
+    if (ec == http::error::body_limit)
+        return plain(413, "payload too large");
+    if (isParseError(ec))
+        return plain(400, "bad request");
+    return std::nullopt;
+}
+
+struct CheckedHead
+{
+    HttpRequest request;
+    std::optional<HttpAnswer> refusal;
+    bool keepAlive = false;
+    bool expectsContinue = false;
+};
+
+// The request a complete head stands for, or why it is refused.
+CheckedHead checkedHead(const HeadParser &parser, const HttpLimits &limits, const QHostAddress &peer)
+{
+    CheckedHead out;
+    const auto &head = parser.get();
+    HttpRequest &request = out.request;
+    request.method = QByteArray::fromStdString(std::string(head.method_string()));
+    const QByteArray target = QByteArray::fromStdString(std::string(head.target()));
+    if (!target.startsWith('/')) {
+        out.refusal = plain(400, "bad request");
+        return out;
+    }
+    const qsizetype question = target.indexOf('?');
+    request.path = question < 0 ? target : target.left(question);
+    request.query = question < 0 ? QByteArray() : target.mid(question + 1);
+    for (const auto &field : head)
+        request.headers.append({QByteArray::fromStdString(std::string(field.name_string())),
+                                QByteArray::fromStdString(std::string(field.value()))});
+    // Bodies come with a length only; a transfer coding would be framing of a second kind.
+    if (head.find(http::field::transfer_encoding) != head.end()) {
+        out.refusal = plain(411, "length required");
+        return out;
+    }
+    request.peer = peer;
+    request.client = peer.toString();
+    if (limits.trustedProxies.contains(peer)) {
+        const QByteArray forwarded = request.value("X-Forwarded-For");
+        const QHostAddress client(QString::fromLatin1(forwarded.split(',').last().trimmed()));
+        if (!forwarded.isEmpty() && !client.isNull())
+            request.client = client.toString();
+    }
+    request.contentLength = qint64(qMin<std::uint64_t>(parser.content_length().value_or(0),
+                                                       std::uint64_t(std::numeric_limits<qint64>::max())));
+    out.keepAlive = head.keep_alive();
+    out.expectsContinue = beast::iequals(std::string(head[http::field::expect]), "100-continue");
+    return out;
+}
+
+// Whether the admission lets the body come at all.
+std::optional<HttpAnswer> admissionRefusal(const HttpRequest &request, const HttpServer::Admission &admission)
+{
+    if (admission.refusal)
+        return admission.refusal;
+    if (request.contentLength > admission.maxBody)
+        return plain(413, "payload too large");
+    return std::nullopt;
+}
+
 QHostAddress toQt(const asio::ip::address &address)
 {
     QHostAddress out(QString::fromStdString(address.to_string()));
@@ -326,8 +410,7 @@ private:
     void parseHead()
     {
         m_head.emplace();
-        m_head->header_limit(std::uint32_t(limits().maxHeaderBytes));
-        m_head->body_limit(std::numeric_limits<std::uint64_t>::max());
+        limitHead(*m_head, limits());
         lowest().expires_after(milliseconds(limits().headerTimeoutMs));
         http::async_read_header(m_stream, m_buffer, *m_head, [self = self()](beast::error_code ec, std::size_t) {
             self->onHead(ec);
@@ -338,40 +421,16 @@ private:
     {
         if (m_closed)
             return;
-        if (ec == http::error::header_limit)
-            return refuse(plain(431, "request header fields too large"));
-        if (isParseError(ec))
-            return refuse(plain(400, "bad request"));
+        if (auto refusal = headRefusal(ec))
+            return refuse(*refusal);
         if (ec)
             return closeNow();
-        const auto &head = m_head->get();
-        HttpRequest request;
-        request.method = QByteArray::fromStdString(std::string(head.method_string()));
-        const QByteArray target = QByteArray::fromStdString(std::string(head.target()));
-        if (!target.startsWith('/'))
-            return refuse(plain(400, "bad request"));
-        const qsizetype question = target.indexOf('?');
-        request.path = question < 0 ? target : target.left(question);
-        request.query = question < 0 ? QByteArray() : target.mid(question + 1);
-        for (const auto &field : head)
-            request.headers.append({QByteArray::fromStdString(std::string(field.name_string())),
-                                    QByteArray::fromStdString(std::string(field.value()))});
-        // Bodies come with a length only; a transfer coding would be framing of a second kind.
-        if (head.find(http::field::transfer_encoding) != head.end())
-            return refuse(plain(411, "length required"));
-        request.peer = m_peer;
-        request.client = m_peer.toString();
-        if (limits().trustedProxies.contains(m_peer)) {
-            const QByteArray forwarded = request.value("X-Forwarded-For");
-            const QHostAddress client(QString::fromLatin1(forwarded.split(',').last().trimmed()));
-            if (!forwarded.isEmpty() && !client.isNull())
-                request.client = client.toString();
-        }
-        request.contentLength = qint64(qMin<std::uint64_t>(m_head->content_length().value_or(0),
-                                                           std::uint64_t(std::numeric_limits<qint64>::max())));
-        m_keepAlive = head.keep_alive();
-        m_expectsContinue = beast::iequals(std::string(head[http::field::expect]), "100-continue");
-        m_request = std::move(request);
+        CheckedHead checked = checkedHead(*m_head, limits(), m_peer);
+        if (checked.refusal)
+            return refuse(*checked.refusal);
+        m_keepAlive = checked.keepAlive;
+        m_expectsContinue = checked.expectsContinue;
+        m_request = std::move(checked.request);
         if (m_request.contentLength == 0)
             return dispatch();
         // The route and the token decide before a byte of the body is held.
@@ -385,10 +444,8 @@ private:
     {
         if (m_closed)
             return;
-        if (admission.refusal)
-            return refuse(*admission.refusal);
-        if (m_request.contentLength > admission.maxBody)
-            return refuse(plain(413, "payload too large"));
+        if (auto refusal = admissionRefusal(m_request, admission))
+            return refuse(*refusal);
         m_body.emplace(std::move(*m_head));
         m_head.reset();
         m_body->body_limit(std::uint64_t(admission.maxBody));
@@ -421,10 +478,8 @@ private:
             + milliseconds(received * 1000 / qMax<qint64>(1, limits().minBodyBytesPerSecond));
         lowest().expires_at(deadline);
         http::async_read_some(m_stream, m_buffer, *m_body, [self = self()](beast::error_code ec, std::size_t) {
-            if (ec == http::error::body_limit)
-                return self->refuse(plain(413, "payload too large"));
-            if (isParseError(ec))
-                return self->refuse(plain(400, "bad request"));
+            if (auto refusal = bodyRefusal(ec))
+                return self->refuse(*refusal);
             if (ec)
                 return self->closeNow();
             self->readBody();
@@ -566,8 +621,8 @@ private:
     QHostAddress m_peer;
     std::string m_clientKey;
     beast::flat_buffer m_buffer;
-    std::optional<http::request_parser<http::empty_body>> m_head;
-    std::optional<http::request_parser<http::string_body>> m_body;
+    std::optional<HeadParser> m_head;
+    std::optional<BodyParser> m_body;
     HttpRequest m_request;
     Clock::time_point m_bodyStart;
     std::weak_ptr<Reply> m_reply;
@@ -672,6 +727,69 @@ HttpServer::~HttpServer()
         shared->work.reset();
     });
     shared->thread.join();
+}
+
+HttpServer::Reading HttpServer::read(const QByteArray &bytes, const HttpLimits &limits, const QHostAddress &peer,
+                                     qint64 maxBody)
+{
+    Reading out;
+    const char *data = bytes.constData();
+    std::size_t left = std::size_t(bytes.size());
+    // Fed as a connection's reads would feed it: whatever the parser takes, until it needs more.
+    const auto feed = [&](auto &parser, const auto &done) -> beast::error_code {
+        for (;;) {
+            if (done())
+                return {};
+            if (left == 0)
+                return http::error::need_more;
+            beast::error_code ec;
+            const std::size_t used = parser.put(asio::buffer(data, left), ec);
+            data += used;
+            left -= used;
+            if (ec == http::error::need_more && used > 0)
+                continue;
+            if (ec)
+                return ec;
+            if (used == 0)
+                return http::error::need_more;
+        }
+    };
+    HeadParser head;
+    limitHead(head, limits);
+    beast::error_code ec = feed(head, [&] { return head.is_header_done(); });
+    if (!head.is_header_done()) {
+        // Bytes that end inside the head: a connection would wait for more.
+        if (ec != http::error::need_more)
+            out.refusal = headRefusal(ec);
+        return out;
+    }
+    CheckedHead checked = checkedHead(head, limits, peer);
+    out.keepAlive = checked.keepAlive;
+    out.expectsContinue = checked.expectsContinue;
+    if (checked.refusal) {
+        out.refusal = checked.refusal;
+        return out;
+    }
+    if (checked.request.contentLength == 0) {
+        out.request = std::move(checked.request);
+        return out;
+    }
+    if (auto refusal = admissionRefusal(checked.request, Admission{maxBody, std::nullopt})) {
+        out.refusal = refusal;
+        return out;
+    }
+    BodyParser body(std::move(head));
+    body.body_limit(std::uint64_t(maxBody));
+    ec = feed(body, [&] { return body.is_done(); });
+    if (!body.is_done()) {
+        if (ec != http::error::need_more)
+            out.refusal = bodyRefusal(ec);
+        return out;
+    }
+    const std::string &text = body.get().body();
+    checked.request.body = QByteArray(text.data(), qsizetype(text.size()));
+    out.request = std::move(checked.request);
+    return out;
 }
 
 bool HttpServer::listen(const QHostAddress &address, quint16 port, const QString &tlsCertificate,

@@ -101,6 +101,19 @@ public:
     HttpServer(HttpLimits limits, Admit admit, Handle handle, QObject *parent = nullptr);
     ~HttpServer() override;
 
+    // One request read from bytes at hand with the steps a connection takes: the head under
+    // the limits, the target split, the framing checked, the client named; then the body under
+    // `maxBody` (as an admission would allow). Either a request, a refusal, or neither when
+    // the bytes end first.
+    struct Reading
+    {
+        std::optional<HttpRequest> request;
+        std::optional<HttpAnswer> refusal;
+        bool keepAlive = false;
+        bool expectsContinue = false;
+    };
+    static Reading read(const QByteArray &bytes, const HttpLimits &limits, const QHostAddress &peer, qint64 maxBody);
+
     // TLS from PEM files when both are given.
     bool listen(const QHostAddress &address, quint16 port, const QString &tlsCertificate, const QString &tlsKey,
                 QString *error);

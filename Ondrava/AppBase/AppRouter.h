@@ -45,7 +45,8 @@ public:
         bool operator==(const LinkRoute &other) const { return id == other.id; }
     };
     // An opened family invite: the join screen asks whether to join the family. Only the
-    // family's secret and name are kept, never the link.
+    // invitation's one-time secret (where to ask the inviter, not the family's key) and the
+    // family's name are kept, never the link.
     struct FamilyInvite
     {
         QUuid id;

@@ -1,6 +1,7 @@
 #include "FamilyInvite.h"
 
 #include "LinkPairing.h"
+#include "SyncKeys.h"
 #include "TextCut.h"
 
 #include <QRegularExpression>
@@ -50,7 +51,12 @@ QString FamilyInviteRoute::link(const QByteArray &secret, const QString &name)
     return scheme + QStringLiteral("://") + host + u'?' + QString::fromLatin1(query);
 }
 
-std::optional<std::pair<SyncKeys, QString>> FamilyInviteRoute::parse(const QString &text)
+QString FamilyInviteRoute::codeOf(const QByteArray &secret)
+{
+    return base64Url(secret);
+}
+
+std::optional<std::pair<QByteArray, QString>> FamilyInviteRoute::parse(const QString &text)
 {
     if (text.size() > maxLinkLength)
         return std::nullopt;
@@ -70,10 +76,7 @@ std::optional<std::pair<SyncKeys, QString>> FamilyInviteRoute::parse(const QStri
     if (!secret)
         return std::nullopt;
     const QString name = cleanName(query.queryItemValue(QStringLiteral("n"), QUrl::FullyDecoded));
-    auto keys = SyncKeys::fromSecret(*secret);
-    if (!keys)
-        return std::nullopt;
-    return std::make_pair(std::move(*keys), name);
+    return std::make_pair(*secret, name);
 }
 
 std::optional<FamilyInviteRoute> FamilyInviteRoute::fromLink(const QString &text)
@@ -132,7 +135,7 @@ QString FamilyScan::addDeviceText()
 
 QString FamilyScan::deviceRequestText()
 {
-    return tr("这是添加设备的请求，请在『设置 → 多设备同步 → 添加设备』里确认");
+    return tr("这是添加自己设备的请求，不是加入家庭。新设备登录同一个岚朵账号就会加入同步：『设置 → 岚朵账号 → 多设备同步』");
 }
 
 QString FamilyScan::scannerTitle()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "SyncKeys.h"
-
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -10,25 +8,31 @@
 #include <optional>
 #include <utility>
 
-// One family invitation about to be confirmed: the family circle's keys from an invite link
-// ("ondrava://family?v=1&k=<secret>&n=<name>") and the family's name. Every parse makes a new
-// `id`, so the same link opened twice is asked about twice.
+// One family invitation about to be confirmed: the invitation's one-time secret from an
+// invite link ("ondrava://family?v=1&k=<secret>&n=<name>") and the family's name. The secret is
+// not the family's key: it only names the relay channel where the joining device asks the
+// inviter, who lets it in or not. Every parse makes a new `id`, so the same link opened twice
+// is asked about twice.
 struct FamilyInviteRoute
 {
     QUuid id;
-    SyncKeys keys;
+    QByteArray secret; // 32 bytes
     QString name;
+
+    // The pair code the secret stands for on the relay: its base64url text.
+    QString code() const { return codeOf(secret); }
+    static QString codeOf(const QByteArray &secret);
 
     // Longer texts are no invite (the program's link handler drops them as well).
     static constexpr int maxLinkLength = 8192;
     // A family name holds at most this many user-perceived characters.
     static constexpr int maxNameCharacters = 20;
 
-    // The link of a 32-byte family secret and the family's name; empty for any other secret.
+    // The link of a 32-byte invitation secret and the family's name; empty for any other secret.
     static QString link(const QByteArray &secret, const QString &name);
-    // The keys and the name of a family invite link; none for anything else, without a reason.
-    // The name loses control characters and is cut to 20 characters.
-    static std::optional<std::pair<SyncKeys, QString>> parse(const QString &text);
+    // The secret and the name of a family invite link; none for anything else, without a
+    // reason. The name loses control characters and is cut to 20 characters.
+    static std::optional<std::pair<QByteArray, QString>> parse(const QString &text);
     // A new route for an invite link, none for anything else.
     static std::optional<FamilyInviteRoute> fromLink(const QString &text);
 

@@ -94,8 +94,10 @@ void FamilySync::dropMembership(bool keepCopy)
         setMark(Mark::leftCircle, *circle);
     // Set before any record is touched: a clear cut short is finished at the next start.
     setMark(Mark::pendingClear, QStringLiteral("1"));
-    if (keepCopy)
+    if (keepCopy) {
         foldSelfPerson();
+        nameOtherMembersPeople();
+    }
     m_local->reset();
     forgetOldCircles();
     clearFamilyRecords(keepCopy);
@@ -225,6 +227,31 @@ void FamilySync::releaseFamilyRecords()
             person->setScope(personalScope);
     }
     m_store->save();
+}
+
+void FamilySync::nameOtherMembersPeople()
+{
+    const auto own = m_local->get(memberKey);
+    const QString placeholder = QStringLiteral("我");
+    bool renamed = false;
+    for (const auto &member : m_store->all<FamilyMember>()) {
+        const auto personUid = member->personUid();
+        if (!personUid || (own && member->uid() == *own))
+            continue;
+        const auto person = m_store->first<Person>(Person::q(Person::f_uid) == *personUid);
+        // "我" is that member's word for themselves; in this user's copy it would read as the user.
+        if (!person || person->scope() != familyScope || person->name().trimmed() != placeholder)
+            continue;
+        QString name = member->name().trimmed();
+        if (name.isEmpty() || name == placeholder)
+            name = person->realName().trimmed();
+        if (name.isEmpty())
+            name = QStringLiteral("家人");
+        person->setName(name);
+        renamed = true;
+    }
+    if (renamed)
+        m_store->save();
 }
 
 void FamilySync::foldSelfPerson()

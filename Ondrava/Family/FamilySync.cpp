@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <limits>
@@ -489,6 +490,7 @@ FamilySync::FamilySync(Config config, QObject *parent)
     , m_relayProblem(std::move(config.relayProblem))
     , m_session(config.session)
     , m_deviceInfo(std::move(config.deviceInfo))
+    , m_hooks(std::move(config.hooks))
 {
     if (!m_rotateDelay)
         m_rotateDelay = [] { return QRandomGenerator::global()->bounded(30001) / 1000.0; };
@@ -716,13 +718,18 @@ QCoro::Task<void> FamilySync::createBody(SyncKeys keys, QString name, bool inclu
     resetForNewFamily();
     const QString memberUid = newUid(quint64(m_clock()));
     std::optional<QString> selfPersonUid;
+    // One unit of work: a fetch on the way would save the first records, and a failure could
+    // then no longer take them back.
+    m_store->context().holdSaves();
+    const auto release = qScopeGuard([this] { m_store->context().releaseSaves(); });
     try {
         m_store->context().insert(std::make_shared<FamilyMeta>(name));
         if (includeSelf)
             selfPersonUid = m_moves->findOrCreateSelf()->uid();
         for (const auto &person : people)
             person->setScope(QStringLiteral("family"));
-        createHook();
+        if (m_hooks.create)
+            m_hooks.create();
         m_store->context().insert(
             std::make_shared<FamilyMember>(memberUid, selfPersonUid, memberName(), QDateTime::currentDateTime()));
         writeOwnDevice(memberUid, false);
@@ -767,7 +774,8 @@ QCoro::Task<void> FamilySync::pullInvited(SyncKeys keys)
         co_await pulling;
         auto downloading = m_engine->downloadMissingImages(keys);
         co_await downloading;
-        pullHook();
+        if (m_hooks.pull)
+            m_hooks.pull();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -74,6 +74,16 @@ public:
     // The marks of leaving, removal and clearing ("family.sync." + the name).
     enum class Mark { pendingLeave, leftCircle, removed, removedFrom, pendingClear };
 
+    // Steps a caller adds to three operations: while a family is created (before its save),
+    // after the first pull of a join, and by the self binding just before it saves. Each one
+    // left empty does nothing; a throw aborts the step.
+    struct Hooks
+    {
+        std::function<void()> create;
+        std::function<void()> pull;
+        std::function<void()> selfBind;
+    };
+
     struct Config
     {
         DataStore *store = nullptr;
@@ -98,6 +108,7 @@ public:
         QNetworkAccessManager *session = nullptr;
         // How this device describes itself; the system's description unless given.
         std::function<SyncDeviceInfo()> deviceInfo;
+        Hooks hooks;
     };
 
     explicit FamilySync(Config config, QObject *parent = nullptr);
@@ -143,11 +154,8 @@ public:
     SyncDeviceInfo deviceInfo() const;
     double rotateDelay() const { return m_rotateDelay(); }
 
-    // Run while a family is created, after the first pull of a join, and by the self binding
-    // just before it saves. Empty unless a test sets them; a throw aborts the step.
-    std::function<void()> createHook = [] {};
-    std::function<void()> selfBindHookFn = [] {};
-    std::function<void()> pullHook = [] {};
+    // Replaces the hooks the configuration gave.
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     // ---- queries (no lock) --------------------------------------------------------------
     void reload() override;
@@ -234,6 +242,9 @@ public:
     void clearFamilyRecords(bool keepCopy);
     void releaseFamilyRecords();
     void foldSelfPerson();
+    // In a copy kept on leaving: another member's own person named "我" takes that member's
+    // name (else its real name, else "家人"), so it is not read as this user.
+    void nameOtherMembersPeople();
     void deleteFamilyRows(bool save);
     // Gives the outbox fresh stamps after the circle's bookkeeping was emptied.
     void restampOutbox();
@@ -248,7 +259,11 @@ public:
     bool engineEnabled() const override { return isEnabled(); }
     void checkMergeQuestions() override;
     void markStaleQuestionsRead() override;
-    void selfBindHook() override { selfBindHookFn(); }
+    void selfBindHook() override
+    {
+        if (m_hooks.selfBind)
+            m_hooks.selfBind();
+    }
 
     // The family secrets record's uid in the personal circle.
     static QString secretsUid();
@@ -305,6 +320,7 @@ private:
     QString m_relayProblem;
     QNetworkAccessManager *m_session = nullptr;
     std::function<SyncDeviceInfo()> m_deviceInfo;
+    Hooks m_hooks;
     QPointer<SyncEngine> m_personal;
     AsyncLock m_lock;
 

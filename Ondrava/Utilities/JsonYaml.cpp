@@ -455,6 +455,34 @@ struct Open
     std::set<std::string> keys;
 };
 
+// Adds a finished node to the open collection on top of the stack (or makes it the root);
+// false when it would go too deep or repeats a scalar key.
+bool attachNode(std::vector<Open> &stack, YamlNode::Ptr &root, YamlNode::Ptr node)
+{
+    if (int(stack.size()) + node->height > maxDepth)
+        return false;
+    if (stack.empty()) {
+        root = std::move(node);
+        return true;
+    }
+    Open &parent = stack.back();
+    auto *collection = parent.node.get();
+    if (collection->type == YamlNode::Type::sequence) {
+        collection->items.push_back(node);
+    } else if (!parent.pendingKey) {
+        if (node->type == YamlNode::Type::scalar && !parent.keys.insert(node->text).second)
+            return false;
+        parent.pendingKey = node;
+        return true;
+    } else {
+        collection->pairs.emplace_back(std::move(*parent.pendingKey), node);
+        parent.pendingKey.reset();
+    }
+    collection->cost += node->cost;
+    collection->height = std::max(collection->height, node->height + 1);
+    return true;
+}
+
 void appendUtf8(char32_t c, std::string &out)
 {
     if (c < 0x80) {
@@ -531,30 +559,7 @@ ParseResult parseCheckedJSON(const QByteArray &utf8)
 
     std::vector<Open> stack;
     YamlNode::Ptr root;
-    const auto attach = [&](YamlNode::Ptr node) -> bool {
-        if (int(stack.size()) + node->height > maxDepth)
-            return false;
-        if (stack.empty()) {
-            root = std::move(node);
-            return true;
-        }
-        Open &parent = stack.back();
-        auto *collection = parent.node.get();
-        if (collection->type == YamlNode::Type::sequence) {
-            collection->items.push_back(node);
-        } else if (!parent.pendingKey) {
-            if (!parent.keys.insert(node->text).second)
-                return false; // a key occurs twice
-            parent.pendingKey = node;
-            return true;
-        } else {
-            collection->pairs.emplace_back(std::move(*parent.pendingKey), node);
-            parent.pendingKey.reset();
-        }
-        collection->cost += node->cost;
-        collection->height = std::max(collection->height, node->height + 1);
-        return true;
-    };
+    const auto attach = [&](YamlNode::Ptr node) { return attachNode(stack, root, std::move(node)); };
 
     for (;;) {
         skipSpace();
@@ -635,32 +640,10 @@ ParseResult parse(const QString &text, Kind kind)
     auto attach = [&](YamlNode::Ptr node, const std::optional<std::string> &anchor) -> bool {
         if (anchor)
             anchors[*anchor] = node;
-        if (int(stack.size()) + node->height > maxDepth) {
-            problem = structureFailure();
-            return false;
-        }
-        if (stack.empty()) {
-            root = std::move(node);
+        if (attachNode(stack, root, std::move(node)))
             return true;
-        }
-        Open &parent = stack.back();
-        auto *collection = parent.node.get();
-        if (collection->type == YamlNode::Type::sequence) {
-            collection->items.push_back(node);
-        } else if (!parent.pendingKey) {
-            if (node->type == YamlNode::Type::scalar && !parent.keys.insert(node->text).second) {
-                problem = structureFailure(); // a key occurs twice
-                return false;
-            }
-            parent.pendingKey = node;
-            return true;
-        } else {
-            collection->pairs.emplace_back(std::move(*parent.pendingKey), node);
-            parent.pendingKey.reset();
-        }
-        collection->cost += node->cost;
-        collection->height = std::max(collection->height, node->height + 1);
-        return true;
+        problem = structureFailure(); // too deep, or a key occurs twice
+        return false;
     };
 
     Event event;

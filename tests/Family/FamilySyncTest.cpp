@@ -202,13 +202,36 @@ TEST_F(FamilySyncTest, FailedJoinLeavesNothingOfTheFamily)
     ASSERT_EQ(failureOf(a->family().sync()), QString());
 
     addPerson(b->store(), QStringLiteral("自己的朋友"));
-    b->family().pullHook = [] { throw std::runtime_error("hook refused"); };
+    FamilySync::Hooks refusing;
+    refusing.pull = [] { throw std::runtime_error("hook refused"); };
+    b->family().setHooks(refusing);
     EXPECT_EQ(failureOf(b->family().join(*a->familyEngine().keys(), QStringLiteral("李家"))), QStringLiteral("hook refused"));
     EXPECT_FALSE(b->family().isEnabled());
     EXPECT_TRUE(b->store().all<FamilyMeta>().isEmpty());
     EXPECT_EQ(names(b->store().all<Person>()), QStringList{QStringLiteral("自己的朋友")});
     EXPECT_EQ(b->family().local().get(QStringLiteral("familyName")), std::nullopt);
     EXPECT_EQ(b->family().name(), QString());
+}
+
+// The container's family takes hooks through its setter: a create step that throws leaves no
+// family behind, and one that passes lets the family be made.
+TEST_F(FamilySyncTest, ACreateHookCanStopTheCreation)
+{
+    auto a = device();
+    int runs = 0;
+    FamilySync::Hooks hooks;
+    hooks.create = [&runs] {
+        if (++runs == 1)
+            throw std::runtime_error("hook refused");
+    };
+    a->family().setHooks(hooks);
+    EXPECT_EQ(failureOf(a->family().create(QStringLiteral("李家"), true, {})), QStringLiteral("hook refused"));
+    EXPECT_FALSE(a->family().isEnabled());
+    EXPECT_TRUE(a->store().all<FamilyMeta>().isEmpty());
+    EXPECT_TRUE(a->store().all<Person>().isEmpty());
+    EXPECT_EQ(failureOf(a->family().create(QStringLiteral("李家"), true, {})), QString());
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(a->family().isEnabled());
 }
 
 TEST_F(FamilySyncTest, RunRecordsItsOutcome)

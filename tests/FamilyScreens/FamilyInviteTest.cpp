@@ -76,8 +76,7 @@ TEST(FamilyInviteTest, LinksParseOnlyWhenWellFormed)
         ASSERT_EQ(parsed.has_value(), c.invite);
         if (!parsed)
             continue;
-        EXPECT_EQ(parsed->first.secret, secret);
-        EXPECT_EQ(parsed->first, *SyncKeys::fromSecret(secret));
+        EXPECT_EQ(parsed->first, secret);
         EXPECT_EQ(parsed->second, c.name);
     }
 }
@@ -92,13 +91,16 @@ TEST(FamilyInviteTest, BuiltLinksParseBack)
         EXPECT_TRUE(link.startsWith(QStringLiteral("ondrava://family?v=1&k=") + key + QStringLiteral("&n=")));
         const auto parsed = FamilyInviteRoute::parse(link);
         ASSERT_TRUE(parsed);
-        EXPECT_EQ(parsed->first.secret, secret);
+        EXPECT_EQ(parsed->first, secret);
         EXPECT_EQ(parsed->second, name);
     }
     EXPECT_EQ(FamilyInviteRoute::link(secret.left(31), QStringLiteral("x")), QString());
     // Every parse is a new route.
     const QString link = FamilyInviteRoute::link(secret, QStringLiteral("熊家"));
     EXPECT_NE(FamilyInviteRoute::fromLink(link)->id, FamilyInviteRoute::fromLink(link)->id);
+    // The code a link stands for is one text however its key was spelled.
+    const QString padded = QStringLiteral("ondrava://family?v=1&k=") + QString::fromLatin1(secret.toBase64());
+    EXPECT_EQ(FamilyInviteRoute::fromLink(padded)->code(), key);
 }
 
 // What the joining screen does with what the scanner or the link field read.

@@ -43,6 +43,7 @@ TEST_F(FamilyViewsTest, EveryViewLoadsWithoutWarnings)
     };
     const QList<View> views = {
         {"InviteFamilyScreen inviting", "InviteFamilyScreen { anchors.fill: parent; services: parent.services }", [] {}, "family-invite-qr"},
+        {"FamilyInviteSheet says the owner allows", "FamilyInviteSheet { services: parent.services }", [] {}, "family-invite-approval"},
         {"InviteFamilyScreen not joined", "InviteFamilyScreen { anchors.fill: parent; services: parent.services }",
          [&] { fake.engine.enabled = false; }, "family-invite-not-joined"},
         {"InviteFamilyScreen rotating", "InviteFamilyScreen { anchors.fill: parent; services: parent.services }",
@@ -54,8 +55,8 @@ TEST_F(FamilyViewsTest, EveryViewLoadsWithoutWarnings)
         {"ClaimSelfScreen", "ClaimSelfScreen { anchors.fill: parent; services: parent.services }", [] {}, "family-claim-p-a"},
         {"ClaimSelfScreen outdated", "ClaimSelfScreen { anchors.fill: parent; services: parent.services }",
          [&] { fake.engine.outdated = {old}; }, "remove-old-d1"},
-        {"MacFamilyInviteSheet", "MacFamilyInviteSheet { services: parent.services }", [] {}, "family-invite-done"},
-        {"MacFamilyLinkField", "MacFamilyLinkField { width: 400 }", [] {}, "family-link-open"},
+        {"FamilyInviteSheet", "FamilyInviteSheet { services: parent.services }", [] {}, "family-invite-done"},
+        {"FamilyLinkField", "FamilyLinkField { width: 400 }", [] {}, "family-link-open"},
         {"FamilyApprovalSheet", "FamilyApprovalSheet { width: 440; model: parent.services.makeInviteModel() }", [] {}, "pair-approve"},
     };
     for (const View &view : views) {
@@ -94,8 +95,11 @@ TEST_F(FamilyViewsTest, SheetsAndAlertsShowTheirQuestions)
         ASSERT_EVENTUALLY(s.shown(u"family-join-confirm-join"_qs));
         EXPECT_EQ(dialog->property("title").toString(), u"加入家庭『熊家』？"_qs);
         QMetaObject::invokeMethod(s.find(u"family-join-confirm-join"_qs), "clicked");
-        ASSERT_EVENTUALLY(fake.claims == 1);
-        EXPECT_EQ(fake.engine.joinedName, u"熊家"_qs);
+        ASSERT_EVENTUALLY(!dialog->property("visible").toBool());
+        // The link only asks the inviter: nothing is joined by it.
+        QTest::qWait(100);
+        EXPECT_TRUE(fake.engine.calls.filter(u"join"_qs).isEmpty());
+        EXPECT_EQ(fake.claims, 0);
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
@@ -106,7 +110,7 @@ TEST_F(FamilyViewsTest, TheLinkFieldChecksWhatIsPasted)
 {
     WarningCollector warnings;
     {
-        FamilyScene s("MacFamilyLinkField { objectName: \"field\"; width: 400; property string taken; onLink: (text) => taken = text }",
+        FamilyScene s("FamilyLinkField { objectName: \"field\"; width: 400; property string taken; onLink: (text) => taken = text }",
                       fake.services.get(), size);
         ASSERT_TRUE(s.root) << s.errors.toStdString();
         QQuickItem *field = s.find(u"family-link-input"_qs);
@@ -137,7 +141,7 @@ TEST_F(FamilyViewsTest, TheInviteSheetsDoneClosesItOnAnAccessiblePress)
 {
     WarningCollector warnings;
     {
-        FamilyScene s("MacFamilyInviteSheet { objectName: \"sheet\"; services: parent.services; property int dismissed: 0;"
+        FamilyScene s("FamilyInviteSheet { objectName: \"sheet\"; services: parent.services; property int dismissed: 0;"
                       " onDismiss: dismissed++ }",
                       fake.services.get(), size);
         ASSERT_TRUE(s.root) << s.errors.toStdString();

@@ -54,6 +54,14 @@ protected:
         return offer;
     }
 
+    // Half a second on, for conditions that wait for a poll: a fetch still under way when the
+    // clock moved starts its pause after the move, so the clock keeps moving until they hold.
+    bool tick()
+    {
+        fake.time.advance(500, 500);
+        return true;
+    }
+
     LanguageOverride chinese{QStringLiteral("zh")};
     TestRelay relay;
     QNetworkAccessManager network;
@@ -61,7 +69,8 @@ protected:
 };
 
 // What the screen shows follows the family circle: not joined, key rotating, inviting with
-// the link of the circle's secret and name, the QR code only while the window is active.
+// a link of the family's name and a one-time secret that is not the family's key, the QR code
+// only while the window is active.
 TEST_F(InviteFamilyModelTest, StatesFollowTheCircle)
 {
     InviteFamilyModel model(fake.services.get());
@@ -81,7 +90,8 @@ TEST_F(InviteFamilyModelTest, StatesFollowTheCircle)
     EXPECT_EQ(model.state(), u"inviting"_qs);
     const auto parsed = FamilyInviteRoute::parse(model.qrLink());
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->first, *fake.engine.circle);
+    EXPECT_NE(parsed->first, fake.engine.circle->secret);
+    EXPECT_EQ(FamilyInviteRoute::codeOf(parsed->first), model.linkCode());
     EXPECT_EQ(parsed->second, u"熊家"_qs);
     EXPECT_EQ(model.code().size(), 8);
 
@@ -146,8 +156,7 @@ TEST_F(InviteFamilyModelTest, APairCodeRequestIsApprovedAndAwaited)
     ASSERT_EQ(model.state(), u"inviting"_qs);
     const QString code = model.code();
     const JoinOffer offer = ask(code, QStringLiteral("family"));
-    fake.time.advance(2000);
-    ASSERT_EVENTUALLY(model.asking());
+    ASSERT_EVENTUALLY(tick() && model.asking());
     EXPECT_EQ(model.askName(), u"妈妈的手机"_qs);
     EXPECT_EQ(model.askSas(), PairCode::sas(offer.link.publicKey));
     EXPECT_EQ(model.askTitle(), u"『妈妈的手机』请求加入家庭『熊家』"_qs);
@@ -196,6 +205,39 @@ TEST_F(InviteFamilyModelTest, APairCodeRequestIsApprovedAndAwaited)
     EXPECT_EQ(fake.marks, QStringList{u"family-members:m-mum"_qs});
 }
 
+// A request through the QR code's link waits for the owner like a typed code: nothing is
+// answered until the owner check passes; refused, nothing reaches the device; allowed, the
+// family key goes sealed to it, and the link is replaced with the code.
+TEST_F(InviteFamilyModelTest, ALinkRequestWaitsForTheOwner)
+{
+    InviteFamilyModel model(fake.services.get());
+    model.appeared();
+    const QString link = model.qrLink();
+    const auto route = FamilyInviteRoute::fromLink(link);
+    ASSERT_TRUE(route);
+    const JoinOffer offer = ask(route->code(), QStringLiteral("family"));
+    ASSERT_EVENTUALLY(tick() && model.asking());
+    EXPECT_EQ(model.askTitle(), u"『妈妈的手机』请求加入家庭『熊家』"_qs);
+
+    const auto answer = [&] {
+        return await(PairCode::fetchAnswer({route->code()}, offer.link.privateKey,
+                                           QByteArrayLiteral("ondrava/family-link"), fake.engine.relay, &network));
+    };
+    fake.confirmOwner = false;
+    model.approve();
+    EXPECT_TRUE(model.asking());
+    EXPECT_FALSE(answer()) << "a refused owner check answers nothing";
+
+    fake.confirmOwner = true;
+    model.approve();
+    ASSERT_EVENTUALLY(model.state() == u"waiting"_qs);
+    EXPECT_EQ(fake.engine.calls, QStringList{u"send "_qs + route->code()});
+    EXPECT_NE(model.linkCode(), route->code()) << "the link that carried a request is replaced";
+    const auto keys = answer();
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(*keys, *fake.engine.circle);
+}
+
 // Requests that are not approved: another kind replaces the code with the add-device note;
 // a cancelled sheet replaces the code and answers nothing; a code older than 300 s is replaced
 // before it is fetched again, while one of 299 s is still fetched.
@@ -205,15 +247,13 @@ TEST_F(InviteFamilyModelTest, CodesAreReplacedWhenSpentOrOld)
     model.appeared();
     QString code = model.code();
     ask(code, QString());
-    fake.time.advance(2000);
-    ASSERT_EVENTUALLY(model.code() != code);
+    ASSERT_EVENTUALLY(tick() && model.code() != code);
     EXPECT_FALSE(model.asking());
-    EXPECT_EQ(model.note().toString(), u"这是添加设备的请求，请在『设置 → 多设备同步 → 添加设备』里确认"_qs);
+    EXPECT_EQ(model.note().toString(), u"这是添加自己设备的请求，不是加入家庭。新设备登录同一个岚朵账号就会加入同步：『设置 → 岚朵账号 → 多设备同步』"_qs);
 
     code = model.code();
     const JoinOffer offer = ask(code, QStringLiteral("family"));
-    fake.time.advance(2000);
-    ASSERT_EVENTUALLY(model.asking());
+    ASSERT_EVENTUALLY(tick() && model.asking());
     EXPECT_FALSE(model.note().isValid());
     model.cancelAsk();
     EXPECT_FALSE(model.asking());
@@ -251,8 +291,7 @@ TEST_F(InviteFamilyModelTest, FailedSendsAreToasted)
     model.appeared();
     QString code = model.code();
     ask(code, QStringLiteral("family"));
-    fake.time.advance(2000);
-    ASSERT_EVENTUALLY(model.asking());
+    ASSERT_EVENTUALLY(tick() && model.asking());
     fake.engine.circle.reset();
     model.approve();
     ASSERT_EVENTUALLY(!model.asking());

@@ -68,8 +68,8 @@ TEST_F(JoinFamilyModelTest, TheRoutersInvitationIsOfferedOnce)
 }
 
 // What a scan or the link field read: nothing and foreign texts are toasts, an add-device
-// link is the note, an invite asks for confirmation; "加入" joins with its keys and name.
-TEST_F(JoinFamilyModelTest, ReadTextsAreSortedOutAndJoined)
+// link is the note, an invite asks for confirmation; "加入" never joins by the link alone.
+TEST_F(JoinFamilyModelTest, ReadTextsAreSortedOut)
 {
     fake.engine.enabled = false;
     JoinFamilyModel model(fake.services.get());
@@ -87,53 +87,10 @@ TEST_F(JoinFamilyModelTest, ReadTextsAreSortedOutAndJoined)
     EXPECT_EQ(model.confirmTitle(), u"加入家庭『』？"_qs);
     model.confirmJoin();
     EXPECT_FALSE(model.confirming());
-    ASSERT_EVENTUALLY(!model.busy());
-    EXPECT_EQ(fake.engine.calls, (QStringList{u"join "_qs + SyncKeys::fromSecret(secret)->circleId.left(8) + u' ',
-                                              u"familyChanged"_qs}));
-    EXPECT_EQ(fake.engine.changes, 1);
-    EXPECT_EQ(fake.claims, 1) << "the claim screen follows";
-    EXPECT_FALSE(model.note().isValid());
-}
-
-// Join failures are told in the note and leave the form usable; a join that ends after the
-// form left opens nothing.
-TEST_F(JoinFamilyModelTest, JoinFailuresAreTold)
-{
-    struct Case
-    {
-        FamilyOutcome outcome;
-        QString note;
-    };
-    const Case cases[] = {
-        {FamilyOutcome::failure(FamilyOutcome::alreadyJoined, u"已经在家庭『熊家』里"_qs), u"已经在家庭『熊家』里。先退出才能加入另一个家庭。"_qs},
-        {FamilyOutcome::failure(FamilyOutcome::otherOwnDevice, u"你的另一台设备在家庭『李家』里"_qs), u"你的另一台设备在家庭『李家』里"_qs},
-        {FamilyOutcome::failure(FamilyOutcome::failed, u"%@ 超时"_qs), u"加入失败：%@ 超时"_qs},
-        {FamilyOutcome::failure(FamilyOutcome::failed, QString()), u"加入失败：请检查网络"_qs},
-    };
-    fake.engine.enabled = false;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.note.toStdString());
-        fake.engine.joinOutcome = c.outcome;
-        JoinFamilyModel model(fake.services.get());
-        model.appeared();
-        model.handleText(FamilyInviteRoute::link(secret, u"熊家"_qs));
-        model.confirmJoin();
-        ASSERT_EVENTUALLY(!model.busy());
-        EXPECT_EQ(model.note().toString(), c.note);
-        EXPECT_EQ(fake.claims, 0);
-        EXPECT_EQ(fake.engine.changes, 0);
-    }
-    fake.engine.joinOutcome = FamilyOutcome::success();
-    fake.engine.holdJoin = true;
-    JoinFamilyModel left(fake.services.get());
-    left.appeared();
-    left.handleText(FamilyInviteRoute::link(secret, u"熊家"_qs));
-    left.confirmJoin();
-    left.disappeared();
-    fake.engine.holdJoin = false;
-    ASSERT_EVENTUALLY(!left.busy());
-    EXPECT_EQ(fake.engine.changes, 1);
-    EXPECT_EQ(fake.claims, 0);
+    // No relay answers here: the request is not sent, and nothing is joined.
+    ASSERT_EVENTUALLY(model.note().toString().startsWith(u"发送失败："_qs));
+    EXPECT_TRUE(fake.engine.calls.filter(u"join"_qs).isEmpty());
+    EXPECT_EQ(model.entered(), QString());
 }
 
 class JoinFamilyRelayTest : public JoinFamilyModelTest
@@ -155,9 +112,120 @@ protected:
         return PairCode::openOffer(code, sealed.value_or(QByteArray()));
     }
 
+    // Half a second on, for conditions that wait for a poll: a fetch still under way when the
+    // clock moved starts its pause after the move, so the clock keeps moving until they hold.
+    bool tick()
+    {
+        fake.time.advance(500, 500);
+        return true;
+    }
+
+    // Opens an invite link of `family` and lets it in as its inviter would: the request under
+    // the link's code is answered with `familySecret`.
+    void joinThroughLink(JoinFamilyModel &model, const QString &family, const QByteArray &familySecret)
+    {
+        const QByteArray invitation = randomBytes(32);
+        model.handleText(FamilyInviteRoute::link(invitation, family));
+        model.confirmJoin();
+        const QString code = FamilyInviteRoute::codeOf(invitation);
+        ASSERT_EVENTUALLY(model.entered() == code);
+        const PairAsk asked = request(code);
+        ASSERT_TRUE(await(PairCode::answer(asked, u"family"_qs, QByteArrayLiteral("ondrava/family-link"), familySecret,
+                                           fake.engine.relay, &network)));
+    }
+
     TestRelay relay;
     QNetworkAccessManager network;
 };
+
+// An invite link carries no key of the family: "加入" posts a request on the link's channel
+// and waits for the inviter, like a typed code; only the inviter's answer brings the keys,
+// joined under the link's family name. Without an answer the wait ends after 300 s.
+TEST_F(JoinFamilyRelayTest, AnInviteLinkWaitsForTheInviter)
+{
+    JoinFamilyModel model(fake.services.get());
+    model.appeared();
+    const QByteArray invitation(32, '\x21');
+    model.handleText(FamilyInviteRoute::link(invitation, u"熊家"_qs));
+    model.confirmJoin();
+    const QString code = FamilyInviteRoute::codeOf(invitation);
+    ASSERT_EVENTUALLY(model.entered() == code);
+    EXPECT_EQ(model.enteredLine(), u"正在等家庭『熊家』的家人允许…"_qs);
+    const PairAsk asked = request(code);
+    EXPECT_EQ(asked.kind, std::optional<QString>(u"family"_qs));
+    EXPECT_EQ(model.note().toString(),
+              u"已发送，请在家人的手机上确认。核对码是 "_qs + PairCode::sas(asked.epk) + u"，两边一致才继续。"_qs);
+    fake.time.advance(10'000);
+    EXPECT_TRUE(fake.engine.calls.filter(u"join"_qs).isEmpty()) << "nothing joined before the inviter answers";
+
+    const QByteArray family(32, '\x44');
+    ASSERT_TRUE(await(PairCode::answer(asked, u"family"_qs, QByteArrayLiteral("ondrava/family-link"), family,
+                                       fake.engine.relay, &network)));
+    ASSERT_EVENTUALLY(tick() && fake.engine.joinedKeys.has_value());
+    EXPECT_EQ(fake.engine.joinedKeys->secret, family);
+    EXPECT_EQ(fake.engine.joinedName, u"熊家"_qs);
+    ASSERT_EVENTUALLY(fake.claims == 1);
+
+    // The same link again: its channel was used.
+    JoinFamilyModel again(fake.services.get());
+    again.appeared();
+    again.handleText(FamilyInviteRoute::link(invitation, u"熊家"_qs));
+    again.confirmJoin();
+    ASSERT_EVENTUALLY(again.note().isValid());
+    EXPECT_EQ(again.note().toString(), u"这个邀请已经被用过了。请让家人在「邀请家人」页上等二维码换新后再扫。"_qs);
+
+    // A link nobody answers.
+    JoinFamilyModel unanswered(fake.services.get());
+    unanswered.appeared();
+    unanswered.handleText(FamilyInviteRoute::link(QByteArray(32, '\x22'), u"熊家"_qs));
+    unanswered.confirmJoin();
+    ASSERT_EVENTUALLY(!unanswered.entered().isEmpty());
+    QTest::qWait(50);
+    fake.time.advance(300'000, 300'000);
+    ASSERT_EVENTUALLY(tick() && unanswered.entered().isEmpty());
+    EXPECT_EQ(unanswered.note().toString(), u"家人还没有允许。请让他在「邀请家人」页上允许，或重新扫码。"_qs);
+    EXPECT_EQ(fake.engine.calls.filter(u"join "_qs).size(), 1);
+}
+
+// Join failures are told in the note and leave the form usable; a join that ends after the
+// form left opens nothing.
+TEST_F(JoinFamilyRelayTest, JoinFailuresAreTold)
+{
+    struct Case
+    {
+        FamilyOutcome outcome;
+        QString note;
+    };
+    const Case cases[] = {
+        {FamilyOutcome::failure(FamilyOutcome::alreadyJoined, u"已经在家庭『熊家』里"_qs), u"已经在家庭『熊家』里。先退出才能加入另一个家庭。"_qs},
+        {FamilyOutcome::failure(FamilyOutcome::otherOwnDevice, u"你的另一台设备在家庭『李家』里"_qs), u"你的另一台设备在家庭『李家』里"_qs},
+        {FamilyOutcome::failure(FamilyOutcome::failed, u"%@ 超时"_qs), u"加入失败：%@ 超时"_qs},
+        {FamilyOutcome::failure(FamilyOutcome::failed, QString()), u"加入失败：请检查网络"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.note.toStdString());
+        fake.engine.joinOutcome = c.outcome;
+        JoinFamilyModel model(fake.services.get());
+        model.appeared();
+        joinThroughLink(model, u"熊家"_qs, secret);
+        ASSERT_EVENTUALLY(tick() && model.note().toString() == c.note);
+        EXPECT_FALSE(model.busy());
+        EXPECT_EQ(model.entered(), QString()) << "the form is usable again";
+        EXPECT_EQ(fake.claims, 0);
+        EXPECT_EQ(fake.engine.changes, 0);
+    }
+    fake.engine.joinOutcome = FamilyOutcome::success();
+    fake.engine.holdJoin = true;
+    JoinFamilyModel left(fake.services.get());
+    left.appeared();
+    joinThroughLink(left, u"熊家"_qs, secret);
+    ASSERT_EVENTUALLY(tick() && left.busy());
+    left.disappeared();
+    fake.engine.holdJoin = false;
+    ASSERT_EVENTUALLY(!left.busy());
+    EXPECT_EQ(fake.engine.changes, 1);
+    EXPECT_EQ(fake.claims, 0);
+}
 
 // A typed code posts a family request with the check code both sides show; the answer brings
 // the keys and the join. A used code is told; 300 s without an answer give the timeout note.
@@ -204,7 +272,7 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
     ASSERT_EVENTUALLY(second.entered() == other);
     QTest::qWait(50);
     fake.time.advance(300'000, 300'000);
-    ASSERT_EVENTUALLY(second.entered().isEmpty());
+    ASSERT_EVENTUALLY(tick() && second.entered().isEmpty());
     EXPECT_EQ(second.note().toString(), u"家人还没有确认。请让他在「邀请家人」页上确认，或重新输入配对码。"_qs);
     EXPECT_EQ(fake.engine.calls.filter(u"join "_qs).size(), 1) << "no second join";
 }

@@ -22,7 +22,7 @@ Item {
         onClosed: invite.sidebarNavigation.invitingFamily = false
         contentItem: Loader {
             active: invite.sidebarNavigation.invitingFamily
-            sourceComponent: MacFamilyInviteSheet {
+            sourceComponent: FamilyInviteSheet {
                 services: invite.familyScreens
                 onDismiss: invite.sidebarNavigation.invitingFamily = false
             }

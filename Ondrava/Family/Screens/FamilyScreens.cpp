@@ -24,7 +24,7 @@ void FamilyScreens::registerLinkParser(AppLinks &links, AppRouter &router, std::
         auto parsed = FamilyInviteRoute::fromLink(link);
         if (!parsed)
             return false;
-        router.setFamilyInvite(AppRouter::FamilyInvite{parsed->id, parsed->keys.secret, parsed->name});
+        router.setFamilyInvite(AppRouter::FamilyInvite{parsed->id, parsed->secret, parsed->name});
         if (opened)
             opened();
         return true;

@@ -85,10 +85,9 @@ QString InviteFamilyModel::qrLink() const
     FamilyScreenEngine *engine = m_services ? m_services->engine() : nullptr;
     if (!engine || !m_windowActive || m_captured || currentState() != State::inviting)
         return {};
-    const auto keys = engine->keys();
-    if (!keys)
+    if (!engine->keys() || m_linkSecret.isEmpty())
         return {};
-    return FamilyInviteRoute::link(keys->secret, engine->name());
+    return FamilyInviteRoute::link(m_linkSecret, engine->name());
 }
 
 QString InviteFamilyModel::joinedDetail() const
@@ -159,9 +158,7 @@ void InviteFamilyModel::appeared()
 {
     m_shown = true;
     if (m_code.isEmpty()) {
-        m_code = PairCode::make();
-        m_codeAt = m_services ? m_services->now() : QDateTime::currentDateTimeUtc();
-        m_codeClock = m_services ? m_services->clock() : 0;
+        drawCodes();
         m_poller->restart();
         emit codeChanged();
     }
@@ -184,11 +181,17 @@ void InviteFamilyModel::disappeared()
     relisten();
 }
 
-void InviteFamilyModel::newCode(std::optional<QString> note)
+void InviteFamilyModel::drawCodes()
 {
     m_code = PairCode::make();
+    m_linkSecret = randomBytes(32);
     m_codeAt = m_services ? m_services->now() : QDateTime::currentDateTimeUtc();
     m_codeClock = m_services ? m_services->clock() : 0;
+}
+
+void InviteFamilyModel::newCode(std::optional<QString> note)
+{
+    drawCodes();
     m_note = std::move(note);
     ++m_listenGeneration;
     m_listening = false;
@@ -225,24 +228,31 @@ QCoro::Task<void> InviteFamilyModel::listen(quint64 generation)
             co_return;
         }
         FamilyScreenEngine *engine = m_services->engine();
-        const QString code = m_code;
         const QUrl base = engine->relayBase();
         QNetworkAccessManager *session = engine->session();
-        std::optional<QByteArray> sealed;
-        try {
-            auto fetched = PairCode::fetch(PairCode::channelHex(code), QStringLiteral("req"), base, session);
-            sealed = co_await std::move(fetched);
-        } catch (...) {
-            sealed.reset();
-        }
-        if (stopped())
-            co_return;
+        // The typed code's channel and the QR code's: a request on either waits for the owner.
         std::optional<PairAsk> request;
-        if (sealed) {
+        QString code;
+        for (const QString &candidate : {m_code, linkCode()}) {
+            std::optional<QByteArray> sealed;
             try {
-                request = PairCode::openOffer(code, *sealed);
+                auto fetched = PairCode::fetch(PairCode::channelHex(candidate), QStringLiteral("req"), base, session);
+                sealed = co_await std::move(fetched);
+            } catch (...) {
+                sealed.reset();
+            }
+            if (stopped())
+                co_return;
+            if (!sealed)
+                continue;
+            try {
+                request = PairCode::openOffer(candidate, *sealed);
             } catch (...) {
                 request.reset();
+            }
+            if (request) {
+                code = candidate;
+                break;
             }
         }
         if (request) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FamilyInvite.h"
 #include "FamilyScreenEngine.h"
 #include "JoinPoller.h"
 #include "PairCode.h"
@@ -15,8 +16,8 @@
 
 class FamilyScreens;
 
-// The invitation screen: the family's invite link as a QR code and a pair code whose join
-// requests the owner approves; then the wait for the new member, who is pointed out in the
+// The invitation screen: an invite link as a QR code and a pair code, both one-time channels
+// whose join requests the owner approves (the link carries no key of the family); then the wait for the new member, who is pointed out in the
 // member list once they show up.
 class InviteFamilyModel : public QObject
 {
@@ -25,7 +26,7 @@ class InviteFamilyModel : public QObject
     QML_UNCREATABLE("made by FamilyScreens")
     // "notJoined", "joined", "waiting", "waitFailed", "inviting" or "rotating".
     Q_PROPERTY(QString state READ state NOTIFY changed)
-    // The invite link while the QR code may show, else empty.
+    // The invite link while the QR code may show, else empty. It changes with the code.
     Q_PROPERTY(QString qrLink READ qrLink NOTIFY changed)
     Q_PROPERTY(QString code READ code NOTIFY codeChanged)
     Q_PROPERTY(QDateTime codeAt READ codeAt NOTIFY codeChanged)
@@ -60,6 +61,8 @@ public:
     QString state() const;
     QString qrLink() const;
     QString code() const { return m_code; }
+    // The pair code the QR code's link stands for.
+    QString linkCode() const { return FamilyInviteRoute::codeOf(m_linkSecret); }
     QDateTime codeAt() const { return m_codeAt; }
     QVariant note() const { return m_note ? QVariant(*m_note) : QVariant(); }
     bool pollerExpired() const { return m_poller->expired(); }
@@ -115,6 +118,7 @@ private:
     enum class State { notJoined, joined, waiting, waitFailed, inviting, rotating };
     State currentState() const;
     void newCode(std::optional<QString> note);
+    void drawCodes();
     void clearAsk();
     void detectJoined();
     void updatePolling();
@@ -129,6 +133,8 @@ private:
     bool m_windowActive = true;
     bool m_shown = false;
     QString m_code;
+    // The QR code's invitation secret, replaced with the code.
+    QByteArray m_linkSecret;
     QDateTime m_codeAt;
     qint64 m_codeClock = 0;
     std::optional<PairAsk> m_ask;

@@ -86,6 +86,14 @@ DetailScreen {
                 content: root.model.qrLink
                 caption: qsTr("用家人的手机扫这个码")
             }
+            Text {
+                objectName: "family-invite-approval"
+                x: 20; width: parent.width - 40
+                wrapMode: Text.Wrap
+                text: qsTr("扫码或输入配对码的设备，都要等你在这里允许后才能加入")
+                font: Theme.caption
+                color: Theme.inkSecondary
+            }
             // The QR code is built again every minute while it shows.
             Timer {
                 interval: 60000

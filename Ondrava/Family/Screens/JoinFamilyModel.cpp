@@ -21,6 +21,8 @@ QString JoinFamilyModel::enteredLine() const
 {
     if (!m_entered)
         return {};
+    if (m_enteredFamily)
+        return fillPlaceholders(tr("正在等家庭『%@』的家人允许…"), {*m_enteredFamily});
     return fillPlaceholders(tr("正在等 %@ 那台手机确认…"), {PairCode::display(*m_entered)});
 }
 
@@ -36,8 +38,8 @@ void JoinFamilyModel::appeared()
     if (!m_already) {
         m_already = m_services->engine() && m_services->engine()->isEnabled();
         if (auto taken = m_services->router().takeFamilyInvite()) {
-            if (auto keys = SyncKeys::fromSecret(taken->secret))
-                m_invite = FamilyInviteRoute{taken->id, *keys, taken->name};
+            if (taken->secret.size() == 32)
+                m_invite = FamilyInviteRoute{taken->id, taken->secret, taken->name};
         }
     }
     if (*m_already) {
@@ -74,10 +76,10 @@ void JoinFamilyModel::sendCode(const QString &code)
         return;
     m_note.reset();
     emit changed();
-    runSend(*normal);
+    runSend(*normal, std::nullopt);
 }
 
-QCoro::Task<void> JoinFamilyModel::runSend(QString code)
+QCoro::Task<void> JoinFamilyModel::runSend(QString code, std::optional<QString> family)
 {
     QPointer<JoinFamilyModel> self(this);
     FamilyScreenEngine *engine = m_services->engine();
@@ -90,10 +92,12 @@ QCoro::Task<void> JoinFamilyModel::runSend(QString code)
     case LinkSendResult::sent:
         m_note = fillPlaceholders(tr("已发送，请在家人的手机上确认。核对码是 %@，两边一致才继续。"),
                                   {PairCode::sas(offer.link.publicKey)});
+        m_enteredFamily = std::move(family);
         setEntered(code);
         break;
     case LinkSendResult::expired:
-        m_note = tr("这个配对码已经被用过了。请让家人在「邀请家人」页上等它换一个新码再试。");
+        m_note = family ? tr("这个邀请已经被用过了。请让家人在「邀请家人」页上等二维码换新后再扫。")
+                        : tr("这个配对码已经被用过了。请让家人在「邀请家人」页上等它换一个新码再试。");
         break;
     case LinkSendResult::used:
         m_note = tr("尝试次数太多，请 10 分钟后再试。");
@@ -142,7 +146,7 @@ QCoro::Task<void> JoinFamilyModel::waitForKeys(quint64 generation, QString code)
         if (!self || !services || m_waitGeneration != generation)
             co_return;
         if (keys) {
-            join(*keys, QString());
+            join(*keys, m_enteredFamily.value_or(QString()));
             co_return;
         }
         auto pause = services->sleep(answerPauseMs);
@@ -150,7 +154,8 @@ QCoro::Task<void> JoinFamilyModel::waitForKeys(quint64 generation, QString code)
     }
     m_entered.reset();
     ++m_waitGeneration;
-    m_note = tr("家人还没有确认。请让他在「邀请家人」页上确认，或重新输入配对码。");
+    m_note = m_enteredFamily ? tr("家人还没有允许。请让他在「邀请家人」页上允许，或重新扫码。")
+                             : tr("家人还没有确认。请让他在「邀请家人」页上确认，或重新输入配对码。");
     emit changed();
 }
 
@@ -185,7 +190,11 @@ void JoinFamilyModel::confirmJoin()
     const FamilyInviteRoute route = *m_confirming;
     m_confirming.reset();
     emit changed();
-    join(route.keys, route.name);
+    // The link only names where to ask: the inviter lets this device in or not.
+    if (!m_offer || !m_services || m_entered || m_busy)
+        return;
+    m_note.reset();
+    runSend(route.code(), route.name);
 }
 
 void JoinFamilyModel::cancelConfirm()

@@ -13,9 +13,9 @@
 
 class FamilyScreens;
 
-// The joining screen: an invite read from a QR picture, pasted or opened as a link is
-// confirmed and joined; a typed pair code posts a join request and waits up to 300 s for the
-// inviter's approval, which brings the family's keys.
+// The joining screen: a typed pair code, or an invite read from a QR picture, pasted or opened
+// as a link and confirmed, posts a join request and waits up to 300 s for the inviter's
+// approval, which brings the family's keys.
 class JoinFamilyModel : public QObject
 {
     Q_OBJECT
@@ -25,7 +25,7 @@ class JoinFamilyModel : public QObject
     Q_PROPERTY(QVariant already READ already NOTIFY changed)
     Q_PROPERTY(QString alreadyText READ alreadyText NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    // The code whose answer is awaited, empty while none is.
+    // The code whose answer is awaited (an invite link's stands for its secret), empty while none is.
     Q_PROPERTY(QString entered READ entered NOTIFY changed)
     Q_PROPERTY(QString enteredLine READ enteredLine NOTIFY changed)
     // A string, or undefined.
@@ -72,7 +72,8 @@ signals:
 private:
     void join(SyncKeys keys, QString name);
     QCoro::Task<void> runJoin(SyncKeys keys, QString name);
-    QCoro::Task<void> runSend(QString code);
+    // `family` is the invite link's family name; none for a typed code.
+    QCoro::Task<void> runSend(QString code, std::optional<QString> family);
     QCoro::Task<void> waitForKeys(quint64 generation, QString code);
     void setEntered(std::optional<QString> code);
 
@@ -81,6 +82,8 @@ private:
     std::optional<FamilyInviteRoute> m_invite;
     std::optional<JoinOffer> m_offer;
     std::optional<QString> m_entered;
+    // The awaited request came from an invite link of this family.
+    std::optional<QString> m_enteredFamily;
     std::optional<QString> m_note;
     bool m_busy = false;
     std::optional<FamilyInviteRoute> m_confirming;

@@ -112,7 +112,7 @@ DetailScreen {
                     scanHint: root.model.scannerHint
                     onText: (found) => root.model.handleText(found)
                 }
-                MacFamilyLinkField {
+                FamilyLinkField {
                     width: parent.width
                     enabled: !root.model.busy
                     onLink: (text) => root.model.handleText(text)

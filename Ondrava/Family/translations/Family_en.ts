@@ -79,8 +79,8 @@
         <translation>This QR code adds a device; it is not a family invitation. Open the link it holds on this computer and Ondrava takes you to adding the device</translation>
     </message>
     <message>
-        <source>这是添加设备的请求，请在『设置 → 多设备同步 → 添加设备』里确认</source>
-        <translation>This request adds a device. Confirm it in “Settings → Sync across devices → Add device”</translation>
+        <source>这是添加自己设备的请求，不是加入家庭。新设备登录同一个岚朵账号就会加入同步：『设置 → 岚朵账号 → 多设备同步』</source>
+        <translation>This request adds one of your own devices; it does not join the family. A new device joins sync once it signs in to the same Velmor account: “Settings → Velmor account → Sync across devices”</translation>
     </message>
     <message>
         <source>扫描家庭邀请</source>
@@ -161,6 +161,10 @@
         <translation>Scan this code with your family member&apos;s device</translation>
     </message>
     <message>
+        <source>扫码或输入配对码的设备，都要等你在这里允许后才能加入</source>
+        <translation>A device that scans this code or enters the pairing code joins only after you allow it here</translation>
+    </message>
+    <message>
         <source>或者用配对码</source>
         <translation>Or use the pairing code</translation>
     </message>
@@ -176,6 +180,10 @@
         <translation>Waiting for the device showing %@ to confirm…</translation>
     </message>
     <message>
+        <source>正在等家庭『%@』的家人允许…</source>
+        <translation>Waiting for someone in the family “%@” to let you in…</translation>
+    </message>
+    <message>
         <source>加入家庭『%@』？</source>
         <translation>Join the family “%@”?</translation>
     </message>
@@ -186,6 +194,10 @@
     <message>
         <source>这个配对码已经被用过了。请让家人在「邀请家人」页上等它换一个新码再试。</source>
         <translation>This pairing code has already been used. Ask your family member to wait for a new code on the “Invite family” page and try again.</translation>
+    </message>
+    <message>
+        <source>这个邀请已经被用过了。请让家人在「邀请家人」页上等二维码换新后再扫。</source>
+        <translation>This invitation was already used. Ask your family member to wait on the “Invite family” page until the QR code changes, then scan it again.</translation>
     </message>
     <message>
         <source>尝试次数太多，请 10 分钟后再试。</source>
@@ -202,6 +214,10 @@
     <message>
         <source>家人还没有确认。请让他在「邀请家人」页上确认，或重新输入配对码。</source>
         <translation>Your family member hasn&apos;t confirmed yet. Ask them to confirm on the “Invite family” page, or enter the pairing code again.</translation>
+    </message>
+    <message>
+        <source>家人还没有允许。请让他在「邀请家人」页上允许，或重新扫码。</source>
+        <translation>Your family member has not let you in yet. Ask them to allow it on the “Invite family” page, or scan the code again.</translation>
     </message>
     <message>
         <source>%@。先退出才能加入另一个家庭。</source>
@@ -244,14 +260,14 @@
     </message>
 </context>
 <context>
-    <name>MacFamilyInviteSheet</name>
+    <name>FamilyInviteSheet</name>
     <message>
         <source>完成</source>
         <translation>Done</translation>
     </message>
 </context>
 <context>
-    <name>MacFamilyLinkField</name>
+    <name>FamilyLinkField</name>
     <message>
         <source>邀请链接</source>
         <translation>Invitation link</translation>

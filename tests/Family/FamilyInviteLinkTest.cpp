@@ -1,0 +1,146 @@
+// An invite link through two whole devices and the relay: the link lets no device in by
+// itself; the inviter's owner check decides.
+#include "AppContainer.h"
+#include "AppRouter.h"
+#include "DataStore.h"
+#include "Eventually.h"
+#include "FamilyContainersTest.h"
+#include "FamilyInvite.h"
+#include "FamilyRecords.h"
+#include "FamilyScreens.h"
+#include "FamilySync.h"
+#include "FamilySyncScreenEngine.h"
+#include "InviteFamilyModel.h"
+#include "JoinFamilyModel.h"
+#include "SyncEngine.h"
+
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename T>
+bool succeeds(QCoro::Task<T> task)
+{
+    bool ok = false;
+    QCoro::waitFor([](QCoro::Task<T> t, bool *out) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+            *out = true;
+        } catch (...) {
+        }
+    }(std::move(task), &ok));
+    return ok;
+}
+
+// One device's family screens over its real family engine.
+struct Screens
+{
+    explicit Screens(AppContainer &device)
+    {
+        FamilySyncScreenEngine::Config seam;
+        seam.family = &device.family();
+        seam.personal = &device.syncEngine();
+        seam.relayBase = [] {
+            QString why;
+            return AppContainer::relayBase(&why);
+        };
+        seam.session = &device.session();
+        engine = std::make_unique<FamilySyncScreenEngine>(std::move(seam));
+        FamilyScreens::Config config;
+        config.engine = engine.get();
+        config.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(20ms); };
+        config.toast = [](const QString &) {};
+        config.markJustJoined = [](const QString &, const QString &) {};
+        config.openClaim = [] {};
+        config.authenticate = [this](const QString &, QObject *, std::function<void(bool)> done) {
+            ++ownerChecks;
+            done(ownerAllows);
+        };
+        config.router = &router;
+        services = std::make_unique<FamilyScreens>(std::move(config));
+    }
+
+    AppRouter router;
+    bool ownerAllows = false;
+    int ownerChecks = 0;
+    std::unique_ptr<FamilySyncScreenEngine> engine;
+    std::unique_ptr<FamilyScreens> services;
+};
+
+// Whether a device holds anything of a family.
+bool holdsFamilyData(AppContainer &device)
+{
+    DataStore &store = device.store();
+    return device.family().isEnabled() || !store.all<FamilyMeta>().isEmpty() || !store.all<FamilyMember>().isEmpty();
+}
+
+class FamilyInviteLinkTest : public FamilyContainersTest
+{
+};
+
+} // namespace
+
+TEST_F(FamilyInviteLinkTest, ALinkJoinWaitsForTheOwnerAndARefusalKeepsTheDeviceOut)
+{
+    auto a = device();
+    auto b = device();
+    ASSERT_TRUE(succeeds(a->family().create(QStringLiteral("李家"), true, {})));
+    ASSERT_TRUE(succeeds(a->family().sync()));
+
+    Screens inviter(*a);
+    InviteFamilyModel invite(inviter.services.get());
+    invite.appeared();
+    ASSERT_EQ(invite.state(), QStringLiteral("inviting"));
+    const QString link = invite.qrLink();
+    ASSERT_FALSE(link.isEmpty());
+    EXPECT_FALSE(link.contains(FamilySync::encodeFamilyKey(a->familyEngine().keys()->secret)))
+        << "the link carries no key of the family";
+
+    // The device that scanned it asks and waits: it holds nothing of the family meanwhile.
+    Screens joiner(*b);
+    JoinFamilyModel join(joiner.services.get());
+    join.appeared();
+    join.handleText(link);
+    ASSERT_TRUE(join.confirming());
+    join.confirmJoin();
+    ASSERT_EVENTUALLY(!join.entered().isEmpty(), 5000) << join.note().toString().toStdString();
+    ASSERT_EVENTUALLY(invite.asking(), 5000);
+    EXPECT_FALSE(holdsFamilyData(*b));
+
+    // The owner check fails, then the owner says no: the device stays out.
+    inviter.ownerAllows = false;
+    invite.approve();
+    EXPECT_EQ(inviter.ownerChecks, 1);
+    EXPECT_TRUE(invite.asking());
+    invite.cancelAsk();
+    EXPECT_FALSE(invite.asking());
+    QTest::qWait(300);
+    EXPECT_FALSE(holdsFamilyData(*b));
+    EXPECT_FALSE(join.busy());
+
+    // A new scan of the link now shown; the owner allows it this time.
+    const QString second = invite.qrLink();
+    ASSERT_NE(second, link) << "the link that carried a request is replaced";
+    JoinFamilyModel again(joiner.services.get());
+    again.appeared();
+    again.handleText(second);
+    again.confirmJoin();
+    ASSERT_EVENTUALLY(invite.asking(), 5000);
+    EXPECT_FALSE(holdsFamilyData(*b));
+    inviter.ownerAllows = true;
+    invite.approve();
+    ASSERT_EVENTUALLY(b->family().isEnabled(), 10000) << again.note().toString().toStdString();
+    EXPECT_EQ(b->familyEngine().keys()->circleId, a->familyEngine().keys()->circleId);
+    EXPECT_EQ(b->family().name(), QStringLiteral("李家"));
+    ASSERT_EVENTUALLY(!again.busy(), 5000);
+    invite.disappeared();
+    join.disappeared();
+    again.disappeared();
+    ASSERT_EVENTUALLY(!a->family().syncing() && !b->family().syncing(), 10000);
+}
