@@ -50,6 +50,7 @@ class HolidayStore;
 class OpenAIClient;
 class ReplyKeepAlive;
 class ProactiveService;
+class QDir;
 class QNetworkAccessManager;
 class AccessibilityBus;
 class DesktopNotifier;
@@ -136,9 +137,6 @@ public:
     static std::unique_ptr<AppContainer> make(const StoreOpener &openStore, QString *error,
                                               const Environment &environment = {});
     ~AppContainer() override;
-
-    // The container of the running application; set by the application object.
-    static AppContainer *current;
 
     DataStore &store() const { return *m_store; }
     AppSettings &settings() const { return *m_settings; }
@@ -243,6 +241,14 @@ public:
     void watchSystemPower();
 
 private:
+    // The builders of build(), one per feature, in the order they run: each makes what its
+    // feature owns over what the earlier ones made.
+    void buildModelClients();
+    void buildSources(const Environment &environment);
+    void buildAssistant(const Environment &environment);
+    void buildNotices(bool inMemory, const QDir &dataDir);
+    void buildFiling();
+    void buildDesk(const Environment &environment, bool inMemory, const QDir &dataDir);
     void buildSyncEngines(bool inMemory, const Environment &environment);
     void buildCloudAccount();
     AppContainer() = default;

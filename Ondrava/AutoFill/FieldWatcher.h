@@ -36,9 +36,6 @@ public:
     explicit FieldWatcher(FieldWatcherEnvironment environment, QObject *parent = nullptr);
     ~FieldWatcher() override;
 
-    static FieldWatcher *shared();
-    static void setShared(FieldWatcher *watcher);
-
     // Starts or stops watching after the switches, the permission or the session changed.
     Q_INVOKABLE void refresh();
     bool isWatching() const { return m_watching; }

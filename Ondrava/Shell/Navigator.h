@@ -47,10 +47,6 @@ public:
     explicit Navigator(NavigatorEnvironment environment, QObject *parent = nullptr);
     ~Navigator() override;
 
-    // The navigator of the process, for code outside views; null before one is published.
-    static Navigator *current();
-    static void setCurrent(Navigator *navigator);
-
     AppTab tab() const { return m_tab; }
     int tabIndex() const { return int(m_tab); }
     void setTab(AppTab tab);

@@ -3,7 +3,6 @@
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "DesktopClipboard.h"
-#include "Navigator.h"
 
 #include <QDir>
 #include <QFile>
@@ -314,8 +313,8 @@ void CalculatorModel::askAssistant()
     const QString prompt = askPrompt();
     if (showMainWindow)
         showMainWindow();
-    if (Navigator *navigator = Navigator::current())
-        navigator->openChat(prompt);
+    if (openChat)
+        openChat(prompt);
 }
 
 void CalculatorModel::load()

@@ -2,7 +2,6 @@
 
 #include "AppLanguage.h"
 #include "DesktopClipboard.h"
-#include "Navigator.h"
 #include "TextCut.h"
 
 #include <QFutureWatcher>
@@ -279,6 +278,6 @@ void FormatterModel::askAssistant()
     const QString prompt = explainPrompt();
     if (showMainWindow)
         showMainWindow();
-    if (Navigator *navigator = Navigator::current())
-        navigator->openChat(prompt);
+    if (openChat)
+        openChat(prompt);
 }

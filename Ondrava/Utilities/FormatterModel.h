@@ -89,6 +89,8 @@ public:
     Q_INVOKABLE void askAssistant();
 
     std::function<void()> showMainWindow;
+    // Opens the main window's chat on a prompt; set by the application.
+    std::function<void(const QString &prompt)> openChat;
 
 signals:
     void inputChanged();

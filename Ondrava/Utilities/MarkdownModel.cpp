@@ -4,7 +4,6 @@
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "DesktopClipboard.h"
-#include "Navigator.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -360,8 +359,8 @@ void MarkdownModel::askAssistant()
 {
     if (showMainWindow)
         showMainWindow();
-    if (Navigator *navigator = Navigator::current())
-        navigator->openChat(polishPrompt());
+    if (openChat)
+        openChat(polishPrompt());
 }
 
 bool MarkdownModel::openLink(const QString &link)

@@ -6,7 +6,7 @@
 #include "Eventually.h"
 #include "InMemoryAppTest.h"
 #include "MainWindowShell.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "TestCalendarStore.h"
 
 #include <QCoro/QCoroTask>
@@ -99,7 +99,7 @@ bool hasTitle(const QList<CalendarEvent> &items, const QString &title)
 
 TEST_F(CalendarReadWiringTest, TheCalendarScreenReadsOffTheGuiThreadAndFillsWhenTheReadEnds)
 {
-    OndravaMacApp app(std::move(container), nullptr);
+    OndravaApplication app(std::move(container), nullptr);
     CalendarToolModel model(app.shell().calendarServices());
     ASSERT_NO_FATAL_FAILURE(expectTheEventLoopRuns());
     EXPECT_TRUE(model.eventsLoading());

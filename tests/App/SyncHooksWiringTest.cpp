@@ -14,7 +14,7 @@
 #include "Conversation.h"
 #include "Toaster.h"
 #include "MainWindowShell.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "Person.h"
 #include "PersonScreenModel.h"
 #include "PlanRepository.h"
@@ -54,7 +54,7 @@ protected:
         appDefaults().setValue(QStringLiteral("cloud.email"), QStringLiteral("xiong@example.com"));
         return true;
     }();
-    std::unique_ptr<OndravaMacApp> app = std::make_unique<OndravaMacApp>(inMemoryContainer(), nullptr);
+    std::unique_ptr<OndravaApplication> app = std::make_unique<OndravaApplication>(inMemoryContainer(), nullptr);
 
     AppContainer &container() const { return app->container(); }
     QObject *window(const char *name) const

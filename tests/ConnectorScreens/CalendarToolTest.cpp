@@ -7,7 +7,7 @@
 #include "Document.h"
 #include "Eventually.h"
 #include "HolidayStore.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "Navigator.h"
 #include "Person.h"
 #include "QmlTestHelpers.h"
@@ -62,7 +62,7 @@ protected:
         environment.sendIntent = [this](const IntentCards::Intent &intent) { intents << intent; };
         environment.today = [this] { return today; };
         navigator = std::make_unique<Navigator>(std::move(environment));
-        mac = std::make_unique<MacNavigation>();
+        mac = std::make_unique<SidebarNavigation>();
         mac->attach(navigator.get());
 
         CalendarServices::Hooks hooks;
@@ -72,7 +72,7 @@ protected:
         hooks.today = [this] { return today; };
         hooks.selfPersonId = [this] { return selfId; };
         hooks.navigator = [this] { return withNavigation ? navigator.get() : nullptr; };
-        hooks.macNavigation = [this] { return withNavigation ? mac.get() : nullptr; };
+        hooks.sidebarNavigation = [this] { return withNavigation ? mac.get() : nullptr; };
         hooks.showMainWindow = [this] { ++windowShown; };
         hooks.refreshHolidays = [this] { ++refreshes; };
         hooks.events = [this](Day day, int days) -> QCoro::Task<QList<SourceContext::Event>> {
@@ -136,7 +136,7 @@ protected:
     std::unique_ptr<AppDefaults> defaults;
     std::unique_ptr<HolidayStore> holidays;
     std::unique_ptr<Navigator> navigator;
-    std::unique_ptr<MacNavigation> mac;
+    std::unique_ptr<SidebarNavigation> mac;
     std::unique_ptr<CalendarServices> services;
     QStringList asked;
     QList<IntentCards::Intent> intents;

@@ -19,9 +19,9 @@ Navigator *CalendarServices::navigator() const
     return m_hooks.navigator ? m_hooks.navigator() : nullptr;
 }
 
-MacNavigation *CalendarServices::macNavigation() const
+SidebarNavigation *CalendarServices::sidebarNavigation() const
 {
-    return m_hooks.macNavigation ? m_hooks.macNavigation() : nullptr;
+    return m_hooks.sidebarNavigation ? m_hooks.sidebarNavigation() : nullptr;
 }
 
 void CalendarServices::showMainWindow() const

@@ -13,7 +13,7 @@
 class AppDefaults;
 class DataStore;
 class HolidayStore;
-class MacNavigation;
+class SidebarNavigation;
 class Navigator;
 
 // What the month calendar reaches: the record store, the holiday table, the stored switches,
@@ -36,7 +36,7 @@ public:
         std::function<std::optional<qint64>()> selfPersonId;
         // The window's navigation; null while the main window is not built.
         std::function<Navigator *()> navigator;
-        std::function<MacNavigation *()> macNavigation;
+        std::function<SidebarNavigation *()> sidebarNavigation;
         std::function<void()> showMainWindow;
         // Runs the weekly holiday table refresh without waiting for it.
         std::function<void()> refreshHolidays;
@@ -54,7 +54,7 @@ public:
     Day today() const;
     std::optional<qint64> selfPersonId() const;
     Navigator *navigator() const;
-    MacNavigation *macNavigation() const;
+    SidebarNavigation *sidebarNavigation() const;
     void showMainWindow() const;
     void refreshHolidays() const;
     QCoro::Task<QList<SourceContext::Event>> events(Day day, int days) const;

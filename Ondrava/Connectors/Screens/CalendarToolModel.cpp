@@ -6,7 +6,7 @@
 #include "CalendarServices.h"
 #include "DataStore.h"
 #include "Document.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "Navigator.h"
 #include "Person.h"
 #include "PlaceholderText.h"
@@ -470,7 +470,7 @@ void CalendarToolModel::openItem(int index)
     if (!m_services)
         return;
     Navigator *navigator = m_services->navigator();
-    MacNavigation *mac = m_services->macNavigation();
+    SidebarNavigation *mac = m_services->sidebarNavigation();
     if (!navigator || !mac)
         return;
     m_services->showMainWindow();

@@ -37,7 +37,7 @@ void setAvailable(SidebarItem item, bool value);
 
 // The sidebar state: the selected entry, one route stack per entry and the flags of the
 // window's sheets. Takes over the navigator's go, back and tab switch.
-class MacNavigation : public QObject
+class SidebarNavigation : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString selection READ selectionRaw NOTIFY selectionChanged)
@@ -46,10 +46,7 @@ class MacNavigation : public QObject
     Q_PROPERTY(bool invitingFamily READ invitingFamily WRITE setInvitingFamily NOTIFY invitingFamilyChanged)
 
 public:
-    explicit MacNavigation(QObject *parent = nullptr);
-
-    static MacNavigation *current();
-    static void setCurrent(MacNavigation *navigation);
+    explicit SidebarNavigation(QObject *parent = nullptr);
 
     SidebarItem selection() const { return m_selection; }
     QString selectionRaw() const { return Sidebar::rawValue(m_selection); }
