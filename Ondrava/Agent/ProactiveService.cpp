@@ -28,7 +28,7 @@ const QString kBriefPrompt = QStringLiteral(
 
 QString dayText(const Day &day)
 {
-    return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(day.year), day.month, day.day);
+    return day.description();
 }
 
 QString briefBody(const Briefing &brief)

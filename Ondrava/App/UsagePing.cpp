@@ -2,6 +2,7 @@
 
 #include "AppDefaults.h"
 #include "AppLanguage.h"
+#include "Day.h"
 #include "UpdateAlert.h"
 
 #include <QUuid>
@@ -42,7 +43,7 @@ QString UsagePing::anonymousId()
 QString UsagePing::dayText() const
 {
     const QDate day = m_today();
-    return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
+    return Day{day.year(), day.month(), day.day()}.description();
 }
 
 bool UsagePing::isDue() const

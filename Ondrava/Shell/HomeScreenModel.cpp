@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace ShellDates;
 
 namespace {
 

@@ -324,8 +324,7 @@ SyncValue RecordSyncSource::dayText(std::optional<qint64> day)
 {
     if (!day)
         return SyncValue::null();
-    const QDate date = QDate(1970, 1, 1).addDays(*day);
-    return SyncValue::string(QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day()));
+    return SyncValue::string(Day::fromDayNumber(*day).description());
 }
 
 std::optional<qint64> RecordSyncSource::parseDayText(const SyncValue &value)

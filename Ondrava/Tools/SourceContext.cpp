@@ -19,8 +19,7 @@ QString monthDay(const Day &day)
 
 QString weekdayZh(const Day &day)
 {
-    static const QStringList names{"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
-    return names.value(day.weekdayIndex());
+    return day.weekdayName(QStringLiteral("zh"));
 }
 
 } // namespace
