@@ -524,10 +524,6 @@ Snapshot ContextLoader::snapshot(const Day &today) const
         s.finance = line;
     }
 
-    // Schedule
-    if (m_schedule)
-        s.schedule = m_schedule(today);
-
     // Health
     const QDateTime since = today.adding(-29).localDate(0);
     QList<HealthPoint> points;
@@ -697,10 +693,13 @@ QCoro::Task<QString> ContextLoader::roundPrompt(QString query) const
 {
     // Everything the worker reads is copied here: the loader may change or go meanwhile.
     const Persona who = persona();
-    const Snapshot s = snapshot(Day::fromLocal(QDateTime::currentDateTime()));
+    const Day today = Day::fromLocal(QDateTime::currentDateTime());
+    Snapshot s = snapshot(today);
     const bool canSearch = AppSettings::searchProvider().has_value();
     const QString language = currentLanguage();
+    QCoro::Task<QStringList> calendars = scheduleLines(today);
     QCoro::Task<MemoryCache> reading = memoryCacheInPages();
+    s.schedule = co_await calendars;
     const MemoryCache cache = co_await reading;
     QFuture<QString> rendering = QtConcurrent::run([who, s, cache, query, canSearch, language] {
         const QList<RecalledMemory> memories = recallFrom(cache, query, 16, QDateTime::currentDateTimeUtc());
@@ -708,6 +707,16 @@ QCoro::Task<QString> ContextLoader::roundPrompt(QString query) const
     });
     QString prompt = co_await rendering;
     co_return prompt;
+}
+
+QCoro::Task<QStringList> ContextLoader::scheduleLines(Day today) const
+{
+    // The hook is copied: the loader may go while the calendars are read.
+    const ScheduleFn schedule = m_schedule;
+    if (!schedule)
+        co_return QStringList();
+    QCoro::Task<QStringList> reading = schedule(today);
+    co_return co_await reading;
 }
 
 QString ContextLoader::systemPrompt(const QString &query) const

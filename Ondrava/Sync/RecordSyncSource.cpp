@@ -46,8 +46,8 @@ namespace {
 
 using K = SyncFieldKind;
 const QString devicesEntity = QStringLiteral("devices");
-// Entities whose records only the shadow holds on this device for now (model keys, the
-// family secret): exported as the shadow has them, so they are neither changed nor deleted.
+// Entities whose records only the shadow holds on this device (model keys, the family
+// secret): exported as the shadow has them, so they are neither changed nor deleted.
 const QStringList mirroredEntities = {QStringLiteral("secrets"), QStringLiteral("providerKeys")};
 
 const QHash<QString, QString> &cardEntityByType()

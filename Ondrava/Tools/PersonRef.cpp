@@ -108,17 +108,6 @@ QStringList candidateNames(const Person &person)
     return names;
 }
 
-// Transliteration is the costly step of a lookup; names repeat from one lookup to the next.
-PinyinKey cachedPinyinKey(const QString &text)
-{
-    thread_local QHash<QString, PinyinKey> cache;
-    if (const auto found = cache.constFind(text); found != cache.constEnd())
-        return *found;
-    if (cache.size() >= 20000)
-        cache.clear();
-    return *cache.insert(text, pinyinKey(text));
-}
-
 QString localizedKey(const QString &key, const QString &language)
 {
     const auto bundle = bundleForLanguage(language);
@@ -288,22 +277,7 @@ QString relationChoiceLabel(const QString &word, const QString &language)
 
 bool pinyinMatches(const Person &person, const QString &query)
 {
-    const QString q = trimKeepingLineBreaks(query).toLower();
-    if (q.size() < 2)
-        return false;
-    for (const QChar c : q) {
-        if (c < u'a' || c > u'z')
-            return false;
-    }
-    QStringList texts = candidateNames(person);
-    if (!person.relation().isEmpty())
-        texts << person.relation();
-    for (const QString &text : texts) {
-        const PinyinKey key = cachedPinyinKey(text);
-        if (key.full.startsWith(q) || key.initials.startsWith(q) || (q.size() >= 3 && key.full.contains(q)))
-            return true;
-    }
-    return false;
+    return pinyinQueryMatches(query, person.name(), person.realName(), person.relation());
 }
 
 QList<std::shared_ptr<Person>> PersonRef::resolve(const QString &word, const QList<std::shared_ptr<Person>> &people)

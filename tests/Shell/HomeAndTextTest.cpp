@@ -1,7 +1,7 @@
 #include "BriefingSignals.h"
 #include "HomeScreenModel.h"
 #include "IntentCards.h"
-#include "MacPermissions.h"
+#include "DesktopPermissions.h"
 #include "MenuBarContent.h"
 #include "Navigator.h"
 #include "CheckedInteger.h"
@@ -321,10 +321,10 @@ public:
 class FakeProbe : public PermissionProbe
 {
 public:
-    QSet<MacPermission> grantedSet;
+    QSet<DesktopPermission> grantedSet;
     int requests = 0;
-    bool granted(MacPermission p) override { return grantedSet.contains(p); }
-    void request(MacPermission) override { ++requests; }
+    bool granted(DesktopPermission p) override { return grantedSet.contains(p); }
+    void request(DesktopPermission) override { ++requests; }
 };
 } // namespace
 
@@ -358,18 +358,18 @@ class PermissionsTest : public OndravaTest
 TEST_F(PermissionsTest, StatesFollowGrantAndRequestedFlag)
 {
     FakeProbe probe;
-    probe.grantedSet = {MacPermission::accessibility, MacPermission::downloads};
-    MacPermissionsMonitor monitor(&probe);
-    EXPECT_EQ(monitor.state(MacPermission::accessibility), PermissionState::granted);
+    probe.grantedSet = {DesktopPermission::accessibility, DesktopPermission::downloads};
+    PermissionsMonitor monitor(&probe);
+    EXPECT_EQ(monitor.state(DesktopPermission::accessibility), PermissionState::granted);
     // The Downloads folder is not looked at before the first request.
-    EXPECT_EQ(monitor.state(MacPermission::downloads), PermissionState::notDetermined);
+    EXPECT_EQ(monitor.state(DesktopPermission::downloads), PermissionState::notDetermined);
     monitor.request(QStringLiteral("screenRecording"));
-    EXPECT_EQ(monitor.state(MacPermission::screenRecording), PermissionState::denied);
+    EXPECT_EQ(monitor.state(DesktopPermission::screenRecording), PermissionState::denied);
     EXPECT_TRUE(appDefaults().value(QStringLiteral("permission.screenRecording.requested")).toBool());
     monitor.request(QStringLiteral("downloads"));
-    EXPECT_EQ(monitor.state(MacPermission::downloads), PermissionState::granted);
+    EXPECT_EQ(monitor.state(DesktopPermission::downloads), PermissionState::granted);
 
-    QSignalSpy spy(&monitor, &MacPermissionsMonitor::statesChanged);
+    QSignalSpy spy(&monitor, &PermissionsMonitor::statesChanged);
     monitor.refresh();
     EXPECT_EQ(spy.count(), 0);
     monitor.start();

@@ -1,7 +1,7 @@
 #include "AppLinks.h"
 #include "AppRouter.h"
 #include "AskOndravaIntent.h"
-#include "MacRefreshTimer.h"
+#include "RefreshTimer.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -82,9 +82,9 @@ TEST(AppLinksTest, WithoutParsersEveryLinkIsQuietlyRefused)
     EXPECT_FALSE(links.routeURL(QStringLiteral("ondrava://link?%%%")));
 }
 
-TEST(MacRefreshTimerTest, RunsOneIntervalAfterStartAndRestartLeavesOneLoop)
+TEST(RefreshTimerTest, RunsOneIntervalAfterStartAndRestartLeavesOneLoop)
 {
-    MacRefreshTimer timer;
+    RefreshTimer timer;
     int first = 0, second = 0;
     QElapsedTimer clock;
     clock.start();

@@ -1,9 +1,8 @@
-#include "MacAppDelegate.h"
+#include "AppDelegate.h"
 
 #include "AppContainer.h"
 #include "Appearance.h"
 #include "DesktopEntry.h"
-#include "FieldWatcher.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -29,17 +28,15 @@ void setMainWindow(QQuickWindow *window)
     mainWindowRef() = window;
 }
 
-MacAppDelegate::MacAppDelegate(QObject *parent)
+AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
 {
     // The program keeps running in the tray with its hotkeys and panels.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
-void MacAppDelegate::applicationDidFinishLaunching()
+void AppDelegate::applicationDidFinishLaunching()
 {
-    if (FieldWatcher *watcher = FieldWatcher::shared())
-        watcher->refresh();
     QTimer::singleShot(ShowMainWindowDelayMs, this, [] {
         if (!hasVisibleMainWindow())
             showMainWindow();

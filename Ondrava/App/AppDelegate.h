@@ -9,12 +9,12 @@ class QQuickWindow;
 
 // Launch set-up of the services that belong to no window, and bringing the main window
 // forward from anywhere.
-class MacAppDelegate : public QObject
+class AppDelegate : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit MacAppDelegate(QObject *parent = nullptr);
+    explicit AppDelegate(QObject *parent = nullptr);
 
     // Runs once the application object has built its graph and windows.
     void applicationDidFinishLaunching();

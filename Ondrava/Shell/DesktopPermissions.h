@@ -13,21 +13,21 @@ class AccessibilityBus;
 class DesktopNotifier;
 
 // The desktop permissions the desk features need, as this desktop grants them.
-enum class MacPermission { accessibility, screenRecording, notifications, calendar, contacts, downloads };
-inline size_t qHash(MacPermission p, size_t seed = 0) noexcept { return ::qHash(int(p), seed); }
+enum class DesktopPermission { accessibility, screenRecording, notifications, calendar, contacts, downloads };
+inline size_t qHash(DesktopPermission p, size_t seed = 0) noexcept { return ::qHash(int(p), seed); }
 
 enum class PermissionState { granted, denied, notDetermined };
 
 namespace Permissions {
-QList<MacPermission> all();
-QString rawValue(MacPermission permission);
-QString title(MacPermission permission);
-QString detail(MacPermission permission);
+QList<DesktopPermission> all();
+QString rawValue(DesktopPermission permission);
+QString title(DesktopPermission permission);
+QString detail(DesktopPermission permission);
 // How to grant it on this desktop.
-QString howTo(MacPermission permission);
-QString requestedKey(MacPermission permission);
+QString howTo(DesktopPermission permission);
+QString requestedKey(DesktopPermission permission);
 // The symbol of its card.
-QString icon(MacPermission permission);
+QString icon(DesktopPermission permission);
 QString label(PermissionState state);
 QString actionTitle(PermissionState state); // empty for granted
 } // namespace Permissions
@@ -37,12 +37,12 @@ class PermissionProbe
 {
 public:
     virtual ~PermissionProbe() = default;
-    virtual bool granted(MacPermission permission) = 0;
+    virtual bool granted(DesktopPermission permission) = 0;
     // The desktop's own step towards granting it (switching the bus on, a folder listing).
-    virtual void request(MacPermission permission) = 0;
+    virtual void request(DesktopPermission permission) = 0;
     // Opens the desktop's settings page of the permission; false when this desktop has none
     // (the window then explains the step).
-    virtual bool openSettings(MacPermission) { return false; }
+    virtual bool openSettings(DesktopPermission) { return false; }
 };
 
 // The accessibility bus, an X11 session, a notification server, readable folders.
@@ -52,14 +52,14 @@ std::unique_ptr<PermissionProbe> createDesktopPermissionProbe(std::function<QStr
                                                               std::shared_ptr<DesktopNotifier> notifier);
 
 // Re-reads the states once a second while a permissions view is shown.
-class MacPermissionsMonitor : public QObject
+class PermissionsMonitor : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList rows READ rows NOTIFY statesChanged)
 public:
-    explicit MacPermissionsMonitor(PermissionProbe *probe, QObject *parent = nullptr);
+    explicit PermissionsMonitor(PermissionProbe *probe, QObject *parent = nullptr);
 
-    PermissionState state(MacPermission permission) const;
+    PermissionState state(DesktopPermission permission) const;
     bool polling() const { return m_timer.isActive(); }
     QVariantList rows() const;
 
@@ -69,13 +69,13 @@ public:
     // The first request marks the permission as asked and takes the desktop step; later ones
     // only open the desktop's settings.
     Q_INVOKABLE void request(const QString &raw);
-    void request(MacPermission permission);
+    void request(DesktopPermission permission);
 
 signals:
     void statesChanged();
 
 private:
     PermissionProbe *m_probe;
-    QHash<MacPermission, PermissionState> m_states;
+    QHash<DesktopPermission, PermissionState> m_states;
     QTimer m_timer;
 };

@@ -7,8 +7,8 @@
 #include <functional>
 
 // The main window's menu commands. Each acts through the navigation of the main window;
-// a command whose target is not wired yet shows disabled.
-class MacCommands : public QObject
+// a command whose target the window was built without shows disabled.
+class AppCommands : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool canNewConversation READ canNewConversation NOTIFY changed)
@@ -38,7 +38,7 @@ public:
         std::function<void()> quit;
     };
 
-    explicit MacCommands(QObject *parent = nullptr);
+    explicit AppCommands(QObject *parent = nullptr);
 
     void setHandlers(Handlers handlers);
     // Tells the menu that the chat column was shown or hidden.

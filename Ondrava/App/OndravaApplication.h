@@ -12,12 +12,12 @@ class ChatService;
 class ChatViewModel;
 class VaultScreens;
 class InstanceBus;
-class MacAppDelegate;
-class MacCommands;
-class MacRefreshTimer;
+class AppDelegate;
+class AppCommands;
+class RefreshTimer;
 class MainWindowShell;
-class MacPermissionsMonitor;
-class MacPermissionsWindow;
+class PermissionsMonitor;
+class PermissionsWindow;
 class MenuBarPanelController;
 class PermissionProbe;
 class QMenu;
@@ -35,7 +35,7 @@ class QSystemTrayIcon;
 
 // The application object: builds the object graph, the main window and the tray entry,
 // and connects what arrives from outside (activation, links, files, ask requests).
-class OndravaMacApp : public QObject
+class OndravaApplication : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString storeLocation READ storeLocation CONSTANT)
@@ -48,9 +48,9 @@ public:
 
     // Takes the built container. `bus` may be null when the session bus is missing; the
     // program then runs alone.
-    OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBus *bus, QObject *parent = nullptr);
+    OndravaApplication(std::unique_ptr<AppContainer> container, InstanceBus *bus, QObject *parent = nullptr);
     // With the engine of startLoadingMainWindow(), whose loader may have read the window's QML already.
-    OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBus *bus,
+    OndravaApplication(std::unique_ptr<AppContainer> container, InstanceBus *bus,
                   std::unique_ptr<QQmlApplicationEngine> engine, QObject *parent = nullptr);
     // An engine whose loader thread reads the main window's QML, its imports and plugins, while
     // the caller builds the container; the window is made from it by the constructor.
@@ -58,16 +58,19 @@ public:
     // That loader stops at each module it imports until this thread answers: called while the
     // container waits for a worker, it answers those calls and nothing else.
     static void serveMainWindowLoading();
-    ~OndravaMacApp() override;
+    ~OndravaApplication() override;
 
     AppContainer &container() const { return *m_container; }
-    MacCommands &commands() const { return *m_commands; }
+    AppCommands &commands() const { return *m_commands; }
     QQmlApplicationEngine &engine() const { return *m_engine; }
     ChatViewModel &chatViewModel() const { return *m_chatViewModel; }
     MainWindowShell &shell() const { return *m_shell; }
     // The tray dashboard's panel and the desktop permissions.
     MenuBarPanelController &menuBar() const { return *m_menuBar; }
-    MacPermissionsMonitor &permissions() const { return *m_permissions; }
+    PermissionsMonitor &permissions() const { return *m_permissions; }
+    PermissionsWindow &permissionsWindow() const { return *m_permissionsWindow; }
+    // The quick ask panel's controller.
+    QuickAskController &quickAsk() const { return *m_quickAsk; }
     // The launcher's model and panel.
     LauncherModel &launcher() const { return *m_launcherModel; }
     ToolPanelController &launcherPanel() const { return *m_launcherPanel; }
@@ -82,8 +85,6 @@ public:
     // Answers with one whole chat turn in a new conversation.
     static AskResponder chatResponder(ChatService *chat);
 
-    // An opened family invite: the invitation sheet closes and me → family → join opens.
-    static void openFamilyInvite();
     void routeURL(const QString &link);
     void openFiles(const QStringList &paths);
     // The voice request (the desktop action, the bus): the window comes forward and the chat
@@ -121,15 +122,15 @@ private:
     void buildAutoFill();
     void buildLauncher();
 
-    MacAppDelegate *m_delegate = nullptr;
+    AppDelegate *m_delegate = nullptr;
     std::unique_ptr<AppContainer> m_container;
     ChatViewModel *m_chatViewModel = nullptr;
     VaultScreens *m_vaultScreens = nullptr;
-    MacCommands *m_commands = nullptr;
+    AppCommands *m_commands = nullptr;
     MainWindowShell *m_shell = nullptr;
     std::unique_ptr<PermissionProbe> m_permissionProbe;
-    MacPermissionsMonitor *m_permissions = nullptr;
-    MacPermissionsWindow *m_permissionsWindow = nullptr;
+    PermissionsMonitor *m_permissions = nullptr;
+    PermissionsWindow *m_permissionsWindow = nullptr;
     // The computer-use agent's heads-up panel, above every window while a plan runs.
     std::unique_ptr<class CUHUDPanel> m_computerUsePanel;
     MenuBarPanelController *m_menuBar = nullptr;
@@ -140,7 +141,7 @@ private:
     FieldWatcher *m_fieldWatcher = nullptr;
     LauncherModel *m_launcherModel = nullptr;
     ToolPanelController *m_launcherPanel = nullptr;
-    MacRefreshTimer *m_refresh = nullptr;
+    RefreshTimer *m_refresh = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QMenu> m_trayMenu;
     QSystemTrayIcon *m_tray = nullptr;

@@ -1,23 +1,23 @@
-#include "MacRefreshTimer.h"
+#include "RefreshTimer.h"
 
 #include <time.h>
 
-MacRefreshTimer::MacRefreshTimer(QObject *parent)
+RefreshTimer::RefreshTimer(QObject *parent)
     : QObject(parent)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &MacRefreshTimer::onTimeout);
+    connect(&m_timer, &QTimer::timeout, this, &RefreshTimer::onTimeout);
 }
 
-qint64 MacRefreshTimer::continuousNow()
+qint64 RefreshTimer::continuousNow()
 {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void MacRefreshTimer::start(std::chrono::milliseconds interval, Action action)
+void RefreshTimer::start(std::chrono::milliseconds interval, Action action)
 {
     ++m_generation;
     m_interval = interval;
@@ -26,26 +26,20 @@ void MacRefreshTimer::start(std::chrono::milliseconds interval, Action action)
     arm();
 }
 
-void MacRefreshTimer::recheck()
-{
-    if (m_action && !m_running)
-        scheduleCheck();
-}
-
-void MacRefreshTimer::arm()
+void RefreshTimer::arm()
 {
     m_deadline = continuousNow() + m_interval.count();
     scheduleCheck();
 }
 
-void MacRefreshTimer::scheduleCheck()
+void RefreshTimer::scheduleCheck()
 {
     const qint64 remaining = std::max<qint64>(0, m_deadline - continuousNow());
     // The GUI timer stops while the machine sleeps, so it is never trusted for long.
     m_timer.start(int(std::min<qint64>(remaining, MaxWaitStep.count())));
 }
 
-void MacRefreshTimer::onTimeout()
+void RefreshTimer::onTimeout()
 {
     if (!m_action || m_running)
         return;
@@ -56,7 +50,7 @@ void MacRefreshTimer::onTimeout()
     run(m_generation);
 }
 
-QCoro::Task<void> MacRefreshTimer::run(quint64 generation)
+QCoro::Task<void> RefreshTimer::run(quint64 generation)
 {
     m_running = true;
     Action action = m_action;

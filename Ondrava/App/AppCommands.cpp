@@ -1,17 +1,17 @@
-#include "MacCommands.h"
+#include "AppCommands.h"
 
 #include "HotkeyFeature.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
-MacCommands::MacCommands(QObject *parent)
+AppCommands::AppCommands(QObject *parent)
     : QObject(parent)
 {
-    connect(&HotkeyState::shared(), &HotkeyState::revisionChanged, this, &MacCommands::hotkeysChanged);
+    connect(&HotkeyState::shared(), &HotkeyState::revisionChanged, this, &AppCommands::hotkeysChanged);
 }
 
-QVariantList MacCommands::hotkeyItems() const
+QVariantList AppCommands::hotkeyItems() const
 {
     QVariantList items;
     for (const HotkeyGroup group : {HotkeyGroup::common, HotkeyGroup::toolbox, HotkeyGroup::assistant}) {
@@ -20,7 +20,7 @@ QVariantList MacCommands::hotkeyItems() const
             if (feature.group != group)
                 continue;
             const auto combo = feature.isEnabled() ? feature.combo() : std::nullopt;
-            const QString title = combo ? QCoreApplication::translate("MacCommands", "%1（%2）").arg(feature.title, combo->display())
+            const QString title = combo ? QCoreApplication::translate("AppCommands", "%1（%2）").arg(feature.title, combo->display())
                                         : feature.title;
             items << QVariantMap{{QStringLiteral("id"), feature.id},
                                  {QStringLiteral("title"), title},
@@ -31,7 +31,7 @@ QVariantList MacCommands::hotkeyItems() const
     return items;
 }
 
-void MacCommands::runHotkey(const QString &id)
+void AppCommands::runHotkey(const QString &id)
 {
     QTimer::singleShot(0, this, [id] {
         if (const auto feature = HotkeyFeature::byId(id)) {
@@ -41,43 +41,43 @@ void MacCommands::runHotkey(const QString &id)
     });
 }
 
-void MacCommands::setHandlers(Handlers handlers)
+void AppCommands::setHandlers(Handlers handlers)
 {
     m_handlers = std::move(handlers);
     emit changed();
 }
 
-QString MacCommands::toggleChatTitle() const
+QString AppCommands::toggleChatTitle() const
 {
-    return chatPresented() ? QCoreApplication::translate("MacCommands", "收起对话")
-                           : QCoreApplication::translate("MacCommands", "显示对话");
+    return chatPresented() ? QCoreApplication::translate("AppCommands", "收起对话")
+                           : QCoreApplication::translate("AppCommands", "显示对话");
 }
 
-void MacCommands::newConversation()
+void AppCommands::newConversation()
 {
     if (m_handlers.newConversation)
         m_handlers.newConversation();
 }
 
-void MacCommands::openSettings()
+void AppCommands::openSettings()
 {
     if (m_handlers.openSettings)
         m_handlers.openSettings();
 }
 
-void MacCommands::search()
+void AppCommands::search()
 {
     if (m_handlers.search)
         m_handlers.search();
 }
 
-void MacCommands::exportChatLog()
+void AppCommands::exportChatLog()
 {
     if (m_handlers.exportChatLog)
         m_handlers.exportChatLog();
 }
 
-void MacCommands::toggleChat()
+void AppCommands::toggleChat()
 {
     if (m_handlers.toggleChat) {
         m_handlers.toggleChat();
@@ -85,13 +85,13 @@ void MacCommands::toggleChat()
     }
 }
 
-void MacCommands::quit()
+void AppCommands::quit()
 {
     if (m_handlers.quit)
         m_handlers.quit();
 }
 
-void MacCommands::openItem(const QString &raw)
+void AppCommands::openItem(const QString &raw)
 {
     if (m_handlers.openItem)
         m_handlers.openItem(raw);

@@ -29,7 +29,7 @@ QString symbol(SidebarItem item);
 QString section(SidebarItem item);
 std::optional<Route> rootRoute(SidebarItem item);
 SidebarItem owner(const Route &route);
-// Whether the entry's screen exists yet; the others stay out of the sidebar.
+// Whether the window was built with the entry's screen; the others stay out of the sidebar.
 bool available(SidebarItem item);
 // Screens of other roles announce themselves here when the window is put together.
 void setAvailable(SidebarItem item, bool value);
@@ -37,7 +37,7 @@ void setAvailable(SidebarItem item, bool value);
 
 // The sidebar state: the selected entry, one route stack per entry and the flags of the
 // window's sheets. Takes over the navigator's go, back and tab switch.
-class MacNavigation : public QObject
+class SidebarNavigation : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString selection READ selectionRaw NOTIFY selectionChanged)
@@ -46,10 +46,7 @@ class MacNavigation : public QObject
     Q_PROPERTY(bool invitingFamily READ invitingFamily WRITE setInvitingFamily NOTIFY invitingFamilyChanged)
 
 public:
-    explicit MacNavigation(QObject *parent = nullptr);
-
-    static MacNavigation *current();
-    static void setCurrent(MacNavigation *navigation);
+    explicit SidebarNavigation(QObject *parent = nullptr);
 
     SidebarItem selection() const { return m_selection; }
     QString selectionRaw() const { return Sidebar::rawValue(m_selection); }
@@ -72,8 +69,6 @@ public:
 
     Q_INVOKABLE void openItem(const QString &raw);
     Q_INVOKABLE void goBack() { back(); }
-    // Pops the selected entry's stack down to `depth` routes (the stack view's back).
-    Q_INVOKABLE void popTo(int depth);
     // The search button's help, naming the global search hotkey or "未设置".
     Q_INVOKABLE QString searchHelp() const;
 

@@ -155,7 +155,7 @@ TEST_F(SelectionCaptureTest, CopyEdgeCases)
         if (c.clipboardHadText)
             QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         const auto text = QCoro::waitFor(
-            SelectionCapture::simulatedCopy(QGuiApplication::clipboard(), 0.1, input->front));
+            SelectionCapture::simulatedCopy(0.1, input->front));
         EXPECT_EQ(text, c.expected);
         EXPECT_EQ(input->chords.size(), c.chords);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboardHadText ? QStringLiteral("before") : QString());

@@ -1,4 +1,4 @@
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 
 #include "AppLanguage.h"
 #include "HotkeyFeature.h"
@@ -54,8 +54,6 @@ QSet<SidebarItem> &availableItems()
     static QSet<SidebarItem> items = {SidebarItem::home, SidebarItem::goals};
     return items;
 }
-
-QPointer<MacNavigation> g_current;
 
 } // namespace
 
@@ -153,19 +151,9 @@ void setAvailable(SidebarItem item, bool value)
 
 } // namespace Sidebar
 
-MacNavigation::MacNavigation(QObject *parent) : QObject(parent) {}
+SidebarNavigation::SidebarNavigation(QObject *parent) : QObject(parent) {}
 
-MacNavigation *MacNavigation::current()
-{
-    return g_current;
-}
-
-void MacNavigation::setCurrent(MacNavigation *navigation)
-{
-    g_current = navigation;
-}
-
-void MacNavigation::setSelection(SidebarItem item)
+void SidebarNavigation::setSelection(SidebarItem item)
 {
     if (m_selection == item)
         return;
@@ -173,7 +161,7 @@ void MacNavigation::setSelection(SidebarItem item)
     emit selectionChanged();
 }
 
-void MacNavigation::setPaths(const QHash<SidebarItem, QList<Route>> &paths)
+void SidebarNavigation::setPaths(const QHash<SidebarItem, QList<Route>> &paths)
 {
     if (m_paths == paths)
         return;
@@ -181,13 +169,13 @@ void MacNavigation::setPaths(const QHash<SidebarItem, QList<Route>> &paths)
     emit pathsChanged();
 }
 
-void MacNavigation::setPath(SidebarItem item, const QList<Route> &path)
+void SidebarNavigation::setPath(SidebarItem item, const QList<Route> &path)
 {
     m_paths[item] = path;
     emit pathsChanged();
 }
 
-QVariantList MacNavigation::currentPath() const
+QVariantList SidebarNavigation::currentPath() const
 {
     QVariantList list;
     for (const Route &route : m_paths.value(m_selection))
@@ -195,7 +183,7 @@ QVariantList MacNavigation::currentPath() const
     return list;
 }
 
-void MacNavigation::setSearching(bool value)
+void SidebarNavigation::setSearching(bool value)
 {
     if (m_searching == value)
         return;
@@ -203,7 +191,7 @@ void MacNavigation::setSearching(bool value)
     emit searchingChanged();
 }
 
-void MacNavigation::setInvitingFamily(bool value)
+void SidebarNavigation::setInvitingFamily(bool value)
 {
     if (m_invitingFamily == value)
         return;
@@ -211,7 +199,7 @@ void MacNavigation::setInvitingFamily(bool value)
     emit invitingFamilyChanged();
 }
 
-void MacNavigation::open(SidebarItem item, const std::optional<Route> &route)
+void SidebarNavigation::open(SidebarItem item, const std::optional<Route> &route)
 {
     setSelection(item);
     QList<Route> stack;
@@ -220,7 +208,7 @@ void MacNavigation::open(SidebarItem item, const std::optional<Route> &route)
     setPath(item, stack);
 }
 
-void MacNavigation::go(const Route &route)
+void SidebarNavigation::go(const Route &route)
 {
     if (route.kind == Route::Case::familyInvite) {
         setInvitingFamily(true);
@@ -238,7 +226,7 @@ void MacNavigation::go(const Route &route)
     emit pathsChanged();
 }
 
-void MacNavigation::back()
+void SidebarNavigation::back()
 {
     auto it = m_paths.find(m_selection);
     if (it != m_paths.end() && !it->isEmpty())
@@ -246,7 +234,7 @@ void MacNavigation::back()
     emit pathsChanged();
 }
 
-void MacNavigation::switchTab(AppTab tab, Navigator &navigator)
+void SidebarNavigation::switchTab(AppTab tab, Navigator &navigator)
 {
     switch (tab) {
     case AppTab::chat:
@@ -267,11 +255,11 @@ void MacNavigation::switchTab(AppTab tab, Navigator &navigator)
     }
 }
 
-void MacNavigation::attach(Navigator *navigator)
+void SidebarNavigation::attach(Navigator *navigator)
 {
     if (!navigator)
         return;
-    QPointer<MacNavigation> self = this;
+    QPointer<SidebarNavigation> self = this;
     QPointer<Navigator> nav = navigator;
     navigator->onGo = [self](const Route &route) {
         if (self)
@@ -287,21 +275,13 @@ void MacNavigation::attach(Navigator *navigator)
     };
 }
 
-void MacNavigation::openItem(const QString &raw)
+void SidebarNavigation::openItem(const QString &raw)
 {
     if (const auto item = Sidebar::fromRaw(raw))
         open(*item);
 }
 
-void MacNavigation::popTo(int depth)
-{
-    QList<Route> stack = m_paths.value(m_selection);
-    if (depth < 0 || depth >= stack.size())
-        return;
-    setPath(m_selection, stack.mid(0, depth));
-}
-
-QString MacNavigation::searchHelp() const
+QString SidebarNavigation::searchHelp() const
 {
     const auto feature = HotkeyFeature::byId(QStringLiteral("globalSearch"));
     const auto combo = feature ? feature->combo() : std::nullopt;

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class QClipboard;
 
 // Reads the text selected in the application in front, and types text into it: through
 // the accessibility tree first, then the X11 primary selection, then a simulated copy
@@ -51,10 +50,9 @@ public:
     static const QSet<QString> &textRoles();
 
     static QCoro::Task<void> waitForModifierRelease(double seconds);
-    static QCoro::Task<std::optional<QString>> simulatedCopy(QClipboard *clipboard, double seconds,
-                                                             std::optional<FrontApplication> front);
-    static Snapshot snapshotPasteboard(QClipboard *clipboard);
-    static void restorePasteboard(QClipboard *clipboard, const Snapshot &snapshot);
+    static QCoro::Task<std::optional<QString>> simulatedCopy(double seconds, std::optional<FrontApplication> front);
+    static Snapshot snapshotPasteboard();
+    static void restorePasteboard(const Snapshot &snapshot);
 
     // The clipboard history ignores changes until then.
     static QDateTime quietUntil();

@@ -1,4 +1,4 @@
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 
 #include "CUHUDPanel.h"
 #include "ComputerUseSettings.h"
@@ -48,9 +48,9 @@
 #include "InstanceBus.h"
 #include "FamilyScreens.h"
 #include "FilingCoordinator.h"
-#include "MacAppDelegate.h"
-#include "MacCommands.h"
-#include "MacRefreshTimer.h"
+#include "AppDelegate.h"
+#include "AppCommands.h"
+#include "RefreshTimer.h"
 #include "MarkdownPlainText.h"
 #include "MainWindowShell.h"
 #include "MemoryTrim.h"
@@ -60,8 +60,8 @@
 #include "Navigator.h"
 #include "Notifier.h"
 #include "MacAssistSettingsModel.h"
-#include "MacPermissions.h"
-#include "MacPermissionsWindow.h"
+#include "DesktopPermissions.h"
+#include "PermissionsWindow.h"
 #include "MacSettingsModel.h"
 #include "MenuBarPanelController.h"
 #include "AppDefaults.h"
@@ -84,7 +84,7 @@
 #include "LauncherModel.h"
 #include "LauncherUsage.h"
 #include "MiniHUD.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "Navigator.h"
 #include "Records.h"
 #include "WindowActivation.h"
@@ -169,7 +169,7 @@ std::unique_ptr<QQmlApplicationEngine> makeMainEngine()
 
 } // namespace
 
-std::unique_ptr<QQmlApplicationEngine> OndravaMacApp::startLoadingMainWindow()
+std::unique_ptr<QQmlApplicationEngine> OndravaApplication::startLoadingMainWindow()
 {
     auto engine = makeMainEngine();
     // Held by the engine until the window is made, so that the loaded types stay cached.
@@ -179,37 +179,37 @@ std::unique_ptr<QQmlApplicationEngine> OndravaMacApp::startLoadingMainWindow()
     return engine;
 }
 
-void OndravaMacApp::serveMainWindowLoading()
+void OndravaApplication::serveMainWindowLoading()
 {
     // QML's loader thread posts its calls to this thread as QEvent::User events; other posted
     // events (a second start's request on the bus among them) wait for the event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
 }
 
-OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBus *bus, QObject *parent)
-    : OndravaMacApp(std::move(container), bus, nullptr, parent)
+OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, InstanceBus *bus, QObject *parent)
+    : OndravaApplication(std::move(container), bus, nullptr, parent)
 {
 }
 
-OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBus *bus,
+OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, InstanceBus *bus,
                              std::unique_ptr<QQmlApplicationEngine> engine, QObject *parent)
     : QObject(parent)
-    , m_delegate(new MacAppDelegate(this))
+    , m_delegate(new AppDelegate(this))
     , m_container(std::move(container))
-    , m_commands(new MacCommands(this))
-    , m_refresh(new MacRefreshTimer(this))
+    , m_commands(new AppCommands(this))
+    , m_refresh(new RefreshTimer(this))
     , m_engine(engine ? std::move(engine) : makeMainEngine())
     , m_bus(bus)
 {
-    AppContainer::current = m_container.get();
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
     OwnerAuthenticator::setDefaultPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
     // Links of the program's scheme: pairing links first, then device links, then family
-    // invites; once a process.
+    // invites, whose join screen the main window's shell opens; once a process, as the link
+    // table and the router are the process's own.
     static const bool linksRegistered = [] {
         SyncScreens::registerLinkParsers(AppLinks::shared(), AppRouter::shared(),
                                          [](const QString &text) { return LinkRequest::parse(text); });
-        FamilyScreens::registerLinkParser(AppLinks::shared(), AppRouter::shared(), &openFamilyInvite);
+        FamilyScreens::registerLinkParser(AppLinks::shared(), AppRouter::shared(), {});
         return true;
     }();
     Q_UNUSED(linksRegistered);
@@ -217,8 +217,8 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     AppSettings &settings = m_container->settings();
     applyAppearance(settings.appearance());
     connect(&settings, &AppSettings::appearanceChanged, this, [&settings] { applyAppearance(settings.appearance()); });
-    connect(&settings, &AppSettings::activeProviderChanged, this, &OndravaMacApp::statusChanged);
-    connect(&m_container->store(), &DataStore::didSave, this, &OndravaMacApp::statusChanged);
+    connect(&settings, &AppSettings::activeProviderChanged, this, &OndravaApplication::statusChanged);
+    connect(&m_container->store(), &DataStore::didSave, this, &OndravaApplication::statusChanged);
 
     ChatEnvironment chat = chatEnvironment();
     AppContainer *graph = m_container.get();
@@ -285,13 +285,13 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     };
     // Whether notices can show, for alarms and the settings, is read once the window exists.
     m_container->alarms().refreshNotificationPermission();
-    MacCommands::Handlers handlers;
+    AppCommands::Handlers handlers;
     handlers.openSettings = [this] { emit settingsRequested(); };
     // 搜索… (Ctrl+K): the global search as a sheet of the main window, from an empty query.
     handlers.search = [this] {
         showMainWindow();
         m_globalSearch->setQuery(QString());
-        m_shell->mac().setSearching(true);
+        m_shell->sidebarNavigation().setSearching(true);
     };
     handlers.quit = [] { QCoreApplication::quit(); };
     m_shell->addCommands(handlers, m_commands);
@@ -311,12 +311,17 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
                                     {QStringLiteral("appearance"),
                                      QVariant::fromValue<QObject *>(&Appearance::shared())}});
     buildDeskServices(properties);
+    auto openChat = [navigator](const QString &prompt) { navigator->openChat(prompt); };
     m_container->calculator().showMainWindow = [] { showMainWindow(); };
+    m_container->calculator().openChat = openChat;
     m_container->markdown().showMainWindow = [] { showMainWindow(); };
+    m_container->markdown().openChat = openChat;
     properties.insert(QStringLiteral("calculatorModel"), QVariant::fromValue<QObject *>(&m_container->calculator()));
     properties.insert(QStringLiteral("markdownModel"), QVariant::fromValue<QObject *>(&m_container->markdown()));
     m_container->clipboardHistory().showMainWindow = [] { showMainWindow(); };
+    m_container->clipboardHistory().openChat = openChat;
     m_container->formatter().showMainWindow = [] { showMainWindow(); };
+    m_container->formatter().openChat = openChat;
     properties.insert(QStringLiteral("clipboardStore"),
                       QVariant::fromValue<QObject *>(&m_container->clipboardHistory()));
     properties.insert(QStringLiteral("formatterModel"), QVariant::fromValue<QObject *>(&m_container->formatter()));
@@ -324,7 +329,7 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
     search.store = &m_container->store();
     search.selfPersonId = [graph] { return graph->selfPersonId(); };
     search.open = [this](const SearchHit &hit) {
-        m_shell->mac().setSearching(false);
+        m_shell->sidebarNavigation().setSearching(false);
         openSearchHit(hit);
     };
     m_globalSearch = new GlobalSearchModel(std::move(search), this);
@@ -353,24 +358,25 @@ OndravaMacApp::OndravaMacApp(std::unique_ptr<AppContainer> container, InstanceBu
             for (const QString &url : urls)
                 routeURL(url);
         });
-        connect(m_bus, &InstanceBus::filesOpened, this, &OndravaMacApp::openFiles);
-        connect(m_bus, &InstanceBus::voiceRequested, this, &OndravaMacApp::askByVoice);
-        connect(m_bus, &InstanceBus::quickAskRequested, this, [](const QString &text, const QString &appName) {
-            QuickAskController::present(text, appName.isEmpty() ? std::nullopt : std::optional<QString>(appName));
+        connect(m_bus, &InstanceBus::filesOpened, this, &OndravaApplication::openFiles);
+        connect(m_bus, &InstanceBus::voiceRequested, this, &OndravaApplication::askByVoice);
+        connect(m_bus, &InstanceBus::quickAskRequested, this, [this](const QString &text, const QString &appName) {
+            m_quickAsk->show(text, appName.isEmpty() ? std::nullopt : std::optional<QString>(appName));
         });
         m_bus->setAskHandler([this](const QString &text, InstanceBus::AskReply reply) { handleAsk(text, reply); });
     }
 
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, &OndravaMacApp::onApplicationStateChanged);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &OndravaApplication::onApplicationStateChanged);
 
     m_refresh->start(RefreshInterval, [this]() -> QCoro::Task<void> { co_await m_container->periodicRefresh(); });
+    m_fieldWatcher->refresh();
     m_delegate->applicationDidFinishLaunching();
     // The clipboard history records from launch, panel or not.
     m_container->clipboardHistory().start();
     m_container->downloads().start();
 }
 
-ChatEnvironment OndravaMacApp::chatEnvironment()
+ChatEnvironment OndravaApplication::chatEnvironment()
 {
     // Every chat model of the program runs with the same consent, secret checks and services.
     AppSettings &settings = m_container->settings();
@@ -405,7 +411,7 @@ ChatEnvironment OndravaMacApp::chatEnvironment()
     return chat;
 }
 
-OndravaMacApp::~OndravaMacApp()
+OndravaApplication::~OndravaApplication()
 {
     OwnerAuthenticator::setDefaultPrompt(nullptr);
     if (m_tray)
@@ -433,7 +439,6 @@ OndravaMacApp::~OndravaMacApp()
     }
     HotkeyState::shared().setRegistrar(nullptr);
     ToolPanelController::setEnvironment({});
-    MacPermissionsWindow::setShared(nullptr);
     m_computerUsePanel.reset();
     delete m_menuBar;
     delete m_permissionsWindow;
@@ -444,12 +449,12 @@ OndravaMacApp::~OndravaMacApp()
     delete m_chatViewModel;
 }
 
-QString OndravaMacApp::storeLocation() const
+QString OndravaApplication::storeLocation() const
 {
     return m_container->store().path();
 }
 
-qint64 OndravaMacApp::recordCount() const
+qint64 OndravaApplication::recordCount() const
 {
     qint64 total = 0;
     for (const ModelSchema *schema : DataStore::schemaModels())
@@ -457,7 +462,7 @@ qint64 OndravaMacApp::recordCount() const
     return total;
 }
 
-QString OndravaMacApp::activeService() const
+QString OndravaApplication::activeService() const
 {
     const QString id = m_container->settings().activeProvider();
     const auto provider = AppSettings::providerById(id);
@@ -466,12 +471,12 @@ QString OndravaMacApp::activeService() const
     return currentLanguage() == QLatin1String("en") && !provider->nameEn.isEmpty() ? provider->nameEn : provider->name;
 }
 
-void OndravaMacApp::setAskResponder(AskResponder responder)
+void OndravaApplication::setAskResponder(AskResponder responder)
 {
     m_askResponder = std::move(responder);
 }
 
-OndravaMacApp::AskResponder OndravaMacApp::chatResponder(ChatService *chat)
+OndravaApplication::AskResponder OndravaApplication::chatResponder(ChatService *chat)
 {
     return [chat](const QString &text, std::function<void(const QString &)> reply) {
         [](ChatService *chat, QString text, std::function<void(const QString &)> reply) -> QCoro::Task<void> {
@@ -482,25 +487,13 @@ OndravaMacApp::AskResponder OndravaMacApp::chatResponder(ChatService *chat)
     };
 }
 
-void OndravaMacApp::openFamilyInvite()
-{
-    // The router holds the invite; the join screen takes it. The window comes forward in
-    // routeURL once the link was taken.
-    MacNavigation *mac = MacNavigation::current();
-    if (!mac)
-        return;
-    mac->setInvitingFamily(false);
-    mac->open(SidebarItem::me, Route::make(Route::Case::family));
-    mac->go(Route::make(Route::Case::familyJoin));
-}
-
-void OndravaMacApp::routeURL(const QString &link)
+void OndravaApplication::routeURL(const QString &link)
 {
     if (AppLinks::shared().routeURL(link))
         showMainWindow();
 }
 
-void OndravaMacApp::openFiles(const QStringList &paths)
+void OndravaApplication::openFiles(const QStringList &paths)
 {
     QList<QUrl> urls;
     for (const QString &path : paths)
@@ -508,13 +501,13 @@ void OndravaMacApp::openFiles(const QStringList &paths)
     m_container->filing().file(urls);
 }
 
-void OndravaMacApp::askByVoice()
+void OndravaApplication::askByVoice()
 {
     showMainWindow();
     AskOndravaIntent::perform(QString());
 }
 
-void OndravaMacApp::handleAsk(const QString &text, std::function<void(const QString &)> reply)
+void OndravaApplication::handleAsk(const QString &text, std::function<void(const QString &)> reply)
 {
     showMainWindow();
     if (m_askResponder) {
@@ -526,7 +519,7 @@ void OndravaMacApp::handleAsk(const QString &text, std::function<void(const QStr
     reply(QString());
 }
 
-void OndravaMacApp::startAfterFirstFrame()
+void OndravaApplication::startAfterFirstFrame()
 {
     auto start = [this] {
         if (std::exchange(m_launched, true))
@@ -554,13 +547,13 @@ void OndravaMacApp::startAfterFirstFrame()
     QTimer::singleShot(LaunchFallbackMs, this, start);
 }
 
-void OndravaMacApp::buildTray()
+void OndravaApplication::buildTray()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     // The dashboard's rows, read afresh each time the menu opens.
     m_trayMenu = std::make_unique<QMenu>();
-    connect(m_trayMenu.get(), &QMenu::aboutToShow, this, &OndravaMacApp::fillTrayMenu);
+    connect(m_trayMenu.get(), &QMenu::aboutToShow, this, &OndravaApplication::fillTrayMenu);
     fillTrayMenu();
     m_tray = new QSystemTrayIcon(sparklesIcon(), this);
     m_tray->setToolTip(tr("岚朵"));
@@ -572,7 +565,7 @@ void OndravaMacApp::buildTray()
     m_tray->show();
 }
 
-void OndravaMacApp::buildFloatingPanels()
+void OndravaApplication::buildFloatingPanels()
 {
     // Floating windows share the main engine, and so its theme.
     setPanelEngine(m_engine.get());
@@ -588,7 +581,7 @@ void OndravaMacApp::buildFloatingPanels()
     QuickAskEnvironment quick;
     quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatEnvironment(), parent); };
     quick.trusted = [this] {
-        return m_permissionProbe && m_permissionProbe->granted(MacPermission::accessibility);
+        return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
     };
     quick.language = [] { return currentLanguage(); };
     quick.showMainWindow = [] { showMainWindow(); };
@@ -601,23 +594,22 @@ void OndravaMacApp::buildFloatingPanels()
         m_shell->navigator().setChatPresented(true);
     };
     quick.openModelSettings = [this] { emit settingsRequested(); };
-    quick.openPermissions = [] { showMacPermissionsWindow(); };
+    quick.openPermissions = [this] { m_permissionsWindow->show(); };
     quick.navigate = [this](const QString &route, const QVariant &id) {
         m_shell->navigator().goTo(route, id.toLongLong());
     };
     quick.activation = m_windowActivation.get();
     m_quickAsk = new QuickAskController(std::move(quick), this);
-    QuickAskController::setShared(m_quickAsk);
     HotkeyFeature::setAction(QStringLiteral("quickAsk"), [this] { m_quickAsk->toggle(); });
 
     buildAutoFill();
     buildLauncher();
 }
 
-void OndravaMacApp::buildAutoFill()
+void OndravaApplication::buildAutoFill()
 {
     AppContainer *container = m_container.get();
-    auto trusted = [this] { return m_permissionProbe && m_permissionProbe->granted(MacPermission::accessibility); };
+    auto trusted = [this] { return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility); };
     AutoFillEnvironment fill;
     fill.loadSources = [container]() -> std::optional<FillSource> {
         return AutoFillController::loadSources(container->store(), container->selfPersonId());
@@ -625,12 +617,11 @@ void OndravaMacApp::buildAutoFill()
     fill.language = [] { return currentLanguage(); };
     fill.trusted = trusted;
     fill.log = [container](const ActionLog &entry) { container->store().logAction(entry); };
-    fill.openPermissions = [] { showMacPermissionsWindow(); };
+    fill.openPermissions = [this] { m_permissionsWindow->show(); };
     fill.screen = [] { return screenUnderMouse(); };
     fill.hud = [](const QString &text, const QString &symbol, double seconds) { MiniHUD::show(text, symbol, seconds); };
     m_autoFill = new AutoFillController(std::move(fill), this);
     m_autoFill->followSaves(container->store());
-    AutoFillController::setShared(m_autoFill);
     HotkeyFeature::setAction(QStringLiteral("autoFill"), [this] { m_autoFill->toggle(); });
 
     FieldWatcherEnvironment watch;
@@ -643,10 +634,9 @@ void OndravaMacApp::buildAutoFill()
     watch.waylandSession = isWaylandSession;
     watch.openPanel = [this] { m_autoFill->show(true); };
     m_fieldWatcher = new FieldWatcher(std::move(watch), this);
-    FieldWatcher::setShared(m_fieldWatcher);
 }
 
-void OndravaMacApp::buildLauncher()
+void OndravaApplication::buildLauncher()
 {
     AppCatalog *catalog = &m_container->appCatalog();
     m_engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider(catalog));
@@ -680,12 +670,12 @@ void OndravaMacApp::buildLauncher()
     });
 }
 
-void OndravaMacApp::openSearchHit(const SearchHit &hit)
+void OndravaApplication::openSearchHit(const SearchHit &hit)
 {
     showMainWindow();
     Navigator &navigator = m_shell->navigator();
     if (const auto *route = std::get_if<Route>(&hit.target)) {
-        m_shell->mac().open(Sidebar::owner(*route), *route);
+        m_shell->sidebarNavigation().open(Sidebar::owner(*route), *route);
     } else if (const auto *conversation = std::get_if<SearchHit::Conversation>(&hit.target)) {
         m_chatViewModel->open(conversation->id);
         navigator.setChatPath({});
@@ -701,7 +691,7 @@ void OndravaMacApp::openSearchHit(const SearchHit &hit)
     }
 }
 
-void OndravaMacApp::buildToolPanels()
+void OndravaApplication::buildToolPanels()
 {
     ClipboardStore *clipboard = &m_container->clipboardHistory();
     if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("clipboard"))) {
@@ -750,20 +740,19 @@ void OndravaMacApp::buildToolPanels()
     }
 }
 
-void OndravaMacApp::buildDeskServices(QVariantMap &properties)
+void OndravaApplication::buildDeskServices(QVariantMap &properties)
 {
     m_permissionProbe = createDesktopPermissionProbe(
         [] { return CalendarReader::folderIn(appDefaults()); }, [] { return ContactsConnector::folderIn(appDefaults()); },
         m_container->accessibility(), m_container->desktopNotifier());
-    m_permissions = new MacPermissionsMonitor(m_permissionProbe.get(), this);
-    m_permissionsWindow = new MacPermissionsWindow(m_engine.get(), m_permissions);
-    MacPermissionsWindow::setShared(m_permissionsWindow);
+    m_permissions = new PermissionsMonitor(m_permissionProbe.get(), this);
+    m_permissionsWindow = new PermissionsWindow(m_engine.get(), m_permissions);
 
     PermissionProbe *probe = m_permissionProbe.get();
-    auto *assist = new MacAssistSettingsModel({[probe] { return probe->granted(MacPermission::accessibility); },
-                                               [] {
-                                                   if (FieldWatcher *watcher = FieldWatcher::shared())
-                                                       watcher->refresh();
+    auto *assist = new MacAssistSettingsModel({[probe] { return probe->granted(DesktopPermission::accessibility); },
+                                               [this] {
+                                                   if (m_fieldWatcher)
+                                                       m_fieldWatcher->refresh();
                                                },
                                                isWaylandSession},
                                               this);
@@ -782,7 +771,7 @@ void OndravaMacApp::buildDeskServices(QVariantMap &properties)
     computerUse.showPanel = [panel](std::shared_ptr<ComputerUseSession> session) { panel->show(std::move(session)); };
     computerUse.hidePanelLater = [panel](double seconds) { panel->hideLater(seconds); };
     computerUse.moveAway = [panel](QPointF point) { return panel->moveAway(point); };
-    MacPermissionsWindow *permissionsWindow = m_permissionsWindow;
+    PermissionsWindow *permissionsWindow = m_permissionsWindow;
     computerUse.openPermissions = [permissionsWindow] { permissionsWindow->show(); };
     std::shared_ptr<UIDriver> driver = computerUse.driver;
     ComputerUseServices *services = &computerUse;
@@ -831,7 +820,7 @@ void OndravaMacApp::buildDeskServices(QVariantMap &properties)
     m_menuBar = new MenuBarPanelController(m_engine.get(), std::move(env));
 }
 
-void OndravaMacApp::fillTrayMenu()
+void OndravaApplication::fillTrayMenu()
 {
     m_trayMenu->clear();
     MenuBarContent *content = m_menuBar->content();
@@ -856,7 +845,7 @@ void OndravaMacApp::fillTrayMenu()
     m_trayMenu->addAction(tr("退出岚朵"), content, &MenuBarContent::quit);
 }
 
-void OndravaMacApp::onApplicationStateChanged(Qt::ApplicationState state)
+void OndravaApplication::onApplicationStateChanged(Qt::ApplicationState state)
 {
     if (state != Qt::ApplicationActive) {
         // Left alone: what the last replies freed goes back to the system.

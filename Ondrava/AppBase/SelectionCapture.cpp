@@ -1,14 +1,12 @@
 #include "SelectionCapture.h"
 
-#include <QClipboard>
+#include "DesktopClipboard.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QMimeData>
-#include <QPointer>
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
-
-#include <unistd.h>
 
 namespace {
 
@@ -72,7 +70,7 @@ std::optional<FrontApplication> SelectionCapture::frontmostApp()
 {
     auto app = input().frontmostApplication();
     // This program is never the source of a selection.
-    if (!app || app->pid == qint64(::getpid()))
+    if (!app || app->pid == QCoreApplication::applicationPid())
         return std::nullopt;
     return app;
 }
@@ -163,16 +161,13 @@ QCoro::Task<SelectionCapture::Result> SelectionCapture::capture()
     }
 
     // X11 keeps the latest selection in PRIMARY: no keystroke needed, nothing to restore.
-    if (QClipboard *clipboard = QGuiApplication::clipboard(); clipboard && clipboard->supportsSelection()) {
-        const QString primary = clipboard->text(QClipboard::Selection);
-        if (!primary.trimmed().isEmpty()) {
-            result.text = primary;
-            co_return result;
-        }
+    if (const QString primary = DesktopClipboard::selectionText(); !primary.trimmed().isEmpty()) {
+        result.text = primary;
+        co_return result;
     }
 
     co_await waitForModifierRelease(ModifierWaitSeconds);
-    result.text = co_await simulatedCopy(QGuiApplication::clipboard(), CopyLimitSeconds, front);
+    result.text = co_await simulatedCopy(CopyLimitSeconds, front);
     co_return result;
 }
 
@@ -184,43 +179,37 @@ QCoro::Task<void> SelectionCapture::waitForModifierRelease(double seconds)
         co_await sleepMs(PollStepMs);
 }
 
-QCoro::Task<std::optional<QString>> SelectionCapture::simulatedCopy(QClipboard *clipboard, double seconds,
+QCoro::Task<std::optional<QString>> SelectionCapture::simulatedCopy(double seconds,
                                                                     std::optional<FrontApplication> front)
 {
-    if (!clipboard || !input().isAvailable() || (front && isTerminal(*front)))
+    if (!DesktopClipboard::isAvailable() || !input().isAvailable() || (front && isTerminal(*front)))
         co_return std::nullopt;
-    const Snapshot snapshot = snapshotPasteboard(clipboard);
-    int changes = 0;
-    QPointer<QClipboard> board(clipboard);
-    auto connection = QObject::connect(clipboard, &QClipboard::changed, clipboard, [&changes](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard)
-            ++changes;
-    });
+    const Snapshot snapshot = snapshotPasteboard();
+    const quint64 before = DesktopClipboard::changeCount();
     holdClipboardHistory(seconds + QuietExtraSeconds);
     input().sendKeyChord(QStringLiteral("ctrl+c"));
 
     QElapsedTimer elapsed;
     elapsed.start();
-    while (changes == 0 && elapsed.elapsed() < qint64(seconds * 1000))
+    while (DesktopClipboard::changeCount() == before && elapsed.elapsed() < qint64(seconds * 1000))
         co_await sleepMs(PollStepMs);
-    QObject::disconnect(connection);
-    if (changes == 0 || !board)
+    if (DesktopClipboard::changeCount() == before || !DesktopClipboard::isAvailable())
         co_return std::nullopt;
 
     co_await sleepMs(SettleMs);
-    if (!board)
+    if (!DesktopClipboard::isAvailable())
         co_return std::nullopt;
-    const QString text = board->text(QClipboard::Clipboard);
-    restorePasteboard(board, snapshot);
+    const QString text = DesktopClipboard::text();
+    restorePasteboard(snapshot);
     if (text.trimmed().isEmpty())
         co_return std::nullopt;
     co_return text;
 }
 
-SelectionCapture::Snapshot SelectionCapture::snapshotPasteboard(QClipboard *clipboard)
+SelectionCapture::Snapshot SelectionCapture::snapshotPasteboard()
 {
     Snapshot snapshot;
-    const QMimeData *data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    const QMimeData *data = DesktopClipboard::content();
     if (!data || data->formats().isEmpty())
         return snapshot;
     QList<QPair<QString, QByteArray>> entry;
@@ -233,11 +222,11 @@ SelectionCapture::Snapshot SelectionCapture::snapshotPasteboard(QClipboard *clip
     return snapshot;
 }
 
-void SelectionCapture::restorePasteboard(QClipboard *clipboard, const Snapshot &snapshot)
+void SelectionCapture::restorePasteboard(const Snapshot &snapshot)
 {
-    if (!clipboard)
+    if (!DesktopClipboard::isAvailable())
         return;
-    clipboard->clear(QClipboard::Clipboard);
+    DesktopClipboard::setContent(nullptr);
     if (snapshot.isEmpty())
         return;
     auto *data = new QMimeData;
@@ -245,7 +234,7 @@ void SelectionCapture::restorePasteboard(QClipboard *clipboard, const Snapshot &
         for (const auto &[format, bytes] : entry)
             data->setData(format, bytes);
     }
-    clipboard->setMimeData(data, QClipboard::Clipboard);
+    DesktopClipboard::setContent(data);
 }
 
 QDateTime SelectionCapture::quietUntil()

@@ -1,15 +1,15 @@
-#include "MacPermissions.h"
+#include "DesktopPermissions.h"
 
 #include "AccessibilityBus.h"
 #include "AppDefaults.h"
 #include "DesktopSession.h"
+#include "DesktopSettings.h"
 #include "DesktopNotifier.h"
 #include "AppLanguage.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -38,51 +38,43 @@ public:
     {
     }
 
-    bool granted(MacPermission permission) override
+    bool granted(DesktopPermission permission) override
     {
         switch (permission) {
-        case MacPermission::accessibility:
+        case DesktopPermission::accessibility:
             return m_accessibility->isEnabled();
-        case MacPermission::screenRecording:
+        case DesktopPermission::screenRecording:
             // An XWayland client is no X11 session: it sees only other XWayland windows.
             return QGuiApplication::platformName() == QLatin1String("xcb") && !isWaylandSession();
-        case MacPermission::notifications:
+        case DesktopPermission::notifications:
             return m_notifier->isRunning();
-        case MacPermission::calendar:
+        case DesktopPermission::calendar:
             return folderReadable(m_calendar ? m_calendar() : QString());
-        case MacPermission::contacts:
+        case DesktopPermission::contacts:
             return folderReadable(m_contacts ? m_contacts() : QString());
-        case MacPermission::downloads:
+        case DesktopPermission::downloads:
             return folderReadable(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
         }
         return false;
     }
 
-    void request(MacPermission permission) override
+    void request(DesktopPermission permission) override
     {
-        if (permission == MacPermission::accessibility) {
+        if (permission == DesktopPermission::accessibility) {
             // Turning the bus on is the desktop's own switch; ask it, it answers only if allowed.
             m_accessibility->requestEnable();
-        } else if (permission == MacPermission::downloads) {
+        } else if (permission == DesktopPermission::downloads) {
             QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).entryList();
         }
     }
 
-    bool openSettings(MacPermission permission) override
+    bool openSettings(DesktopPermission permission) override
     {
-        // GNOME's and KDE's own pages; other desktops get the written step.
-        QList<QStringList> commands;
-        if (permission == MacPermission::accessibility)
-            commands = {{QStringLiteral("gnome-control-center"), QStringLiteral("universal-access")},
-                        {QStringLiteral("systemsettings"), QStringLiteral("kcm_access")}};
-        else if (permission == MacPermission::notifications)
-            commands = {{QStringLiteral("gnome-control-center"), QStringLiteral("notifications")},
-                        {QStringLiteral("systemsettings"), QStringLiteral("kcm_notifications")}};
-        for (const QStringList &command : commands) {
-            const QString program = QStandardPaths::findExecutable(command.first());
-            if (!program.isEmpty() && QProcess::startDetached(program, command.mid(1)))
-                return true;
-        }
+        // Other desktops get the written step.
+        if (permission == DesktopPermission::accessibility)
+            return openDesktopSettings(QStringLiteral("universal-access"), QStringLiteral("kcm_access"));
+        if (permission == DesktopPermission::notifications)
+            return openDesktopSettings(QStringLiteral("notifications"), QStringLiteral("kcm_notifications"));
         return false;
     }
 
@@ -96,26 +88,26 @@ private:
 
 namespace Permissions {
 
-QList<MacPermission> all()
+QList<DesktopPermission> all()
 {
-    return {MacPermission::accessibility, MacPermission::screenRecording, MacPermission::notifications,
-            MacPermission::calendar, MacPermission::contacts, MacPermission::downloads};
+    return {DesktopPermission::accessibility, DesktopPermission::screenRecording, DesktopPermission::notifications,
+            DesktopPermission::calendar, DesktopPermission::contacts, DesktopPermission::downloads};
 }
 
-QString rawValue(MacPermission permission)
+QString rawValue(DesktopPermission permission)
 {
     static const char *raw[] = {"accessibility", "screenRecording", "notifications", "calendar", "contacts",
                                 "downloads"};
     return QString::fromLatin1(raw[int(permission)]);
 }
 
-QString title(MacPermission permission)
+QString title(DesktopPermission permission)
 {
     static const char *titles[] = {"辅助功能", "屏幕录制", "通知", "日历", "通讯录", "下载文件夹"};
     return tr(titles[int(permission)]);
 }
 
-QString detail(MacPermission permission)
+QString detail(DesktopPermission permission)
 {
     static const char *details[] = {
         "随手问读取你选中的文字；表单速填把证件号码填进当前输入框；「代办」按你确认的计划读取和操作其他 App 的窗口。不开时：随手问照常可用但不带选中文字，速填改为复制后由你粘贴，代办无法使用。",
@@ -127,7 +119,7 @@ QString detail(MacPermission permission)
     return tr(details[int(permission)]);
 }
 
-QString howTo(MacPermission permission)
+QString howTo(DesktopPermission permission)
 {
     static const char *steps[] = {
         "在桌面的辅助功能设置里打开辅助技术（屏幕阅读器等会打开 AT-SPI 总线），然后重新打开岚朵。",
@@ -139,14 +131,14 @@ QString howTo(MacPermission permission)
     return tr(steps[int(permission)]);
 }
 
-QString icon(MacPermission permission)
+QString icon(DesktopPermission permission)
 {
     static const char *icons[] = {"accessibility", "rectangle.dashed.badge.record", "bell", "calendar",
                                   "person.crop.circle", "arrow.down.circle"};
     return QString::fromLatin1(icons[int(permission)]);
 }
 
-QString requestedKey(MacPermission permission)
+QString requestedKey(DesktopPermission permission)
 {
     return QStringLiteral("permission.") + rawValue(permission) + QStringLiteral(".requested");
 }
@@ -190,26 +182,26 @@ std::unique_ptr<PermissionProbe> createDesktopPermissionProbe(std::function<QStr
                                                     std::move(accessibility), std::move(notifier));
 }
 
-MacPermissionsMonitor::MacPermissionsMonitor(PermissionProbe *probe, QObject *parent)
+PermissionsMonitor::PermissionsMonitor(PermissionProbe *probe, QObject *parent)
     : QObject(parent), m_probe(probe)
 {
     m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &MacPermissionsMonitor::refresh);
+    connect(&m_timer, &QTimer::timeout, this, &PermissionsMonitor::refresh);
     refresh();
 }
 
-PermissionState MacPermissionsMonitor::state(MacPermission permission) const
+PermissionState PermissionsMonitor::state(DesktopPermission permission) const
 {
     return m_states.value(permission, PermissionState::notDetermined);
 }
 
-void MacPermissionsMonitor::refresh()
+void PermissionsMonitor::refresh()
 {
-    QHash<MacPermission, PermissionState> states;
-    for (MacPermission permission : Permissions::all()) {
+    QHash<DesktopPermission, PermissionState> states;
+    for (DesktopPermission permission : Permissions::all()) {
         const bool asked = appDefaults().value(Permissions::requestedKey(permission)).toBool();
         // The Downloads folder is only looked at once the user asked for it.
-        const bool granted = m_probe && (permission != MacPermission::downloads || asked) && m_probe->granted(permission);
+        const bool granted = m_probe && (permission != DesktopPermission::downloads || asked) && m_probe->granted(permission);
         states.insert(permission, granted ? PermissionState::granted
                                           : (asked ? PermissionState::denied : PermissionState::notDetermined));
     }
@@ -219,26 +211,26 @@ void MacPermissionsMonitor::refresh()
     emit statesChanged();
 }
 
-void MacPermissionsMonitor::start()
+void PermissionsMonitor::start()
 {
     refresh();
     m_timer.start();
 }
 
-void MacPermissionsMonitor::stop()
+void PermissionsMonitor::stop()
 {
     m_timer.stop();
 }
 
-void MacPermissionsMonitor::request(const QString &raw)
+void PermissionsMonitor::request(const QString &raw)
 {
-    for (MacPermission permission : Permissions::all()) {
+    for (DesktopPermission permission : Permissions::all()) {
         if (Permissions::rawValue(permission) == raw)
             request(permission);
     }
 }
 
-void MacPermissionsMonitor::request(MacPermission permission)
+void PermissionsMonitor::request(DesktopPermission permission)
 {
     const QString key = Permissions::requestedKey(permission);
     if (m_probe) {
@@ -249,8 +241,8 @@ void MacPermissionsMonitor::request(MacPermission permission)
             m_probe->request(permission);
             // Folders are asked for by reading them; the rest needs the desktop's settings
             // when the first step did not grant it.
-            const bool folder = permission == MacPermission::downloads || permission == MacPermission::calendar
-                || permission == MacPermission::contacts;
+            const bool folder = permission == DesktopPermission::downloads || permission == DesktopPermission::calendar
+                || permission == DesktopPermission::contacts;
             if (!folder && !m_probe->granted(permission))
                 m_probe->openSettings(permission);
         }
@@ -260,10 +252,10 @@ void MacPermissionsMonitor::request(MacPermission permission)
     refresh();
 }
 
-QVariantList MacPermissionsMonitor::rows() const
+QVariantList PermissionsMonitor::rows() const
 {
     QVariantList list;
-    for (MacPermission permission : Permissions::all()) {
+    for (DesktopPermission permission : Permissions::all()) {
         const PermissionState s = state(permission);
         list << QVariantMap{{"raw", Permissions::rawValue(permission)}, {"title", Permissions::title(permission)},
                             {"detail", Permissions::detail(permission)}, {"howTo", Permissions::howTo(permission)},

@@ -1,27 +1,23 @@
-#include "MacPermissionsWindow.h"
+#include "PermissionsWindow.h"
 
-#include "MacPermissions.h"
+#include "DesktopPermissions.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
 
-namespace {
-QPointer<MacPermissionsWindow> sharedWindow;
-}
-
-MacPermissionsWindow::MacPermissionsWindow(QQmlEngine *engine, MacPermissionsMonitor *monitor, QObject *parent)
+PermissionsWindow::PermissionsWindow(QQmlEngine *engine, PermissionsMonitor *monitor, QObject *parent)
     : QObject(parent), m_engine(engine), m_monitor(monitor)
 {
 }
 
-MacPermissionsWindow::~MacPermissionsWindow()
+PermissionsWindow::~PermissionsWindow()
 {
     delete m_window;
 }
 
-void MacPermissionsWindow::show()
+void PermissionsWindow::show()
 {
     if (!m_window) {
         QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Ondrava/Shell/PermissionsWindow.qml")));
@@ -43,20 +39,4 @@ void MacPermissionsWindow::show()
     }
     m_window->show();
     m_window->requestActivate();
-}
-
-MacPermissionsWindow *MacPermissionsWindow::shared()
-{
-    return sharedWindow;
-}
-
-void MacPermissionsWindow::setShared(MacPermissionsWindow *window)
-{
-    sharedWindow = window;
-}
-
-void showMacPermissionsWindow()
-{
-    if (MacPermissionsWindow *window = MacPermissionsWindow::shared())
-        window->show();
 }

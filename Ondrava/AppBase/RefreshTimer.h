@@ -11,21 +11,19 @@
 // A restartable repeating task. The interval is measured on the clock that keeps
 // counting while the machine sleeps, so a refresh that fell due during sleep runs
 // right after waking; each interval starts when the previous run has finished.
-class MacRefreshTimer : public QObject
+class RefreshTimer : public QObject
 {
     Q_OBJECT
 
 public:
     using Action = std::function<QCoro::Task<void>()>;
 
-    explicit MacRefreshTimer(QObject *parent = nullptr);
+    explicit RefreshTimer(QObject *parent = nullptr);
 
     // Replaces any running loop; the first run comes one interval after this call.
     void start(std::chrono::milliseconds interval, Action action);
     bool isRunning() const { return bool(m_action); }
 
-    // Rechecks the deadline now (after the machine woke up).
-    void recheck();
 
     // Milliseconds on the clock that counts sleep too.
     static qint64 continuousNow();
