@@ -8,6 +8,7 @@
 #include "SealedKeyBox.h"
 #include "SyncDataSource.h"
 #include "SyncDevice.h"
+#include "SyncEngineInternals.h"
 #include "SyncState.h"
 #include "TextCut.h"
 #include "Uid.h"
@@ -30,11 +31,11 @@
 #include <cmath>
 #include <vector>
 
+using namespace SyncEngineInternals;
+
 namespace {
 
 const QString devicesEntity = QStringLiteral("devices");
-const QString removedByKey = QStringLiteral("roster.removedBy");
-const QString joinCheckKey = QStringLiteral("roster.joinCheck");
 constexpr int kListLimit = 100;
 constexpr int kDownloadGroup = 8;
 constexpr int kProgressFrom = 20;
@@ -43,8 +44,6 @@ constexpr int kImageGroup = 6;
 constexpr int kImageProgressFrom = 3;
 // Reads of the records in slices before one taken at once.
 constexpr int kCaptureAttempts = 3;
-// A blob the relay refused as too large: never sent again until the bookkeeping is reset.
-constexpr char kRejected[] = "2";
 // A last update when turning off, joining or enabling is bounded.
 constexpr std::chrono::milliseconds kLastUpdateLimit{5000};
 
@@ -76,31 +75,6 @@ QCoro::Task<void> catchVoid(QCoro::Task<void> task, std::exception_ptr *error)
     }
 }
 
-QString shortestSeconds(qint64 ms)
-{
-    return QString::number(double(ms) / 1000.0, 'g', 17);
-}
-
-std::optional<double> readSeconds(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const double value = text->toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-QCoro::Task<void> catchInto(QCoro::Task<QByteArray> task, QByteArray *out, std::exception_ptr *error)
-{
-    try {
-        *out = co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-}
-
 // Runs `work` as one transaction: an exception inside rolls it back and is thrown again
 // after, and a refused commit fails the pass.
 void transactionOrThrow(SyncState &state, const std::function<bool()> &work)
@@ -120,30 +94,6 @@ void transactionOrThrow(SyncState &state, const std::function<bool()> &work)
         throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
 }
 
-
-// Marks the engine as writing into the store for as long as it lives, however the writing ends.
-struct Applying
-{
-    bool &flag;
-    explicit Applying(bool &f) : flag(f) { flag = true; }
-    ~Applying() { flag = false; }
-};
-
-// Runs `body` as one unit of the store: all of it saved, or none. False when the store would
-// not begin or could not save it.
-bool applyAsOne(SyncDataSource &source, const std::function<void()> &body)
-{
-    if (!source.beginApplying())
-        return false;
-    try {
-        body();
-    } catch (...) {
-        source.finishApplying(false);
-        throw;
-    }
-    return source.finishApplying(true);
-}
-
 } // namespace
 
 SyncRemovalError::SyncRemovalError(Kind kind)
@@ -155,11 +105,6 @@ SyncRemovalError::SyncRemovalError(Kind kind)
 }
 
 namespace {
-
-const QString pendingRemovalsKey = QStringLiteral("roster.pendingRemovals");
-const QString removeWipeKey = QStringLiteral("roster.removeWipe");
-const QString phraseStaleKey = QStringLiteral("roster.phraseStale");
-const QString cutOffKey = QStringLiteral("roster.cutOff");
 
 // The personal circle as its re-keyer sees it: recipients from the roster, removals and
 // exclusions through the engine.
@@ -263,122 +208,6 @@ SyncEngine::SyncEngine(Config config, QObject *parent)
 }
 
 SyncEngine::~SyncEngine() = default;
-
-
-
-QString SyncEngine::deviceId(AppDefaults &defaults, SyncState *state)
-{
-    if (state) {
-        const auto stored = state->local(QStringLiteral("sync.device"));
-        if (stored.value && stored.value->size() == 8)
-            return *stored.value;
-    }
-    QString id = defaults.string(QStringLiteral("sync.device"));
-    if (id.size() != 8)
-        id = AssetCrypto::hexString(randomBytes(4));
-    if (state)
-        state->setLocal(QStringLiteral("sync.device"), id);
-    defaults.setValue(QStringLiteral("sync.device"), id);
-    return id;
-}
-
-SyncDeviceInfo SyncEngine::systemDeviceInfo()
-{
-    static const SyncDeviceInfo info = [] {
-        SyncDeviceInfo out;
-        out.model = DeviceIdentity::modelName();
-        out.name = DeviceIdentity::computerName();
-        out.platform = QStringLiteral("linux");
-        out.app = DeviceIdentity::appVersion();
-        return out;
-    }();
-    return info;
-}
-
-QString SyncEngine::keyringUnavailableText()
-{
-    return tr("系统钥匙串不可用，解锁后才能同步。");
-}
-
-bool SyncEngine::loadKeys()
-{
-    if (!m_config.secrets) {
-        m_keyringUnavailable = false;
-        setKeys(std::nullopt);
-        return true;
-    }
-    return applyLoaded(m_config.secrets->load());
-}
-
-namespace {
-
-// A keyring that may hold its caller (an unlock prompt) is asked on a worker; the answer comes
-// back on the caller's thread.
-QCoro::Task<SyncSecretStore::Loaded> loadSecret(std::shared_ptr<SyncSecretStore> secrets)
-{
-    if (!secrets->blocks())
-        co_return secrets->load();
-    QFuture<SyncSecretStore::Loaded> reading = QtConcurrent::run([secrets] { return secrets->load(); });
-    const SyncSecretStore::Loaded loaded = co_await reading;
-    co_return loaded;
-}
-
-QCoro::Task<bool> storeSecret(std::shared_ptr<SyncSecretStore> secrets, std::optional<QByteArray> secret)
-{
-    if (!secrets->blocks())
-        co_return secrets->save(secret);
-    QFuture<bool> saving = QtConcurrent::run([secrets, secret] { return secrets->save(secret); });
-    const bool saved = co_await saving;
-    co_return saved;
-}
-
-} // namespace
-
-QCoro::Task<bool> SyncEngine::ensureKeys()
-{
-    if (!m_keysPending && !m_keyringUnavailable)
-        co_return true;
-    if (!m_config.secrets || !m_config.secrets->blocks()) {
-        const bool loaded = loadKeys();
-        co_return loaded;
-    }
-    QPointer<SyncEngine> self(this);
-    // Named, not a temporary: GCC 12 mishandles temporaries inside a co_await expression.
-    QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(m_config.secrets);
-    const SyncSecretStore::Loaded loaded = co_await reading;
-    if (!self)
-        co_return false;
-    const bool applied = applyLoaded(loaded);
-    co_return applied;
-}
-
-QCoro::Task<bool> SyncEngine::saveSecret(std::optional<QByteArray> secret)
-{
-    if (!m_config.secrets)
-        co_return false;
-    QCoro::Task<bool> saving = storeSecret(m_config.secrets, std::move(secret));
-    const bool saved = co_await saving;
-    co_return saved;
-}
-
-bool SyncEngine::applyLoaded(const SyncSecretStore::Loaded &loaded)
-{
-    m_keysPending = false;
-    m_keyringUnavailable = loaded.status == SyncSecretStore::Status::unavailable;
-    if (m_keyringUnavailable)
-        return false;
-    setKeys(loaded.status == SyncSecretStore::Status::found ? SyncKeys::fromSecret(loaded.secret) : std::nullopt);
-    return true;
-}
-
-void SyncEngine::setKeys(std::optional<SyncKeys> keys)
-{
-    const QString before = m_keys ? m_keys->circleId : QString();
-    const QString after = keys ? keys->circleId : QString();
-    m_keys = std::move(keys);
-    if (before != after && onKeysChanged)
-        onKeysChanged();
-}
 
 qint64 SyncEngine::now() const
 {
@@ -1282,23 +1111,6 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
     co_return true;
 }
 
-QCoro::Task<bool> SyncEngine::keyringWorks()
-{
-    if (!m_config.secrets)
-        co_return false;
-    QPointer<SyncEngine> self(this);
-    QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(m_config.secrets);
-    const SyncSecretStore::Loaded loaded = co_await reading;
-    if (!self || loaded.status == SyncSecretStore::Status::unavailable)
-        co_return false;
-    // Written back as it stands: what the keyring holds does not change.
-    const std::optional<QByteArray> same =
-        loaded.status == SyncSecretStore::Status::found ? std::optional<QByteArray>(loaded.secret) : std::nullopt;
-    QCoro::Task<bool> writing = storeSecret(m_config.secrets, same);
-    const bool written = co_await writing;
-    co_return written;
-}
-
 QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge)
 {
     if (!merge) {
@@ -1573,17 +1385,6 @@ QCoro::Task<void> SyncEngine::watchForNewDevice(int withinMs, int everyMs)
             if (!known.contains(peer.id))
                 co_return;
     }
-}
-
-void SyncEngine::installKeys(std::optional<SyncKeys> keys)
-{
-    if (m_config.secrets && !m_config.secrets->save(keys ? std::optional<QByteArray>(keys->secret) : std::nullopt))
-        m_keyringUnavailable = m_config.secrets->load().status == SyncSecretStore::Status::unavailable;
-    const bool enabled = keys.has_value();
-    setKeys(std::move(keys));
-    setEnabled(enabled);
-    if (!enabled)
-        m_debounce.stop();
 }
 
 QCoro::Task<void> SyncEngine::pullWithKeys(std::optional<SyncKeys> keys)
