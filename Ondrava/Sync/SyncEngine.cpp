@@ -1,107 +1,13 @@
 #include "SyncEngine.h"
 
 #include "AppDefaults.h"
-#include "AssetCrypto.h"
 #include "CircleRekey.h"
 #include "CryptoLabels.h"
-#include "DeviceIdentity.h"
-#include "SealedKeyBox.h"
-#include "SyncDataSource.h"
-#include "SyncDevice.h"
+#include "PersonalRekeyHost.h"
 #include "SyncEngineInternals.h"
 #include "SyncState.h"
-#include "TextCut.h"
-#include "Uid.h"
-
-#include <QCoreApplication>
-#include <QDBusInterface>
-#include <QDBusReply>
-#include <QFile>
-#include <QHostInfo>
-#include <QLocale>
-#include <QNetworkInformation>
-#include <QPointer>
-#include <QSysInfo>
-
-#include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTimer>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
 
 using namespace SyncEngineInternals;
-
-namespace {
-
-// The personal circle as its re-keyer sees it: recipients from the roster, removals and
-// exclusions through the engine.
-class PersonalRekeyHost : public CircleRekeyHost
-{
-public:
-    explicit PersonalRekeyHost(SyncEngine &engine) : m_engine(engine) {}
-
-    QList<QPair<QString, QString>> recipients(const std::optional<QString> &removed) override
-    {
-        m_engine.refreshOwnRosterEntry();
-        QList<QPair<QString, QString>> out;
-        bool self = false;
-        for (const auto &entry : m_engine.state().roster().value_or(QList<SyncDevice>{})) {
-            if (entry.removed || entry.pk.isEmpty() || (removed && entry.device == *removed))
-                continue;
-            out << qMakePair(entry.device, entry.pk);
-            self |= entry.device == m_engine.device();
-        }
-        if (!self && m_engine.deviceKeys())
-            if (const auto pk = m_engine.deviceKeys()->publicKey())
-                out << qMakePair(m_engine.device(), *pk);
-        return out;
-    }
-
-    std::unique_ptr<CircleRekeyWatch> makeWatch() override { return std::make_unique<Watch>(&m_engine); }
-
-    QCoro::Task<void> wasExcluded(Rekey) override { co_await m_engine.handleExclusion(); }
-    QCoro::Task<void> rotateForRemoval(QString device) override { co_await m_engine.rotateForRemoval(device); }
-    void clearPendingRotate() override {}
-    void clearProvisional() override {}
-    void rekeyDidFinish() override
-    {
-        m_engine.state().setLocal(phraseStaleKey, QStringLiteral("1"));
-        m_engine.refreshState();
-    }
-    QCoro::Task<void> announceSelf(SyncKeys) override
-    {
-        m_engine.state().setLocal(phraseStaleKey, QStringLiteral("1"));
-        m_engine.refreshState();
-        co_return;
-    }
-    bool isProvisional() const override { return false; }
-    [[noreturn]] void throwBusy() override { throw SyncRemovalError(SyncRemovalError::Kind::keyUpdating); }
-
-private:
-    class Watch : public CircleRekeyWatch
-    {
-    public:
-        explicit Watch(SyncEngine *engine) : m_engine(engine) {}
-        void observe(const SyncOp &) override {}
-        QCoro::Task<void> finish() override { co_return; }
-        QCoro::Task<void> settle(std::optional<QString> circleId) override
-        {
-            if (!m_engine || !m_engine->keys() || !circleId || *circleId != m_engine->keys()->circleId)
-                co_return;
-            if (const auto record = m_engine->removalRecordOfSelf())
-                co_await m_engine->applyRemovalOfSelf(*record);
-        }
-
-    private:
-        QPointer<SyncEngine> m_engine;
-    };
-
-    SyncEngine &m_engine;
-};
-
-} // namespace
 
 SyncEngine::SyncEngine(Config config, QObject *parent)
     : QObject(parent), m_config(std::move(config)), m_device(m_config.device)
