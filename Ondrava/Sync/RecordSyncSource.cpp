@@ -60,6 +60,30 @@ const QHash<QString, QString> &cardEntityByType()
     return table;
 }
 
+// A card's JSON and the entity its "type" names; none for no text or a text that is no
+// card of a synced entity, which travels unchanged.
+struct CardJson
+{
+    nlohmann::json json;
+    QString entity;
+};
+
+std::optional<CardJson> readCard(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    auto json = SyncJson::parse(text->toUtf8());
+    if (!json || !json->is_object())
+        return std::nullopt;
+    const auto type = json->find("type");
+    if (type == json->end() || !type->is_string())
+        return std::nullopt;
+    const QString entity = cardEntityByType().value(SyncJson::text(type->get<std::string>()));
+    if (entity.isEmpty())
+        return std::nullopt;
+    return CardJson{std::move(*json), entity};
+}
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("RecordSyncSource", text);
@@ -1251,52 +1275,38 @@ void RecordSyncSource::mirrorShadow(const QString &entity, SyncLocalSnapshot &ou
 
 std::optional<QString> RecordSyncSource::exportCard(const std::optional<QString> &text)
 {
-    if (!text)
-        return std::nullopt;
-    auto json = SyncJson::parse(text->toUtf8());
-    if (!json || !json->is_object())
+    auto card = readCard(text);
+    if (!card)
         return text;
-    const auto type = json->find("type");
-    if (type == json->end() || !type->is_string())
-        return text;
-    const QString entity = cardEntityByType().value(SyncJson::text(type->get<std::string>()));
-    if (entity.isEmpty())
-        return text;
-    const auto id = json->find("id");
-    if (id != json->end() && id->is_number()) {
+    nlohmann::json &json = card->json;
+    const auto id = json.find("id");
+    if (id != json.end() && id->is_number()) {
         const qint64 n = id->is_number_float() ? qint64(id->get<double>()) : id->get<qint64>();
-        const auto target = uidOf(entity, n);
+        const auto target = uidOf(card->entity, n);
         if (target && !target->isEmpty())
-            (*json)["uid"] = SyncJson::utf8(*target);
+            json["uid"] = SyncJson::utf8(*target);
     }
-    (*json)["id"] = nullptr;
-    return QString::fromUtf8(SyncJson::dump(*json));
+    json["id"] = nullptr;
+    return QString::fromUtf8(SyncJson::dump(json));
 }
 
 std::optional<QString> RecordSyncSource::importCard(const std::optional<QString> &text)
 {
-    if (!text)
-        return std::nullopt;
-    auto json = SyncJson::parse(text->toUtf8());
-    if (!json || !json->is_object())
+    auto card = readCard(text);
+    if (!card)
         return text;
-    const auto type = json->find("type");
-    if (type == json->end() || !type->is_string())
-        return text;
-    const QString entity = cardEntityByType().value(SyncJson::text(type->get<std::string>()));
-    if (entity.isEmpty())
-        return text;
-    const auto uid = json->find("uid");
+    nlohmann::json &json = card->json;
+    const auto uid = json.find("uid");
     std::optional<qint64> local;
-    if (uid != json->end() && uid->is_string()) {
-        if (const auto record = findByUid(*descriptor(entity), SyncJson::text(uid->get<std::string>())))
+    if (uid != json.end() && uid->is_string()) {
+        if (const auto record = findByUid(*descriptor(card->entity), SyncJson::text(uid->get<std::string>())))
             local = record->field(QStringLiteral("id")).toLongLong();
     }
     if (local)
-        (*json)["id"] = *local;
+        json["id"] = *local;
     else
-        (*json)["id"] = nullptr;
-    return QString::fromUtf8(SyncJson::dump(*json));
+        json["id"] = nullptr;
+    return QString::fromUtf8(SyncJson::dump(json));
 }
 
 std::optional<QString> RecordSyncSource::uidOf(const QString &entity, qint64 id)
