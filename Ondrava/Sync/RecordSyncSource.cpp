@@ -22,6 +22,7 @@
 #include "PlanRecord.h"
 #include "ProviderCatalog.h"
 #include "RecordNumbers.h"
+#include "RecordSyncSourceInternals.h"
 #include "Reminder.h"
 #include "StoreRecordNumbers.h"
 #include "SyncDevice.h"
@@ -41,6 +42,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+using namespace RecordSyncSourceInternals;
 
 namespace {
 
@@ -95,11 +98,6 @@ bool isOptional(K kind)
     return kind == K::optionalText || kind == K::optionalInteger || kind == K::optionalNumber || kind == K::optionalDay;
 }
 
-[[noreturn]] void unreadable()
-{
-    throw SyncFailure(tr("本机数据暂时无法读取，这次没有同步"));
-}
-
 SyncFieldDescriptor f(const char *name, const char *modelField, SyncFieldKind kind)
 {
     return {QString::fromLatin1(name), QString::fromLatin1(modelField), kind};
@@ -114,16 +112,6 @@ SyncFieldDescriptor ref(const char *name, const char *modelField, const char *ta
 {
     return {QString::fromLatin1(name), QString::fromLatin1(modelField), SyncFieldKind::reference,
             QString::fromLatin1(target), placeholder};
-}
-
-// "sha256:" and 64 lower-case hex digits: anything else never names a file or a blob.
-std::optional<QString> imageHash(const QString &reference)
-{
-    static const QRegularExpression pattern(QStringLiteral("^sha256:([0-9a-f]{64})$"));
-    const auto match = pattern.match(reference);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
 }
 
 qint64 today()
@@ -168,6 +156,25 @@ std::optional<bool> readBool(const SyncValue &value)
 }
 
 } // namespace
+
+namespace RecordSyncSourceInternals {
+
+[[noreturn]] void unreadable()
+{
+    throw SyncFailure(tr("本机数据暂时无法读取，这次没有同步"));
+}
+
+// "sha256:" and 64 lower-case hex digits: anything else never names a file or a blob.
+std::optional<QString> imageHash(const QString &reference)
+{
+    static const QRegularExpression pattern(QStringLiteral("^sha256:([0-9a-f]{64})$"));
+    const auto match = pattern.match(reference);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+} // namespace RecordSyncSourceInternals
 
 RecordSyncSource::RecordSyncSource(DataStore &store, SyncState *state, QString imageDir)
     : m_store(store), m_state(state), m_imageDir(std::move(imageDir))
@@ -1064,40 +1071,6 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
     }
 }
 
-std::optional<QByteArray> RecordSyncSource::imageData(const QString &name)
-{
-    QFile file;
-    if (!openImage(name, file))
-        return std::nullopt;
-    return file.readAll();
-}
-
-bool RecordSyncSource::hasImage(const QString &name)
-{
-    QFile file;
-    return openImage(name, file);
-}
-
-bool RecordSyncSource::openImage(const QString &name, QFile &file) const
-{
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..")
-        || name == QLatin1String("."))
-        return false;
-    file.setFileName(m_imageDir + u'/' + name);
-    return file.open(QIODevice::ReadOnly);
-}
-
-std::optional<QString> RecordSyncSource::storeImage(const QByteArray &bytes)
-{
-    if (!QDir().mkpath(m_imageDir))
-        return std::nullopt;
-    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg");
-    QSaveFile file(m_imageDir + u'/' + name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return std::nullopt;
-    return name;
-}
-
 bool RecordSyncSource::eraseAll()
 {
     if (!m_store.deleteAllRecords())
@@ -1110,97 +1083,6 @@ bool RecordSyncSource::eraseAll()
         m_state->run(QStringLiteral("DELETE FROM blob"));
     m_nameHashes.clear();
     return removed;
-}
-
-std::optional<QString> RecordSyncSource::localImage(const QString &hash)
-{
-    if (!m_state)
-        return std::nullopt;
-    const auto name = m_state->blobName(hash);
-    if (!name.ok || !name.value)
-        return std::nullopt;
-    if (!hasImage(*name.value))
-        return std::nullopt;
-    return *name.value;
-}
-
-std::optional<QString> RecordSyncSource::imageReference(const QString &name)
-{
-    if (name.isEmpty())
-        return std::nullopt;
-    if (m_nameHashes.contains(name))
-        return QStringLiteral("sha256:") + m_nameHashes.value(name);
-    if (m_state) {
-        const auto known = m_state->blobHash(name);
-        if (known.ok && known.value)
-            return QStringLiteral("sha256:") + *known.value;
-    }
-    const auto bytes = imageData(name);
-    if (!bytes)
-        return std::nullopt;
-    const QString hash = sha256Hex(*bytes);
-    // Another file with the same bytes keeps its row and its upload: rewriting the row for
-    // each name in turn would upload the same blob on every pass.
-    if (localImage(hash))
-        m_nameHashes.insert(name, hash);
-    else if (m_state)
-        m_state->setBlob(hash, name, false);
-    return QStringLiteral("sha256:") + hash;
-}
-
-SyncValue RecordSyncSource::imageField(const QString &entity, const QString &uid, const QString &name)
-{
-    if (name.isEmpty()) {
-        if (!m_state)
-            return SyncValue::null();
-        const auto waiting = m_state->pendingTarget(entity, uid, QStringLiteral("imagePath"));
-        if (!waiting.ok)
-            unreadable();
-        return waiting.value ? SyncValue::string(*waiting.value) : SyncValue::null();
-    }
-    const auto reference = imageReference(name);
-    return reference ? SyncValue::string(*reference) : SyncValue::null();
-}
-
-bool RecordSyncSource::resolveExtraImages()
-{
-    bool changed = false;
-    for (const auto &table : descriptors())
-        for (const auto &field : table.fields) {
-            if (field.kind != K::imageList)
-                continue;
-            bool ok = false;
-            const auto records = m_store.context().fetchRecords(*table.schema, {}, &ok);
-            for (const auto &record : records) {
-                const QStringList entries = record->field(field.modelField).toStringList();
-                QStringList updated = entries;
-                for (auto &entry : updated)
-                    if (const auto hash = imageHash(entry))
-                        if (const auto local = localImage(*hash))
-                            entry = *local;
-                if (updated != entries) {
-                    record->setField(field.modelField, updated);
-                    changed = true;
-                }
-            }
-        }
-    return changed;
-}
-
-QSet<QString> RecordSyncSource::imageNames()
-{
-    QSet<QString> out;
-    for (const auto &table : descriptors())
-        for (const auto &field : table.fields) {
-            if (field.kind != K::imageList)
-                continue;
-            bool ok = false;
-            for (const auto &record : m_store.context().fetchRecords(*table.schema, {}, &ok))
-                for (const auto &entry : record->field(field.modelField).toStringList())
-                    if (const auto hash = imageHash(entry))
-                        out.insert(*hash);
-        }
-    return out;
 }
 
 void RecordSyncSource::resolvePendingRefs()
