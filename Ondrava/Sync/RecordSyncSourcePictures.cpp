@@ -1,6 +1,5 @@
 #include "RecordSyncSource.h"
 
-#include "AssetCrypto.h"
 #include "DataStore.h"
 #include "Document.h"
 #include "MessageRecord.h"
