@@ -26,10 +26,12 @@ Item {
 
     Component.onCompleted: shown()
     onVisibleChanged: if (visible) shown()
-    // The floating panel hides its window, not the view.
+    // The floating panel hides its window, not the view. Each showing of the window counts: its
+    // activation does not, as a hidden panel can stay the active window where no window manager
+    // hands the focus back.
     Connections {
         target: root.floating ? root.Window.window : null
-        function onActiveChanged() { if (root.Window.window.active) root.shown() }
+        function onVisibleChanged() { if (root.Window.window.visible) root.shown() }
     }
 
     Connections {

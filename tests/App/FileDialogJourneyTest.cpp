@@ -2,24 +2,28 @@
 // desktop has none), takes the file the user chose and does its job; one that cannot open
 // says so.
 #include "AppContainer.h"
+#include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "AppSettings.h"
 #include "DataStore.h"
 #include "Document.h"
 #include "ExpenseRecord.h"
+#include "FamilyInvite.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
 #include "Note.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
+#include "PairQR.h"
 #include "StandInAuthenticator.h"
 #include "Toaster.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -39,21 +43,30 @@ protected:
     {
         // The owner proves who they are before a backup is written.
         OwnerAuthenticator::setShared(owner);
+        start();
+    }
+    void start()
+    {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         container->settings().setOnboarded(true);
         store = &container->store();
-        app = std::make_unique<OndravaMacApp>(std::move(container), nullptr);
+        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
         window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
-    void TearDown() override
+    void stop()
     {
         if (window)
             window->close();
+        window = nullptr;
         app.reset();
+    }
+    void TearDown() override
+    {
+        stop();
         OwnerAuthenticator::setShared(nullptr);
         EXPECT_TRUE(noWarnings(warnings));
     }
@@ -93,7 +106,7 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     WarningCollector warnings;
     DataStore *store = nullptr;
-    std::unique_ptr<OndravaMacApp> app;
+    std::unique_ptr<OndravaApplication> app;
     QQuickWindow *window = nullptr;
 };
 
@@ -179,4 +192,35 @@ TEST_F(FileDialogJourneyTest, ADocumentPhotoIsPickedInTheImageDialog)
     ASSERT_NE(dialog, nullptr);
     choose(dialog, file);
     ASSERT_NE(waitShown(QStringLiteral("photo-0")), nullptr);
+}
+
+// A picture of a family's QR code chosen in the pairing dialog is read: the join screen asks
+// whether to join that family.
+TEST_F(FileDialogJourneyTest, AQRCodePictureIsPickedInThePairingDialog)
+{
+    const QImage code = PairQR::makeImage(FamilyInviteRoute::link(QByteArray(32, '\x04'), QStringLiteral("熊家")));
+    ASSERT_FALSE(code.isNull());
+    QImage picture(code.width() + 80, code.height() + 80, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).drawImage(40, 40, code);
+    const QString file = env.path("code.png");
+    ASSERT_TRUE(picture.save(file));
+
+    // The join screen sits behind the sign-in gate: an account is signed in.
+    stop();
+    appDefaults().setValue(QStringLiteral("cloud.email"), QStringLiteral("xiong@example.com"));
+    start();
+    ASSERT_NE(window, nullptr);
+    app->shell().navigator().goTo(QStringLiteral("familyJoin"));
+    ASSERT_TRUE(click(window, waitShown(QStringLiteral("pair-scan-picture"))));
+    QObject *dialog = openDialog(QStringLiteral("pair-scan-file-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    choose(dialog, file);
+    // The alert is a popup: it hangs off the screen's object, not the window's items.
+    QObject *confirm = nullptr;
+    ASSERT_EVENTUALLY((confirm = window->findChild<QObject *>(QStringLiteral("family-join-confirm")))
+                          && confirm->property("visible").toBool(),
+                      3000)
+        << Toaster::shared()->messageValue().toString().toStdString();
+    EXPECT_TRUE(confirm->property("title").toString().contains(QStringLiteral("熊家")));
 }

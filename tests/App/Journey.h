@@ -126,23 +126,17 @@ inline bool clickBack(QQuickWindow *window)
 {
     return click(window, shown(window, QStringLiteral("back-button")));
 }
-// Ctrl+[ is the back arrow's own window shortcut: the one that is on (the arrow shown) is
-// activated, as the window's shortcut map does for the key. Synthetic key presses of Ctrl+[ do
-// not reach the shortcut map on the test display (Ctrl+K does), so the test cannot press it.
+// Ctrl+[ pressed on the keyboard, once the screens the column let go of are gone, as they are
+// by the time a person reaches for the key (they go when the event loop next runs; a test that
+// drives the window from outside it must let it run).
 inline bool pressCtrlBracket(QQuickWindow *window)
 {
-    QQuickItem *arrow = shown(window, QStringLiteral("back-button"));
-    if (!arrow)
+    if (!shown(window, QStringLiteral("back-button")))
         return false;
-    for (QObject *child : arrow->findChildren<QObject *>()) {
-        if (!child->inherits("QQuickShortcut") || child->property("sequence").toString() != QLatin1String("Ctrl+[")
-            || !child->property("enabled").toBool())
-            continue;
-        QMetaObject::invokeMethod(child, "activated");
-        QCoreApplication::processEvents();
-        return true;
-    }
-    return false;
+    QTest::qWait(0);
+    QTest::keyClick(window, Qt::Key_BracketLeft, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    return true;
 }
 
 } // namespace Journey

@@ -1,0 +1,95 @@
+// 重试 in the real window after the user has chosen a model service: the new service has not
+// been agreed to, so the consent sheet comes up again instead of a turn that fails for want of it.
+#include "AppContainer.h"
+#include "AppLanguage.h"
+#include "AppSettings.h"
+#include "DataStore.h"
+#include "FakeLLMServer.h"
+#include "InMemoryAppTest.h"
+#include "Journey.h"
+#include "AppCommands.h"
+#include "MainWindowShell.h"
+#include "OndravaApplication.h"
+#include "Records.h"
+
+#include <QQuickWindow>
+
+using namespace Journey;
+
+namespace {
+
+class ChatRetryJourneyTest : public InMemoryAppTest
+{
+protected:
+    LanguageOverride chinese{QStringLiteral("zh")};
+    FakeLLMServer server;
+};
+
+// The texts of the chat's failed turns on screen.
+QStringList failures(QQuickWindow *window)
+{
+    QStringList texts;
+    for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>())
+        if (item->objectName() == u"chat-retry" && drawn(item))
+            for (QQuickItem *sibling : item->parentItem()->childItems())
+                if (sibling != item && sibling->property("text").isValid())
+                    texts << sibling->property("text").toString();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(ChatRetryJourneyTest, RetryAfterChoosingAServiceAsksForConsentAgain)
+{
+    ASSERT_TRUE(server.start());
+    WarningCollector warnings;
+    {
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
+        AppSettings &settings = container->settings();
+        settings.setOnboarded(true);
+        // Today's brief is there, so the home screen asks the service for nothing of its own.
+        container->store().context().insert(std::make_shared<BriefingRecord>(
+            Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
+        ASSERT_TRUE(container->store().save());
+        OndravaApplication app(std::move(container), nullptr);
+        QQuickWindow *window = shownMainWindow();
+        ASSERT_NE(window, nullptr);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+        // No service yet: the message is agreed to and its turn fails.
+        app.commands().toggleChat();
+        QQuickItem *field = nullptr;
+        ASSERT_EVENTUALLY((field = shown(window, QStringLiteral("问点什么，或让我帮你做点什么"))) != nullptr);
+        ASSERT_TRUE(click(window, field));
+        type(window, QStringLiteral("在吗"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QQuickItem *agree = nullptr;
+        ASSERT_EVENTUALLY((agree = shown(window, QStringLiteral("consent-agree"))) != nullptr);
+        ASSERT_TRUE(click(window, agree));
+        ASSERT_EVENTUALLY(shown(window, QStringLiteral("chat-retry")) != nullptr, 10000);
+        ASSERT_TRUE(settings.aiConsent());
+
+        // The user chooses a service, as the model screen stores it.
+        const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
+        settings.saveProvider(id, QStringLiteral("sk-test"));
+        settings.saveModel(id, QStringLiteral("m"));
+        settings.setActiveProvider(id);
+        ASSERT_FALSE(settings.aiConsent()) << "another service is agreed to anew";
+
+        server.enqueue(FakeLLMServer::textStream({QStringLiteral("我在。")}));
+        ASSERT_TRUE(click(window, shown(window, QStringLiteral("chat-retry"))));
+        ASSERT_EVENTUALLY((agree = shown(window, QStringLiteral("consent-agree"))) != nullptr, 2000)
+            << failures(window).join(u'\n').toStdString();
+        ASSERT_TRUE(click(window, agree));
+        ASSERT_EVENTUALLY(shownText(window, QStringLiteral("我在。")) != nullptr, 10000)
+            << failures(window).join(u'\n').toStdString();
+        EXPECT_TRUE(settings.aiConsent());
+        EXPECT_EQ(shown(window, QStringLiteral("chat-retry")), nullptr);
+        ASSERT_GE(server.requests().size(), 1);
+        EXPECT_TRUE(server.requests().first().body.contains("在吗"));
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}

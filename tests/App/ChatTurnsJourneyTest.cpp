@@ -1,0 +1,170 @@
+#include "ChatLayoutLog.h"
+#include "ChatMessageModel.h"
+#include "ChatViewModel.h"
+#include "Eventually.h"
+#include "FakeLLMServer.h"
+#include "FindItem.h"
+#include "InMemoryAppTest.h"
+#include "AppCommands.h"
+#include "OndravaApplication.h"
+
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+// The application's chat over a local model service, as a user has it: the main window, its
+// chat column, questions typed into the composer and sent with Enter, replies streamed in many
+// small pieces.
+class ChatTurnsJourneyTest : public InMemoryAppTest
+{
+protected:
+    void SetUp() override
+    {
+        InMemoryAppTest::SetUp();
+        ASSERT_TRUE(server.start());
+    }
+
+    static bool waitFor(const std::function<bool()> &condition, int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return condition();
+    }
+
+    // The first item named `name` that is drawn: hidden pages may hold another.
+    static QQuickItem *shown(QQuickItem *item, const QString &name)
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == name && item->width() > 0 && item->height() > 0)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = shown(child, name))
+                return found;
+        return nullptr;
+    }
+
+    static QList<QQuickItem *> findItems(QQuickItem *item, const QString &name)
+    {
+        QList<QQuickItem *> out;
+        if (!item)
+            return out;
+        if (item->objectName() == name)
+            out << item;
+        for (QQuickItem *child : item->childItems())
+            out << findItems(child, name);
+        return out;
+    }
+
+    // What keeps the newest reply from the user's sight, or nothing: the row's end shows in the
+    // list, and a built row of its text lies in view.
+    static QString newestShown(QQuickItem *list)
+    {
+        QQuickItem *newest = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, newest),
+                                  Q_ARG(int, list->property("count").toInt() - 1));
+        if (!newest)
+            return QStringLiteral("the newest row is not made");
+        const qreal top = newest->mapToItem(list, QPointF()).y();
+        const qreal bottom = top + newest->height();
+        if (bottom > list->height() + 1 || bottom < 1)
+            return QStringLiteral("the newest row ends at %1 of %2").arg(bottom).arg(list->height());
+        for (QQuickItem *text : findItems(newest, QStringLiteral("markdown-row"))) {
+            const qreal y = text->mapToItem(list, QPointF()).y();
+            if (text->isVisible() && text->property("built").toBool() && y < list->height() && y + text->height() > 0)
+                return {};
+        }
+        return QStringLiteral("none of the newest reply's text shows (row at %1, height %2)").arg(top).arg(newest->height());
+    }
+
+    static QString lastLines(const QStringList &lines, int count)
+    {
+        return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(u'\n');
+    }
+
+    FakeLLMServer server;
+};
+
+// Replies of the sizes a conversation brings: a line, a paragraph, a list, a table, code, and
+// replies taller than the view.
+QString replyOf(int turn)
+{
+    switch (turn % 7) {
+    case 0:
+        return QStringLiteral("好的，第 %1 轮。").arg(turn);
+    case 1:
+        return QStringLiteral("第 %1 轮：一段比较长的文字，讲清楚这件事的来龙去脉。").arg(turn).repeated(8);
+    case 2:
+        return QStringLiteral("## 第 %1 轮\n\n- 一\n- 二\n  - 二点一\n- 三\n\n> 记得带上证件。").arg(turn);
+    case 3:
+        return QStringLiteral("| 项目 | 金额 |\n|---|---:|\n| 午饭 | 32 |\n| 打车 | %1 |\n\n合计如上。").arg(turn);
+    case 4:
+        return QStringLiteral("```python\n") + QStringLiteral("print(%1)\n").arg(turn).repeated(12) + QStringLiteral("```\n\n完成。");
+    case 5:
+        return (QStringLiteral("第 %1 轮的长回复。\n\n").arg(turn) + QStringLiteral("一段话，").repeated(60) + u'\n').repeated(6);
+    default:
+        return QStringLiteral("Turn %1: the follow-up is at nine, bring the insurance card. ").arg(turn).repeated(20);
+    }
+}
+
+TEST_F(ChatTurnsJourneyTest, AHundredQuestionsTypedIntoTheComposerEachEndWithTheNewestReplyInView)
+{
+    WarningCollector warnings;
+    {
+        OndravaApplication app(containerOver(server), nullptr);
+        QQuickWindow *window = shownMainWindow();
+        ASSERT_NE(window, nullptr);
+        app.commands().toggleChat();
+        ASSERT_EVENTUALLY(shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么")) != nullptr);
+        QQuickItem *field = shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么"));
+        ChatViewModel &chat = app.chatViewModel();
+        QQuickItem *list = nullptr;
+        int failures = 0;
+        for (int turn = 0; turn < 100; ++turn) {
+            SCOPED_TRACE(turn);
+            const QString reply = replyOf(turn);
+            // A model streams a few characters per event, and a network read brings several.
+            QStringList fragments;
+            for (qsizetype at = 0; at < reply.size(); at += 6)
+                fragments << reply.mid(at, 6);
+            FakeLLMServer::Reply streamed = FakeLLMServer::textStream(fragments, {}, 600);
+            streamed.pauseMs = 3;
+            server.enqueue(streamed);
+            // After a turn the assistant names a new conversation once, then looks for memories
+            // in it: answered here, so that no reply of a turn goes to them.
+            if (turn == 0)
+                server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "一百个问题"}}));
+            server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "无"}}));
+
+            field->forceActiveFocus();
+            const QString question = QStringLiteral("question %1").arg(turn);
+            for (const QChar c : question)
+                QTest::keyClick(window, c.toLatin1());
+            QTest::keyClick(window, Qt::Key_Return);
+            ASSERT_TRUE(waitFor([&] { return server.pending() == 0 && !chat.busy(); }, 10000))
+                << "turn not answered";
+            const QList<ChatMessageRow> rows = chat.messageModel()->messages();
+            ASSERT_EQ(rows.value(rows.size() - 2).content, QStringLiteral("question %1").arg(turn));
+            ASSERT_EQ(rows.back().content, reply);
+            list = list ? list : shown(window->contentItem(), QStringLiteral("chat-list"));
+            ASSERT_NE(list, nullptr);
+            // The view comes to rest with the reply in it; nothing of the user's moves it.
+            QString fault;
+            const bool shown = waitFor([&] { return (fault = newestShown(list)).isEmpty() && !list->property("moving").toBool(); }, 2000);
+            EXPECT_TRUE(shown) << fault.toStdString() << " contentY " << list->property("contentY").toDouble()
+                               << " originY " << list->property("originY").toDouble() << " contentHeight "
+                               << list->property("contentHeight").toDouble() << " height " << list->height() << "\n"
+                               << lastLines(ChatLogRing::shared().snapshot(), 40).toStdString();
+            if (!shown && ++failures > 3)
+                break;
+        }
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// The welcome of a first start in the real window, where no account service is set: the user
+// goes on from step 1, names themselves in step 2 and reaches the home screen from step 3 with
+// the buttons in view and a model service offered.
+#include "AppContainer.h"
+#include "AppLanguage.h"
+#include "AppSettings.h"
+#include "InMemoryAppTest.h"
+#include "Journey.h"
+#include "OndravaApplication.h"
+
+#include <QQuickWindow>
+
+using namespace Journey;
+
+namespace {
+
+class WelcomeJourneyTest : public InMemoryAppTest
+{
+protected:
+    // Inside the window and not cut off by any clipping item around it, so no scrolling is needed.
+    static bool inView(QQuickItem *item)
+    {
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        for (QQuickItem *at = item->parentItem(); at; at = at->parentItem())
+            if (at->clip() && !at->mapRectToScene(QRectF(0, 0, at->width(), at->height())).contains(rect))
+                return false;
+        return QRectF(0, 0, item->window()->width(), item->window()->height()).contains(rect);
+    }
+
+    // Waits until the item stays where it is: a step's footer is laid out a frame after it
+    // loads, and a click before then lands where the button is not yet.
+    static bool settled(QQuickItem *item)
+    {
+        QRectF last;
+        int same = 0;
+        return QTest::qWaitFor([&] {
+            const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 3;
+        }, 3000);
+    }
+
+    LanguageOverride chinese{QStringLiteral("zh")};
+};
+
+} // namespace
+
+TEST_F(WelcomeJourneyTest, WithoutAnAccountServiceTheUserGoesThroughTheThreeSteps)
+{
+    WarningCollector warnings;
+    {
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
+        AppSettings &settings = container->settings();
+        ASSERT_FALSE(settings.onboarded());
+        OndravaApplication app(std::move(container), nullptr);
+        QQuickWindow *window = shownMainWindow();
+        ASSERT_NE(window, nullptr);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+        // Step 1 says there is no account service and goes on; no sign-in that can only fail.
+        QQuickItem *go = nullptr;
+        ASSERT_EVENTUALLY((go = shown(window, QStringLiteral("welcome-continue")))
+                              && shown(window, QStringLiteral("welcome-no-account-service")),
+                          3000);
+        EXPECT_EQ(shown(window, QStringLiteral("welcome-sign-in")), nullptr);
+        ASSERT_TRUE(settled(go));
+        ASSERT_TRUE(click(window, go));
+
+        // Step 2: 下一步 is in view and takes the user on once they have a name.
+        QQuickItem *name = nullptr;
+        ASSERT_EVENTUALLY((name = shown(window, QStringLiteral("field-你的昵称"))) != nullptr, 3000);
+        QQuickItem *next = nullptr;
+        ASSERT_EVENTUALLY((next = shown(window, QStringLiteral("welcome-next"))) != nullptr, 3000);
+        ASSERT_TRUE(settled(next));
+        EXPECT_TRUE(inView(next)) << "下一步 without scrolling";
+        ASSERT_TRUE(settled(name));
+        ASSERT_TRUE(fill(window, name, QStringLiteral("阿明")));
+        ASSERT_EVENTUALLY(next->isEnabled(), 2000);
+        ASSERT_TRUE(settled(next));
+        ASSERT_TRUE(click(window, next));
+
+        // Step 3 offers a model service and enters the home screen.
+        QQuickItem *start = nullptr;
+        ASSERT_EVENTUALLY((start = shown(window, QStringLiteral("welcome-start"))) != nullptr, 3000);
+        EXPECT_NE(shown(window, QStringLiteral("welcome-go-model")), nullptr);
+        ASSERT_TRUE(settled(start));
+        EXPECT_TRUE(inView(start)) << "进入首页 without scrolling";
+        ASSERT_TRUE(click(window, start));
+        ASSERT_EVENTUALLY(settings.onboarded(), 3000);
+        ASSERT_EVENTUALLY(shown(window, QStringLiteral("welcome-screen")) == nullptr, 3000);
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
