@@ -586,6 +586,20 @@ struct AXDriver::Private : X11Windows
         co_return current;
     }
 
+    // The bus handle of an element of the last read, once this connection has joined the bus:
+    // the tree came through the reader's connection, and this one joins on first use.
+    QCoro::Task<std::optional<AtspiRef>> handleOf(QList<int> path)
+    {
+        const auto found = handles.constFind(path);
+        if (found == handles.constEnd() || !bus)
+            co_return std::nullopt;
+        const AtspiRef accessible = *found;
+        auto connecting = bus->connect();
+        if (!co_await std::move(connecting))
+            co_return std::nullopt;
+        co_return accessible;
+    }
+
     QCoro::Task<bool> focused(AtspiRef ref)
     {
         QDBusPendingCall asking = bus->call(ref, kAccessible, QString::fromLatin1("GetState"));
@@ -966,14 +980,11 @@ QCoro::Task<UIFrontState> AXDriver::frontState(qint64 pid)
 QCoro::Task<bool> AXDriver::press(QList<int> path)
 {
     d->ready();
-    const auto found = d->handles.constFind(path);
-    if (found == d->handles.constEnd() || !d->bus)
+    auto finding = d->handleOf(path);
+    const std::optional<AtspiRef> handle = co_await std::move(finding);
+    if (!handle)
         co_return false;
-    const AtspiRef accessible = *found;
-    // The tree came through the reader's connection; this one joins the bus on first use.
-    auto connecting = d->bus->connect();
-    if (!co_await std::move(connecting))
-        co_return false;
+    const AtspiRef accessible = *handle;
     QDBusPendingCall listing = d->bus->call(accessible, kAction, QString::fromLatin1("GetActions"));
     const QDBusMessage actions = co_await listing;
     QStringList names;
@@ -1030,14 +1041,11 @@ QCoro::Task<bool> AXDriver::click(QPointF point)
 QCoro::Task<bool> AXDriver::type(QList<int> path, QString text, bool replace)
 {
     d->ready();
-    const auto found = d->handles.constFind(path);
-    if (found == d->handles.constEnd() || !d->bus)
+    auto finding = d->handleOf(path);
+    const std::optional<AtspiRef> handle = co_await std::move(finding);
+    if (!handle)
         co_return false;
-    const AtspiRef accessible = *found;
-    // The tree came through the reader's connection; this one joins the bus on first use.
-    auto connecting = d->bus->connect();
-    if (!co_await std::move(connecting))
-        co_return false;
+    const AtspiRef accessible = *handle;
     QDBusPendingCall roleCall = d->bus->call(accessible, kAccessible, QString::fromLatin1("GetRole"));
     const auto role = AtspiBusClient::value(co_await roleCall);
     if (!role || role->toUInt() == ATSPI_ROLE_PASSWORD_TEXT)
