@@ -809,6 +809,26 @@ void CloudAccount::agree(const QString &fingerprint, qint64 rev)
     m_defaults.setValue(kRev, rev);
 }
 
+// The outcomes both kinds of bundle settle alike: the same key, two keys, or a family's.
+void CloudAccount::settle(BundleDecision::Action action, const BundleDecision::Inputs &in, qint64 bundleRev)
+{
+    switch (action) {
+    case BundleDecision::Action::agree:
+        agree(*in.remote, bundleRev);
+        if (m_conflict)
+            setConflict(false);
+        break;
+    case BundleDecision::Action::conflict:
+        setConflict(true);
+        break;
+    case BundleDecision::Action::familyBlock:
+        setFamilyBlock(true);
+        break;
+    default:
+        break;
+    }
+}
+
 QCoro::Task<void> CloudAccount::publishFingerprint(qint64 expectedRev, QByteArray key)
 {
     const QString bearer = co_await token();
@@ -874,7 +894,8 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
         decisionInputs(remote ? std::optional<QString>(keyFingerprint(*remote)) : std::nullopt, mayCreate, &local);
     std::optional<CloudUser> current;
     try {
-        switch (BundleDecision::sealed(in)) {
+        const BundleDecision::Action action = BundleDecision::sealed(in);
+        switch (action) {
         case BundleDecision::Action::nothing:
         case BundleDecision::Action::requestLink:
             break;
@@ -885,15 +906,9 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
             { auto awaited57 = startCircle(true, bundleRev, wrapKey); co_await awaited57; }
             break;
         case BundleDecision::Action::agree:
-            agree(*in.remote, bundleRev);
-            if (m_conflict)
-                setConflict(false);
-            break;
         case BundleDecision::Action::conflict:
-            setConflict(true);
-            break;
         case BundleDecision::Action::familyBlock:
-            setFamilyBlock(true);
+            settle(action, in, bundleRev);
             break;
         case BundleDecision::Action::join:
             { auto awaited58 = joinSecret(*remote); co_await awaited58; }
@@ -916,7 +931,8 @@ QCoro::Task<void> CloudAccount::reconcileFingerprint(bool mayCreate, std::option
         decisionInputs(bundle ? CloudCrypto::bundleFingerprint(*bundle) : std::nullopt, mayCreate, &local);
     std::optional<CloudUser> current;
     try {
-        switch (BundleDecision::fingerprint(in)) {
+        const BundleDecision::Action action = BundleDecision::fingerprint(in);
+        switch (action) {
         case BundleDecision::Action::nothing:
         case BundleDecision::Action::join:
             break;
@@ -927,16 +943,12 @@ QCoro::Task<void> CloudAccount::reconcileFingerprint(bool mayCreate, std::option
             { auto awaited61 = startCircle(false, bundleRev, {}); co_await awaited61; }
             break;
         case BundleDecision::Action::agree:
-            agree(*in.remote, bundleRev);
-            if (m_conflict)
-                setConflict(false);
+            settle(action, in, bundleRev);
             cancelLink();
             break;
         case BundleDecision::Action::conflict:
-            setConflict(true);
-            break;
         case BundleDecision::Action::familyBlock:
-            setFamilyBlock(true);
+            settle(action, in, bundleRev);
             break;
         case BundleDecision::Action::requestLink:
             setFamilyBlock(false);
