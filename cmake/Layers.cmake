@@ -5,7 +5,7 @@
 set(ONDRAVA_LAYERS
   OndravaPlatform
   OndravaStore
-  OndravaApp                # App's low half: desktop shims, appearance, links, update check
+  OndravaAppBase            # desktop shims, appearance, links, update check (Ondrava/AppBase)
   OndravaLanguageModels
   OndravaTools
   OndravaConnectors
@@ -34,4 +34,4 @@ set(ONDRAVA_LAYERS
   OndravaSettings
   OndravaConnectorScreens
   OndravaBackupScreens
-  "OndravaAppContainer+ondrava") # the container, the application object and the main window
+  "OndravaAppContainer+ondrava") # the container, the application object and the main window (Ondrava/App)

@@ -128,7 +128,6 @@ public:
     bool needsPassword() const { return m_needsPassword; }
     QString syncStartError() const { return m_syncStartError; }
     QString keyProblem() const { return m_keyProblem; }
-    std::optional<LinkWait> linkWait() const { return m_linkWait; }
     bool linkWaiting() const { return m_linkWait.has_value(); }
     QString linkSas() const { return m_linkWait ? m_linkWait->sas : QString(); }
     QString linkConfirmCode() const { return m_pendingJoin ? m_pendingJoin->code : QString(); }

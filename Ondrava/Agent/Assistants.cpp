@@ -16,7 +16,7 @@ const char *const kPlanFailure = "未能生成计划";
 
 QString dayText(const Day &day)
 {
-    return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(day.year), day.month, day.day);
+    return day.description();
 }
 
 LLMError unreadable(const char *key)

@@ -48,12 +48,6 @@ public:
         bool operator==(const MealEstimate &) const = default;
     };
 
-    // No image-capable model service is there to scan a document.
-    struct NoScanModel : std::exception
-    {
-        const char *what() const noexcept override { return "no image-capable model service"; }
-    };
-
     // `vision` serves requests that carry a photo.
     Assistants(std::shared_ptr<LLMClient> llm, std::shared_ptr<LLMClient> vision);
 

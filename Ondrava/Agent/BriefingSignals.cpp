@@ -1,5 +1,7 @@
 #include "BriefingSignals.h"
 
+#include "Money.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -84,10 +86,7 @@ MonthSummary Expense::monthSummary(const QList<Expense> &expenses, qint64 year, 
 
 QString amountText(double amount)
 {
-    if (!std::isfinite(amount))
-        return QStringLiteral("¥") + QString::number(amount);
-    const bool whole = amount == std::round(amount);
-    return QStringLiteral("¥") + QLocale().toString(amount, 'f', whole ? 0 : 2);
+    return formatYuan(amount, MoneyStyle::amount());
 }
 
 QString plainNumberText(double value)

@@ -12,6 +12,7 @@
 #include "Memory.h"
 #include "MemoryPages.h"
 #include "Money.h"
+#include "PersonLabel.h"
 #include "ReminderTriggers.h"
 #include "SelfPerson.h"
 #include "ProfileFields.h"
@@ -47,7 +48,7 @@ const QSet<QString> &hiddenProfileKeys()
 
 QString isoDay(const Day &day)
 {
-    return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(day.year), day.month, day.day);
+    return day.description();
 }
 
 qint64 daysBetween(const Day &from, const Day &to)
@@ -65,32 +66,6 @@ std::optional<QString> selfBirthdayText(const SelfBirthday &birthday)
     if (birthday.year)
         return yearText;
     return std::nullopt;
-}
-
-// ---- people
-
-bool isRelationWord(const QString &word)
-{
-    static const QSet<QString> categories{QStringLiteral("配偶"), QStringLiteral("子女"), QStringLiteral("父母"),
-                                          QStringLiteral("祖父母"), QStringLiteral("兄弟姐妹"), QStringLiteral("亲友"),
-                                          QStringLiteral("岳父母")};
-    return categories.contains(word.trimmed());
-}
-
-QString personDisplayName(const QString &name, const QString &relation)
-{
-    const QString trimmed = trimSpacesTabs(relation);
-    return !trimmed.isEmpty() && !isRelationWord(trimmed) ? trimmed : trimSpacesTabs(name);
-}
-
-QString personLine(const QString &name, const QString &relation, const QString &realName)
-{
-    QString line = name;
-    if (!relation.isEmpty() && relation != name)
-        line += QStringLiteral("（") + relation + QStringLiteral("）");
-    if (!realName.isEmpty() && realName != name)
-        line += QStringLiteral(" · 真实姓名 ") + realName;
-    return line;
 }
 
 // ---- health
@@ -225,10 +200,7 @@ namespace agentcontext {
 
 QString amountText(double amount)
 {
-    const QLocale locale(QLocale::English);
-    if (std::isfinite(amount) && amount == std::trunc(amount))
-        return locale.toString(amount, 'f', 0);
-    return locale.toString(amount, 'f', 2);
+    return formatYuan(amount, MoneyStyle::grouped());
 }
 
 namespace {
@@ -552,10 +524,6 @@ Snapshot ContextLoader::snapshot(const Day &today) const
         s.finance = line;
     }
 
-    // Schedule
-    if (m_schedule)
-        s.schedule = m_schedule(today);
-
     // Health
     const QDateTime since = today.adding(-29).localDate(0);
     QList<HealthPoint> points;
@@ -599,7 +567,7 @@ Snapshot ContextLoader::snapshot(const Day &today) const
     // People lines
     for (qsizetype i = 0; i < people.size() && i < 40; ++i) {
         const Person &p = *people.at(i);
-        QString line = personLine(p.name(), p.relation(), p.realName());
+        QString line = personFullLabel(p.name(), p.relation(), p.realName());
         const std::pair<QString, QString> facts[] = {{QStringLiteral("常住"), p.city()},
                                                      {QStringLiteral("职业 "), p.occupation()},
                                                      {QStringLiteral("过敏 "), p.allergies()},
@@ -725,10 +693,13 @@ QCoro::Task<QString> ContextLoader::roundPrompt(QString query) const
 {
     // Everything the worker reads is copied here: the loader may change or go meanwhile.
     const Persona who = persona();
-    const Snapshot s = snapshot(Day::fromLocal(QDateTime::currentDateTime()));
+    const Day today = Day::fromLocal(QDateTime::currentDateTime());
+    Snapshot s = snapshot(today);
     const bool canSearch = AppSettings::searchProvider().has_value();
     const QString language = currentLanguage();
+    QCoro::Task<QStringList> calendars = scheduleLines(today);
     QCoro::Task<MemoryCache> reading = memoryCacheInPages();
+    s.schedule = co_await calendars;
     const MemoryCache cache = co_await reading;
     QFuture<QString> rendering = QtConcurrent::run([who, s, cache, query, canSearch, language] {
         const QList<RecalledMemory> memories = recallFrom(cache, query, 16, QDateTime::currentDateTimeUtc());
@@ -736,6 +707,16 @@ QCoro::Task<QString> ContextLoader::roundPrompt(QString query) const
     });
     QString prompt = co_await rendering;
     co_return prompt;
+}
+
+QCoro::Task<QStringList> ContextLoader::scheduleLines(Day today) const
+{
+    // The hook is copied: the loader may go while the calendars are read.
+    const ScheduleFn schedule = m_schedule;
+    if (!schedule)
+        co_return QStringList();
+    QCoro::Task<QStringList> reading = schedule(today);
+    co_return co_await reading;
 }
 
 QString ContextLoader::systemPrompt(const QString &query) const

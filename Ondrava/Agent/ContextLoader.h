@@ -103,7 +103,8 @@ class ContextLoader
 {
 public:
     using SelfIdFn = std::function<std::optional<qint64>()>;
-    using ScheduleFn = std::function<QStringList(const Day &)>;
+    // The calendar lines of a day, read off the GUI thread (a calendar folder may be slow or hostile).
+    using ScheduleFn = std::function<QCoro::Task<QStringList>(Day)>;
     using PlanItemsFn = std::function<QList<PlanDigestItem>(const Day &)>;
 
     ContextLoader(DataStore &store, AppSettings &settings, SelfIdFn selfId, ScheduleFn schedule);
@@ -115,12 +116,14 @@ public:
     PlanItemsFn planItems;
 
     QString systemPrompt(const QString &query) const;
-    // The same prompt for a model round: the records are read here, on the main thread, and
-    // the memories are ranked on a worker thread, which with thousands of them takes longer
-    // than a frame.
+    // The same prompt for a model round: the records are read here, on the main thread, the
+    // calendars and the memories' ranking on worker threads (thousands of memories take longer
+    // than a frame). `systemPrompt` has no calendar lines.
     QCoro::Task<QString> roundPrompt(QString query) const;
     Persona persona() const;
+    // Everything but the calendar lines, which only the prompts read (scheduleLines).
     Snapshot snapshot(const Day &today) const;
+    QCoro::Task<QStringList> scheduleLines(Day today) const;
     QList<RecalledMemory> recallMemories(const QString &query, int limit) const;
     static std::pair<QStringList, QStringList> planDigest(const QList<PlanDigestItem> &items, QStringList upcoming,
                                                           const Day &today);

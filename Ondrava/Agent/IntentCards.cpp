@@ -4,12 +4,14 @@
 #include "DataStore.h"
 #include "DocTypes.h"
 #include "Document.h"
+#include "DocumentTools.h"
 #include "Person.h"
 #include "Reminder.h"
 #include "Money.h"
 #include "PlanTexts.h"
 #include "PersonDays.h"
-#include "ShellDates.h"
+#include "PersonLabel.h"
+#include "ReminderTriggers.h"
 #include "TextCut.h"
 #include "SelfPerson.h"
 
@@ -17,7 +19,6 @@
 
 using chatcard::ChatCard;
 using chatcard::Suggestion;
-using namespace ShellDates;
 
 namespace IntentCards {
 
@@ -37,7 +38,7 @@ Suggestion remind(const QString &label, const Day &day, const QString &title)
     Suggestion s;
     s.label = label;
     s.kind = QStringLiteral("remind");
-    s.date = isoText(day);
+    s.date = day.description();
     s.reminderTitle = title;
     return s;
 }
@@ -85,12 +86,7 @@ Intent document(const Document &doc, const Day &today, const QString &source, co
 {
     const QString typeLabel = DocTypes::name(doc.type(), QStringLiteral("zh"));
     const QString name = doc.name();
-    QString title = name;
-    if (owner) {
-        const QString label = personDisplayName(owner->name(), owner->relation());
-        if (!name.contains(label) && !name.contains(owner->name()))
-            title = label + QStringLiteral("的") + name;
-    }
+    const QString title = documentTitle(doc, owner);
     const QString possessive = owner ? ownerPrefix(*owner) : (orphaned ? QString() : QStringLiteral("我的"));
     const bool insurance = doc.type().contains(QLatin1String("insurance"));
     const QString verb = insurance ? QStringLiteral("续保") : QStringLiteral("续办");
@@ -111,12 +107,13 @@ Intent document(const Document &doc, const Day &today, const QString &source, co
     card.id = doc.id();
     card.title = title;
     if (expiry)
-        card.date = isoText(*expiry);
+        card.date = expiry->description();
     if (!extras.isEmpty())
         card.note = extras.join(QStringLiteral(" · "));
     if (owner)
         card.owner = joinedNames(owner->name(), owner->relation());
-    card.masked = numberTail(doc.number());
+    if (const QString tail = numberTail(doc.number(), QStringLiteral("zh")); !tail.isEmpty())
+        card.masked = tail;
     card.hasImage = !doc.imageNames().isEmpty();
 
     Suggestion edit;
@@ -130,7 +127,7 @@ Intent document(const Document &doc, const Day &today, const QString &source, co
     }
     QString prompt = subject;
     if (expiry)
-        prompt += monthDayText(*expiry) + QStringLiteral("到期（") + dueText(d) + QStringLiteral("）");
+        prompt += monthDayText(*expiry, QStringLiteral("zh")) + QStringLiteral("到期（") + dueText(d) + QStringLiteral("）");
     prompt += QStringLiteral("。")
         + (insurance ? QStringLiteral("帮我看看怎么续保划算，需要对比哪些保障和价格。")
                      : QStringLiteral("请告诉我怎么续办：需要准备什么材料、去哪里办、大概多久。"));
@@ -139,7 +136,7 @@ Intent document(const Document &doc, const Day &today, const QString &source, co
     const QString line = expiry ? title + QStringLiteral(" ") + dueText(d) : title;
     QString summary = QStringLiteral("档案「") + title + QStringLiteral("」（") + typeLabel
         + (orphaned ? QStringLiteral("，没有归属") : QString()) + QStringLiteral("）");
-    summary += expiry ? QStringLiteral("，到期日 ") + isoText(*expiry) + QStringLiteral("，") + dueText(d)
+    summary += expiry ? QStringLiteral("，到期日 ") + expiry->description() + QStringLiteral("，") + dueText(d)
                       : QStringLiteral("，未填到期日");
     return make(source, line, card, summary);
 }
@@ -157,7 +154,7 @@ Intent person(const Person &person, const Day &today, const QString &source)
         nameLabel += QStringLiteral("（我的") + relation + QStringLiteral("）");
     QString birthdayText;
     if (next) {
-        birthdayText = monthDayText(*next) + QStringLiteral("过") + (age ? QStringLiteral(" %1 岁").arg(*age) : QString())
+        birthdayText = monthDayText(*next, QStringLiteral("zh")) + QStringLiteral("过") + (age ? QStringLiteral(" %1 岁").arg(*age) : QString())
             + QStringLiteral("生日，") + (d > 0 ? QStringLiteral("还有 %1 天").arg(d) : QStringLiteral("就是今天"));
     }
     const QString noteText = person.note().isEmpty() ? QString() : QStringLiteral("TA 的情况：") + person.note();
@@ -175,12 +172,12 @@ Intent person(const Person &person, const Day &today, const QString &source)
     card.id = person.id();
     card.title = name;
     if (next)
-        card.date = isoText(*next);
+        card.date = next->description();
     QStringList noteParts;
     if (!relation.isEmpty())
         noteParts << relation;
     if (next)
-        noteParts << monthDayText(*next) + QStringLiteral("生日");
+        noteParts << monthDayText(*next, QStringLiteral("zh")) + QStringLiteral("生日");
     if (age)
         noteParts << QStringLiteral("%1 岁").arg(*age);
     if (!noteParts.isEmpty())
@@ -210,7 +207,7 @@ Intent reminder(const Reminder &reminder, const Day &today, const QString &sourc
     const Day due = nextOccurrence(today, reminder.day(), reminder.repeatKind()).value_or(reminder.day());
     const int minutes = reminder.time().value_or(540);
     const QString timeText = QString::asprintf("%02d:%02d", minutes / 60, minutes % 60);
-    const QString when = monthDayText(due) + QStringLiteral(" ") + timeText;
+    const QString when = monthDayText(due, QStringLiteral("zh")) + QStringLiteral(" ") + timeText;
     const QString noteText = reminder.note().isEmpty() ? QString() : QStringLiteral("，备注：") + reminder.note();
     const QString title = reminder.title();
 
@@ -218,7 +215,7 @@ Intent reminder(const Reminder &reminder, const Day &today, const QString &sourc
     card.type = QStringLiteral("reminder");
     card.id = reminder.id();
     card.title = title;
-    card.date = isoText(due);
+    card.date = due.description();
     card.time = timeText;
     if (!reminder.note().isEmpty())
         card.note = reminder.note();
@@ -264,7 +261,7 @@ Intent plan(const PlanRepository::Item &item, const Day &today, const QString &s
         }
     }
     const QString amountText = amount ? formatFen(*amount) : QStringLiteral("金额未定");
-    const QString dueDayText = due ? monthDayText(*due) : QString();
+    const QString dueDayText = due ? monthDayText(*due, QStringLiteral("zh")) : QString();
     const QString quoted = QStringLiteral("「") + plan.title + QStringLiteral("」");
     const bool iou = plan.kind == QLatin1String("iou");
 
@@ -291,7 +288,7 @@ Intent plan(const PlanRepository::Item &item, const Day &today, const QString &s
     card.id = plan.id;
     card.title = plan.title;
     if (due)
-        card.date = isoText(*due);
+        card.date = due->description();
     if (amount)
         card.amount = double(*amount) / 100.0;
     card.category = plan.kind;
@@ -301,12 +298,12 @@ Intent plan(const PlanRepository::Item &item, const Day &today, const QString &s
         paid.label = iou ? (lent ? QStringLiteral("对方已还清") : QStringLiteral("我已还清")) : QStringLiteral("已还");
         paid.kind = QStringLiteral("paid");
         if (due)
-            paid.date = isoText(*due);
+            paid.date = due->description();
         paid.period = period;
         Suggestion snooze;
         snooze.label = QStringLiteral("明天再提醒");
         snooze.kind = QStringLiteral("snooze");
-        snooze.date = isoText(today.adding(1));
+        snooze.date = today.adding(1).description();
         snooze.period = period;
         card.suggestions.push_back(paid);
         card.suggestions.push_back(snooze);

@@ -28,7 +28,7 @@ const QString kBriefPrompt = QStringLiteral(
 
 QString dayText(const Day &day)
 {
-    return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(day.year), day.month, day.day);
+    return day.description();
 }
 
 QString briefBody(const Briefing &brief)
@@ -215,8 +215,9 @@ QCoro::Task<> ProactiveService::generateBrief(bool force)
     std::optional<Briefing> brief;
     std::exception_ptr failure;
     try {
-        const QList<ChatMessage> request{ChatMessage::system(m_context.systemPrompt(kBriefQuery)),
-                                         ChatMessage::user(kBriefPrompt)};
+        auto prompting = m_context.roundPrompt(kBriefQuery); // with the calendars, read off the GUI thread
+        const QString prompt = co_await prompting;
+        const QList<ChatMessage> request{ChatMessage::system(prompt), ChatMessage::user(kBriefPrompt)};
         auto asking = m_llm->complete(request, {}); // a named task: GCC 12 and throwing co_await
         const ChatMessage reply = co_await asking;
         brief = Briefing::parse(reply.text());

@@ -74,7 +74,7 @@
 #include "DownloadsWatcher.h"
 #include "FilingCoordinator.h"
 #include "TextRecognizer.h"
-#include "MacAppDelegate.h"
+#include "AppDelegate.h"
 #include "Toaster.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
@@ -108,8 +108,6 @@
 #include <QPointer>
 
 #include <future>
-
-AppContainer *AppContainer::current = nullptr;
 
 namespace {
 
@@ -240,6 +238,15 @@ SyncStatesOpening startSyncStates(const QString &dir, const std::shared_ptr<Secr
     return opening;
 }
 
+// The chat context's calendar block: 3 days, 12 lines; none without a reader.
+QCoro::Task<QStringList> calendarBlock(const CalendarReader *reader, Day day)
+{
+    if (!reader)
+        co_return QStringList();
+    QCoro::Task<QList<SourceContext::Event>> reading = reader->readEvents(day, 3);
+    co_return SourceContext::calendarSummary(co_await reading, 12);
+}
+
 } // namespace
 
 std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail, std::function<void()> whileWaiting)
@@ -325,8 +332,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         return false;
 
     serve();
-    // The vault locks itself after two idle minutes on the system clock; nothing blocks
-    // plain text until a computer-use run exists to do so.
+    // The vault locks itself after two idle minutes on the system clock.
     m_assetVault = std::make_unique<AssetVault>(120, AssetVault::Clock{});
     m_assetVault->setOwnerAuthenticator(environment.ownerAuthenticator ? environment.ownerAuthenticator
                                                                        : AssetVault::sharedOwnerAuthenticator());
@@ -345,6 +351,66 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         ? std::move(*environment.syncStates)
         : startSyncStates(inMemory ? QString() : dataDir.path(), secretStore());
 
+    buildModelClients();
+
+    serve();
+    buildSources(environment);
+
+    buildAssistant(environment);
+
+    serve();
+    buildNotices(inMemory, dataDir);
+    serve();
+    buildFiling();
+    serve();
+    m_speechRecognizer = environment.speechRecognizer ? environment.speechRecognizer
+                                                      : std::make_shared<NullSpeechRecognizer>();
+    SpeechRecognizer::setShared(m_speechRecognizer);
+    serve();
+    buildDesk(environment, inMemory, dataDir);
+
+    m_syncState = awaitWorker(syncStates.personal, environment.whileWaiting);
+    m_familyState = awaitWorker(syncStates.family, environment.whileWaiting);
+    for (SyncState *state : {m_syncState.get(), m_familyState.get()})
+        if (!state->isOpen())
+            qWarning("%s", qPrintable(state->errorString()));
+    buildSyncEngines(inMemory, environment);
+    serve();
+    m_selfBinding = std::make_unique<SelfBinding>(*m_family);
+    buildCloudAccount();
+
+    serve();
+    FirstLaunch::settle(*m_settings, *m_store);
+    m_store->seedDefaultCards(m_settings->onboarded());
+
+    QPointer<DataStore> store(m_store.get());
+    Region::setStoredRegionProvider([store]() -> std::optional<QString> {
+        if (!store)
+            return std::nullopt;
+        const auto entry = store->first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == QStringLiteral("app_region"));
+        return entry ? std::optional<QString>(entry->value()) : std::nullopt;
+    });
+    Region::resetCache();
+
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(new LocaleWatcher(this));
+    // A saved profile entry may hold a new region; saves of other records keep the cache.
+    connect(m_store.get(), &DataStore::didSave, this, [](const QSet<QString> &models) {
+        if (models.contains(ProfileEntry::staticSchema().typeName))
+            Region::resetCache();
+    });
+
+    QPointer<AppContainer> self(this);
+    m_settings->onProvidersChanged = [self] {
+        if (self)
+            self->m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
+    };
+    m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
+    return true;
+}
+
+void AppContainer::buildModelClients()
+{
     m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
         QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(AppSettings::storedActive());
         LLMConfig config = co_await loading;
@@ -358,8 +424,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         LLMConfig config = co_await loading;
         co_return config;
     });
+    m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
+}
 
-    serve();
+void AppContainer::buildSources(const Environment &environment)
+{
     m_sources = std::make_unique<DataSources>(*m_store, appDefaults());
     m_calendarReader =
         std::make_unique<CalendarReader>(environment.calendars, environment.folderChooser, appDefaults());
@@ -372,10 +441,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
             return self ? self->selfPersonId() : std::nullopt;
         },
-        [sources = m_sources.get(), reader = m_calendarReader.get()](const Day &day) {
-            if (!sources->calendarRead())
-                return QStringList();
-            return SourceContext::calendarSummary(reader->events(day, 3), 12);
+        [sources = m_sources.get(), reader = m_calendarReader.get()](Day day) {
+            return calendarBlock(sources->calendarRead() ? reader : nullptr, day);
         });
 
     // A plan's person link set here replaces the one sync still waits to resolve for it. The
@@ -392,7 +459,12 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
             out << planDigestItem(item);
         return out;
     };
+}
 
+void AppContainer::buildAssistant(const Environment &environment)
+{
+    SearchBackends *searchBackends = m_searchBackends.get();
+    PlanRepository *plans = m_plans.get();
     // Tools are built before the hook is real; they call whatever it holds at the time.
     m_recordsChanged = [] {};
     auto recordsChanged = [self = QPointer<AppContainer>(this)] {
@@ -425,7 +497,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
             throw ToolError(PlanRepository::saveFailedText());
     };
 
-    serve();
+    serveOnce(environment.whileWaiting);
     ToolList tools = dataTools(std::move(dataServices));
     DataStore *planStore = m_store.get();
     for (FnTool &tool : planTools(
@@ -456,7 +528,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     for (FnTool &tool : vaultTools(assets(), recordsChanged))
         tools.push_back(std::move(tool));
 
-    serve();
+    serveOnce(environment.whileWaiting);
     buildComputerUse(environment);
     // No secret is shown in clear while the computer-use agent acts on the screen and captures it.
     m_assetVault->setRevealBlocked([] {
@@ -474,7 +546,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     ToolRegistry *registry = m_registry.get();
     setShownToolLookup([registry](const QString &name) { return registry->byName(name); });
 
-    serve();
+    serveOnce(environment.whileWaiting);
     // The chat's card buttons act on the same records and alarms as the tools.
     RecordCardActions::Hooks cardHooks;
     cardHooks.onChanged = recordsChanged;
@@ -520,12 +592,17 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     config.firstByteTimeout = 120;
     m_runner = std::make_unique<AgentRunner>(std::move(config));
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);
-
-    serve();
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [settings] { return settings->aiConsent(); });
     // Memory extraction sees the conversation with every secret masked.
     m_chat->scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
+}
+
+void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
+{
+    auto selfPerson = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
+        return self ? self->selfPersonId() : std::nullopt;
+    };
     m_centerNotices = std::make_unique<CenterNotices>(*m_notifier);
     m_alarms = std::make_unique<MacAlarms>(*m_notifier, appDefaults());
     // Alarms of the old list, which nothing delivered, move to the center once.
@@ -546,7 +623,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         }
         return notices;
     };
-    serve();
     HolidayEnvironment holidays;
     holidays.cacheFile = inMemory ? QString() : dataDir.filePath(QStringLiteral("holidays.json"));
     holidays.defaults = &appDefaults();
@@ -554,6 +630,13 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_holidays = std::make_unique<HolidayStore>(std::move(holidays));
     // Every writer of records runs one scheduler pass.
     m_recordsChanged = [scheduler = m_scheduler.get()] { scheduler->reschedule(QDateTime::currentDateTime()); };
+    // The brief's service posts through the center's notices.
+    m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
+                                                     *m_context, *m_centerNotices);
+}
+
+void AppContainer::buildFiling()
+{
     FilingCoordinator::Hooks filingHooks;
     filingHooks.store = m_store.get();
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
@@ -569,14 +652,10 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
     m_downloads = std::make_unique<DownloadsWatcher>(
         appDefaults(), m_notifier.get(), m_filing.get(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    serve();
-    m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
-                                                     *m_context, *m_centerNotices);
-    m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
-    m_speechRecognizer = environment.speechRecognizer ? environment.speechRecognizer
-                                                      : std::make_shared<NullSpeechRecognizer>();
-    SpeechRecognizer::setShared(m_speechRecognizer);
-    serve();
+}
+
+void AppContainer::buildDesk(const Environment &environment, bool inMemory, const QDir &dataDir)
+{
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
     m_appCatalog = std::make_unique<AppCatalog>(environment.applicationFolders);
@@ -589,45 +668,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_clipboardHistory = std::make_unique<ClipboardStore>(
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
     m_formatter = std::make_unique<FormatterModel>();
-
-    m_syncState = awaitWorker(syncStates.personal, environment.whileWaiting);
-    m_familyState = awaitWorker(syncStates.family, environment.whileWaiting);
-    for (SyncState *state : {m_syncState.get(), m_familyState.get()})
-        if (!state->isOpen())
-            qWarning("%s", qPrintable(state->errorString()));
-    buildSyncEngines(inMemory, environment);
-    serve();
-    m_selfBinding = std::make_unique<SelfBinding>(*m_family);
-    buildCloudAccount();
-
-    serve();
-    FirstLaunch::settle(*m_settings, *m_store);
-    m_store->seedDefaultCards(m_settings->onboarded());
-
-    QPointer<DataStore> store(m_store.get());
-    Region::setStoredRegionProvider([store]() -> std::optional<QString> {
-        if (!store)
-            return std::nullopt;
-        const auto entry = store->first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == QStringLiteral("app_region"));
-        return entry ? std::optional<QString>(entry->value()) : std::nullopt;
-    });
-    Region::resetCache();
-
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->installEventFilter(new LocaleWatcher(this));
-    // A saved profile entry may hold a new region; saves of other records keep the cache.
-    connect(m_store.get(), &DataStore::didSave, this, [](const QSet<QString> &models) {
-        if (models.contains(ProfileEntry::staticSchema().typeName))
-            Region::resetCache();
-    });
-
-    QPointer<AppContainer> self(this);
-    m_settings->onProvidersChanged = [self] {
-        if (self)
-            self->m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
-    };
-    m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
-    return true;
 }
 
 void AppContainer::watchSystemPower()
@@ -821,8 +861,6 @@ void AppContainer::buildCloudAccount()
 
 AppContainer::~AppContainer()
 {
-    if (current == this)
-        current = nullptr;
     if (SpeechRecognizer::shared() == m_speechRecognizer)
         SpeechRecognizer::setShared(nullptr);
     Region::setStoredRegionProvider({});

@@ -50,6 +50,7 @@ class HolidayStore;
 class OpenAIClient;
 class ReplyKeepAlive;
 class ProactiveService;
+class QDir;
 class QNetworkAccessManager;
 class AccessibilityBus;
 class DesktopNotifier;
@@ -137,16 +138,12 @@ public:
                                               const Environment &environment = {});
     ~AppContainer() override;
 
-    // The container of the running application; set by the application object.
-    static AppContainer *current;
-
     DataStore &store() const { return *m_store; }
     AppSettings &settings() const { return *m_settings; }
     SearchBackends &searchBackends() const { return *m_searchBackends; }
     ModelList &modelList() const { return *m_modelList; }
     QNetworkAccessManager &session() const { return *m_session; }
     OpenAIClient &llm() const { return *m_llm; }
-    SearchAutoProbe &searchAutoProbe() const { return *m_searchAutoProbe; }
     OpenAIClient &vision() const { return *m_vision; }
     ContextLoader &context() const { return *m_context; }
     // This device's data-source switches, the calendar reader and the connectors.
@@ -244,6 +241,14 @@ public:
     void watchSystemPower();
 
 private:
+    // The builders of build(), one per feature, in the order they run: each makes what its
+    // feature owns over what the earlier ones made.
+    void buildModelClients();
+    void buildSources(const Environment &environment);
+    void buildAssistant(const Environment &environment);
+    void buildNotices(bool inMemory, const QDir &dataDir);
+    void buildFiling();
+    void buildDesk(const Environment &environment, bool inMemory, const QDir &dataDir);
     void buildSyncEngines(bool inMemory, const Environment &environment);
     void buildCloudAccount();
     AppContainer() = default;

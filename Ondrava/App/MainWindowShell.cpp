@@ -8,7 +8,7 @@
 #include "FamilySync.h"
 #include "RelayClient.h"
 #include "HolidayStore.h"
-#include "MacAppDelegate.h"
+#include "AppDelegate.h"
 #include "AppLanguage.h"
 #include "AppRouter.h"
 #include "AppSettings.h"
@@ -19,6 +19,7 @@
 #include "DataSources.h"
 #include "ContactsConnector.h"
 #include "DataStore.h"
+#include "DesktopClipboard.h"
 #include "ExploreScreenModel.h"
 #include "GoalsScreenModel.h"
 #include "InboxScreenModel.h"
@@ -37,7 +38,7 @@
 #include "CloudSyncAccount.h"
 #include "HomeScreenModel.h"
 #include "LLMError.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "Navigator.h"
 #include "PlanRecord.h"
 #include "PlanRepository.h"
@@ -47,6 +48,7 @@
 #include "Connectors.h"
 #include "DataSources.h"
 #include "FilingCoordinator.h"
+#include "RegularFile.h"
 #include "FilingScreenServices.h"
 #include "FilingSheets.h"
 #include "FamilyHomeScreens.h"
@@ -79,9 +81,7 @@
 #include "LocalImage.h"
 #include <QCoreApplication>
 
-#include <QClipboard>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -168,10 +168,10 @@ SelfBindHooks selfBindHooks(AppContainer &container)
     };
     SyncEngine *sync = &container.syncEngine();
     hooks.outdatedDevices = [sync] {
-        QStringList names;
+        QStringList warnings;
         for (const SyncPeer &peer : outdatedPeers(sync->peers()))
-            names << displayName(peer);
-        return names;
+            warnings << outdatedDeviceWarning(peer);
+        return warnings;
     };
     hooks.oldDeviceWarning = [sync]() -> std::optional<QString> {
         const auto old = firstOutdated(*sync);
@@ -201,7 +201,7 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     env.toast = [](const QString &text) { Toaster::shared()->show(text); };
     AppContainer *graph = &container;
     env.recordsChanged = [graph] { graph->recordsChanged(); };
-    env.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    env.copyText = [](const QString &text) { DesktopClipboard::setText(text); };
     SyncEngine *sync = &container.syncEngine();
     env.syncEnabled = [sync] { return sync->isEnabled(); };
     env.syncFailed = [sync] { return !sync->lastError().isEmpty(); };
@@ -274,14 +274,95 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         return IntentCards::plan(*item, today, from);
     };
     m_navigator = new Navigator(std::move(environment), this);
-    m_mac = new MacNavigation(this);
-    m_mac->attach(m_navigator);
-    Navigator::setCurrent(m_navigator);
-    MacNavigation::setCurrent(m_mac);
+    m_sidebarNavigation = new SidebarNavigation(this);
+    m_sidebarNavigation->attach(m_navigator);
 
     m_sidebar = new SidebarModel(this);
     m_layout = new RootLayout(this);
 
+    makeHomeScreens(container);
+    makeRecordScreens(container);
+    makeMeScreen(container);
+    m_connectorScreens = new ConnectorScreens(&container.connectors(), &container.sources(), &container.calendarReader(), this);
+    makePlanScreens(container);
+    makeCalendarScreens(container);
+    makeDataScreen(container);
+    m_syncScreens = makeSyncScreens(container);
+    FamilyScreenEngine *familySeam = makeFamilyEngine(container);
+    m_familyScreens = makeFamilyScreens(familySeam);
+    m_familyHome = makeFamilyHome(container, familySeam);
+    connect(m_familyHome, &FamilyHomeScreens::changed, m_me, &MeScreenModel::refresh);
+    makeFilingSheets(container);
+
+    m_settingsScreens = new SettingsScreens(settingsEnvironment(container, m_navigator), this);
+    SyncEngine *syncEngine = &container.syncEngine();
+    for (auto signal : {&SyncEngine::isEnabledChanged, &SyncEngine::lastErrorChanged, &SyncEngine::peersChanged,
+                        &SyncEngine::rosterStateChanged})
+        connect(syncEngine, signal, m_settingsScreens, &SettingsScreens::notifyChanged);
+    connect(&container.cloudAccount(), &CloudAccount::emailChanged, m_settingsScreens, &SettingsScreens::notifyChanged);
+
+    for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
+        connect(&settings, signal, m_home, &HomeScreenModel::refresh);
+    // A key or consent given while the home screen shows starts today's brief.
+    ProactiveService *proactive = &container.proactive();
+    for (auto signal : {&AppSettings::hasApiKeyChanged, &AppSettings::aiConsentChanged}) {
+        connect(&settings, signal, m_home, [this, proactive] {
+            proactive->allowAutomaticRetry();
+            m_home->refresh();
+            m_home->generateBrief(false);
+        });
+    }
+
+    m_sidebar->setInboxBadge(inboxCount());
+    connect(&store, &DataStore::didSave, this, [this] { m_sidebar->setInboxBadge(inboxCount()); });
+
+    openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+
+    connect(&AppRouter::shared(), &AppRouter::pendingChanged, this, &MainWindowShell::handlePendingRequest);
+    // An opened family invite: the invitation sheet closes and me → family → join opens, where
+    // the join screen takes the invite.
+    connect(&AppRouter::shared(), &AppRouter::familyInviteChanged, this, [navigation = m_sidebarNavigation] {
+        if (!AppRouter::shared().familyInvite())
+            return;
+        navigation->setInvitingFamily(false);
+        navigation->open(SidebarItem::me, Route::make(Route::Case::family));
+        navigation->go(Route::make(Route::Case::familyJoin));
+    });
+    handlePendingRequest();
+}
+
+MainWindowShell::~MainWindowShell() = default;
+
+QVariantMap MainWindowShell::windowProperties() const
+{
+    return {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(m_navigator)},
+            {QStringLiteral("sidebarNavigation"), QVariant::fromValue<QObject *>(m_sidebarNavigation)},
+            {QStringLiteral("sidebarModel"), QVariant::fromValue<QObject *>(m_sidebar)},
+            {QStringLiteral("rootLayout"), QVariant::fromValue<QObject *>(m_layout)},
+            {QStringLiteral("homeModel"), QVariant::fromValue<QObject *>(m_home)},
+            {QStringLiteral("goalsModel"), QVariant::fromValue<QObject *>(m_goals)},
+            {QStringLiteral("exploreModel"), QVariant::fromValue<QObject *>(m_explore)},
+            {QStringLiteral("inboxModel"), QVariant::fromValue<QObject *>(m_inbox)},
+            {QStringLiteral("meModel"), QVariant::fromValue<QObject *>(m_me)},
+            {QStringLiteral("planServices"), QVariant::fromValue<QObject *>(m_planServices)},
+            {QStringLiteral("calendarServices"), QVariant::fromValue<QObject *>(m_calendarServices)},
+            {QStringLiteral("connectorScreens"), QVariant::fromValue<QObject *>(m_connectorScreens)},
+            {QStringLiteral("filing"), QVariant::fromValue<QObject *>(m_filing)},
+            {QStringLiteral("dataScreen"), QVariant::fromValue<QObject *>(m_dataScreen)},
+            {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)},
+            {QStringLiteral("settingsScreens"), QVariant::fromValue<QObject *>(m_settingsScreens)},
+            {QStringLiteral("syncScreens"), QVariant::fromValue<QObject *>(m_syncScreens)},
+            {QStringLiteral("familyScreens"), QVariant::fromValue<QObject *>(m_familyScreens)},
+            {QStringLiteral("familyHomeScreens"), QVariant::fromValue<QObject *>(m_familyHome)}};
+}
+
+// The tab screens: home with today's brief, goals, explore and the inbox.
+void MainWindowShell::makeHomeScreens(AppContainer &container)
+{
+    DataStore &store = container.store();
+    AppSettings &settings = container.settings();
+    AppContainer *graph = &container;
+    auto selfPerson = [graph] { return graph->selfPersonId(); };
     HomeEnvironment home;
     home.userName = [&settings] { return settings.userName(); };
     home.selfPersonId = selfPerson;
@@ -321,6 +402,16 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     };
     inbox.decline = [familySync](const MergePair &pair) { familySync->merges().decline(pair.privateUid, pair.familyUid); };
     m_inbox = new InboxScreenModel(&store, m_navigator, std::move(inbox), this);
+}
+
+void MainWindowShell::makeRecordScreens(AppContainer &container)
+{
+    DataStore &store = container.store();
+    AppSettings &settings = container.settings();
+    AppContainer *graph = &container;
+    auto selfPerson = [graph] { return graph->selfPersonId(); };
+    FamilySync *familySync = &container.family();
+    AppContainer *app = &container;
     // The record screens' models, made per page by the window's route builders.
     RecordEnvironment records;
     records.store = &store;
@@ -361,7 +452,14 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         return repaymentsLine(store, today, currentLanguage());
     };
     m_records = new RecordScreens(std::move(records), this);
-    // Family fills the me tab's other hooks once it exists.
+}
+
+void MainWindowShell::makeMeScreen(AppContainer &container)
+{
+    DataStore &store = container.store();
+    AppSettings &settings = container.settings();
+    AppContainer *graph = &container;
+    auto selfPerson = [graph] { return graph->selfPersonId(); };
     MeEnvironment meEnvironment;
     meEnvironment.selfPersonId = selfPerson;
     SyncEngine *syncEngine = &container.syncEngine();
@@ -397,7 +495,14 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         connect(connector, &Connector::stateChanged, m_me, &MeScreenModel::refresh);
     connect(sources, &DataSources::calendarReadChanged, m_me, &MeScreenModel::refresh);
     connect(sources, &DataSources::healthImportChanged, m_me, &MeScreenModel::refresh);
-    m_connectorScreens = new ConnectorScreens(connectors, sources, &container.calendarReader(), this);
+}
+
+void MainWindowShell::makePlanScreens(AppContainer &container)
+{
+    DataStore &store = container.store();
+    AppContainer *graph = &container;
+    auto selfPerson = [graph] { return graph->selfPersonId(); };
+    PlanRepository *plans = &container.plans();
     PlanScreenServices::Hooks planHooks;
     planHooks.store = &store;
     planHooks.plans = plans;
@@ -408,30 +513,39 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
             container->recordsChanged();
     };
     m_planServices = new PlanScreenServices(std::move(planHooks), this);
+}
+
+void MainWindowShell::makeCalendarScreens(AppContainer &container)
+{
+    DataStore &store = container.store();
+    AppContainer *graph = &container;
+    auto selfPerson = [graph] { return graph->selfPersonId(); };
+    DataSources *sources = &container.sources();
     CalendarServices::Hooks calendarHooks;
     calendarHooks.store = &store;
     calendarHooks.holidays = &container.holidays();
     calendarHooks.defaults = &appDefaults();
     calendarHooks.navigator = [navigator = QPointer<Navigator>(m_navigator)] { return navigator.data(); };
-    calendarHooks.macNavigation = [mac = QPointer<MacNavigation>(m_mac)] { return mac.data(); };
+    calendarHooks.sidebarNavigation = [mac = QPointer<SidebarNavigation>(m_sidebarNavigation)] { return mac.data(); };
     calendarHooks.showMainWindow = [] { showMainWindow(); };
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
     calendarHooks.selfPersonId = selfPerson;
     // The calendars' events show only while calendar reading is switched on.
     CalendarReader *reader = &container.calendarReader();
-    calendarHooks.events = [sources, reader](const Day &day, int days) {
-        return sources->calendarRead() ? reader->events(day, days) : QList<SourceContext::Event>();
+    calendarHooks.events = [sources, reader](Day day, int days) -> QCoro::Task<QList<SourceContext::Event>> {
+        if (sources->calendarRead())
+            return reader->readEvents(day, days);
+        return []() -> QCoro::Task<QList<SourceContext::Event>> { co_return {}; }();
     };
     m_calendarServices = new CalendarServices(std::move(calendarHooks), this);
     connect(sources, &DataSources::calendarReadChanged, m_calendarServices, &CalendarServices::eventsChanged);
     connect(reader, &CalendarReader::statusChanged, m_calendarServices, &CalendarServices::eventsChanged);
-    FilingScreenServices::Hooks filingHooks;
-    filingHooks.store = &store;
-    filingHooks.recordsChanged = [container = QPointer<AppContainer>(&container)] {
-        if (container)
-            container->recordsChanged();
-    };
-    filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+}
+
+void MainWindowShell::makeDataScreen(AppContainer &container)
+{
+    DataStore &store = container.store();
+    FamilySync *familySync = &container.family();
     // The data screen: backups, restores and the wipe, coordinated with the personal circle.
     BackupServices::Hooks backupHooks;
     backupHooks.store = &store;
@@ -457,13 +571,13 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         co_await applying;
     };
     // A restore wrote the conversations past the chat: the open one is read again.
-    backupHooks.reschedule = [container = QPointer<AppContainer>(&container), chat = QPointer<ChatViewModel>(chat)] {
+    backupHooks.reschedule = [container = QPointer<AppContainer>(&container), chat = QPointer<ChatViewModel>(m_chat)] {
         if (container)
             container->recordsChanged();
         if (chat)
             chat->reload();
     };
-    backupHooks.newConversation = [chat = QPointer<ChatViewModel>(chat)] {
+    backupHooks.newConversation = [chat = QPointer<ChatViewModel>(m_chat)] {
         if (chat)
             chat->newConversation();
     };
@@ -471,76 +585,29 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     auto *backup = new BackupServices(std::move(backupHooks), this);
     connect(personal, &SyncEngine::isEnabledChanged, backup, &BackupServices::syncChanged);
     m_dataScreen = new DataScreenModel(backup, this);
-    m_syncScreens = makeSyncScreens(container);
-    FamilyScreenEngine *familySeam = makeFamilyEngine(container);
-    m_familyScreens = makeFamilyScreens(familySeam);
-    m_familyHome = makeFamilyHome(container, familySeam);
-    connect(m_familyHome, &FamilyHomeScreens::changed, m_me, &MeScreenModel::refresh);
-    m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this), this);
+}
+
+// The window's drop target with the statement and trip sheets.
+void MainWindowShell::makeFilingSheets(AppContainer &container)
+{
+    DataStore &store = container.store();
+    FilingScreenServices::Hooks filingHooks;
+    filingHooks.store = &store;
+    filingHooks.recordsChanged = [container = QPointer<AppContainer>(&container)] {
+        if (container)
+            container->recordsChanged();
+    };
+    filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this),
+                                m_sidebarNavigation, this);
     // The data-sources page's bill row opens a picked file in the same statement sheet.
     m_connectorScreens->setStatementImport([filing = QPointer<FilingSheets>(m_filing)](const QString &path) {
-        const std::optional<QByteArray> bytes = FilingCoordinator::readRegularFile(path, StatementFile::maxFileSize);
+        const std::optional<QByteArray> bytes = RegularFile::read(path, StatementFile::maxFileSize);
         if (!bytes || !filing)
             return false;
         filing->openStatement(QFileInfo(path).fileName(), *bytes);
         return true;
     });
-
-    m_settingsScreens = new SettingsScreens(settingsEnvironment(container, m_navigator), this);
-    for (auto signal : {&SyncEngine::isEnabledChanged, &SyncEngine::lastErrorChanged, &SyncEngine::peersChanged,
-                        &SyncEngine::rosterStateChanged})
-        connect(syncEngine, signal, m_settingsScreens, &SettingsScreens::notifyChanged);
-    connect(&container.cloudAccount(), &CloudAccount::emailChanged, m_settingsScreens, &SettingsScreens::notifyChanged);
-
-    for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
-        connect(&settings, signal, m_home, &HomeScreenModel::refresh);
-    // A key or consent given while the home screen shows starts today's brief.
-    for (auto signal : {&AppSettings::hasApiKeyChanged, &AppSettings::aiConsentChanged}) {
-        connect(&settings, signal, m_home, [this, proactive] {
-            proactive->allowAutomaticRetry();
-            m_home->refresh();
-            m_home->generateBrief(false);
-        });
-    }
-
-    m_sidebar->setInboxBadge(inboxCount());
-    connect(&store, &DataStore::didSave, this, [this] { m_sidebar->setInboxBadge(inboxCount()); });
-
-    openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-
-    connect(&AppRouter::shared(), &AppRouter::pendingChanged, this, &MainWindowShell::handlePendingRequest);
-    handlePendingRequest();
-}
-
-MainWindowShell::~MainWindowShell()
-{
-    if (Navigator::current() == m_navigator)
-        Navigator::setCurrent(nullptr);
-    if (MacNavigation::current() == m_mac)
-        MacNavigation::setCurrent(nullptr);
-}
-
-QVariantMap MainWindowShell::windowProperties() const
-{
-    return {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(m_navigator)},
-            {QStringLiteral("macNavigation"), QVariant::fromValue<QObject *>(m_mac)},
-            {QStringLiteral("sidebarModel"), QVariant::fromValue<QObject *>(m_sidebar)},
-            {QStringLiteral("rootLayout"), QVariant::fromValue<QObject *>(m_layout)},
-            {QStringLiteral("homeModel"), QVariant::fromValue<QObject *>(m_home)},
-            {QStringLiteral("goalsModel"), QVariant::fromValue<QObject *>(m_goals)},
-            {QStringLiteral("exploreModel"), QVariant::fromValue<QObject *>(m_explore)},
-            {QStringLiteral("inboxModel"), QVariant::fromValue<QObject *>(m_inbox)},
-            {QStringLiteral("meModel"), QVariant::fromValue<QObject *>(m_me)},
-            {QStringLiteral("planServices"), QVariant::fromValue<QObject *>(m_planServices)},
-            {QStringLiteral("calendarServices"), QVariant::fromValue<QObject *>(m_calendarServices)},
-            {QStringLiteral("connectorScreens"), QVariant::fromValue<QObject *>(m_connectorScreens)},
-            {QStringLiteral("filing"), QVariant::fromValue<QObject *>(m_filing)},
-            {QStringLiteral("dataScreen"), QVariant::fromValue<QObject *>(m_dataScreen)},
-            {QStringLiteral("recordScreens"), QVariant::fromValue<QObject *>(m_records)},
-            {QStringLiteral("settingsScreens"), QVariant::fromValue<QObject *>(m_settingsScreens)},
-            {QStringLiteral("syncScreens"), QVariant::fromValue<QObject *>(m_syncScreens)},
-            {QStringLiteral("familyScreens"), QVariant::fromValue<QObject *>(m_familyScreens)},
-            {QStringLiteral("familyHomeScreens"), QVariant::fromValue<QObject *>(m_familyHome)}};
 }
 
 SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
@@ -585,6 +652,10 @@ FamilyScreens *MainWindowShell::makeFamilyScreens(FamilyScreenEngine *engine)
 {
     FamilyScreens::Config family;
     family.engine = engine;
+    family.openClaim = [nav = m_navigator] {
+        nav->back();
+        nav->go(Route::make(Route::Case::familyClaim));
+    };
     return new FamilyScreens(std::move(family), this);
 }
 
@@ -601,7 +672,7 @@ FamilyHomeScreens *MainWindowShell::makeFamilyHome(AppContainer &container, Fami
     return new FamilyHomeScreens(std::move(config), this);
 }
 
-void MainWindowShell::addCommands(MacCommands::Handlers &handlers, MacCommands *commands)
+void MainWindowShell::addCommands(AppCommands::Handlers &handlers, AppCommands *commands)
 {
     Navigator *nav = m_navigator;
     ChatViewModel *chat = m_chat;
@@ -617,7 +688,7 @@ void MainWindowShell::addCommands(MacCommands::Handlers &handlers, MacCommands *
     // The tab entries on Ctrl+1 to Ctrl+4 and the card entries without keys; the tools and the
     // settings have menus of their own.
     SidebarModel *sidebar = m_sidebar;
-    MacNavigation *mac = m_mac;
+    SidebarNavigation *mac = m_sidebarNavigation;
     handlers.goItems = [sidebar] {
         QVariantList items;
         for (const QString &raw : sidebar->offered()) {
@@ -633,8 +704,8 @@ void MainWindowShell::addCommands(MacCommands::Handlers &handlers, MacCommands *
     };
     handlers.openItem = [mac](const QString &raw) { mac->openItem(raw); };
     if (commands) {
-        connect(nav, &Navigator::chatPresentedChanged, commands, &MacCommands::notifyChanged);
-        connect(sidebar, &SidebarModel::offeredChanged, commands, &MacCommands::notifyChanged);
+        connect(nav, &Navigator::chatPresentedChanged, commands, &AppCommands::notifyChanged);
+        connect(sidebar, &SidebarModel::offeredChanged, commands, &AppCommands::notifyChanged);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MacCommands.h"
+#include "AppCommands.h"
 
 #include <QObject>
 #include <QUrl>
@@ -24,7 +24,7 @@ class MeScreenModel;
 class RecordScreens;
 class SettingsScreens;
 class HomeScreenModel;
-class MacNavigation;
+class SidebarNavigation;
 class Navigator;
 class RootLayout;
 class SidebarModel;
@@ -44,7 +44,7 @@ public:
 
     Navigator &navigator() const { return *m_navigator; }
     CalendarServices *calendarServices() const { return m_calendarServices; }
-    MacNavigation &mac() const { return *m_mac; }
+    SidebarNavigation &sidebarNavigation() const { return *m_sidebarNavigation; }
     SidebarModel &sidebar() const { return *m_sidebar; }
     RootLayout &layout() const { return *m_layout; }
     HomeScreenModel &home() const { return *m_home; }
@@ -56,7 +56,7 @@ public:
     // The main window's properties of the same names.
     QVariantMap windowProperties() const;
     // Fills the menu commands that act on the window; the menu follows the chat column.
-    void addCommands(MacCommands::Handlers &handlers, MacCommands *commands);
+    void addCommands(AppCommands::Handlers &handlers, AppCommands *commands);
 
     // Hands a waiting prompt or voice request to the chat and shows it.
     void handlePendingRequest();
@@ -68,6 +68,14 @@ public:
     void exportChatLog();
 
 private:
+    // One maker per role's screens, in the order the constructor runs them.
+    void makeHomeScreens(AppContainer &container);
+    void makeRecordScreens(AppContainer &container);
+    void makeMeScreen(AppContainer &container);
+    void makePlanScreens(AppContainer &container);
+    void makeCalendarScreens(AppContainer &container);
+    void makeDataScreen(AppContainer &container);
+    void makeFilingSheets(AppContainer &container);
     SyncScreens *makeSyncScreens(AppContainer &container);
     FamilyScreenEngine *makeFamilyEngine(AppContainer &container);
     FamilyScreens *makeFamilyScreens(FamilyScreenEngine *engine);
@@ -75,7 +83,7 @@ private:
     AppContainer &m_container;
     ChatViewModel *m_chat;
     Navigator *m_navigator = nullptr;
-    MacNavigation *m_mac = nullptr;
+    SidebarNavigation *m_sidebarNavigation = nullptr;
     SidebarModel *m_sidebar = nullptr;
     RootLayout *m_layout = nullptr;
     HomeScreenModel *m_home = nullptr;

@@ -6,8 +6,8 @@
 #include "InstanceBus.h"
 #include "KitGallery.h"
 #include "KitLanguage.h"
-#include "MacAppDelegate.h"
-#include "OndravaMacApp.h"
+#include "AppDelegate.h"
+#include "OndravaApplication.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -223,7 +223,7 @@ int main(int argc, char **argv)
     }
     // The window's QML loads on the engine's thread from now on, while this thread builds the
     // container.
-    auto engine = OndravaMacApp::startLoadingMainWindow();
+    auto engine = OndravaApplication::startLoadingMainWindow();
     // The system's font list and the default font's fallbacks (fontconfig reading its caches)
     // are read on a worker while the window's QML loads and the container is built; the window's
     // first text would otherwise wait for them on this thread. Qt keeps font engines and FreeType
@@ -243,7 +243,7 @@ int main(int argc, char **argv)
     Appearance::shared();
     QString error;
     QString detail;
-    auto container = AppContainer::open(&error, &detail, &OndravaMacApp::serveMainWindowLoading);
+    auto container = AppContainer::open(&error, &detail, &OndravaApplication::serveMainWindowLoading);
     // The desktop learns that this program opens "ondrava:" links, also when the start fails
     // (a link then starts it again and it says why it cannot run).
     const auto registerLinkHandler = [] {
@@ -261,11 +261,11 @@ int main(int argc, char **argv)
         return 1;
     }
     container->demo = app.arguments().contains(QStringLiteral("-demo"));
-    OndravaMacApp ondrava(std::move(container), alone ? &bus : nullptr, std::move(engine));
+    OndravaApplication ondrava(std::move(container), alone ? &bus : nullptr, std::move(engine));
     // Registering the link handler writes and syncs two files on a new home: not before the window shows.
-    QObject::connect(&ondrava, &OndravaMacApp::launched, &ondrava, registerLinkHandler, Qt::SingleShotConnection);
+    QObject::connect(&ondrava, &OndravaApplication::launched, &ondrava, registerLinkHandler, Qt::SingleShotConnection);
     // "ondrava ask": one whole turn in a new conversation; the caller gets the final text.
-    ondrava.setAskResponder(OndravaMacApp::chatResponder(&ondrava.container().chat()));
+    ondrava.setAskResponder(OndravaApplication::chatResponder(&ondrava.container().chat()));
     for (const QString &link : links)
         ondrava.routeURL(link);
     if (!files.isEmpty())

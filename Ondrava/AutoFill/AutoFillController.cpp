@@ -22,12 +22,6 @@
 
 namespace {
 
-QPointer<AutoFillController> &sharedController()
-{
-    static QPointer<AutoFillController> controller;
-    return controller;
-}
-
 QCoro::Task<void> sleepMs(int ms)
 {
     QTimer timer;
@@ -85,16 +79,6 @@ AutoFillController::~AutoFillController()
     if (m_prepared)
         m_prepared->waitForFinished();
     delete m_panel.data();
-}
-
-AutoFillController *AutoFillController::shared()
-{
-    return sharedController();
-}
-
-void AutoFillController::setShared(AutoFillController *controller)
-{
-    sharedController() = controller;
 }
 
 FillSource AutoFillController::loadSources(DataStore &store, std::optional<qint64> selfPersonId)

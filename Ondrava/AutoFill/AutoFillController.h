@@ -79,10 +79,6 @@ public:
     explicit AutoFillController(AutoFillEnvironment environment, QObject *parent = nullptr);
     ~AutoFillController() override;
 
-    // The application's controller; none before the application built it.
-    static AutoFillController *shared();
-    static void setShared(AutoFillController *controller);
-
     // Documents, people other than the user, and the profile, from the store.
     static FillSource loadSources(DataStore &store, std::optional<qint64> selfPersonId);
     // The action log's title and result for a fill.

@@ -1,11 +1,9 @@
 #include "FieldInserter.h"
 
-#include "PlatformShims.h"
+#include "DesktopClipboard.h"
 #include "SelectionCapture.h"
 #include "TextCut.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
 
@@ -128,17 +126,6 @@ bool FieldInserter::typingTookEffect(const QString &text, const std::optional<QS
     return *after != before.value_or(QString());
 }
 
-void FieldInserter::writeConcealed(const QString &text, QClipboard *clipboard)
-{
-    ::writeConcealed(clipboard, text);
-}
-
-void FieldInserter::clearLater(QClipboard *clipboard, quint64 changeCount, double seconds)
-{
-    if (clipboard)
-        clearClipboardLater(changeCount, seconds);
-}
-
 QCoro::Task<void> FieldInserter::pasteWithCommandV(QString text, std::optional<FrontApplication> app)
 {
     return pasteWithCommandV(std::move(text), std::move(app), Timing{});
@@ -146,16 +133,15 @@ QCoro::Task<void> FieldInserter::pasteWithCommandV(QString text, std::optional<F
 
 QCoro::Task<void> FieldInserter::pasteWithCommandV(QString text, std::optional<FrontApplication> app, Timing timing)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
+    if (!DesktopClipboard::isAvailable())
         co_return;
-    const auto snapshot = SelectionCapture::snapshotPasteboard(clipboard);
+    const auto snapshot = SelectionCapture::snapshotPasteboard();
     SelectionCapture::holdClipboardHistory(timing.historyHoldSeconds);
-    writeConcealed(text, clipboard);
+    DesktopClipboard::setConcealedText(text);
     const bool terminal = app && SelectionCapture::isTerminal(*app);
     SelectionCapture::input().sendKeyChord(terminal ? QStringLiteral("ctrl+shift+v") : QStringLiteral("ctrl+v"));
     co_await sleepMs(timing.restorePauseMs);
-    SelectionCapture::restorePasteboard(QGuiApplication::clipboard(), snapshot);
+    SelectionCapture::restorePasteboard(snapshot);
 }
 
 QCoro::Task<FieldInserter::Outcome> FieldInserter::deliver(QString text, Target target)
@@ -207,8 +193,7 @@ QCoro::Task<FieldInserter::Outcome> FieldInserter::deliver(QString rawText, Targ
         }
     }
     // 7. Copy only.
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    writeConcealed(text, clipboard);
-    clearLater(clipboard, clipboardChangeCount(), timing.clearSeconds);
+    DesktopClipboard::setConcealedText(text);
+    DesktopClipboard::clearLater(DesktopClipboard::changeCount(), timing.clearSeconds);
     co_return Outcome::copied;
 }

@@ -9,8 +9,6 @@
 #include <memory>
 #include <optional>
 
-class QClipboard;
-
 // Puts text into the focused field of another application: through the accessibility
 // interface, else typed (and checked), else pasted with the clipboard put back; without
 // accessibility, without a target or when the target is not in front it only copies, marked
@@ -54,11 +52,9 @@ public:
     static QCoro::Task<Outcome> deliver(QString text, Target target);
     static QCoro::Task<Outcome> deliver(QString text, Target target, Timing timing);
 
-    static void writeConcealed(const QString &text, QClipboard *clipboard);
     // Ctrl+V (Ctrl+Shift+V in a terminal) into the application in front, clipboard restored after.
     static QCoro::Task<void> pasteWithCommandV(QString text, std::optional<FrontApplication> app = std::nullopt);
     static QCoro::Task<void> pasteWithCommandV(QString text, std::optional<FrontApplication> app, Timing timing);
-    static void clearLater(QClipboard *clipboard, quint64 changeCount, double seconds = 60);
     static bool typingTookEffect(const QString &text, const std::optional<QString> &before,
                                  const std::optional<QString> &after);
 

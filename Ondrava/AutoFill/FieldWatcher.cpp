@@ -11,12 +11,6 @@
 
 namespace {
 
-QPointer<FieldWatcher> &sharedWatcher()
-{
-    static QPointer<FieldWatcher> watcher;
-    return watcher;
-}
-
 bool ask(const std::function<bool()> &check)
 {
     return check && check();
@@ -32,16 +26,6 @@ FieldWatcher::FieldWatcher(FieldWatcherEnvironment environment, QObject *parent)
 FieldWatcher::~FieldWatcher()
 {
     delete m_button.data();
-}
-
-FieldWatcher *FieldWatcher::shared()
-{
-    return sharedWatcher();
-}
-
-void FieldWatcher::setShared(FieldWatcher *watcher)
-{
-    sharedWatcher() = watcher;
 }
 
 QRect FieldWatcher::buttonFrame(const QRect &field, qreal devicePixelRatio)

@@ -36,14 +36,10 @@ public:
     explicit FieldWatcher(FieldWatcherEnvironment environment, QObject *parent = nullptr);
     ~FieldWatcher() override;
 
-    static FieldWatcher *shared();
-    static void setShared(FieldWatcher *watcher);
-
     // Starts or stops watching after the switches, the permission or the session changed.
     Q_INVOKABLE void refresh();
     bool isWatching() const { return m_watching; }
     QQuickWindow *button() const { return m_button; }
-    std::optional<qint64> observedPid() const { return m_observedPid; }
 
     // The button's window beside a field whose frame is in the desktop's pixels, origin top left.
     static QRect buttonFrame(const QRect &field, qreal devicePixelRatio);

@@ -19,22 +19,9 @@ namespace {
 
 const QString selfWord = QStringLiteral("我");
 
-// Spaces and tabs only: a line break inside a value is the value's own.
-QString trimBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 bool present(const QString &text)
 {
-    return !trimBlanks(text).isEmpty();
+    return !trimSpacesTabs(text).isEmpty();
 }
 
 bool english(const QString &language)
@@ -60,32 +47,24 @@ QString preview(const QString &text)
         if (flat.size() > Longest * 4)
             break;
     }
-    flat = flat.simplified();
-    const QString cut = leadingCharacters(flat, Longest);
-    return cut.size() < flat.size() ? cut + QStringLiteral("…") : cut;
-}
-
-QString firstCharacters(const QString &text, qsizetype count)
-{
-    const QList<uint> chars = text.toUcs4();
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), std::min(count, chars.size()));
+    return cutCharacters(flat.simplified(), Longest);
 }
 
 QString maskedAddress(const QString &value)
 {
-    const QString trimmed = trimBlanks(value);
-    if (trimmed.toUcs4().size() > 8)
-        return preview(firstCharacters(trimmed, 6)) + QStringLiteral("…");
+    const QString trimmed = trimSpacesTabs(value);
+    if (characterCount(trimmed) > 8)
+        return preview(leadingCharacters(trimmed, 6)) + QStringLiteral("…");
     return preview(trimmed);
 }
 
 QString maskedEmail(const QString &value, const QString &language)
 {
-    const QString trimmed = trimBlanks(value);
+    const QString trimmed = trimSpacesTabs(value);
     const qsizetype at = trimmed.indexOf(u'@');
     if (at < 0)
         return numberTail(trimmed, language);
-    return preview(firstCharacters(trimmed.left(at), 2) + QStringLiteral("…") + trimmed.mid(at));
+    return preview(leadingCharacters(trimmed.left(at), 2) + QStringLiteral("…") + trimmed.mid(at));
 }
 
 struct ProfileRow
@@ -119,7 +98,7 @@ std::optional<QString> profileValue(const ProfileRow &row, const QHash<QString, 
     for (const QString &key : row.keys) {
         const auto found = profile.constFind(key);
         if (found != profile.constEnd() && present(*found))
-            return trimBlanks(*found);
+            return trimSpacesTabs(*found);
     }
     return std::nullopt;
 }
@@ -298,7 +277,7 @@ public:
         const bool legal = present(person.realName);
         if (legal || !person.name.isEmpty()) {
             add(QStringLiteral("name"), legal ? QStringLiteral("真实姓名") : QStringLiteral("姓名（昵称）"),
-                preview(legal ? trimBlanks(person.realName) : person.name), FillItem::Field::name,
+                preview(legal ? trimSpacesTabs(person.realName) : person.name), FillItem::Field::name,
                 {QStringLiteral("姓名"), QStringLiteral("真实姓名")}, {QStringLiteral("name")});
         }
         if (present(person.phone)) {
@@ -450,9 +429,9 @@ std::optional<QString> FillItem::text(const QString &id, const QList<FillSource:
             return std::nullopt;
         // Only the two named parts: a mistyped part from the model must fill nothing, not the holder.
         if (parts[2] == QLatin1String("number"))
-            return nonBlank(trimBlanks(doc->number));
+            return nonBlank(trimSpacesTabs(doc->number));
         if (parts[2] == QLatin1String("holder"))
-            return nonBlank(trimBlanks(doc->holder));
+            return nonBlank(trimSpacesTabs(doc->holder));
         return std::nullopt;
     }
     if (parts.size() == 3 && parts[0] == QLatin1String("person")) {
@@ -463,11 +442,11 @@ std::optional<QString> FillItem::text(const QString &id, const QList<FillSource:
         if (person == people.cend())
             return std::nullopt;
         if (parts[2] == QLatin1String("name"))
-            return nonBlank(present(person->realName) ? trimBlanks(person->realName) : person->name);
+            return nonBlank(present(person->realName) ? trimSpacesTabs(person->realName) : person->name);
         if (parts[2] == QLatin1String("phone"))
-            return nonBlank(trimBlanks(person->phone));
+            return nonBlank(trimSpacesTabs(person->phone));
         if (parts[2] == QLatin1String("address"))
-            return nonBlank(trimBlanks(person->address));
+            return nonBlank(trimSpacesTabs(person->address));
         return std::nullopt;
     }
     if (parts.size() == 2 && parts[0] == QLatin1String("profile")) {

@@ -1,9 +1,7 @@
 #include "ChatClipboard.h"
 
+#include "DesktopClipboard.h"
 #include "MarkdownPlainText.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 QString ChatClipboard::plainText(const QString &markdown)
 {
@@ -12,5 +10,5 @@ QString ChatClipboard::plainText(const QString &markdown)
 
 void ChatClipboard::copyPlain(const QString &markdown)
 {
-    QGuiApplication::clipboard()->setText(plainText(markdown));
+    DesktopClipboard::setText(plainText(markdown));
 }

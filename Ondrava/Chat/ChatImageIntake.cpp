@@ -1,9 +1,8 @@
 #include "ChatImageIntake.h"
 
+#include "DesktopClipboard.h"
 #include "LocalImage.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 
@@ -23,13 +22,13 @@ QStringList ChatImageIntake::saveFiles(const QList<QUrl> &files) const
 
 bool ChatImageIntake::clipboardHasImage() const
 {
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const QMimeData *data = DesktopClipboard::content();
     return data && (data->hasImage() || data->hasUrls());
 }
 
 QStringList ChatImageIntake::pasteClipboard() const
 {
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const QMimeData *data = DesktopClipboard::content();
     if (!data)
         return {};
     if (data->hasUrls())

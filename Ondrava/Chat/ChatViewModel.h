@@ -144,7 +144,6 @@ public:
     // The service that chat content goes to, as the consent names it: its id and host.
     QString consentTarget() const;
     std::optional<qint64> conversationId() const { return m_conversationId; }
-    qint64 conversationIdOrZero() const { return m_conversationId.value_or(0); }
     const QList<StoredMessage> &messages() const { return m_messages; }
     const QHash<qint64, chatcard::ChatCard> &cards() const { return m_cards; }
     bool initialized() const { return m_initialized; }
@@ -152,7 +151,6 @@ public:
     void send(const QString &text, const QStringList &images, bool force = false);
     // The composer's text with the draft images.
     Q_INVOKABLE void send(const QString &text) { sendImpl(text, std::nullopt, false); }
-    void sendDraft(const QString &text) { sendImpl(text, std::nullopt, false); }
     Q_INVOKABLE void resolveSecret(bool save, bool mask);
     Q_INVOKABLE void resolveConsent(bool accepted);
     Q_INVOKABLE void addDraftImages(const QStringList &names);

@@ -1,5 +1,7 @@
 #include "Voice.h"
 
+#include "TextCut.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextToSpeech>
@@ -129,9 +131,7 @@ void SpeechInput::finish()
 {
     if (!m_listening)
         return;
-    static const QRegularExpression edges(QStringLiteral("^[ \\t]+|[ \\t]+$"));
-    QString heard = m_partial;
-    heard.remove(edges);
+    const QString heard = trimSpacesTabs(m_partial);
     teardown();
     setPartial(QString());
     if (!heard.isEmpty())

@@ -1,6 +1,7 @@
 #include "CUPlan.h"
 
 #include "CUSafety.h"
+#include "PersonLabel.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -8,28 +9,6 @@
 #include <QUrl>
 
 #include <algorithm>
-
-namespace {
-
-QString trimmedAll(const QString &text)
-{
-    return text.trimmed();
-}
-
-// Trims white space but not line breaks.
-QString trimmedSpaces(const QString &text)
-{
-    auto isSpace = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r' && c != QChar(0x2028) && c != QChar(0x2029)
-                                        && c != QChar(0x85) && c != u'\v' && c != u'\f'; };
-    qsizetype start = 0, end = text.size();
-    while (start < end && isSpace(text[start]))
-        ++start;
-    while (end > start && isSpace(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 CUPlan CUPlan::parse(const JSONObject &args)
 {
@@ -41,7 +20,7 @@ CUPlan CUPlan::parse(const JSONObject &args)
 
     QStringList steps;
     for (const QString &step : argStrings(args, QStringLiteral("steps"))) {
-        const QString trimmed = trimmedAll(step);
+        const QString trimmed = step.trimmed();
         if (!trimmed.isEmpty())
             steps << trimmed;
     }
@@ -49,7 +28,7 @@ CUPlan CUPlan::parse(const JSONObject &args)
         if (const auto text = argString(args, QStringLiteral("steps"))) {
             static const QRegularExpression breaks(QStringLiteral("[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
             for (const QString &piece : text->split(breaks, Qt::SkipEmptyParts)) {
-                const QString trimmed = trimmedSpaces(piece);
+                const QString trimmed = trimKeepingLineBreaks(piece);
                 if (!trimmed.isEmpty())
                     steps << trimmed;
             }

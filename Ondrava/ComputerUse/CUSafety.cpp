@@ -2,6 +2,7 @@
 
 #include "AppLanguage.h"
 #include "ElementIds.h"
+#include "HorizontalSpace.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -319,7 +320,7 @@ QString mask(const QString &input, const QStringList &knownNumbers)
         return input;
     QStringList numbers;
     for (const QString &number : knownNumbers) {
-        const QString trimmed = UITreeListing::trimmedHorizontal(number);
+        const QString trimmed = trimmedHorizontalSpace(number);
         if (trimmed.size() > 5)
             numbers << trimmed;
     }

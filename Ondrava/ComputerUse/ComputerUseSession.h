@@ -118,7 +118,6 @@ public:
     QImage thumbnail() const { return m_thumbnail; }
     QString thumbnailUrl() const { return m_thumbnailUrl; }
     const ElementIds &ids() const { return m_ids; }
-    const QSet<QList<int>> &filledPaths() const { return m_filledPaths; }
     bool authorized() const { return m_authorized; }
 
     // The run, from opening the target to the final phase; once per session.
@@ -191,7 +190,6 @@ private:
     QCoro::Task<Result> toolKey(const JSONObject &args);
     QCoro::Task<Result> toolScroll(const JSONObject &args);
     QCoro::Task<Result> toolWaitFor(const JSONObject &args);
-    QCoro::Task<std::optional<Result>> pressGuard(const std::optional<UINode> &focusedTree, const CUKeyCombo &combo);
 
     CUPlan m_plan;
     qint64 m_conversationId = 0;

@@ -2,6 +2,7 @@
 #include "ComputerUseSession.h"
 
 #include "AppLanguage.h"
+#include "TextCut.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroFuture>
@@ -576,8 +577,8 @@ QCoro::Task<Result> ComputerUseSession::toolType(const JSONObject &args)
     const bool typed = co_await std::move(typing);
     if (!typed)
         co_return Result{QStringLiteral("失败：没能填进 ") + id, {}, {}, {}};
-    QString echo = text.left(40);
-    co_return Result{QStringLiteral("已在 ") + id + QStringLiteral(" 输入「") + mask(echo) + (text.size() > 40 ? QStringLiteral("…") : QString())
+    co_return Result{QStringLiteral("已在 ") + id + QStringLiteral(" 输入「") + mask(leadingCharacters(text, 40))
+                         + (characterCount(text) > 40 ? QStringLiteral("…") : QString())
                          + QStringLiteral("」"),
                      {}, {}, localizedFormat(QStringLiteral("在%@输入文字"), {quotedName(node)})};
 }

@@ -1,5 +1,6 @@
 #include "ElementIds.h"
 
+#include "HorizontalSpace.h"
 #include "TextCut.h"
 
 #include <QSet>
@@ -16,24 +17,13 @@ QString ElementIds::id(const QList<int> &path)
 
 std::optional<QList<int>> ElementIds::path(const QString &id) const
 {
-    const QString key = UITreeListing::trimmedHorizontal(id).toLower();
+    const QString key = trimmedHorizontalSpace(id).toLower();
     if (const auto it = pathById.constFind(key); it != pathById.constEnd())
         return *it;
     return std::nullopt;
 }
 
 namespace UITreeListing {
-
-QString trimmedHorizontal(const QString &text)
-{
-    qsizetype start = 0, end = text.size();
-    auto horizontal = [](QChar c) { return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (start < end && horizontal(text[start]))
-        ++start;
-    while (end > start && horizontal(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 namespace {
 
@@ -69,10 +59,7 @@ QString cleaned(const QString &text, qsizetype limit, const Mask &mask)
 {
     QString out = mask ? mask(text) : text;
     out.replace(u'\n', u' ');
-    out = trimmedHorizontal(out);
-    if (characterCount(out) > limit)
-        out = leadingCharacters(out, int(limit)) + QStringLiteral("…");
-    return out;
+    return cutCharacters(trimmedHorizontalSpace(out), int(limit));
 }
 
 QString quoted(const QString &text)

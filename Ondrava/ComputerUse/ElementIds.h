@@ -28,7 +28,6 @@ namespace UITreeListing {
 using Mask = std::function<QString(const QString &)>;
 
 // Blanks and tabs off both ends; line breaks stay.
-QString trimmedHorizontal(const QString &text);
 
 bool matches(const UINode &node, const std::optional<QString> &query);
 bool isRelevant(const UINode &node, const std::optional<QString> &query);

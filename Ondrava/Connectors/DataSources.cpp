@@ -9,7 +9,6 @@
 namespace {
 
 const QString kHealthKey = QStringLiteral("src.health");
-const QString kHealthConsentKey = QStringLiteral("src.health.consent");
 const QString kLastDayKey = QStringLiteral("src.health.lastDay");
 const QString kLastRunKey = QStringLiteral("src.health.lastRun");
 const QString kCalendarConsentKey = QStringLiteral("src.calendar.consent");
@@ -46,7 +45,6 @@ DataSources::DataSources(DataStore &store, AppDefaults &defaults, QObject *paren
     m_calendarRead = defaults.boolean(QString::fromLatin1(kCalendarReadSwitchKey));
     m_calendarConsent = defaults.boolean(kCalendarConsentKey);
     m_healthImport = defaults.boolean(kHealthKey);
-    m_healthConsent = defaults.boolean(kHealthConsentKey);
     // Assigned back, so that a stored value of the wrong kind is removed.
     setLastHealthDay(storedDay(defaults.value(kLastDayKey)));
     setLastHealthRun(storedTime(defaults.value(kLastRunKey)));
@@ -90,7 +88,6 @@ void DataSources::setLastHealthDay(std::optional<Day> day)
 
 void DataSources::setLastHealthRun(std::optional<QDateTime> run)
 {
-    m_lastHealthRun = run;
     if (run)
         m_defaults.setValue(kLastRunKey, *run);
     else if (m_defaults.contains(kLastRunKey))

@@ -36,12 +36,9 @@ public:
     bool healthImport() const { return m_healthImport; }
     void setHealthImport(bool on);
 
-    bool healthConsent() const { return m_healthConsent; }
     std::optional<Day> lastHealthDay() const { return m_lastHealthDay; }
     void setLastHealthDay(std::optional<Day> day);
-    std::optional<QDateTime> lastHealthRun() const { return m_lastHealthRun; }
     void setLastHealthRun(std::optional<QDateTime> run);
-    bool importing() const { return false; }
 
     // Distinct local days on which the store holds a summary imported from a phone.
     Q_INVOKABLE int importedHealthDays() const;
@@ -57,9 +54,7 @@ private:
     bool m_calendarRead = false;
     bool m_calendarConsent = false;
     bool m_healthImport = false;
-    bool m_healthConsent = false;
     std::optional<Day> m_lastHealthDay;
-    std::optional<QDateTime> m_lastHealthRun;
 };
 
 // Deletes every health record whose note is exactly `source`; saves once when any went.

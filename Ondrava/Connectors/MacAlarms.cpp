@@ -67,11 +67,6 @@ bool MacAlarms::notificationsGranted()
     return granted;
 }
 
-void MacAlarms::setNotificationsGranted(bool value)
-{
-    granted = value;
-}
-
 QCoro::Task<std::pair<QString, QString>> MacAlarms::setMacAlarm(QString label, QDateTime moment)
 {
     granted = m_notifier.isAuthorized();

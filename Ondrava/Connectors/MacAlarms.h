@@ -27,7 +27,6 @@ public:
 
     // The process-wide flag: false until a check found the service.
     static bool notificationsGranted();
-    static void setNotificationsGranted(bool granted);
 
     // Moves the future alarms of an old alarm list file into the center once, then removes it.
     void adoptAlarmList(const QString &path, const QDateTime &now = QDateTime::currentDateTime());

@@ -21,7 +21,7 @@ namespace {
 
 QString dayKey(const Day &day)
 {
-    return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(day.year), day.month, day.day);
+    return day.description();
 }
 
 QString timeKey(int minute)

@@ -23,7 +23,7 @@ QString countText(const QString &key, qint64 count, const QString &language, con
 
 QString dayKey(const Day &day)
 {
-    return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(day.year), day.month, day.day);
+    return day.description();
 }
 
 const QList<int> &documentStages(const QString &type)

@@ -2,6 +2,7 @@
 
 #include "AppDefaults.h"
 #include "AppLanguage.h"
+#include "Day.h"
 #include "DateParsing.h"
 #include "FolderAccess.h"
 #include "TaskLists.h"
@@ -79,10 +80,7 @@ RemindersConnector::Item RemindersConnector::itemOf(const TaskItem &task)
     item.title = task.title;
     if (task.dueDay) {
         const QDate d = *task.dueDay;
-        QString text = QStringLiteral("%1-%2-%3")
-                           .arg(d.year(), 4, 10, QLatin1Char('0'))
-                           .arg(d.month(), 2, 10, QLatin1Char('0'))
-                           .arg(d.day(), 2, 10, QLatin1Char('0'));
+        QString text = Day{d.year(), d.month(), d.day()}.description();
         if (task.dueTime)
             text += QStringLiteral(" %1:%2")
                         .arg(task.dueTime->hour(), 2, 10, QLatin1Char('0'))

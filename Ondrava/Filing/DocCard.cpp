@@ -3,7 +3,7 @@
 #include "AppLanguage.h"
 #include "DocTypes.h"
 #include "Document.h"
-#include "ShellDates.h"
+#include "PersonLabel.h"
 
 #include <QHash>
 
@@ -39,8 +39,7 @@ DocCard DocCard::make(const Document &document, const Day &today)
     const auto known = DocTypes::byKey().constFind(document.type());
     const bool carriesNumber = known == DocTypes::byKey().constEnd() || known->hasNumber;
     if (carriesNumber) {
-        const auto tail = ShellDates::numberTail(document.number());
-        if (tail && !tail->isEmpty())
+        if (const QString tail = numberTail(document.number(), currentLanguage()); !tail.isEmpty())
             card.tail = tail;
     }
     const auto level = docLevel(today, document.type(), document.expiryDay());

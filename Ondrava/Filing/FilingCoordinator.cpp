@@ -7,13 +7,13 @@
 #include "DocTypes.h"
 #include "Document.h"
 #include "Person.h"
+#include "RegularFile.h"
 #include "SelfIdentity.h"
 #include "SelfPerson.h"
 #include "TextOfFile.h"
 #include "TextRecognizer.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
@@ -22,9 +22,6 @@
 #include <qcorofuture.h>
 #include <qcorosignal.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -171,28 +168,6 @@ QCoro::Task<> FilingCoordinator::fileAll()
     emit filed();
 }
 
-std::optional<QByteArray> FilingCoordinator::readRegularFile(const QString &path, qint64 limit)
-{
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat then refuses it.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > limit) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit)
-        return std::nullopt;
-    return bytes;
-}
-
 QCoro::Task<> FilingCoordinator::fileOne(QUrl url)
 {
     const QString path = url.toLocalFile();
@@ -203,7 +178,7 @@ QCoro::Task<> FilingCoordinator::fileOne(QUrl url)
 
     if (StatementFile::extensions().contains(extension)) {
         QFuture<std::optional<QByteArray>> reading =
-            QtConcurrent::run([path] { return readRegularFile(path, StatementFile::maxFileSize); });
+            QtConcurrent::run([path] { return RegularFile::read(path, StatementFile::maxFileSize); });
         // The store is read on the GUI thread in short slices while the worker reads the file;
         // the bytes are parsed on a worker.
         QList<ExistingExpense> existing;

@@ -118,10 +118,6 @@ public:
     // Whether the offline fields need no model: a type, a number and an expiry (or none due).
     static bool completeEnough(const DocFields &fields);
 
-    // The bytes of a regular file no larger than `limit`; none for a FIFO, a device, a
-    // folder, a symlink to one of them, or an unreadable or larger file.
-    static std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit);
-
 signals:
     void workingChanged();
     void dropTargetedChanged();

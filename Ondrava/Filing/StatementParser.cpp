@@ -1,5 +1,7 @@
 #include "StatementParser.h"
 
+#include "TextCut.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,15 +42,6 @@ QString cell(const QStringList &row, std::optional<int> column)
         return QString();
     const QString &text = row.at(*column);
     return text == u"/" ? QString() : text;
-}
-
-// Up to `count` characters, never cutting a surrogate pair.
-QString firstCharacters(const QString &text, int count)
-{
-    qsizetype end = 0;
-    for (int n = 0; n < count && end < text.size(); ++n)
-        end += (text.at(end).isHighSurrogate() && end + 1 < text.size()) ? 2 : 1;
-    return text.left(end);
 }
 
 } // namespace
@@ -148,7 +141,7 @@ void StatementParser::addData(const QStringList &row)
     out.id = int(m_rows.size());
     out.day = *day;
     out.amount = magnitude;
-    out.note = firstCharacters(fullNote, 60);
+    out.note = leadingCharacters(fullNote, 60);
     const QString typeText = cell(row, columns.type);
     // A row that turns out to be money received is "收入" whatever its text says.
     if (!pending.received) {

@@ -3,6 +3,7 @@
 #include "FilingCoordinator.h"
 #include "ImageEncoding.h"
 #include "PdfDocument.h"
+#include "RegularFile.h"
 #include "TextRecognizer.h"
 
 #include <QMutex>
@@ -23,7 +24,7 @@ namespace {
 
 std::optional<PdfDocument> openPdf(const QString &path)
 {
-    const std::optional<QByteArray> bytes = FilingCoordinator::readRegularFile(path, kMaxFileSize);
+    const std::optional<QByteArray> bytes = RegularFile::read(path, kMaxFileSize);
     if (!bytes)
         return std::nullopt;
     return PdfDocument::open(*bytes);
@@ -137,7 +138,7 @@ QString pdfText(const QString &path, int maxPages, TextRecognizer &recognizer)
 
 QImage loadFirstImage(const QString &path)
 {
-    const std::optional<QByteArray> bytes = FilingCoordinator::readRegularFile(path, kMaxFileSize);
+    const std::optional<QByteArray> bytes = RegularFile::read(path, kMaxFileSize);
     if (!bytes)
         return {};
     return readImageData(*bytes);

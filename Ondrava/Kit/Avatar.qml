@@ -8,7 +8,6 @@ Rectangle {
     property string name
     property int index: 0
     property real size: 36
-    readonly property var palette: ["#2E5E4E", "#3F4A5A", "#7A5C3E", "#5B4B6E", "#8A4B45", "#1F1F1F"]
     readonly property string initial: {
         if (name.length === 0)
             return qsTr("人")
@@ -19,7 +18,7 @@ Rectangle {
     implicitWidth: size
     implicitHeight: size
     radius: size / 2
-    color: palette[Math.max(0, Math.min(5, index))]
+    color: Theme.avatarColors[Math.max(0, Math.min(Theme.avatarColors.length - 1, index))]
     Text {
         anchors.centerIn: parent
         text: root.initial

@@ -1,9 +1,9 @@
 #include "LocalImageStore.h"
 
+#include "DesktopClipboard.h"
 #include "LocalImage.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 
 QStringList LocalImageStore::saveFiles(const QList<QUrl> &files) const
@@ -14,7 +14,7 @@ QStringList LocalImageStore::saveFiles(const QList<QUrl> &files) const
 QStringList LocalImageStore::saveClipboard(int limit) const
 {
     Q_UNUSED(limit) // the clipboard gives one image, which both forms take
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const QMimeData *data = DesktopClipboard::content();
     if (!data || !data->hasImage())
         return {};
     const QImage image = qvariant_cast<QImage>(data->imageData());
@@ -25,7 +25,7 @@ QStringList LocalImageStore::saveClipboard(int limit) const
 
 bool LocalImageStore::canPaste() const
 {
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const QMimeData *data = DesktopClipboard::content();
     return data && data->hasImage();
 }
 

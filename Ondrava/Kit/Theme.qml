@@ -33,6 +33,8 @@ QtObject {
     readonly property color accentSoft: pick("#E6EEEA", "#1E2A26")
     readonly property color canvas: pick("#FAFAF7", "#111211")
     readonly property color warning: pick("#B7791F", "#D9A441")
+    // The six colours a person's avatar may take, in the order its stored index counts.
+    readonly property var avatarColors: ["#2E5E4E", "#3F4A5A", "#7A5C3E", "#5B4B6E", "#8A4B45", "#1F1F1F"]
 
     readonly property font display: Qt.font({ pixelSize: 32, weight: Font.Light })
     readonly property font largeTitle: Qt.font({ pixelSize: 28, weight: Font.DemiBold })

@@ -38,15 +38,6 @@ SearchBackends::SearchBackends(QNetworkAccessManager *session, std::chrono::mill
 {
 }
 
-QNetworkAccessManager *SearchBackends::defaultSession()
-{
-    static QNetworkAccessManager *session = [] {
-        auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
-        return manager;
-    }();
-    return session;
-}
-
 QCoro::Task<nlohmann::json> SearchBackends::post(QString address, LLMConfig config, nlohmann::json body,
                                                   CancelToken cancel)
 {

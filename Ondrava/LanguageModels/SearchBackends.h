@@ -30,8 +30,6 @@ public:
 
     explicit SearchBackends(QNetworkAccessManager *session, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-    // The shared search session, built once on first use (main thread).
-    static QNetworkAccessManager *defaultSession();
 
     // One query as one text: the service's short answer, or a numbered list of results. Throws LLMError.
     QCoro::Task<QString> search(SearchKind kind, LLMConfig config, QString query, CancelToken cancel = CancelToken());

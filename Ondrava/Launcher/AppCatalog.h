@@ -47,7 +47,6 @@ public:
     const QList<InstalledApp> &appsByName() const { return m_byName; }
     int count() const { return int(m_apps.size()); }
     std::optional<InstalledApp> app(const QString &id) const;
-    std::optional<QDateTime> lastScan() const { return m_lastScan; }
     bool scanning() const { return m_scanning; }
     bool rescanRequested() const { return m_rescanRequested; }
     bool lastScanComplete() const { return m_lastComplete; }

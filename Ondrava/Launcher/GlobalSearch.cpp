@@ -57,10 +57,7 @@ QString sectionTitle(const QString &section)
 
 QString expiryText(const Day &day)
 {
-    return text("到期 ") + QStringLiteral("%1-%2-%3")
-                                .arg(day.year, 4, 10, QChar(u'0'))
-                                .arg(day.month, 2, 10, QChar(u'0'))
-                                .arg(day.day, 2, 10, QChar(u'0'));
+    return text("到期 ") + day.description();
 }
 
 } // namespace GlobalSearch

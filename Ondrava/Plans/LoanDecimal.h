@@ -3,27 +3,30 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <boost/multiprecision/cpp_int.hpp>
+
 #include <cstdint>
 #include <optional>
-#include <vector>
 
-// An exact decimal of the loan calculator: magnitude × 10^exponent, the magnitude in base
-// 10^9 limbs, least significant first. Every operation handed back to a caller is rounded to
-// 50 significant digits, half to even, so that schedules come out the same to the fen on
-// every machine. Arithmetic takes and gives non-negative values only; the sign exists so that
-// a parsed negative text can be refused.
+// An exact decimal of the loan calculator: magnitude × 10^exponent. Every operation handed back
+// to a caller is rounded to 50 significant digits, half to even, so that schedules come out the
+// same to the fen on every machine. Arithmetic takes and gives non-negative values only; the
+// sign exists so that a parsed negative text can be refused.
 class LoanDecimal
 {
 public:
-    using Magnitude = std::vector<std::uint32_t>;
+    // Boost's cpp_int with room for 154 digits inside the value: the figures of a schedule
+    // never reach the heap, while a long typed numeral still fits.
+    using Magnitude = boost::multiprecision::number<boost::multiprecision::cpp_int_backend<
+        512, 0, boost::multiprecision::signed_magnitude, boost::multiprecision::unchecked,
+        std::allocator<boost::multiprecision::limb_type>>>;
     enum class Rounding { HalfUp, HalfEven };
 
-    static constexpr std::uint32_t base = 1'000'000'000;
     static constexpr int precision = 50;
     static constexpr int quotientDigits = 53;
     static constexpr int powerPrecision = 60;
 
-    Magnitude magnitude; // empty for zero; the top limb is never 0
+    Magnitude magnitude; // never negative
     qint64 exponent = 0;
     bool negative = false;
 
@@ -31,7 +34,7 @@ public:
     LoanDecimal(Magnitude magnitude, qint64 exponent) : magnitude(std::move(magnitude)), exponent(exponent) {}
     static LoanDecimal fromInteger(std::uint64_t value);
 
-    bool isZero() const { return magnitude.empty(); }
+    bool isZero() const { return magnitude.is_zero(); }
     qint64 digitCount() const { return digitCount(magnitude); }
 
     // Digits, an optional leading minus and an optional fraction; kept exactly, not rounded.
@@ -40,15 +43,11 @@ public:
 
     // Magnitudes.
     static qint64 digitCount(const Magnitude &m);
-    static Magnitude plus(const Magnitude &a, const Magnitude &b);
-    static Magnitude minus(const Magnitude &a, const Magnitude &b); // a ≥ b
-    static Magnitude times(const Magnitude &a, const Magnitude &b);
+    static const Magnitude &powerOfTen(qint64 k);
+    // m × 10^k, m ÷ 10^k cut towards zero, and m ÷ 10^k rounded (k at least 1).
     static Magnitude shiftedLeft(const Magnitude &m, qint64 k);
     static Magnitude truncated(const Magnitude &m, qint64 k);
     static Magnitude rounded(const Magnitude &m, qint64 k, Rounding mode);
-    static bool isLess(const Magnitude &a, const Magnitude &b);
-    // The digit at position `index`, 0 at the least significant digit.
-    static int digitAt(const Magnitude &m, qint64 index);
 
     static LoanDecimal normalized(Magnitude m, qint64 exponent, qint64 budget);
     static LoanDecimal divided(const LoanDecimal &x, const LoanDecimal &y);

@@ -161,5 +161,5 @@ Day oneMonthLater(const Day &day)
 
 QString planDayText(const Day &day)
 {
-    return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(day.year), day.month, day.day);
+    return day.description();
 }

@@ -1,6 +1,7 @@
 #include "PlanForm.h"
 
 #include "HorizontalSpace.h"
+#include "Money.h"
 #include "PlanError.h"
 #include "SignedDigits.h"
 
@@ -155,14 +156,7 @@ std::optional<QString> rate(const QString &text)
 
 QString yuanText(std::optional<qint64> fen)
 {
-    if (!fen)
-        return QString();
-    const qint64 whole = *fen / 100;
-    const qint64 cents = *fen % 100;
-    if (cents == 0)
-        return QString::number(whole);
-    const QString sign = (*fen < 0 && whole == 0) ? QStringLiteral("-") : QString();
-    return sign + QString::number(whole) + u'.' + QString::asprintf("%02lld", static_cast<long long>(cents < 0 ? -cents : cents));
+    return fen ? formatFen(*fen, MoneyStyle::plain()) : QString();
 }
 
 std::optional<Month> Month::parse(const std::optional<QString> &text)

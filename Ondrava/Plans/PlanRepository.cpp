@@ -46,6 +46,10 @@ QString PlanRepository::saveFailedText()
     return QStringLiteral("保存失败：数据暂时无法写入，请稍后再试");
 }
 
+PlanSaveFailed::PlanSaveFailed() : PlanError(PlanRepository::saveFailedText())
+{
+}
+
 PlanRepository::PlanRepository(DataStore &store, std::function<void(const QString &)> personRefChanged)
     : m_store(store), m_personRefChanged(std::move(personRefChanged))
 {
@@ -148,7 +152,7 @@ qint64 PlanRepository::addEntry(qint64 planId, const PlanEntry &entry, const Day
     if (!m_store.save()) {
         for (const auto &each : inserted)
             m_store.context().remove(each);
-        throw PlanError(saveFailedText());
+        throw PlanSaveFailed();
     }
 
     if (plan->status() == QLatin1String("active") && isFinished(item(planId, today))) {
@@ -162,6 +166,44 @@ qint64 PlanRepository::addEntry(qint64 planId, const PlanEntry &entry, const Day
         }
     }
     return number;
+}
+
+qint64 PlanRepository::create(const QString &kind, const QString &title, const QString &params,
+                              std::optional<qint64> personId, bool logExpense)
+{
+    const qint64 number = nextRecordNumber<PlanRecord>();
+    auto record = std::make_shared<PlanRecord>(number, kind, title, params, personId, logExpense);
+    m_store.context().insert(record);
+    if (!m_store.save()) {
+        m_store.context().remove(record);
+        throw PlanSaveFailed();
+    }
+    return number;
+}
+
+void PlanRepository::update(PlanRecord &record, const std::function<void(PlanRecord &)> &change)
+{
+    const QString params = record.params();
+    const QString title = record.title();
+    const QString status = record.status();
+    const bool logExpense = record.logExpense();
+    const auto personId = record.personId();
+    const auto remindTime = record.remindTime();
+    const QString note = record.note();
+    const QDateTime updated = record.updatedAt();
+    change(record);
+    record.setUpdatedAt(QDateTime::currentDateTimeUtc());
+    if (!m_store.save()) {
+        record.setParams(params);
+        record.setTitle(title);
+        record.setStatus(status);
+        record.setLogExpense(logExpense);
+        record.setPersonId(personId);
+        record.setRemindTime(remindTime);
+        record.setNote(note);
+        record.setUpdatedAt(updated);
+        throw PlanSaveFailed();
+    }
 }
 
 bool PlanRepository::alreadyPaid(const Item &item, std::optional<int> period, const Day &today) const

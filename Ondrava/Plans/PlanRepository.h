@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Plan.h"
+#include "PlanError.h"
 #include "PlanKind.h"
 
 #include <QList>
@@ -14,6 +15,13 @@
 class DataStore;
 class PlanEntryRecord;
 class PlanRecord;
+
+// A write the store refused; what it changed has been taken back.
+class PlanSaveFailed : public PlanError
+{
+public:
+    PlanSaveFailed();
+};
 
 // The one place that reads plans out of the record store and records what happens to them.
 // Main thread only; today is always the caller's.
@@ -48,6 +56,13 @@ public:
     // Every plan, oldest first.
     std::vector<Item> items(const Day &today) const;
     std::optional<Item> item(qint64 planId, const Day &today) const;
+    // Stores a new plan and gives its record number; on a refused save nothing of it stays
+    // (throws PlanSaveFailed).
+    qint64 create(const QString &kind, const QString &title, const QString &params, std::optional<qint64> personId,
+                  bool logExpense);
+    // Applies `change` to a stored plan and saves it with a new change time; on a refused save
+    // the record is as it was before (throws PlanSaveFailed).
+    void update(PlanRecord &record, const std::function<void(PlanRecord &)> &change);
     // The new entry's record number; throws PlanError.
     qint64 addEntry(qint64 planId, const PlanEntry &entry, const Day &today);
     // True when recorded, false when the period already counts as paid; throws PlanError.

@@ -56,9 +56,7 @@ QString loanMethodLabel(const JSONObject &params, const QString &language)
 
 QString planMonthDay(int month, int day, const QString &language)
 {
-    if (isEnglish(language))
-        return QString::fromLatin1(kMonths[std::clamp(month, 1, 12) - 1]) + u' ' + QString::number(day);
-    return QStringLiteral("%1月%2日").arg(month).arg(day);
+    return monthDayText(month, day, language);
 }
 
 QString planYearMonth(int year, int month, const QString &language)

@@ -20,8 +20,6 @@ namespace PlanTools {
 
 namespace {
 
-const QString kSaveFailed = PlanRepository::saveFailedText();
-
 QString textOf(const JSONObject &args, const QString &key)
 {
     return argString(args, key).value_or(QString());
@@ -433,14 +431,8 @@ QString savePlan(const Deps &d, const JSONObject &args, ToolContext &context)
         if (!planKind)
             throw PlanError(unknownKindText(*kind));
         const JSONObject validated = planKind->validate(params, today);
-        number = nextRecordNumber<PlanRecord>();
-        auto record = std::make_shared<PlanRecord>(number, *kind, planDisplayTitle(title, *kind, currentLanguage()),
-                                                   JSON(validated).encodedString(), link.value_or(std::nullopt), logExpense);
-        store.context().insert(record);
-        if (!store.save()) {
-            store.context().remove(record);
-            throw ToolError(kSaveFailed);
-        }
+        number = d.store->create(*kind, planDisplayTitle(title, *kind, currentLanguage()), JSON(validated).encodedString(),
+                                 link.value_or(std::nullopt), logExpense);
     } else {
         number = *id;
         std::optional<JSONObject> params;
@@ -462,29 +454,17 @@ QString savePlan(const Deps &d, const JSONObject &args, ToolContext &context)
                 throw PlanError(QStringLiteral("需要更新 App 才能修改这个计划"));
             newParamsText = JSON(planKind->validate(*params, today)).encodedString();
         }
-        // Kept so that a refused save leaves the record as it was.
-        const QString oldParams = record->params();
-        const QString oldTitle = record->title();
-        const bool oldLog = record->logExpense();
-        const auto oldPerson = record->personId();
-        const QDateTime oldUpdated = record->updatedAt();
-        record->setParams(newParamsText);
         const QString title = textOf(args, QStringLiteral("title"));
-        if (!title.isEmpty())
-            record->setTitle(title);
-        if (const auto log = flag(args, QStringLiteral("logExpense")))
-            record->setLogExpense(*log);
-        if (link)
-            record->setPersonId(*link);
-        record->setUpdatedAt(QDateTime::currentDateTimeUtc());
-        if (!store.save()) {
-            record->setParams(oldParams);
-            record->setTitle(oldTitle);
-            record->setLogExpense(oldLog);
-            record->setPersonId(oldPerson);
-            record->setUpdatedAt(oldUpdated);
-            throw ToolError(kSaveFailed);
-        }
+        const auto log = flag(args, QStringLiteral("logExpense"));
+        d.store->update(*record, [&](PlanRecord &plan) {
+            plan.setParams(newParamsText);
+            if (!title.isEmpty())
+                plan.setTitle(title);
+            if (log)
+                plan.setLogExpense(*log);
+            if (link)
+                plan.setPersonId(*link);
+        });
         if (link)
             d.store->personRefChanged(record->uid());
     }

@@ -28,13 +28,4 @@ public:
     void setExcluded(bool) override {}
 };
 
-// No desktop at all.
-class NullCaptureExclusion : public CaptureExclusion
-{
-public:
-    bool isAvailable() const override { return false; }
-    QString unavailableReason() const override { return {}; }
-    void setExcluded(bool) override {}
-};
-
 std::shared_ptr<CaptureExclusion> createDesktopCaptureExclusion();

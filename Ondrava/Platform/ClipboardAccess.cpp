@@ -1,36 +1,28 @@
 #include "ClipboardAccess.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include "DesktopClipboard.h"
+
 #include <QMimeData>
 
 QtClipboardAccess::QtClipboardAccess(QObject *parent) : ClipboardAccess(parent)
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
-        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-            if (mode == QClipboard::Clipboard)
-                ++m_changes;
-        });
-    }
+    // Changes count from here on.
+    DesktopClipboard::changeCount();
+}
+
+quint64 QtClipboardAccess::changeCount() const
+{
+    return DesktopClipboard::changeCount();
 }
 
 const QMimeData *QtClipboardAccess::content() const
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    return clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    return DesktopClipboard::content();
 }
 
 void QtClipboardAccess::setContent(QMimeData *data)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard) {
-        delete data;
-        return;
-    }
-    if (data)
-        clipboard->setMimeData(data, QClipboard::Clipboard);
-    else
-        clipboard->clear(QClipboard::Clipboard);
+    DesktopClipboard::setContent(data);
 }
 
 void NullClipboardAccess::setContent(QMimeData *data)

@@ -19,18 +19,15 @@ public:
     virtual void setContent(QMimeData *data) = 0;
 };
 
-// Qt's clipboard of the running application's platform (X11 through xcb).
+// The desktop's clipboard (`DesktopClipboard`).
 class QtClipboardAccess : public ClipboardAccess
 {
     Q_OBJECT
 public:
     explicit QtClipboardAccess(QObject *parent = nullptr);
-    quint64 changeCount() const override { return m_changes; }
+    quint64 changeCount() const override;
     const QMimeData *content() const override;
     void setContent(QMimeData *data) override;
-
-private:
-    quint64 m_changes = 0;
 };
 
 // No clipboard: nothing changes and nothing is kept.

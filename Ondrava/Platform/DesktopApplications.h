@@ -49,11 +49,4 @@ public:
     virtual bool reveal(const QString &path) = 0;
 };
 
-class NullApplicationLauncher : public ApplicationLauncher
-{
-public:
-    std::optional<QString> launch(const QString &) override { return QStringLiteral("unavailable"); }
-    bool reveal(const QString &) override { return false; }
-};
-
 std::unique_ptr<ApplicationLauncher> createApplicationLauncher();

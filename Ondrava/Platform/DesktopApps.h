@@ -20,11 +20,3 @@ public:
     bool handlesScheme(const QString &scheme) override;
     bool launchDefault(const QString &mimeType) override;
 };
-
-// A desktop without applications to hand things to.
-class NullDesktopApps : public DesktopApps
-{
-public:
-    bool handlesScheme(const QString &) override { return false; }
-    bool launchDefault(const QString &) override { return false; }
-};

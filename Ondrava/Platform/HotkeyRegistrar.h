@@ -54,14 +54,5 @@ public:
     virtual void resume() {}
 };
 
-// Registers nothing: a session without global key grabs.
-class NullHotkeyRegistrar : public HotkeyRegistrar
-{
-public:
-    bool registerHotkey(const QString &, const KeyCombo &, std::function<void()>) override { return false; }
-    void unregisterHotkey(const QString &) override {}
-    std::optional<KeyCombo> registration(const QString &) const override { return std::nullopt; }
-};
-
 // Global key grabs of the X11 session; null when the session is not X11.
 std::unique_ptr<HotkeyRegistrar> createX11HotkeyRegistrar();

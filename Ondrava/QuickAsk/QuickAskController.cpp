@@ -19,12 +19,6 @@
 
 namespace {
 
-QPointer<QuickAskController> &sharedController()
-{
-    static QPointer<QuickAskController> controller;
-    return controller;
-}
-
 bool isOwnWindow(quint64 id)
 {
     for (QWindow *window : QGuiApplication::allWindows()) {
@@ -60,27 +54,9 @@ QuickAskController::QuickAskController(QuickAskEnvironment environment, QObject 
 
 QuickAskController::~QuickAskController()
 {
-    if (sharedController() == this)
-        sharedController() = nullptr;
     delete m_panel;
     // The chat model holds the container's services; it goes with this object, not later.
     delete m_vm;
-}
-
-QuickAskController *QuickAskController::shared()
-{
-    return sharedController();
-}
-
-void QuickAskController::setShared(QuickAskController *controller)
-{
-    sharedController() = controller;
-}
-
-void QuickAskController::present(const QString &text, const std::optional<QString> &appName)
-{
-    if (QuickAskController *controller = shared())
-        controller->show(text, appName);
 }
 
 QObject *QuickAskController::vmObject() const

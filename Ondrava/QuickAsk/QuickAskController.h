@@ -74,11 +74,6 @@ public:
     explicit QuickAskController(QuickAskEnvironment environment, QObject *parent = nullptr);
     ~QuickAskController() override;
 
-    // The application's controller (none before it is built); `present` goes to it.
-    static QuickAskController *shared();
-    static void setShared(QuickAskController *controller);
-    // Opens the panel with text handed in from outside, nothing captured.
-    static void present(const QString &text, const std::optional<QString> &appName);
 
     ChatViewModel *vm() const { return m_vm; }
     QObject *vmObject() const;

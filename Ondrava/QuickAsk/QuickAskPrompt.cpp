@@ -1,7 +1,8 @@
 #include "QuickAskPrompt.h"
 
+#include "TextCut.h"
+
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace QuickAskPrompt {
 
@@ -10,28 +11,13 @@ namespace {
 constexpr int maxCharacters = 6000;
 const QString closing = QStringLiteral("\n\"\"\"");
 
-// Where the text's n-th user-perceived character ends, or -1 when it has no more than n.
-qsizetype endOfCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    qsizetype position = 0;
-    while ((position = finder.toNextBoundary()) > 0) {
-        if (++seen == count)
-            return position < text.size() ? position : -1;
-    }
-    return -1;
-}
-
 } // namespace
 
 QString clip(const QString &selection, const QString &language)
 {
     const QString trimmed = selection.trimmed();
-    const qsizetype end = endOfCharacters(trimmed, maxCharacters);
-    if (end < 0)
-        return trimmed;
-    return trimmed.left(end) + (language == u"en" ? QStringLiteral("… (truncated)") : QStringLiteral("…（已截断）"));
+    return cutCharacters(trimmed, maxCharacters,
+                         language == u"en" ? QStringLiteral("… (truncated)") : QStringLiteral("…（已截断）"));
 }
 
 QString compose(const QString &question, const std::optional<QString> &selection,

@@ -494,7 +494,7 @@ QString DocumentScreenModel::renewalPrompt(const Day &expiry) const
         ownerWords = localizedText(QString::fromUtf8(kMy), kRenewalContext);
     const QString date = language == QLatin1String("en")
         ? expiry.longText(language)
-        : QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(expiry.year), expiry.month, expiry.day);
+        : expiry.description();
     return recordText("%1%2（%3）到期日是 %4，%5。请告诉我怎么续办、需要准备什么材料、去哪里办，并帮我安排提醒。")
         .arg(ownerWords, DocTypes::title(m_type, m_name), DocTypes::name(m_type, language), date,
              expiryCountdownText(expiry.dayNumber() - today().dayNumber(), language));

@@ -141,7 +141,6 @@ private:
     QList<std::shared_ptr<Person>> otherPeople() const;
     std::shared_ptr<Person> ownerPerson() const;
     void setScanning(bool scanning, bool failed);
-    void takeHandOver();
     QCoro::Task<void> runScan(QString image, QList<ScanRoute::Pick> picks, bool first);
     QCoro::Task<void> runPendingRecognition(DocumentHandOver::Recognition recognition);
     void close();

@@ -8,7 +8,6 @@
 #include "Navigator.h"
 #include "NumberReading.h"
 #include "PlanRecord.h"
-#include "ShellDates.h"
 
 #include <cmath>
 
@@ -21,10 +20,7 @@ QString categoryText(const QString &category)
 
 QString isoDay(const Day &day)
 {
-    return QStringLiteral("%1-%2-%3")
-        .arg(day.year, 4, 10, QLatin1Char('0'))
-        .arg(day.month, 2, 10, QLatin1Char('0'))
-        .arg(day.day, 2, 10, QLatin1Char('0'));
+    return day.description();
 }
 
 } // namespace

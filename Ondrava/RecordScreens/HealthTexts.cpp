@@ -1,7 +1,7 @@
 #include "HealthTexts.h"
 
 #include "AppLanguage.h"
-#include "ShellDates.h"
+#include "CheckedInteger.h"
 
 #include <cmath>
 #include <limits>
@@ -12,7 +12,7 @@ QString healthNumberText(double value)
         return QStringLiteral("—");
     if (value == std::round(value)) {
         constexpr qint64 outside = std::numeric_limits<qint64>::min();
-        const qint64 whole = ShellDates::checkedInteger<qint64>(value, outside);
+        const qint64 whole = checkedInteger<qint64>(value, outside);
         return whole == outside ? QStringLiteral("—") : QString::number(whole);
     }
     // NaN lands here too, as the one-decimal form prints it.

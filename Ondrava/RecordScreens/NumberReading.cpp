@@ -1,6 +1,6 @@
 #include "NumberReading.h"
 
-#include "ShellDates.h"
+#include "CheckedInteger.h"
 
 #include <QRegularExpression>
 
@@ -20,7 +20,7 @@ std::optional<double> readNumber(const QString &text, double limit)
 
 QString wholeNumberText(double value)
 {
-    const auto whole = ShellDates::checkedInteger<qint64>(value, std::numeric_limits<qint64>::min());
+    const auto whole = checkedInteger<qint64>(value, std::numeric_limits<qint64>::min());
     if (whole == std::numeric_limits<qint64>::min())
         return QStringLiteral("—");
     return QString::number(whole);

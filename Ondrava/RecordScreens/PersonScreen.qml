@@ -234,7 +234,9 @@ DetailScreen {
                     model: screen.model.oldDevices
                     Text {
                         required property string modelData
-                        text: qsTr("「%1」版本较旧，需要先升级").arg(modelData)
+                        text: modelData
+                        width: parent ? parent.width : 0
+                        wrapMode: Text.Wrap
                         font: Theme.caption
                         color: Theme.warning
                     }

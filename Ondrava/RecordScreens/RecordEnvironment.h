@@ -37,7 +37,8 @@ struct SelfBindHooks
     std::function<State()> newFamilyPerson;
     // Whether binding in this state puts something into the family (old devices matter then).
     std::function<bool(const State &)> needsOldDeviceCheck;
-    // Names of the user's own devices too old for the family; empty without a sync engine.
+    // The warning about each of the user's own devices too old for the family, the same text
+    // the toast shows; empty without a sync engine.
     std::function<QStringList()> outdatedDevices;
     // The warning about the first of them; none when there is none.
     std::function<std::optional<QString>()> oldDeviceWarning;

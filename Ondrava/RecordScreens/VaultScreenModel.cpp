@@ -8,7 +8,7 @@
 #include "Document.h"
 #include "Navigator.h"
 #include "Person.h"
-#include "ShellDates.h"
+#include "PersonLabel.h"
 
 #include <algorithm>
 #include <vector>
@@ -180,7 +180,7 @@ void VaultScreenModel::loadRecords()
             title = shortName = localizedText(QStringLiteral("我"));
         } else if (const auto person = section.person ? people.value(section.ownerId) : nullptr) {
             title = person->displayLabel();
-            shortName = ShellDates::personDisplayName(person->name(), person->relation());
+            shortName = personDisplayName(person->name(), person->relation());
         } else {
             title = localizedText(QStringLiteral("没有归属的证件"));
         }
@@ -194,8 +194,8 @@ void VaultScreenModel::loadRecords()
             const QString typeName = DocTypes::name(document->type(), language);
             if (typeName != card.title)
                 parts << typeName;
-            if (const auto tail = ShellDates::numberTail(document->number()))
-                parts << *tail;
+            if (const QString tail = numberTail(document->number(), language); !tail.isEmpty())
+                parts << tail;
             if (!document->holder().isEmpty())
                 parts << document->holder().left(100);
             rows.append(QVariantMap{

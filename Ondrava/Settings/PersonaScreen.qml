@@ -31,13 +31,13 @@ DetailScreen {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
                 Repeater {
-                    model: 6
+                    model: Theme.avatarColors.length
                     Rectangle {
                         required property int index
                         objectName: "persona-swatch-" + index
                         width: 28; height: 28
                         radius: 14
-                        color: ["#2E5E4E", "#3F4A5A", "#7A5C3E", "#5B4B6E", "#8A4B45", "#1F1F1F"][index]
+                        color: Theme.avatarColors[index]
                         border.width: 2
                         border.color: screen.model.avatar === index ? Theme.ink : Theme.canvas
                         MouseArea {

@@ -15,7 +15,7 @@ DetailScreen {
     // The desktop rows; the group stays with its appearance row where they are absent.
     property QtObject desktop: null        // MacSettingsModel
     property QtObject assist: null         // MacAssistSettingsModel
-    property QtObject monitor: null        // MacPermissionsMonitor
+    property QtObject monitor: null        // PermissionsMonitor
     // The sync screens' services; the key notices show once the window hands them in.
     property SyncScreens syncServices: null
     property QtObject downloads: null    // DownloadsWatcher

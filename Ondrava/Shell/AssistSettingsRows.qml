@@ -7,7 +7,7 @@ Column {
     objectName: "assist-settings-rows"
 
     required property QtObject model        // MacAssistSettingsModel
-    required property QtObject monitor      // MacPermissionsMonitor of the permissions sheet
+    required property QtObject monitor      // PermissionsMonitor of the permissions sheet
     property bool showPermissions: false
 
     width: parent ? parent.width : implicitWidth
@@ -100,7 +100,7 @@ Column {
                 contentHeight: sheetView.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                MacPermissionsView {
+                PermissionsView {
                     id: sheetView
                     monitor: root.monitor
                     onDone: root.showPermissions = false

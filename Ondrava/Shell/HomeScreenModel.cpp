@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace ShellDates;
 
 namespace {
 
@@ -135,7 +134,7 @@ QVariantList HomeScreenModel::cards() const
         return list;
     for (const auto &card : m_store->all<UserCard>({}, {SortDescriptor{QStringLiteral("position"), true}})) {
         const auto known = Cards::card(card->key());
-        // A card whose screen the window does not have yet stays off the home screen.
+        // A card whose screen the window was built without stays off the home screen.
         if (known && !(m_nav && m_nav->canShow(Route::forCardKey(card->key()).kind)))
             continue;
         // An unknown key keeps its place but shows nothing.

@@ -165,7 +165,7 @@ std::optional<QString> HotkeyFeature::apply() const
         registrar->unregisterHotkey(id);
     const auto wanted = combo();
     const auto run = action();
-    // A feature whose code is not there yet holds no key for nothing.
+    // A switched-off feature, or one without an action, holds no key.
     if (!isEnabled() || !wanted || !run) {
         state.setError(id, std::nullopt);
         state.bump();

@@ -8,7 +8,7 @@ Column {
 
     required property QtObject model        // MacSettingsModel
     required property QtObject assist       // MacAssistSettingsModel
-    required property QtObject monitor      // MacPermissionsMonitor
+    required property QtObject monitor      // PermissionsMonitor
     // Only a host without an appearance row of its own passes this; the settings home leaves it
     // null because its general group already shows that row.
     property QtObject settings: null        // AppSettings

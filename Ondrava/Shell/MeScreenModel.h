@@ -32,7 +32,7 @@ struct MeEnvironment
 
 // The me tab: the assistant's header, the removal notices, and the rows that lead to the
 // user's own records and to what shapes the assistant. Rows only navigate; a row whose
-// screen is not part of the window yet is left out.
+// screen the window was built without is left out.
 class MeScreenModel : public QObject
 {
     Q_OBJECT

@@ -8,7 +8,6 @@
 #include "KitText.h"
 #include "Navigator.h"
 #include "PlaceholderText.h"
-#include "ShellDates.h"
 
 MenuBarContent::MenuBarContent(DataStore *store, Navigator *navigator, MenuBarEnvironment environment,
                                const Day &today, QObject *parent)

@@ -3,10 +3,6 @@
 #include "ChatViewModel.h"
 #include "DataStore.h"
 
-namespace {
-QPointer<Navigator> g_current;
-} // namespace
-
 Navigator::Navigator(NavigatorEnvironment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment))
 {
@@ -33,16 +29,6 @@ Navigator::Navigator(NavigatorEnvironment environment, QObject *parent)
 }
 
 Navigator::~Navigator() = default;
-
-Navigator *Navigator::current()
-{
-    return g_current;
-}
-
-void Navigator::setCurrent(Navigator *navigator)
-{
-    g_current = navigator;
-}
 
 void Navigator::setTab(AppTab tab)
 {

@@ -47,10 +47,6 @@ public:
     explicit Navigator(NavigatorEnvironment environment, QObject *parent = nullptr);
     ~Navigator() override;
 
-    // The navigator of the process, for code outside views; null before one is published.
-    static Navigator *current();
-    static void setCurrent(Navigator *navigator);
-
     AppTab tab() const { return m_tab; }
     int tabIndex() const { return int(m_tab); }
     void setTab(AppTab tab);
@@ -86,14 +82,8 @@ public:
     // For the views.
     Q_INVOKABLE void goTo(const QString &name, qint64 number = 0, const QString &text = QString());
     Q_INVOKABLE void goBack() { back(); }
-    Q_INVOKABLE void switchToTab(int tab) { switchTab(AppTab(tab)); }
     Q_INVOKABLE void showChat(const QString &prompt = QString(), bool voice = false);
     Q_INVOKABLE void toggleChat() { setChatPresented(!m_chatPresented); }
-    Q_INVOKABLE void openItemInChat(const QString &kind, qint64 id, const QString &title, const QString &sub,
-                                    const QString &prompt, const QString &from)
-    {
-        openInChat(kind, id, title, sub, prompt, from);
-    }
     // Takes the welcome flow's action and runs it once.
     Q_INVOKABLE void runAfterWelcome();
 

@@ -24,7 +24,7 @@ Window {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
-        MacPermissionsView {
+        PermissionsView {
             id: view
             monitor: win.monitor
             onDone: win.close()

@@ -7,7 +7,7 @@ Item {
     id: root
 
     required property var navigator        // Navigator
-    required property var macNavigation    // MacNavigation
+    required property var sidebarNavigation    // SidebarNavigation
     required property var sidebarModel     // SidebarModel
     required property var layout           // RootLayout
     property var homeModel: null           // HomeScreenModel
@@ -27,7 +27,7 @@ Item {
     readonly property var toastMessage: Toaster.message
 
     readonly property bool chatVisible: layout.chatShown(width, navigator.chatPresented)
-    readonly property var currentPath: macNavigation.currentPath
+    readonly property var currentPath: sidebarNavigation.currentPath
     // The width the toolbar covers at the right of the detail column, with a gap.
     readonly property real toolbarInset: toolbar.width + toolbar.anchors.rightMargin + 8
 
@@ -102,12 +102,12 @@ Item {
                     height: 32
                     radius: 8
                     objectName: "sidebar-" + raw
-                    color: root.macNavigation.selection === raw ? Theme.accentSoft : "transparent"
+                    color: root.sidebarNavigation.selection === raw ? Theme.accentSoft : "transparent"
                     // A screen reader offers each entry as a tab it can press.
                     Accessible.role: Accessible.PageTab
                     Accessible.name: title
-                    Accessible.selected: root.macNavigation.selection === raw
-                    Accessible.onPressAction: root.macNavigation.openItem(row.raw)
+                    Accessible.selected: root.sidebarNavigation.selection === raw
+                    Accessible.onPressAction: root.sidebarNavigation.openItem(row.raw)
                     // The count is made when the entry first has one: most entries never do.
                     property Item badgePill: null
                     onBadgeChanged: makeBadge()
@@ -125,7 +125,7 @@ Item {
                             width: 16; height: 16
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: row.symbol
-                            color: root.macNavigation.selection === row.raw ? Theme.accent : Theme.inkSecondary
+                            color: root.sidebarNavigation.selection === row.raw ? Theme.accent : Theme.inkSecondary
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
@@ -136,7 +136,7 @@ Item {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: root.macNavigation.openItem(row.raw)
+                        onClicked: root.sidebarNavigation.openItem(row.raw)
                     }
                 }
             }
@@ -170,10 +170,10 @@ Item {
                     // Waits for the search palette, like the menu's search command.
                     enabled: root.searchPalette !== null
                     opacity: enabled ? 1 : 0.4
-                    onClicked: root.macNavigation.searching = true
+                    onClicked: root.sidebarNavigation.searching = true
                     HoverHandler { id: searchHover }
                     ToolTip.visible: searchHover.hovered
-                    ToolTip.text: root.macNavigation.searchHelp()
+                    ToolTip.text: root.sidebarNavigation.searchHelp()
                 }
                 IconButton {
                     objectName: "toolbar-chat"
@@ -192,7 +192,7 @@ Item {
                 anchors.fill: parent
                 visible: root.currentPath.length === 0
                 sourceComponent: {
-                    const item = root.macNavigation.selection
+                    const item = root.sidebarNavigation.selection
                     if (item === "home" && root.homeModel)
                         return homeComponent
                     if (item === "goals" && root.goalsModel)
@@ -335,13 +335,13 @@ Item {
     }
     // The palette is made the first time it is asked for, then kept.
     OnDemandLoader {
-        wanted: root.macNavigation.searching
+        wanted: root.sidebarNavigation.searching
         active: made && root.searchPalette !== null
         sourceComponent: ClosableSheet {
             objectName: "search-sheet"
-            isPresented: root.macNavigation.searching
+            isPresented: root.sidebarNavigation.searching
             content: root.searchPalette
-            onDismissRequested: root.macNavigation.searching = false
+            onDismissRequested: root.sidebarNavigation.searching = false
         }
     }
 
@@ -376,16 +376,16 @@ Item {
     Component {
         id: missingRoot
         DetailScreen {
-            title: root.sidebarModel.titleOf(root.macNavigation.selection)
+            title: root.sidebarModel.titleOf(root.sidebarNavigation.selection)
             isColumnRoot: true
         }
     }
-    // A route whose screen is not part of this window yet: a titled page with a way back.
+    // A route whose screen this window was built without: a titled page with a way back.
     Component {
         id: missingRoute
         DetailScreen {
             title: ""
-            onDismiss: root.macNavigation.goBack()
+            onDismiss: root.sidebarNavigation.goBack()
         }
     }
 }

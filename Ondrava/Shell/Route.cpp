@@ -59,20 +59,6 @@ QVariantMap Route::toVariant() const
     return {{"name", caseName(kind)}, {"number", number}, {"text", text}};
 }
 
-std::optional<Route> Route::fromVariant(const QVariant &value)
-{
-    const QVariantMap map = value.toMap();
-    const auto kind = caseNamed(map.value("name").toString());
-    if (!kind)
-        return std::nullopt;
-    Route route = make(*kind);
-    if (hasNumber(*kind))
-        route.number = map.value("number").toLongLong();
-    if (hasText(*kind))
-        route.text = map.value("text").toString();
-    return route;
-}
-
 size_t qHash(const Route &route, size_t seed) noexcept
 {
     size_t h = qHashMulti(seed, int(route.kind));

@@ -42,7 +42,6 @@ struct Route
 
     // {"name", "number", "text"} for the views.
     QVariantMap toVariant() const;
-    static std::optional<Route> fromVariant(const QVariant &value);
 
     friend bool operator==(const Route &a, const Route &b)
     {

@@ -8,6 +8,7 @@
 #include "Document.h"
 #include "Money.h"
 #include "Person.h"
+#include "PersonLabel.h"
 #include "PersonDays.h"
 #include "PlanRecord.h"
 #include "PlanRules.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 
-using namespace ShellDates;
 
 namespace {
 
@@ -61,7 +61,7 @@ QList<Upcoming> upcomingList(const UpcomingInput &input)
                 title = tr("%1的%2").arg(label, title);
         }
         const Day expiry = *doc->expiryDay();
-        const QString dayText = language == QLatin1String("en") ? expiry.longText(language) : isoText(expiry);
+        const QString dayText = language == QLatin1String("en") ? expiry.longText(language) : expiry.description();
         rows.append({QStringLiteral("d%1").arg(doc->id()), title,
                      DocTypes::name(doc->type(), language) + QStringLiteral(" · ") + dayText, days, level,
                      QStringLiteral("document"), doc->id()});

@@ -3,7 +3,7 @@
 #include "PlanRepository.h"
 
 #include "Day.h"
-#include "ShellDates.h"
+#include "ReminderTriggers.h"
 
 #include <QList>
 #include <QString>
@@ -24,7 +24,7 @@ struct Upcoming
     QString title;
     QString sub;
     qint64 days = 0;
-    ShellDates::DocLevel level = ShellDates::DocLevel::soon;
+    DocLevel level = DocLevel::soon;
     QString kind;
     qint64 refId = 0;
 };

@@ -1,5 +1,7 @@
 #include "ChatCardFormat.h"
 
+#include "Money.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -28,10 +30,7 @@ std::optional<CardAction> cardActionFromRaw(const QString &raw)
 
 QString cardAmountText(double amount)
 {
-    const double rounded = std::round(amount);
-    if (std::isfinite(amount) && rounded == amount && rounded >= -9.2e18 && rounded <= 9.2e18)
-        return QString::number(qint64(rounded));
-    return QString::asprintf("%.2f", amount);
+    return formatYuan(amount, MoneyStyle::plain());
 }
 
 QString cardEventLine(const ChatCard &card, CardAction action, const std::optional<ChatCard> &updated)

@@ -352,11 +352,6 @@ std::shared_ptr<Goal> DataStore::goal(qint64 id)
     return first<Goal>(Goal::q(Goal::f_id) == id);
 }
 
-std::shared_ptr<GoalStep> DataStore::goalStep(qint64 id)
-{
-    return first<GoalStep>(GoalStep::q(GoalStep::f_id) == id);
-}
-
 QList<std::shared_ptr<GoalStep>> DataStore::goalSteps(qint64 goalId)
 {
     return all<GoalStep>(GoalStep::q(GoalStep::f_goalId) == goalId, {GoalStep::q(GoalStep::f_position).ascending()});

@@ -133,7 +133,6 @@ public:
     std::shared_ptr<Reminder> reminder(qint64 id);
     std::shared_ptr<ExpenseRecord> expense(qint64 id);
     std::shared_ptr<Goal> goal(qint64 id);
-    std::shared_ptr<GoalStep> goalStep(qint64 id);
     QList<std::shared_ptr<GoalStep>> goalSteps(qint64 goalId);
     std::shared_ptr<Memory> memory(qint64 id);
     std::shared_ptr<Conversation> conversation(qint64 id);

@@ -193,6 +193,11 @@ QString Day::description() const
     return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(year), month, day);
 }
 
+QString monthDayText(const Day &day, const QString &language)
+{
+    return monthDayText(day.month, day.day, language);
+}
+
 size_t qHash(const Day &day, size_t seed) noexcept
 {
     return qHashMulti(seed, day.year, day.month, day.day);

@@ -67,6 +67,9 @@ struct Day
     friend std::strong_ordering operator<=>(const Day &, const Day &) = default;
 };
 
+// "3月5日" / "Mar 5"
+QString monthDayText(const Day &day, const QString &language);
+
 size_t qHash(const Day &day, size_t seed = 0) noexcept;
 
 template<>

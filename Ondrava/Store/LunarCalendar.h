@@ -60,7 +60,6 @@ std::optional<Day> nextBirthday(const Day &from, int month, int day, bool lunar)
 // The age reached on a birthday `day`; lunar birthdays count lunar years.
 std::optional<qint64> ageOn(const Day &day, std::optional<int> birthYear, bool lunar);
 
-inline const QStringList &lunarMonthNames() { return LunarCalendar::monthNames(); }
 inline QString lunarMonthName(int month, bool leap) { return LunarCalendar::monthText(month, leap); }
 inline QString lunarDayName(int day) { return LunarCalendar::dayText(day); }
 // 小寒 … 冬至 on the day a solar term falls, for the years 1901 to 2100; none otherwise.

@@ -2,6 +2,8 @@
 
 #include "TextCut.h"
 
+#include <QHash>
+
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -77,6 +79,21 @@ PinyinKey pinyinKey(const QString &text)
     return key;
 }
 
+namespace {
+
+// Transliteration is the costly step of a lookup; names repeat from one lookup to the next.
+PinyinKey cachedPinyinKey(const QString &text)
+{
+    thread_local QHash<QString, PinyinKey> cache;
+    if (const auto found = cache.constFind(text); found != cache.constEnd())
+        return *found;
+    if (cache.size() >= 20000)
+        cache.clear();
+    return *cache.insert(text, pinyinKey(text));
+}
+
+} // namespace
+
 bool pinyinQueryMatches(const QString &query, const QString &name, const QString &realName,
                         const QString &relation)
 {
@@ -97,7 +114,7 @@ bool pinyinQueryMatches(const QString &query, const QString &name, const QString
     for (const QString &candidate : std::as_const(candidates)) {
         if (candidate.isEmpty())
             continue;
-        const PinyinKey key = pinyinKey(candidate);
+        const PinyinKey key = cachedPinyinKey(candidate);
         if (key.full.startsWith(q) || key.initials.startsWith(q) || (q.size() >= 3 && key.full.contains(q)))
             return true;
     }

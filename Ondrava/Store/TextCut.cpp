@@ -18,6 +18,12 @@ QString leadingCharacters(const QString &text, int count)
     return text.left(position);
 }
 
+QString cutCharacters(const QString &text, int count, const QString &mark)
+{
+    const QString lead = leadingCharacters(text, count);
+    return lead.size() < text.size() ? lead + mark : text;
+}
+
 int characterCount(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);

@@ -636,13 +636,6 @@ QCoro::Task<void> CircleRekeyer::redoRemoval(QString circleId)
     }
 }
 
-QCoro::Task<void> CircleRekeyer::syncCircle(SyncKeys keys)
-{
-    m_engine.captureLocalChanges();
-    co_await m_engine.push(keys);
-    co_await pull(keys, true, 0);
-}
-
 QCoro::Task<void> CircleRekeyer::pullCurrent()
 {
     if (const auto keys = m_engine.keys())

@@ -115,14 +115,6 @@ public:
     virtual QCoro::Task<void> settle(std::optional<QString> circleId) = 0;
 };
 
-class NoRekeyWatch : public CircleRekeyWatch
-{
-public:
-    void observe(const SyncOp &) override {}
-    QCoro::Task<void> finish() override { co_return; }
-    QCoro::Task<void> settle(std::optional<QString>) override { co_return; }
-};
-
 // What differs between the circles a re-keyer serves.
 class CircleRekeyHost
 {
@@ -154,7 +146,6 @@ public:
     OldCircles &oldCircles() { return *m_oldCircles; }
 
     QCoro::Task<QSet<QString>> pull(SyncKeys keys, bool captureFirst, int depth);
-    QCoro::Task<void> syncCircle(SyncKeys keys);
     QCoro::Task<void> pullCurrent();
     QCoro::Task<void> follow(SyncKeys newKeys, int depth);
     QCoro::Task<void> drainOldCircles();

@@ -1,10 +1,9 @@
 #include "DeviceIdentity.h"
 
+#include "HostName.h"
+
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusInterface>
 #include <QFile>
-#include <QHostInfo>
 
 namespace {
 
@@ -76,14 +75,8 @@ QString computerName(const QString &prettyHostname, const QString &hostName, con
 
 QString computerName()
 {
-    QString pretty;
-    QDBusInterface hostname(QStringLiteral("org.freedesktop.hostname1"), QStringLiteral("/org/freedesktop/hostname1"),
-                            QStringLiteral("org.freedesktop.hostname1"), QDBusConnection::systemBus());
-    if (hostname.isValid()) {
-        hostname.setTimeout(500);
-        pretty = hostname.property("PrettyHostname").toString();
-    }
-    const QString host = QHostInfo::localHostName();
+    const QString pretty = HostName::pretty();
+    const QString host = HostName::plain();
     if (!pretty.trimmed().isEmpty() || !host.trimmed().isEmpty())
         return computerName(pretty, host, QString());
     return modelName();

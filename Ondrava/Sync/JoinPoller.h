@@ -44,7 +44,6 @@ public:
     void setForeground(bool value);
     // One poll; a screen in QML may instead answer `pollRequested`.
     void setPoll(Poll poll) { m_poll = std::move(poll); }
-    void setPace(Pace pace) { m_pace = pace; }
 
     // A new wait: clears `expired`, raises `round` and measures from now.
     Q_INVOKABLE void restart();

@@ -46,8 +46,8 @@ namespace {
 
 using K = SyncFieldKind;
 const QString devicesEntity = QStringLiteral("devices");
-// Entities whose records only the shadow holds on this device for now (model keys, the
-// family secret): exported as the shadow has them, so they are neither changed nor deleted.
+// Entities whose records only the shadow holds on this device (model keys, the family
+// secret): exported as the shadow has them, so they are neither changed nor deleted.
 const QStringList mirroredEntities = {QStringLiteral("secrets"), QStringLiteral("providerKeys")};
 
 const QHash<QString, QString> &cardEntityByType()
@@ -324,8 +324,7 @@ SyncValue RecordSyncSource::dayText(std::optional<qint64> day)
 {
     if (!day)
         return SyncValue::null();
-    const QDate date = QDate(1970, 1, 1).addDays(*day);
-    return SyncValue::string(QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day()));
+    return SyncValue::string(Day::fromDayNumber(*day).description());
 }
 
 std::optional<qint64> RecordSyncSource::parseDayText(const SyncValue &value)

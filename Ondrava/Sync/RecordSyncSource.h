@@ -56,7 +56,7 @@ struct SyncEntityDescriptor
 };
 
 // The application's records as the sync engines see them: per entity one descriptor table
-// that both exports and applies a record. Entities without a table yet are not read, so a
+// that both exports and applies a record. Entities without a table are not read, so a
 // capture over them fails instead of taking them for empty.
 // The family secrets record's export: fields laid over the personal circle's shadow of
 // ("secrets", stableUid("secrets", "family")) when not empty. Installed by the family circle.

@@ -5,6 +5,7 @@
 #include "DataStore.h"
 #include "Document.h"
 #include "FamilyRecords.h"
+#include "OutdatedPeers.h"
 #include "Person.h"
 #include "PersonDays.h"
 #include "SelfIdentity.h"
@@ -12,18 +13,12 @@
 #include "Uid.h"
 #include "PersonDetails.h"
 
-#include <QCoreApplication>
 #include <QScopeGuard>
 
 namespace {
 
 const QString selfPersonKey = QStringLiteral("selfPersonUid");
 const QString memberKey = QStringLiteral("memberUid");
-
-QString trimmed(const QString &text)
-{
-    return text.trimmed();
-}
 
 } // namespace
 
@@ -71,11 +66,6 @@ void NoFamilyBinding::bindMember(const QString &)
 SelfBinding::SelfBinding(FamilyBindingHost &host)
     : m_host(host)
 {
-}
-
-QString SelfBinding::outdatedDeviceWarning(const SyncPeer &device)
-{
-    return QCoreApplication::translate("SelfBinding", "你的『%1』版本较旧，放进家庭前请先升级它。").arg(device.info.name);
 }
 
 std::optional<QString> SelfBinding::myMemberUid()
@@ -226,14 +216,14 @@ QHash<QString, QString> SelfBinding::profileUpdates(const QHash<QString, QString
 {
     QHash<QString, QString> updates;
     const auto fill = [&](const QString &key, const QString &value) {
-        if (!trimmed(profile.value(key)).isEmpty())
+        if (!profile.value(key).trimmed().isEmpty())
             return;
-        const QString text = trimmed(value);
+        const QString text = value.trimmed();
         if (!text.isEmpty())
             updates.insert(key, text);
     };
     fill(QStringLiteral("self_real_name"), p.realName());
-    if (trimmed(p.name()) != QStringLiteral("我"))
+    if (p.name().trimmed() != QStringLiteral("我"))
         fill(QStringLiteral("self_nickname"), p.name());
     fill(QStringLiteral("self_phone"), p.phone());
     fill(QStringLiteral("self_address"), p.address());
@@ -249,7 +239,7 @@ QHash<QString, QString> SelfBinding::profileUpdates(const QHash<QString, QString
 
     const auto current = SelfIdentity::selfBirthday(profile);
     bool yearOk = false;
-    const qint64 yearValue = trimmed(profile.value(QStringLiteral("birth_year"))).toLongLong(&yearOk);
+    const qint64 yearValue = profile.value(QStringLiteral("birth_year")).trimmed().toLongLong(&yearOk);
     const std::optional<qint64> profileYear = yearOk ? std::optional<qint64>(yearValue) : std::nullopt;
     if (current && current->hasMonthDay())
         return updates;
@@ -269,7 +259,7 @@ QHash<QString, QString> SelfBinding::profileUpdates(const QHash<QString, QString
         const SelfBirthday birthday{year, *p.birthMonth(), *p.birthDay(), p.lunarBirthday()};
         const auto fields = SelfIdentity::profileBirthdayFields(birthday);
         for (auto it = fields.begin(); it != fields.end(); ++it) {
-            if (it.value().isEmpty() || !trimmed(profile.value(it.key())).isEmpty())
+            if (it.value().isEmpty() || !profile.value(it.key()).trimmed().isEmpty())
                 continue;
             if (it.key() == QLatin1String("birth_year") && profileYear)
                 continue;

@@ -107,7 +107,6 @@ public:
     // True when a record was merged; on any failure nothing of it stays.
     bool mergeIntoSelf(const QString &personUid, const std::function<void()> &hook);
     static QHash<QString, QString> profileUpdates(const QHash<QString, QString> &profile, const Person &person);
-    static QString outdatedDeviceWarning(const SyncPeer &device);
 
 private:
     QCoro::Task<SelfBindState> bindLocked(QString personUid, OldDeviceFinder finder);

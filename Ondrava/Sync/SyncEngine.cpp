@@ -13,8 +13,6 @@
 #include "Uid.h"
 
 #include <QCoreApplication>
-#include <QDBusInterface>
-#include <QDBusReply>
 #include <QFile>
 #include <QHostInfo>
 #include <QLocale>
@@ -2272,20 +2270,6 @@ QCoro::Task<void> SyncEngine::removeDevice(QString device, bool wipe)
     emit rosterStateChanged();
     if (failure)
         std::rethrow_exception(failure);
-}
-
-void SyncEngine::requestRemoval(const QString &device, bool wipe)
-{
-    [](QPointer<SyncEngine> self, QString device, bool wipe) -> QCoro::Task<void> {
-        QString error;
-        try {
-            co_await self->removeDevice(device, wipe);
-        } catch (...) {
-            error = errorMessage(std::current_exception());
-        }
-        if (self)
-            emit self->removalFinished(device, error);
-    }(this, device, wipe);
 }
 
 QCoro::Task<void> SyncEngine::rotateForRemoval(QString device)

@@ -170,8 +170,6 @@ public:
     // The ids this device had before it renewed its id: its own old entries in the list.
     QSet<QString> formerDeviceIds() const;
     bool keyringUnavailable() const { return m_keyringUnavailable; }
-    // Reads the secret now when it was left for later (a keyring that may block).
-    QCoro::Task<void> loadKeysLater() { co_await ensureKeys(); }
     std::optional<SyncKeys> keys() const { return m_keys; }
     QString device() const { return m_device; }
     CircleKind kind() const { return m_config.kind; }
@@ -280,8 +278,6 @@ public:
     // failures; a failed removal stays pending and later passes finish it.
     QCoro::Task<void> removeDevice(QString device, bool wipe);
     QCoro::Task<void> rotateForRemoval(QString device);
-    // The screens' form: runs removeDevice and reports through `removalFinished`.
-    Q_INVOKABLE void requestRemoval(const QString &device, bool wipe);
     // This device was left out of a key change.
     QCoro::Task<void> handleExclusion();
     std::optional<SyncDevice> removalRecordOfSelf();
@@ -295,8 +291,6 @@ public:
     // except ops stamped no later than `after` and those of `excluded` or of devices removed
     // before them. Throws SyncFailure when the bookkeeping failed.
     void carryOps(const QList<SyncBatch> &batches, const QString &after, const std::optional<QString> &excluded);
-    // Ops carried in since the last push.
-    bool hasCarriedOps() const { return m_carried; }
     QCoro::Task<void> announce(RelayClient &relay, SyncKeys keys, CancelToken cancel = {});
     // Pictures: uploads what the shadow refers to and the relay lacks (a blob the relay
     // refuses as too large is set aside and counted), downloads what records wait for.
@@ -342,8 +336,6 @@ signals:
     void rosterStateChanged();
     void peersChanged();
     void downloadingImagesChanged();
-    // Empty `error` when the removal went through.
-    void removalFinished(const QString &device, const QString &error);
 
 private:
     QCoro::Task<void> runPass();

@@ -48,8 +48,6 @@ std::optional<SyncOp> decodeOpRow(const QByteArray &text);
 nlohmann::json deviceInfoDictionary(const SyncDeviceInfo &info);
 std::optional<SyncDeviceInfo> decodeDeviceInfo(const nlohmann::json &value);
 
-enum class SyncCryptoError { badEnvelope, unsupportedVersion, decompress };
-
 // Why a batch could not be read: not JSON at all (`syntax`) or not a batch of version 1.
 class SyncBatchError : public std::runtime_error
 {

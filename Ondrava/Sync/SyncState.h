@@ -72,7 +72,6 @@ public:
     // BEGIN, the work, COMMIT; the work returning false (or any failure) rolls everything
     // back and drops the shadow cache, so memory never holds what the file lost.
     bool transaction(const std::function<bool()> &work);
-    bool inTransaction() const { return m_inTransaction; }
 
     SyncRead<std::optional<QString>> meta(const QString &key);
     bool setMeta(const QString &key, const std::optional<QString> &value);

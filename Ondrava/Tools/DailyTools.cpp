@@ -9,6 +9,8 @@
 #include "Uid.h"
 
 #include "AppLanguage.h"
+#include "HorizontalSpace.h"
+#include "TextCut.h"
 
 #include <QMap>
 #include <QSet>
@@ -61,25 +63,6 @@ QString healthEntryText(const HealthRecord &record)
     return text;
 }
 
-QString firstCharacters(const QString &text, qsizetype count)
-{
-    const QList<uint> chars = text.toUcs4();
-    if (chars.size() <= count)
-        return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), count);
-}
-
-QString blankTrimmed(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && (text.at(from) == u' ' || text.at(from) == u'\t' || text.at(from) == QChar(0x3000)))
-        ++from;
-    while (to > from && (text.at(to - 1) == u' ' || text.at(to - 1) == u'\t' || text.at(to - 1) == QChar(0x3000)))
-        --to;
-    return text.mid(from, to - from);
-}
-
 QString goalBlock(DataStore &store, const Goal &goal)
 {
     const auto steps = store.goalSteps(goal.id());
@@ -114,7 +97,7 @@ std::optional<StepText> splitStep(const QString &text, const Day &today)
         return std::nullopt;
     const qsizetype bar = text.indexOf(u'|', start);
     StepText step;
-    step.title = blankTrimmed(bar < 0 ? text.mid(start) : text.mid(start, bar - start));
+    step.title = trimmedHorizontalSpace(bar < 0 ? text.mid(start) : text.mid(start, bar - start));
     if (bar >= 0) {
         const QString rest = text.mid(bar + 1);
         if (!rest.isEmpty())
@@ -363,7 +346,7 @@ ToolList wellbeingTools(const Services &s)
             QStringList blocks;
             for (const qint64 id : TextMatch::rank(query, docs, QDateTime::currentDateTime(), 8)) {
                 const auto note = byId.value(id);
-                blocks << QStringLiteral("#%1 ").arg(id) + note->title() + u'\n' + firstCharacters(note->content(), 400);
+                blocks << QStringLiteral("#%1 ").arg(id) + note->title() + u'\n' + leadingCharacters(note->content(), 400);
             }
             co_return blocks.isEmpty() ? QStringLiteral("没有找到相关笔记") : blocks.join(QStringLiteral("\n\n"));
         }));

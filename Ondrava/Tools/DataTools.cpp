@@ -7,6 +7,7 @@
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "DateParsing.h"
+#include "Money.h"
 #include "RecordNumbers.h"
 #include "SelfPerson.h"
 #include "ToolShown.h"
@@ -94,7 +95,7 @@ QString personCardNote(const Person &person)
     if (!person.relation().isEmpty())
         parts << person.relation();
     if (const auto month = person.birthMonth())
-        parts << QStringLiteral("生日 %1月%2日").arg(*month).arg(person.birthDay().value_or(1));
+        parts << QStringLiteral("生日 ") + monthDayText(*month, person.birthDay().value_or(1), QStringLiteral("zh"));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -202,9 +203,7 @@ void removeUnusedImages(DataStore &store, const QString &folder, const QStringLi
 
 QString decimalText(double value)
 {
-    if (std::isfinite(value) && std::round(value) == value && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::asprintf("%.2f", value);
+    return formatYuan(value, MoneyStyle::plain());
 }
 
 ToolList dataTools(DataToolServices services)
@@ -420,7 +419,7 @@ ToolList dataTools(DataToolServices services)
             context.sink->card = card;
             QString answer = QStringLiteral("已保存 ") + name;
             if (const auto month = person->birthMonth())
-                answer += QStringLiteral("，生日 %1月%2日，会提前 7 天和 1 天提醒").arg(*month).arg(person->birthDay().value_or(1));
+                answer += QStringLiteral("，生日 ") + monthDayText(*month, person->birthDay().value_or(1), QStringLiteral("zh")) + QStringLiteral("，会提前 7 天和 1 天提醒");
             co_return answer;
         }));
 

@@ -22,7 +22,7 @@ inline QString twoDigits(int value)
 // "2025-03-05"
 inline QString dayText(const Day &day)
 {
-    return QStringLiteral("%1-%2-%3").arg(day.year, 4, 10, QLatin1Char('0')).arg(twoDigits(day.month), twoDigits(day.day));
+    return day.description();
 }
 
 inline void saveOrThrow(DataStore &store)

@@ -23,7 +23,7 @@ QString twoDigits(int value)
 
 QString dayText(const Day &day)
 {
-    return QStringLiteral("%1-%2-%3").arg(day.year, 4, 10, QLatin1Char('0')).arg(twoDigits(day.month), twoDigits(day.day));
+    return day.description();
 }
 
 QString timeText(int minuteOfDay)

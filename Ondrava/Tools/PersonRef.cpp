@@ -4,7 +4,6 @@
 #include "Document.h"
 #include "Person.h"
 #include "PinyinKey.h"
-#include "PlaceholderText.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -68,16 +67,6 @@ const QHash<QString, QSet<QString>> &relationGroups()
     return groups;
 }
 
-const QHash<QString, QString> &relationKeys()
-{
-    static const QHash<QString, QString> keys{
-        {"配偶", "relation.spouse"},        {"子女", "relation.child"},
-        {"父母", "relation.parent"},        {"岳父母", "relation.parent_in_law"},
-        {"祖父母", "relation.grandparent"}, {"兄弟姐妹", "relation.sibling"},
-        {"亲友", "relation.relative_friend"},
-    };
-    return keys;
-}
 
 
 QString lowerIfLatin(const QString &text)
@@ -117,17 +106,6 @@ QStringList candidateNames(const Person &person)
             names << text;
     }
     return names;
-}
-
-// Transliteration is the costly step of a lookup; names repeat from one lookup to the next.
-PinyinKey cachedPinyinKey(const QString &text)
-{
-    thread_local QHash<QString, PinyinKey> cache;
-    if (const auto found = cache.constFind(text); found != cache.constEnd())
-        return *found;
-    if (cache.size() >= 20000)
-        cache.clear();
-    return *cache.insert(text, pinyinKey(text));
 }
 
 QString localizedKey(const QString &key, const QString &language)
@@ -285,61 +263,6 @@ QString cleanPersonWord(const QString &word)
     return normalized;
 }
 
-bool isRelationWord(const QString &word)
-{
-    return relationKeys().contains(trimKeepingLineBreaks(word));
-}
-
-QString personDisplayName(const QString &name, const QString &relation)
-{
-    const QString shownRelation = trimKeepingLineBreaks(relation);
-    if (!shownRelation.isEmpty() && !isRelationWord(shownRelation))
-        return shownRelation;
-    return trimKeepingLineBreaks(name);
-}
-
-QString personFullLabel(const QString &name, const QString &relation, const QString &realName)
-{
-    QString label = name;
-    if (!relation.isEmpty() && relation != name)
-        label += QStringLiteral("（") + relation + QStringLiteral("）");
-    if (!realName.isEmpty() && realName != name)
-        label += QStringLiteral(" · 真实姓名 ") + realName;
-    return label;
-}
-
-QString joinedNames(const QString &first, const QString &second)
-{
-    QStringList parts;
-    if (!second.isEmpty())
-        parts << second;
-    if (!first.isEmpty() && first != second)
-        parts << first;
-    return parts.join(QStringLiteral(" · "));
-}
-
-QString numberTail(const QString &number, const QString &language)
-{
-    const QList<uint> chars = trimKeepingLineBreaks(number).toUcs4();
-    if (chars.isEmpty())
-        return {};
-    QString tail = QStringLiteral("**");
-    const qsizetype keep = chars.size() > 6 ? 4 : chars.size() >= 3 ? 2 : 0;
-    if (keep > 0)
-        tail = QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData() + chars.size() - keep), keep);
-    return fillPlaceholders(localizedKey(QStringLiteral("尾号 %@"), language), {tail});
-}
-
-QString localizedRelation(const QString &word, const QString &language)
-{
-    if (language != QLatin1String("en"))
-        return word;
-    const auto key = relationKeys().find(trimKeepingLineBreaks(word));
-    if (key == relationKeys().end())
-        return word;
-    return localizedKey(*key, language);
-}
-
 QString relationChoiceLabel(const QString &word, const QString &language)
 {
     if (word.isEmpty())
@@ -354,22 +277,7 @@ QString relationChoiceLabel(const QString &word, const QString &language)
 
 bool pinyinMatches(const Person &person, const QString &query)
 {
-    const QString q = trimKeepingLineBreaks(query).toLower();
-    if (q.size() < 2)
-        return false;
-    for (const QChar c : q) {
-        if (c < u'a' || c > u'z')
-            return false;
-    }
-    QStringList texts = candidateNames(person);
-    if (!person.relation().isEmpty())
-        texts << person.relation();
-    for (const QString &text : texts) {
-        const PinyinKey key = cachedPinyinKey(text);
-        if (key.full.startsWith(q) || key.initials.startsWith(q) || (q.size() >= 3 && key.full.contains(q)))
-            return true;
-    }
-    return false;
+    return pinyinQueryMatches(query, person.name(), person.realName(), person.relation());
 }
 
 QList<std::shared_ptr<Person>> PersonRef::resolve(const QString &word, const QList<std::shared_ptr<Person>> &people)

@@ -52,17 +52,7 @@ QString relationCategory(const QString &word);
 const QStringList &relationCategories();
 QString relationToStore(const QString &word);
 QString cleanPersonWord(const QString &word);
-// Only the category words that have an interface text (父母 yes, 妈妈 no).
-bool isRelationWord(const QString &word);
-
-// The relation unless it is empty or a category word, else the name.
-QString personDisplayName(const QString &name, const QString &relation);
-QString personFullLabel(const QString &name, const QString &relation, const QString &realName);
-// second · first, empty parts and a repeat left out.
-QString joinedNames(const QString &first, const QString &second);
-// 尾号 1234: only the tail of a document number is ever shown.
-QString numberTail(const QString &number, const QString &language);
-QString localizedRelation(const QString &word, const QString &language);
+// The label of a relation choice chip: 不选 for none, the relation in the interface language.
 QString relationChoiceLabel(const QString &word, const QString &language);
 
 // Full pinyin or initials of a name, legal name or relation begin with a Latin query.

@@ -19,8 +19,7 @@ QString monthDay(const Day &day)
 
 QString weekdayZh(const Day &day)
 {
-    static const QStringList names{"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
-    return names.value(day.weekdayIndex());
+    return day.weekdayName(QStringLiteral("zh"));
 }
 
 } // namespace
@@ -113,10 +112,12 @@ QStringList healthSummary(const QList<HealthPoint> &points, const Day &today)
         const qsizetype n = window.size();
         const double average = n > 0 ? sum / double(n) : 0;
         QStringList parts;
+        // Named apart: clang 14 lambdas cannot capture a structured binding.
+        const bool pressure = kind == QLatin1String("blood_pressure");
         const auto lastText = [&] {
             const auto &last = window.last();
             QString value = valueText(last.second.value);
-            if (kind == QLatin1String("blood_pressure") && last.second.value2)
+            if (pressure && last.second.value2)
                 value += u'/' + valueText(*last.second.value2);
             return QStringLiteral("最近 ") + value + u' ' + unit + QStringLiteral("（") + monthDay(Day::fromDayNumber(last.first))
                 + QStringLiteral("）");

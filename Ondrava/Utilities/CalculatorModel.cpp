@@ -1,15 +1,12 @@
 #include "CalculatorModel.h"
 
-#include "AppDataDirectory.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
-#include "Navigator.h"
+#include "DesktopClipboard.h"
 
-#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
@@ -44,10 +41,7 @@ QString formatDate(const QDateTime &date)
 
 void putOnClipboard(const QString &value)
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
-        clipboard->clear();
-        clipboard->setText(value);
-    }
+    DesktopClipboard::setText(value);
 }
 
 } // namespace
@@ -123,11 +117,6 @@ CalculatorModel::CalculatorModel(std::optional<QString> file, QObject *parent)
     if (m_file)
         load();
     refreshPreview();
-}
-
-QString CalculatorModel::defaultFile()
-{
-    return QDir(appDataDirectory()).filePath(QStringLiteral("calculator-history.json"));
 }
 
 void CalculatorModel::setInput(const QString &value)
@@ -324,8 +313,8 @@ void CalculatorModel::askAssistant()
     const QString prompt = askPrompt();
     if (showMainWindow)
         showMainWindow();
-    if (Navigator *navigator = Navigator::current())
-        navigator->openChat(prompt);
+    if (openChat)
+        openChat(prompt);
 }
 
 void CalculatorModel::load()

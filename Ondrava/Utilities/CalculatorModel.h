@@ -76,7 +76,6 @@ public:
 
     // Without a file the model neither loads nor saves.
     explicit CalculatorModel(std::optional<QString> file = std::nullopt, QObject *parent = nullptr);
-    static QString defaultFile();
 
     QString input() const { return m_input; }
     void setInput(const QString &value);
@@ -123,6 +122,8 @@ public:
 
     // The application's main window; set by the container.
     std::function<void()> showMainWindow;
+    // Opens the main window's chat on a prompt; set by the application.
+    std::function<void(const QString &prompt)> openChat;
 
 signals:
     void inputChanged();

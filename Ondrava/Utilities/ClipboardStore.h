@@ -122,6 +122,8 @@ public:
 
     // The application's main window; set by the container.
     std::function<void()> showMainWindow;
+    // Opens the main window's chat on a prompt; set by the application.
+    std::function<void(const QString &prompt)> openChat;
 
 signals:
     void enabledChanged();

@@ -2,7 +2,6 @@
 
 #include "AppLanguage.h"
 #include "LauncherSearch.h"
-#include "Navigator.h"
 #include "TextCut.h"
 
 #include <QLocale>
@@ -230,8 +229,8 @@ void ClipboardViewModel::askAssistant(const QString &id)
         m_store->showMainWindow();
     if (prompt.isEmpty())
         return;
-    if (Navigator *navigator = Navigator::current())
-        navigator->openChat(prompt);
+    if (m_store && m_store->openChat)
+        m_store->openChat(prompt);
 }
 
 void ClipboardViewModel::excludeSource(const QString &id)

@@ -1,12 +1,10 @@
 #include "FormatterModel.h"
 
 #include "AppLanguage.h"
-#include "Navigator.h"
+#include "DesktopClipboard.h"
 #include "TextCut.h"
 
-#include <QClipboard>
 #include <QFutureWatcher>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -261,8 +259,7 @@ void FormatterModel::viewShown()
 
 void FormatterModel::copyOutput() const
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(m_output, QClipboard::Clipboard);
+    DesktopClipboard::setText(m_output);
 }
 
 void FormatterModel::replaceInput()
@@ -281,6 +278,6 @@ void FormatterModel::askAssistant()
     const QString prompt = explainPrompt();
     if (showMainWindow)
         showMainWindow();
-    if (Navigator *navigator = Navigator::current())
-        navigator->openChat(prompt);
+    if (openChat)
+        openChat(prompt);
 }

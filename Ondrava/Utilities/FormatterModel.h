@@ -70,7 +70,6 @@ public:
     bool hasFailure() const { return m_failure.has_value(); }
     QString failureText() const { return m_failure ? m_failure->displayText() : QString(); }
     bool working() const { return m_working; }
-    bool renderPending() const { return m_debounce.isActive(); }
 
     Q_INVOKABLE void render();
     void scheduleRender();
@@ -90,6 +89,8 @@ public:
     Q_INVOKABLE void askAssistant();
 
     std::function<void()> showMainWindow;
+    // Opens the main window's chat on a prompt; set by the application.
+    std::function<void(const QString &prompt)> openChat;
 
 signals:
     void inputChanged();

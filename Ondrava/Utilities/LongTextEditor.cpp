@@ -1,6 +1,7 @@
 #include "LongTextEditor.h"
 
-#include <QClipboard>
+#include "DesktopClipboard.h"
+
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -217,8 +218,7 @@ void LongTextEditor::copy() const
 {
     if (selectionStart() == selectionEnd())
         return;
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(selectedText(), QClipboard::Clipboard);
+    DesktopClipboard::setText(selectedText());
 }
 
 void LongTextEditor::cut()
@@ -233,8 +233,7 @@ void LongTextEditor::paste()
 {
     if (m_readOnly)
         return;
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    QString text = clipboard ? clipboard->text(QClipboard::Clipboard) : QString();
+    QString text = DesktopClipboard::text();
     if (text.isEmpty())
         return;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -187,7 +187,6 @@ private:
     int nextWord(int position) const;
     void selectWordAt(int position);
     void dragTo(const QPointF &point);
-    void clampContentY();
 
     QString m_text;
     std::vector<Line> m_lines;

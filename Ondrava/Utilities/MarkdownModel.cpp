@@ -3,14 +3,12 @@
 #include "AddressOpener.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
-#include "Navigator.h"
+#include "DesktopClipboard.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
-#include <QClipboard>
 #include <QFutureWatcher>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
@@ -344,10 +342,7 @@ void MarkdownModel::apply(const Rendering &rendering)
 
 void MarkdownModel::copyHtml() const
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
-        clipboard->clear();
-        clipboard->setText(html());
-    }
+    DesktopClipboard::setText(html());
 }
 
 QString MarkdownModel::polishPrompt() const
@@ -364,8 +359,8 @@ void MarkdownModel::askAssistant()
 {
     if (showMainWindow)
         showMainWindow();
-    if (Navigator *navigator = Navigator::current())
-        navigator->openChat(polishPrompt());
+    if (openChat)
+        openChat(polishPrompt());
 }
 
 bool MarkdownModel::openLink(const QString &link)

@@ -82,6 +82,8 @@ public:
     Q_INVOKABLE void setSplit(const QString &place, double fraction);
 
     std::function<void()> showMainWindow;
+    // Opens the main window's chat on a prompt; set by the application.
+    std::function<void(const QString &prompt)> openChat;
 
 signals:
     void textChanged();

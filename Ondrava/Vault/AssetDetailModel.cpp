@@ -9,7 +9,7 @@
 #include "DataStore.h"
 #include "SecretFieldList.h"
 #include "JSON.h"
-#include "ShellDates.h"
+#include "CheckedInteger.h"
 #include "VaultPrompt.h"
 
 #include <algorithm>
@@ -138,7 +138,7 @@ QString AssetDetailModel::impactTitle() const
 
 static QString dayText(const std::optional<qint64> &ms)
 {
-    return ms ? QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return ms ? Day::fromLocal(QDateTime::fromMSecsSinceEpoch(*ms)).description() : QString();
 }
 
 QVariantMap AssetDetailModel::quota() const
@@ -266,7 +266,7 @@ QString AssetDetailModel::quotaNumberText(double value)
 {
     if (std::isfinite(value) && value == std::trunc(value)) {
         constexpr qint64 none = std::numeric_limits<qint64>::min();
-        const qint64 whole = ShellDates::checkedInteger<qint64>(value, none);
+        const qint64 whole = checkedInteger<qint64>(value, none);
         if (whole != none || value == double(none))
             return QString::number(whole);
     }

@@ -55,7 +55,7 @@ QString numberText(double value)
 
 QString formatQuotaDate(qint64 ms)
 {
-    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return Day::fromLocal(QDateTime::fromMSecsSinceEpoch(ms)).description();
 }
 
 static int dependentCount(const Asset &asset, const QHash<qint64, QList<AssetRelation>> &incoming)

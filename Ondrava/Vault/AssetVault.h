@@ -69,7 +69,6 @@ public:
     bool holdsKeys() const { return !m_keys.empty(); }
     std::optional<QString> activeId() const { return m_activeId; }
     QString activeIdText() const { return m_activeId.value_or(QString()); }
-    qint64 lastUse() const { return m_lastUse; }
     QStringList keyIds() const;
     const Keys &keys() const { return m_keys; }
 

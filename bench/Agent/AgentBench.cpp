@@ -42,7 +42,7 @@ struct Fixture
     // A store file, as the application has: every stored message is a write to it.
     std::unique_ptr<DataStore> store = DataStore::openDefault(nullptr);
     AppSettings settings;
-    ContextLoader context{*store, settings, [] { return std::nullopt; }, [](const Day &) { return QStringList(); }};
+    ContextLoader context{*store, settings, [] { return std::nullopt; }, {}};
     ToolRegistry registry{ToolList(), [](const QString &) { return true; }};
     std::unique_ptr<AgentRunner> runner;
     qint64 conversation = 0;

@@ -5,8 +5,8 @@
 // Usage: bench_turns [--turns N]
 #include "FakeLLMServer.h"
 #include "InMemoryAppTest.h"
-#include "MacAppDelegate.h"
-#include "OndravaMacApp.h"
+#include "AppDelegate.h"
+#include "OndravaApplication.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     if (!container)
         return 1;
 
-    OndravaMacApp ondrava(std::move(container), nullptr);
+    OndravaApplication ondrava(std::move(container), nullptr);
     QQuickWindow *window = mainWindow();
     if (!window) {
         std::fprintf(stderr, "no main window\n");

@@ -26,7 +26,8 @@ class ContextLoaderTest : public OndravaTest
 {
 protected:
     ContextLoaderTest()
-        : loader(store(), settings, [this] { return selfId; }, [this](const Day &) { return schedule; })
+        : loader(store(), settings, [this] { return selfId; },
+                 [this](Day) -> QCoro::Task<QStringList> { co_return QStringList(schedule); })
     {
         settings.setMonthlyBudget(0);
     }
@@ -98,7 +99,8 @@ TEST_F(ContextLoaderTest, EmptyStoreGivesAnEmptySnapshot)
                 && s.people.isEmpty() && s.plans.isEmpty() && s.health.isEmpty());
     EXPECT_FALSE(s.finance.has_value());
     EXPECT_FALSE(s.mood.has_value());
-    EXPECT_EQ(s.schedule, schedule);
+    EXPECT_TRUE(s.schedule.isEmpty());
+    EXPECT_EQ(QCoro::waitFor(loader.scheduleLines(kToday)), schedule);
 }
 
 TEST_F(ContextLoaderTest, ProfileHidesSettingsAndEndsWithTheBirthday)

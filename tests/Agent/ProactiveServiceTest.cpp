@@ -41,7 +41,7 @@ class ProactiveTest : public OndravaTest
 {
 protected:
     ProactiveTest()
-        : context(*storage, settings, [] { return std::nullopt; }, [](const Day &) { return QStringList(); })
+        : context(*storage, settings, [] { return std::nullopt; }, {})
     {
         EXPECT_TRUE(server.start());
         LLMConfig llm{server.baseURL(), QStringLiteral("sk-test"), QStringLiteral("test-model"), QStringLiteral("测试服务")};

@@ -11,7 +11,7 @@
 #include "MainWindowShell.h"
 #include "Note.h"
 #include "RecordNumbers.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "RelayServer.h"
 #include "SyncEngine.h"
 #include "InMemoryAppTest.h"

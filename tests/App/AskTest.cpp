@@ -1,10 +1,10 @@
 #include "AppContainer.h"
 #include "AppRouter.h"
 #include "InstanceBus.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "InMemoryAppTest.h"
 
 #include <QCoreApplication>
@@ -21,7 +21,7 @@ protected:
         service = QStringLiteral("org.ondrava.OndravaAskTest.p%1").arg(QCoreApplication::applicationPid());
         bus = std::make_unique<InstanceBus>(service);
         ASSERT_TRUE(bus->claim());
-        app = std::make_unique<OndravaMacApp>(inMemoryContainer(), bus.get());
+        app = std::make_unique<OndravaApplication>(inMemoryContainer(), bus.get());
     }
     void TearDown() override
     {
@@ -32,7 +32,7 @@ protected:
 
     QString service;
     std::unique_ptr<InstanceBus> bus;
-    std::unique_ptr<OndravaMacApp> app;
+    std::unique_ptr<OndravaApplication> app;
 };
 } // namespace
 
@@ -56,8 +56,8 @@ TEST_F(AskTest, WithoutAResponderTheMainWindowTakesTheRequestIntoTheChat)
     EXPECT_FALSE(AppRouter::shared().pending().has_value());
     EXPECT_TRUE(nav.chatPresented());
     // The sidebar's stacks are not touched.
-    EXPECT_EQ(app->shell().mac().path(SidebarItem::people).size(), 0);
-    EXPECT_EQ(app->shell().mac().selectionRaw(), QStringLiteral("people"));
+    EXPECT_EQ(app->shell().sidebarNavigation().path(SidebarItem::people).size(), 0);
+    EXPECT_EQ(app->shell().sidebarNavigation().selectionRaw(), QStringLiteral("people"));
 }
 
 TEST_F(AskTest, AChatResponderAnswersTheCallerLater)

@@ -1,10 +1,10 @@
 #include "AppContainer.h"
 #include "AppSettings.h"
-#include "MacAppDelegate.h"
-#include "MacNavigation.h"
+#include "AppDelegate.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 #include "StandInAuthenticator.h"
@@ -68,11 +68,11 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         container->settings().setVaultLock(true);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
 
-        app.shell().mac().openItem(QStringLiteral("assets"));
+        app.shell().sidebarNavigation().openItem(QStringLiteral("assets"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return findVisible(window->contentItem(), "vault-locked"); }, 2000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return owner->asked == 1; }, 2000));
         app.shell().navigator().go(Route::numbered(Route::Case::assetEdit, 0));

@@ -5,10 +5,10 @@
 #include "AppSettings.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 
 #include <QQuickWindow>
 
@@ -19,13 +19,13 @@ namespace {
 class BackJourneyTest : public InMemoryAppTest
 {
 protected:
-    std::unique_ptr<OndravaMacApp> start()
+    std::unique_ptr<OndravaApplication> start()
     {
         auto container = inMemoryContainer();
         if (!container)
             return nullptr;
         container->settings().setOnboarded(true);
-        return std::make_unique<OndravaMacApp>(std::move(container), nullptr);
+        return std::make_unique<OndravaApplication>(std::move(container), nullptr);
     }
 };
 
@@ -63,7 +63,7 @@ TEST_F(BackJourneyTest, NoEntrysOwnScreenShowsABackArrow)
         ASSERT_NE(window, nullptr);
         QObject *rootView = window->findChild<QObject *>(QStringLiteral("root-view"));
         ASSERT_NE(rootView, nullptr);
-        MacNavigation &mac = app->shell().mac();
+        SidebarNavigation &mac = app->shell().sidebarNavigation();
         QStringList entries = rootView->property("rootScreens").toMap().keys();
         entries << QStringLiteral("home") << QStringLiteral("goals");
         for (const QString &entry : entries) {
@@ -93,7 +93,7 @@ TEST_F(BackJourneyTest, EveryPushedScreenStepsBackOnceByItsArrowAndByCtrlBracket
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QObject *rootView = window->findChild<QObject *>(QStringLiteral("root-view"));
         ASSERT_NE(rootView, nullptr);
-        MacNavigation &mac = app->shell().mac();
+        SidebarNavigation &mac = app->shell().sidebarNavigation();
         Navigator &nav = app->shell().navigator();
 
         // Each route is pushed over the data screen: one step back shows the data screen again,

@@ -10,7 +10,7 @@
 #include "MainWindowShell.h"
 #include "Note.h"
 #include "RecordNumbers.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "SyncEngine.h"
 #include "RelayDevicesTest.h"
 
@@ -54,7 +54,7 @@ protected:
         return path;
     }
 
-    static void restore(OndravaMacApp &app, const QString &path, bool onlyThisDevice)
+    static void restore(OndravaApplication &app, const QString &path, bool onlyThisDevice)
     {
         auto *screen = qobject_cast<DataScreenModel *>(app.shell().windowProperties().value("dataScreen").value<QObject *>());
         ASSERT_NE(screen, nullptr);
@@ -66,7 +66,7 @@ protected:
 
     // A refresh that finds its engine in the save's own debounced pass only asks for another
     // pass: the devices sync in turn until both engines are idle, then once more.
-    static void syncInTurn(OndravaMacApp &first, OndravaMacApp &second)
+    static void syncInTurn(OndravaApplication &first, OndravaApplication &second)
     {
         for (int round = 0; round < 2; ++round) {
             QCoro::waitFor(first.container().periodicRefresh());

@@ -1,6 +1,6 @@
 #include "AppContainer.h"
-#include "MacAppDelegate.h"
-#include "OndravaMacApp.h"
+#include "AppDelegate.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 #include "FindItem.h"
@@ -28,7 +28,7 @@ TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_FALSE(window->property("firstFrameDrawn").toBool());

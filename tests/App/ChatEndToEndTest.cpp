@@ -8,12 +8,12 @@
 #include "FakeLLMServer.h"
 #include "HomeScreenModel.h"
 #include "KitLanguage.h"
-#include "MacAppDelegate.h"
-#include "MacCommands.h"
+#include "AppDelegate.h"
+#include "AppCommands.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
-#include "MacNavigation.h"
-#include "OndravaMacApp.h"
+#include "SidebarNavigation.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 #include "Tool.h"
@@ -46,13 +46,13 @@ protected:
 
 TEST_F(ChatEndToEndTest, AskRunsAWholeTurnAgainstTheActiveServiceAndAnswersWithTheReply)
 {
-    OndravaMacApp app(containerOver(server), nullptr);
+    OndravaApplication app(containerOver(server), nullptr);
     app.container().settings().setAssistantName(QStringLiteral("小岚"));
     // The terminal gets plain text, not the reply's Markdown.
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("明天**"), QStringLiteral("晴**。")}));
 
     std::optional<QString> answer;
-    OndravaMacApp::chatResponder(&app.container().chat())(QStringLiteral("明天天气？"),
+    OndravaApplication::chatResponder(&app.container().chat())(QStringLiteral("明天天气？"),
                                                           [&](const QString &text) { answer = text; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
     EXPECT_EQ(*answer, QStringLiteral("明天晴。"));
@@ -90,7 +90,7 @@ TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
 {
     WarningCollector warnings;
     {
-        OndravaMacApp app(containerOver(server), nullptr);
+        OndravaApplication app(containerOver(server), nullptr);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
         // The chat column comes with the menu's toggle.
@@ -127,7 +127,7 @@ TEST_F(ChatEndToEndTest, TheChatColumnTakesTheInterfaceLanguage)
         const LanguageOverride interface(language);
         WarningCollector warnings;
         {
-            OndravaMacApp app(containerOver(server), nullptr);
+            OndravaApplication app(containerOver(server), nullptr);
             QQuickWindow *window = mainWindow();
             ASSERT_NE(window, nullptr);
             app.commands().toggleChat();
@@ -150,7 +150,7 @@ TEST_F(ChatEndToEndTest, TheHomeScreenAsksForTodaysBriefOnceAndShowsIt)
     server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", brief.dump()}}));
     WarningCollector warnings;
     {
-        OndravaMacApp app(std::move(built), nullptr);
+        OndravaApplication app(std::move(built), nullptr);
         ASSERT_NE(shownMainWindow(), nullptr);
         HomeScreenModel &home = app.shell().home();
         // The brief is saved before the request's end is reported: both are waited for.
@@ -186,12 +186,12 @@ TEST_F(ChatEndToEndTest, TheSettingsCommandOpensTheSettingsHomeAndOneService)
 {
     WarningCollector warnings;
     {
-        OndravaMacApp app(containerOver(server), nullptr);
+        OndravaApplication app(containerOver(server), nullptr);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(app.commands().canOpenSettings());
         app.commands().openSettings();
-        MacNavigation &mac = app.shell().mac();
+        SidebarNavigation &mac = app.shell().sidebarNavigation();
         EXPECT_EQ(mac.selection(), SidebarItem::settings);
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("settings-home")); }));
         emit app.providerRequested(QStringLiteral("new"));

@@ -7,9 +7,9 @@
 #include "FakeLLMServer.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
-#include "MacCommands.h"
+#include "AppCommands.h"
 #include "MainWindowShell.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "Records.h"
 
 #include <QQuickWindow>
@@ -52,7 +52,7 @@ TEST_F(ChatRetryJourneyTest, RetryAfterChoosingAServiceAsksForConsentAgain)
         container->store().context().insert(std::make_shared<BriefingRecord>(
             Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
         ASSERT_TRUE(container->store().save());
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         window->requestActivate();

@@ -5,8 +5,8 @@
 #include "FakeLLMServer.h"
 #include "FindItem.h"
 #include "InMemoryAppTest.h"
-#include "MacCommands.h"
-#include "OndravaMacApp.h"
+#include "AppCommands.h"
+#include "OndravaApplication.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>
@@ -116,7 +116,7 @@ TEST_F(ChatTurnsJourneyTest, AHundredQuestionsTypedIntoTheComposerEachEndWithThe
 {
     WarningCollector warnings;
     {
-        OndravaMacApp app(containerOver(server), nullptr);
+        OndravaApplication app(containerOver(server), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         app.commands().toggleChat();

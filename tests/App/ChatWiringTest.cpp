@@ -4,9 +4,9 @@
 #include "ChatViewModel.h"
 #include "Eventually.h"
 #include "FakeLLMServer.h"
-#include "MacAppDelegate.h"
-#include "MacCommands.h"
-#include "OndravaMacApp.h"
+#include "AppDelegate.h"
+#include "AppCommands.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 
@@ -36,7 +36,7 @@ TEST_F(ChatWiringTest, AFinishedReplyIsReadAloudANewMessageStopsItAndTheChatLogK
     {
         auto built = containerOver(server);
         built->settings().setAutoSpeak(true);
-        OndravaMacApp app(std::move(built), nullptr);
+        OndravaApplication app(std::move(built), nullptr);
         app.commands().toggleChat();
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);

@@ -60,11 +60,11 @@ TEST_F(ConnectorsWiringTest, TheChatContextReadsThreeDaysOfTwelveLinesWhileCalen
                                             today.localDate(9 * 60), false, {}, false};
     auto container = make();
     ASSERT_TRUE(container);
-    EXPECT_TRUE(container->context().snapshot(today).schedule.isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(container->context().scheduleLines(today)).isEmpty());
     EXPECT_FALSE(calendars->asked.first.isValid());
 
     container->sources().setCalendarRead(true);
-    const QStringList lines = container->context().snapshot(today).schedule;
+    const QStringList lines = QCoro::waitFor(container->context().scheduleLines(today));
     EXPECT_EQ(calendars->asked, std::make_pair(today.localDate(0), today.adding(3).localDate(0)));
     ASSERT_EQ(lines.size(), 13);
     EXPECT_EQ(lines.last(), QStringLiteral("还有 8 条日程，用 get_calendar_events 查看"));

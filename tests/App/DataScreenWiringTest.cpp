@@ -1,9 +1,9 @@
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "MacAppDelegate.h"
+#include "AppDelegate.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "FindItem.h"
 #include "InMemoryAppTest.h"
@@ -28,7 +28,7 @@ TEST_F(DataScreenWiringTest, TheDataRouteOpensTheDataScreen)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         Navigator &nav = app.shell().navigator();

@@ -6,14 +6,16 @@
 #include "Appearance.h"
 #include "CalculatorModel.h"
 #include "FindItem.h"
+#include "FormatterModel.h"
 #include "HotkeyFeature.h"
-#include "MacAppDelegate.h"
-#include "MacNavigation.h"
+#include "AppDelegate.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
+#include "MarkdownModel.h"
 #include "MenuBarPanelController.h"
 #include "ClipboardStore.h"
 #include "Navigator.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 #include "ToolPanel.h"
@@ -41,7 +43,7 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
 
@@ -53,16 +55,16 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         calculator.setInput(QStringLiteral("6*7"));
         for (const bool dark : {false, true}) {
             Appearance::shared().apply(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            app.shell().mac().openItem(QStringLiteral("calculator"));
+            app.shell().sidebarNavigation().openItem(QStringLiteral("calculator"));
             QQuickItem *view = nullptr;
             ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findItem(window->contentItem(), "calculator-view")); }, 2000));
             EXPECT_EQ(findItem(view, "calc-result")->property("text").toString(), QStringLiteral("= 42"));
             EXPECT_FALSE(findItem(view, "tool-close")->isVisible());
-            app.shell().mac().openItem(QStringLiteral("markdown"));
+            app.shell().sidebarNavigation().openItem(QStringLiteral("markdown"));
             QQuickItem *markdown = nullptr;
             ASSERT_TRUE(QTest::qWaitFor([&] { return (markdown = findItem(window->contentItem(), "markdown-preview")); }, 2000));
             EXPECT_TRUE(markdown->property("text").toString().contains(QStringLiteral("Markdown")));
-            app.shell().mac().openItem(QStringLiteral("inbox"));
+            app.shell().sidebarNavigation().openItem(QStringLiteral("inbox"));
         }
 
         Appearance::shared().apply(QStringLiteral("system"));
@@ -95,6 +97,13 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         markdownPanel->close(false);
         calculator.askAssistant();
         EXPECT_TRUE(app.shell().navigator().chatPresented());
+        // The other desk tools' questions open the same chat.
+        for (QObject *tool : {static_cast<QObject *>(&app.container().markdown()),
+                              static_cast<QObject *>(&app.container().formatter())}) {
+            app.shell().navigator().setChatPresented(false);
+            QMetaObject::invokeMethod(tool, "askAssistant");
+            EXPECT_TRUE(app.shell().navigator().chatPresented()) << tool->metaObject()->className();
+        }
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));
@@ -111,15 +120,15 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
                                                                     [] { return QStringList(); });
         auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
 
-        app.shell().mac().openItem(QStringLiteral("calendar"));
+        app.shell().sidebarNavigation().openItem(QStringLiteral("calendar"));
         QQuickItem *view = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findItem(window->contentItem(), "calendar-view")); }, 2000));
         EXPECT_FALSE(findItem(view, "tool-close")->isVisible());
-        EXPECT_EQ(app.shell().mac().selectionRaw(), QStringLiteral("calendar"));
+        EXPECT_EQ(app.shell().sidebarNavigation().selectionRaw(), QStringLiteral("calendar"));
 
         // An event of the user's calendars joins today once calendar reading is switched on.
         const QString folder = CalendarReader::folderIn(appDefaults()) + QStringLiteral("/home");
@@ -163,7 +172,7 @@ TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(app.container().clipboardHistory().isPolling());
@@ -172,11 +181,11 @@ TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
         EXPECT_TRUE(offered.contains(QStringLiteral("clipboard")));
         EXPECT_TRUE(offered.contains(QStringLiteral("formatter")));
 
-        app.shell().mac().openItem(QStringLiteral("formatter"));
+        app.shell().sidebarNavigation().openItem(QStringLiteral("formatter"));
         QQuickItem *status = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (status = findItem(window->contentItem(), "formatter-ok")); }, 2000));
         EXPECT_EQ(status->property("text").toString(), QStringLiteral("合法的 JSON · 1 行"));
-        app.shell().mac().openItem(QStringLiteral("clipboard"));
+        app.shell().sidebarNavigation().openItem(QStringLiteral("clipboard"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), "clipboard-search"); }, 2000));
 
         for (const char *id : {"clipboard", "formatter"}) {

@@ -4,9 +4,10 @@
 #include "Eventually.h"
 #include "FamilyInvite.h"
 #include "InstanceBus.h"
-#include "MacAppDelegate.h"
-#include "MacNavigation.h"
-#include "OndravaMacApp.h"
+#include "MainWindowShell.h"
+#include "AppDelegate.h"
+#include "SidebarNavigation.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 
@@ -43,12 +44,11 @@ TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsA
         ASSERT_TRUE(container);
         InstanceBus first(uniqueService());
         ASSERT_TRUE(first.claim()) << first.errorString().toStdString();
-        OndravaMacApp app(std::move(container), &first);
+        OndravaApplication app(std::move(container), &first);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_EVENTUALLY(hasVisibleMainWindow(), 2000);
-        MacNavigation *mac = MacNavigation::current();
-        ASSERT_TRUE(mac);
+        SidebarNavigation *mac = &app.shell().sidebarNavigation();
         mac->setInvitingFamily(true);
         QObject *sheet = nullptr;
         ASSERT_EVENTUALLY((sheet = window->findChild<QObject *>(QStringLiteral("family-invite-sheet")))

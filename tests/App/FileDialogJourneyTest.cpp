@@ -11,11 +11,11 @@
 #include "FamilyInvite.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
 #include "Note.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "PairQR.h"
 #include "StandInAuthenticator.h"
 #include "Toaster.h"
@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(container);
         container->settings().setOnboarded(true);
         store = &container->store();
-        app = std::make_unique<OndravaMacApp>(std::move(container), nullptr);
+        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
         window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         window->requestActivate();
@@ -106,7 +106,7 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     WarningCollector warnings;
     DataStore *store = nullptr;
-    std::unique_ptr<OndravaMacApp> app;
+    std::unique_ptr<OndravaApplication> app;
     QQuickWindow *window = nullptr;
 };
 

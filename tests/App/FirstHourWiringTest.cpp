@@ -4,10 +4,10 @@
 #include "Eventually.h"
 #include "FindItem.h"
 #include "InMemoryAppTest.h"
-#include "MacAppDelegate.h"
-#include "MacNavigation.h"
+#include "AppDelegate.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 
 #include <QQuickItem>
@@ -40,7 +40,7 @@ TEST_F(FirstHourWiringTest, TheSearchSheetReopensEmpty)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         container->settings().setOnboarded(true);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         window->requestActivate();
@@ -48,19 +48,19 @@ TEST_F(FirstHourWiringTest, TheSearchSheetReopensEmpty)
         QQuickItem *root = window->contentItem();
 
         QQuickItem *field = nullptr;
-        app.shell().mac().setSearching(true);
+        app.shell().sidebarNavigation().setSearching(true);
         ASSERT_EVENTUALLY((field = findVisibleItem(root, QStringLiteral("search-field"))) && field->hasActiveFocus());
         typeText(window, QStringLiteral("hz"));
         ASSERT_EVENTUALLY(field->property("text").toString() == QStringLiteral("hz"));
-        app.shell().mac().setSearching(false);
+        app.shell().sidebarNavigation().setSearching(false);
         ASSERT_EVENTUALLY(!field->isVisible());
 
-        app.shell().mac().setSearching(true);
+        app.shell().sidebarNavigation().setSearching(true);
         ASSERT_EVENTUALLY(field->isVisible() && field->hasActiveFocus());
         EXPECT_EQ(field->property("text").toString(), QString());
         typeText(window, QStringLiteral("mm"));
         ASSERT_EVENTUALLY(field->property("text").toString() == QStringLiteral("mm"));
-        app.shell().mac().setSearching(false);
+        app.shell().sidebarNavigation().setSearching(false);
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

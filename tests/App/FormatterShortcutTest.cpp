@@ -2,9 +2,9 @@
 #include "FindItem.h"
 #include "FormatterModel.h"
 #include "InMemoryAppTest.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 
 #include <QQuickItem>
@@ -26,11 +26,11 @@ TEST_F(FormatterShortcutTest, ModeKeysWinWhileTheFormatterHasTheKeyboard)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         FormatterModel &formatter = app.container().formatter();
-        MacNavigation &navigation = app.shell().mac();
+        SidebarNavigation &navigation = app.shell().sidebarNavigation();
 
         navigation.openItem(QStringLiteral("formatter"));
         QQuickItem *input = nullptr;

@@ -4,10 +4,10 @@
 #include "AppSettings.h"
 #include "DataStore.h"
 #include "FakeLLMServer.h"
-#include "MacAppDelegate.h"
-#include "MacNavigation.h"
+#include "AppDelegate.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "Records.h"
 
 #include <QQuickWindow>
@@ -39,10 +39,10 @@ std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer
     return container;
 }
 
-std::unique_ptr<OndravaMacApp> InMemoryAppTest::device()
+std::unique_ptr<OndravaApplication> InMemoryAppTest::device()
 {
     appDefaults().remove(QStringLiteral("sync.device"));
-    return std::make_unique<OndravaMacApp>(inMemoryContainer(), nullptr);
+    return std::make_unique<OndravaApplication>(inMemoryContainer(), nullptr);
 }
 
 QQuickWindow *InMemoryAppTest::shownMainWindow()
@@ -64,7 +64,7 @@ QQuickWindow *InMemoryAppTest::shownMainWindow()
     return window;
 }
 
-QStringList InMemoryAppTest::sidebarEntries(OndravaMacApp &app)
+QStringList InMemoryAppTest::sidebarEntries(OndravaApplication &app)
 {
     const SidebarModel &sidebar = app.shell().sidebar();
     QStringList entries;

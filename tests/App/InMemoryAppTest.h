@@ -9,7 +9,7 @@
 #include <memory>
 
 class FakeLLMServer;
-class OndravaMacApp;
+class OndravaApplication;
 class QQuickWindow;
 
 // Base fixture of the tests that run the application as the program makes it, over a store in
@@ -25,12 +25,12 @@ public:
     static std::unique_ptr<AppContainer> containerOver(const FakeLLMServer &server);
     // The application as one more device of a circle: a fresh device id, not the one of the
     // last.
-    static std::unique_ptr<OndravaMacApp> device();
+    static std::unique_ptr<OndravaApplication> device();
     // The main window once it has come up by itself; null, with the failure noted, when it
     // does not within two seconds.
     static QQuickWindow *shownMainWindow();
     // The raw names of the entries the sidebar offers, in its order.
-    static QStringList sidebarEntries(OndravaMacApp &app);
+    static QStringList sidebarEntries(OndravaApplication &app);
 };
 
 // Passes when `warnings` holds nothing but the offscreen platform's notice that it cannot raise

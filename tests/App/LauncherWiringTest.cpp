@@ -5,11 +5,11 @@
 #include "FindItem.h"
 #include "HotkeyFeature.h"
 #include "LauncherModel.h"
-#include "MacCommands.h"
-#include "MacNavigation.h"
+#include "AppCommands.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
-#include "MacAppDelegate.h"
-#include "OndravaMacApp.h"
+#include "AppDelegate.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 #include "ToolPanel.h"
@@ -55,7 +55,7 @@ TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchCl
     ASSERT_TRUE(container);
     WarningCollector warnings;
     {
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         const auto action = HotkeyFeature::byId(QStringLiteral("launcher"))->action();
         ASSERT_TRUE(action);
         action();
@@ -77,17 +77,17 @@ TEST_F(LauncherWiringTest, SearchCommandOpensTheGlobalSearchSheetFromAnEmptyQuer
     ASSERT_TRUE(container);
     WarningCollector warnings;
     {
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         ASSERT_TRUE(app.commands().canSearch());
         app.commands().search();
-        ASSERT_TRUE(app.shell().mac().searching());
+        ASSERT_TRUE(app.shell().sidebarNavigation().searching());
         QQuickWindow *window = mainWindow();
         ASSERT_TRUE(window);
         ASSERT_EVENTUALLY(findItem(window->contentItem(), QStringLiteral("search-field")));
         QQuickItem *field = findItem(window->contentItem(), QStringLiteral("search-field"));
         field->setProperty("text", QStringLiteral("hz"));
         QMetaObject::invokeMethod(field, "textEdited");
-        app.shell().mac().setSearching(false);
+        app.shell().sidebarNavigation().setSearching(false);
         app.commands().search();
         ASSERT_EVENTUALLY(findItem(window->contentItem(), QStringLiteral("search-field")));
         EXPECT_TRUE(findItem(window->contentItem(), QStringLiteral("search-field"))->property("text").toString().isEmpty());

@@ -2,11 +2,11 @@
 #include "ChatViewModel.h"
 #include "DataStore.h"
 #include "HomeScreenModel.h"
-#include "MacAppDelegate.h"
-#include "MacNavigation.h"
+#include "AppDelegate.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "Records.h"
 #include "InMemoryAppTest.h"
 
@@ -20,7 +20,7 @@ namespace {
 class MainWindowShellTest : public InMemoryAppTest
 {
 protected:
-    std::unique_ptr<OndravaMacApp> app = std::make_unique<OndravaMacApp>(inMemoryContainer(), nullptr);
+    std::unique_ptr<OndravaApplication> app = std::make_unique<OndravaApplication>(inMemoryContainer(), nullptr);
 
     DataStore &store() { return app->container().store(); }
     MainWindowShell &shell() { return app->shell(); }
@@ -78,7 +78,7 @@ TEST_F(MainWindowShellTest, AnUpcomingRowOpensItsRecordAsANewConversationInTheCh
     EXPECT_TRUE(rows[0].content.startsWith(QStringLiteral("[用户从首页点开] 护照")));
     EXPECT_EQ(rows[1].role, QStringLiteral("card"));
     // The sidebar stays where it was.
-    EXPECT_EQ(shell().mac().selection(), SidebarItem::home);
+    EXPECT_EQ(shell().sidebarNavigation().selection(), SidebarItem::home);
 }
 
 TEST_F(MainWindowShellTest, TheSidebarOffersOnlyEntriesWhoseScreensTheWindowHas)

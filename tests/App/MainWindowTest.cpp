@@ -3,12 +3,12 @@
 #include "AppLanguage.h"
 #include "AppSettings.h"
 #include "HotkeyFeature.h"
-#include "MacAppDelegate.h"
-#include "MacCommands.h"
-#include "MacNavigation.h"
+#include "AppDelegate.h"
+#include "AppCommands.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "FindItem.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
@@ -38,10 +38,9 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         EXPECT_EQ(app.recordCount(), 4); // the default home cards
         EXPECT_FALSE(app.activeService().isEmpty());
-        EXPECT_EQ(AppContainer::current, &app.container());
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->objectName(), QStringLiteral("main"));
@@ -67,8 +66,6 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
 
         // The window shows the root view over the shell; the chat column waits for the toggle.
         Navigator &nav = app.shell().navigator();
-        EXPECT_EQ(Navigator::current(), &nav);
-        EXPECT_EQ(MacNavigation::current(), &app.shell().mac());
         ASSERT_NE(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
         // A first launch shows the welcome sheet, whose account step holds the account's sign-in form.
         ASSERT_FALSE(app.container().settings().onboarded());
@@ -82,7 +79,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_TRUE(app.commands().canSearch());
         EXPECT_TRUE(app.commands().canNewConversation());
         EXPECT_TRUE(app.commands().canExportChatLog());
-        QSignalSpy menu(&app.commands(), &MacCommands::changed);
+        QSignalSpy menu(&app.commands(), &AppCommands::changed);
         EXPECT_EQ(app.commands().toggleChatTitle(), QStringLiteral("显示对话"));
         app.commands().toggleChat();
         EXPECT_TRUE(nav.chatPresented());
@@ -92,11 +89,11 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         QObject *column = window->findChild<QObject *>(QStringLiteral("chat-column"));
         ASSERT_NE(column, nullptr);
         QMetaObject::invokeMethod(column, "openRoute", Q_ARG(QString, QStringLiteral("model")), Q_ARG(QVariant, QVariant()));
-        EXPECT_EQ(app.shell().mac().path(SidebarItem::settings), QList<Route>{Route::make(Route::Case::model)});
+        EXPECT_EQ(app.shell().sidebarNavigation().path(SidebarItem::settings), QList<Route>{Route::make(Route::Case::model)});
         QMetaObject::invokeMethod(column, "openRoute", Q_ARG(QString, QStringLiteral("goal")), Q_ARG(QVariant, 4));
-        EXPECT_EQ(app.shell().mac().path(SidebarItem::settings).last(), Route::numbered(Route::Case::goal, 4));
+        EXPECT_EQ(app.shell().sidebarNavigation().path(SidebarItem::settings).last(), Route::numbered(Route::Case::goal, 4));
         EXPECT_TRUE(nav.chatPresented());
-        app.shell().mac().openItem(QStringLiteral("home"));
+        app.shell().sidebarNavigation().openItem(QStringLiteral("home"));
         // The toolbar's toggle reaches the menu title too.
         nav.toggleChat();
         EXPECT_EQ(app.commands().toggleChatTitle(), QStringLiteral("显示对话"));
@@ -170,16 +167,16 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
 
         // 设置… opens the settings home in the detail column, no window of its own.
         app.commands().openSettings();
-        EXPECT_EQ(app.shell().mac().selection(), SidebarItem::settings);
-        EXPECT_TRUE(app.shell().mac().path(SidebarItem::settings).isEmpty());
+        EXPECT_EQ(app.shell().sidebarNavigation().selection(), SidebarItem::settings);
+        EXPECT_TRUE(app.shell().sidebarNavigation().path(SidebarItem::settings).isEmpty());
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("settings-home")); }, 2000));
         EXPECT_EQ(window->findChild<QQuickWindow *>(QStringLiteral("settings-window")), nullptr);
         nav.go(Route::make(Route::Case::memories));
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("memories-screen")); }, 2000));
         nav.go(Route::numbered(Route::Case::goal, 3));
         app.commands().openItem(QStringLiteral("goals"));
-        EXPECT_EQ(app.shell().mac().selection(), SidebarItem::goals);
-        EXPECT_TRUE(app.shell().mac().path(SidebarItem::goals).isEmpty());
+        EXPECT_EQ(app.shell().sidebarNavigation().selection(), SidebarItem::goals);
+        EXPECT_TRUE(app.shell().sidebarNavigation().path(SidebarItem::goals).isEmpty());
 
         auto checker = std::make_shared<UpdateChecker>(AppKind::mac, QStringLiteral("1.0"), appDefaults(),
                                                        UpdateHTTP{}, QUrl(), [] { return qint64(1000); });
@@ -206,7 +203,6 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         showMainWindow();
         EXPECT_TRUE(hasVisibleMainWindow());
     }
-    EXPECT_EQ(AppContainer::current, nullptr);
     EXPECT_TRUE(noWarnings(warnings));
 }
 
@@ -217,7 +213,7 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
 {
     WarningCollector warnings;
     {
-        auto engine = OndravaMacApp::startLoadingMainWindow();
+        auto engine = OndravaApplication::startLoadingMainWindow();
         QQmlApplicationEngine *early = engine.get();
         // Answering the loader's calls, with no event loop, lets it read the whole window, as
         // the program does while the container waits for its workers.
@@ -226,16 +222,16 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         QElapsedTimer served;
         served.start();
         while (reading->isLoading() && served.elapsed() < 20000) {
-            OndravaMacApp::serveMainWindowLoading();
+            OndravaApplication::serveMainWindowLoading();
             QThread::msleep(1);
         }
         EXPECT_TRUE(reading->isReady()) << reading->errorString().toStdString();
         QString error;
         AppContainer::Environment environment;
-        environment.whileWaiting = &OndravaMacApp::serveMainWindowLoading;
+        environment.whileWaiting = &OndravaApplication::serveMainWindowLoading;
         auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
         ASSERT_TRUE(container) << error.toStdString();
-        OndravaMacApp app(std::move(container), nullptr, std::move(engine));
+        OndravaApplication app(std::move(container), nullptr, std::move(engine));
         EXPECT_EQ(&app.engine(), early);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
@@ -244,7 +240,7 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("root-view")); }, 2000));
         // No component of the window outlives its making.
         for (const QQmlComponent *component : early->findChildren<QQmlComponent *>())
-            EXPECT_NE(component->url(), QUrl(QString::fromLatin1(OndravaMacApp::MainWindowUrl)));
+            EXPECT_NE(component->url(), QUrl(QString::fromLatin1(OndravaApplication::MainWindowUrl)));
 
         QObject *welcome = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (welcome = window->findChild<QObject *>(QStringLiteral("welcome-screen"))); }, 2000));
@@ -273,7 +269,7 @@ TEST_F(MainWindowTest, TheHomeAskBoxOpensTheChatReadyForTyping)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         container->settings().setOnboarded(true);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         window->requestActivate();
@@ -312,9 +308,9 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         container->settings().setOnboarded(true);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         // What waits for the first frame (the link handler, the sleep watch) starts then, once.
-        QSignalSpy launched(&app, &OndravaMacApp::launched);
+        QSignalSpy launched(&app, &OndravaApplication::launched);
         QQuickWindow *window = mainWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(launched.count(), 0);
@@ -353,7 +349,7 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
             }
             return false;
         };
-        MacNavigation &mac = app.shell().mac();
+        SidebarNavigation &mac = app.shell().sidebarNavigation();
         const QStringList entries = rootView->property("rootScreens").toMap().keys();
         ASSERT_GE(entries.size(), 10);
         for (const QString &entry : entries) {

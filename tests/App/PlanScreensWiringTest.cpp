@@ -1,10 +1,10 @@
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "MacAppDelegate.h"
-#include "MacNavigation.h"
+#include "AppDelegate.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "PlanRecord.h"
 #include "QmlTestHelpers.h"
 #include "RecordNumbers.h"
@@ -38,14 +38,14 @@ TEST_F(PlanScreensWiringTest, RepaymentsPlanAndEditorOpenInTheWindow)
                                                  std::nullopt, false);
         store.context().insert(plan);
         ASSERT_TRUE(store.save());
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         Navigator &nav = app.shell().navigator();
         EXPECT_TRUE(nav.canShow(Route::Case::repayments));
         EXPECT_TRUE(nav.canShow(Route::Case::plan));
 
-        app.shell().mac().openItem(QStringLiteral("repayments"));
+        app.shell().sidebarNavigation().openItem(QStringLiteral("repayments"));
         const QString row = QStringLiteral("plan-row-%1").arg(plan->id());
         ASSERT_TRUE(QTest::qWaitFor([&] { return findVisibleItem(window->contentItem(), row) != nullptr; }, 2000));
 

@@ -3,7 +3,7 @@
 #include "Eventually.h"
 #include "HotkeyFeature.h"
 #include "InstanceBus.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "QuickAskController.h"
 #include "InMemoryAppTest.h"
@@ -28,21 +28,19 @@ TEST_F(QuickAskRequestTest, TheBusMethodOpensQuickAskWithTheTextAndRefusesBlankT
     auto container = inMemoryContainer();
     ASSERT_TRUE(container);
     {
-        OndravaMacApp app(std::move(container), &bus);
+        OndravaApplication app(std::move(container), &bus);
         // The hotkey action is installed before the launch pass.
         ASSERT_TRUE(HotkeyFeature::byId(QStringLiteral("quickAsk"))->action());
 
         InstanceBus caller(service);
         EXPECT_EQ(caller.sendQuickAsk(QStringLiteral(" \n\t "), QString()), QStringLiteral("没有可发送的文字"));
         EXPECT_EQ(caller.sendQuickAsk(QStringLiteral("\n  第三条的意思  \n"), QStringLiteral("邮件")), std::nullopt);
-        QuickAskController *quick = QuickAskController::shared();
-        ASSERT_TRUE(quick);
+        QuickAskController *quick = &app.quickAsk();
         ASSERT_EVENTUALLY(quick->isShown());
         EXPECT_EQ(quick->context().text, QStringLiteral("第三条的意思"));
         EXPECT_EQ(quick->context().appName, QStringLiteral("邮件"));
         EXPECT_FALSE(quick->capturing());
     }
-    EXPECT_EQ(QuickAskController::shared(), nullptr);
     EXPECT_FALSE(HotkeyFeature::byId(QStringLiteral("quickAsk"))->action());
 }
 

@@ -11,11 +11,11 @@
 #include "Goal.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
 #include "Note.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "Person.h"
 #include "ProfileEntry.h"
 #include "Region.h"
@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(container);
         container->settings().setOnboarded(true);
         store = &container->store();
-        app = std::make_unique<OndravaMacApp>(std::move(container), nullptr);
+        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
         window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         window->requestActivate();
@@ -50,7 +50,7 @@ protected:
         EXPECT_TRUE(noWarnings(warnings));
     }
 
-    MacNavigation &mac() { return app->shell().mac(); }
+    SidebarNavigation &navigation() { return app->shell().sidebarNavigation(); }
     Navigator &nav() { return app->shell().navigator(); }
     QQuickItem *waitShown(const QString &name)
     {
@@ -68,7 +68,7 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     WarningCollector warnings;
     DataStore *store = nullptr;
-    std::unique_ptr<OndravaMacApp> app;
+    std::unique_ptr<OndravaApplication> app;
     QQuickWindow *window = nullptr;
 };
 
@@ -102,7 +102,7 @@ TEST_F(RecordJourneyTest, ADocumentWithAnExpiryOpensAgainWithItsFieldsAndSavesIn
     EXPECT_EQ(*saved->expiryDay(), Day::fromLocal(QDateTime::currentDateTime()));
     const QString row = QStringLiteral("doc-row-%1").arg(saved->id());
     ASSERT_NE(waitShown(row), nullptr);
-    EXPECT_TRUE(mac().currentPath().isEmpty());
+    EXPECT_TRUE(navigation().currentPath().isEmpty());
 
     // Opened from its list, it shows what was saved.
     const auto showsSaved = [&](const QString &number) {
@@ -118,7 +118,7 @@ TEST_F(RecordJourneyTest, ADocumentWithAnExpiryOpensAgainWithItsFieldsAndSavesIn
     // Edited and saved there, it is the same record.
     ASSERT_TRUE(fill(window, shown(window, QStringLiteral("field-号码")), QStringLiteral("E87654321")));
     ASSERT_TRUE(click(window, shown(window, QStringLiteral("doc-save"))));
-    ASSERT_EVENTUALLY(mac().currentPath().isEmpty());
+    ASSERT_EVENTUALLY(navigation().currentPath().isEmpty());
     ASSERT_EQ(store->all<Document>().size(), 1);
     EXPECT_EQ(store->all<Document>().constFirst()->number(), QStringLiteral("E87654321"));
 
@@ -128,15 +128,15 @@ TEST_F(RecordJourneyTest, ADocumentWithAnExpiryOpensAgainWithItsFieldsAndSavesIn
     nav().goTo(QStringLiteral("doc"), saved->id());
     ASSERT_EVENTUALLY(showsSaved(QStringLiteral("E87654321")), 3000);
     ASSERT_TRUE(clickBack(window));
-    ASSERT_EVENTUALLY(mac().currentPath().isEmpty());
+    ASSERT_EVENTUALLY(navigation().currentPath().isEmpty());
     nav().setChatPresented(false);
 
     // A search hit opens its record in the entry that owns it, over the entry's list.
     ASSERT_TRUE(click(window, shown(window, QStringLiteral("sidebar-home"))));
-    mac().open(SidebarItem::vault, Route::numbered(Route::Case::doc, saved->id()));
+    navigation().open(SidebarItem::vault, Route::numbered(Route::Case::doc, saved->id()));
     ASSERT_EVENTUALLY(showsSaved(QStringLiteral("E87654321")), 3000);
     ASSERT_TRUE(pressCtrlBracket(window));
-    ASSERT_EVENTUALLY(mac().currentPath().isEmpty());
+    ASSERT_EVENTUALLY(navigation().currentPath().isEmpty());
     EXPECT_NE(waitShown(row), nullptr);
     EXPECT_EQ(store->all<Document>().size(), 1);
 }
@@ -198,11 +198,11 @@ TEST_F(RecordJourneyTest, APersonWithALunarBirthdayOpensAgainWithItAndSavesInPla
     EXPECT_TRUE(store->all<Person>().constFirst()->lunarBirthday());
 
     // From a chat card: the person's page, and back to the list it was opened over.
-    ASSERT_EVENTUALLY(mac().currentPath().isEmpty());
+    ASSERT_EVENTUALLY(navigation().currentPath().isEmpty());
     nav().goTo(QStringLiteral("person"), saved->id());
     ASSERT_EVENTUALLY(showsSaved(QStringLiteral("老妈")), 3000);
     ASSERT_TRUE(clickBack(window));
-    ASSERT_EVENTUALLY(mac().currentPath().isEmpty());
+    ASSERT_EVENTUALLY(navigation().currentPath().isEmpty());
     EXPECT_NE(waitShown(row), nullptr);
     EXPECT_EQ(store->all<Person>().size(), 1);
 }
@@ -227,7 +227,7 @@ TEST_F(RecordJourneyTest, ANoteIsWrittenReopenedEditedAndKeptOnce)
     EXPECT_EQ(shown(window, QStringLiteral("note-title"))->property("text").toString(), QStringLiteral("买菜"));
     ASSERT_TRUE(fill(window, shown(window, QStringLiteral("note-content")), QStringLiteral("鸡蛋 牛奶 面包")));
     ASSERT_TRUE(pressCtrlBracket(window));
-    ASSERT_EVENTUALLY(mac().currentPath().isEmpty());
+    ASSERT_EVENTUALLY(navigation().currentPath().isEmpty());
     ASSERT_EQ(store->all<Note>().size(), 1);
     EXPECT_EQ(store->all<Note>().constFirst()->content(), QStringLiteral("鸡蛋 牛奶 面包"));
 }
@@ -241,13 +241,13 @@ TEST_F(RecordJourneyTest, AGoalIsSetWithAStepAndOpensAgain)
     ASSERT_TRUE(click(window, shown(window, QStringLiteral("goal-add-step"))));
     ASSERT_TRUE(click(window, shown(window, QStringLiteral("goal-create"))));
     ASSERT_EVENTUALLY(store->all<Goal>().size() == 1);
-    ASSERT_EVENTUALLY(mac().currentPath().isEmpty());
+    ASSERT_EVENTUALLY(navigation().currentPath().isEmpty());
 
     ASSERT_TRUE(click(window, waitText(QStringLiteral("学会游泳"))));
     ASSERT_EVENTUALLY(shownText(window, QStringLiteral("报名游泳课")) != nullptr);
     EXPECT_NE(shown(window, QStringLiteral("goal-delete")), nullptr);
     ASSERT_TRUE(clickBack(window));
-    ASSERT_EVENTUALLY(mac().currentPath().isEmpty());
+    ASSERT_EVENTUALLY(navigation().currentPath().isEmpty());
     EXPECT_EQ(store->all<Goal>().size(), 1);
 }
 

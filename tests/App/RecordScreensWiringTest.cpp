@@ -4,7 +4,7 @@
 #include "AppDefaults.h"
 #include "ContactsConnector.h"
 #include "MainWindowShell.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "RecordScreens.h"
 #include "SyncState.h"
 #include "InMemoryAppTest.h"
@@ -16,7 +16,7 @@ namespace {
 class RecordScreensWiringTest : public InMemoryAppTest
 {
 protected:
-    std::unique_ptr<OndravaMacApp> app = std::make_unique<OndravaMacApp>(inMemoryContainer(), nullptr);
+    std::unique_ptr<OndravaApplication> app = std::make_unique<OndravaApplication>(inMemoryContainer(), nullptr);
 
     const RecordEnvironment &records() const
     {

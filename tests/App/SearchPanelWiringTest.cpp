@@ -1,10 +1,10 @@
 #include "AppContainer.h"
 #include "GlobalSearchModel.h"
 #include "HotkeyFeature.h"
-#include "MacAppDelegate.h"
+#include "AppDelegate.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 #include "ToolPanel.h"
@@ -29,7 +29,7 @@ TEST_F(SearchPanelWiringTest, TheHotkeyShowsTheSearchPanelAndTheAskRowOpensTheCh
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
 
         const auto action = HotkeyFeature::byId(QStringLiteral("globalSearch"))->action();

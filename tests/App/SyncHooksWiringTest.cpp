@@ -14,7 +14,7 @@
 #include "Conversation.h"
 #include "Toaster.h"
 #include "MainWindowShell.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "Person.h"
 #include "PersonScreenModel.h"
 #include "PlanRepository.h"
@@ -54,7 +54,7 @@ protected:
         appDefaults().setValue(QStringLiteral("cloud.email"), QStringLiteral("xiong@example.com"));
         return true;
     }();
-    std::unique_ptr<OndravaMacApp> app = std::make_unique<OndravaMacApp>(inMemoryContainer(), nullptr);
+    std::unique_ptr<OndravaApplication> app = std::make_unique<OndravaApplication>(inMemoryContainer(), nullptr);
 
     AppContainer &container() const { return app->container(); }
     QObject *window(const char *name) const
@@ -122,7 +122,7 @@ QCoro::Task<QString> runCaught(const FnTool *tool, JSONObject args)
 
 } // namespace
 
-// "设为本人" for a family person lists the user's devices too old for the family, is not
+// "设为本人" for a family person lists the warning about each of the user's devices too old for the family, is not
 // offered until they are upgraded, and stops with the warning about the first of them.
 TEST_F(SyncHooksWiringTest, OldOwnDevicesHoldBackABindingThatTouchesTheFamily)
 {
@@ -137,10 +137,12 @@ TEST_F(SyncHooksWiringTest, OldOwnDevicesHoldBackABindingThatTouchesTheFamily)
     ASSERT_NE(screen, nullptr);
     screen->load();
     screen->setBindSelf(true);
-    EXPECT_EQ(screen->oldDevices(), QStringList{QStringLiteral("旧笔记本")});
+    // The sheet lists the same warning the toast gives.
+    const QString warning = QStringLiteral("你的『旧笔记本』版本较旧，放进家庭前请先升级它。");
+    EXPECT_EQ(screen->oldDevices(), QStringList{warning});
     Toaster::shared()->setMessage(std::nullopt);
     screen->confirmBind();
-    EXPECT_EQ(Toaster::shared()->message(), QStringLiteral("你的『旧笔记本』版本较旧，放进家庭前请先升级它。"));
+    EXPECT_EQ(Toaster::shared()->message(), warning);
     EXPECT_FALSE(screen->binding());
     EXPECT_EQ(container().family().local().get(QStringLiteral("selfPersonUid")), std::nullopt);
 }

@@ -1,7 +1,7 @@
 #include "AppContainer.h"
 #include "AppRouter.h"
-#include "MacAppDelegate.h"
-#include "OndravaMacApp.h"
+#include "AppDelegate.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "SyncKeys.h"
 #include "InMemoryAppTest.h"
@@ -31,7 +31,7 @@ TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
         {
             auto container = inMemoryContainer();
             ASSERT_TRUE(container);
-            OndravaMacApp app(std::move(container), nullptr);
+            OndravaApplication app(std::move(container), nullptr);
             QQuickWindow *window = mainWindow();
             ASSERT_NE(window, nullptr);
             ASSERT_FALSE(window->property("firstFrameDrawn").toBool());

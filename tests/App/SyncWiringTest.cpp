@@ -5,7 +5,7 @@
 #include "MainWindowShell.h"
 #include "MeScreenModel.h"
 #include "Note.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "SyncEngine.h"
 #include "SyncState.h"
 #include "RelayDevicesTest.h"

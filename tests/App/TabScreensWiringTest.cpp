@@ -1,9 +1,9 @@
 #include "AppContainer.h"
 #include "FindItem.h"
-#include "MacAppDelegate.h"
-#include "MacNavigation.h"
+#include "AppDelegate.h"
+#include "SidebarNavigation.h"
 #include "MainWindowShell.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 
@@ -26,7 +26,7 @@ TEST_F(TabScreensWiringTest, SidebarOpensTheTabScreens)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
 
@@ -37,7 +37,7 @@ TEST_F(TabScreensWiringTest, SidebarOpensTheTabScreens)
         const QList<std::pair<const char *, const char *>> screens = {
             {"explore", "explore-prompt-0"}, {"inbox", "inbox-mark-all-read"}, {"me", "me-header"}};
         for (const auto &[entry, marker] : screens) {
-            app.shell().mac().openItem(QLatin1String(entry));
+            app.shell().sidebarNavigation().openItem(QLatin1String(entry));
             EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), QLatin1String(marker)); }, 2000))
                 << entry;
         }

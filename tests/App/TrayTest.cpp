@@ -3,12 +3,13 @@
 #include "AppContainer.h"
 #include "HotkeyFeature.h"
 #include "HotkeyRegistrar.h"
-#include "MacAppDelegate.h"
-#include "MacPermissions.h"
-#include "MacPermissionsWindow.h"
+#include "AppDelegate.h"
+#include "DesktopPermissions.h"
+#include "PermissionsWindow.h"
 #include "MenuBarPanelController.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
+#include "QuickAskController.h"
 #include "InMemoryAppTest.h"
 #include "TakingHotkeyRegistrar.h"
 #include "ToolPanel.h"
@@ -32,7 +33,7 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
 
         // The hotkey of the tray feature toggles the panel; with no tray it floats as the
         // "menubar" tool panel, one tool panel among the others.
@@ -60,7 +61,7 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
 
         // "设置" of the dashboard opens the settings. (The tray menu needs a widget application
         // and a tray, which the tests do not have.)
-        QSignalSpy settings(&app, &OndravaMacApp::settingsRequested);
+        QSignalSpy settings(&app, &OndravaApplication::settingsRequested);
         app.menuBar().content()->openSettings();
         EXPECT_EQ(settings.count(), 1);
 
@@ -71,12 +72,12 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
         ASSERT_EVENTUALLY(main->findChild<QQuickItem *>(QStringLiteral("mac-settings-rows")) != nullptr);
         ASSERT_EVENTUALLY(main->findChild<QQuickItem *>(QStringLiteral("appearance-picker")) != nullptr);
 
-        showMacPermissionsWindow();
-        ASSERT_TRUE(MacPermissionsWindow::shared() && MacPermissionsWindow::shared()->window());
-        EXPECT_TRUE(MacPermissionsWindow::shared()->window()->isVisible());
+        // The quick ask panel asks for the permissions through the application's one window.
+        app.quickAsk().openPermissions();
+        ASSERT_TRUE(app.permissionsWindow().window());
+        EXPECT_TRUE(app.permissionsWindow().window()->isVisible());
         EXPECT_TRUE(app.permissions().polling());
     }
-    EXPECT_EQ(MacPermissionsWindow::shared(), nullptr);
     EXPECT_FALSE(HotkeyFeature::byId(QStringLiteral("menuBar"))->action());
     EXPECT_TRUE(noWarnings(warnings));
 }
@@ -101,16 +102,16 @@ TEST_F(TrayTest, KeyGrabsAndPermissionRowsUseTheDesktopServicesHandedIn)
     auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);
     {
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         ASSERT_EVENTUALLY(registrar->held.contains(QStringLiteral("menuBar")));
-        EXPECT_EQ(app.permissions().state(MacPermission::accessibility), PermissionState::granted);
+        EXPECT_EQ(app.permissions().state(DesktopPermission::accessibility), PermissionState::granted);
     }
     EXPECT_EQ(HotkeyState::shared().registrar(), nullptr);
 
     // Without them the application grabs nothing and reads the bus as off.
     auto bare = inMemoryContainer();
     ASSERT_TRUE(bare);
-    OndravaMacApp app(std::move(bare), nullptr);
+    OndravaApplication app(std::move(bare), nullptr);
     EXPECT_EQ(HotkeyState::shared().registrar(), nullptr);
-    EXPECT_NE(app.permissions().state(MacPermission::accessibility), PermissionState::granted);
+    EXPECT_NE(app.permissions().state(DesktopPermission::accessibility), PermissionState::granted);
 }

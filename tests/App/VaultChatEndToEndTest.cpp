@@ -6,7 +6,7 @@
 #include "ChatMessageModel.h"
 #include "ChatViewModel.h"
 #include "FakeLLMServer.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "InMemoryAppTest.h"
 
 #include <QTest>
@@ -66,7 +66,7 @@ protected:
 // account, and neither the stored password nor its sealed text reaches the model service.
 TEST_F(VaultChatEndToEndTest, TheAccountToolAnswersWithoutTheSecret)
 {
-    OndravaMacApp app(containerOver(server), nullptr);
+    OndravaApplication app(containerOver(server), nullptr);
     storeAccount(app.container());
     ChatViewModel &chat = app.chatViewModel();
     server.enqueue(FakeLLMServer::toolCallStream(
@@ -88,7 +88,7 @@ TEST_F(VaultChatEndToEndTest, TheAccountToolAnswersWithoutTheSecret)
 // itself never reaches the model service.
 TEST_F(VaultChatEndToEndTest, AMessageWithAPasswordIsCaughtBeforeItLeaves)
 {
-    OndravaMacApp app(containerOver(server), nullptr);
+    OndravaApplication app(containerOver(server), nullptr);
     ChatViewModel &chat = app.chatViewModel();
     chat.send(QStringLiteral("GitHub 的密码是 ") + kTypedPassword + QStringLiteral(" 帮我记一下"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat.hasPendingSecret(); }, 2000));

@@ -3,10 +3,10 @@
 #include "ChatViewModel.h"
 #include "Eventually.h"
 #include "InstanceBus.h"
-#include "MacAppDelegate.h"
+#include "AppDelegate.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "SpeechRecognizer.h"
 #include "InMemoryAppTest.h"
@@ -51,7 +51,7 @@ TEST_F(VoiceRequestTest, TheBusMethodBringsTheWindowForwardAndStartsListening)
     ASSERT_TRUE(container);
     WarningCollector warnings;
     {
-        OndravaMacApp app(std::move(container), &bus);
+        OndravaApplication app(std::move(container), &bus);
         ASSERT_FALSE(app.shell().navigator().chatPresented());
 
         // What the launcher's "问岚朵" does when the application already runs.

@@ -6,7 +6,7 @@
 #include "AppSettings.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 
 #include <QQuickWindow>
 
@@ -54,7 +54,7 @@ TEST_F(WelcomeJourneyTest, WithoutAnAccountServiceTheUserGoesThroughTheThreeStep
         ASSERT_TRUE(container);
         AppSettings &settings = container->settings();
         ASSERT_FALSE(settings.onboarded());
-        OndravaMacApp app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
         window->requestActivate();

@@ -5,8 +5,9 @@
 #include "CalendarToolModel.h"
 #include "DataStore.h"
 #include "Document.h"
+#include "Eventually.h"
 #include "HolidayStore.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "Navigator.h"
 #include "Person.h"
 #include "QmlTestHelpers.h"
@@ -14,7 +15,9 @@
 #include "Reminder.h"
 #include "TestEnvironment.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -59,7 +62,7 @@ protected:
         environment.sendIntent = [this](const IntentCards::Intent &intent) { intents << intent; };
         environment.today = [this] { return today; };
         navigator = std::make_unique<Navigator>(std::move(environment));
-        mac = std::make_unique<MacNavigation>();
+        mac = std::make_unique<SidebarNavigation>();
         mac->attach(navigator.get());
 
         CalendarServices::Hooks hooks;
@@ -69,12 +72,18 @@ protected:
         hooks.today = [this] { return today; };
         hooks.selfPersonId = [this] { return selfId; };
         hooks.navigator = [this] { return withNavigation ? navigator.get() : nullptr; };
-        hooks.macNavigation = [this] { return withNavigation ? mac.get() : nullptr; };
+        hooks.sidebarNavigation = [this] { return withNavigation ? mac.get() : nullptr; };
         hooks.showMainWindow = [this] { ++windowShown; };
         hooks.refreshHolidays = [this] { ++refreshes; };
-        hooks.events = [this](const Day &day, int days) {
+        hooks.events = [this](Day day, int days) -> QCoro::Task<QList<SourceContext::Event>> {
             asks << qMakePair(day, days);
-            return events;
+            if (!deferEvents)
+                co_return QList<SourceContext::Event>(events); // a copy: co_return moves from what it names
+            auto read = std::make_shared<QPromise<QList<SourceContext::Event>>>();
+            read->start();
+            reads << read;
+            QFuture<QList<SourceContext::Event>> result = read->future();
+            co_return co_await result;
         };
         services = std::make_unique<CalendarServices>(std::move(hooks));
     }
@@ -127,12 +136,20 @@ protected:
     std::unique_ptr<AppDefaults> defaults;
     std::unique_ptr<HolidayStore> holidays;
     std::unique_ptr<Navigator> navigator;
-    std::unique_ptr<MacNavigation> mac;
+    std::unique_ptr<SidebarNavigation> mac;
     std::unique_ptr<CalendarServices> services;
     QStringList asked;
     QList<IntentCards::Intent> intents;
     QList<SourceContext::Event> events;
     QList<QPair<Day, int>> asks;
+    // While set, every read waits until the test ends it (finishRead).
+    bool deferEvents = false;
+    QList<std::shared_ptr<QPromise<QList<SourceContext::Event>>>> reads;
+    void finishRead(qsizetype i, const QList<SourceContext::Event> &found)
+    {
+        reads.at(i)->addResult(found);
+        reads.at(i)->finish();
+    }
     int windowShown = 0;
     int refreshes = 0;
 };
@@ -367,6 +384,42 @@ TEST_F(CalendarToolTest, CalendarEventsShowBesideTheRecordsAndOpenNothing)
     EXPECT_EQ(cell(*model, today).dots, QStringList{u"reminder"_qs});
 }
 
+TEST_F(CalendarToolTest, EventsOfWeeksLeftMeanwhileAreDroppedAndAChangeClearsThemAtOnce)
+{
+    deferEvents = true;
+    const auto model = makeModel();
+    ASSERT_EQ(reads.size(), 1);
+    EXPECT_TRUE(model->eventsLoading());
+    // February while January is still read: one read at a time, January's is dropped.
+    model->stepMonth(1);
+    EXPECT_EQ(reads.size(), 1);
+    const Day shared{2025, 1, 28}; // in both grids
+    finishRead(0, {{u"一月读到的"_qs, shared.localDate(9 * 60), shared.localDate(10 * 60), false, {}, {}}});
+    ASSERT_EVENTUALLY(reads.size() == 2);
+    EXPECT_EQ(asks.last(), qMakePair(Day{2025, 1, 27}, 70));
+    EXPECT_TRUE(cell(*model, shared).dots.isEmpty());
+    EXPECT_TRUE(model->eventsLoading());
+
+    QSignalSpy loading(model.get(), &CalendarToolModel::eventsLoadingChanged);
+    finishRead(1, {{u"周会"_qs, shared.localDate(9 * 60), shared.localDate(10 * 60), false, {}, {}}});
+    ASSERT_EVENTUALLY(!model->eventsLoading());
+    EXPECT_EQ(loading.size(), 1);
+    EXPECT_EQ(cell(*model, shared).dots, QStringList{u"event"_qs});
+
+    // Reading switched off while the shown weeks are read again: what was read goes at once,
+    // and the read under way is not awaited.
+    emit services->eventsChanged();
+    EXPECT_TRUE(cell(*model, shared).dots.isEmpty());
+    ASSERT_EQ(reads.size(), 3);
+    emit services->eventsChanged();
+    ASSERT_EQ(reads.size(), 4);
+    finishRead(3, {});
+    finishRead(2, {{u"周会"_qs, shared.localDate(9 * 60), shared.localDate(10 * 60), false, {}, {}}});
+    ASSERT_EVENTUALLY(!model->eventsLoading());
+    QTest::qWait(20);
+    EXPECT_TRUE(cell(*model, shared).dots.isEmpty());
+}
+
 // The view as the main window shows it (no close action) and as the floating panel does.
 QByteArray calendarScene(bool floating)
 {
@@ -467,3 +520,24 @@ TEST_F(CalendarToolTest, ViewFollowsKeysTapsHeightAndEscape)
 }
 
 } // namespace
+
+TEST_F(CalendarToolTest, ViewSaysTheCalendarsAreReadUntilTheReadEnds)
+{
+    deferEvents = true;
+    WarningCollector warnings;
+    OffscreenScene scene(calendarScene(false), QUrl("qrc:/calendar-test.qml"),
+                         {{"services", QVariant::fromValue<QObject *>(services.get())}, {"dark", false}},
+                         QSize(1000, 700));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    scene.settle();
+    ASSERT_TRUE(scene.find("cal-events-loading") && scene.find("cal-no-items"));
+    EXPECT_TRUE(scene.find("cal-events-loading")->isVisible());
+    EXPECT_FALSE(scene.find("cal-no-items")->isVisible());
+
+    ASSERT_FALSE(reads.isEmpty());
+    finishRead(reads.size() - 1, {{u"周会"_qs, today.localDate(9 * 60), today.localDate(10 * 60), false, {}, {}}});
+    ASSERT_EVENTUALLY(!scene.find("cal-events-loading")->isVisible());
+    scene.settle();
+    EXPECT_FALSE(scene.find("cal-no-items")->isVisible()); // the event is there
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}

@@ -92,7 +92,6 @@ TEST_F(FamilyHomeViewsTest, EveryViewLoadsWithoutWarnings)
         {u"FamilyAddSheet picking"_qs, "FamilyAddSheet { objectName: \"view\"; services: parent.services; Component.onCompleted: model.pick() }"},
         {u"JoinedFamilyScreen sheets"_qs, "JoinedFamilyScreen { id: v; objectName: \"view\"; width: 520; height: 1200; services: parent.services }"
                                           " Timer { running: true; interval: 1; onTriggered: { v.renaming = true; v.adding = true; v.leaving = true } }"},
-        {u"RemovedFamilyNotice"_qs, "RemovedFamilyNotice { objectName: \"view\"; width: 400; name: \"熊家\" }"},
         {u"PersonFamilyMenu"_qs, "PersonFamilyMenu { objectName: \"view\"; services: parent.services; personId: 3 }"},
         {u"MoveInSheet"_qs, "MoveInSheet { objectName: \"view\"; width: 440; model: parent.services.personMenu(3) }"},
         {u"OldDevicesNotice"_qs, "OldDevicesNotice { objectName: \"view\"; width: 400; old: parent.services.oldDevices() }"},

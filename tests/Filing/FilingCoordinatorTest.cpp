@@ -12,8 +12,6 @@
 
 #include <qcorotask.h>
 
-#include <sys/stat.h>
-
 using namespace ZipFixtures;
 
 TEST(FileKindTest, GuessesFromTheName)
@@ -32,28 +30,6 @@ TEST(FileKindTest, GuessesFromTheName)
         EXPECT_EQ(FileKinds::guess(c.name), c.kind) << c.name.toStdString();
     EXPECT_EQ(FileKinds::fromContent("XLSX", ""), FileKind::statement);
     EXPECT_EQ(FileKinds::fromContent("docx", ""), FileKind::unsupported);
-}
-
-TEST(FileKindTest, ReadsOnlyRegularFiles)
-{
-    QTemporaryDir dir;
-    const QString regular = dir.filePath("a.csv");
-    QFile file(regular);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("12345");
-    file.close();
-    const QString fifo = dir.filePath("fifo.csv");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QFile::link(fifo, dir.filePath("link.csv"));
-    QFile::link(regular, dir.filePath("good-link.csv"));
-    QDir(dir.path()).mkdir("folder.csv");
-
-    EXPECT_EQ(FilingCoordinator::readRegularFile(regular, 100), QByteArray("12345"));
-    EXPECT_EQ(FilingCoordinator::readRegularFile(dir.filePath("good-link.csv"), 100), QByteArray("12345"));
-    EXPECT_FALSE(FilingCoordinator::readRegularFile(regular, 4));
-    for (const char *name : {"fifo.csv", "link.csv", "folder.csv", "missing.csv"})
-        EXPECT_FALSE(FilingCoordinator::readRegularFile(dir.filePath(name), 100)) << name;
-    EXPECT_FALSE(FilingCoordinator::readRegularFile("/dev/zero", 100));
 }
 
 class FilingCoordinatorTest : public OndravaTest

@@ -5,7 +5,7 @@
 #include "FilingScreenServices.h"
 #include "FilingSheets.h"
 #include "LocalImage.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "TestEnvironment.h"
 
 #include <QPainter>
@@ -19,7 +19,7 @@
 TEST(FilingDocumentDoorsTest, ANewDocumentOpensInTheVaultAndReopensWhenAlreadyShown)
 {
     FilingSheets::showNewDocument(nullptr);
-    MacNavigation navigation;
+    SidebarNavigation navigation;
     const Route newDocument = Route::numbered(Route::Case::doc, 0);
     FilingSheets::showNewDocument(&navigation);
     EXPECT_EQ(navigation.selection(), SidebarItem::vault);
@@ -42,9 +42,8 @@ TEST(FilingDocumentDoorsTest, ATicketPdfOpensTheTripSheetAndAPictureANewDocument
     FilingCoordinator::Hooks hooks;
     hooks.store = store.get();
     FilingCoordinator coordinator(std::move(hooks));
-    FilingSheets filing(&coordinator, &services);
-    MacNavigation navigation;
-    MacNavigation::setCurrent(&navigation);
+    SidebarNavigation navigation;
+    FilingSheets filing(&coordinator, &services, &navigation);
 
     {
         QPdfWriter writer(dir.filePath("ticket.pdf"));
@@ -68,5 +67,4 @@ TEST(FilingDocumentDoorsTest, ATicketPdfOpensTheTripSheetAndAPictureANewDocument
     EXPECT_TRUE(LocalImage::exists(draft->images.first()));
     LocalImage::remove(draft->images.first());
     DocumentHandOver::takeRecognition();
-    MacNavigation::setCurrent(nullptr);
 }

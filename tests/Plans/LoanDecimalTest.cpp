@@ -24,11 +24,7 @@ std::pair<std::string, qint64> canonical(const LoanDecimal &value)
 {
     if (value.isZero())
         return {"0", 0};
-    std::string text = std::to_string(value.magnitude.back());
-    for (size_t i = value.magnitude.size() - 1; i-- > 0;) {
-        std::string limb = std::to_string(value.magnitude[i]);
-        text += std::string(9 - limb.size(), '0') + limb;
-    }
+    std::string text = value.magnitude.str();
     qint64 exponent = value.exponent;
     while (text.size() > 1 && text.back() == '0') {
         text.pop_back();

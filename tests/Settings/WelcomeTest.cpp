@@ -13,7 +13,7 @@
 #include "SettingsScreens.h"
 #include "UserCard.h"
 #include "WelcomeScreenModel.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "RootLayout.h"
 
 #include <gtest/gtest.h>
@@ -344,14 +344,14 @@ TEST_F(WelcomeTest, TheRootViewHoldsTheSheetUntilOnboardedThenRunsTheAfterAction
 {
     WarningCollector warnings;
     SettingsRig rig;
-    MacNavigation mac;
+    SidebarNavigation mac;
     mac.attach(rig.nav.get());
     SidebarModel sidebar;
     RootLayout layout;
     SettingsView view(QStringLiteral("import Ondrava.Shell\n"
                                      "RootView { welcome: Component { Item { objectName: \"welcome-probe\" } } }"),
                       {{"navigator", QVariant::fromValue(rig.nav.get())},
-                       {"macNavigation", QVariant::fromValue(&mac)},
+                       {"sidebarNavigation", QVariant::fromValue(&mac)},
                        {"sidebarModel", QVariant::fromValue(&sidebar)},
                        {"layout", QVariant::fromValue(&layout)},
                        {"onboarded", false}},

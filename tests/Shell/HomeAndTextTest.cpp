@@ -1,10 +1,11 @@
 #include "BriefingSignals.h"
 #include "HomeScreenModel.h"
 #include "IntentCards.h"
-#include "MacPermissions.h"
+#include "DesktopPermissions.h"
 #include "MenuBarContent.h"
 #include "Navigator.h"
-#include "ShellDates.h"
+#include "CheckedInteger.h"
+#include "ReminderTriggers.h"
 #include "SystemPresenter.h"
 #include "TestEnvironment.h"
 #include "TestRecords.h"
@@ -78,7 +79,6 @@ TEST(BriefingSignalsTest, SignalsTable)
 
 TEST(CheckedIntegerTest, OnlyFiniteValuesInRange)
 {
-    using ShellDates::checkedInteger;
     EXPECT_EQ(checkedInteger<qint64>(42.9, -1), 42);
     EXPECT_EQ(checkedInteger<qint64>(-42.9, -1), -42);
     EXPECT_EQ(checkedInteger<qint64>(std::nan(""), -1), -1);
@@ -106,25 +106,25 @@ TEST_F(UpcomingTest, RowsLevelsAndLabels)
     for (const auto &row : rows)
         ids << row.id;
     EXPECT_EQ(ids, (QStringList{"d3", "r11", "d4", "r9", "d1"}));
-    EXPECT_TRUE(rows[0].level == ShellDates::DocLevel::expired);
+    EXPECT_TRUE(rows[0].level == DocLevel::expired);
     // An item that expired 40 days ago is labelled as such, never "today".
     EXPECT_EQ(upcomingDayLabel(rows[0]), QStringLiteral("已过期 40 天"));
     EXPECT_EQ(upcomingDayLabel(rows[1]), QStringLiteral("明天"));
     EXPECT_TRUE(rows[1].sub.endsWith(QStringLiteral(" 09:05")));
-    EXPECT_TRUE(rows[4].level == ShellDates::DocLevel::soon);
+    EXPECT_TRUE(rows[4].level == DocLevel::soon);
 
-    Upcoming plan{"plan1", "房贷", "", -3, ShellDates::DocLevel::expired, "plan", 1};
+    Upcoming plan{"plan1", "房贷", "", -3, DocLevel::expired, "plan", 1};
     EXPECT_EQ(upcomingDayLabel(plan), QStringLiteral("逾期 3 天"));
 }
 
 TEST_F(UpcomingTest, BirthdaysAndLeapDay)
 {
-    const auto leap = ShellDates::nextBirthday(Day{2023, 2, 1}, 2, 29, false);
+    const auto leap = nextBirthday(Day{2023, 2, 1}, 2, 29, false);
     ASSERT_TRUE(leap);
     EXPECT_EQ(*leap, (Day{2023, 2, 28}));
     const Day december{2023, 12, 28};
-    EXPECT_EQ(ShellDates::nextBirthday(december, 1, 2, false)->dayNumber() - december.dayNumber(), 5);
-    EXPECT_TRUE(ShellDates::nextBirthday(today, 8, 15, true).has_value());
+    EXPECT_EQ(nextBirthday(december, 1, 2, false)->dayNumber() - december.dayNumber(), 5);
+    EXPECT_TRUE(nextBirthday(today, 8, 15, true).has_value());
 }
 
 class HomeScreenModelTest : public OndravaTest
@@ -321,10 +321,10 @@ public:
 class FakeProbe : public PermissionProbe
 {
 public:
-    QSet<MacPermission> grantedSet;
+    QSet<DesktopPermission> grantedSet;
     int requests = 0;
-    bool granted(MacPermission p) override { return grantedSet.contains(p); }
-    void request(MacPermission) override { ++requests; }
+    bool granted(DesktopPermission p) override { return grantedSet.contains(p); }
+    void request(DesktopPermission) override { ++requests; }
 };
 } // namespace
 
@@ -358,18 +358,18 @@ class PermissionsTest : public OndravaTest
 TEST_F(PermissionsTest, StatesFollowGrantAndRequestedFlag)
 {
     FakeProbe probe;
-    probe.grantedSet = {MacPermission::accessibility, MacPermission::downloads};
-    MacPermissionsMonitor monitor(&probe);
-    EXPECT_EQ(monitor.state(MacPermission::accessibility), PermissionState::granted);
+    probe.grantedSet = {DesktopPermission::accessibility, DesktopPermission::downloads};
+    PermissionsMonitor monitor(&probe);
+    EXPECT_EQ(monitor.state(DesktopPermission::accessibility), PermissionState::granted);
     // The Downloads folder is not looked at before the first request.
-    EXPECT_EQ(monitor.state(MacPermission::downloads), PermissionState::notDetermined);
+    EXPECT_EQ(monitor.state(DesktopPermission::downloads), PermissionState::notDetermined);
     monitor.request(QStringLiteral("screenRecording"));
-    EXPECT_EQ(monitor.state(MacPermission::screenRecording), PermissionState::denied);
+    EXPECT_EQ(monitor.state(DesktopPermission::screenRecording), PermissionState::denied);
     EXPECT_TRUE(appDefaults().value(QStringLiteral("permission.screenRecording.requested")).toBool());
     monitor.request(QStringLiteral("downloads"));
-    EXPECT_EQ(monitor.state(MacPermission::downloads), PermissionState::granted);
+    EXPECT_EQ(monitor.state(DesktopPermission::downloads), PermissionState::granted);
 
-    QSignalSpy spy(&monitor, &MacPermissionsMonitor::statesChanged);
+    QSignalSpy spy(&monitor, &PermissionsMonitor::statesChanged);
     monitor.refresh();
     EXPECT_EQ(spy.count(), 0);
     monitor.start();

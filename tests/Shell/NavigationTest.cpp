@@ -1,6 +1,6 @@
 #include "AppDefaults.h"
 #include "AppLanguage.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "Navigator.h"
 #include "RootLayout.h"
 #include "TestEnvironment.h"
@@ -169,13 +169,13 @@ TEST(RouteTest, EqualityAndCardKeys)
         EXPECT_EQ(Route::forCardKey(key).kind, kind) << key.toStdString();
 }
 
-class MacNavigationTest : public OndravaTest
+class SidebarNavigationTest : public OndravaTest
 {
 };
 
-TEST_F(MacNavigationTest, OpenAndGoFollowOwners)
+TEST_F(SidebarNavigationTest, OpenAndGoFollowOwners)
 {
-    MacNavigation mac;
+    SidebarNavigation mac;
     mac.open(SidebarItem::vault, Route::make(Route::Case::vault));
     EXPECT_TRUE(mac.path(SidebarItem::vault).isEmpty());
     mac.go(Route::make(Route::Case::vault)); // the root route at the root does nothing
@@ -189,8 +189,8 @@ TEST_F(MacNavigationTest, OpenAndGoFollowOwners)
     EXPECT_EQ(mac.selection(), SidebarItem::people);
     EXPECT_EQ(mac.path(SidebarItem::people).size(), 2);
 
-    QSignalSpy selection(&mac, &MacNavigation::selectionChanged);
-    QSignalSpy paths(&mac, &MacNavigation::pathsChanged);
+    QSignalSpy selection(&mac, &SidebarNavigation::selectionChanged);
+    QSignalSpy paths(&mac, &SidebarNavigation::pathsChanged);
     mac.open(SidebarItem::people);
     EXPECT_EQ(selection.count(), 0);
     EXPECT_EQ(paths.count(), 1);
@@ -198,7 +198,7 @@ TEST_F(MacNavigationTest, OpenAndGoFollowOwners)
     mac.back();
     EXPECT_TRUE(mac.path(SidebarItem::people).isEmpty());
 
-    QSignalSpy inviting(&mac, &MacNavigation::invitingFamilyChanged);
+    QSignalSpy inviting(&mac, &SidebarNavigation::invitingFamilyChanged);
     mac.go(Route::make(Route::Case::familyInvite));
     mac.go(Route::make(Route::Case::familyInvite));
     EXPECT_TRUE(mac.invitingFamily());
@@ -206,11 +206,11 @@ TEST_F(MacNavigationTest, OpenAndGoFollowOwners)
     EXPECT_EQ(mac.selection(), SidebarItem::people);
 }
 
-TEST_F(MacNavigationTest, HooksReplaceNavigatorDefaults)
+TEST_F(SidebarNavigationTest, HooksReplaceNavigatorDefaults)
 {
     Recorder r;
     Navigator nav(recordingEnvironment(r));
-    MacNavigation mac;
+    SidebarNavigation mac;
     mac.attach(&nav);
     nav.go(personRoute);
     nav.switchTab(AppTab::inbox);
@@ -328,7 +328,7 @@ TEST_F(RootLayoutDefaultsTest, PreferredChatWidthIsKeptInTheUserDefaults)
 
 TEST_F(NavigatorTest, SearchHelpNamesTheKeysOfThisDesktop)
 {
-    MacNavigation mac;
+    SidebarNavigation mac;
     for (const char *language : {"zh", "en"}) {
         LanguageOverride bound{QString::fromLatin1(language)};
         const QString help = mac.searchHelp();

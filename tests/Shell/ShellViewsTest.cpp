@@ -2,8 +2,8 @@
 #include "FindItem.h"
 #include "GoalsScreenModel.h"
 #include "HomeScreenModel.h"
-#include "MacNavigation.h"
-#include "MacPermissions.h"
+#include "SidebarNavigation.h"
+#include "DesktopPermissions.h"
 #include "Navigator.h"
 #include "QmlTestHelpers.h"
 #include "RootLayout.h"
@@ -27,7 +27,7 @@ struct ShellFixture
 {
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     std::unique_ptr<Navigator> nav;
-    MacNavigation mac;
+    SidebarNavigation mac;
     SidebarModel sidebar;
     RootLayout layout;
     std::unique_ptr<HomeScreenModel> home;
@@ -125,7 +125,7 @@ TEST_F(ShellViewsTest, RootViewNavigatesAndRendersLightAndDark)
     ShellFixture f;
     WarningCollector warnings;
     Scene s(QStringLiteral("RootView"), {{"navigator", QVariant::fromValue(f.nav.get())},
-                                         {"macNavigation", QVariant::fromValue(&f.mac)},
+                                         {"sidebarNavigation", QVariant::fromValue(&f.mac)},
                                          {"sidebarModel", QVariant::fromValue(&f.sidebar)},
                                          {"layout", QVariant::fromValue(&f.layout)},
                                          {"homeModel", QVariant::fromValue(f.home.get())},

@@ -5,8 +5,8 @@
 #include "FindItem.h"
 #include "HotkeyFeature.h"
 #include "MacAssistSettingsModel.h"
-#include "MacPermissions.h"
-#include "MacPermissionsWindow.h"
+#include "DesktopPermissions.h"
+#include "PermissionsWindow.h"
 #include "MacSettingsModel.h"
 #include "HolidayStore.h"
 #include "MenuBarContent.h"
@@ -40,20 +40,20 @@ namespace {
 class CountingProbe : public PermissionProbe
 {
 public:
-    QSet<MacPermission> grantedSet;
-    QList<MacPermission> requested;
-    QList<MacPermission> settingsOpened;
+    QSet<DesktopPermission> grantedSet;
+    QList<DesktopPermission> requested;
+    QList<DesktopPermission> settingsOpened;
     // What the desktop's own step grants (the accessibility bus switched on).
-    QSet<MacPermission> grantOnRequest;
+    QSet<DesktopPermission> grantOnRequest;
 
-    bool granted(MacPermission p) override { return grantedSet.contains(p); }
-    void request(MacPermission p) override
+    bool granted(DesktopPermission p) override { return grantedSet.contains(p); }
+    void request(DesktopPermission p) override
     {
         requested << p;
         if (grantOnRequest.contains(p))
             grantedSet << p;
     }
-    bool openSettings(MacPermission p) override
+    bool openSettings(DesktopPermission p) override
     {
         settingsOpened << p;
         return true;
@@ -150,17 +150,17 @@ class PermissionRequests : public OndravaTest
 TEST_F(PermissionRequests, FirstRequestTakesTheDesktopStepLaterOnesOnlyOpenSettings)
 {
     CountingProbe probe;
-    MacPermissionsMonitor monitor(&probe);
+    PermissionsMonitor monitor(&probe);
     // The constructor already read every state.
-    for (MacPermission p : Permissions::all())
+    for (DesktopPermission p : Permissions::all())
         EXPECT_EQ(monitor.state(p), PermissionState::notDetermined) << Permissions::rawValue(p).toStdString();
 
     // Not granted by the first step: the settings open as well, and the card reads denied.
-    monitor.request(MacPermission::accessibility);
-    EXPECT_EQ(probe.requested, QList<MacPermission>{MacPermission::accessibility});
-    EXPECT_EQ(probe.settingsOpened, QList<MacPermission>{MacPermission::accessibility});
-    EXPECT_EQ(monitor.state(MacPermission::accessibility), PermissionState::denied);
-    EXPECT_EQ(Permissions::label(monitor.state(MacPermission::accessibility)), QStringLiteral("未开启"));
+    monitor.request(DesktopPermission::accessibility);
+    EXPECT_EQ(probe.requested, QList<DesktopPermission>{DesktopPermission::accessibility});
+    EXPECT_EQ(probe.settingsOpened, QList<DesktopPermission>{DesktopPermission::accessibility});
+    EXPECT_EQ(monitor.state(DesktopPermission::accessibility), PermissionState::denied);
+    EXPECT_EQ(Permissions::label(monitor.state(DesktopPermission::accessibility)), QStringLiteral("未开启"));
 
     // The second request only opens the settings, never the desktop step again.
     monitor.request(QStringLiteral("accessibility"));
@@ -168,24 +168,24 @@ TEST_F(PermissionRequests, FirstRequestTakesTheDesktopStepLaterOnesOnlyOpenSetti
     EXPECT_EQ(probe.settingsOpened.size(), 2);
 
     // The Downloads folder is read only from its first request on, and no settings open for it.
-    probe.grantedSet << MacPermission::downloads;
+    probe.grantedSet << DesktopPermission::downloads;
     monitor.refresh();
-    EXPECT_EQ(monitor.state(MacPermission::downloads), PermissionState::notDetermined);
-    monitor.request(MacPermission::downloads);
-    EXPECT_EQ(monitor.state(MacPermission::downloads), PermissionState::granted);
+    EXPECT_EQ(monitor.state(DesktopPermission::downloads), PermissionState::notDetermined);
+    monitor.request(DesktopPermission::downloads);
+    EXPECT_EQ(monitor.state(DesktopPermission::downloads), PermissionState::granted);
     EXPECT_EQ(probe.settingsOpened.size(), 2);
 }
 
 TEST_F(PermissionRequests, GrantedByTheFirstStepOpensNoSettings)
 {
     CountingProbe probe;
-    probe.grantOnRequest = {MacPermission::accessibility};
-    MacPermissionsMonitor monitor(&probe);
-    QSignalSpy changed(&monitor, &MacPermissionsMonitor::statesChanged);
-    monitor.request(MacPermission::accessibility);
+    probe.grantOnRequest = {DesktopPermission::accessibility};
+    PermissionsMonitor monitor(&probe);
+    QSignalSpy changed(&monitor, &PermissionsMonitor::statesChanged);
+    monitor.request(DesktopPermission::accessibility);
     EXPECT_TRUE(probe.settingsOpened.isEmpty());
     EXPECT_TRUE(appDefaults().boolean(QStringLiteral("permission.accessibility.requested")));
-    EXPECT_EQ(monitor.state(MacPermission::accessibility), PermissionState::granted);
+    EXPECT_EQ(monitor.state(DesktopPermission::accessibility), PermissionState::granted);
     EXPECT_EQ(changed.count(), 1);
 }
 
@@ -196,11 +196,11 @@ class PermissionsViews : public OndravaTest
 TEST_F(PermissionsViews, CardsShowStateActionAndHintAndUpdateAtOnce)
 {
     CountingProbe probe;
-    probe.grantedSet = {MacPermission::screenRecording};
-    appDefaults().setValue(Permissions::requestedKey(MacPermission::accessibility), true);
-    MacPermissionsMonitor monitor(&probe);
+    probe.grantedSet = {DesktopPermission::screenRecording};
+    appDefaults().setValue(Permissions::requestedKey(DesktopPermission::accessibility), true);
+    PermissionsMonitor monitor(&probe);
     WarningCollector warnings;
-    View view(QStringLiteral("MacPermissionsView"), {{"monitor", QVariant::fromValue<QObject *>(&monitor)}});
+    View view(QStringLiteral("PermissionsView"), {{"monitor", QVariant::fromValue<QObject *>(&monitor)}});
     ASSERT_TRUE(view.item()) << view.errors.toStdString();
     EXPECT_TRUE(monitor.polling());
 
@@ -211,14 +211,14 @@ TEST_F(PermissionsViews, CardsShowStateActionAndHintAndUpdateAtOnce)
     EXPECT_EQ(accessibility[0]->property("text").toString(), QStringLiteral("去系统设置开启"));
     const auto hints = visibleNamed(view.object.get(), QStringLiteral("permission-hint"));
     ASSERT_EQ(hints.size(), 1);
-    EXPECT_EQ(hints[0]->property("text").toString(), Permissions::howTo(MacPermission::accessibility));
+    EXPECT_EQ(hints[0]->property("text").toString(), Permissions::howTo(DesktopPermission::accessibility));
 
     // Pressing "开启" turns the card to denied without waiting for a tick.
     const auto calendar = visibleNamed(view.object.get(), QStringLiteral("permission-calendar"));
     ASSERT_EQ(calendar.size(), 1);
     EXPECT_EQ(calendar[0]->property("text").toString(), QStringLiteral("开启"));
     click(&view.window, calendar[0]);
-    EXPECT_EQ(monitor.state(MacPermission::calendar), PermissionState::denied);
+    EXPECT_EQ(monitor.state(DesktopPermission::calendar), PermissionState::denied);
     QTest::qWait(20);
     EXPECT_EQ(visibleNamed(view.object.get(), QStringLiteral("permission-hint")).size(), 2);
 
@@ -235,17 +235,16 @@ TEST_F(PermissionsViews, CardsShowStateActionAndHintAndUpdateAtOnce)
 TEST_F(PermissionsViews, OneWindowShownAgainAfterClosing)
 {
     CountingProbe probe;
-    MacPermissionsMonitor monitor(&probe);
+    PermissionsMonitor monitor(&probe);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     WarningCollector warnings;
-    MacPermissionsWindow windows(&engine, &monitor);
-    MacPermissionsWindow::setShared(&windows);
-    showMacPermissionsWindow();
+    PermissionsWindow windows(&engine, &monitor);
+    windows.show();
     QQuickWindow *first = windows.window();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->objectName(), QStringLiteral("mac-permissions-window"));
-    showMacPermissionsWindow();
+    windows.show();
     EXPECT_EQ(windows.window(), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(monitor.polling());
@@ -253,10 +252,9 @@ TEST_F(PermissionsViews, OneWindowShownAgainAfterClosing)
     first->close();
     QTest::qWait(20);
     EXPECT_FALSE(monitor.polling());
-    showMacPermissionsWindow();
+    windows.show();
     EXPECT_EQ(windows.window(), first);
     EXPECT_TRUE(first->isVisible());
-    MacPermissionsWindow::setShared(nullptr);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
@@ -367,7 +365,7 @@ TEST_F(Hotkeys, AssistSwitchesWriteTheirKeysAndTurnTheHintOffWithAutofill)
 TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
 {
     CountingProbe probe;
-    MacPermissionsMonitor monitor(&probe);
+    PermissionsMonitor monitor(&probe);
     bool trusted = false;
     MacAssistSettingsModel assist({[&] { return trusted; }, {}, {}});
     std::optional<QString> refusal = QStringLiteral("没有权限写入自启动目录");
@@ -428,7 +426,7 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
 TEST_F(Hotkeys, UnderWaylandTheAutofillRowsSayWhyAndTheHintIsOff)
 {
     CountingProbe probe;
-    MacPermissionsMonitor monitor(&probe);
+    PermissionsMonitor monitor(&probe);
     for (const bool wayland : {true, false}) {
         MacAssistSettingsModel assist({[] { return true; }, {}, [wayland] { return wayland; }});
         MacSettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
@@ -455,7 +453,7 @@ class AppearanceChoice : public OndravaTest
 TEST_F(AppearanceChoice, TheDesktopPageStoresTheChosenAppearance)
 {
     CountingProbe probe;
-    MacPermissionsMonitor monitor(&probe);
+    PermissionsMonitor monitor(&probe);
     MacAssistSettingsModel assist({[] { return false; }, {}, {}});
     MacSettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
     AppSettings settings;
@@ -488,7 +486,7 @@ TEST_F(AppearanceChoice, TheDesktopPageStoresTheChosenAppearance)
 TEST_F(AppearanceChoice, TheDownloadsSwitchExplainsBeforeItFirstTurnsOn)
 {
     CountingProbe probe;
-    MacPermissionsMonitor monitor(&probe);
+    PermissionsMonitor monitor(&probe);
     MacAssistSettingsModel assist({[] { return false; }, {}, {}});
     MacSettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
     QQmlEngine fakeEngine;

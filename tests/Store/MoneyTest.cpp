@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -25,4 +26,39 @@ TEST(MoneyTest, YuanRoundsToFenOnlyWhenItFits)
         {std::numeric_limits<double>::infinity(), std::nullopt}, {std::numeric_limits<double>::quiet_NaN(), std::nullopt}};
     for (const auto &[yuan, fen] : amounts)
         EXPECT_EQ(fenOfYuan(yuan), fen) << yuan;
+}
+
+TEST(MoneyTest, StylesPlaceSignCurrencyGroupingAndFraction)
+{
+    struct Case
+    {
+        double yuan;
+        MoneyStyle style;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1234.5, MoneyStyle::standard(), "¥1,234.50"},
+        {1234, MoneyStyle::standard(), "¥1,234.00"},
+        {-20, MoneyStyle::standard(), "-¥20.00"},
+        {1234, MoneyStyle::amount(), "¥1,234"},
+        {1234.5, MoneyStyle::amount(), "¥1,234.50"},
+        {-20, MoneyStyle::amount(), "¥-20"},
+        {1e20, MoneyStyle::amount(), "¥100,000,000,000,000,000,000.00"},
+        {3280, MoneyStyle::grouped(), "3,280"},
+        {12.5, MoneyStyle::grouped(), "12.50"},
+        {-1234567.891, MoneyStyle::grouped(), "-1,234,567.89"},
+        {3280, MoneyStyle::plain(), "3280"},
+        {-0.5, MoneyStyle::plain(), "-0.50"},
+        {0.1 + 0.2, MoneyStyle::plain(), "0.30"},
+        {std::numeric_limits<double>::quiet_NaN(), MoneyStyle::amount(), "¥nan"},
+        {-std::numeric_limits<double>::infinity(), MoneyStyle::plain(), "-inf"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(formatYuan(c.yuan, c.style), QString::fromUtf8(c.text));
+        // The same amount in fen reads the same, wherever it fits.
+        if (const auto fen = fenOfYuan(c.yuan); fen && std::abs(c.yuan) < 1e15) {
+            EXPECT_EQ(formatFen(*fen, c.style), QString::fromUtf8(c.text));
+        }
+    }
 }

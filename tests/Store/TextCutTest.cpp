@@ -34,3 +34,15 @@ TEST(TextCut, TrimsSpacesAndTabsButKeepsLineBreaks)
     EXPECT_EQ(trimSpacesTabs(QStringLiteral(" \t a b\n \t")), QStringLiteral("a b\n"));
     EXPECT_EQ(trimSpacesTabs(QStringLiteral(" \t ")), QString());
 }
+
+// The mark goes after a cut only; the former per-screen cuts (a statement note, a saved note in
+// the assistant's context, a typed text echoed back) counted code points or code units and
+// could part a flag.
+TEST(TextCut, MarksACutAndNeverPartsACharacter)
+{
+    EXPECT_EQ(cutCharacters(QStringLiteral("abc"), 3), QStringLiteral("abc"));
+    EXPECT_EQ(cutCharacters(QStringLiteral("abcd"), 3), QStringLiteral("abc…"));
+    EXPECT_EQ(cutCharacters(QStringLiteral("ab🇨🇳🇨🇳"), 3), QStringLiteral("ab🇨🇳…"));
+    EXPECT_EQ(cutCharacters(QStringLiteral("ab🇨🇳"), 3), QStringLiteral("ab🇨🇳"));
+    EXPECT_EQ(cutCharacters(QStringLiteral("好好好"), 2, QStringLiteral("…（已截断）")), QStringLiteral("好好…（已截断）"));
+}

@@ -8,7 +8,7 @@ Item {
     id: invite
 
     required property FamilyScreens familyScreens
-    required property QtObject macNavigation
+    required property QtObject sidebarNavigation
 
     Popup {
         objectName: "family-invite-sheet"
@@ -18,13 +18,13 @@ Item {
         dim: true
         padding: 0
         closePolicy: Popup.NoAutoClose
-        visible: invite.macNavigation.invitingFamily
-        onClosed: invite.macNavigation.invitingFamily = false
+        visible: invite.sidebarNavigation.invitingFamily
+        onClosed: invite.sidebarNavigation.invitingFamily = false
         contentItem: Loader {
-            active: invite.macNavigation.invitingFamily
+            active: invite.sidebarNavigation.invitingFamily
             sourceComponent: FamilyInviteSheet {
                 services: invite.familyScreens
-                onDismiss: invite.macNavigation.invitingFamily = false
+                onDismiss: invite.sidebarNavigation.invitingFamily = false
             }
         }
         background: Rectangle { radius: 22; color: Theme.surface; border.color: Theme.line }

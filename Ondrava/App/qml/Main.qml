@@ -35,7 +35,7 @@ ApplicationWindow {
     // The global search of the 搜索… palette; without it the palette stays disabled.
     property QtObject globalSearch: null
     required property QtObject navigator
-    required property QtObject macNavigation
+    required property QtObject sidebarNavigation
     required property QtObject sidebarModel
     required property QtObject rootLayout
     required property QtObject homeModel
@@ -77,7 +77,7 @@ ApplicationWindow {
     minimumWidth: 760
     minimumHeight: 620
     visible: false
-    color: appearance.dark ? "#111211" : "#FAFAF7"
+    color: Theme.canvas
 
     // The menus' items are made when a menu first opens; the actions, and so their shortcuts,
     // exist from the start.
@@ -313,7 +313,7 @@ ApplicationWindow {
         sourceComponent: RootView {
             objectName: "root-view"
             navigator: main.navigator
-            macNavigation: main.macNavigation
+            sidebarNavigation: main.sidebarNavigation
             sidebarModel: main.sidebarModel
             layout: main.rootLayout
             homeModel: main.homeModel
@@ -375,9 +375,9 @@ ApplicationWindow {
     // The family invitation: a 520 × 600 sheet while the navigation's flag is up; made the
     // first time it is asked for, then kept.
     OnDemandLoader {
-        wanted: main.macNavigation.invitingFamily && main.familyScreens !== null
+        wanted: main.sidebarNavigation.invitingFamily && main.familyScreens !== null
         address: Qt.resolvedUrl("FamilyInvitePopup.qml")
-        initialProperties: ({"familyScreens": main.familyScreens, "macNavigation": main.macNavigation})
+        initialProperties: ({"familyScreens": main.familyScreens, "sidebarNavigation": main.sidebarNavigation})
     }
 
     // Opened pairing and device links ask here, 480 wide over the window; made for the first
@@ -396,9 +396,9 @@ ApplicationWindow {
         function onSettingsRequested() {
             main.show()
             main.requestActivate()
-            main.macNavigation.openItem("settings")
+            main.sidebarNavigation.openItem("settings")
         }
         function onProviderRequested(id) { main.navigator.goTo("modelProvider", 0, id) }
-        function onSettingsBackRequested() { main.macNavigation.goBack() }
+        function onSettingsBackRequested() { main.sidebarNavigation.goBack() }
     }
 }

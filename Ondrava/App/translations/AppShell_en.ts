@@ -55,7 +55,7 @@
     </message>
 </context>
 <context>
-    <name>MacCommands</name>
+    <name>AppCommands</name>
     <message>
         <source>收起对话</source>
         <translation>Hide Chat</translation>
@@ -70,7 +70,7 @@
     </message>
 </context>
 <context>
-    <name>OndravaMacApp</name>
+    <name>OndravaApplication</name>
     <message>
         <source>应用启动器</source>
         <translation>Launcher</translation>

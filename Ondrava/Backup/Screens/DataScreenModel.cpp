@@ -162,7 +162,7 @@ QString DataScreenModel::headerText() const
 QString DataScreenModel::exportName(const QDate &day)
 {
     return QStringLiteral("velmor-backup-%1.%2")
-        .arg(QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day()),
+        .arg(Day{day.year(), day.month(), day.day()}.description(),
              QLatin1String(EncryptedBackup::extension));
 }
 

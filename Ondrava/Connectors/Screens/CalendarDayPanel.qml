@@ -121,8 +121,17 @@ Rectangle {
             }
         }
         Text {
+            objectName: "cal-events-loading"
+            visible: panel.model.eventsLoading
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: qsTr("正在读取日历…")
+            font.pixelSize: 13
+            color: Theme.inkTertiary
+        }
+        Text {
             objectName: "cal-no-items"
-            visible: panel.model.items.length === 0
+            visible: panel.model.items.length === 0 && !panel.model.eventsLoading
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: qsTr("这天没有提醒、生日或到期")

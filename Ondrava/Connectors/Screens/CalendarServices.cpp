@@ -19,9 +19,9 @@ Navigator *CalendarServices::navigator() const
     return m_hooks.navigator ? m_hooks.navigator() : nullptr;
 }
 
-MacNavigation *CalendarServices::macNavigation() const
+SidebarNavigation *CalendarServices::sidebarNavigation() const
 {
-    return m_hooks.macNavigation ? m_hooks.macNavigation() : nullptr;
+    return m_hooks.sidebarNavigation ? m_hooks.sidebarNavigation() : nullptr;
 }
 
 void CalendarServices::showMainWindow() const
@@ -36,7 +36,9 @@ void CalendarServices::refreshHolidays() const
         m_hooks.refreshHolidays();
 }
 
-QList<SourceContext::Event> CalendarServices::events(const Day &day, int days) const
+QCoro::Task<QList<SourceContext::Event>> CalendarServices::events(Day day, int days) const
 {
-    return m_hooks.events ? m_hooks.events(day, days) : QList<SourceContext::Event>();
+    if (m_hooks.events)
+        return m_hooks.events(day, days);
+    return []() -> QCoro::Task<QList<SourceContext::Event>> { co_return {}; }();
 }

@@ -3,6 +3,7 @@
 #include "Day.h"
 #include "SourceContext.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,7 +13,7 @@
 class AppDefaults;
 class DataStore;
 class HolidayStore;
-class MacNavigation;
+class SidebarNavigation;
 class Navigator;
 
 // What the month calendar reaches: the record store, the holiday table, the stored switches,
@@ -35,13 +36,14 @@ public:
         std::function<std::optional<qint64>()> selfPersonId;
         // The window's navigation; null while the main window is not built.
         std::function<Navigator *()> navigator;
-        std::function<MacNavigation *()> macNavigation;
+        std::function<SidebarNavigation *()> sidebarNavigation;
         std::function<void()> showMainWindow;
         // Runs the weekly holiday table refresh without waiting for it.
         std::function<void()> refreshHolidays;
         // The events of the user's calendars from `day` for `days` days, while calendar reading
-        // is switched on; none shows no events.
-        std::function<QList<SourceContext::Event>(const Day &day, int days)> events;
+        // is switched on, read off the GUI thread (a calendar folder may be slow or hostile);
+        // none shows no events.
+        std::function<QCoro::Task<QList<SourceContext::Event>>(Day day, int days)> events;
     };
 
     explicit CalendarServices(Hooks hooks, QObject *parent = nullptr);
@@ -52,10 +54,10 @@ public:
     Day today() const;
     std::optional<qint64> selfPersonId() const;
     Navigator *navigator() const;
-    MacNavigation *macNavigation() const;
+    SidebarNavigation *sidebarNavigation() const;
     void showMainWindow() const;
     void refreshHolidays() const;
-    QList<SourceContext::Event> events(const Day &day, int days) const;
+    QCoro::Task<QList<SourceContext::Event>> events(Day day, int days) const;
 
 signals:
     // What `events` gives may have changed (reading switched, calendars readable or not).

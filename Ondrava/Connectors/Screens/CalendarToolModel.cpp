@@ -6,7 +6,7 @@
 #include "CalendarServices.h"
 #include "DataStore.h"
 #include "Document.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "Navigator.h"
 #include "Person.h"
 #include "PlaceholderText.h"
@@ -113,6 +113,9 @@ void CalendarToolModel::setServices(CalendarServices *services)
         disconnect(connection);
     m_connections.clear();
     m_services = services;
+    ++m_eventsVersion;
+    m_events.clear();
+    m_eventsShown.reset();
     if (services) {
         if (AppDefaults *defaults = services->defaults()) {
             m_showLunar = defaults->boolean(QString::fromLatin1(ShowLunarKey), true);
@@ -133,7 +136,13 @@ void CalendarToolModel::setServices(CalendarServices *services)
                 }
             });
         }
-        m_connections << connect(services, &CalendarServices::eventsChanged, this, &CalendarToolModel::rebuild);
+        m_connections << connect(services, &CalendarServices::eventsChanged, this, [this] {
+            // What was read may no longer be shown (reading switched off): it goes at once.
+            ++m_eventsVersion;
+            m_events.clear();
+            m_eventsShown.reset();
+            rebuild();
+        });
         if (HolidayStore *holidays = services->holidays())
             m_connections << connect(holidays, &HolidayStore::indexChanged, this, &CalendarToolModel::rebuild);
         services->refreshHolidays();
@@ -278,8 +287,12 @@ void CalendarToolModel::rebuild()
                      people.end());
     }
     m_items = eventsByDay(days.first(), days.last(), m_reminders, people, m_documents, peopleById(people));
+    // A read that ends at once (nothing to read) is shown in this pass.
+    m_building = true;
+    readEvents({days.first(), int(days.size()), m_eventsVersion});
+    m_building = false;
     if (m_services)
-        addCalendarEvents(m_items, days.first(), days.last(), m_services->events(days.first(), int(days.size())));
+        addCalendarEvents(m_items, days.first(), days.last(), m_events);
 
     QList<CalendarCell> cells;
     cells.reserve(days.size());
@@ -335,6 +348,47 @@ void CalendarToolModel::rebuild()
             m_usTags.append(fillPlaceholders(localizedText(u"美国 · %@"_qs), {holidayDisplayName(name)}));
     }
     emit contentChanged();
+}
+
+void CalendarToolModel::readEvents(const EventsWindow &window)
+{
+    if (!m_services) {
+        m_events.clear();
+        m_eventsShown.reset();
+        return;
+    }
+    if (m_eventsShown == window || (m_eventsRead && m_eventsRead->version == window.version))
+        return;
+    m_eventsRead = window;
+    QCoro::connect(m_services->events(window.from, window.days), this,
+                   [this, window](QList<SourceContext::Event> events) { eventsRead(window, std::move(events)); });
+    noteLoading();
+}
+
+void CalendarToolModel::eventsRead(const EventsWindow &window, QList<SourceContext::Event> events)
+{
+    // A later read took this one's place.
+    if (m_eventsRead != window)
+        return;
+    m_eventsRead.reset();
+    // Weeks the user moved away from meanwhile, or events from before a change, are dropped.
+    const QList<Day> shown = gridDays(m_year, m_month, GridRows);
+    if (window.version == m_eventsVersion && window.from == shown.first() && window.days == shown.size()) {
+        m_events = std::move(events);
+        m_eventsShown = window;
+    }
+    // Shows what was read, or reads the weeks shown now.
+    if (!m_building)
+        rebuild();
+    noteLoading();
+}
+
+void CalendarToolModel::noteLoading()
+{
+    if (m_loadingNoted == eventsLoading())
+        return;
+    m_loadingNoted = eventsLoading();
+    emit eventsLoadingChanged();
 }
 
 QString CalendarToolModel::selectedTitle() const
@@ -416,7 +470,7 @@ void CalendarToolModel::openItem(int index)
     if (!m_services)
         return;
     Navigator *navigator = m_services->navigator();
-    MacNavigation *mac = m_services->macNavigation();
+    SidebarNavigation *mac = m_services->sidebarNavigation();
     if (!navigator || !mac)
         return;
     m_services->showMainWindow();

@@ -4,6 +4,7 @@
 #include "Day.h"
 #include "HolidayStore.h"
 #include "LunarCalendar.h"
+#include "SourceContext.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -82,6 +83,8 @@ class CalendarToolModel : public QObject
     Q_PROPERTY(QStringList usTags READ usTags NOTIFY contentChanged)
     // {kind, title, detail} per item of the selected day.
     Q_PROPERTY(QVariantList items READ itemRows NOTIFY contentChanged)
+    // The calendars' events of the shown weeks are being read.
+    Q_PROPERTY(bool eventsLoading READ eventsLoading NOTIFY eventsLoadingChanged)
 
 public:
     explicit CalendarToolModel(QObject *parent = nullptr);
@@ -128,6 +131,7 @@ public:
     QVariantList itemRows() const;
     const QList<CalendarEvent> &selectedItems() const { return m_selectedItems; }
     const CalendarDayItems &dayItems() const { return m_items; }
+    bool eventsLoading() const { return m_eventsRead.has_value(); }
 
     Q_INVOKABLE void stepMonth(int n);
     Q_INVOKABLE void goToToday();
@@ -145,6 +149,7 @@ signals:
     void contentChanged();
     void weeksChanged();
     void switchesChanged();
+    void eventsLoadingChanged();
     // The view closes its floating panel before handing over to the main window.
     void handingOver();
 
@@ -153,6 +158,20 @@ private:
     void reload();
     void select(const Day &day, bool followMonth);
     void storeSwitch(const char *key, bool value);
+
+    // The calendars' events are read off the GUI thread, one read at a time: a read for weeks
+    // no longer shown, or from before the services said the events changed, is dropped and
+    // the shown weeks are read next.
+    struct EventsWindow
+    {
+        Day from;
+        int days = 0;
+        quint64 version = 0;
+        bool operator==(const EventsWindow &) const = default;
+    };
+    void readEvents(const EventsWindow &window);
+    void eventsRead(const EventsWindow &window, QList<SourceContext::Event> events);
+    void noteLoading();
 
     QPointer<CalendarServices> m_services;
     qint64 m_year = 1970;
@@ -172,4 +191,10 @@ private:
     QString m_chinaText;
     QStringList m_usTags;
     QList<QMetaObject::Connection> m_connections;
+    QList<SourceContext::Event> m_events;
+    std::optional<EventsWindow> m_eventsShown;
+    std::optional<EventsWindow> m_eventsRead;
+    quint64 m_eventsVersion = 0;
+    bool m_building = false;
+    bool m_loadingNoted = false;
 };

@@ -7,9 +7,7 @@
 #include "InviteFamilyModel.h"
 #include "JoinFamilyModel.h"
 #include "JustJoined.h"
-#include "Navigator.h"
 #include "OwnerAuthenticator.h"
-#include "Route.h"
 #include "Toaster.h"
 
 #include <QElapsedTimer>
@@ -119,14 +117,8 @@ void FamilyScreens::markJustJoined(const QString &list, const QString &key) cons
 
 void FamilyScreens::openClaim() const
 {
-    if (m_config.openClaim) {
+    if (m_config.openClaim)
         m_config.openClaim();
-        return;
-    }
-    if (Navigator *navigator = Navigator::current()) {
-        navigator->back();
-        navigator->go(Route::make(Route::Case::familyClaim));
-    }
 }
 
 InviteFamilyModel *FamilyScreens::makeInviteModel()

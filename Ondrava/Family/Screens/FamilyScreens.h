@@ -45,8 +45,7 @@ public:
         std::function<void(const QString &reason, QObject *context, std::function<void(bool)> done)> authenticate;
         // Leaves a just-joined mark for a list; the shared board unless a test sets one.
         std::function<void(const QString &list, const QString &key)> markJustJoined;
-        // After a join: one level back, then the claim screen. The current navigator's unless
-        // a test sets one.
+        // After a join: one level back, then the claim screen; nothing when unset.
         std::function<void()> openClaim;
         // Where opened links leave their invitations; the application's unless a test sets one.
         AppRouter *router = nullptr;

@@ -149,5 +149,4 @@ private:
     std::shared_ptr<FamilyMember> m_joined;
     quint64 m_listenGeneration = 0;
     bool m_listening = false;
-    State m_lastState = State::notJoined;
 };

@@ -661,17 +661,6 @@
     </message>
 </context>
 <context>
-    <name>RemovedFamilyNotice</name>
-    <message>
-        <source>你已被移出家庭『%1』。家里的档案已作为副本保留在你的档案里。</source>
-        <translation>You were removed from the family “%1”. Its records stay with you as a copy.</translation>
-    </message>
-    <message>
-        <source>知道了</source>
-        <translation>Got It</translation>
-    </message>
-</context>
-<context>
     <name>RenameFamilySheet</name>
     <message>
         <source>家庭名</source>

@@ -1,13 +1,15 @@
 #include "FilingSheets.h"
 
 #include "FilingCoordinator.h"
+#include "RegularFile.h"
 #include "FilingScreenServices.h"
 #include "LocalImage.h"
-#include "MacNavigation.h"
+#include "SidebarNavigation.h"
 #include "StatementImportSheetModel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -28,7 +30,8 @@ bool isTextFile(const QUrl &url)
 
 } // namespace
 
-FilingSheets::FilingSheets(FilingCoordinator *coordinator, FilingScreenServices *services, QObject *parent)
+FilingSheets::FilingSheets(FilingCoordinator *coordinator, FilingScreenServices *services,
+                           SidebarNavigation *navigation, QObject *parent)
     : QObject(parent), m_coordinator(coordinator), m_services(services)
 {
     if (coordinator) {
@@ -36,12 +39,14 @@ FilingSheets::FilingSheets(FilingCoordinator *coordinator, FilingScreenServices 
         connect(coordinator, &FilingCoordinator::dropTargetedChanged, this, &FilingSheets::dropTargetedChanged);
         connect(coordinator, &FilingCoordinator::sheetChanged, this, &FilingSheets::showCoordinatorSheet);
         coordinator->setDocumentDoors([](const QImage &image) { return LocalImage::saveImage(image); },
-                                      [] { showNewDocument(MacNavigation::current()); });
+                                      [navigation = QPointer<SidebarNavigation>(navigation)] {
+                                          showNewDocument(navigation.data());
+                                      });
         coordinator->setItineraryDoor([this](const QString &name, const QString &text) { return openItineraryText(name, text); });
     }
 }
 
-void FilingSheets::showNewDocument(MacNavigation *navigation)
+void FilingSheets::showNewDocument(SidebarNavigation *navigation)
 {
     if (!navigation)
         return;
@@ -97,7 +102,7 @@ QCoro::Task<> FilingSheets::readTextFiles()
         const QString path = url.toLocalFile();
         // Named: GCC 12 mishandles temporaries inside co_await.
         QFuture<std::optional<QByteArray>> reading =
-            QtConcurrent::run([path] { return FilingCoordinator::readRegularFile(path, maxTextFileSize); });
+            QtConcurrent::run([path] { return RegularFile::read(path, maxTextFileSize); });
         const std::optional<QByteArray> bytes = co_await reading;
         if (!self)
             co_return;

@@ -7,7 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class FilingCoordinator;
-class MacNavigation;
+class SidebarNavigation;
 class FilingScreenServices;
 #include "ItineraryConfirmModel.h"
 #include "StatementImportSheetModel.h"
@@ -27,7 +27,9 @@ class FilingSheets : public QObject
     Q_PROPERTY(ItineraryConfirmModel *itinerarySheet READ itinerarySheet NOTIFY itinerarySheetChanged)
 
 public:
-    FilingSheets(FilingCoordinator *coordinator, FilingScreenServices *services, QObject *parent = nullptr);
+    // A picture or PDF filed as a document opens its new-document screen through `navigation`.
+    FilingSheets(FilingCoordinator *coordinator, FilingScreenServices *services, SidebarNavigation *navigation = nullptr,
+                 QObject *parent = nullptr);
 
     QString working() const;
     bool dropTargeted() const;
@@ -37,7 +39,7 @@ public:
 
     // Opens the vault's screen of a new document; one already open is closed and opened again
     // after 0.3 s, so that it takes the new draft.
-    static void showNewDocument(MacNavigation *navigation);
+    static void showNewDocument(SidebarNavigation *navigation);
 
     // Files dropped on the window. Text files are read here as itineraries; the rest goes to
     // the coordinator.

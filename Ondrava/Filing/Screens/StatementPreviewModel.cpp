@@ -5,7 +5,7 @@
 #include "FilingScreenServices.h"
 #include "Money.h"
 #include "RecordNumbers.h"
-#include "ShellDates.h"
+#include "Day.h"
 #include "Uid.h"
 
 #include <QCoreApplication>
@@ -68,7 +68,7 @@ QVariant StatementPreviewModel::data(const QModelIndex &index, int role) const
     case TitleRole:
         return row.note.isEmpty() ? categoryTitle(row.category) : row.note;
     case DayTextRole:
-        return ShellDates::monthDayText(row.day);
+        return monthDayText(row.day, QStringLiteral("zh"));
     case CategoryRole:
         return row.category;
     case CategoryTitleRole:
@@ -195,19 +195,10 @@ QString StatementPreviewModel::moneyText(double yuan)
 {
     if (!std::isfinite(yuan))
         return QStringLiteral("0");
-    if (yuan == std::floor(yuan) && std::fabs(yuan) < 9.2e18)
-        return QString::number(qint64(yuan));
-    return QString::asprintf("%.2f", yuan);
+    return formatYuan(yuan, MoneyStyle::plain());
 }
 
 QString StatementPreviewModel::moneyTextOfFen(qint64 fen)
 {
-    const qint64 whole = fen / 100;
-    const qint64 cents = fen % 100;
-    if (cents == 0)
-        return QString::number(whole);
-    return QStringLiteral("%1%2.%3")
-        .arg(fen < 0 && whole == 0 ? QStringLiteral("-") : QString())
-        .arg(whole)
-        .arg(std::abs(cents), 2, 10, QLatin1Char('0'));
+    return formatFen(fen, MoneyStyle::plain());
 }

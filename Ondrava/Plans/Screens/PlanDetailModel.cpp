@@ -738,21 +738,10 @@ void PlanDetailModel::deleteEntry(qint64 entryId)
 
 void PlanDetailModel::writeRecord(const std::function<void(PlanRecord &)> &change)
 {
-    DataStore &store = m_services->store();
-    const auto record = store.first<PlanRecord>(PlanRecord::q(PlanRecord::f_id) == m_planId);
+    const auto record = m_services->store().first<PlanRecord>(PlanRecord::q(PlanRecord::f_id) == m_planId);
     if (!record)
         throw PlanError(QStringLiteral("找不到这个计划"));
-    const bool oldLog = record->logExpense();
-    const QString oldStatus = record->status();
-    const QDateTime oldUpdated = record->updatedAt();
-    change(*record);
-    record->setUpdatedAt(QDateTime::currentDateTimeUtc());
-    if (!store.save()) {
-        record->setLogExpense(oldLog);
-        record->setStatus(oldStatus);
-        record->setUpdatedAt(oldUpdated);
-        throw PlanError(PlanRepository::saveFailedText());
-    }
+    m_services->plans().update(*record, change);
 }
 
 void PlanDetailModel::setLogExpense(bool value)

@@ -511,6 +511,8 @@ void PlanEditorModel::save()
     m_busy->run([&] {
         try {
             write(title, verdict.params, person, unlink);
+        } catch (const PlanSaveFailed &) {
+            m_services->toast(localizedText(QStringLiteral("操作失败")));
         } catch (const PlanError &) {
             m_services->toast(localizedText(QStringLiteral("这些参数算不出来，检查一下数字")));
         } catch (const std::exception &) {
@@ -528,15 +530,9 @@ void PlanEditorModel::write(const QString &title, const JSONObject &params, std:
         if (!kind)
             throw PlanError(QStringLiteral("需要更新 App 才能新建这种计划"));
         const QString text = JSON(kind->validate(params, m_today)).encodedString();
-        const qint64 number = nextRecordNumber<PlanRecord>();
-        auto record = std::make_shared<PlanRecord>(number, m_loaded->kind, planDisplayTitle(title, m_loaded->kind, currentLanguage()),
-                                                   text, personId, m_logExpense);
-        store.context().insert(record);
-        if (!store.save()) {
-            // Nothing is kept of a refused plan; the editor keeps what was typed.
-            store.context().remove(record);
-            throw std::runtime_error("the plan was not stored");
-        }
+        // Nothing is kept of a refused plan; the editor keeps what was typed.
+        const qint64 number = m_services->plans().create(
+            m_loaded->kind, planDisplayTitle(title, m_loaded->kind, currentLanguage()), text, personId, m_logExpense);
         m_services->recordsChanged();
         if (nav) {
             nav->back();
@@ -551,33 +547,18 @@ void PlanEditorModel::write(const QString &title, const JSONObject &params, std:
     if (!kind)
         throw PlanError(QStringLiteral("需要更新 App 才能修改这个计划"));
     const QString text = JSON(kind->validate(params, m_today)).encodedString();
-    const QString oldParams = record->params();
-    const QString oldTitle = record->title();
-    const bool oldLog = record->logExpense();
-    const auto oldPerson = record->personId();
-    const QDateTime oldUpdated = record->updatedAt();
-    record->setParams(text);
     const QString trimmed = title.trimmed();
-    if (!trimmed.isEmpty())
-        record->setTitle(trimmed);
-    record->setLogExpense(m_logExpense);
-    bool personChanged = false;
-    if (unlink) {
-        record->setPersonId(std::nullopt);
-        personChanged = true;
-    } else if (personId) {
-        record->setPersonId(personId);
-        personChanged = true;
-    }
-    record->setUpdatedAt(QDateTime::currentDateTimeUtc());
-    if (!store.save()) {
-        record->setParams(oldParams);
-        record->setTitle(oldTitle);
-        record->setLogExpense(oldLog);
-        record->setPersonId(oldPerson);
-        record->setUpdatedAt(oldUpdated);
-        throw std::runtime_error("the plan was not stored");
-    }
+    const bool personChanged = unlink || personId;
+    m_services->plans().update(*record, [&](PlanRecord &plan) {
+        plan.setParams(text);
+        if (!trimmed.isEmpty())
+            plan.setTitle(trimmed);
+        plan.setLogExpense(m_logExpense);
+        if (unlink)
+            plan.setPersonId(std::nullopt);
+        else if (personId)
+            plan.setPersonId(personId);
+    });
     if (personChanged)
         m_services->plans().personRefChanged(record->uid());
     m_services->recordsChanged();

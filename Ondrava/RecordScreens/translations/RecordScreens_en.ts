@@ -1100,10 +1100,6 @@
         <translation>Delete</translation>
     </message>
     <message>
-        <source>「%1」版本较旧，需要先升级</source>
-        <translation>“%1” is outdated and needs an update first</translation>
-    </message>
-    <message>
         <source>设为本人</source>
         <translation>Set as me</translation>
     </message>

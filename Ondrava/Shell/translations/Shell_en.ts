@@ -943,7 +943,7 @@
     </message>
 </context>
 <context>
-    <name>MacPermissionsView</name>
+    <name>PermissionsView</name>
     <message>
         <source>桌面权限</source>
         <translation>Desktop permissions</translation>

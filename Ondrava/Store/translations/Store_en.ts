@@ -237,6 +237,14 @@
         <source>数字资产</source>
         <translation>Digital Assets</translation>
     </message>
+    <message><source>尾号 %@</source><translation>ending %@</translation></message>
+    <message><source>relation.spouse</source><translation>Spouse</translation></message>
+    <message><source>relation.child</source><translation>Child</translation></message>
+    <message><source>relation.parent</source><translation>Parent</translation></message>
+    <message><source>relation.parent_in_law</source><translation>Parent-in-law</translation></message>
+    <message><source>relation.grandparent</source><translation>Grandparent</translation></message>
+    <message><source>relation.sibling</source><translation>Sibling</translation></message>
+    <message><source>relation.relative_friend</source><translation>Relative or friend</translation></message>
 </context>
 <context>
     <name>DataStore</name>

@@ -108,13 +108,6 @@
     </message>
 </context>
 <context>
-    <name>SelfBinding</name>
-    <message>
-        <source>你的『%1』版本较旧，放进家庭前请先升级它。</source>
-        <translation>Your “%1” runs an older version; update it before adding it to the family.</translation>
-    </message>
-</context>
-<context>
     <name>FamilyError</name>
     <message>
         <source>没有这个人</source>

@@ -118,15 +118,7 @@
     <message><source>查看日程</source><translation>View calendar</translation></message>
     <message><source>查看日程：%@</source><translation>View calendar: %@</translation></message>
     <message><source>今天</source><translation>Today</translation></message>
-    <message><source>尾号 %@</source><translation>ending %@</translation></message>
     <message><source>不选</source><translation>None</translation></message>
-    <message><source>relation.spouse</source><translation>Spouse</translation></message>
-    <message><source>relation.child</source><translation>Child</translation></message>
-    <message><source>relation.parent</source><translation>Parent</translation></message>
-    <message><source>relation.parent_in_law</source><translation>Parent-in-law</translation></message>
-    <message><source>relation.grandparent</source><translation>Grandparent</translation></message>
-    <message><source>relation.sibling</source><translation>Sibling</translation></message>
-    <message><source>relation.relative_friend</source><translation>Relative or friend</translation></message>
     <message><source>relation.button.parent</source><translation>Parents</translation></message>
     <message><source>relation.button.grandparent</source><translation>Grandparents</translation></message>
 </context>

@@ -8,7 +8,7 @@
 #include "FakeLLMServer.h"
 #include "FakeUIDriver.h"
 #include "InMemoryAppTest.h"
-#include "OndravaMacApp.h"
+#include "OndravaApplication.h"
 #include "OpenAIClient.h"
 #include "SecretFieldList.h"
 #include "VaultScreens.h"
@@ -52,7 +52,7 @@ std::unique_ptr<ComputerUseSession> runningSession(FakeLLMServer &server, QNetwo
 // screens refuse to show a secret in clear (copying still works), and show it again afterwards.
 TEST_F(VaultContainerTest, SecretsStayMaskedWhileTheComputerUseAgentRuns)
 {
-    OndravaMacApp app(containerOver(server), nullptr);
+    OndravaApplication app(containerOver(server), nullptr);
     AppContainer &container = app.container();
     AssetVault &vault = container.assetVault();
     ASSERT_EQ(QCoro::waitFor(vault.setUp(QStringLiteral("correct horse"),
@@ -82,7 +82,7 @@ TEST_F(VaultContainerTest, PasswordsTypedForAnAccountNeverReachTheModel)
 {
     const QString typed = QStringLiteral("Typed-Pass-7#qLz");
     const QString added = QStringLiteral("Added-Field-9$wRt");
-    OndravaMacApp app(containerOver(server), nullptr);
+    OndravaApplication app(containerOver(server), nullptr);
     AppContainer &container = app.container();
     ChatViewModel &chat = app.chatViewModel();
     ASSERT_EQ(QCoro::waitFor(container.assetVault().setUp(

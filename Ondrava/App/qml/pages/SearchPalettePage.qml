@@ -6,5 +6,5 @@ GlobalSearchView {
     implicitWidth: 600
     implicitHeight: 460
     model: main.globalSearch
-    onCloseRequested: main.macNavigation.searching = false
+    onCloseRequested: main.sidebarNavigation.searching = false
 }

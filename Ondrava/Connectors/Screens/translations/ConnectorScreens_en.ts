@@ -91,6 +91,10 @@
 <context>
     <name>CalendarDayPanel</name>
     <message>
+        <source>正在读取日历…</source>
+        <translation>Reading the calendars…</translation>
+    </message>
+    <message>
         <source>这天没有提醒、生日或到期</source>
         <translation>No reminders, birthdays or expiries on this day</translation>
     </message>

@@ -1,0 +1,94 @@
+#include "UsagePing.h"
+
+#include "AppDefaults.h"
+#include "AppLanguage.h"
+#include "Day.h"
+#include "UpdateAlert.h"
+
+#include <QUuid>
+#include <qcoro/qcorotimer.h>
+
+#include <nlohmann/json.hpp>
+
+UsagePing::UsagePing(AppDefaults &defaults, UpdateHTTP http, QUrl endpoint, std::function<QDate()> today)
+    : m_defaults(defaults)
+    , m_http(std::move(http))
+    , m_endpoint(std::move(endpoint))
+    , m_today(std::move(today))
+{
+}
+
+bool UsagePing::isEnabled() const
+{
+    const QVariant value = m_defaults.value(QStringLiteral("usage_stats"));
+    // Only a stored boolean can switch it off; INI files give booleans back as text.
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString();
+    if (text == QLatin1String("false"))
+        return false;
+    return true;
+}
+
+QString UsagePing::anonymousId()
+{
+    const QString stored = m_defaults.string(QStringLiteral("usage_ping_id"));
+    if (!QUuid::fromString(stored).isNull())
+        return stored;
+    const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    m_defaults.setValue(QStringLiteral("usage_ping_id"), fresh);
+    return fresh;
+}
+
+QString UsagePing::dayText() const
+{
+    const QDate day = m_today();
+    return Day{day.year(), day.month(), day.day()}.description();
+}
+
+bool UsagePing::isDue() const
+{
+    if (!isEnabled())
+        return false;
+    if (!m_defaults.contains(QStringLiteral("usage_ping_day")))
+        return true;
+    return m_defaults.string(QStringLiteral("usage_ping_day")) != dayText();
+}
+
+QCoro::Task<bool> UsagePing::send(AppKind kind, QString version, QString lang)
+{
+    if (!isDue())
+        co_return false;
+    // No configured host: the ping stays home.
+    if (!m_endpoint.isValid() || m_endpoint.isEmpty())
+        co_return false;
+    const QString day = dayText();
+    const nlohmann::json body = {{"id", anonymousId().toStdString()},
+                                 {"platform", appKindText(kind).toStdString()},
+                                 {"version", version.toStdString()},
+                                 {"lang", lang.toStdString()}};
+    UpdateHTTP::Request request;
+    request.url = m_endpoint;
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = QByteArray::fromStdString(body.dump());
+    const auto response = co_await m_http.send(request);
+    if (!response || response->status < 200 || response->status > 299)
+        co_return false;
+    m_defaults.setValue(QStringLiteral("usage_ping_day"), day);
+    co_return true;
+}
+
+QCoro::Task<void> launchUpdateTasks()
+{
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(3000);
+    co_await wait;
+    UsagePing ping(appDefaults(), UpdateHTTP::live(),
+                   serviceEndpoint(appDefaults(), ServiceHostKey, QStringLiteral("/api/ping")), [] {
+                       return QDate::currentDate();
+                   });
+    co_await ping.send(AppKind::mac, installedVersion(), currentLanguage());
+    co_await checkForUpdatesAutomatically();
+}
