@@ -257,6 +257,7 @@ private:
     QCoro::Task<void> joinSecret(QByteArray secret);
     QCoro::Task<void> startCircle(bool sealed, qint64 bundleRev, QByteArray wrapKey);
     void agree(const QString &fingerprint, qint64 rev);
+    void settle(BundleDecision::Action action, const BundleDecision::Inputs &in, qint64 bundleRev);
     std::optional<QString> localSecretFingerprint(QByteArray *secret) const;
     // What both bundle decisions weigh: the account's fingerprint, this device's (its secret
     // into `local`), and what was last agreed.

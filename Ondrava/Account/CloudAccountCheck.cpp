@@ -1,0 +1,109 @@
+#include "CloudAccount.h"
+#include "CloudAccountPrivate.h"
+
+#include "AppDefaults.h"
+#include "SyncEngine.h"
+#include "SyncKeys.h"
+
+#include <QPointer>
+
+// Every awaited call is made into a named task first: GCC 12 destroys the temporaries of a
+// co_await expression (arguments included) a second time.
+
+using namespace CloudAccountDetail;
+
+// ---------------------------------------------------------------- the check
+
+QCoro::Task<void> CloudAccount::serialized(std::function<QCoro::Task<void>()> check)
+{
+    { auto awaited40 = m_running.run<void>(std::move(check)); co_await awaited40; }
+}
+
+QCoro::Task<void> CloudAccount::refresh(bool fresh)
+{
+    QPointer<CloudAccount> self(this);
+    if (!m_email)
+        co_return;
+    const StoredWrap wrap = co_await storedWrapKey();
+    if (!self)
+        co_return;
+    if (wrap.status == WrapRead::unavailable) {
+        setKeyProblem(SyncEngine::keyringUnavailableText());
+        co_return;
+    }
+    if (wrap.status == WrapRead::missing && isPasswordAccount(m_methods)) {
+        setNeedsPassword(true);
+        co_return;
+    }
+    const QString bearer = co_await token();
+    CloudUser user;
+    try {
+        { auto awaited41 = m_client.account(bearer); user = co_await awaited41; }
+    } catch (...) {
+        if (self && isUnauthorized(std::current_exception()))
+            self->clear(true);
+        throw;
+    }
+    if (!self || !m_email)
+        co_return;
+    if (!m_defaults.stringList(kRevoke).isEmpty())
+        co_await sendPendingRevokes();
+    const bool mayCreate = fresh || m_defaults.boolean(kFresh);
+    // The engine could not read its secret: "no keys" would be a lie the decision acts on.
+    if (m_sync && m_sync->keyringUnavailable()) {
+        setKeyProblem(SyncEngine::keyringUnavailableText());
+        co_return;
+    }
+    setKeyProblem(QString());
+    if (wrap.status == WrapRead::found)
+        { auto awaited42 = reconcileSealed(mayCreate, user.bundle, user.bundleRev, wrap.key, true); co_await awaited42; }
+    else
+        { auto awaited43 = reconcileFingerprint(mayCreate, user.bundle, user.bundleRev, true); co_await awaited43; }
+    if (self && !m_familyBlock && !m_linkWait && !m_pendingJoin)
+        m_defaults.remove(kFresh);
+}
+
+QCoro::Task<void> CloudAccount::resume()
+{
+    if (!m_email)
+        co_return;
+    try {
+        { auto awaited44 = serialized([this]() -> QCoro::Task<void> { co_await refresh(false); }); co_await awaited44; }
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> CloudAccount::retrySyncStart()
+{
+    if (!m_email)
+        co_return;
+    setSyncStartError(QString());
+    { auto awaited45 = serialized([this]() -> QCoro::Task<void> { co_await refresh(false); }); co_await awaited45; }
+}
+
+QCoro::Task<void> CloudAccount::rebuildCircle()
+{
+    if (!m_sync)
+        co_return;
+    const auto keys = SyncKeys::fromSecret(randomBytes(32));
+    { auto awaited46 = m_sync->enable(keys, false); co_await awaited46; }
+    if (!m_email)
+        co_return;
+    setSyncStartError(QString());
+    { auto awaited47 = serialized([this]() -> QCoro::Task<void> { co_await refresh(false); }); co_await awaited47; }
+}
+
+QCoro::Task<void> CloudAccount::leaveFamilyAndJoin()
+{
+    if (m_hooks.leaveFamilyKeepingCopy) {
+        QPointer<CloudAccount> self(this);
+        co_await m_hooks.leaveFamilyKeepingCopy();
+        if (!self)
+            co_return;
+    }
+    setFamilyBlock(false);
+    if (m_conflict)
+        { auto awaited48 = serialized([this]() -> QCoro::Task<void> { co_await resolveConflict(true); }); co_await awaited48; }
+    else
+        { auto awaited49 = serialized([this]() -> QCoro::Task<void> { co_await refresh(false); }); co_await awaited49; }
+}

@@ -1,0 +1,235 @@
+#include "CloudAccount.h"
+#include "CloudAccountPrivate.h"
+
+#include "AppDefaults.h"
+#include "AssetCrypto.h"
+#include "CloudCrypto.h"
+#include "SyncEngine.h"
+#include "Toaster.h"
+
+#include <QPointer>
+
+// Every awaited call is made into a named task first: GCC 12 destroys the temporaries of a
+// co_await expression (arguments included) a second time.
+
+using namespace CloudAccountDetail;
+
+// ---------------------------------------------------------------- management
+
+QCoro::Task<void> CloudAccount::signOut(bool keepData, bool force)
+{
+    if (m_sync && m_sync->isEnabled()) {
+        bool sent = true;
+        if (m_hooks.announceLeave) {
+            QCoro::Task<bool> announcing = m_hooks.announceLeave(leaveLimitMs);
+            sent = co_await announcing;
+        }
+        if (!sent && !force)
+            throw LeaveNotSent();
+    }
+    QPointer<CloudAccount> self(this);
+    const QString bearer = co_await token();
+    try {
+        { auto awaited18 = m_client.logout(bearer); co_await awaited18; }
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    clear(false);
+    if (m_hooks.leaveFamilyHere) {
+        co_await m_hooks.leaveFamilyHere();
+        if (!self)
+            co_return;
+    }
+    if (!m_sync)
+        co_return;
+    co_await m_sync->turnOff(false);
+    if (!keepData && self && m_hooks.eraseRecords)
+        co_await m_hooks.eraseRecords();
+}
+
+QCoro::Task<void> CloudAccount::deleteAccount(std::optional<QString> password)
+{
+    if (!m_email)
+        co_return;
+    QPointer<CloudAccount> self(this);
+    const QString bearer = co_await token();
+    if (!isPasswordAccount(m_methods)) {
+        co_await leaveFamilyBeforeDeletion();
+        { auto awaited19 = m_client.deleteAccount(bearer, std::nullopt); co_await awaited19; }
+    } else {
+        if (!password)
+            co_return;
+        auto awaited20 = m_client.prelogin(*m_email);
+        const CloudKdf kdf = co_await awaited20;
+        auto awaited21 = CloudCrypto::deriveKeys(*password, kdf);
+        const CloudCrypto::Keys keys = co_await awaited21;
+        const StoredWrap stored = co_await storedWrapKey();
+        if (stored.status == WrapRead::found && stored.key != keys.wrapKey)
+            throw CloudError(401, QStringLiteral("bad_credentials"));
+        co_await leaveFamilyBeforeDeletion();
+        { auto awaited22 = m_client.deleteAccount(bearer, keys.authKey); co_await awaited22; }
+    }
+    if (!self)
+        co_return;
+    clear(false);
+    if (!m_sync)
+        co_return;
+    auto deleting = m_sync->deleteCircle();
+    const bool gone = co_await deleting;
+    // The relay kept the circle for now: the engine retries at later starts.
+    if (!gone)
+        Toaster::shared()->show(tr("账号已注销。中继上的同步数据还没删掉，下次启动时会再试。"));
+}
+
+// The family keeps a copy on this device; a leave that failed stops the deletion.
+QCoro::Task<void> CloudAccount::leaveFamilyBeforeDeletion()
+{
+    if (inFamily() && m_hooks.leaveFamily)
+        co_await m_hooks.leaveFamily();
+}
+
+QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newPassword)
+{
+    if (!m_email)
+        co_return;
+    const QString email = *m_email;
+    const QString bearer = co_await token();
+    auto awaited23 = m_client.prelogin(email);
+    const CloudKdf kdf = co_await awaited23;
+    auto awaited24 = CloudCrypto::deriveKeys(oldPassword, kdf);
+    const CloudCrypto::Keys oldKeys = co_await awaited24;
+    auto awaited25 = m_client.account(bearer);
+    const CloudUser user = co_await awaited25;
+    std::optional<QByteArray> plain;
+    if (user.bundle) {
+        try {
+            plain = CloudCrypto::open(*user.bundle, oldKeys.wrapKey);
+        } catch (...) {
+            throw CloudError(401, QStringLiteral("bad_credentials"));
+        }
+    }
+    const QString salt = CloudCrypto::newSalt();
+    auto awaited26 = CloudCrypto::deriveKeys(newPassword, CloudKdf{salt, CloudCrypto::newOps, CloudCrypto::newMem});
+    const CloudCrypto::Keys newKeys = co_await awaited26;
+    nlohmann::json body = {{"oldAuthKey", oldKeys.authKey.toStdString()},
+                           {"salt", salt.toStdString()},
+                           {"ops", CloudCrypto::newOps},
+                           {"mem", CloudCrypto::newMem},
+                           {"authKey", newKeys.authKey.toStdString()},
+                           {"bundle", nullptr}};
+    if (plain) {
+        body["bundle"] = CloudCrypto::seal(*plain, newKeys.wrapKey).toStdString();
+        SecureBytes::wipe(*plain);
+    }
+    auto awaited27 = m_client.changePassword(bearer, body);
+    const QString newToken = co_await awaited27;
+    writeWrap(CloudCrypto::base64Url(newKeys.wrapKey));
+    writeToken(newToken);
+    setNeedsPassword(false);
+    { auto awaited28 = serialized([this]() -> QCoro::Task<void> { co_await refresh(false); }); co_await awaited28; }
+}
+
+QCoro::Task<std::optional<CloudUsage>> CloudAccount::usage()
+{
+    QPointer<CloudAccount> self(this);
+    const QString bearer = co_await token();
+    try {
+        auto awaited29 = m_client.usage(bearer);
+        const CloudUsage result = co_await awaited29;
+        co_return result;
+    } catch (...) {
+        if (self && isUnauthorized(std::current_exception()))
+            self->clear(true);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> CloudAccount::revokeDevice(QString deviceId)
+{
+    if (!m_email)
+        co_return;
+    QStringList entries = m_defaults.stringList(kRevoke);
+    const QString entry = deviceId + QLatin1Char('@') + QString::number(now());
+    if (!entries.contains(entry))
+        entries << entry;
+    m_defaults.setValue(kRevoke, entries);
+    try {
+        co_await sendPendingRevokes();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> CloudAccount::sendPendingRevokes()
+{
+    const QStringList snapshot = m_defaults.stringList(kRevoke);
+    const auto drop = [this](const QString &entry) {
+        QStringList entries = m_defaults.stringList(kRevoke);
+        entries.removeAll(entry);
+        m_defaults.setValue(kRevoke, entries);
+    };
+    for (const QString &entry : snapshot) {
+        const qsizetype at = entry.indexOf(QLatin1Char('@'));
+        bool ok = false;
+        const qint64 before = at < 0 ? 0 : entry.mid(at + 1).toLongLong(&ok);
+        if (at < 0 || !ok) {
+            drop(entry);
+            continue;
+        }
+        const QString bearer = co_await token();
+        { auto awaited30 = m_client.revokeDevice(bearer, entry.left(at), before); co_await awaited30; }
+        drop(entry);
+    }
+}
+
+QCoro::Task<void> CloudAccount::unlockSync(QString password)
+{
+    if (!m_email)
+        co_return;
+    auto awaited31 = passwordLogin(m_client, *m_email, password, device());
+    const PasswordLogin login = co_await awaited31;
+    writeToken(login.session.token);
+    writeWrap(CloudCrypto::base64Url(login.keys.wrapKey));
+    setNeedsPassword(false);
+    m_defaults.setValue(kFresh, true);
+    { auto awaited34 = serialized([this]() -> QCoro::Task<void> { co_await refresh(true); }); co_await awaited34; }
+}
+
+QCoro::Task<void> CloudAccount::resolveConflict(bool useAccount)
+{
+    const bool password = isPasswordAccount(m_methods);
+    StoredWrap wrap;
+    if (password) {
+        wrap = co_await storedWrapKey();
+        if (wrap.status != WrapRead::found)
+            co_return;
+    }
+    const QString bearer = co_await token();
+    auto awaited35 = m_client.account(bearer);
+    const CloudUser user = co_await awaited35;
+    QByteArray localSecret;
+    const bool hasLocal = localSecretFingerprint(&localSecret).has_value();
+    if (password) {
+        if (useAccount) {
+            if (inFamily() || !user.bundle)
+                co_return;
+            const QByteArray secret = CloudCrypto::keyFromBundle(CloudCrypto::open(*user.bundle, wrap.key));
+            { auto awaited36 = joinSecret(secret); co_await awaited36; }
+            agree(keyFingerprint(secret), user.bundleRev);
+            setConflict(false);
+        } else if (hasLocal) {
+            { auto awaited37 = publishSealedKey(user.bundleRev, localSecret, wrap.key); co_await awaited37; }
+            setConflict(false);
+        }
+        co_return;
+    }
+    if (useAccount) {
+        if (inFamily() || !user.bundle)
+            co_return;
+        if (const auto fp = CloudCrypto::bundleFingerprint(*user.bundle))
+            { auto awaited38 = requestLink(*fp); co_await awaited38; }
+    } else if (hasLocal) {
+        { auto awaited39 = publishFingerprint(user.bundleRev, localSecret); co_await awaited39; }
+        setConflict(false);
+    }
+}
