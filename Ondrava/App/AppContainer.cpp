@@ -2,6 +2,8 @@
 
 #include "AccessibilityBus.h"
 #include "AppCatalog.h"
+#include "LauncherFolders.h"
+#include "LauncherUsage.h"
 #include "AutoFillController.h"
 #include "AXDriver.h"
 #include "ComputerUseSession.h"
@@ -659,6 +661,9 @@ void AppContainer::buildDesk(const Environment &environment, bool inMemory, cons
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
     m_appCatalog = std::make_unique<AppCatalog>(environment.applicationFolders);
+    m_launcherUsage = std::make_unique<LauncherUsage>(appDefaults(), QStringLiteral("launcher.usage"));
+    m_launcherFolders =
+        std::make_unique<LauncherFolders>(inMemory ? QString() : dataDir.filePath(QStringLiteral("launcher-folders.json")));
     m_applicationLauncher = environment.applicationLauncher ? environment.applicationLauncher
                                                             : std::shared_ptr<ApplicationLauncher>(createApplicationLauncher());
     m_hotkeys = environment.hotkeys;

@@ -20,6 +20,8 @@ class OwnerAuthenticator;
 class AppSettings;
 class CalculatorModel;
 class AppCatalog;
+class LauncherUsage;
+class LauncherFolders;
 class UIDriver;
 struct ComputerUseServices;
 class ApplicationLauncher;
@@ -206,6 +208,9 @@ public:
     // The installed applications (scanned from the first launcher showing or launch pass on) and
     // what starts them: the launcher's, and any other role's that opens applications.
     AppCatalog &appCatalog() const { return *m_appCatalog; }
+    // How often each application was started, and the launcher's folders (in memory when the store is).
+    LauncherUsage &launcherUsage() const { return *m_launcherUsage; }
+    LauncherFolders &launcherFolders() const { return *m_launcherFolders; }
     // The computer-use agent's services; the application adds its heads-up panel.
     ComputerUseServices &computerUse() const { return *m_computerUse; }
     ApplicationLauncher &applicationLauncher() const { return *m_applicationLauncher; }
@@ -303,6 +308,8 @@ private:
     std::shared_ptr<CardActions> m_cardActions;
     std::unique_ptr<CalculatorModel> m_calculator;
     std::unique_ptr<AppCatalog> m_appCatalog;
+    std::unique_ptr<LauncherUsage> m_launcherUsage;
+    std::unique_ptr<LauncherFolders> m_launcherFolders;
     std::unique_ptr<ComputerUseServices> m_computerUse;
     void buildComputerUse(const Environment &environment);
     std::shared_ptr<ApplicationLauncher> m_applicationLauncher;

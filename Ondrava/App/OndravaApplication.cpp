@@ -642,8 +642,8 @@ void OndravaApplication::buildLauncher()
     m_engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider(catalog));
     LauncherEnvironment env;
     env.catalog = catalog;
-    env.usage = &LauncherUsage::shared();
-    env.folders = &LauncherFolders::shared();
+    env.usage = &m_container->launcherUsage();
+    env.folders = &m_container->launcherFolders();
     env.launcher = &m_container->applicationLauncher();
     env.notify = [](const QString &text) { MiniHUD::show(text, QStringLiteral("exclamationmark.triangle.fill"), 3); };
     m_launcherModel = new LauncherModel(std::move(env), this);

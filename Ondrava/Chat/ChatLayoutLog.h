@@ -26,6 +26,7 @@ double uptimeClock();
 class ChatLogRing
 {
 public:
+    // Process-wide: the watchdog thread and the crash handler read it with no owner to ask.
     static ChatLogRing &shared();
 
     void add(const QString &line);
@@ -65,7 +66,7 @@ struct ChatRowFacts
 class ChatLayoutLog
 {
 public:
-    // Making the shared log starts the hang watchdog first.
+    // Making the shared log starts the hang watchdog first. Process-wide: it writes to the one ring.
     static ChatLayoutLog &shared();
     ChatLayoutLog(ChatLogRing &ring, std::function<double()> clock);
 
@@ -109,6 +110,7 @@ public:
     using Sink = std::function<void(const QString &)>;
     using Poster = std::function<void(std::function<void()>)>;
 
+    // Process-wide: one thread watches the one GUI thread.
     static ChatHangWatchdog &shared();
 
     // `post` runs a function on the watched thread (the GUI thread by default).

@@ -99,6 +99,7 @@ public:
     ComputerUseSession(CUPlan plan, qint64 conversationId, Environment env, QObject *parent = nullptr);
     ~ComputerUseSession() override;
 
+    // Process-wide: one session at a time drives the desktop's one pointer and keyboard.
     static ComputerUseSession *current();
 
     const CUPlan &plan() const { return m_plan; }

@@ -12,6 +12,7 @@ class AmbientMotion : public QObject
     Q_PROPERTY(bool suspended READ suspended WRITE setSuspended NOTIFY suspendedChanged)
 
 public:
+    // A QML singleton type: C++ and every view must reach the same instance.
     static AmbientMotion *shared();
     static AmbientMotion *create(class QQmlEngine *, class QJSEngine *);
 

@@ -19,6 +19,7 @@ class Toaster : public QObject
     Q_PROPERTY(QVariant message READ messageValue WRITE setMessageValue NOTIFY messageChanged)
 
 public:
+    // A QML singleton type: C++ and every view must reach the same instance.
     static Toaster *shared();
     static Toaster *create(class QQmlEngine *, class QJSEngine *);
 

@@ -1,9 +1,7 @@
 #include "LauncherFolders.h"
 
-#include "AppDataDirectory.h"
 #include "AppLanguage.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -57,12 +55,6 @@ QList<LauncherFolder> load(const QString &path)
 
 LauncherFolders::LauncherFolders(QString path) : m_path(std::move(path)), m_folders(load(m_path))
 {
-}
-
-LauncherFolders &LauncherFolders::shared()
-{
-    static LauncherFolders folders(QDir(appDataDirectory()).filePath(QStringLiteral("launcher-folders.json")));
-    return folders;
 }
 
 std::optional<LauncherFolder> LauncherFolders::folder(const QString &id) const

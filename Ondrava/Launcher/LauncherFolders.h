@@ -23,7 +23,6 @@ class LauncherFolders
 public:
     // `path` empty: the folders live in memory only.
     explicit LauncherFolders(QString path);
-    static LauncherFolders &shared();
 
     const QList<LauncherFolder> &folders() const { return m_folders; }
     std::optional<LauncherFolder> folder(const QString &id) const;

@@ -44,12 +44,6 @@ LauncherUsage::LauncherUsage(AppDefaults &defaults, QString key) : m_defaults(de
         m_entries = decode(stored.toByteArray());
 }
 
-LauncherUsage &LauncherUsage::shared()
-{
-    static LauncherUsage usage(appDefaults(), QStringLiteral("launcher.usage"));
-    return usage;
-}
-
 void LauncherUsage::record(const QString &id, const QDateTime &when)
 {
     // The latest launch leads the recent row even when two share a millisecond or the clock

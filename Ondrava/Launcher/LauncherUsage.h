@@ -39,7 +39,6 @@ public:
     };
 
     LauncherUsage(AppDefaults &defaults, QString key);
-    static LauncherUsage &shared();
 
     const QHash<QString, Entry> &entries() const { return m_entries; }
     Snapshot snapshot(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return {m_entries, now}; }

@@ -30,7 +30,8 @@ public:
     // or a desktop that cannot ask all give false. Nothing runs once `context` is gone.
     virtual void authenticateOwner(const QString &reason, QObject *context, Done done) = 0;
 
-    // The one the application uses; tests put a stand-in in its place.
+    // The one the application uses; tests put a stand-in in its place. Process-wide: the desktop
+    // holds one owner check at a time.
     static OwnerAuthenticator &shared();
     static void setShared(std::shared_ptr<OwnerAuthenticator> authenticator);
     // The application's own password prompt for the default authenticator; a stand-in put

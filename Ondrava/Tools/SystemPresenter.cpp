@@ -13,12 +13,6 @@ constexpr int kMaxBodyLength = 20000;
 
 SystemPresenter::SystemPresenter(std::shared_ptr<AddressOpener> opener) : m_opener(std::move(opener)) {}
 
-SystemPresenter &SystemPresenter::shared()
-{
-    static SystemPresenter presenter;
-    return presenter;
-}
-
 QString SystemPresenter::smsAddress(const QString &to, const QString &body)
 {
     // People write numbers with spaces and dashes; the address carries the digits only.

@@ -15,7 +15,6 @@ class SystemPresenter
 public:
     explicit SystemPresenter(std::shared_ptr<AddressOpener> opener = std::make_shared<DesktopAddressOpener>());
 
-    static SystemPresenter &shared();
 
     QString composeSMS(const QString &to, const QString &body);
     QString composeEmail(const QString &to, const QString &subject, const QString &body);
