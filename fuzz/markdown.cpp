@@ -1,6 +1,6 @@
 // Model replies as Markdown.
 #include "FuzzInput.h"
-#include "Markdown.h"
+#include "MarkdownBlocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

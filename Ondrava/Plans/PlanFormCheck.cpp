@@ -168,6 +168,10 @@ Partial checkLoan(const Loan &loan, const std::optional<JSONObject> &existing)
     return std::make_pair(params, drop);
 }
 
+// GCC 12 reads the month held in an absent optional as maybe unset, though it is only read when
+// present.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 Partial checkCard(const Card &card, const std::optional<JSONObject> &existing, bool locked)
 {
     if (blank(card.statementDay) || blank(card.due))
@@ -190,6 +194,7 @@ Partial checkCard(const Card &card, const std::optional<JSONObject> &existing, b
         params[QStringLiteral("startMonth")] = JSON(QString::asprintf("%04d-%02d", card.startMonth->year, card.startMonth->month));
     return std::make_pair(params, QSet<QString>());
 }
+#pragma GCC diagnostic pop
 
 Partial checkIou(const Iou &iou)
 {

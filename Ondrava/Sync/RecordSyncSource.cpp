@@ -22,6 +22,7 @@
 #include "PlanRecord.h"
 #include "ProviderCatalog.h"
 #include "RecordNumbers.h"
+#include "RecordSyncSourceInternals.h"
 #include "Reminder.h"
 #include "StoreRecordNumbers.h"
 #include "SyncDevice.h"
@@ -42,6 +43,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace RecordSyncSourceInternals;
+
 namespace {
 
 using K = SyncFieldKind;
@@ -60,6 +63,30 @@ const QHash<QString, QString> &cardEntityByType()
     return table;
 }
 
+// A card's JSON and the entity its "type" names; none for no text or a text that is no
+// card of a synced entity, which travels unchanged.
+struct CardJson
+{
+    nlohmann::json json;
+    QString entity;
+};
+
+std::optional<CardJson> readCard(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    auto json = SyncJson::parse(text->toUtf8());
+    if (!json || !json->is_object())
+        return std::nullopt;
+    const auto type = json->find("type");
+    if (type == json->end() || !type->is_string())
+        return std::nullopt;
+    const QString entity = cardEntityByType().value(SyncJson::text(type->get<std::string>()));
+    if (entity.isEmpty())
+        return std::nullopt;
+    return CardJson{std::move(*json), entity};
+}
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("RecordSyncSource", text);
@@ -69,11 +96,6 @@ QString tr(const char *text)
 bool isOptional(K kind)
 {
     return kind == K::optionalText || kind == K::optionalInteger || kind == K::optionalNumber || kind == K::optionalDay;
-}
-
-[[noreturn]] void unreadable()
-{
-    throw SyncFailure(tr("本机数据暂时无法读取，这次没有同步"));
 }
 
 SyncFieldDescriptor f(const char *name, const char *modelField, SyncFieldKind kind)
@@ -90,16 +112,6 @@ SyncFieldDescriptor ref(const char *name, const char *modelField, const char *ta
 {
     return {QString::fromLatin1(name), QString::fromLatin1(modelField), SyncFieldKind::reference,
             QString::fromLatin1(target), placeholder};
-}
-
-// "sha256:" and 64 lower-case hex digits: anything else never names a file or a blob.
-std::optional<QString> imageHash(const QString &reference)
-{
-    static const QRegularExpression pattern(QStringLiteral("^sha256:([0-9a-f]{64})$"));
-    const auto match = pattern.match(reference);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
 }
 
 qint64 today()
@@ -144,6 +156,25 @@ std::optional<bool> readBool(const SyncValue &value)
 }
 
 } // namespace
+
+namespace RecordSyncSourceInternals {
+
+[[noreturn]] void unreadable()
+{
+    throw SyncFailure(tr("本机数据暂时无法读取，这次没有同步"));
+}
+
+// "sha256:" and 64 lower-case hex digits: anything else never names a file or a blob.
+std::optional<QString> imageHash(const QString &reference)
+{
+    static const QRegularExpression pattern(QStringLiteral("^sha256:([0-9a-f]{64})$"));
+    const auto match = pattern.match(reference);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+} // namespace RecordSyncSourceInternals
 
 RecordSyncSource::RecordSyncSource(DataStore &store, SyncState *state, QString imageDir)
     : m_store(store), m_state(state), m_imageDir(std::move(imageDir))
@@ -1039,40 +1070,6 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
     }
 }
 
-std::optional<QByteArray> RecordSyncSource::imageData(const QString &name)
-{
-    QFile file;
-    if (!openImage(name, file))
-        return std::nullopt;
-    return file.readAll();
-}
-
-bool RecordSyncSource::hasImage(const QString &name)
-{
-    QFile file;
-    return openImage(name, file);
-}
-
-bool RecordSyncSource::openImage(const QString &name, QFile &file) const
-{
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..")
-        || name == QLatin1String("."))
-        return false;
-    file.setFileName(m_imageDir + u'/' + name);
-    return file.open(QIODevice::ReadOnly);
-}
-
-std::optional<QString> RecordSyncSource::storeImage(const QByteArray &bytes)
-{
-    if (!QDir().mkpath(m_imageDir))
-        return std::nullopt;
-    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg");
-    QSaveFile file(m_imageDir + u'/' + name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return std::nullopt;
-    return name;
-}
-
 bool RecordSyncSource::eraseAll()
 {
     if (!m_store.deleteAllRecords())
@@ -1085,97 +1082,6 @@ bool RecordSyncSource::eraseAll()
         m_state->run(QStringLiteral("DELETE FROM blob"));
     m_nameHashes.clear();
     return removed;
-}
-
-std::optional<QString> RecordSyncSource::localImage(const QString &hash)
-{
-    if (!m_state)
-        return std::nullopt;
-    const auto name = m_state->blobName(hash);
-    if (!name.ok || !name.value)
-        return std::nullopt;
-    if (!hasImage(*name.value))
-        return std::nullopt;
-    return *name.value;
-}
-
-std::optional<QString> RecordSyncSource::imageReference(const QString &name)
-{
-    if (name.isEmpty())
-        return std::nullopt;
-    if (m_nameHashes.contains(name))
-        return QStringLiteral("sha256:") + m_nameHashes.value(name);
-    if (m_state) {
-        const auto known = m_state->blobHash(name);
-        if (known.ok && known.value)
-            return QStringLiteral("sha256:") + *known.value;
-    }
-    const auto bytes = imageData(name);
-    if (!bytes)
-        return std::nullopt;
-    const QString hash = sha256Hex(*bytes);
-    // Another file with the same bytes keeps its row and its upload: rewriting the row for
-    // each name in turn would upload the same blob on every pass.
-    if (localImage(hash))
-        m_nameHashes.insert(name, hash);
-    else if (m_state)
-        m_state->setBlob(hash, name, false);
-    return QStringLiteral("sha256:") + hash;
-}
-
-SyncValue RecordSyncSource::imageField(const QString &entity, const QString &uid, const QString &name)
-{
-    if (name.isEmpty()) {
-        if (!m_state)
-            return SyncValue::null();
-        const auto waiting = m_state->pendingTarget(entity, uid, QStringLiteral("imagePath"));
-        if (!waiting.ok)
-            unreadable();
-        return waiting.value ? SyncValue::string(*waiting.value) : SyncValue::null();
-    }
-    const auto reference = imageReference(name);
-    return reference ? SyncValue::string(*reference) : SyncValue::null();
-}
-
-bool RecordSyncSource::resolveExtraImages()
-{
-    bool changed = false;
-    for (const auto &table : descriptors())
-        for (const auto &field : table.fields) {
-            if (field.kind != K::imageList)
-                continue;
-            bool ok = false;
-            const auto records = m_store.context().fetchRecords(*table.schema, {}, &ok);
-            for (const auto &record : records) {
-                const QStringList entries = record->field(field.modelField).toStringList();
-                QStringList updated = entries;
-                for (auto &entry : updated)
-                    if (const auto hash = imageHash(entry))
-                        if (const auto local = localImage(*hash))
-                            entry = *local;
-                if (updated != entries) {
-                    record->setField(field.modelField, updated);
-                    changed = true;
-                }
-            }
-        }
-    return changed;
-}
-
-QSet<QString> RecordSyncSource::imageNames()
-{
-    QSet<QString> out;
-    for (const auto &table : descriptors())
-        for (const auto &field : table.fields) {
-            if (field.kind != K::imageList)
-                continue;
-            bool ok = false;
-            for (const auto &record : m_store.context().fetchRecords(*table.schema, {}, &ok))
-                for (const auto &entry : record->field(field.modelField).toStringList())
-                    if (const auto hash = imageHash(entry))
-                        out.insert(*hash);
-        }
-    return out;
 }
 
 void RecordSyncSource::resolvePendingRefs()
@@ -1250,52 +1156,38 @@ void RecordSyncSource::mirrorShadow(const QString &entity, SyncLocalSnapshot &ou
 
 std::optional<QString> RecordSyncSource::exportCard(const std::optional<QString> &text)
 {
-    if (!text)
-        return std::nullopt;
-    auto json = SyncJson::parse(text->toUtf8());
-    if (!json || !json->is_object())
+    auto card = readCard(text);
+    if (!card)
         return text;
-    const auto type = json->find("type");
-    if (type == json->end() || !type->is_string())
-        return text;
-    const QString entity = cardEntityByType().value(SyncJson::text(type->get<std::string>()));
-    if (entity.isEmpty())
-        return text;
-    const auto id = json->find("id");
-    if (id != json->end() && id->is_number()) {
+    nlohmann::json &json = card->json;
+    const auto id = json.find("id");
+    if (id != json.end() && id->is_number()) {
         const qint64 n = id->is_number_float() ? qint64(id->get<double>()) : id->get<qint64>();
-        const auto target = uidOf(entity, n);
+        const auto target = uidOf(card->entity, n);
         if (target && !target->isEmpty())
-            (*json)["uid"] = SyncJson::utf8(*target);
+            json["uid"] = SyncJson::utf8(*target);
     }
-    (*json)["id"] = nullptr;
-    return QString::fromUtf8(SyncJson::dump(*json));
+    json["id"] = nullptr;
+    return QString::fromUtf8(SyncJson::dump(json));
 }
 
 std::optional<QString> RecordSyncSource::importCard(const std::optional<QString> &text)
 {
-    if (!text)
-        return std::nullopt;
-    auto json = SyncJson::parse(text->toUtf8());
-    if (!json || !json->is_object())
+    auto card = readCard(text);
+    if (!card)
         return text;
-    const auto type = json->find("type");
-    if (type == json->end() || !type->is_string())
-        return text;
-    const QString entity = cardEntityByType().value(SyncJson::text(type->get<std::string>()));
-    if (entity.isEmpty())
-        return text;
-    const auto uid = json->find("uid");
+    nlohmann::json &json = card->json;
+    const auto uid = json.find("uid");
     std::optional<qint64> local;
-    if (uid != json->end() && uid->is_string()) {
-        if (const auto record = findByUid(*descriptor(entity), SyncJson::text(uid->get<std::string>())))
+    if (uid != json.end() && uid->is_string()) {
+        if (const auto record = findByUid(*descriptor(card->entity), SyncJson::text(uid->get<std::string>())))
             local = record->field(QStringLiteral("id")).toLongLong();
     }
     if (local)
-        (*json)["id"] = *local;
+        json["id"] = *local;
     else
-        (*json)["id"] = nullptr;
-    return QString::fromUtf8(SyncJson::dump(*json));
+        json["id"] = nullptr;
+    return QString::fromUtf8(SyncJson::dump(json));
 }
 
 std::optional<QString> RecordSyncSource::uidOf(const QString &entity, qint64 id)
@@ -1317,216 +1209,4 @@ std::optional<QString> RecordSyncSource::uidOf(const QString &entity, qint64 id)
     if (found.isEmpty())
         return std::nullopt;
     return found.first()->field(QStringLiteral("uid")).toString();
-}
-
-// ---- model-service keys ----------------------------------------------------------------
-
-namespace {
-
-const QString tombMark = QStringLiteral("tomb");
-
-QString fingerprintKey(const QString &id)
-{
-    return QStringLiteral("keyFp.") + id;
-}
-
-// The catalogue's services without the account's cloud service; keys of services the user
-// added by hand never travel.
-QStringList keySyncServices()
-{
-    QStringList ids;
-    for (const auto &provider : Provider::pickable())
-        ids << provider.id;
-    return ids;
-}
-
-// The synced key text of a record: none when it holds no key worth the name.
-std::optional<QString> syncedKeyText(const SyncFields &fields)
-{
-    const SyncValue value = fields.value(QStringLiteral("apiKey"));
-    if (value.kind() != SyncValue::Kind::string || trimmedText(value.text()).isEmpty())
-        return std::nullopt;
-    return value.text();
-}
-
-} // namespace
-
-QPair<QString, QString> RecordSyncSource::keyRecordAddress(const QString &serviceId)
-{
-    if (serviceId == u"ark_plan")
-        return {QStringLiteral("secrets"), stableUid(QStringLiteral("secrets"), QStringLiteral("ark"))};
-    return {QStringLiteral("providerKeys"), stableUid(QStringLiteral("providerKeys"), serviceId)};
-}
-
-QString RecordSyncSource::shortFingerprint(const QString &text)
-{
-    return AssetCrypto::hexString(AssetCrypto::sha256(text.toUtf8()).left(8));
-}
-
-bool RecordSyncSource::keySyncEnabled() const
-{
-    return m_apiKey && m_apiKey->enabled && m_apiKey->enabled();
-}
-
-SyncRead<std::optional<QString>> RecordSyncSource::syncedKeyFingerprint(const QString &serviceId)
-{
-    if (!m_state)
-        return {false, std::nullopt};
-    const auto [entity, uid] = keyRecordAddress(serviceId);
-    const auto shadow = m_state->shadow(entity, uid);
-    if (!shadow.ok)
-        return {false, std::nullopt};
-    if (shadow.value) {
-        const auto text = syncedKeyText(*shadow.value);
-        return {true, text ? std::optional<QString>(shortFingerprint(*text)) : std::nullopt};
-    }
-    const auto tomb = m_state->tomb(entity, uid);
-    if (!tomb.ok)
-        return {false, std::nullopt};
-    return {true, tomb.value ? std::optional<QString>(tombMark) : std::nullopt};
-}
-
-void RecordSyncSource::mergeLocalKeys(const QString &entity, SyncRecords &records)
-{
-    if (m_keyExportHeld || !keySyncEnabled() || !m_apiKey->read || !m_state)
-        return;
-    const QSet<QString> pending = m_apiKey->pendingDeletions ? m_apiKey->pendingDeletions() : QSet<QString>{};
-    for (const auto &id : keySyncServices()) {
-        const auto [keyEntity, uid] = keyRecordAddress(id);
-        if (keyEntity != entity)
-            continue;
-        const auto stored = m_apiKey->read(id);
-        if (!stored)
-            continue;
-        if (stored->isEmpty()) {
-            // Only a key the user deleted here becomes a deletion; one merely missing does not.
-            if (pending.contains(id))
-                records.remove(uid);
-            continue;
-        }
-        // A synced state this device has not adopted wins over its older key.
-        const auto synced = syncedKeyFingerprint(id);
-        if (!synced.ok)
-            continue;
-        if (synced.value) {
-            const auto row = m_state->local(fingerprintKey(id));
-            if (!row.ok || row.value != synced.value)
-                continue;
-        }
-        // A key adopted trimmed is the circle's key: sending the trimmed text back would be an
-        // echo, and a later stamp that could outrun a deletion made elsewhere meanwhile.
-        QString text = *stored;
-        if (const auto shadow = m_state->shadow(keyEntity, uid); shadow.ok && shadow.value) {
-            if (const auto circle = syncedKeyText(*shadow.value); circle && trimmedText(*circle) == text)
-                text = *circle;
-        }
-        records.insert(uid, SyncFields{{QStringLiteral("apiKey"), SyncValue::string(text)}});
-    }
-}
-
-void RecordSyncSource::exportSecrets()
-{
-    if (m_keyExportHeld || !m_apiKey || !m_state)
-        return;
-    const bool on = keySyncEnabled();
-    const QSet<QString> pending = m_apiKey->pendingDeletions ? m_apiKey->pendingDeletions() : QSet<QString>{};
-    for (const auto &id : pending) {
-        if (Provider::builtIn(id) && id != kCloudProviderId)
-            m_state->setLocal(fingerprintKey(id), on ? std::optional<QString>(tombMark) : std::nullopt);
-        if (m_apiKey->ackDeletion)
-            m_apiKey->ackDeletion(id);
-    }
-    if (!on || !m_apiKey->read)
-        return;
-    const SyncSnapshot *shadow = m_state->shadowMap();
-    if (!shadow)
-        return;
-    for (const auto &id : keySyncServices()) {
-        const auto stored = m_apiKey->read(id);
-        if (!stored || stored->isEmpty())
-            continue;
-        const auto [entity, uid] = keyRecordAddress(id);
-        const SyncRecords records = shadow->value(entity);
-        const auto record = records.constFind(uid);
-        if (record == records.cend())
-            continue;
-        const SyncValue value = record->value(QStringLiteral("apiKey"));
-        if (value.kind() == SyncValue::Kind::string && value.text() == *stored)
-            m_state->setLocal(fingerprintKey(id), shortFingerprint(*stored));
-    }
-}
-
-void RecordSyncSource::importSecrets()
-{
-    if (!keySyncEnabled() || !m_apiKey->read || !m_apiKey->set || !m_state)
-        return;
-    const SyncSnapshot *shadowMap = m_state->shadowMap();
-    if (!shadowMap)
-        return;
-    // Copied: storing a key may save records, which may reload the shadow.
-    const SyncSnapshot shadow = *shadowMap;
-    for (const auto &id : keySyncServices()) {
-        const auto [entity, uid] = keyRecordAddress(id);
-        const QString rowKey = fingerprintKey(id);
-        const auto row = m_state->local(rowKey);
-        if (!row.ok)
-            continue;
-        const SyncRecords records = shadow.value(entity);
-        const auto record = records.constFind(uid);
-        if (record != records.cend()) {
-            const auto synced = syncedKeyText(*record);
-            if (!synced)
-                continue;
-            const QString print = shortFingerprint(*synced);
-            if (row.value == print)
-                continue;
-            const QString trimmed = trimmedText(*synced);
-            const auto current = m_apiKey->read(id);
-            if (!current)
-                continue;
-            if (*current != trimmed) {
-                m_apiKey->set(id, trimmed);
-                // Adopted only once the store holds it; otherwise the next import tries again.
-                const auto again = m_apiKey->read(id);
-                if (!again || *again != trimmed)
-                    continue;
-            }
-            m_state->setLocal(rowKey, print);
-            continue;
-        }
-        const auto tomb = m_state->tomb(entity, uid);
-        if (!tomb.ok || !tomb.value || row.value == tombMark)
-            continue;
-        if (row.value) {
-            // The key here came from sync: the deletion reaches it too.
-            const auto current = m_apiKey->read(id);
-            if (!current)
-                continue;
-            if (!current->isEmpty()) {
-                m_apiKey->set(id, QString());
-                const auto again = m_apiKey->read(id);
-                if (!again || !again->isEmpty())
-                    continue;
-            }
-        }
-        m_state->setLocal(rowKey, tombMark);
-    }
-}
-
-void RecordSyncSource::dropDeletedKeys()
-{
-    if (!m_apiKey || !m_apiKey->pendingDeletions)
-        return;
-    for (const auto &id : m_apiKey->pendingDeletions()) {
-        if (m_state)
-            m_state->setLocal(fingerprintKey(id), std::nullopt);
-        if (m_apiKey->ackDeletion)
-            m_apiKey->ackDeletion(id);
-    }
-}
-
-void RecordSyncSource::clearApiKeys()
-{
-    if (keySyncEnabled() && m_apiKey->clearAll)
-        m_apiKey->clearAll();
 }

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The block tree of a reply. The grammar is our own small one, not CommonMark: no
+// underlined headings, no indented code, no lazy continuation, every line break shows.
+enum class MDAlign { leading, center, trailing };
+
+struct MDBlock;
+
+struct MDItem
+{
+    std::optional<QString> number;
+    std::optional<bool> task;
+    QString text;
+    std::vector<MDBlock> children;
+
+    bool operator==(const MDItem &other) const;
+};
+
+struct MDTable
+{
+    QStringList header;
+    std::vector<MDAlign> align;
+    std::vector<QStringList> rows;
+
+    bool operator==(const MDTable &other) const = default;
+};
+
+struct MDBlock
+{
+    enum class Kind { heading, paragraph, code, quote, rule, list, table };
+    Kind kind = Kind::paragraph;
+    int level = 0;        // heading
+    QString text;         // heading, paragraph, code
+    QString language;     // code
+    std::vector<MDBlock> blocks; // quote
+    std::vector<MDItem> items;   // list
+    MDTable table;
+
+    bool operator==(const MDBlock &other) const;
+
+    static MDBlock heading(int level, const QString &text);
+    static MDBlock paragraph(const QString &text);
+    static MDBlock code(const QString &text, const QString &language);
+    static MDBlock quote(std::vector<MDBlock> blocks);
+    static MDBlock rule();
+    static MDBlock list(std::vector<MDItem> items);
+    static MDBlock makeTable(MDTable table);
+};
+
+namespace MarkdownParser {
+
+// Quotes and lists deeper than this are kept as text: model output is outside input.
+inline constexpr int maxNesting = 32;
+// A table row's cells past this one join the last cell as text.
+inline constexpr int maxColumns = 30;
+// A table is laid out in parts of about this many cells.
+inline constexpr int tablePartCells = 48;
+// The body rows of one part of a table of `columns` columns.
+inline constexpr qsizetype tablePartRows(qsizetype columns) { return std::max<qsizetype>(1, tablePartCells / std::max<qsizetype>(1, columns)); }
+// A table of `rows` body rows and `columns` columns cut into parts of `tablePartRows`: each
+// part's rows [begin, end), in order, every row in one (a table without rows is one empty
+// part). At most `most` parts: the last takes all the rows left.
+std::vector<std::pair<qsizetype, qsizetype>> splitTable(qsizetype rows, qsizetype columns,
+                                                        qsizetype most = std::numeric_limits<qsizetype>::max());
+
+struct Marker
+{
+    int indent = 0;
+    std::optional<QString> number;
+    QString text;
+    // The bullet character or the number's delimiter: a list keeps one kind.
+    QChar kind;
+};
+
+std::vector<MDBlock> parse(const QString &text);
+
+// The top-level blocks of `text` from `from` on (the start of a line), each with the offset
+// in `text` where it begins. A list comes as one block per item: the later ones continue the
+// list before them. A block is final once a later one has begun after it, so a growing reply
+// is parsed again only from its last blocks. `resumeListBase` (the marker indent of a list
+// the text at `from` continues) parses again from a later item of a list. A top-level table
+// likewise comes as one block per part (`tablePartRows`), the later ones with the header and
+// alignment of the first and only their own body rows; `resumeTable` parses again from the
+// first row of a later part.
+struct TableResume
+{
+    QStringList header;        // as shown: at most `maxColumns` cells
+    std::vector<MDAlign> align;
+    qsizetype columns = 0;     // the header's cells before the cap
+
+    bool operator==(const TableResume &) const = default;
+};
+struct TopBlock
+{
+    qsizetype offset = 0;
+    MDBlock block;
+    bool continuesList = false; // items of the list the block before began
+    int listBase = -1;          // for a list: the indent of its markers
+    bool continuesTable = false; // rows of the table the block before began
+    TableResume table;           // for a table: what a later part continues
+};
+std::vector<TopBlock> parseTop(const QString &text, qsizetype from = 0, int resumeListBase = -1,
+                               const TableResume *resumeTable = nullptr);
+
+// Line recognisers, exposed for tests.
+int leadingSpaces(const QString &line);
+bool isRule(const QString &trimmedLine);
+std::optional<std::pair<int, QString>> heading(const QString &trimmedLine);
+std::optional<Marker> listMarker(const QString &line);
+QStringList splitRow(const QString &line);
+QStringList rowCells(const QString &line);
+std::optional<std::vector<MDAlign>> delimiterRow(const QString &line, qsizetype expected);
+
+} // namespace MarkdownParser

@@ -1,0 +1,140 @@
+#include "RecordSyncSource.h"
+
+#include "DataStore.h"
+#include "Document.h"
+#include "MessageRecord.h"
+#include "RecordSyncSourceInternals.h"
+#include "SyncKeys.h"
+#include "SyncState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QUuid>
+
+using namespace RecordSyncSourceInternals;
+
+std::optional<QByteArray> RecordSyncSource::imageData(const QString &name)
+{
+    QFile file;
+    if (!openImage(name, file))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool RecordSyncSource::hasImage(const QString &name)
+{
+    QFile file;
+    return openImage(name, file);
+}
+
+bool RecordSyncSource::openImage(const QString &name, QFile &file) const
+{
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..")
+        || name == QLatin1String("."))
+        return false;
+    file.setFileName(m_imageDir + u'/' + name);
+    return file.open(QIODevice::ReadOnly);
+}
+
+std::optional<QString> RecordSyncSource::storeImage(const QByteArray &bytes)
+{
+    if (!QDir().mkpath(m_imageDir))
+        return std::nullopt;
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg");
+    QSaveFile file(m_imageDir + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> RecordSyncSource::localImage(const QString &hash)
+{
+    if (!m_state)
+        return std::nullopt;
+    const auto name = m_state->blobName(hash);
+    if (!name.ok || !name.value)
+        return std::nullopt;
+    if (!hasImage(*name.value))
+        return std::nullopt;
+    return *name.value;
+}
+
+std::optional<QString> RecordSyncSource::imageReference(const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    if (m_nameHashes.contains(name))
+        return QStringLiteral("sha256:") + m_nameHashes.value(name);
+    if (m_state) {
+        const auto known = m_state->blobHash(name);
+        if (known.ok && known.value)
+            return QStringLiteral("sha256:") + *known.value;
+    }
+    const auto bytes = imageData(name);
+    if (!bytes)
+        return std::nullopt;
+    const QString hash = sha256Hex(*bytes);
+    // Another file with the same bytes keeps its row and its upload: rewriting the row for
+    // each name in turn would upload the same blob on every pass.
+    if (localImage(hash))
+        m_nameHashes.insert(name, hash);
+    else if (m_state)
+        m_state->setBlob(hash, name, false);
+    return QStringLiteral("sha256:") + hash;
+}
+
+SyncValue RecordSyncSource::imageField(const QString &entity, const QString &uid, const QString &name)
+{
+    if (name.isEmpty()) {
+        if (!m_state)
+            return SyncValue::null();
+        const auto waiting = m_state->pendingTarget(entity, uid, QStringLiteral("imagePath"));
+        if (!waiting.ok)
+            unreadable();
+        return waiting.value ? SyncValue::string(*waiting.value) : SyncValue::null();
+    }
+    const auto reference = imageReference(name);
+    return reference ? SyncValue::string(*reference) : SyncValue::null();
+}
+
+bool RecordSyncSource::resolveExtraImages()
+{
+    bool changed = false;
+    for (const auto &table : descriptors())
+        for (const auto &field : table.fields) {
+            if (field.kind != SyncFieldKind::imageList)
+                continue;
+            bool ok = false;
+            const auto records = m_store.context().fetchRecords(*table.schema, {}, &ok);
+            for (const auto &record : records) {
+                const QStringList entries = record->field(field.modelField).toStringList();
+                QStringList updated = entries;
+                for (auto &entry : updated)
+                    if (const auto hash = imageHash(entry))
+                        if (const auto local = localImage(*hash))
+                            entry = *local;
+                if (updated != entries) {
+                    record->setField(field.modelField, updated);
+                    changed = true;
+                }
+            }
+        }
+    return changed;
+}
+
+QSet<QString> RecordSyncSource::imageNames()
+{
+    QSet<QString> out;
+    for (const auto &table : descriptors())
+        for (const auto &field : table.fields) {
+            if (field.kind != SyncFieldKind::imageList)
+                continue;
+            bool ok = false;
+            for (const auto &record : m_store.context().fetchRecords(*table.schema, {}, &ok))
+                for (const auto &entry : record->field(field.modelField).toStringList())
+                    if (const auto hash = imageHash(entry))
+                        out.insert(*hash);
+        }
+    return out;
+}

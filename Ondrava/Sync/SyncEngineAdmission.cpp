@@ -1,0 +1,62 @@
+#include "SyncEngine.h"
+
+#include "SealedKeyBox.h"
+#include "SyncState.h"
+
+#include <QPointer>
+
+#include <QCoro/QCoroTimer>
+
+QCoro::Task<LinkSendResult> SyncEngine::admitDevice(LinkRequest request)
+{
+    if (!m_keys)
+        co_return LinkSendResult::failure(tr("这台设备还没有开启同步"));
+    if (!isSettled())
+        co_return LinkSendResult::failure(tr("同步密钥正在更新，请稍后再试"));
+    if (!m_config.relayBase)
+        co_return LinkSendResult::failure(m_config.relayProblem);
+    const QByteArray secret = m_keys->secret;
+    if (LinkPairing::isExpired(request.issuedAt, QDateTime::fromMSecsSinceEpoch(now(), Qt::UTC)))
+        co_return LinkSendResult{LinkSendResult::expired, {}};
+    QByteArray answer;
+    try {
+        answer = LinkPairing::sealAnswer(secret, request);
+    } catch (const SealedKeyBox::Failure &) {
+        co_return LinkSendResult::failure(tr("二维码里的公钥无效"));
+    }
+    try {
+        co_await LinkPairing::send(LinkPairing::channelName(request.channel), answer, *m_config.relayBase,
+                                   m_config.session);
+    } catch (const RelayError &error) {
+        if (error.kind() == RelayError::Kind::http && error.status() == 409)
+            co_return LinkSendResult{LinkSendResult::used, {}};
+        co_return LinkSendResult::failure(errorMessage(std::current_exception()));
+    } catch (...) {
+        co_return LinkSendResult::failure(errorMessage(std::current_exception()));
+    }
+    watchForNewDevice(60000, 3000);
+    co_return LinkSendResult{LinkSendResult::sent, {}};
+}
+
+QCoro::Task<void> SyncEngine::watchForNewDevice(int withinMs, int everyMs)
+{
+    QSet<QString> known;
+    for (const auto &peer : std::as_const(m_peers))
+        known.insert(peer.id);
+    m_watch.cancel();
+    m_watch = CancelToken();
+    const CancelToken token = m_watch;
+    QPointer<SyncEngine> self(this);
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + withinMs;
+    while (!token.isCancelled() && QDateTime::currentMSecsSinceEpoch() < deadline) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(everyMs));
+        if (!self || token.isCancelled())
+            co_return;
+        co_await syncNow();
+        if (!self)
+            co_return;
+        for (const auto &peer : std::as_const(m_peers))
+            if (!known.contains(peer.id))
+                co_return;
+    }
+}

@@ -1,0 +1,156 @@
+#include "SyncEngine.h"
+
+#include "AppDefaults.h"
+#include "AssetCrypto.h"
+#include "DeviceIdentity.h"
+#include "SyncEngineInternals.h"
+#include "SyncState.h"
+
+#include <QPointer>
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace SyncEngineInternals;
+
+namespace SyncEngineInternals {
+
+// A keyring that may hold its caller (an unlock prompt) is asked on a worker; the answer comes
+// back on the caller's thread.
+QCoro::Task<SyncSecretStore::Loaded> loadSecret(std::shared_ptr<SyncSecretStore> secrets)
+{
+    if (!secrets->blocks())
+        co_return secrets->load();
+    QFuture<SyncSecretStore::Loaded> reading = QtConcurrent::run([secrets] { return secrets->load(); });
+    const SyncSecretStore::Loaded loaded = co_await reading;
+    co_return loaded;
+}
+
+QCoro::Task<bool> storeSecret(std::shared_ptr<SyncSecretStore> secrets, std::optional<QByteArray> secret)
+{
+    if (!secrets->blocks())
+        co_return secrets->save(secret);
+    QFuture<bool> saving = QtConcurrent::run([secrets, secret] { return secrets->save(secret); });
+    const bool saved = co_await saving;
+    co_return saved;
+}
+
+} // namespace SyncEngineInternals
+
+QString SyncEngine::deviceId(AppDefaults &defaults, SyncState *state)
+{
+    if (state) {
+        const auto stored = state->local(QStringLiteral("sync.device"));
+        if (stored.value && stored.value->size() == 8)
+            return *stored.value;
+    }
+    QString id = defaults.string(QStringLiteral("sync.device"));
+    if (id.size() != 8)
+        id = AssetCrypto::hexString(randomBytes(4));
+    if (state)
+        state->setLocal(QStringLiteral("sync.device"), id);
+    defaults.setValue(QStringLiteral("sync.device"), id);
+    return id;
+}
+
+SyncDeviceInfo SyncEngine::systemDeviceInfo()
+{
+    static const SyncDeviceInfo info = [] {
+        SyncDeviceInfo out;
+        out.model = DeviceIdentity::modelName();
+        out.name = DeviceIdentity::computerName();
+        out.platform = QStringLiteral("linux");
+        out.app = DeviceIdentity::appVersion();
+        return out;
+    }();
+    return info;
+}
+
+QString SyncEngine::keyringUnavailableText()
+{
+    return tr("系统钥匙串不可用，解锁后才能同步。");
+}
+
+bool SyncEngine::loadKeys()
+{
+    if (!m_config.secrets) {
+        m_keyringUnavailable = false;
+        setKeys(std::nullopt);
+        return true;
+    }
+    return applyLoaded(m_config.secrets->load());
+}
+
+QCoro::Task<bool> SyncEngine::ensureKeys()
+{
+    if (!m_keysPending && !m_keyringUnavailable)
+        co_return true;
+    if (!m_config.secrets || !m_config.secrets->blocks()) {
+        const bool loaded = loadKeys();
+        co_return loaded;
+    }
+    QPointer<SyncEngine> self(this);
+    // Named, not a temporary: GCC 12 mishandles temporaries inside a co_await expression.
+    QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(m_config.secrets);
+    const SyncSecretStore::Loaded loaded = co_await reading;
+    if (!self)
+        co_return false;
+    const bool applied = applyLoaded(loaded);
+    co_return applied;
+}
+
+QCoro::Task<bool> SyncEngine::saveSecret(std::optional<QByteArray> secret)
+{
+    if (!m_config.secrets)
+        co_return false;
+    QCoro::Task<bool> saving = storeSecret(m_config.secrets, std::move(secret));
+    const bool saved = co_await saving;
+    co_return saved;
+}
+
+bool SyncEngine::applyLoaded(const SyncSecretStore::Loaded &loaded)
+{
+    m_keysPending = false;
+    m_keyringUnavailable = loaded.status == SyncSecretStore::Status::unavailable;
+    if (m_keyringUnavailable)
+        return false;
+    setKeys(loaded.status == SyncSecretStore::Status::found ? SyncKeys::fromSecret(loaded.secret) : std::nullopt);
+    return true;
+}
+
+void SyncEngine::setKeys(std::optional<SyncKeys> keys)
+{
+    const QString before = m_keys ? m_keys->circleId : QString();
+    const QString after = keys ? keys->circleId : QString();
+    m_keys = std::move(keys);
+    if (before != after && onKeysChanged)
+        onKeysChanged();
+}
+
+QCoro::Task<bool> SyncEngine::keyringWorks()
+{
+    if (!m_config.secrets)
+        co_return false;
+    QPointer<SyncEngine> self(this);
+    QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(m_config.secrets);
+    const SyncSecretStore::Loaded loaded = co_await reading;
+    if (!self || loaded.status == SyncSecretStore::Status::unavailable)
+        co_return false;
+    // Written back as it stands: what the keyring holds does not change.
+    const std::optional<QByteArray> same =
+        loaded.status == SyncSecretStore::Status::found ? std::optional<QByteArray>(loaded.secret) : std::nullopt;
+    QCoro::Task<bool> writing = storeSecret(m_config.secrets, same);
+    const bool written = co_await writing;
+    co_return written;
+}
+
+void SyncEngine::installKeys(std::optional<SyncKeys> keys)
+{
+    if (m_config.secrets && !m_config.secrets->save(keys ? std::optional<QByteArray>(keys->secret) : std::nullopt))
+        m_keyringUnavailable = m_config.secrets->load().status == SyncSecretStore::Status::unavailable;
+    const bool enabled = keys.has_value();
+    setKeys(std::move(keys));
+    setEnabled(enabled);
+    if (!enabled)
+        m_debounce.stop();
+}

@@ -1,0 +1,278 @@
+#include "SyncEngine.h"
+
+#include "CircleRekey.h"
+#include "SyncEngineInternals.h"
+#include "SyncState.h"
+
+#include <QNetworkInformation>
+#include <QPointer>
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace SyncEngineInternals;
+
+QCoro::Task<void> SyncEngine::syncNow()
+{
+    QPointer<SyncEngine> self(this);
+    if (m_keyringUnavailable || m_keysPending) {
+        // A keyring that was locked may be open now; nothing is enabled while it is not.
+        const bool loaded = co_await ensureKeys();
+        if (!self)
+            co_return;
+        if (!loaded) {
+            setLastError(keyringUnavailableText());
+            co_await runFamilySteps();
+            co_return;
+        }
+        setEnabled(m_keys.has_value());
+        if (m_lastError == keyringUnavailableText())
+            setLastError(QString());
+    }
+    if (!m_keys) {
+        co_await runFamilySteps();
+        co_return;
+    }
+    if (m_isSyncing) {
+        m_rerun = true;
+        co_return;
+    }
+    setSyncing(true);
+    co_await m_lock.acquire();
+    m_rerun = false;
+    for (bool first = true; m_keys && (first || m_rerun); first = false) {
+        m_rerun = false;
+        try {
+            co_await runPass();
+        } catch (const CancelledError &) {
+            break;
+        } catch (...) {
+            if (self)
+                setLastError(errorMessage(std::current_exception()));
+            break;
+        }
+    }
+    // A pass the engine's end cut short (the program quitting) has no engine left to update.
+    if (!self)
+        co_return;
+    m_lock.release();
+    setSyncing(false);
+    setProgress(QString());
+    recountPending();
+    refreshState();
+    if (m_keys && m_config.kind == CircleKind::personal)
+        co_await downloadImagesIfIdle(*m_keys);
+    if (!self)
+        co_return;
+    co_await runFamilySteps();
+}
+
+// After the personal run, outside its lock: the family circle follows. Its failures are
+// its own and never reach this engine's status.
+QCoro::Task<void> SyncEngine::runFamilySteps()
+{
+    if (m_config.kind != CircleKind::personal)
+        co_return;
+    QPointer<SyncEngine> self(this);
+    const FamilyCalls calls = familyCalls;
+    if (m_isEnabled && calls.adoptSecrets) {
+        try {
+            co_await calls.adoptSecrets();
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+    }
+    co_await finishFamilyRemovals();
+    if (!self || !calls.sync)
+        co_return;
+    try {
+        co_await calls.sync();
+    } catch (...) {
+    }
+}
+
+bool SyncEngine::familyEnabled() const
+{
+    return familyCalls.isEnabled && familyCalls.isEnabled();
+}
+
+QCoro::Task<void> SyncEngine::finishFamilyRemovals()
+{
+    const FamilyCalls calls = familyCalls;
+    if (m_config.kind != CircleKind::personal || !calls.removeOwnDevice)
+        co_return;
+    const QString familyKey = QStringLiteral("roster.familyRemovals");
+    const QStringList pendingList = rosterList(QStringLiteral("roster.pendingRemovals"));
+    const QSet<QString> pending(pendingList.begin(), pendingList.end());
+    QPointer<SyncEngine> self(this);
+    for (const auto &id : rosterList(familyKey)) {
+        if (pending.contains(id))
+            continue;
+        if (familyEnabled()) {
+            try {
+                co_await calls.removeOwnDevice(id);
+            } catch (...) {
+                continue; // stays listed for a later run
+            }
+            if (!self)
+                co_return;
+        }
+        // Read anew: ids added meanwhile stay.
+        QStringList now = rosterList(familyKey);
+        now.removeAll(id);
+        setRosterList(familyKey, now);
+    }
+}
+
+QCoro::Task<void> SyncEngine::runPass()
+{
+    if (!m_keys)
+        co_return;
+    const SyncKeys keys = *m_keys;
+    if (m_config.kind == CircleKind::family) {
+        auto capturing = captureLocalChangesInSteps();
+        co_await capturing;
+        co_await push(keys);
+        co_await pull(keys, false);
+        co_await downloadMissingImages(keys);
+        co_return;
+    }
+    SyncState &state = *m_config.state;
+    if (m_rekeyer) {
+        co_await m_rekeyer->flushPending();
+        co_await m_rekeyer->carryBlobs();
+    }
+    if (state.local(joinCheckKey).value) {
+        try {
+            auto relay = relayFor(keys);
+            co_await announce(*relay, keys);
+        } catch (const CancelledError &) {
+            throw;
+        } catch (...) {
+        }
+        m_joining = true;
+        m_config.source->setKeyExportHeld(true);
+        try {
+            if (m_rekeyer)
+                co_await m_rekeyer->pull(keys, true, 0);
+            else
+                co_await pull(keys, true);
+        } catch (...) {
+            m_joining = false;
+            m_config.source->setKeyExportHeld(false);
+            throw;
+        }
+        // The circle already holds this id as a removed device: take a fresh one.
+        if (m_keys) {
+            const auto removed = m_merger->removedAt(m_device);
+            if (removed.ok && removed.value)
+                co_await renewDeviceId();
+        }
+        state.setLocal(joinCheckKey, std::nullopt);
+        m_joining = false;
+        m_config.source->setKeyExportHeld(false);
+    }
+    if (m_rekeyer) {
+        for (const auto &id : rosterList(pendingRemovalsKey)) {
+            if (!m_keys)
+                continue;
+            try {
+                co_await rotateForRemoval(id);
+                m_removalErrors.remove(id);
+            } catch (const CancelledError &) {
+                throw;
+            } catch (...) {
+                m_removalErrors.insert(id, errorMessage(std::current_exception()));
+                emit rosterStateChanged();
+                throw;
+            }
+        }
+    }
+    if (!m_keys)
+        co_return;
+    const SyncKeys current = *m_keys;
+    refreshOwnRosterEntry();
+    auto capturing = captureLocalChangesInSteps();
+    co_await capturing;
+    co_await push(current);
+    if (m_rekeyer) {
+        co_await m_rekeyer->pull(current, false, 0);
+        co_await m_rekeyer->drainOldCircles();
+        const QStringList queued = rosterList(pendingRemovalsKey);
+        co_await m_rekeyer->reconcileRemovals(QSet<QString>(queued.begin(), queued.end()));
+        pruneRemoveWipe();
+        // What the drain carried over from left circles goes on to the others now.
+        if (m_carried && m_keys)
+            co_await push(*m_keys);
+    } else {
+        co_await pull(current, false);
+    }
+    if (!m_keys)
+        co_return;
+    m_applying = true;
+    m_config.source->importSecrets();
+    m_applying = false;
+    const qint64 nowMs = now();
+    setLastSync(QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC));
+    state.setMeta(QStringLiteral("lastSync"), shortestSeconds(nowMs));
+    setLastError(QString());
+}
+
+bool SyncEngine::wantsSync() const
+{
+    // With personal sync off the family circle still follows every pass (its steps only).
+    return m_isEnabled || m_keysPending || familyEnabled();
+}
+
+void SyncEngine::onLocalChange()
+{
+    if (m_applying || (m_partner && m_partner->isApplying()))
+        return;
+    if (!wantsSync())
+        return;
+    scheduleSync(debounceMs);
+}
+
+void SyncEngine::scheduleSync(int delayMs)
+{
+    if (!wantsSync())
+        return;
+    m_debounce.start(qMax(0, delayMs));
+}
+
+void SyncEngine::startPathMonitor()
+{
+    if (m_pathMonitor)
+        return;
+    // Only a sync that is on needs the network's state, and watching it loads GIO with its
+    // threads: a device that never paired does not pay for it.
+    if (!m_isEnabled) {
+        if (!m_pathMonitorWaits) {
+            m_pathMonitorWaits = true;
+            // Kept, not single-shot: a change that leaves sync off must not end the wait.
+            connect(this, &SyncEngine::isEnabledChanged, this, &SyncEngine::startPathMonitor);
+        }
+        return;
+    }
+    m_pathMonitor = true;
+    // Finding and loading the backend plugins reads and maps libraries: a worker does that,
+    // the GUI thread only makes the backend afterwards.
+    [](QPointer<SyncEngine> self) -> QCoro::Task<void> {
+        auto found = QtConcurrent::run([] { return QNetworkInformation::availableBackends(); });
+        co_await found;
+        if (!self || !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+            co_return;
+        QNetworkInformation *info = QNetworkInformation::instance();
+        connect(info, &QNetworkInformation::reachabilityChanged, self.data(),
+                [engine = self.data()](QNetworkInformation::Reachability r) {
+                    engine->pathChanged(r == QNetworkInformation::Reachability::Online);
+                });
+    }(this);
+}
+
+void SyncEngine::pathChanged(bool online)
+{
+    if (online)
+        scheduleSync(1000);
+}

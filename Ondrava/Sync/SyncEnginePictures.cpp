@@ -1,0 +1,279 @@
+#include "SyncEngine.h"
+
+#include "SyncEngineInternals.h"
+#include "SyncState.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+using namespace SyncEngineInternals;
+
+namespace {
+
+constexpr int kUploadGroup = 4;
+
+constexpr int kImageGroup = 6;
+
+constexpr int kImageProgressFrom = 3;
+
+void collectHashes(const SyncValue &value, QSet<QString> &out)
+{
+    if (value.kind() == SyncValue::Kind::string && value.text().startsWith(QLatin1String("sha256:")))
+        out.insert(value.text().mid(7));
+    else if (value.kind() == SyncValue::Kind::array)
+        for (const auto &item : value.items())
+            collectHashes(item, out);
+}
+
+bool isHash(const QString &text)
+{
+    if (text.size() != 64)
+        return false;
+    for (const QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+QCoro::Task<void> catchVoid(QCoro::Task<void> task, std::exception_ptr *error)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> SyncEngine::uploadPendingBlobs(RelayClient &relay, SyncKeys keys)
+{
+    SyncState &state = *m_config.state;
+    const auto rows = state.unuploadedBlobs();
+    if (!rows)
+        throw SyncFailure(tr("同步记录读取失败"));
+    if (rows->isEmpty())
+        co_return;
+    QSet<QString> referenced;
+    if (const auto *shadow = state.shadowMap())
+        for (const auto &records : *shadow)
+            for (const auto &fields : records)
+                for (const auto &value : fields)
+                    collectHashes(value, referenced);
+    QList<QPair<QString, QString>> kept;
+    for (const auto &row : *rows)
+        if (referenced.contains(row.first) && isHash(row.first))
+            kept << row;
+    for (qsizetype start = 0; start < kept.size(); start += kUploadGroup) {
+        struct Item
+        {
+            QString hash, name;
+            QByteArray body;
+        };
+        std::vector<Item> items;
+        for (qsizetype i = start; i < qMin(kept.size(), start + kUploadGroup); ++i) {
+            const auto bytes = m_config.source->imageData(kept.at(i).second);
+            if (!bytes)
+                continue;
+            items.push_back({kept.at(i).first, kept.at(i).second, sealEnvelope(*bytes, keys.encKey)});
+        }
+        std::vector<std::exception_ptr> errors(items.size());
+        std::vector<QCoro::Task<void>> tasks;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            tasks.push_back(catchVoid(relay.uploadBlob(items[i].hash, items[i].body), &errors[i]));
+        for (auto &task : tasks)
+            co_await std::move(task);
+        std::vector<bool> tooLarge(items.size(), false);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!errors[i])
+                continue;
+            try {
+                std::rethrow_exception(errors[i]);
+            } catch (const RelayError &error) {
+                if (error.kind() == RelayError::Kind::http && error.status() == 413) {
+                    tooLarge[i] = true;
+                    continue;
+                }
+                throw;
+            }
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (tooLarge[i])
+                state.run(QStringLiteral("UPDATE blob SET uploaded = ? WHERE hash = ?"),
+                          {QString::fromLatin1(kRejected), items[i].hash});
+            else
+                state.setBlob(items[i].hash, items[i].name, true);
+        }
+    }
+}
+
+QStringList SyncEngine::missingImageHashes()
+{
+    SyncState &state = *m_config.state;
+    QSet<QString> wanted = m_config.source->imageNames();
+    for (const auto &ref : state.pendingRefs().value_or(QList<SyncPendingRef>{}))
+        if (ref.field == QLatin1String("imagePath") && ref.target.startsWith(QLatin1String("sha256:")))
+            wanted.insert(ref.target.mid(7));
+    return lackedImages(wanted);
+}
+
+QStringList SyncEngine::lackedImages(const QSet<QString> &hashes)
+{
+    QStringList missing;
+    for (const auto &hash : hashes) {
+        if (!isHash(hash))
+            continue; // never a path, never a request
+        const auto name = m_config.state->blobName(hash);
+        // A row whose file cannot be read (erased, damaged) counts as missing.
+        if (name.ok && name.value && m_config.source->hasImage(*name.value))
+            continue;
+        missing << hash;
+    }
+    std::sort(missing.begin(), missing.end());
+    return missing;
+}
+
+QCoro::Task<void> SyncEngine::downloadMissingImages(SyncKeys keys)
+{
+    const QStringList missing = missingImageHashes();
+    const auto resolve = [this] {
+        // One unit in the store and the bookkeeping: a save and a commit per resolved
+        // reference held the interface for a second with a few hundred pictures. A failed
+        // save leaves every reference waiting.
+        SyncDataSource &source = *m_config.source;
+        Applying applying(m_applying);
+        m_config.state->transaction([&] { return applyAsOne(source, [&] { source.resolvePendingRefs(); }); });
+    };
+    if (missing.isEmpty()) {
+        resolve();
+        co_return;
+    }
+    auto relay = relayFor(keys);
+    const auto total = missing.size();
+    qsizetype done = 0;
+    const auto showProgress = [&] {
+        if (total >= kImageProgressFrom)
+            setProgress(tr("正在下载图片 %1/%2").arg(done).arg(total));
+    };
+    showProgress();
+    QPointer<SyncEngine> self(this);
+    for (qsizetype start = 0; start < total; start += kImageGroup) {
+        const qsizetype n = qMin<qsizetype>(kImageGroup, total - start);
+        std::vector<QByteArray> results(static_cast<std::size_t>(n));
+        std::vector<std::exception_ptr> errors(static_cast<std::size_t>(n));
+        std::vector<QCoro::Task<void>> tasks;
+        for (qsizetype i = 0; i < n; ++i)
+            tasks.push_back(catchInto(relay->downloadBlob(missing.at(start + i)), &results[std::size_t(i)],
+                                      &errors[std::size_t(i)]));
+        for (auto &task : tasks)
+            co_await std::move(task);
+        if (!self)
+            co_return;
+        done += n;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (errors[std::size_t(i)])
+                continue;
+            const QString hash = missing.at(start + i);
+            QByteArray plain;
+            try {
+                plain = openEnvelope(results[std::size_t(i)], keys.encKey);
+            } catch (const SyncCryptoFailure &) {
+                continue;
+            }
+            if (sha256Hex(plain) != hash)
+                continue;
+            const auto name = m_config.source->storeImage(plain);
+            if (!name)
+                continue; // a full disk or a folder in the way: tried again next time
+            m_config.state->setBlob(hash, *name, true);
+        }
+        if (start + kImageGroup < total)
+            showProgress();
+    }
+    resolve();
+}
+
+QCoro::Task<void> SyncEngine::downloadImagesIfIdle(SyncKeys keys)
+{
+    if (m_downloadingImages)
+        co_return;
+    m_downloadingImages = true;
+    emit downloadingImagesChanged();
+    QPointer<SyncEngine> self(this);
+    try {
+        co_await downloadMissingImages(keys);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    m_downloadingImages = false;
+    emit downloadingImagesChanged();
+    setProgress(QString());
+}
+
+QString SyncEngine::imageStatusText()
+{
+    const auto rows = m_config.state->query(QStringLiteral("SELECT COUNT(*) FROM blob WHERE uploaded = ?"),
+                                            {QString::fromLatin1(kRejected)});
+    const qint64 count = rows && !rows->isEmpty() ? rows->first().value(0).toLongLong() : 0;
+    return count > 0 ? tr("%n 张图片太大，没有同步", nullptr, int(std::min<qint64>(count, std::numeric_limits<int>::max()))) : QString();
+}
+
+QStringList SyncEngine::imageHashes()
+{
+    QSet<QString> hashes;
+    for (const auto &name : m_config.source->imageNames())
+        if (isHash(name))
+            hashes.insert(name);
+    for (const auto &ref : m_config.state->pendingRefs().value_or(QList<SyncPendingRef>{}))
+        if (ref.field == QLatin1String("imagePath") && ref.target.startsWith(QLatin1String("sha256:"))
+            && isHash(ref.target.mid(7)))
+            hashes.insert(ref.target.mid(7));
+    QStringList out(hashes.begin(), hashes.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QCoro::Task<bool> SyncEngine::carryBlob(SyncKeys left, QString hash)
+{
+    if (!isHash(hash))
+        co_return false;
+    SyncState &state = *m_config.state;
+    const auto name = state.blobName(hash);
+    if (name.ok && name.value && m_config.source->hasImage(*name.value)) {
+        state.setBlob(hash, *name.value, false);
+        co_return true;
+    }
+    try {
+        auto relay = relayFor(left);
+        const QByteArray sealed = co_await relay->downloadBlob(hash);
+        const QByteArray plain = openEnvelope(sealed, left.encKey);
+        if (sha256Hex(plain) != hash)
+            co_return false;
+        const auto stored = m_config.source->storeImage(plain);
+        if (!stored)
+            co_return false;
+        state.setBlob(hash, *stored, false);
+        co_return true;
+    } catch (const CancelledError &) {
+        throw;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<void> SyncEngine::carryBlobsOf(SyncKeys left, QList<SyncBatch> batches)
+{
+    QSet<QString> named;
+    for (const auto &batch : std::as_const(batches))
+        for (const auto &op : batch.ops)
+            if (op.fields)
+                for (const auto &value : *op.fields)
+                    collectHashes(value, named);
+    const QStringList wanted = lackedImages(named);
+    for (const auto &hash : wanted)
+        co_await carryBlob(left, hash);
+}

@@ -1,0 +1,297 @@
+#include "SyncEngine.h"
+
+#include "SyncEngineInternals.h"
+#include "SyncState.h"
+#include "Uid.h"
+
+#include <QPointer>
+
+#include <QCoro/QCoroTimer>
+
+#include <algorithm>
+#include <vector>
+
+using namespace SyncEngineInternals;
+
+namespace {
+
+const QString devicesEntity = QStringLiteral("devices");
+
+constexpr int kListLimit = 100;
+
+constexpr int kDownloadGroup = 8;
+
+constexpr int kProgressFrom = 20;
+
+// Runs `work` as one transaction: an exception inside rolls it back and is thrown again
+// after, and a refused commit fails the pass.
+void transactionOrThrow(SyncState &state, const std::function<bool()> &work)
+{
+    std::exception_ptr failure;
+    const bool committed = state.transaction([&] {
+        try {
+            return work();
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!committed)
+        throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
+}
+
+} // namespace
+
+QCoro::Task<void> SyncEngine::push(SyncKeys keys)
+{
+    auto relay = relayFor(keys);
+    co_await uploadPendingBlobs(*relay, keys);
+    co_await pushOutbox(*relay, keys);
+}
+
+QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel)
+{
+    co_await announce(relay, keys, cancel);
+    qint64 after = 0;
+    qint64 unreadable = 0;
+    for (;;) {
+        // Read past rows that do not decode, so a damaged head never stops the queue.
+        QList<SyncOp> ops;
+        bool end = false;
+        while (ops.size() < batchSize) {
+            const auto rows = m_config.state->outboxAfter(after, batchSize - int(ops.size()));
+            if (!rows)
+                throw SyncFailure(m_config.state->errorString().isEmpty() ? tr("同步记录读取失败")
+                                                                          : m_config.state->errorString());
+            if (rows->isEmpty()) {
+                end = true;
+                break;
+            }
+            for (const auto &row : *rows) {
+                after = row.seq;
+                if (row.op)
+                    ops.append(*row.op);
+                else
+                    ++unreadable;
+            }
+        }
+        m_unreadableOutbox = unreadable;
+        if (ops.isEmpty()) {
+            m_carried = false;
+            break;
+        }
+        for (auto &op : ops)
+            op.device = m_device;
+        const QByteArray envelope = sealBatch(keys, ops);
+        const QString id = co_await relay.upload(envelope, cancel);
+        m_config.state->markBatchSeen(id);
+        QStringList ids;
+        for (const auto &op : ops)
+            ids << op.id;
+        if (!m_config.state->removeFromOutbox(ids))
+            throw SyncFailure(tr("同步记录写入失败"));
+        recountPending();
+        if (end) {
+            m_carried = false;
+            break;
+        }
+    }
+}
+
+QCoro::Task<void> SyncEngine::announce(RelayClient &relay, SyncKeys keys, CancelToken cancel)
+{
+    const double announcedAt = readSeconds(m_config.state->meta(QStringLiteral("announcedAt")).value).value_or(0);
+    const qint64 nowMs = now();
+    const SyncDeviceInfo info = currentDeviceInfo();
+    const auto announced = m_config.state->meta(QStringLiteral("announcedInfo")).value;
+    if (double(nowMs) / 1000.0 - announcedAt < 86400 && announced && *announced == info.fingerprint())
+        co_return;
+    const QString id = co_await relay.upload(sealBatch(keys, {}), cancel);
+    m_config.state->markBatchSeen(id);
+    m_config.state->setMeta(QStringLiteral("announcedAt"), shortestSeconds(nowMs));
+    m_config.state->setMeta(QStringLiteral("announcedInfo"), info.fingerprint());
+}
+
+QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, OpsHook hook)
+{
+    if (captureFirst) {
+        auto capturing = captureLocalChangesInSteps();
+        co_await capturing;
+    }
+    auto relay = relayFor(keys);
+    SyncState &state = *m_config.state;
+    QSet<QString> changed;
+    int downloaded = 0;
+    const auto stored = state.meta(QStringLiteral("cursor"));
+    if (!stored.ok)
+        throw SyncFailure(tr("同步记录读取失败"));
+    std::optional<QString> cursor = stored.value;
+    std::optional<QString> after = relayListCursor(cursor);
+    for (;;) {
+        const RelayClient::BatchList page = co_await relay->list(after, kListLimit);
+        QStringList fresh;
+        for (const auto &item : page.items) {
+            const auto seen = state.hasSeenBatch(item.id);
+            if (!seen)
+                throw SyncFailure(tr("同步记录读取失败"));
+            if (!*seen && !fresh.contains(item.id))
+                fresh << item.id;
+        }
+        // Downloads in groups of eight; one failure ends the pull before anything of the page is applied.
+        QHash<QString, QByteArray> bytes;
+        for (qsizetype start = 0; start < fresh.size(); start += kDownloadGroup) {
+            const qsizetype n = std::min<qsizetype>(kDownloadGroup, fresh.size() - start);
+            std::vector<QByteArray> results(static_cast<std::size_t>(n));
+            std::vector<std::exception_ptr> errors(static_cast<std::size_t>(n));
+            std::vector<QCoro::Task<void>> tasks;
+            CancelToken cancel;
+            for (qsizetype i = 0; i < n; ++i)
+                tasks.push_back(catchInto(relay->download(fresh.at(start + i), cancel), &results[std::size_t(i)],
+                                          &errors[std::size_t(i)]));
+            for (auto &task : tasks)
+                co_await std::move(task);
+            for (const auto &error : errors)
+                if (error)
+                    std::rethrow_exception(error);
+            for (qsizetype i = 0; i < n; ++i)
+                bytes.insert(fresh.at(start + i), results[std::size_t(i)]);
+        }
+        for (const auto &id : fresh) {
+            ++downloaded;
+            if (downloaded >= kProgressFrom)
+                setProgress(tr("已下载 %1 条修改").arg(downloaded));
+            std::optional<SyncBatch> batch;
+            try {
+                batch = decodeBatch(decompressBatch(openEnvelope(bytes.value(id), keys.encKey)));
+            } catch (const SyncCryptoFailure &) {
+            } catch (const SyncBatchError &) {
+            }
+            // A batch and its bookkeeping are one unit: a failure rolls both back, the
+            // batch stays unseen and the pass fails.
+            transactionOrThrow(state, [&] {
+                if (batch && !(ignoresOwnBatches && batch->device == m_device)) {
+                    if (!batch->device.isEmpty()) {
+                        state.markDeviceSeen(batch->device, now() / 1000);
+                        if (batch->info)
+                            state.setDeviceInfo(batch->device, *batch->info);
+                    }
+                    changed.unite(applyBatchOps(hook ? hook(batch->ops) : batch->ops, batch->device));
+                }
+                return state.markBatchSeen(id);
+            });
+            // Let the interface breathe between batches.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        }
+        if (!page.items.isEmpty()) {
+            const QString last = page.items.last().id;
+            if (!cursor || *cursor < last) {
+                state.setMeta(QStringLiteral("cursor"), last);
+                cursor = last;
+            }
+            // A page that does not move past where it started would repeat forever.
+            if (page.more && after && !(last > *after))
+                break;
+            after = last;
+        }
+        if (!page.more || page.items.isEmpty())
+            break;
+    }
+    refreshState();
+    if (!changed.isEmpty() && onRemoteChanges)
+        onRemoteChanges(changed);
+    co_return changed;
+}
+
+QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString &batchDevice)
+{
+    Applying applying(m_applying);
+    SyncDataSource &source = *m_config.source;
+    source.assignUids();
+    QSet<QString> changed;
+    const QString ownRecord = stableUid(devicesEntity, batchDevice);
+    const auto removed = m_merger->removedAt(batchDevice);
+    if (!removed.ok)
+        throw SyncFailure(tr("同步记录读取失败"));
+    // The store takes the batch in one save, or none of it: the caller's bookkeeping rolls
+    // back with it.
+    const bool saved = applyAsOne(source, [&] {
+        for (const auto &op : ops) {
+            if (removed.value && *removed.value < op.hlc && !(op.entity == devicesEntity && op.uid == ownRecord))
+                continue;
+            const auto result = m_merger->apply(op);
+            if (!result.ok)
+                throw SyncFailure(tr("同步记录写入失败"));
+            if (!result.value)
+                continue;
+            const SyncChange &change = *result.value;
+            source.apply(change);
+            changed.insert(change.entity);
+            if (change.kind == SyncChange::Kind::upsert) {
+                if (const auto stored = source.fields(change.entity, change.uid)) {
+                    if (!m_merger->refreshShadow(change.entity, change.uid, change.fields.keys(), *stored))
+                        throw SyncFailure(tr("同步记录写入失败"));
+                }
+            }
+        }
+        source.resolvePendingRefs();
+    });
+    if (!saved)
+        throw SyncFailure(tr("同步记录写入失败"));
+    return changed;
+}
+
+void SyncEngine::carryOps(const QList<SyncBatch> &batches, const QString &after, const std::optional<QString> &excluded)
+{
+    SyncState &state = *m_config.state;
+    QSet<QString> changed;
+    for (const auto &batch : batches) {
+        if (excluded && batch.device == *excluded)
+            continue;
+        const auto removed = m_merger->removedAt(batch.device);
+        if (!removed.ok)
+            throw SyncFailure(tr("同步记录读取失败"));
+        QList<SyncOp> fresh;
+        for (const auto &op : batch.ops) {
+            if (op.entity == QLatin1String("rekey") || !(op.hlc > after) || (excluded && op.device == *excluded))
+                continue;
+            if (removed.value && *removed.value < op.hlc)
+                continue;
+            const auto seen = state.hasSeenOp(op.id);
+            if (!seen)
+                throw SyncFailure(tr("同步记录读取失败"));
+            if (!*seen)
+                fresh << op;
+        }
+        if (fresh.isEmpty())
+            continue;
+        // Merged and queued as one unit: an op is never applied here without going on.
+        transactionOrThrow(state, [&] {
+            changed.unite(applyBatchOps(fresh, batch.device));
+            for (const auto &op : std::as_const(fresh))
+                if (!state.enqueue(op))
+                    return false;
+            return true;
+        });
+        m_carried = true;
+    }
+    recountPending();
+    if (!changed.isEmpty() && onRemoteChanges)
+        onRemoteChanges(changed);
+}
+
+QCoro::Task<void> SyncEngine::pullWithKeys(std::optional<SyncKeys> keys)
+{
+    const auto use = keys ? keys : m_keys;
+    if (!use)
+        co_return;
+    co_await pull(*use, false);
+}
+
+QCoro::Task<void> SyncEngine::uploadOps(QList<SyncOp> ops, SyncKeys keys)
+{
+    auto relay = relayFor(keys);
+    const QString id = co_await relay->upload(sealBatch(keys, ops));
+    m_config.state->markBatchSeen(id);
+}
