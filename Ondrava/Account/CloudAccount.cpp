@@ -70,7 +70,7 @@ CloudAccount::CloudAccount(AppSettings *settings, SyncEngine *sync, CloudClient 
     m_methods = m_defaults.stringList(kMethods);
     // Read where the keyring answers at once; a locked one is settled by the first check.
     if (m_email && m_methods.contains(QStringLiteral("password")) && !m_hooks.readSecret) {
-        const KeychainRead read = keychainRead(QString::fromLatin1(wrapAccount));
+        const KeyringRead read = keyringRead(QString::fromLatin1(wrapAccount));
         if (read.status != SecretStore::Status::unavailable) {
             const auto key = CloudCrypto::fromBase64Url(read.text);
             m_needsPassword = !key || key->isEmpty();
@@ -160,11 +160,11 @@ QVariantList CloudAccount::linkAskRows() const
     return rows;
 }
 
-QCoro::Task<KeychainRead> CloudAccount::readSecret(QString account) const
+QCoro::Task<KeyringRead> CloudAccount::readSecret(QString account) const
 {
     if (m_hooks.readSecret) {
-        QCoro::Task<KeychainRead> reading = m_hooks.readSecret(account);
-        const KeychainRead read = co_await reading;
+        QCoro::Task<KeyringRead> reading = m_hooks.readSecret(account);
+        const KeyringRead read = co_await reading;
         co_return read;
     }
     // A read comes after every write asked before it.
@@ -172,16 +172,16 @@ QCoro::Task<KeychainRead> CloudAccount::readSecret(QString account) const
         QFuture<void> written = m_secretsWritten;
         co_await written;
     }
-    QCoro::Task<KeychainRead> reading = ServiceKeys::shared().load(account);
-    const KeychainRead read = co_await reading;
+    QCoro::Task<KeyringRead> reading = ServiceKeys::shared().load(account);
+    const KeyringRead read = co_await reading;
     co_return read;
 }
 
 QCoro::Task<QString> CloudAccount::token() const
 {
     // Read anew for every request: another flow may have replaced it meanwhile.
-    QCoro::Task<KeychainRead> reading = readSecret(QStringLiteral("provider.%1.key").arg(serviceId));
-    const KeychainRead read = co_await reading;
+    QCoro::Task<KeyringRead> reading = readSecret(QStringLiteral("provider.%1.key").arg(serviceId));
+    const KeyringRead read = co_await reading;
     co_return read.text;
 }
 
@@ -347,8 +347,8 @@ void CloudAccount::clear(bool expired)
 
 QCoro::Task<CloudAccount::StoredWrap> CloudAccount::storedWrapKey() const
 {
-    QCoro::Task<KeychainRead> reading = readSecret(QString::fromLatin1(wrapAccount));
-    const KeychainRead read = co_await reading;
+    QCoro::Task<KeyringRead> reading = readSecret(QString::fromLatin1(wrapAccount));
+    const KeyringRead read = co_await reading;
     if (read.status == SecretStore::Status::unavailable)
         co_return StoredWrap{WrapRead::unavailable, {}};
     const auto key = CloudCrypto::fromBase64Url(read.text);

@@ -93,7 +93,7 @@ public:
         std::function<QCoro::Task<void>(int ms)> sleep;
         // The keyring items of the token and the wrap key; the model services' keys unless
         // given (two devices in one test process each keep their own).
-        std::function<QCoro::Task<KeychainRead>(QString account)> readSecret;
+        std::function<QCoro::Task<KeyringRead>(QString account)> readSecret;
         std::function<bool(QString account, QString text)> writeSecret;
     };
 
@@ -241,7 +241,7 @@ private:
     };
 
     QCoro::Task<QString> token() const;
-    QCoro::Task<KeychainRead> readSecret(QString account) const;
+    QCoro::Task<KeyringRead> readSecret(QString account) const;
     void writeToken(const QString &text);
     void writeWrap(const QString &text);
     QString device() const;

@@ -100,7 +100,9 @@ QString openedFromText(const QString &source, const QString &language)
         {QStringLiteral("首页"), QStringLiteral("Home")},
         {QStringLiteral("消息"), QStringLiteral("Inbox")},
         {QStringLiteral("通知"), QStringLiteral("a notification")},
-        {QStringLiteral("菜单栏"), QStringLiteral("the menu bar")},
+        {QStringLiteral("托盘"), QStringLiteral("the tray")},
+        // Chats saved before the tray got its name say "菜单栏".
+        {QStringLiteral("菜单栏"), QStringLiteral("the tray")},
         {QStringLiteral("日历"), QStringLiteral("Calendar")},
     };
     return QStringLiteral("Opened from ") + places.value(source, source);

@@ -15,7 +15,7 @@ QString cardTitleText(const chatcard::ChatCard &card, const QString &language);
 QString loanEstimateTitle(const QString &title, const QString &language);
 // Pieces joined with " · ": document types, birthdays, ages, free text.
 QString cardNoteText(const QString &note, const QString &language);
-// The badge of a card opened from "首页", "消息", "通知", "菜单栏", "日历" or elsewhere.
+// The badge of a card opened from "首页", "消息", "通知", "托盘", "日历" or elsewhere.
 QString openedFromText(const QString &source, const QString &language);
 // "今天到期", "3 天后到期", "已过期 2 天" in English; none for other texts.
 std::optional<QString> expiryPhrase(const QString &phrase);

@@ -55,7 +55,7 @@
 #include "Connectors.h"
 #include "DataSources.h"
 #include "DeviceStores.h"
-#include "MacAlarms.h"
+#include "DesktopAlarms.h"
 #include "NativeTools.h"
 #include "FolderAccess.h"
 #include "SourceContext.h"
@@ -606,7 +606,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
         return self ? self->selfPersonId() : std::nullopt;
     };
     m_centerNotices = std::make_unique<CenterNotices>(*m_notifier);
-    m_alarms = std::make_unique<MacAlarms>(*m_notifier, appDefaults());
+    m_alarms = std::make_unique<DesktopAlarms>(*m_notifier, appDefaults());
     // Alarms of the old list, which nothing delivered, move to the center once.
     if (!inMemory)
         m_alarms->adoptAlarmList(alarmListPath());
@@ -745,14 +745,14 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
     const auto secret = [inMemory](const QString &account) -> std::shared_ptr<SyncSecretStore> {
         if (inMemory)
             return std::make_shared<MemorySyncSecret>();
-        return std::make_shared<KeychainSyncSecret>(secretStore(), account);
+        return std::make_shared<KeyringSyncSecret>(secretStore(), account);
     };
     // One device key for both circles, kept in the family vault.
     std::shared_ptr<FamilyVault> vault;
     if (inMemory)
         vault = std::make_shared<MemoryFamilyVault>();
     else
-        vault = std::make_shared<KeychainFamilyVault>(secretStore());
+        vault = std::make_shared<KeyringFamilyVault>(secretStore());
     const auto deviceKeys = std::make_shared<DeviceKeys>(vault);
     const auto config = [&](SyncDataSource *source, SyncState *state, const QString &account, CircleKind kind) {
         SyncEngine::Config c;

@@ -70,7 +70,7 @@ class FolderChooser;
 class DataSources;
 class CalendarReader;
 class Connectors;
-class MacAlarms;
+class DesktopAlarms;
 class PlanRepository;
 class DownloadsWatcher;
 class FilingCoordinator;
@@ -89,7 +89,7 @@ public:
     // tests hand in doubles. Left empty, a service keeps what the process already has.
     struct Environment
     {
-        // The keychain of the model services' keys.
+        // The keyring of the model services' keys.
         std::shared_ptr<SecretStore> secrets;
         // The desktop's notifications; none shows nothing.
         std::shared_ptr<DesktopNotifier> notifier;
@@ -152,7 +152,7 @@ public:
     DataSources &sources() const { return *m_sources; }
     CalendarReader &calendarReader() const { return *m_calendarReader; }
     Connectors &connectors() const { return *m_connectors; }
-    MacAlarms &alarms() const { return *m_alarms; }
+    DesktopAlarms &alarms() const { return *m_alarms; }
     ToolRegistry &registry() const { return *m_registry; }
     PlanRepository &plans() const { return *m_plans; }
     std::shared_ptr<PlanRepository> sharedPlans() const { return m_plans; }
@@ -271,7 +271,7 @@ private:
     std::unique_ptr<DataSources> m_sources;
     std::unique_ptr<CalendarReader> m_calendarReader;
     std::unique_ptr<Connectors> m_connectors;
-    std::unique_ptr<MacAlarms> m_alarms;
+    std::unique_ptr<DesktopAlarms> m_alarms;
     std::unique_ptr<ContextLoader> m_context;
     std::shared_ptr<PlanRepository> m_plans;
     std::unique_ptr<FilingCoordinator> m_filing;

@@ -64,7 +64,7 @@
 #include "SelfBinding.h"
 #include "SelfIdentity.h"
 #include "SettingsScreens.h"
-#include "MacAlarms.h"
+#include "DesktopAlarms.h"
 #include "Notifier.h"
 #include "ReminderScheduler.h"
 #include "UpdateAlert.h"
@@ -227,12 +227,12 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     env.openNotificationSettings = [] { return openNotificationSettings(); };
     Notifier *notifier = &container.notifier();
     env.notificationsAllowed = [notifier]() -> QCoro::Task<bool> { co_return notifier->isAuthorized(); };
-    env.alarmsAllowed = [] { return MacAlarms::notificationsGranted(); };
-    MacAlarms *alarms = &container.alarms();
+    env.alarmsAllowed = [] { return DesktopAlarms::notificationsGranted(); };
+    DesktopAlarms *alarms = &container.alarms();
     env.requestAlarms = [alarms]() -> QCoro::Task<bool> {
         auto refresh = alarms->refreshNotificationPermission();
         co_await refresh;
-        co_return MacAlarms::notificationsGranted();
+        co_return DesktopAlarms::notificationsGranted();
     };
     env.startsAtLogin = [] { return DesktopEntry::autostartEnabled(); };
     ReminderScheduler *scheduler = &container.scheduler();

@@ -59,15 +59,15 @@
 #include "InboxItem.h"
 #include "Navigator.h"
 #include "Notifier.h"
-#include "MacAssistSettingsModel.h"
+#include "AssistSettingsModel.h"
 #include "DesktopPermissions.h"
 #include "PermissionsWindow.h"
-#include "MacSettingsModel.h"
-#include "MenuBarPanelController.h"
+#include "SettingsModel.h"
+#include "TrayPanelController.h"
 #include "AppDefaults.h"
 #include "CalendarReader.h"
 #include "ContactsConnector.h"
-#include "MacAlarms.h"
+#include "DesktopAlarms.h"
 #include "UpdateAlert.h"
 #include "UsagePing.h"
 #include "FloatingPanel.h"
@@ -346,7 +346,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
 
     UpdateAlert::shared().setWindowCheck(hasVisibleMainWindow);
     HotkeyState::shared().setRegistrar(m_container->hotkeys());
-    HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_menuBar->toggle(); });
+    HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_trayPanel->toggle(); });
     buildFloatingPanels();
     buildToolPanels();
     // What the window's first frame does not need waits until that frame is drawn.
@@ -440,7 +440,7 @@ OndravaApplication::~OndravaApplication()
     HotkeyState::shared().setRegistrar(nullptr);
     ToolPanelController::setEnvironment({});
     m_computerUsePanel.reset();
-    delete m_menuBar;
+    delete m_trayPanel;
     delete m_permissionsWindow;
     setMainWindow(nullptr);
     m_engine.reset();
@@ -560,7 +560,7 @@ void OndravaApplication::buildTray()
     m_tray->setContextMenu(m_trayMenu.get());
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            m_menuBar->toggle();
+            m_trayPanel->toggle();
     });
     m_tray->show();
 }
@@ -625,7 +625,7 @@ void OndravaApplication::buildAutoFill()
     HotkeyFeature::setAction(QStringLiteral("autoFill"), [this] { m_autoFill->toggle(); });
 
     FieldWatcherEnvironment watch;
-    watch.watchFields = [] { return appDefaults().boolean(QString::fromLatin1(MacAssistSettingsModel::WatchFieldsKey)); };
+    watch.watchFields = [] { return appDefaults().boolean(QString::fromLatin1(AssistSettingsModel::WatchFieldsKey)); };
     watch.hotkeyEnabled = [] {
         const auto feature = HotkeyFeature::byId(QStringLiteral("autoFill"));
         return !feature || feature->isEnabled();
@@ -749,14 +749,14 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     m_permissionsWindow = new PermissionsWindow(m_engine.get(), m_permissions);
 
     PermissionProbe *probe = m_permissionProbe.get();
-    auto *assist = new MacAssistSettingsModel({[probe] { return probe->granted(DesktopPermission::accessibility); },
+    auto *assist = new AssistSettingsModel({[probe] { return probe->granted(DesktopPermission::accessibility); },
                                                [this] {
                                                    if (m_fieldWatcher)
                                                        m_fieldWatcher->refresh();
                                                },
                                                isWaylandSession},
                                               this);
-    auto *desktop = new MacSettingsModel({setLaunchAtLogin, DesktopEntry::autostartEnabled,
+    auto *desktop = new SettingsModel({setLaunchAtLogin, DesktopEntry::autostartEnabled,
                                           [](const QString &text) { Toaster::shared()->show(text); }},
                                          this);
     properties.insert(QStringLiteral("macSettings"), QVariant::fromValue<QObject *>(desktop));
@@ -783,7 +783,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
         this);
     properties.insert(QStringLiteral("computerUse"), QVariant::fromValue<QObject *>(computerUseSettings));
 
-    MenuBarPanelEnvironment env;
+    TrayPanelEnvironment env;
     env.store = &m_container->store();
     env.navigator = &m_shell->navigator();
     env.holidays = &m_container->holidays();
@@ -801,12 +801,12 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     };
     // Floating, the dashboard is the "menubar" tool panel, so one tool panel at a time covers it.
     if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("menubar"))) {
-        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Shell/MenuBarToolView.qml")), [this] {
+        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Shell/TrayToolView.qml")), [this] {
                                return QVariantMap{
-                                   {QStringLiteral("content"), QVariant::fromValue<QObject *>(m_menuBar->content())}};
+                                   {QStringLiteral("content"), QVariant::fromValue<QObject *>(m_trayPanel->content())}};
                            }});
-        MenuBarPanelEnvironment::Floating floating;
-        floating.show = [panel](MenuBarContent *content) {
+        TrayPanelEnvironment::Floating floating;
+        floating.show = [panel](TrayDashboardContent *content) {
             panel->show();
             if (QQuickItem *view = panel->panel() ? panel->panel()->view() : nullptr) {
                 view->setProperty("content", QVariant::fromValue<QObject *>(content));
@@ -817,20 +817,20 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
         floating.visible = [panel] { return panel->isVisible(); };
         env.floating = std::move(floating);
     }
-    m_menuBar = new MenuBarPanelController(m_engine.get(), std::move(env));
+    m_trayPanel = new TrayPanelController(m_engine.get(), std::move(env));
 }
 
 void OndravaApplication::fillTrayMenu()
 {
     m_trayMenu->clear();
-    MenuBarContent *content = m_menuBar->content();
+    TrayDashboardContent *content = m_trayPanel->content();
     const QVariantList items = content->items();
     QString section;
     for (int i = 0; i < items.size(); ++i) {
         const QVariantMap item = items[i].toMap();
         if (item.value(QStringLiteral("section")).toString() != section) {
             section = item.value(QStringLiteral("section")).toString();
-            m_trayMenu->addSection(MenuBarContent::sectionTitle(section));
+            m_trayMenu->addSection(TrayDashboardContent::sectionTitle(section));
         }
         QString text = item.value(QStringLiteral("title")).toString();
         const QString trailing = item.value(QStringLiteral("trailing")).toString();
@@ -840,9 +840,9 @@ void OndravaApplication::fillTrayMenu()
         action->setObjectName(item.value(QStringLiteral("id")).toString());
     }
     m_trayMenu->addSeparator();
-    m_trayMenu->addAction(tr("打开岚朵"), content, &MenuBarContent::openMain)->setObjectName(QStringLiteral("menubar-open"));
-    m_trayMenu->addAction(localizedText(QStringLiteral("设置")), content, &MenuBarContent::openSettings);
-    m_trayMenu->addAction(tr("退出岚朵"), content, &MenuBarContent::quit);
+    m_trayMenu->addAction(tr("打开岚朵"), content, &TrayDashboardContent::openMain)->setObjectName(QStringLiteral("menubar-open"));
+    m_trayMenu->addAction(localizedText(QStringLiteral("设置")), content, &TrayDashboardContent::openSettings);
+    m_trayMenu->addAction(tr("退出岚朵"), content, &TrayDashboardContent::quit);
 }
 
 void OndravaApplication::onApplicationStateChanged(Qt::ApplicationState state)

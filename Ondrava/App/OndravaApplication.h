@@ -18,7 +18,7 @@ class RefreshTimer;
 class MainWindowShell;
 class PermissionsMonitor;
 class PermissionsWindow;
-class MenuBarPanelController;
+class TrayPanelController;
 class PermissionProbe;
 class QMenu;
 class QQmlApplicationEngine;
@@ -66,7 +66,7 @@ public:
     ChatViewModel &chatViewModel() const { return *m_chatViewModel; }
     MainWindowShell &shell() const { return *m_shell; }
     // The tray dashboard's panel and the desktop permissions.
-    MenuBarPanelController &menuBar() const { return *m_menuBar; }
+    TrayPanelController &trayPanel() const { return *m_trayPanel; }
     PermissionsMonitor &permissions() const { return *m_permissions; }
     PermissionsWindow &permissionsWindow() const { return *m_permissionsWindow; }
     // The quick ask panel's controller.
@@ -133,7 +133,7 @@ private:
     PermissionsWindow *m_permissionsWindow = nullptr;
     // The computer-use agent's heads-up panel, above every window while a plan runs.
     std::unique_ptr<class CUHUDPanel> m_computerUsePanel;
-    MenuBarPanelController *m_menuBar = nullptr;
+    TrayPanelController *m_trayPanel = nullptr;
     std::unique_ptr<WindowActivation> m_windowActivation;
     GlobalSearchModel *m_globalSearch = nullptr;
     QuickAskController *m_quickAsk = nullptr;

@@ -31,7 +31,7 @@ QString applicationIdentifier()
     return QGuiApplication::desktopFileName();
 }
 
-QString keychainServiceName(const QString &base)
+QString keyringServiceName(const QString &base)
 {
     return applicationIdentifier().endsWith(u".debug") ? base + QStringLiteral(".debug") : base;
 }

@@ -9,9 +9,9 @@ void copyConcealed(const QString &text, double seconds);
 // The application's identifier ("org.ondrava.Ondrava"), empty when none is set.
 QString applicationIdentifier();
 
-// Debug builds keep their keychain items apart: the base name plus ".debug" when the
+// Debug builds keep their keyring items apart: the base name plus ".debug" when the
 // application identifier ends in ".debug".
-QString keychainServiceName(const QString &base);
+QString keyringServiceName(const QString &base);
 
 // Opens the user's calendar application; false when none is installed.
 bool openCalendarApp();

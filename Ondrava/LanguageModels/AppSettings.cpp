@@ -104,9 +104,9 @@ QSet<QString> readPendingSet()
 
 } // namespace
 
-// ---------------------------------------------------------------- keychain
+// ---------------------------------------------------------------- keyring
 
-KeychainRead keychainRead(const QString &account)
+KeyringRead keyringRead(const QString &account)
 {
     return ServiceKeys::shared().read(account);
 }
@@ -119,7 +119,7 @@ AppDefaults &AppSettings::sharedDefaults()
     return appDefaults();
 }
 
-QString AppSettings::keychainService()
+QString AppSettings::keyringService()
 {
     return ServiceKeys::shared().service();
 }
@@ -191,13 +191,13 @@ AppSettings::AppSettings(QObject *parent)
         &ServiceKeys::shared(), &ServiceKeys::changed, this,
         [this] {
             if (!sharedDefaults().boolean(QStringLiteral("providers_migrated"))) {
-                migrateProviders(keychainRead);
+                migrateProviders(keyringRead);
                 reload();
             }
             refreshActive();
         },
         Qt::QueuedConnection);
-    migrateProviders(keychainRead);
+    migrateProviders(keyringRead);
     m_activeProvider = storedActive();
     m_customs = loadCustoms();
     m_visionFallback = optionalString(QStringLiteral("vision_fallback"));
@@ -510,7 +510,7 @@ std::optional<Provider> AppSettings::providerById(const QString &id)
 LLMConfig AppSettings::llmConfig(const QString &id, const std::optional<QString> &model)
 {
     LLMConfig config = llmSettings(id, model);
-    config.apiKey = keychainRead(keyAccount(id)).text;
+    config.apiKey = keyringRead(keyAccount(id)).text;
     return config;
 }
 
@@ -568,7 +568,7 @@ bool AppSettings::storeKey(const QString &keyText, const QString &account)
     return ServiceKeys::shared().write(account, keyText);
 }
 
-QStringList AppSettings::keychainAccounts()
+QStringList AppSettings::keyringAccounts()
 {
     return ServiceKeys::shared().accounts().value_or(QStringList());
 }
@@ -672,7 +672,7 @@ std::optional<QString> AppSettings::exportKey(const QString &id)
 {
     if (!sharedDefaults().boolean(QStringLiteral("providers_migrated")))
         return std::nullopt;
-    const KeychainRead read = keychainRead(keyAccount(id));
+    const KeyringRead read = keyringRead(keyAccount(id));
     if (!isKeyReadable(read.status))
         return std::nullopt;
     return read.text;
@@ -699,7 +699,7 @@ bool AppSettings::clearAllKeys()
         accounts.insert(keyAccount(row.id));
     for (const CustomProvider &custom : loadCustoms())
         accounts.insert(keyAccount(custom.id));
-    for (const QString &account : keychainAccounts()) {
+    for (const QString &account : keyringAccounts()) {
         if (account.startsWith(u"provider.") && account.endsWith(u".key"))
             accounts.insert(account);
     }
@@ -871,7 +871,7 @@ QList<ScanRoute::Pick> AppSettings::scanCandidates()
     for (const ScanRoute::Pick &pick : std::as_const(candidates)) {
         if (pick.id == kCloudId || keptIds.contains(pick.id))
             continue;
-        if (keychainRead(keyAccount(pick.id)).text.isEmpty())
+        if (keyringRead(keyAccount(pick.id)).text.isEmpty())
             continue;
         if (visionCapability(pick.id, pick.model) == false)
             continue;
@@ -893,7 +893,7 @@ QList<ScanRoute::Pick> AppSettings::scanCandidates()
 void AppSettings::ensureMigrated()
 {
     if (!sharedDefaults().boolean(QStringLiteral("providers_migrated")))
-        migrateProviders(keychainRead);
+        migrateProviders(keyringRead);
 }
 
 void AppSettings::migrateProviders(const KeyReader &readKey)
@@ -906,8 +906,8 @@ void AppSettings::migrateProviders(const KeyReader &readKey)
         return;
 
     // Every read comes before the first write, so a refused read leaves everything as it was.
-    const KeychainRead mainKey = readKey(QStringLiteral("api_key"));
-    const KeychainRead visionKey = readKey(QStringLiteral("vision_key"));
+    const KeyringRead mainKey = readKey(QStringLiteral("api_key"));
+    const KeyringRead visionKey = readKey(QStringLiteral("vision_key"));
     if (!isKeyReadable(mainKey.status) || !isKeyReadable(visionKey.status))
         return;
 
@@ -924,7 +924,7 @@ void AppSettings::migrateProviders(const KeyReader &readKey)
     for (const auto &target : {result.mainKeyTo, result.visionKeyTo, result.copyMainKeyTo}) {
         if (!target || freeSlot.contains(*target))
             continue;
-        const KeychainRead existing = readKey(keyAccount(*target));
+        const KeyringRead existing = readKey(keyAccount(*target));
         if (!isKeyReadable(existing.status))
             return;
         freeSlot.insert(*target, existing.text.isEmpty());
@@ -983,7 +983,7 @@ void AppSettings::watchActivation()
             if (state != Qt::ApplicationActive)
                 return;
             if (!sharedDefaults().boolean(QStringLiteral("providers_migrated")))
-                migrateProviders(keychainRead);
+                migrateProviders(keyringRead);
             reload();
         }));
 }

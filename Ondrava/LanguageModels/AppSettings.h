@@ -24,7 +24,7 @@ class AppDefaults;
 
 // A service key by account ("provider.<id>.key"), from the model services' keys
 // (`ServiceKeys`): never a keyring call on the GUI thread.
-KeychainRead keychainRead(const QString &account);
+KeyringRead keyringRead(const QString &account);
 
 // What the model screens show of one service.
 struct ProviderState
@@ -81,7 +81,7 @@ public:
 
     // ---- process-wide
     static AppDefaults &sharedDefaults();
-    static QString keychainService();
+    static QString keyringService();
     static const QMap<QString, QString> &legacyAssistantNames();
     static const QSet<QString> &defaultAssistantNames();
     static const QList<PersonalityPreset> &personalityPresets();
@@ -169,9 +169,9 @@ public:
     // True only when the keyring answered that the key is not there; a keyring that is locked
     // or not answered yet says nothing, so no setting may change because of it.
     static bool keyMissing(const QString &id);
-    // An empty text deletes. False when the keychain refused; what it held is then unchanged.
+    // An empty text deletes. False when the keyring refused; what it held is then unchanged.
     static bool storeKey(const QString &keyText, const QString &account);
-    static QStringList keychainAccounts();
+    static QStringList keyringAccounts();
     static bool saveKey(const QString &id, const QString &keyText, bool fromSync);
     static bool deleteKey(const QString &id);
     // The keyring writes of saving a key: the account and its text ("" deletes), in order.
@@ -202,7 +202,7 @@ public:
                     std::optional<bool> search, const QDateTime &time);
 
     // ---- migration of the older single-service settings
-    using KeyReader = std::function<KeychainRead(const QString &account)>;
+    using KeyReader = std::function<KeyringRead(const QString &account)>;
     static void migrateProviders(const KeyReader &readKey);
     static void ensureMigrated();
     void reload();
@@ -212,7 +212,7 @@ public:
     QList<Provider> allProviders() const;
     std::optional<Provider> provider(const QString &id) const;
     ProviderState llmConfigFor(const QString &id) const;
-    // False when the keychain refused the key; nothing else changed then.
+    // False when the keyring refused the key; nothing else changed then.
     Q_INVOKABLE bool saveProvider(const QString &id, const QString &keyText, bool fromSync = false);
     // The same for the interface: the keyring, which may hold its caller while it asks to be
     // unlocked, is written on a worker thread, `writer` when given (writes queued there land

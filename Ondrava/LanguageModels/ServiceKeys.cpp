@@ -57,19 +57,19 @@ std::shared_ptr<SecretStore> ServiceKeys::store() const
 
 QString ServiceKeys::service() const
 {
-    static const QString name = keychainServiceName(QStringLiteral("ai.ondrava"));
+    static const QString name = keyringServiceName(QStringLiteral("ai.ondrava"));
     return name;
 }
 
-KeychainRead ServiceKeys::readThrough(const QString &account, bool found)
+KeyringRead ServiceKeys::readThrough(const QString &account, bool found)
 {
-    // Found already: the keychain need not ask again whether the item exists.
-    const auto keychain = store();
-    const auto read = found ? keychain->readFound(service(), account) : keychain->read(service(), account);
+    // Found already: the keyring need not ask again whether the item exists.
+    const auto keyring = store();
+    const auto read = found ? keyring->readFound(service(), account) : keyring->read(service(), account);
     return {read.status == SecretStore::Status::ok ? read.text : QString(), read.status};
 }
 
-KeychainRead ServiceKeys::readNow(const QString &account)
+KeyringRead ServiceKeys::readNow(const QString &account)
 {
     quint64 generation = 0;
     bool found = false;
@@ -78,21 +78,21 @@ KeychainRead ServiceKeys::readNow(const QString &account)
         generation = m_generation;
         found = m_present.value(account, SecretStore::Status::unavailable) == SecretStore::Status::ok;
     }
-    const KeychainRead result = readThrough(account, found);
+    const KeyringRead result = readThrough(account, found);
     std::lock_guard guard(m_lock);
     if (generation == m_generation)
         m_known.insert(account, result);
     return result;
 }
 
-void ServiceKeys::remember(quint64 generation, const QString &account, const KeychainRead &read)
+void ServiceKeys::remember(quint64 generation, const QString &account, const KeyringRead &read)
 {
     std::lock_guard guard(m_lock);
     if (generation == m_generation)
         m_known.insert(account, read);
 }
 
-KeychainRead ServiceKeys::read(const QString &account)
+KeyringRead ServiceKeys::read(const QString &account)
 {
     if (!store()->blocks())
         return readThrough(account);
@@ -111,11 +111,11 @@ KeychainRead ServiceKeys::read(const QString &account)
 
 SecretStore::Status ServiceKeys::presence(const QString &account)
 {
-    const auto keychain = store();
-    if (!keychain->blocks()) {
-        if (const auto status = keychain->exists(service(), account))
+    const auto keyring = store();
+    if (!keyring->blocks()) {
+        if (const auto status = keyring->exists(service(), account))
             return *status;
-        return keychain->read(service(), account).status;
+        return keyring->read(service(), account).status;
     }
     quint64 generation = 0;
     bool ask = false;
@@ -171,7 +171,7 @@ QCoro::Task<void> ServiceKeys::fetchPresence(QString account)
         = QtConcurrent::run([this, account, generation] { return askPresence(generation, account); });
     const std::optional<SecretStore::Status> status = co_await asking;
     if (!status) {
-        // This keychain tells only by reading the secret: read it as every other reader does,
+        // This keyring tells only by reading the secret: read it as every other reader does,
         // so a read already under way is waited for and the keyring prompts once.
         QCoro::Task<void> loading = loadAll(QStringList{account});
         co_await loading;
@@ -190,11 +190,11 @@ void ServiceKeys::fetchInBackground(const QString &account)
     loadAll(accounts); // runs on by itself; `changed` tells when it is done
 }
 
-QCoro::Task<KeychainRead> ServiceKeys::load(QString account)
+QCoro::Task<KeyringRead> ServiceKeys::load(QString account)
 {
     if (!store()->blocks())
         co_return readThrough(account);
-    std::optional<KeychainRead> known;
+    std::optional<KeyringRead> known;
     {
         std::lock_guard guard(m_lock);
         if (const auto it = m_known.constFind(account); it != m_known.constEnd())
@@ -206,7 +206,7 @@ QCoro::Task<KeychainRead> ServiceKeys::load(QString account)
     accounts << account;
     QCoro::Task<void> loading = loadAll(accounts);
     co_await loading;
-    KeychainRead result;
+    KeyringRead result;
     {
         std::lock_guard guard(m_lock);
         result = m_known.value(account);
@@ -292,8 +292,8 @@ QCoro::Task<void> ServiceKeys::fetch(QStringList missing)
 
 bool ServiceKeys::write(const QString &account, const QString &text)
 {
-    const auto keychain = store();
-    const bool ok = text.isEmpty() ? keychain->remove(service(), account) : keychain->store(service(), account, text);
+    const auto keyring = store();
+    const bool ok = text.isEmpty() ? keyring->remove(service(), account) : keyring->store(service(), account, text);
     if (ok) {
         std::lock_guard guard(m_lock);
         // The keyring took it, so it is open now: what it refused before is asked again.
@@ -336,7 +336,7 @@ void ServiceKeys::notifyChanged()
 bool ServiceKeys::refused() const
 {
     std::lock_guard guard(m_lock);
-    for (const KeychainRead &read : m_known) {
+    for (const KeyringRead &read : m_known) {
         if (read.status == SecretStore::Status::unavailable)
             return true;
     }

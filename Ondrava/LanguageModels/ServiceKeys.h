@@ -13,10 +13,10 @@
 #include <memory>
 #include <mutex>
 
-// A key read from the keychain. `unavailable` means the keychain refused (locked, absent) or
+// A key read from the keyring. `unavailable` means the keyring refused (locked, absent) or
 // has not been read yet: the key may well exist, so nothing may be regenerated or overwritten
 // because of it.
-struct KeychainRead
+struct KeyringRead
 {
     QString text;
     SecretStore::Status status = SecretStore::Status::unavailable;
@@ -31,10 +31,10 @@ class ServiceKeys : public QObject
     Q_OBJECT
 
 public:
-    // The one set of keys of the process; the container hands it its keychain.
+    // The one set of keys of the process; the container hands it its keyring.
     static ServiceKeys &shared();
 
-    // The keychain the keys live in; the process-wide `secretStore()` until one is set.
+    // The keyring the keys live in; the process-wide `secretStore()` until one is set.
     void setStore(std::shared_ptr<SecretStore> store);
     std::shared_ptr<SecretStore> store() const;
     QString service() const;
@@ -42,13 +42,13 @@ public:
     // The key of an account as far as it is known. Never asks the keyring on the GUI
     // thread: an account not read yet reads as `unavailable` there and is fetched in the
     // background (`changed` follows). Other threads read it in place.
-    KeychainRead read(const QString &account);
-    // Whether the account's key exists, asked without reading the secret where the keychain
+    KeyringRead read(const QString &account);
+    // Whether the account's key exists, asked without reading the secret where the keyring
     // can (no unlock prompt, no secret in this process). Same rules as `read`: `unavailable`
     // on the GUI thread until known, `changed` follows.
     SecretStore::Status presence(const QString &account);
     // The key of an account, read on a worker thread when it is not known yet.
-    QCoro::Task<KeychainRead> load(QString account);
+    QCoro::Task<KeyringRead> load(QString account);
     // Reads the accounts not known yet on a worker thread; `changed` when anything was read.
     QCoro::Task<void> loadAll(QStringList accounts);
 
@@ -67,20 +67,20 @@ signals:
 
 private:
     ServiceKeys() = default;
-    KeychainRead readThrough(const QString &account, bool found = false);
-    KeychainRead readNow(const QString &account);
+    KeyringRead readThrough(const QString &account, bool found = false);
+    KeyringRead readNow(const QString &account);
     void notifyChanged();
-    void remember(quint64 generation, const QString &account, const KeychainRead &read);
+    void remember(quint64 generation, const QString &account, const KeyringRead &read);
     void fetchInBackground(const QString &account);
     QCoro::Task<void> fetch(QStringList missing);
-    // Whether the account exists, from what is known or else from the keychain; none when
-    // the keychain tells only by reading the secret.
+    // Whether the account exists, from what is known or else from the keyring; none when
+    // the keyring tells only by reading the secret.
     std::optional<SecretStore::Status> askPresence(quint64 generation, const QString &account);
     QCoro::Task<void> fetchPresence(QString account);
 
     mutable std::mutex m_lock;
     std::shared_ptr<SecretStore> m_store;
-    QHash<QString, KeychainRead> m_known;
+    QHash<QString, KeyringRead> m_known;
     // Whether accounts exist, for those whose secret was not read: an absent key needs no
     // secret read at all.
     QHash<QString, SecretStore::Status> m_present;

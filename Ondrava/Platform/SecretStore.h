@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-// The keychain: small secrets kept by the desktop's keyring, one per (service, account).
+// The keyring: small secrets kept by the desktop's keyring, one per (service, account).
 // A keyring that is locked or absent answers `unavailable`, never `notFound`, so callers
 // never mistake a refusal for a missing item and overwrite or regenerate what is stored.
 class SecretStore
@@ -31,21 +31,21 @@ public:
     virtual std::optional<QStringList> accounts(const QString &service) = 0;
     // Whether the item exists, asked without reading its secret (so without an unlock
     // prompt): `ok`, `notFound`, or `unavailable` when the keyring does not answer. None
-    // when this keychain can only tell by reading the secret.
+    // when this keyring can only tell by reading the secret.
     virtual std::optional<Status> exists(const QString &, const QString &) { return std::nullopt; }
-    // Reads an item `exists` has just found: a keychain that asks `exists` itself before
+    // Reads an item `exists` has just found: a keyring that asks `exists` itself before
     // reading skips asking again. A missing item still reads as `notFound`.
     virtual Read readFound(const QString &service, const QString &account) { return read(service, account); }
 
     // Why the last operation failed, in words for the user; never holds a secret.
     virtual QString errorString() const = 0;
 
-    // True when an operation may wait on the desktop (an unlock prompt): such a keychain is
+    // True when an operation may wait on the desktop (an unlock prompt): such a keyring is
     // only asked off the GUI thread.
     virtual bool blocks() const { return true; }
 };
 
-// A keychain that holds nothing and stores nothing: every operation answers `unavailable`.
+// A keyring that holds nothing and stores nothing: every operation answers `unavailable`.
 class NullSecretStore : public SecretStore
 {
 public:
@@ -57,7 +57,7 @@ public:
     bool blocks() const override { return false; }
 };
 
-// The process-wide keychain, installed by the application (the desktop keyring) or a test;
+// The process-wide keyring, installed by the application (the desktop keyring) or a test;
 // a `NullSecretStore` until then.
 std::shared_ptr<SecretStore> secretStore();
 void setSecretStore(std::shared_ptr<SecretStore> store);

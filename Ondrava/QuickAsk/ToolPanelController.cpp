@@ -82,7 +82,7 @@ const QList<ToolPanelController *> &ToolPanelController::all()
             {u"formatter"_qs, text("JSON / YAML 格式化"), true, false, bounded(80, 1180, 80, 760), 0, false},
             {u"markdown"_qs, text("Markdown 渲染器"), true, false, bounded(80, 1180, 80, 760), 0, false},
             {u"calculator"_qs, text("计算器"), true, false, bounded(80, 820, 80, 640), 0, false},
-            {u"menubar"_qs, text("菜单栏"), true, false,
+            {u"menubar"_qs, text("托盘"), true, false,
              [](const QRect &area) { return QSize(340, std::min(area.height() - 40, 640)); }, 1, true},
         };
         QList<ToolPanelController *> controllers;

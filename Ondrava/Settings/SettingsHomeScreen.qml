@@ -13,8 +13,8 @@ DetailScreen {
     required property var model            // SettingsHomeModel
     required property QtObject settings    // AppSettings
     // The desktop rows; the group stays with its appearance row where they are absent.
-    property QtObject desktop: null        // MacSettingsModel
-    property QtObject assist: null         // MacAssistSettingsModel
+    property QtObject desktop: null        // SettingsModel
+    property QtObject assist: null         // AssistSettingsModel
     property QtObject monitor: null        // PermissionsMonitor
     // The sync screens' services; the key notices show once the window hands them in.
     property SyncScreens syncServices: null
@@ -194,7 +194,7 @@ DetailScreen {
                 width: parent.width
                 active: screen.desktop !== null && screen.assist !== null && screen.monitor !== null
                 visible: active
-                sourceComponent: MacSettingsRows {
+                sourceComponent: SettingsRows {
                     model: screen.desktop
                     assist: screen.assist
                     monitor: screen.monitor

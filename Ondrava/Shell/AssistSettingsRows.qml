@@ -6,7 +6,7 @@ Column {
     id: root
     objectName: "assist-settings-rows"
 
-    required property QtObject model        // MacAssistSettingsModel
+    required property QtObject model        // AssistSettingsModel
     required property QtObject monitor      // PermissionsMonitor of the permissions sheet
     property bool showPermissions: false
 

@@ -42,7 +42,8 @@ const Row rows[] = {
     {"globalSearch", QT_TRANSLATE_NOOP("Ondrava", "全局搜索"),
      QT_TRANSLATE_NOOP("Ondrava", "在任何 App 里搜档案、亲友、记忆、对话和提醒"), 'k', altSuper, "magnifyingglass",
      HotkeyGroup::common},
-    {"menuBar", QT_TRANSLATE_NOOP("Ondrava", "菜单栏工具条"),
+    // The id "menuBar" names stored settings ("hotkey.menuBar.…"): it keeps its spelling.
+    {"menuBar", QT_TRANSLATE_NOOP("Ondrava", "托盘面板"),
      QT_TRANSLATE_NOOP("Ondrava", "打开托盘里的岚朵：今日简报、即将到来和快捷功能；托盘图标看不到时在屏幕顶部显示"),
      't', altSuper, "menubar.rectangle", HotkeyGroup::common},
     {"calendar", QT_TRANSLATE_NOOP("Ondrava", "日历"),

@@ -3,14 +3,14 @@
 #include "PlatformShims.h"
 #include "SecretStore.h"
 
-KeychainFamilyVault::KeychainFamilyVault(std::shared_ptr<SecretStore> keyring) : m_keyring(std::move(keyring)) {}
+KeyringFamilyVault::KeyringFamilyVault(std::shared_ptr<SecretStore> keyring) : m_keyring(std::move(keyring)) {}
 
-QString KeychainFamilyVault::service()
+QString KeyringFamilyVault::service()
 {
-    return keychainServiceName(QStringLiteral("ai.ondrava.family"));
+    return keyringServiceName(QStringLiteral("ai.ondrava.family"));
 }
 
-FamilyVault::Item KeychainFamilyVault::load(const QString &key)
+FamilyVault::Item KeyringFamilyVault::load(const QString &key)
 {
     if (!m_keyring)
         return {};
@@ -26,7 +26,7 @@ FamilyVault::Item KeychainFamilyVault::load(const QString &key)
     return {Status::found, *bytes};
 }
 
-bool KeychainFamilyVault::save(const QString &key, const std::optional<QByteArray> &bytes)
+bool KeyringFamilyVault::save(const QString &key, const std::optional<QByteArray> &bytes)
 {
     if (!m_keyring)
         return false;

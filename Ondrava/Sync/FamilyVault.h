@@ -29,10 +29,10 @@ public:
 };
 
 // Keyring items of service "ai.ondrava.family", account = the key, bytes as base64.
-class KeychainFamilyVault : public FamilyVault
+class KeyringFamilyVault : public FamilyVault
 {
 public:
-    explicit KeychainFamilyVault(std::shared_ptr<SecretStore> keyring);
+    explicit KeyringFamilyVault(std::shared_ptr<SecretStore> keyring);
     Item load(const QString &key) override;
     bool save(const QString &key, const std::optional<QByteArray> &bytes) override;
     static QString service();

@@ -126,17 +126,17 @@ std::optional<SyncKeys> parsePairingURL(const QString &text)
     return SyncKeys::fromSecret(*secret);
 }
 
-KeychainSyncSecret::KeychainSyncSecret(std::shared_ptr<SecretStore> keyring, QString account)
+KeyringSyncSecret::KeyringSyncSecret(std::shared_ptr<SecretStore> keyring, QString account)
     : m_keyring(std::move(keyring)), m_account(std::move(account))
 {
 }
 
-QString KeychainSyncSecret::service()
+QString KeyringSyncSecret::service()
 {
-    return keychainServiceName(QStringLiteral("ai.ondrava.sync"));
+    return keyringServiceName(QStringLiteral("ai.ondrava.sync"));
 }
 
-SyncSecretStore::Loaded KeychainSyncSecret::load()
+SyncSecretStore::Loaded KeyringSyncSecret::load()
 {
     if (!m_keyring)
         return {};
@@ -151,12 +151,12 @@ SyncSecretStore::Loaded KeychainSyncSecret::load()
     return {Status::found, *bytes};
 }
 
-bool KeychainSyncSecret::blocks() const
+bool KeyringSyncSecret::blocks() const
 {
     return m_keyring && m_keyring->blocks();
 }
 
-bool KeychainSyncSecret::save(const std::optional<QByteArray> &secret)
+bool KeyringSyncSecret::save(const std::optional<QByteArray> &secret)
 {
     if (!m_keyring)
         return false;

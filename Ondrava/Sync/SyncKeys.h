@@ -64,10 +64,10 @@ public:
 
 // A keyring item of service "ai.ondrava.sync" (".debug" in debug builds) holding the secret
 // as base64url text. An item of another length reads as missing and is left as it is.
-class KeychainSyncSecret : public SyncSecretStore
+class KeyringSyncSecret : public SyncSecretStore
 {
 public:
-    KeychainSyncSecret(std::shared_ptr<SecretStore> keyring, QString account);
+    KeyringSyncSecret(std::shared_ptr<SecretStore> keyring, QString account);
     Loaded load() override;
     bool save(const std::optional<QByteArray> &secret) override;
     bool blocks() const override;

@@ -36,7 +36,7 @@ bool AssetSettingsModel::quickUnlockOffered() const
 
 bool AssetSettingsModel::quickUnlockOn() const
 {
-    return appDefaults().boolean(QLatin1String(AssetVault::biometricKey));
+    return appDefaults().boolean(QLatin1String(AssetVault::quickUnlockKey));
 }
 
 void AssetSettingsModel::setError(const QString &error)
@@ -149,7 +149,7 @@ void AssetSettingsModel::rewrap()
 void AssetSettingsModel::setQuickUnlock(bool on)
 {
     if (!on) {
-        m_services.vault->disableBiometricUnlock();
+        m_services.vault->disableQuickUnlock();
         emit stateChanged();
         return;
     }
@@ -157,7 +157,7 @@ void AssetSettingsModel::setQuickUnlock(bool on)
         if (!self)
             return;
         [](QPointer<AssetSettingsModel> self, AssetVault *vault) -> QCoro::Task<> {
-            QCoro::Task<bool> task = vault->enableBiometricUnlock(vault->keys());
+            QCoro::Task<bool> task = vault->enableQuickUnlock(vault->keys());
             co_await task;
             if (self)
                 emit self->stateChanged();

@@ -335,7 +335,7 @@ bool AssetVault::quickUnlockAvailable() const
 
 void AssetVault::keepQuickCopy()
 {
-    if (!appDefaults().boolean(QLatin1String(biometricKey)) || m_keys.empty())
+    if (!appDefaults().boolean(QLatin1String(quickUnlockKey)) || m_keys.empty())
         return;
     if (m_processKey.isEmpty())
         m_processKey = AssetCrypto::randomKey();
@@ -350,9 +350,9 @@ void AssetVault::keepQuickCopy()
         emit quickUnlockChanged();
 }
 
-QCoro::Task<bool> AssetVault::enableBiometricUnlock(Keys keys)
+QCoro::Task<bool> AssetVault::enableQuickUnlock(Keys keys)
 {
-    disableBiometricUnlock();
+    disableQuickUnlock();
     if (!quickUnlockAvailable() || keys.empty())
         co_return false;
     QFutureInterface<bool> answer;
@@ -365,8 +365,8 @@ QCoro::Task<bool> AssetVault::enableBiometricUnlock(Keys keys)
     const bool authenticated = co_await answer.future();
     if (!*alive || !authenticated)
         co_return false;
-    appDefaults().setValue(QLatin1String(biometricKey), true);
-    appDefaults().setValue(QLatin1String(biometricFallbackKey), false);
+    appDefaults().setValue(QLatin1String(quickUnlockKey), true);
+    appDefaults().setValue(QLatin1String(quickUnlockFallbackKey), false);
     const Keys held = m_keys;
     m_keys = std::move(keys);
     keepQuickCopy();
@@ -374,13 +374,13 @@ QCoro::Task<bool> AssetVault::enableBiometricUnlock(Keys keys)
     co_return true;
 }
 
-void AssetVault::disableBiometricUnlock()
+void AssetVault::disableQuickUnlock()
 {
     // The only keyring item the vault ever touches: removed in case an older version left one.
     if (m_secretStore)
         m_secretStore->remove(QLatin1String(keyringService), QLatin1String(keyringAccount));
-    appDefaults().setValue(QLatin1String(biometricKey), false);
-    appDefaults().setValue(QLatin1String(biometricFallbackKey), false);
+    appDefaults().setValue(QLatin1String(quickUnlockKey), false);
+    appDefaults().setValue(QLatin1String(quickUnlockFallbackKey), false);
     const bool had = hasQuickUnlockCopy();
     if (!m_quickCopy.isEmpty())
         SecureBytes::wipe(m_quickCopy);
@@ -389,7 +389,7 @@ void AssetVault::disableBiometricUnlock()
         emit quickUnlockChanged();
 }
 
-QCoro::Task<std::optional<AssetVault::Keys>> AssetVault::loadBiometricKeys(QString reason)
+QCoro::Task<std::optional<AssetVault::Keys>> AssetVault::loadQuickUnlockKeys(QString reason)
 {
     if (!hasQuickUnlockCopy() || !quickUnlockAvailable())
         co_return std::nullopt;

@@ -49,8 +49,9 @@ public:
 
     enum class Outcome { done, wrongPassword, locked, storeFailed };
 
-    static constexpr const char *biometricKey = "assets.biometric";
-    static constexpr const char *biometricFallbackKey = "assets.biometric.fallback";
+    // Stored keys: they keep the word "biometric" of earlier releases.
+    static constexpr const char *quickUnlockKey = "assets.biometric";
+    static constexpr const char *quickUnlockFallbackKey = "assets.biometric.fallback";
     static constexpr const char *keyringService = "ai.ondrava.assets.vault";
     static constexpr const char *keyringAccount = "keyring";
 
@@ -92,9 +93,9 @@ public:
     // owner authenticates. It never leaves memory and ends with the process.
     bool quickUnlockAvailable() const;
     bool hasQuickUnlockCopy() const { return !m_quickCopy.isEmpty(); }
-    QCoro::Task<bool> enableBiometricUnlock(Keys keys);
-    void disableBiometricUnlock();
-    QCoro::Task<std::optional<Keys>> loadBiometricKeys(QString reason);
+    QCoro::Task<bool> enableQuickUnlock(Keys keys);
+    void disableQuickUnlock();
+    QCoro::Task<std::optional<Keys>> loadQuickUnlockKeys(QString reason);
 
 signals:
     void keysChanged();

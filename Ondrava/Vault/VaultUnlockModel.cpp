@@ -139,7 +139,7 @@ void VaultUnlockModel::quickUnlock()
         return;
     const QPointer<VaultUnlockModel> self(this);
     [](QPointer<VaultUnlockModel> self, AssetVault *vault, AssetRepository *assets) -> QCoro::Task<> {
-        QCoro::Task<std::optional<AssetVault::Keys>> task = vault->loadBiometricKeys(tr("解锁机密内容"));
+        QCoro::Task<std::optional<AssetVault::Keys>> task = vault->loadQuickUnlockKeys(tr("解锁机密内容"));
         std::optional<AssetVault::Keys> keys = co_await task;
         if (!self || !keys)
             co_return;
@@ -152,7 +152,7 @@ void VaultUnlockModel::quickUnlock()
                 kept.emplace(id, key);
         }
         if (kept.empty()) {
-            vault->disableBiometricUnlock();
+            vault->disableQuickUnlock();
             co_return;
         }
         vault->installKeys(std::move(kept));

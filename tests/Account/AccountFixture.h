@@ -117,8 +117,8 @@ struct AccountDevice
         hooks.clock = [this] { return clock; };
         // Short real pauses: a link wait polls on, without holding the event loop.
         hooks.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(10)); };
-        hooks.readSecret = [this](QString name) -> QCoro::Task<KeychainRead> {
-            KeychainRead read;
+        hooks.readSecret = [this](QString name) -> QCoro::Task<KeyringRead> {
+            KeyringRead read;
             read.status = keyringLocked ? SecretStore::Status::unavailable
                 : keyring.contains(name)  ? SecretStore::Status::ok
                                           : SecretStore::Status::notFound;

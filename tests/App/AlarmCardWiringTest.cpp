@@ -2,7 +2,7 @@
 #include "CardActions.h"
 #include "ChatCard.h"
 #include "DesktopNotifier.h"
-#include "MacAlarms.h"
+#include "DesktopAlarms.h"
 #include "NotificationCenter.h"
 #include "InMemoryAppTest.h"
 

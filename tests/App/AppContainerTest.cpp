@@ -242,12 +242,12 @@ TEST_F(AppContainerTest, EveryActivationAsksForTodaysBriefOnlyWhileItIsDue)
     EXPECT_EQ(container->store().all<BriefingRecord>().size(), 1);
 }
 
-TEST_F(AppContainerTest, TheKeychainAndNotifierComeFromTheEnvironment)
+TEST_F(AppContainerTest, TheKeyringAndNotifierComeFromTheEnvironment)
 {
-    auto keychain = std::make_shared<InMemorySecretStore>();
-    keychain->store(AppSettings::keychainService(), QStringLiteral("provider.ark_plan.key"), QStringLiteral("sk-env"));
+    auto keyring = std::make_shared<InMemorySecretStore>();
+    keyring->store(AppSettings::keyringService(), QStringLiteral("provider.ark_plan.key"), QStringLiteral("sk-env"));
     AppContainer::Environment environment;
-    environment.secrets = keychain;
+    environment.secrets = keyring;
     environment.notifier = std::make_shared<NullDesktopNotifier>();
     auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);

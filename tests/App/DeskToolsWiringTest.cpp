@@ -12,7 +12,7 @@
 #include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "MarkdownModel.h"
-#include "MenuBarPanelController.h"
+#include "TrayPanelController.h"
 #include "ClipboardStore.h"
 #include "Navigator.h"
 #include "OndravaApplication.h"
@@ -202,7 +202,7 @@ TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
         }
 
         QStringList rows;
-        for (const MenuBarTool &tool : MenuBarPanelController::tools())
+        for (const TrayTool &tool : TrayPanelController::tools())
             rows << tool.id;
         EXPECT_TRUE(rows.contains(QStringLiteral("clipboard")));
         EXPECT_TRUE(rows.contains(QStringLiteral("formatter")));

@@ -6,7 +6,7 @@
 #include "AppDelegate.h"
 #include "DesktopPermissions.h"
 #include "PermissionsWindow.h"
-#include "MenuBarPanelController.h"
+#include "TrayPanelController.h"
 #include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "QuickAskController.h"
@@ -43,26 +43,26 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
         ToolPanelController *floating = ToolPanelController::byId(QStringLiteral("menubar"));
         ASSERT_TRUE(floating && floating->panel());
         EXPECT_TRUE(floating->isVisible());
-        EXPECT_EQ(app.menuBar().window(), nullptr);
+        EXPECT_EQ(app.trayPanel().window(), nullptr);
         QQuickItem *view = floating->panel()->view();
         ASSERT_TRUE(view);
         EXPECT_EQ(view->objectName(), QStringLiteral("menubar-tool"));
-        EXPECT_EQ(view->property("content").value<QObject *>(), app.menuBar().content());
+        EXPECT_EQ(view->property("content").value<QObject *>(), app.trayPanel().content());
         ASSERT_EVENTUALLY(view->findChild<QQuickItem *>(QStringLiteral("menubar-dashboard")) != nullptr);
-        EXPECT_TRUE(app.menuBar().panelVisible());
+        EXPECT_TRUE(app.trayPanel().panelVisible());
         feature->action()();
         EXPECT_FALSE(floating->isVisible());
-        EXPECT_FALSE(app.menuBar().panelVisible());
+        EXPECT_FALSE(app.trayPanel().panelVisible());
         // Another tool panel takes its place.
         feature->action()();
         ToolPanelController::byId(QStringLiteral("calculator"))->show();
-        EXPECT_FALSE(app.menuBar().panelVisible());
+        EXPECT_FALSE(app.trayPanel().panelVisible());
         ToolPanelController::byId(QStringLiteral("calculator"))->close(false);
 
         // "设置" of the dashboard opens the settings. (The tray menu needs a widget application
         // and a tray, which the tests do not have.)
         QSignalSpy settings(&app, &OndravaApplication::settingsRequested);
-        app.menuBar().content()->openSettings();
+        app.trayPanel().content()->openSettings();
         EXPECT_EQ(settings.count(), 1);
 
         // The settings home carries the desktop group with its rows.

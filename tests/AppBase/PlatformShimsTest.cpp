@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include "Eventually.h"
 
-TEST(PlatformShims, KeychainServiceNameFollowsDebugIdentifier)
+TEST(PlatformShims, KeyringServiceNameFollowsDebugIdentifier)
 {
     const QString saved = QGuiApplication::desktopFileName();
     const struct {
@@ -24,7 +24,7 @@ TEST(PlatformShims, KeychainServiceNameFollowsDebugIdentifier)
     };
     for (const auto &c : cases) {
         QGuiApplication::setDesktopFileName(QString::fromLatin1(c.id));
-        EXPECT_EQ(keychainServiceName(QStringLiteral("ai.ondrava.sync")), QString::fromLatin1(c.service)) << c.id;
+        EXPECT_EQ(keyringServiceName(QStringLiteral("ai.ondrava.sync")), QString::fromLatin1(c.service)) << c.id;
     }
     QGuiApplication::setDesktopFileName(saved);
 }

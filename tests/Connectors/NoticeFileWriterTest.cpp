@@ -4,7 +4,7 @@
 #include "Eventually.h"
 #include "FakeDesktop.h"
 #include "JSON.h"
-#include "MacAlarms.h"
+#include "DesktopAlarms.h"
 #include "NotificationCenter.h"
 #include "Notifier.h"
 #include "TestEnvironment.h"
@@ -175,9 +175,9 @@ TEST_F(NoticeFileWriterTest, AnAlarmTheFileCouldNotTakeIsNotSet)
     auto center = std::make_unique<NotificationCenter>(path, desktop, nullptr, disk.function());
     const QDateTime now = QDateTime::currentDateTime();
     Notifier notifier(*center, appDefaults());
-    MacAlarms alarms(notifier, appDefaults());
+    DesktopAlarms alarms(notifier, appDefaults());
     disk.fails = true;
-    const QString answer = QCoro::waitFor([](MacAlarms *alarms, QDateTime at) -> QCoro::Task<QString> {
+    const QString answer = QCoro::waitFor([](DesktopAlarms *alarms, QDateTime at) -> QCoro::Task<QString> {
         try {
             co_return (co_await alarms->setMacAlarm(QString(), at)).second;
         } catch (const ToolError &error) {

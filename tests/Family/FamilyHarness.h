@@ -133,8 +133,8 @@ public:
             SyncEngine::Config c;
             c.source = source;
             c.state = state;
-            c.secrets = std::make_shared<KeychainSyncSecret>(keyring, account);
-            c.pendingDeletion = std::make_shared<KeychainSyncSecret>(keyring, account + QStringLiteral(".deleting"));
+            c.secrets = std::make_shared<KeyringSyncSecret>(keyring, account);
+            c.pendingDeletion = std::make_shared<KeyringSyncSecret>(keyring, account + QStringLiteral(".deleting"));
             c.device = device;
             c.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
             c.session = m_session;
@@ -248,7 +248,7 @@ public:
     }
 
     std::shared_ptr<InMemorySecretStore> keyring = std::make_shared<InMemorySecretStore>();
-    std::shared_ptr<FamilyVault> vault = std::make_shared<KeychainFamilyVault>(keyring);
+    std::shared_ptr<FamilyVault> vault = std::make_shared<KeyringFamilyVault>(keyring);
     std::shared_ptr<DeviceKeys> deviceKeys = std::make_shared<DeviceKeys>(vault);
     std::unique_ptr<AppDefaults> defaults;
     std::unique_ptr<DataStore> store;

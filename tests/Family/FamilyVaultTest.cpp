@@ -13,7 +13,7 @@ const QString key = QStringLiteral("oldCircles");
 TEST(FamilyVaultTest, LockedKeyringIsUnavailableAndTheOldCirclesListStaysIntact)
 {
     auto keyring = std::make_shared<InMemorySecretStore>();
-    auto vault = std::make_shared<KeychainFamilyVault>(keyring);
+    auto vault = std::make_shared<KeyringFamilyVault>(keyring);
     qint64 now = 1'800'000'000'000;
     const auto clock = [&now] { return now; };
     const OldCircle first = OldCircle::fresh(QByteArray(32, 1), now, std::nullopt);
@@ -43,7 +43,7 @@ TEST(FamilyVaultTest, LockedKeyringIsUnavailableAndTheOldCirclesListStaysIntact)
 TEST(FamilyVaultTest, SavesReplaceInPlaceAndReportRefusals)
 {
     auto keyring = std::make_shared<InMemorySecretStore>();
-    KeychainFamilyVault vault(keyring);
+    KeyringFamilyVault vault(keyring);
     // Removing what is not there succeeds and leaves nothing.
     EXPECT_TRUE(vault.save(key, std::nullopt));
     EXPECT_EQ(vault.load(key).status, FamilyVault::Status::missing);
@@ -51,7 +51,7 @@ TEST(FamilyVaultTest, SavesReplaceInPlaceAndReportRefusals)
     ASSERT_TRUE(vault.save(key, QByteArray("one")));
     ASSERT_TRUE(vault.save(key, QByteArray("two")));
     EXPECT_EQ(vault.load(key).bytes, QByteArray("two"));
-    EXPECT_EQ(keyring->accounts(KeychainFamilyVault::service()).value_or(QStringList()), QStringList{key});
+    EXPECT_EQ(keyring->accounts(KeyringFamilyVault::service()).value_or(QStringList()), QStringList{key});
 
     // A refused write says so and the value before it stays.
     keyring->setLocked(true);

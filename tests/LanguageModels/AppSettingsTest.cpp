@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kService = AppSettings::keychainService();
+const QString kService = AppSettings::keyringService();
 
 QString keyAccount(const QString &id)
 {
@@ -450,7 +450,7 @@ TEST_F(AppSettingsTest, ConcurrentMigrationRunsOnce)
     const AppSettings::KeyReader reader = [&](const QString &account) {
         if (account == u"api_key")
             ++reads;
-        return keychainRead(account);
+        return keyringRead(account);
     };
     std::thread a([&] { AppSettings::migrateProviders(reader); });
     std::thread b([&] { AppSettings::migrateProviders(reader); });

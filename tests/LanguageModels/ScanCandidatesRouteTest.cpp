@@ -34,8 +34,8 @@ protected:
         appDefaults().setValue(QStringLiteral("providers_migrated"), true);
         localId = AppSettings().addCustom(QStringLiteral("本机模型"), local.baseURL());
         ASSERT_FALSE(localId.isEmpty());
-        keys->store(AppSettings::keychainService(), keyAccount(localId), QStringLiteral("local-key"));
-        keys->store(AppSettings::keychainService(), keyAccount(kCloud), QStringLiteral("cloud-token"));
+        keys->store(AppSettings::keyringService(), keyAccount(localId), QStringLiteral("local-key"));
+        keys->store(AppSettings::keyringService(), keyAccount(kCloud), QStringLiteral("cloud-token"));
         appDefaults().setValue(QStringLiteral("provider.%1.model").arg(localId), QStringLiteral("llava"));
         // The account's cloud service answers under the cloud address.
         appDefaults().setValue(QStringLiteral("cloud_base_url"), cloud.baseURL(QString()));

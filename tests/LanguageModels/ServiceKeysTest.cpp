@@ -131,9 +131,9 @@ QCoro::Task<void> requestConfig(std::optional<LLMConfig> &out)
     out = config;
 }
 
-QCoro::Task<void> loadKey(std::optional<KeychainRead> &out)
+QCoro::Task<void> loadKey(std::optional<KeyringRead> &out)
 {
-    QCoro::Task<KeychainRead> loading = ServiceKeys::shared().load(kAccount);
+    QCoro::Task<KeyringRead> loading = ServiceKeys::shared().load(kAccount);
     out = co_await loading;
 }
 
@@ -175,7 +175,7 @@ TEST_F(ServiceKeysTest, AnOpenPromptNeverHoldsTheGuiThread)
     // The settings read the key while the prompt is open: no answer yet, and no wait.
     AppSettings settings;
     EXPECT_FALSE(settings.hasApiKey());
-    EXPECT_EQ(keychainRead(kAccount).status, SecretStore::Status::unavailable);
+    EXPECT_EQ(keyringRead(kAccount).status, SecretStore::Status::unavailable);
     EXPECT_LT(clock.elapsed(), 1000);
 
     // The window keeps running while the prompt stays open.
@@ -186,8 +186,8 @@ TEST_F(ServiceKeysTest, AnOpenPromptNeverHoldsTheGuiThread)
     ASSERT_EVENTUALLY(ticks >= 5);
 
     keyring->answer();
-    ASSERT_EVENTUALLY(keychainRead(kAccount).status == SecretStore::Status::ok);
-    EXPECT_EQ(keychainRead(kAccount).text, u"sk-test");
+    ASSERT_EVENTUALLY(keyringRead(kAccount).status == SecretStore::Status::ok);
+    EXPECT_EQ(keyringRead(kAccount).text, u"sk-test");
     settings.setActiveProvider(QStringLiteral("deepseek"));
     EXPECT_TRUE(settings.hasApiKey());
     EXPECT_EQ(keyring->readsOnGuiThread, 0);
@@ -214,7 +214,7 @@ TEST_F(ServiceKeysTest, AKeyringThatTellsOnlyByReadingPromptsOnceForPresenceAndK
 {
     keyring->items.insert(kAccount, QStringLiteral("sk-test"));
     EXPECT_EQ(ServiceKeys::shared().presence(kAccount), SecretStore::Status::unavailable);
-    std::optional<KeychainRead> key;
+    std::optional<KeyringRead> key;
     loadKey(key);
     // Both are under way while the prompt is open.
     QEventLoop open;
@@ -248,13 +248,13 @@ TEST_F(ServiceKeysTest, ACancelledPromptReadsAsUnavailableOnceUntilTheUserActs)
     ASSERT_EVENTUALLY(config.has_value());
     AppSettings settings;
     QCoreApplication::processEvents();
-    EXPECT_EQ(keychainRead(kAccount).status, SecretStore::Status::unavailable);
+    EXPECT_EQ(keyringRead(kAccount).status, SecretStore::Status::unavailable);
     EXPECT_EQ(keyring->reads, 1);
 
     // Trying again asks the keyring again; this time the user unlocks it.
     keyring->cancelled = false;
     ServiceKeys::shared().retry();
-    ASSERT_EVENTUALLY(keychainRead(kAccount).status == SecretStore::Status::ok);
+    ASSERT_EVENTUALLY(keyringRead(kAccount).status == SecretStore::Status::ok);
     EXPECT_GT(keyring->reads, 1);
     EXPECT_FALSE(ServiceKeys::shared().refused());
 }
@@ -269,15 +269,15 @@ TEST_F(ServiceKeysTest, ASavedKeyIsKnownAtOnceAndOpensWhatWasRefused)
 
     keyring->cancelled = false;
     ASSERT_TRUE(AppSettings::saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-new"), false));
-    EXPECT_EQ(keychainRead(kAccount).text, u"sk-new");
+    EXPECT_EQ(keyringRead(kAccount).text, u"sk-new");
     // The keyring took the key, so the refused one is read again.
     ServiceKeys::shared().read(QStringLiteral("provider.zhipu.key"));
-    ASSERT_EVENTUALLY(keychainRead(QStringLiteral("provider.zhipu.key")).text == u"zp");
+    ASSERT_EVENTUALLY(keyringRead(QStringLiteral("provider.zhipu.key")).text == u"zp");
 
     // A refused save keeps the old key and says so.
     keyring->cancelled = true;
     EXPECT_FALSE(AppSettings::saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-other"), false));
-    EXPECT_EQ(keychainRead(kAccount).text, u"sk-new");
+    EXPECT_EQ(keyringRead(kAccount).text, u"sk-new");
 }
 
 TEST_F(ServiceKeysTest, SavingOrDeletingAKeyWaitsForThePromptOffTheGuiThread)
@@ -295,13 +295,13 @@ TEST_F(ServiceKeysTest, SavingOrDeletingAKeyWaitsForThePromptOffTheGuiThread)
     keyring->answer();
     ASSERT_EVENTUALLY(saved.has_value());
     EXPECT_TRUE(*saved);
-    EXPECT_EQ(keychainRead(kAccount).text, u"sk-new");
+    EXPECT_EQ(keyringRead(kAccount).text, u"sk-new");
 
     std::optional<bool> deleted;
     saveKey(settings, QString(), deleted);
     ASSERT_EVENTUALLY(deleted.has_value());
     EXPECT_TRUE(*deleted);
-    EXPECT_EQ(keychainRead(kAccount).status, SecretStore::Status::notFound);
+    EXPECT_EQ(keyringRead(kAccount).status, SecretStore::Status::notFound);
     EXPECT_TRUE(AppSettings::pendingKeyDeletions().contains(QStringLiteral("deepseek")));
 
     // A refused write says so and leaves the keyring as it was.
@@ -362,7 +362,7 @@ TEST_F(ServiceKeysTest, AFirstStartWithoutKeysReadsNoSecret)
     AppSettings settings;
     ASSERT_EVENTUALLY(appDefaults().boolean(QStringLiteral("providers_migrated")));
     EXPECT_FALSE(settings.hasApiKey());
-    ASSERT_EVENTUALLY(keychainRead(kAccount).status == SecretStore::Status::notFound);
+    ASSERT_EVENTUALLY(keyringRead(kAccount).status == SecretStore::Status::notFound);
     std::optional<LLMConfig> config;
     requestConfig(config);
     ASSERT_EVENTUALLY(config.has_value());
@@ -381,7 +381,7 @@ TEST_F(ServiceKeysTest, AKeyringThatCannotSayIsUnavailableAndChangesNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(ServiceKeys::shared().presence(kAccount), SecretStore::Status::unavailable);
     EXPECT_FALSE(AppSettings::keyMissing(QStringLiteral("deepseek")));
-    EXPECT_EQ(keychainRead(QStringLiteral("api_key")).status, SecretStore::Status::unavailable);
+    EXPECT_EQ(keyringRead(QStringLiteral("api_key")).status, SecretStore::Status::unavailable);
     EXPECT_FALSE(settings.hasApiKey());
     // The old key is neither moved nor taken for missing: the move waits for a keyring that answers.
     EXPECT_FALSE(appDefaults().boolean(QStringLiteral("providers_migrated")));
@@ -408,7 +408,7 @@ TEST_F(ServiceKeysTest, AKeyReadAsksOnceWhetherTheKeyExists)
         if (shownFirst) {
             ASSERT_EVENTUALLY(ServiceKeys::shared().presence(kAccount) == SecretStore::Status::ok);
         }
-        std::optional<KeychainRead> key;
+        std::optional<KeyringRead> key;
         loadKey(key);
         ASSERT_EVENTUALLY(key.has_value());
         EXPECT_EQ(key->text, u"sk-test");

@@ -84,7 +84,7 @@ TEST_F(ProviderScreenTest, AddFormChecksNameAndAddress)
     EXPECT_EQ(settings->customCount(), 0);
 }
 
-TEST_F(ProviderScreenTest, AddingStoresTheKeyInTheKeychainOnlyAndOpensTheNewService)
+TEST_F(ProviderScreenTest, AddingStoresTheKeyInTheKeyringOnlyAndOpensTheNewService)
 {
     auto vm = screen(u"new"_qs);
     vm->setName(u"本地"_qs);
@@ -92,7 +92,7 @@ TEST_F(ProviderScreenTest, AddingStoresTheKeyInTheKeychainOnlyAndOpensTheNewServ
     vm->setKey(u"  sk-secret-abcdef123  "_qs);
     vm->setModel(u"local-model"_qs);
     vm->saveTapped();
-    // The keychain is written off the GUI thread.
+    // The keyring is written off the GUI thread.
     ASSERT_TRUE(waitFor([&] { return backs == 1; }));
 
     ASSERT_EQ(settings->customCount(), 1);

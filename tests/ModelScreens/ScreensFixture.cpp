@@ -37,13 +37,13 @@ void ScreensTest::TearDown()
 
 void ScreensTest::putKey(const QString &id, const QString &key)
 {
-    keys->store(AppSettings::keychainService(), QStringLiteral("provider.%1.key").arg(id), key);
+    keys->store(AppSettings::keyringService(), QStringLiteral("provider.%1.key").arg(id), key);
     settings->bumpProviderRevision();
 }
 
 QString ScreensTest::storedKey(const QString &id) const
 {
-    return keys->read(AppSettings::keychainService(), QStringLiteral("provider.%1.key").arg(id)).text;
+    return keys->read(AppSettings::keyringService(), QStringLiteral("provider.%1.key").arg(id)).text;
 }
 
 QString ScreensTest::addFakeService(const QString &name)

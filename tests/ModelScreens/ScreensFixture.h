@@ -17,7 +17,7 @@
 
 #include <memory>
 
-// Settings over a private keychain and user defaults, the screens' services over a local
+// Settings over a private keyring and user defaults, the screens' services over a local
 // fake model service, and a recorder of the navigation steps.
 class ScreensTest : public OndravaTest
 {

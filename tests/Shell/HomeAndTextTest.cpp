@@ -2,7 +2,7 @@
 #include "HomeScreenModel.h"
 #include "IntentCards.h"
 #include "DesktopPermissions.h"
-#include "MenuBarContent.h"
+#include "TrayDashboardContent.h"
 #include "Navigator.h"
 #include "CheckedInteger.h"
 #include "ReminderTriggers.h"
@@ -378,23 +378,23 @@ TEST_F(PermissionsTest, StatesFollowGrantAndRequestedFlag)
     EXPECT_FALSE(monitor.polling());
 }
 
-class MenuBarTest : public OndravaTest
+class TrayDashboardTest : public OndravaTest
 {
 };
 
-TEST_F(MenuBarTest, RowsLabelsAndKeyboard)
+TEST_F(TrayDashboardTest, RowsLabelsAndKeyboard)
 {
     auto store = DataStore::inMemory();
     store->context().insert(makeDocument(1, "id_card", "驾照", today.adding(-40)));
     store->save();
     int toolRuns = 0;
-    MenuBarEnvironment env;
+    TrayDashboardEnvironment env;
     env.tools = [&] {
-        return QList<MenuBarTool>{{"menuBar", "", "菜单栏", true, "⌃⌥T", {}},
+        return QList<TrayTool>{{"menuBar", "", "托盘", true, "⌃⌥T", {}},
                                   {"calculator", "plus", "计算器", false, "", [&] { ++toolRuns; }},
                                   {"clipboard", "doc", "剪贴板", true, "", {}}};
     };
-    MenuBarContent menu(store.get(), nullptr, env, today);
+    TrayDashboardContent menu(store.get(), nullptr, env, today);
     const auto items = menu.items();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0].toMap().value("trailing").toString(), QStringLiteral("已过期 40 天"));

@@ -4,14 +4,14 @@
 #include "AppSettings.h"
 #include "FindItem.h"
 #include "HotkeyFeature.h"
-#include "MacAssistSettingsModel.h"
+#include "AssistSettingsModel.h"
 #include "DesktopPermissions.h"
 #include "PermissionsWindow.h"
-#include "MacSettingsModel.h"
+#include "SettingsModel.h"
 #include "HolidayStore.h"
-#include "MenuBarContent.h"
-#include "MenuBarPanelController.h"
-#include "MenuBarToggle.h"
+#include "TrayDashboardContent.h"
+#include "TrayPanelController.h"
+#include "TrayToggle.h"
 #include "QmlTestHelpers.h"
 #include "SystemPresenter.h"
 #include "TakingHotkeyRegistrar.h"
@@ -327,7 +327,7 @@ TEST_F(Hotkeys, AssistSwitchesWriteTheirKeysAndTurnTheHintOffWithAutofill)
     appDefaults().setValue(QStringLiteral("hotkey.quickAsk.combo"), QStringLiteral("none"));
     bool trusted = false;
     int watcherRefreshes = 0;
-    MacAssistSettingsModel model({[&] { return trusted; }, [&] { ++watcherRefreshes; }, {}});
+    AssistSettingsModel model({[&] { return trusted; }, [&] { ++watcherRefreshes; }, {}});
     EXPECT_TRUE(model.quickAsk());
     EXPECT_TRUE(model.watcher());
     EXPECT_EQ(model.quickAskSubtitle(), QStringLiteral("在任何 App 里按 未设置 呼出，自动带上选中的文字"));
@@ -356,7 +356,7 @@ TEST_F(Hotkeys, AssistSwitchesWriteTheirKeysAndTurnTheHintOffWithAutofill)
     EXPECT_EQ(model.permissionsSubtitle(), QStringLiteral("辅助功能未开启：随手问读不到选中文字，速填改为复制"));
     // Coming back to the application after granting it in the desktop's settings.
     trusted = true;
-    QSignalSpy changed(&model, &MacAssistSettingsModel::changed);
+    QSignalSpy changed(&model, &AssistSettingsModel::changed);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(model.permissionsSubtitle(), QStringLiteral("辅助功能已开启"));
@@ -367,11 +367,11 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
     CountingProbe probe;
     PermissionsMonitor monitor(&probe);
     bool trusted = false;
-    MacAssistSettingsModel assist({[&] { return trusted; }, {}, {}});
+    AssistSettingsModel assist({[&] { return trusted; }, {}, {}});
     std::optional<QString> refusal = QStringLiteral("没有权限写入自启动目录");
     bool loginOn = false;
     QStringList toasts;
-    MacSettingsModel settings({[&](bool on) -> std::optional<QString> {
+    SettingsModel settings({[&](bool on) -> std::optional<QString> {
                                    if (refusal)
                                        return refusal;
                                    loginOn = on;
@@ -379,7 +379,7 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
                                },
                                [&] { return loginOn; }, [&](const QString &text) { toasts << text; }});
     WarningCollector warnings;
-    View view(QStringLiteral("MacSettingsRows"), {{"model", QVariant::fromValue<QObject *>(&settings)},
+    View view(QStringLiteral("SettingsRows"), {{"model", QVariant::fromValue<QObject *>(&settings)},
                                                   {"assist", QVariant::fromValue<QObject *>(&assist)},
                                                   {"monitor", QVariant::fromValue<QObject *>(&monitor)}});
     ASSERT_TRUE(view.item()) << view.errors.toStdString();
@@ -428,11 +428,11 @@ TEST_F(Hotkeys, UnderWaylandTheAutofillRowsSayWhyAndTheHintIsOff)
     CountingProbe probe;
     PermissionsMonitor monitor(&probe);
     for (const bool wayland : {true, false}) {
-        MacAssistSettingsModel assist({[] { return true; }, {}, [wayland] { return wayland; }});
-        MacSettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
+        AssistSettingsModel assist({[] { return true; }, {}, [wayland] { return wayland; }});
+        SettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
         AppSettings settings;
         WarningCollector warnings;
-        View view(QStringLiteral("MacSettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
+        View view(QStringLiteral("SettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
                                                       {"assist", QVariant::fromValue<QObject *>(&assist)},
                                                       {"monitor", QVariant::fromValue<QObject *>(&monitor)},
                                                       {"settings", QVariant::fromValue<QObject *>(&settings)}});
@@ -454,11 +454,11 @@ TEST_F(AppearanceChoice, TheDesktopPageStoresTheChosenAppearance)
 {
     CountingProbe probe;
     PermissionsMonitor monitor(&probe);
-    MacAssistSettingsModel assist({[] { return false; }, {}, {}});
-    MacSettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
+    AssistSettingsModel assist({[] { return false; }, {}, {}});
+    SettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
     AppSettings settings;
     WarningCollector warnings;
-    View view(QStringLiteral("MacSettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
+    View view(QStringLiteral("SettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
                                                   {"assist", QVariant::fromValue<QObject *>(&assist)},
                                                   {"monitor", QVariant::fromValue<QObject *>(&monitor)},
                                                   {"settings", QVariant::fromValue<QObject *>(&settings)}});
@@ -487,8 +487,8 @@ TEST_F(AppearanceChoice, TheDownloadsSwitchExplainsBeforeItFirstTurnsOn)
 {
     CountingProbe probe;
     PermissionsMonitor monitor(&probe);
-    MacAssistSettingsModel assist({[] { return false; }, {}, {}});
-    MacSettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
+    AssistSettingsModel assist({[] { return false; }, {}, {}});
+    SettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
     QQmlEngine fakeEngine;
     QQmlComponent fake(&fakeEngine);
     fake.setData("import QtQml\nQtObject { property bool enabled: false; property bool accessRequested: false;"
@@ -497,7 +497,7 @@ TEST_F(AppearanceChoice, TheDownloadsSwitchExplainsBeforeItFirstTurnsOn)
     std::unique_ptr<QObject> watcher(fake.create());
     ASSERT_TRUE(watcher) << fake.errorString().toStdString();
     WarningCollector warnings;
-    View view(QStringLiteral("MacSettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
+    View view(QStringLiteral("SettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
                                                   {"assist", QVariant::fromValue<QObject *>(&assist)},
                                                   {"monitor", QVariant::fromValue<QObject *>(&monitor)},
                                                   {"downloads", QVariant::fromValue<QObject *>(watcher.get())}});
@@ -570,7 +570,7 @@ TEST(X11Hotkeys, GrabOnTheRootWindowRunsItsActionUntilReleased)
 // Tray dashboard and its toggle
 
 namespace {
-class FakeHost : public MenuBarHost
+class FakeHost : public TrayPanelHost
 {
 public:
     bool visible = false;
@@ -585,7 +585,7 @@ public:
 };
 } // namespace
 
-TEST(MenuBarToggleTest, HidesAnOpenPanelElseOpensWhereTheIconCanBeReached)
+TEST(TrayToggleTest, HidesAnOpenPanelElseOpensWhereTheIconCanBeReached)
 {
     struct Case
     {
@@ -606,20 +606,20 @@ TEST(MenuBarToggleTest, HidesAnOpenPanelElseOpensWhereTheIconCanBeReached)
         FakeHost host;
         host.visible = c.visible;
         host.tray = c.tray;
-        MenuBarToggle::toggle(host);
+        TrayToggle::toggle(host);
         EXPECT_EQ(host.calls, QStringList{QString::fromLatin1(c.call)});
     }
 
     const QRect screen(0, 0, 1920, 1080);
     const QSize panel(340, 500);
     // Top bar: below the icon; bottom panel: above it; near the right edge: kept on screen.
-    EXPECT_EQ(MenuBarToggle::panelPosition(QRect(900, 0, 24, 24), panel, screen), QPoint(742, 28));
-    EXPECT_EQ(MenuBarToggle::panelPosition(QRect(900, 1056, 24, 24), panel, screen), QPoint(742, 552));
-    EXPECT_EQ(MenuBarToggle::panelPosition(QRect(1900, 0, 20, 24), panel, screen).x(), 1920 - 340);
-    EXPECT_EQ(MenuBarToggle::floatingPosition(panel, screen), QPoint(790, 8));
+    EXPECT_EQ(TrayToggle::panelPosition(QRect(900, 0, 24, 24), panel, screen), QPoint(742, 28));
+    EXPECT_EQ(TrayToggle::panelPosition(QRect(900, 1056, 24, 24), panel, screen), QPoint(742, 552));
+    EXPECT_EQ(TrayToggle::panelPosition(QRect(1900, 0, 20, 24), panel, screen).x(), 1920 - 340);
+    EXPECT_EQ(TrayToggle::floatingPosition(panel, screen), QPoint(790, 8));
 }
 
-class MenuBarDashboardTest : public OndravaTest
+class TrayDashboardTest : public OndravaTest
 {
 protected:
     void TearDown() override
@@ -629,7 +629,7 @@ protected:
     }
 };
 
-TEST_F(MenuBarDashboardTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
+TEST_F(TrayDashboardTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
 {
     auto store = DataStore::inMemory();
     auto &context = store->context();
@@ -650,10 +650,10 @@ TEST_F(MenuBarDashboardTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
     HotkeyFeature::setAction(QStringLiteral("clipboard"), [] {});
 
     QStringList closes;
-    MenuBarEnvironment env;
-    env.tools = &MenuBarPanelController::tools;
+    TrayDashboardEnvironment env;
+    env.tools = &TrayPanelController::tools;
     env.close = [&](bool escape) { closes << (escape ? "escape" : "action"); };
-    MenuBarContent content(store.get(), nullptr, env, today);
+    TrayDashboardContent content(store.get(), nullptr, env, today);
 
     QStringList ids;
     for (const QVariant &item : content.items())
@@ -669,7 +669,7 @@ TEST_F(MenuBarDashboardTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
     EXPECT_FALSE(content.lunarText().isEmpty());
 
     WarningCollector warnings;
-    View view(QStringLiteral("MenuBarDashboard"), {{"content", QVariant::fromValue<QObject *>(&content)}},
+    View view(QStringLiteral("TrayDashboard"), {{"content", QVariant::fromValue<QObject *>(&content)}},
               QSize(340, 800));
     ASSERT_TRUE(view.item()) << view.errors.toStdString();
     view.item()->forceActiveFocus();
@@ -688,15 +688,15 @@ TEST_F(MenuBarDashboardTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
-TEST_F(MenuBarDashboardTest, PanelTogglesAsAFloatingWindowWithoutATray)
+TEST_F(TrayDashboardTest, PanelTogglesAsAFloatingWindowWithoutATray)
 {
     auto store = DataStore::inMemory();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     WarningCollector warnings;
-    MenuBarPanelEnvironment env;
+    TrayPanelEnvironment env;
     env.store = store.get();
-    MenuBarPanelController panel(&engine, env);
+    TrayPanelController panel(&engine, env);
     panel.toggle();
     ASSERT_TRUE(panel.window());
     EXPECT_TRUE(panel.window()->isVisible());
@@ -760,7 +760,7 @@ TEST(PresenterAddresses, NothingOpensWhenNoApplicationTakesTheAddress)
     EXPECT_EQ(opener->opened[0].scheme(), QStringLiteral("mailto"));
 }
 
-TEST_F(MenuBarDashboardTest, TodayLineShowsTheLunarDateAndChinaHolidayStatus)
+TEST_F(TrayDashboardTest, TodayLineShowsTheLunarDateAndChinaHolidayStatus)
 {
     const QString table = env.path(QStringLiteral("tray-holidays.json"));
     QFile file(table);
@@ -785,15 +785,15 @@ TEST_F(MenuBarDashboardTest, TodayLineShowsTheLunarDateAndChinaHolidayStatus)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.day.description().toStdString());
-        MenuBarEnvironment env;
+        TrayDashboardEnvironment env;
         env.holidays = &holidays;
-        MenuBarContent content(nullptr, nullptr, env, c.day);
+        TrayDashboardContent content(nullptr, nullptr, env, c.day);
         EXPECT_EQ(content.lunarText(), QString::fromUtf8(c.lunar));
         EXPECT_EQ(content.holidayText(), QString::fromUtf8(c.holiday));
         EXPECT_EQ(content.holidayKind(), QString::fromUtf8(c.kind));
         if (c.day == Day{2024, 2, 10}) {
             WarningCollector warnings;
-            View view(QStringLiteral("MenuBarDashboard"), {{"content", QVariant::fromValue<QObject *>(&content)}},
+            View view(QStringLiteral("TrayDashboard"), {{"content", QVariant::fromValue<QObject *>(&content)}},
                       QSize(340, 600));
             ASSERT_TRUE(view.item()) << view.errors.toStdString();
             QQuickItem *label = view.item()->findChild<QQuickItem *>(QStringLiteral("menubar-holiday"));

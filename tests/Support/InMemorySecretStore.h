@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-// A keychain that lives in memory, so that no test reaches the desktop keyring.
+// A keyring that lives in memory, so that no test reaches the desktop keyring.
 // It can play a locked keyring to show what callers do when it refuses.
 class InMemorySecretStore : public SecretStore
 {

@@ -38,6 +38,6 @@ void TestEnvironment::installProcessDefaults()
     static QTemporaryDir processDir;
     setAppDataDirectory(processDir.path() + QStringLiteral("/data"));
     setAppDefaultsFile(processDir.path() + QStringLiteral("/settings.ini"));
-    // No test reaches the desktop keyring; a test that needs its own keychain installs it.
+    // No test reaches the desktop keyring; a test that needs its own keyring installs it.
     setSecretStore(std::make_shared<InMemorySecretStore>());
 }

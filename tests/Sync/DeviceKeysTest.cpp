@@ -32,7 +32,7 @@ SealedKeyBox::Failure::Kind failureOf(const std::function<void()> &work)
 TEST(DeviceKeysTest, KeyIsMadeOnceAndSharedThroughTheVault)
 {
     auto keyring = std::make_shared<InMemorySecretStore>();
-    auto vault = std::make_shared<KeychainFamilyVault>(keyring);
+    auto vault = std::make_shared<KeyringFamilyVault>(keyring);
     DeviceKeys first(vault);
     const auto pk = first.publicKey();
     ASSERT_TRUE(pk);
@@ -61,7 +61,7 @@ TEST(DeviceKeysTest, UnusableItemIsReplacedButALockedOrRefusingVaultMakesNoKey)
 
     // A locked keyring: no new key over the one locked away, nothing written.
     auto keyring = std::make_shared<InMemorySecretStore>();
-    auto locked = std::make_shared<KeychainFamilyVault>(keyring);
+    auto locked = std::make_shared<KeyringFamilyVault>(keyring);
     DeviceKeys stored(locked);
     const auto original = stored.privateKey();
     keyring->setLocked(true);

@@ -195,7 +195,7 @@ struct Device
         config.source = &source;
         config.state = state.get();
         config.secrets = secrets;
-        config.pendingDeletion = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key.deleting"));
+        config.pendingDeletion = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key.deleting"));
         config.device = SyncEngine::deviceId(defaults, state.get());
         config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
         config.session = session;
@@ -218,8 +218,8 @@ struct Device
     QTemporaryDir dir;
     AppDefaults defaults;
     std::shared_ptr<InMemorySecretStore> keyring = std::make_shared<InMemorySecretStore>();
-    std::shared_ptr<KeychainSyncSecret> secrets = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key"));
-    std::shared_ptr<KeychainFamilyVault> vault = std::make_shared<KeychainFamilyVault>(keyring);
+    std::shared_ptr<KeyringSyncSecret> secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
+    std::shared_ptr<KeyringFamilyVault> vault = std::make_shared<KeyringFamilyVault>(keyring);
     std::unique_ptr<SyncState> state;
     MemorySource source;
     qint64 clock = 1'700'000'000'000;
@@ -464,7 +464,7 @@ TEST_F(SyncEngineTest, ALockedKeyringIsNeverTakenForNoSecret)
     a->keyring->setLocked(true);
     Device again(QStringLiteral("书房电脑"), proxy->port(), &session);
     again.keyring = a->keyring;
-    again.secrets = std::make_shared<KeychainSyncSecret>(a->keyring, QStringLiteral("sync_key"));
+    again.secrets = std::make_shared<KeyringSyncSecret>(a->keyring, QStringLiteral("sync_key"));
     SyncEngine::Config config;
     config.source = &again.source;
     config.state = again.state.get();
@@ -749,7 +749,7 @@ TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
     SyncEngine::Config config;
     config.source = &d.source;
     config.state = d.state.get();
-    config.secrets = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key"));
+    config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
     config.device = QStringLiteral("0000000a");
     config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
     config.session = &session;
@@ -772,7 +772,7 @@ TEST_F(SyncEngineTest, ACircleDeletionKeepsAndReadsItsKeyOffTheGuiThread)
     ASSERT_TRUE(finished(a->engine->enable()));
     Device d(QStringLiteral("笔记本"), proxy->port(), &session);
     auto keyring = std::make_shared<SlowKeyring>();
-    auto pending = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key.deleting"));
+    auto pending = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key.deleting"));
     auto secrets = std::make_shared<MemorySyncSecret>();
     ASSERT_TRUE(secrets->save(a->engine->keys()->secret));
     SyncEngine::Config config;
@@ -792,7 +792,7 @@ TEST_F(SyncEngineTest, ACircleDeletionKeepsAndReadsItsKeyOffTheGuiThread)
     };
     // Looked at past the slow keyring's checks, which note only the engine's calls.
     const auto kept = [&] {
-        return keyring->InMemorySecretStore::read(KeychainSyncSecret::service(), QStringLiteral("sync_key.deleting")).status;
+        return keyring->InMemorySecretStore::read(KeyringSyncSecret::service(), QStringLiteral("sync_key.deleting")).status;
     };
 
     // Nothing pending, as at most starts: one look at the keyring, nothing sent.

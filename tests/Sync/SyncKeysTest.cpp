@@ -110,14 +110,14 @@ TEST(SyncKeysTest, SecretStoresTellLockedFromMissing)
 {
     TestEnvironment env;
     auto keyring = std::make_shared<InMemorySecretStore>();
-    KeychainSyncSecret store(keyring, QStringLiteral("sync_key"));
+    KeyringSyncSecret store(keyring, QStringLiteral("sync_key"));
     EXPECT_EQ(store.load().status, SyncSecretStore::Status::missing);
     ASSERT_TRUE(store.save(secret00to1f()));
     EXPECT_TRUE(store.save(QByteArray(32, 7)));
     auto loaded = store.load();
     EXPECT_EQ(loaded.status, SyncSecretStore::Status::found);
     EXPECT_EQ(loaded.secret, QByteArray(32, 7));
-    EXPECT_EQ(keyring->accounts(KeychainSyncSecret::service())->size(), 1);
+    EXPECT_EQ(keyring->accounts(KeyringSyncSecret::service())->size(), 1);
 
     keyring->setLocked(true);
     EXPECT_EQ(store.load().status, SyncSecretStore::Status::unavailable);
@@ -126,9 +126,9 @@ TEST(SyncKeysTest, SecretStoresTellLockedFromMissing)
     EXPECT_EQ(store.load().secret, QByteArray(32, 7));
 
     // An item of another length reads as missing and stays.
-    keyring->store(KeychainSyncSecret::service(), QStringLiteral("sync_key"), base64Url(QByteArray(31, 1)));
+    keyring->store(KeyringSyncSecret::service(), QStringLiteral("sync_key"), base64Url(QByteArray(31, 1)));
     EXPECT_EQ(store.load().status, SyncSecretStore::Status::missing);
-    EXPECT_EQ(keyring->read(KeychainSyncSecret::service(), QStringLiteral("sync_key")).status,
+    EXPECT_EQ(keyring->read(KeyringSyncSecret::service(), QStringLiteral("sync_key")).status,
               SecretStore::Status::ok);
     EXPECT_TRUE(store.save(std::nullopt));
     EXPECT_EQ(store.load().status, SyncSecretStore::Status::missing);

@@ -167,28 +167,28 @@ TEST_F(AssetVaultTest, QuickUnlockKeepsASealedCopyInMemoryOnly)
     EXPECT_FALSE(vault.hasQuickUnlockCopy());
 
     owner->answer = false;
-    EXPECT_FALSE(run(vault.enableBiometricUnlock(vault.keys())));
-    EXPECT_FALSE(appDefaults().boolean(AssetVault::biometricKey));
+    EXPECT_FALSE(run(vault.enableQuickUnlock(vault.keys())));
+    EXPECT_FALSE(appDefaults().boolean(AssetVault::quickUnlockKey));
     EXPECT_TRUE(keyring->read(AssetVault::keyringService, AssetVault::keyringAccount).text.isEmpty());
 
     owner->answer = true;
-    ASSERT_TRUE(run(vault.enableBiometricUnlock(vault.keys())));
-    EXPECT_TRUE(appDefaults().boolean(AssetVault::biometricKey));
-    EXPECT_FALSE(appDefaults().boolean(AssetVault::biometricFallbackKey));
+    ASSERT_TRUE(run(vault.enableQuickUnlock(vault.keys())));
+    EXPECT_TRUE(appDefaults().boolean(AssetVault::quickUnlockKey));
+    EXPECT_FALSE(appDefaults().boolean(AssetVault::quickUnlockFallbackKey));
     const auto held = vault.keys();
 
     // Lock keeps the sealed copy; the owner's check opens it.
     vault.lock();
     EXPECT_TRUE(vault.hasQuickUnlockCopy());
-    const auto loaded = run(vault.loadBiometricKeys(QStringLiteral("解锁")));
+    const auto loaded = run(vault.loadQuickUnlockKeys(QStringLiteral("解锁")));
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->size(), 1u);
     EXPECT_TRUE(*loaded->begin()->second == *held.begin()->second);
 
     owner->answer = false;
-    EXPECT_FALSE(run(vault.loadBiometricKeys(QStringLiteral("解锁"))));
+    EXPECT_FALSE(run(vault.loadQuickUnlockKeys(QStringLiteral("解锁"))));
 
-    vault.disableBiometricUnlock();
+    vault.disableQuickUnlock();
     EXPECT_FALSE(vault.hasQuickUnlockCopy());
-    EXPECT_FALSE(appDefaults().boolean(AssetVault::biometricKey));
+    EXPECT_FALSE(appDefaults().boolean(AssetVault::quickUnlockKey));
 }

@@ -223,7 +223,7 @@ QCoro::Task<> ProviderScreenModel::saveAndLeave()
     if (!self || !id || !m_services)
         co_return;
     if (!m_key.isEmpty()) {
-        // The keychain refused the key: it stays in the form so the user can try again.
+        // The keyring refused the key: it stays in the form so the user can try again.
         keyRefused();
         if (!adding)
             co_return;

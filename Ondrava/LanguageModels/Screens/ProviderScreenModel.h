@@ -96,7 +96,7 @@ public:
 
     Q_INVOKABLE void saveTapped();
     // Writes the form to the settings and gives the service id (the key, if one was typed,
-    // stays in the form when the keychain refused it). The keychain is written off the GUI
+    // stays in the form when the keyring refused it). The keyring is written off the GUI
     // thread, so this finishes later; none when the screen went meanwhile.
     QCoro::Task<std::optional<QString>> save();
     Q_INVOKABLE void activate();
@@ -137,7 +137,7 @@ private:
     QString m_model;
     QStringList m_storedFetched;
     bool m_testing = false;
-    // A save or key removal is waiting for the keychain: further taps wait for it.
+    // A save or key removal is waiting for the keyring: further taps wait for it.
     bool m_writing = false;
     std::optional<std::pair<bool, QString>> m_result;
     QStringList m_notes;

@@ -35,8 +35,8 @@
         <translation>Calculator</translation>
     </message>
     <message>
-        <source>菜单栏</source>
-        <translation>Menu Bar</translation>
+        <source>托盘</source>
+        <translation>Tray</translation>
     </message>
 </context>
 <context>

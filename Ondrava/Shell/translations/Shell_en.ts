@@ -568,7 +568,7 @@
         <translation>Search documents, people, memories, chats and reminders from any app</translation>
     </message>
     <message>
-        <source>菜单栏工具条</source>
+        <source>托盘面板</source>
         <translation>Tray dashboard</translation>
     </message>
     <message>
@@ -992,7 +992,7 @@
     </message>
 </context>
 <context>
-    <name>MacSettingsRows</name>
+    <name>SettingsRows</name>
     <message>
         <source>登录时启动</source>
         <translation>Start at login</translation>
@@ -1003,7 +1003,7 @@
     </message>
 </context>
 <context>
-    <name>MenuBarDashboard</name>
+    <name>TrayDashboard</name>
     <message>
         <source>今日简报</source>
         <translation>Today’s brief</translation>
@@ -1030,9 +1030,9 @@
     </message>
 </context>
 <context>
-    <name>MenuBarPanel</name>
+    <name>TrayPanel</name>
     <message>
-        <source>菜单栏</source>
+        <source>托盘</source>
         <translation>Tray</translation>
     </message>
 </context>

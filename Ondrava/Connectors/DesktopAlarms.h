@@ -12,10 +12,10 @@ class Notifier;
 // Alarms: one-time notices with the alarm sound through the application's notification center
 // ("alarm:<id>"), remembered in "mac.alarms" (id → moment in seconds since 1970) so that their
 // cards can tell pending from past.
-class MacAlarms
+class DesktopAlarms
 {
 public:
-    MacAlarms(Notifier &notifier, AppDefaults &defaults);
+    DesktopAlarms(Notifier &notifier, AppDefaults &defaults);
 
     // (alarm id, text for the model); throws ToolError when notices cannot be shown or the
     // request could not be kept. Nothing is stored then.

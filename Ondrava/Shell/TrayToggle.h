@@ -7,10 +7,10 @@
 #include <optional>
 
 // What the toggle needs of the tray icon and the dashboard panel.
-class MenuBarHost
+class TrayPanelHost
 {
 public:
-    virtual ~MenuBarHost() = default;
+    virtual ~TrayPanelHost() = default;
     virtual bool panelVisible() const = 0;
     // `restoreFocus`: the user closed it (Escape, the hotkey), not an action.
     virtual void hidePanel(bool restoreFocus) = 0;
@@ -25,9 +25,9 @@ public:
 
 // Opens and closes the tray dashboard from the keyboard; the panel floats at the top of
 // the screen when the tray icon cannot be reached.
-namespace MenuBarToggle {
+namespace TrayToggle {
 
-void toggle(MenuBarHost &host);
+void toggle(TrayPanelHost &host);
 // The icon is reachable when it has a size and lies on some screen.
 bool isReachable(const std::optional<QRect> &tray, const QList<QRect> &screens);
 // Top-left corner of a panel of `size` dropped from the tray icon: below an icon in the
@@ -36,4 +36,4 @@ QPoint panelPosition(const QRect &tray, const QSize &size, const QRect &screen);
 // Horizontally centred at the top of the screen.
 QPoint floatingPosition(const QSize &size, const QRect &screen);
 
-} // namespace MenuBarToggle
+} // namespace TrayToggle

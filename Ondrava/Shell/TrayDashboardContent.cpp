@@ -1,4 +1,4 @@
-#include "MenuBarContent.h"
+#include "TrayDashboardContent.h"
 
 #include "AppLanguage.h"
 #include "CalendarLabels.h"
@@ -9,33 +9,33 @@
 #include "Navigator.h"
 #include "PlaceholderText.h"
 
-MenuBarContent::MenuBarContent(DataStore *store, Navigator *navigator, MenuBarEnvironment environment,
+TrayDashboardContent::TrayDashboardContent(DataStore *store, Navigator *navigator, TrayDashboardEnvironment environment,
                                const Day &today, QObject *parent)
     : QObject(parent), m_store(store), m_nav(navigator), m_env(std::move(environment)), m_today(today)
 {
     if (m_store)
-        connect(m_store, &DataStore::didSave, this, &MenuBarContent::refresh);
+        connect(m_store, &DataStore::didSave, this, &TrayDashboardContent::refresh);
     if (m_env.holidays)
-        connect(m_env.holidays, &HolidayStore::indexChanged, this, &MenuBarContent::refresh);
+        connect(m_env.holidays, &HolidayStore::indexChanged, this, &TrayDashboardContent::refresh);
 }
 
-QString MenuBarContent::todayText() const
+QString TrayDashboardContent::todayText() const
 {
     return m_today.shortText(currentLanguage());
 }
 
-QString MenuBarContent::lunarText() const
+QString TrayDashboardContent::lunarText() const
 {
     return lunarLine(m_today);
 }
 
-QString MenuBarContent::holidayKind() const
+QString TrayDashboardContent::holidayKind() const
 {
     const auto entry = m_env.holidays ? m_env.holidays->index().entry(m_today) : std::nullopt;
     return !entry ? QString() : entry->isOff() ? QStringLiteral("off") : QStringLiteral("work");
 }
 
-QString MenuBarContent::holidayText() const
+QString TrayDashboardContent::holidayText() const
 {
     const auto entry = m_env.holidays ? m_env.holidays->index().entry(m_today) : std::nullopt;
     if (!entry)
@@ -45,7 +45,7 @@ QString MenuBarContent::holidayText() const
     return fillPlaceholders(localizedText(u"%@放假"_qs), {entry->name});
 }
 
-std::optional<QString> MenuBarContent::briefingContent() const
+std::optional<QString> TrayDashboardContent::briefingContent() const
 {
     if (!m_store)
         return std::nullopt;
@@ -56,26 +56,26 @@ std::optional<QString> MenuBarContent::briefingContent() const
     return std::nullopt;
 }
 
-bool MenuBarContent::hasBriefing() const
+bool TrayDashboardContent::hasBriefing() const
 {
     const auto content = briefingContent();
     return content && decodeBriefing(*content).has_value();
 }
 
-QString MenuBarContent::briefingHeadline() const
+QString TrayDashboardContent::briefingHeadline() const
 {
     const auto content = briefingContent();
     const auto brief = content ? decodeBriefing(*content) : std::nullopt;
     return brief ? brief->first : QString();
 }
 
-QList<MenuBarContent::Row> MenuBarContent::rows() const
+QList<TrayDashboardContent::Row> TrayDashboardContent::rows() const
 {
     QList<Row> list;
     if (!m_store)
         return list;
     QPointer<Navigator> nav = m_nav;
-    const MenuBarEnvironment env = m_env;
+    const TrayDashboardEnvironment env = m_env;
     auto lead = [env] {
         if (env.close)
             env.close(false);
@@ -108,11 +108,11 @@ QList<MenuBarContent::Row> MenuBarContent::rows() const
                      upcomingDayLabel(row), [lead, nav, row] {
                          lead();
                          if (nav)
-                             nav->openInChat(row.kind, row.refId, row.title, {}, {}, QStringLiteral("菜单栏"));
+                             nav->openInChat(row.kind, row.refId, row.title, {}, {}, QStringLiteral("托盘"));
                      }});
     }
     if (m_env.tools) {
-        for (const MenuBarTool &tool : m_env.tools()) {
+        for (const TrayTool &tool : m_env.tools()) {
             if (tool.id == QLatin1String("menuBar"))
                 continue;
             const QString trailing = !tool.enabled ? localizedText(QStringLiteral("已关闭"))
@@ -132,7 +132,7 @@ QList<MenuBarContent::Row> MenuBarContent::rows() const
     return list;
 }
 
-QVariantList MenuBarContent::items() const
+QVariantList TrayDashboardContent::items() const
 {
     QVariantList list;
     for (const Row &row : rows())
@@ -141,7 +141,7 @@ QVariantList MenuBarContent::items() const
     return list;
 }
 
-void MenuBarContent::moveSelection(int delta)
+void TrayDashboardContent::moveSelection(int delta)
 {
     const int count = int(rows().size());
     if (count < 1)
@@ -153,7 +153,7 @@ void MenuBarContent::moveSelection(int delta)
     }
 }
 
-bool MenuBarContent::activateSelection()
+bool TrayDashboardContent::activateSelection()
 {
     const auto list = rows();
     if (m_selection < 0 || m_selection >= list.size())
@@ -162,14 +162,14 @@ bool MenuBarContent::activateSelection()
     return true;
 }
 
-void MenuBarContent::activate(int index)
+void TrayDashboardContent::activate(int index)
 {
     const auto list = rows();
     if (index >= 0 && index < list.size())
         list[index].action();
 }
 
-void MenuBarContent::openMain()
+void TrayDashboardContent::openMain()
 {
     if (m_env.close)
         m_env.close(false);
@@ -177,26 +177,26 @@ void MenuBarContent::openMain()
         m_env.showMainWindow();
 }
 
-void MenuBarContent::openSettings()
+void TrayDashboardContent::openSettings()
 {
     openMain();
     if (m_env.openSettings)
         m_env.openSettings();
 }
 
-void MenuBarContent::quit()
+void TrayDashboardContent::quit()
 {
     if (m_env.quit)
         m_env.quit();
 }
 
-void MenuBarContent::escape()
+void TrayDashboardContent::escape()
 {
     if (m_env.close)
         m_env.close(true);
 }
 
-void MenuBarContent::appeared()
+void TrayDashboardContent::appeared()
 {
     if (m_selection != -1) {
         m_selection = -1;
@@ -205,7 +205,7 @@ void MenuBarContent::appeared()
     emit changed();
 }
 
-QString MenuBarContent::sectionTitle(const QString &section)
+QString TrayDashboardContent::sectionTitle(const QString &section)
 {
     if (section == QLatin1String("briefing"))
         return localizedText(QStringLiteral("今日简报"));

@@ -12,7 +12,7 @@ class DataStore;
 class Navigator;
 
 // A desk tool row of the tray menu: its hotkey feature as the hotkey registry reports it.
-struct MenuBarTool
+struct TrayTool
 {
     QString id;
     QString icon;
@@ -24,12 +24,12 @@ struct MenuBarTool
 
 class HolidayStore;
 
-struct MenuBarEnvironment
+struct TrayDashboardEnvironment
 {
     HolidayStore *holidays = nullptr;
     std::function<std::optional<qint64>()> selfPersonId;
     std::function<QList<Upcoming>(const Day &)> planRows;
-    std::function<QList<MenuBarTool>()> tools;
+    std::function<QList<TrayTool>()> tools;
     std::function<void()> showMainWindow;
     std::function<void()> openSettings;
     std::function<void()> quit;
@@ -39,7 +39,7 @@ struct MenuBarEnvironment
 };
 
 // The tray dashboard: today, up to three brief items, three upcoming rows and the desk tools.
-class MenuBarContent : public QObject
+class TrayDashboardContent : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString todayText READ todayText CONSTANT)
@@ -52,7 +52,7 @@ class MenuBarContent : public QObject
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
     Q_PROPERTY(int selection READ selection NOTIFY selectionChanged)
 public:
-    MenuBarContent(DataStore *store, Navigator *navigator, MenuBarEnvironment environment, const Day &today,
+    TrayDashboardContent(DataStore *store, Navigator *navigator, TrayDashboardEnvironment environment, const Day &today,
                    QObject *parent = nullptr);
 
     QString todayText() const;
@@ -100,7 +100,7 @@ private:
 
     QPointer<DataStore> m_store;
     QPointer<Navigator> m_nav;
-    MenuBarEnvironment m_env;
+    TrayDashboardEnvironment m_env;
     Day m_today;
     int m_selection = -1;
 };

@@ -1,4 +1,4 @@
-#include "MacAssistSettingsModel.h"
+#include "AssistSettingsModel.h"
 
 #include "AppDefaults.h"
 #include "AppLanguage.h"
@@ -23,14 +23,14 @@ QString comboText(const QString &id)
 
 } // namespace
 
-MacAssistSettingsModel::MacAssistSettingsModel(AssistSettingsEnvironment environment, QObject *parent)
+AssistSettingsModel::AssistSettingsModel(AssistSettingsEnvironment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment))
 {
     m_quickAsk = featureEnabled(QStringLiteral("quickAsk"));
     m_autoFill = featureEnabled(QStringLiteral("autoFill"));
     m_watcher = appDefaults().boolean(QString::fromLatin1(WatchFieldsKey));
     m_trusted = m_env.trusted && m_env.trusted();
-    connect(&HotkeyState::shared(), &HotkeyState::revisionChanged, this, &MacAssistSettingsModel::changed);
+    connect(&HotkeyState::shared(), &HotkeyState::revisionChanged, this, &AssistSettingsModel::changed);
     // A grant made in the desktop's settings shows as soon as the user comes back.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -38,21 +38,21 @@ MacAssistSettingsModel::MacAssistSettingsModel(AssistSettingsEnvironment environ
     });
 }
 
-void MacAssistSettingsModel::switchFeature(const QString &id, bool on)
+void AssistSettingsModel::switchFeature(const QString &id, bool on)
 {
     appDefaults().setValue(QStringLiteral("hotkey.") + id + QStringLiteral(".enabled"), on);
     if (const auto feature = HotkeyFeature::byId(id))
         feature->apply();
 }
 
-void MacAssistSettingsModel::setQuickAsk(bool on)
+void AssistSettingsModel::setQuickAsk(bool on)
 {
     m_quickAsk = on;
     switchFeature(QStringLiteral("quickAsk"), on);
     emit changed();
 }
 
-void MacAssistSettingsModel::setAutoFill(bool on)
+void AssistSettingsModel::setAutoFill(bool on)
 {
     m_autoFill = on;
     switchFeature(QStringLiteral("autoFill"), on);
@@ -66,7 +66,7 @@ void MacAssistSettingsModel::setAutoFill(bool on)
     emit changed();
 }
 
-void MacAssistSettingsModel::setWatcher(bool on)
+void AssistSettingsModel::setWatcher(bool on)
 {
     m_watcher = on;
     appDefaults().setValue(QString::fromLatin1(WatchFieldsKey), on);
@@ -75,35 +75,35 @@ void MacAssistSettingsModel::setWatcher(bool on)
     emit changed();
 }
 
-QString MacAssistSettingsModel::quickAskSubtitle() const
+QString AssistSettingsModel::quickAskSubtitle() const
 {
     return localizedText(QStringLiteral("在任何 App 里按 %1 呼出，自动带上选中的文字"))
         .arg(comboText(QStringLiteral("quickAsk")));
 }
 
-QString MacAssistSettingsModel::autoFillSubtitle() const
+QString AssistSettingsModel::autoFillSubtitle() const
 {
     return localizedText(QStringLiteral("按 %1 选择证件号码、手机号，验证身份后填进当前输入框"))
         .arg(comboText(QStringLiteral("autoFill")));
 }
 
-QString MacAssistSettingsModel::quickAskError() const
+QString AssistSettingsModel::quickAskError() const
 {
     return HotkeyState::shared().error(QStringLiteral("quickAsk"));
 }
 
-QString MacAssistSettingsModel::autoFillError() const
+QString AssistSettingsModel::autoFillError() const
 {
     return HotkeyState::shared().error(QStringLiteral("autoFill"));
 }
 
-QString MacAssistSettingsModel::permissionsSubtitle() const
+QString AssistSettingsModel::permissionsSubtitle() const
 {
     return m_trusted ? localizedText(QStringLiteral("辅助功能已开启"))
                      : localizedText(QStringLiteral("辅助功能未开启：随手问读不到选中文字，速填改为复制"));
 }
 
-QString MacAssistSettingsModel::autoFillSessionNotice() const
+QString AssistSettingsModel::autoFillSessionNotice() const
 {
     if (!m_env.waylandSession || !m_env.waylandSession())
         return {};
@@ -111,7 +111,7 @@ QString MacAssistSettingsModel::autoFillSessionNotice() const
                                         "请在登录界面选择 X11（Xorg）会话。"));
 }
 
-void MacAssistSettingsModel::refreshTrust()
+void AssistSettingsModel::refreshTrust()
 {
     const bool trusted = m_env.trusted && m_env.trusted();
     if (trusted == m_trusted)

@@ -17,7 +17,7 @@ struct AssistSettingsEnvironment
 
 // The settings rows of quick ask and form autofill: their hotkey switches, the field hint
 // and the state of the accessibility permission.
-class MacAssistSettingsModel : public QObject
+class AssistSettingsModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool quickAsk READ quickAsk WRITE setQuickAsk NOTIFY changed)
@@ -31,7 +31,7 @@ class MacAssistSettingsModel : public QObject
     Q_PROPERTY(QString permissionsSubtitle READ permissionsSubtitle NOTIFY changed)
     Q_PROPERTY(QString autoFillSessionNotice READ autoFillSessionNotice CONSTANT)
 public:
-    explicit MacAssistSettingsModel(AssistSettingsEnvironment environment, QObject *parent = nullptr);
+    explicit AssistSettingsModel(AssistSettingsEnvironment environment, QObject *parent = nullptr);
 
     bool quickAsk() const { return m_quickAsk; }
     bool autoFill() const { return m_autoFill; }

@@ -6,8 +6,8 @@ Column {
     id: root
     objectName: "mac-settings-rows"
 
-    required property QtObject model        // MacSettingsModel
-    required property QtObject assist       // MacAssistSettingsModel
+    required property QtObject model        // SettingsModel
+    required property QtObject assist       // AssistSettingsModel
     required property QtObject monitor      // PermissionsMonitor
     // Only a host without an appearance row of its own passes this; the settings home leaves it
     // null because its general group already shows that row.

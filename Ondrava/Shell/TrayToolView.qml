@@ -6,7 +6,7 @@ Item {
     id: root
     objectName: "menubar-tool"
 
-    property QtObject content: null      // MenuBarContent
+    property QtObject content: null      // TrayDashboardContent
     property bool floating: false
     signal closeRequested()
 
@@ -31,7 +31,7 @@ Item {
             id: loader
             active: root.content !== null
             focus: true
-            sourceComponent: MenuBarDashboard {
+            sourceComponent: TrayDashboard {
                 content: root.content
                 focus: true
             }

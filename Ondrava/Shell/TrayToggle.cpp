@@ -1,4 +1,4 @@
-#include "MenuBarToggle.h"
+#include "TrayToggle.h"
 
 #include <algorithm>
 
@@ -7,9 +7,9 @@ constexpr int Gap = 4;
 constexpr int TopMargin = 8;
 } // namespace
 
-namespace MenuBarToggle {
+namespace TrayToggle {
 
-void toggle(MenuBarHost &host)
+void toggle(TrayPanelHost &host)
 {
     if (host.panelVisible()) {
         host.hidePanel(true);
@@ -43,4 +43,4 @@ QPoint floatingPosition(const QSize &size, const QRect &screen)
     return {screen.left() + (screen.width() - size.width()) / 2, screen.top() + TopMargin};
 }
 
-} // namespace MenuBarToggle
+} // namespace TrayToggle

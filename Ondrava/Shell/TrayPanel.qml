@@ -8,14 +8,14 @@ Window {
     id: panel
     objectName: "menubar-panel"
 
-    required property QtObject content      // MenuBarContent
+    required property QtObject content      // TrayDashboardContent
     property int maxHeight: 640
 
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     width: 340
     height: Math.min(dashboard.implicitHeight, maxHeight)
     color: Theme.surface
-    title: qsTr("菜单栏")
+    title: qsTr("托盘")
 
     onActiveChanged: {
         if (active)
@@ -36,7 +36,7 @@ Window {
         contentHeight: dashboard.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        MenuBarDashboard {
+        TrayDashboard {
             id: dashboard
             content: panel.content
         }

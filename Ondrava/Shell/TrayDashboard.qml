@@ -7,7 +7,7 @@ FocusScope {
     id: root
     objectName: "menubar-dashboard"
 
-    required property QtObject content      // MenuBarContent
+    required property QtObject content      // TrayDashboardContent
 
     width: 340
     implicitWidth: 340

@@ -1,4 +1,4 @@
-#include "MacAlarms.h"
+#include "DesktopAlarms.h"
 
 #include "AppDefaults.h"
 #include "AppLanguage.h"
@@ -15,6 +15,7 @@
 
 namespace {
 
+// A stored key: it keeps its old platform word.
 const QString kListKey = QStringLiteral("mac.alarms");
 bool granted = false;
 
@@ -56,18 +57,18 @@ NotificationRequest alarmRequest(const QString &id, const QString &label, const 
 
 } // namespace
 
-MacAlarms::MacAlarms(Notifier &notifier, AppDefaults &defaults)
+DesktopAlarms::DesktopAlarms(Notifier &notifier, AppDefaults &defaults)
     : m_notifier(notifier)
     , m_defaults(defaults)
 {
 }
 
-bool MacAlarms::notificationsGranted()
+bool DesktopAlarms::notificationsGranted()
 {
     return granted;
 }
 
-QCoro::Task<std::pair<QString, QString>> MacAlarms::setMacAlarm(QString label, QDateTime moment)
+QCoro::Task<std::pair<QString, QString>> DesktopAlarms::setMacAlarm(QString label, QDateTime moment)
 {
     granted = m_notifier.isAuthorized();
     if (!granted)
@@ -90,14 +91,14 @@ QCoro::Task<std::pair<QString, QString>> MacAlarms::setMacAlarm(QString label, Q
                                      .arg(local.toString(QStringLiteral("HH:mm"))));
 }
 
-bool MacAlarms::isMacAlarmActive(const QString &id, const QDateTime &now) const
+bool DesktopAlarms::isMacAlarmActive(const QString &id, const QDateTime &now) const
 {
     const QVariantMap list = readList(m_defaults);
     const auto it = list.constFind(id);
     return it != list.constEnd() && it->toDouble() > double(now.toSecsSinceEpoch());
 }
 
-void MacAlarms::cancelMacAlarm(const QString &id)
+void DesktopAlarms::cancelMacAlarm(const QString &id)
 {
     m_notifier.center().removePending({QStringLiteral("alarm:") + id});
     QVariantMap list = readList(m_defaults);
@@ -105,13 +106,13 @@ void MacAlarms::cancelMacAlarm(const QString &id)
         writeList(m_defaults, list);
 }
 
-QCoro::Task<void> MacAlarms::refreshNotificationPermission()
+QCoro::Task<void> DesktopAlarms::refreshNotificationPermission()
 {
     granted = m_notifier.isAuthorized();
     co_return;
 }
 
-void MacAlarms::adoptAlarmList(const QString &path, const QDateTime &now)
+void DesktopAlarms::adoptAlarmList(const QString &path, const QDateTime &now)
 {
     if (!QFile::exists(path))
         return;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-struct MacSettingsEnvironment
+struct SettingsModelEnvironment
 {
     // Writes or removes the autostart entry; an error text on failure.
     std::function<std::optional<QString>(bool)> setLaunchAtLogin;
@@ -16,14 +16,14 @@ struct MacSettingsEnvironment
 };
 
 // The desktop rows of the settings: the start at login switch.
-class MacSettingsModel : public QObject
+class SettingsModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool loginItem READ loginItem WRITE setLoginItem NOTIFY loginItemChanged)
     // The name of the settings page that holds these rows.
     Q_PROPERTY(QString title READ title CONSTANT)
 public:
-    explicit MacSettingsModel(MacSettingsEnvironment environment, QObject *parent = nullptr);
+    explicit SettingsModel(SettingsModelEnvironment environment, QObject *parent = nullptr);
 
     bool loginItem() const { return m_loginItem; }
     QString title() const;
@@ -36,6 +36,6 @@ signals:
 private:
     bool status() const;
 
-    MacSettingsEnvironment m_env;
+    SettingsModelEnvironment m_env;
     bool m_loginItem = false;
 };

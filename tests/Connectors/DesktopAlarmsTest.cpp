@@ -1,4 +1,4 @@
-#include "MacAlarms.h"
+#include "DesktopAlarms.h"
 
 #include "AppDefaults.h"
 #include "FakeDesktop.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-class MacAlarmsTest : public OndravaTest
+class DesktopAlarmsTest : public OndravaTest
 {
 protected:
     void SetUp() override
@@ -19,12 +19,12 @@ protected:
         center = std::make_unique<NotificationCenter>(env.path(QStringLiteral("notifications.json")), desktop);
         center->clock = [this] { return now; };
         notifier = std::make_unique<Notifier>(*center, appDefaults());
-        alarms = std::make_unique<MacAlarms>(*notifier, appDefaults());
+        alarms = std::make_unique<DesktopAlarms>(*notifier, appDefaults());
     }
     // QCoro's waitFor never returns when the task throws, so the error is caught inside.
     QString set(const QString &label, const QDateTime &moment)
     {
-        return QCoro::waitFor([](MacAlarms *alarms, QString label, QDateTime moment) -> QCoro::Task<QString> {
+        return QCoro::waitFor([](DesktopAlarms *alarms, QString label, QDateTime moment) -> QCoro::Task<QString> {
             try {
                 auto setting = alarms->setMacAlarm(label, moment);
                 const auto result = co_await setting;
@@ -39,12 +39,12 @@ protected:
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
     std::unique_ptr<NotificationCenter> center;
     std::unique_ptr<Notifier> notifier;
-    std::unique_ptr<MacAlarms> alarms;
+    std::unique_ptr<DesktopAlarms> alarms;
 };
 
 } // namespace
 
-TEST_F(MacAlarmsTest, SetRingsWithTheAlarmSoundAndCancelWithdraws)
+TEST_F(DesktopAlarmsTest, SetRingsWithTheAlarmSoundAndCancelWithdraws)
 {
     const QString answer = set(QString(), now.addSecs(3600));
     const QString id = answer.section(u'|', 0, 0);
@@ -69,20 +69,20 @@ TEST_F(MacAlarmsTest, SetRingsWithTheAlarmSoundAndCancelWithdraws)
     EXPECT_EQ(center->pending().size(), 1);
 }
 
-TEST_F(MacAlarmsTest, WithoutTheNotificationServiceNothingIsSet)
+TEST_F(DesktopAlarmsTest, WithoutTheNotificationServiceNothingIsSet)
 {
     desktop->present = false;
     QCoro::waitFor(alarms->refreshNotificationPermission());
-    EXPECT_FALSE(MacAlarms::notificationsGranted());
+    EXPECT_FALSE(DesktopAlarms::notificationsGranted());
     EXPECT_TRUE(set(QStringLiteral("起床"), now.addSecs(60)).startsWith(QStringLiteral("没有通知权限")));
     EXPECT_TRUE(center->pending().isEmpty());
     EXPECT_FALSE(appDefaults().contains(QStringLiteral("mac.alarms")));
     desktop->present = true;
     QCoro::waitFor(alarms->refreshNotificationPermission());
-    EXPECT_TRUE(MacAlarms::notificationsGranted());
+    EXPECT_TRUE(DesktopAlarms::notificationsGranted());
 }
 
-TEST_F(MacAlarmsTest, ADamagedListReadsAsEmptyAndOldAlarmsMoveOnce)
+TEST_F(DesktopAlarmsTest, ADamagedListReadsAsEmptyAndOldAlarmsMoveOnce)
 {
     appDefaults().setValue(QStringLiteral("mac.alarms"), QStringLiteral("{\"X\":\"soon\"}"));
     EXPECT_FALSE(alarms->isMacAlarmActive(QStringLiteral("X"), now));

@@ -1,24 +1,24 @@
-#include "MacSettingsModel.h"
+#include "SettingsModel.h"
 
 #include "AppLanguage.h"
 
-MacSettingsModel::MacSettingsModel(MacSettingsEnvironment environment, QObject *parent)
+SettingsModel::SettingsModel(SettingsModelEnvironment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment))
 {
     m_loginItem = status();
 }
 
-QString MacSettingsModel::title() const
+QString SettingsModel::title() const
 {
     return localizedText(QStringLiteral("桌面"));
 }
 
-bool MacSettingsModel::status() const
+bool SettingsModel::status() const
 {
     return m_env.launchesAtLogin && m_env.launchesAtLogin();
 }
 
-void MacSettingsModel::setLoginItem(bool on)
+void SettingsModel::setLoginItem(bool on)
 {
     const auto error = m_env.setLaunchAtLogin ? m_env.setLaunchAtLogin(on) : std::nullopt;
     if (error && m_env.toast)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MenuBarContent.h"
-#include "MenuBarToggle.h"
+#include "TrayDashboardContent.h"
+#include "TrayToggle.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,7 +11,7 @@ class QQmlEngine;
 
 class HolidayStore;
 
-struct MenuBarPanelEnvironment
+struct TrayPanelEnvironment
 {
     DataStore *store = nullptr;
     Navigator *navigator = nullptr;
@@ -27,7 +27,7 @@ struct MenuBarPanelEnvironment
     // The floating form, a tool panel of the application's; none keeps it in this window.
     struct Floating
     {
-        std::function<void(MenuBarContent *content)> show;
+        std::function<void(TrayDashboardContent *content)> show;
         std::function<void(bool restoreFocus)> hide;
         std::function<bool()> visible;
     };
@@ -37,21 +37,21 @@ struct MenuBarPanelEnvironment
 // The tray dashboard's panel window: dropped from the tray icon, or floating at the top of
 // the screen when the icon cannot be reached (the application's floating tool panel when it
 // hands one in). Made on first use.
-class MenuBarPanelController : public QObject, public MenuBarHost
+class TrayPanelController : public QObject, public TrayPanelHost
 {
     Q_OBJECT
 public:
-    MenuBarPanelController(QQmlEngine *engine, MenuBarPanelEnvironment environment, QObject *parent = nullptr);
-    ~MenuBarPanelController() override;
+    TrayPanelController(QQmlEngine *engine, TrayPanelEnvironment environment, QObject *parent = nullptr);
+    ~TrayPanelController() override;
 
     // The hotkey: closes an open panel, else opens it where it can be reached.
-    void toggle() { MenuBarToggle::toggle(*this); }
+    void toggle() { TrayToggle::toggle(*this); }
     // The content of the panel's current showing; a new one for each day.
-    MenuBarContent *content();
+    TrayDashboardContent *content();
     QQuickWindow *window() const { return m_window; }
 
     // The desk tools with an action, as the dashboard rows show them.
-    static QList<MenuBarTool> tools();
+    static QList<TrayTool> tools();
 
     bool panelVisible() const override;
     void hidePanel(bool restoreFocus) override;
@@ -65,7 +65,7 @@ private:
     void showAt(const QPoint &position);
 
     QQmlEngine *m_engine;
-    MenuBarPanelEnvironment m_env;
+    TrayPanelEnvironment m_env;
     QPointer<QQuickWindow> m_window;
-    QPointer<MenuBarContent> m_content;
+    QPointer<TrayDashboardContent> m_content;
 };

@@ -1,4 +1,4 @@
-#include "MenuBarPanelController.h"
+#include "TrayPanelController.h"
 
 #include "AppLanguage.h"
 #include "HotkeyFeature.h"
@@ -11,20 +11,20 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-MenuBarPanelController::MenuBarPanelController(QQmlEngine *engine, MenuBarPanelEnvironment environment,
+TrayPanelController::TrayPanelController(QQmlEngine *engine, TrayPanelEnvironment environment,
                                                QObject *parent)
     : QObject(parent), m_engine(engine), m_env(std::move(environment))
 {
 }
 
-MenuBarPanelController::~MenuBarPanelController()
+TrayPanelController::~TrayPanelController()
 {
     delete m_window;
 }
 
-QList<MenuBarTool> MenuBarPanelController::tools()
+QList<TrayTool> TrayPanelController::tools()
 {
-    QList<MenuBarTool> list;
+    QList<TrayTool> list;
     for (const HotkeyFeature &feature : HotkeyFeature::all()) {
         const auto action = feature.action();
         // A desk tool whose code is not in this build has nothing to open.
@@ -37,26 +37,26 @@ QList<MenuBarTool> MenuBarPanelController::tools()
     return list;
 }
 
-MenuBarContent *MenuBarPanelController::content()
+TrayDashboardContent *TrayPanelController::content()
 {
     const Day today = Day::fromLocal(QDateTime::currentDateTime());
     if (m_content && m_content->todayText() == today.shortText(currentLanguage()))
         return m_content;
-    MenuBarEnvironment env;
+    TrayDashboardEnvironment env;
     env.selfPersonId = m_env.selfPersonId;
     env.holidays = m_env.holidays;
     env.planRows = m_env.planRows;
-    env.tools = &MenuBarPanelController::tools;
+    env.tools = &TrayPanelController::tools;
     env.showMainWindow = m_env.showMainWindow;
     env.openSettings = m_env.openSettings;
     env.quit = m_env.quit;
-    QPointer<MenuBarPanelController> self = this;
+    QPointer<TrayPanelController> self = this;
     env.close = [self](bool restoreFocus) {
         if (self)
             self->hidePanel(restoreFocus);
     };
-    MenuBarContent *old = m_content;
-    m_content = new MenuBarContent(m_env.store, m_env.navigator, std::move(env), today, this);
+    TrayDashboardContent *old = m_content;
+    m_content = new TrayDashboardContent(m_env.store, m_env.navigator, std::move(env), today, this);
     if (m_window)
         m_window->setProperty("content", QVariant::fromValue<QObject *>(m_content));
     if (old)
@@ -64,11 +64,11 @@ MenuBarContent *MenuBarPanelController::content()
     return m_content;
 }
 
-QQuickWindow *MenuBarPanelController::ensureWindow()
+QQuickWindow *TrayPanelController::ensureWindow()
 {
     if (m_window)
         return m_window;
-    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Ondrava/Shell/MenuBarPanel.qml")));
+    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Ondrava/Shell/TrayPanel.qml")));
     QObject *object =
         component.createWithInitialProperties({{QStringLiteral("content"), QVariant::fromValue<QObject *>(content())}});
     m_window = qobject_cast<QQuickWindow *>(object);
@@ -79,12 +79,12 @@ QQuickWindow *MenuBarPanelController::ensureWindow()
     return m_window;
 }
 
-bool MenuBarPanelController::panelVisible() const
+bool TrayPanelController::panelVisible() const
 {
     return (m_window && m_window->isVisible()) || (m_env.floating && m_env.floating->visible());
 }
 
-void MenuBarPanelController::hidePanel(bool restoreFocus)
+void TrayPanelController::hidePanel(bool restoreFocus)
 {
     // The window manager gives the focus back to the window that had it before.
     if (m_window)
@@ -93,12 +93,12 @@ void MenuBarPanelController::hidePanel(bool restoreFocus)
         m_env.floating->hide(restoreFocus);
 }
 
-std::optional<QRect> MenuBarPanelController::trayGeometry() const
+std::optional<QRect> TrayPanelController::trayGeometry() const
 {
     return m_env.trayGeometry ? m_env.trayGeometry() : std::nullopt;
 }
 
-QList<QRect> MenuBarPanelController::screens() const
+QList<QRect> TrayPanelController::screens() const
 {
     QList<QRect> list;
     for (QScreen *screen : QGuiApplication::screens())
@@ -106,7 +106,7 @@ QList<QRect> MenuBarPanelController::screens() const
     return list;
 }
 
-void MenuBarPanelController::showAt(const QPoint &position)
+void TrayPanelController::showAt(const QPoint &position)
 {
     QQuickWindow *window = ensureWindow();
     if (!window)
@@ -121,7 +121,7 @@ void MenuBarPanelController::showAt(const QPoint &position)
     window->requestActivate();
 }
 
-void MenuBarPanelController::showPanelAtTray(const QRect &tray)
+void TrayPanelController::showPanelAtTray(const QRect &tray)
 {
     if (m_env.floating)
         m_env.floating->hide(false);
@@ -131,10 +131,10 @@ void MenuBarPanelController::showPanelAtTray(const QRect &tray)
         return;
     QScreen *screen = QGuiApplication::screenAt(tray.center());
     const QRect area = screen ? screen->availableGeometry() : tray;
-    showAt(MenuBarToggle::panelPosition(tray, window->size(), area));
+    showAt(TrayToggle::panelPosition(tray, window->size(), area));
 }
 
-void MenuBarPanelController::showPanelFloating()
+void TrayPanelController::showPanelFloating()
 {
     if (m_env.floating) {
         if (m_window)
@@ -153,5 +153,5 @@ void MenuBarPanelController::showPanelFloating()
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     window->setProperty("maxHeight", std::min(area.height() - 40, 640));
-    showAt(MenuBarToggle::floatingPosition(window->size(), area));
+    showAt(TrayToggle::floatingPosition(window->size(), area));
 }
