@@ -477,7 +477,7 @@ struct BenchDevice
         SyncEngine::Config config;
         config.source = source.get();
         config.state = state.get();
-        config.secrets = std::make_shared<KeychainSyncSecret>(keyring, QStringLiteral("sync_key"));
+        config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
         config.device = SyncEngine::deviceId(defaults, state.get());
         config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
         config.session = session;
@@ -485,7 +485,7 @@ struct BenchDevice
         config.deviceInfo = [name] {
             return SyncDeviceInfo{name, QStringLiteral("Bench PC"), QStringLiteral("linux"), QStringLiteral("1.0")};
         };
-        config.vault = std::make_shared<KeychainFamilyVault>(keyring);
+        config.vault = std::make_shared<KeyringFamilyVault>(keyring);
         config.deviceKeys = std::make_shared<DeviceKeys>(config.vault);
         engine = std::make_unique<SyncEngine>(config);
     }
