@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -317,6 +318,7 @@ TEST(LongTextEditor, TypingIntoAMegabyteLineCostsWhatAShortTextDoes)
     EditorScene few(jsonLine(8 * 1024), QSize(500, 600));
     ASSERT_TRUE(few.editor) << few.scene.errors.toStdString();
     const QString keys = QStringLiteral(",1,1,1");
+    QHash<int, QString> typed; // a stretched round types the keys again
     for (const int position : {-1, 1}) {
         SCOPED_TRACE(position);
         // The same keystrokes into the short text in the same run set the bar, so a loaded
@@ -327,6 +329,7 @@ TEST(LongTextEditor, TypingIntoAMegabyteLineCostsWhatAShortTextDoes)
         for (int round = 0; round < 3; ++round) {
             shortBusy = typingBusyMs(few, position, keys);
             longBusy = typingBusyMs(s, position, keys);
+            typed[position] += keys;
             if (longBusy < 3 * shortBusy + 5)
                 break;
         }
@@ -335,8 +338,8 @@ TEST(LongTextEditor, TypingIntoAMegabyteLineCostsWhatAShortTextDoes)
             EXPECT_GT(s.editor->contentY(), 0);
         }
     }
-    EXPECT_TRUE(s.editor->text().startsWith(QStringLiteral("[,1,1,1{")));
-    EXPECT_TRUE(s.editor->text().endsWith(QStringLiteral("0,1,1,1]")));
+    EXPECT_TRUE(s.editor->text().startsWith(u'[' + typed[1] + u'{'));
+    EXPECT_TRUE(s.editor->text().endsWith(u'0' + typed[-1] + u']'));
     // Rows reused past the edit lie where a fresh layout puts them.
     EditorScene fresh(s.editor->text(), QSize(500, 600));
     EXPECT_EQ(s.editor->rowCount(), fresh.editor->rowCount());

@@ -205,29 +205,6 @@
     </message>
 </context>
 <context>
-    <name>Ondrava</name>
-    <message>
-        <source>发现新版本 %1</source>
-        <translation>New version %1 available</translation>
-    </message>
-    <message>
-        <source>当前版本 %1</source>
-        <translation>Current version %1</translation>
-    </message>
-    <message>
-        <source>已是最新版本</source>
-        <translation>You are up to date</translation>
-    </message>
-    <message>
-        <source>检查更新失败，请稍后再试</source>
-        <translation>Could not check for updates. Try again later.</translation>
-    </message>
-    <message>
-        <source>尚未设置更新服务地址，无法检查更新</source>
-        <translation>No update server is set, so updates cannot be checked.</translation>
-    </message>
-</context>
-<context>
     <name>MainWindowShell</name>
     <message>
         <source>没有成功：%1</source>
