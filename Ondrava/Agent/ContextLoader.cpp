@@ -428,12 +428,8 @@ Snapshot ContextLoader::snapshot(const Day &today) const
             continue;
         const std::shared_ptr<Person> owner = documentOwner(*doc, byId, self);
         const bool unlisted = belongsToUnlistedPerson(*doc, byId, self);
-        QString label = doc->name();
-        if (owner) {
-            const QString display = personDisplayName(owner->name(), owner->relation());
-            if (!doc->name().contains(display) && !doc->name().contains(owner->name()))
-                label = localizedText(QStringLiteral("%1的%2"), QStringLiteral("zh")).arg(display, doc->name());
-        }
+        const QString label = owner ? ownedDocumentTitle(doc->name(), owner->name(), owner->relation(), QStringLiteral("zh"))
+                                    : doc->name();
         s.upcoming << label + QStringLiteral("（") + DocTypes::name(doc->type(), QStringLiteral("zh"))
                 + (unlisted ? QStringLiteral("，没有归属") : QString()) + QStringLiteral("）")
                 + expiryCountdownText(level->second, QStringLiteral("zh")) + QStringLiteral("，到期日 ") + isoDay(*doc->expiryDay());

@@ -182,11 +182,8 @@ public:
         QString docName = doc.name;
         if (m_en)
             docName = doc.type == QLatin1String("other") && !doc.name.isEmpty() ? doc.name : localizedType;
-        if (owner) {
-            const QString shown = personDisplayName(owner->name, owner->relation);
-            if (!docName.contains(shown) && !docName.contains(owner->name))
-                docName = fillPlaceholders(loc(QStringLiteral("%@的%@"), m_language), {shown, docName});
-        }
+        if (owner)
+            docName = ownedDocumentTitle(docName, owner->name, owner->relation, m_language);
         docName = preview(docName);
 
         QString ownerText;

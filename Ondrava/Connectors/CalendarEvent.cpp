@@ -147,12 +147,8 @@ void addDocument(CalendarDayItems &items, const Day &from, const Day &to, const 
     const QString name = DocTypes::displayName(document.type(), document.name());
     QString prefixed = name;
     if (const auto personId = document.personId()) {
-        if (const auto owner = owners.value(*personId)) {
-            const QString word = personDisplayName(owner->name(), owner->relation());
-            if (!name.contains(word) && !name.contains(owner->name())) {
-                prefixed = fillPlaceholders(localizedText(u"%@的%@"_qs, currentLanguage()), {word, name});
-            }
-        }
+        if (const auto owner = owners.value(*personId))
+            prefixed = ownedDocumentTitle(name, owner->name(), owner->relation(), currentLanguage());
     }
     items[*expiry].append({u"d"_qs + QString::number(document.id()), CalendarEvent::Kind::document,
                            localFormat(u"%@到期"_qs, prefixed), DocTypes::name(document.type(), currentLanguage()),

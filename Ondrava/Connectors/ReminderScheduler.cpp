@@ -95,11 +95,8 @@ QHash<qint64, QString> ReminderScheduler::documentLabels(const QList<DocInfo> &d
         QString label = language == u"zh" ? doc.name : DocTypes::title(doc.type, doc.name);
         if (language != u"zh" && !(doc.type == u"other" && !doc.name.isEmpty()))
             label = DocTypes::name(doc.type, language);
-        if (doc.ownerName) {
-            const QString who = personDisplayName(*doc.ownerName, doc.ownerRelation.value_or(QString()));
-            if (!label.contains(who) && !label.contains(doc.ownerName->trimmed()))
-                label = fillPlaceholders(localizedText(u"%@的%@"_qs, language), {who, label});
-        }
+        if (doc.ownerName)
+            label = ownedDocumentTitle(label, *doc.ownerName, doc.ownerRelation.value_or(QString()), language);
         labels.insert(doc.id, label);
     }
     return labels;

@@ -105,10 +105,7 @@ QString triggerDocTitle(const QString &language, const DocInfo &document)
     }
     if (!document.ownerName)
         return base;
-    const QString who = personDisplayName(*document.ownerName, document.ownerRelation.value_or(QString()));
-    if (base.contains(who) || base.contains(*document.ownerName))
-        return base;
-    return text(u"%@的%@"_qs, language, {who, base});
+    return ownedDocumentTitle(base, *document.ownerName, document.ownerRelation.value_or(QString()), language);
 }
 
 QString expiryBody(const QString &type, qint64 days, const Day &expiry, const QString &language)

@@ -36,12 +36,6 @@ QString joined(const QStringList &parts)
     return present.join(separator);
 }
 
-// "%1的%2" of the language's bundle: 妈妈的护照.
-QString ownedTitle(const QString &owner, const QString &name, const QString &language)
-{
-    return localizedText(QStringLiteral("%1的%2"), language).arg(owner, name);
-}
-
 // Building the keys (pinyin of every reading) is the cost of indexing; names change rarely,
 // so a rebuilt section reuses the keys of every record whose names stayed, within a bound.
 // Shared by the threads that make keys ahead and the GUI thread that may need them at once.
@@ -305,11 +299,8 @@ void GlobalSearchIndex::build(Which which, const std::function<const QList<std::
             QString chineseTitle = doc->name();
             QString displayTitle = DocTypes::displayName(doc->type(), doc->name());
             if (owner) {
-                const QString label = personDisplayName(owner->name(), owner->relation());
-                if (!chineseTitle.contains(label) && !chineseTitle.contains(owner->name()))
-                    chineseTitle = ownedTitle(label, chineseTitle, u"zh"_qs);
-                if (!displayTitle.contains(label) && !displayTitle.contains(owner->name()))
-                    displayTitle = ownedTitle(label, displayTitle, language);
+                chineseTitle = ownedDocumentTitle(chineseTitle, owner->name(), owner->relation(), u"zh"_qs);
+                displayTitle = ownedDocumentTitle(displayTitle, owner->name(), owner->relation(), language);
             }
             const QString localType = DocTypes::name(doc->type(), language);
             const QStringList names{chineseTitle,

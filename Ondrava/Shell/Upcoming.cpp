@@ -55,11 +55,8 @@ QList<Upcoming> upcomingList(const UpcomingInput &input)
         if (level != DocLevel::soon && level != DocLevel::urgent && level != DocLevel::expired)
             continue;
         QString title = language == QLatin1String("en") ? DocTypes::displayName(doc->type(), doc->name()) : doc->name();
-        if (const auto owner = documentOwner(*doc, byId, input.selfPersonId)) {
-            const QString label = personDisplayName(owner->name(), owner->relation());
-            if (!title.contains(label) && !title.contains(owner->name()))
-                title = tr("%1的%2").arg(label, title);
-        }
+        if (const auto owner = documentOwner(*doc, byId, input.selfPersonId))
+            title = ownedDocumentTitle(title, owner->name(), owner->relation(), language);
         const Day expiry = *doc->expiryDay();
         const QString dayText = language == QLatin1String("en") ? expiry.longText(language) : expiry.description();
         rows.append({QStringLiteral("d%1").arg(doc->id()), title,

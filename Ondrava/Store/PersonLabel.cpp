@@ -87,6 +87,15 @@ QString personFullLabel(const QString &name, const QString &relation, const QStr
     return label;
 }
 
+QString ownedDocumentTitle(const QString &title, const QString &ownerName, const QString &ownerRelation,
+                           const QString &language)
+{
+    const QString who = personDisplayName(ownerName, ownerRelation);
+    if (title.contains(who) || title.contains(trimKeepingLineBreaks(ownerName)))
+        return title;
+    return fillPlaceholders(localizedKey(QStringLiteral("%@的%@"), language), {who, title});
+}
+
 QString joinedNames(const QString &first, const QString &second)
 {
     QStringList parts;

@@ -18,6 +18,10 @@ bool isRelationWord(const QString &word);
 QString personDisplayName(const QString &name, const QString &relation);
 // 妈妈（母亲） · 真实姓名 张丽; nothing trimmed.
 QString personFullLabel(const QString &name, const QString &relation, const QString &realName);
+// 妈妈的护照: a document's title led by its owner as personDisplayName shows them, unless the
+// title already names the owner.
+QString ownedDocumentTitle(const QString &title, const QString &ownerName, const QString &ownerRelation,
+                           const QString &language);
 // second · first, empty parts and a repeat left out: 妈妈 · 张丽 for (张丽, 妈妈).
 QString joinedNames(const QString &first, const QString &second);
 // 尾号 1234: only the tail of a document number is ever shown; empty for an empty number.

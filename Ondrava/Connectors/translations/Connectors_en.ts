@@ -4,10 +4,6 @@
 <context>
     <name>Ondrava</name>
     <message>
-        <source>%@的%@</source>
-        <translation>%@'s %@</translation>
-    </message>
-    <message>
         <source>出境通常要求剩余 6 个月以上有效期，建议现在预约换发。</source>
         <translation>Travel abroad usually needs more than 6 months of validity left; book a renewal now.</translation>
     </message>

@@ -184,10 +184,6 @@
         </translation>
     </message>
     <message>
-        <source>%1的%2</source>
-        <translation>%2 of %1</translation>
-    </message>
-    <message>
         <source>%1的生日</source>
         <translation>%1's birthday</translation>
     </message>

@@ -237,6 +237,7 @@
         <source>数字资产</source>
         <translation>Digital Assets</translation>
     </message>
+    <message><source>%@的%@</source><translation>%@'s %@</translation></message>
     <message><source>尾号 %@</source><translation>ending %@</translation></message>
     <message><source>relation.spouse</source><translation>Spouse</translation></message>
     <message><source>relation.child</source><translation>Child</translation></message>
