@@ -7,10 +7,10 @@
 #include "LunarCalendar.h"
 #include "PersonRef.h"
 #include "Records.h"
+#include "RelativeDate.h"
 #include "ReminderTriggers.h"
 
 #include <QHash>
-#include <QLocale>
 #include <QMutex>
 #include <QtConcurrent>
 
@@ -394,15 +394,12 @@ void GlobalSearchIndex::build(Which which, const std::function<const QList<std::
             section.entries << pendingEntry({conversation->title()}, {});
         section.hit = [all, language](qsizetype at, int rank) {
             const Conversation &conversation = *all->at(at);
-            const bool english = language == u"en";
-            const QLocale locale(english ? QStringLiteral("en_US") : QStringLiteral("zh_CN"));
-            const QString format = english ? QStringLiteral("MMM d, h:mm AP") : QStringLiteral("MMMd日 HH:mm");
             QString title = conversation.title();
-            if (english)
+            if (language == u"en")
                 title = title == u"新对话" ? QStringLiteral("New chat") : localizedCardLine(title, language);
             return SearchHit{QStringLiteral("c%1").arg(conversation.id()), u"对话"_qs,
                              u"bubble.left.and.bubble.right"_qs, title,
-                             locale.toString(conversation.updatedAt().toLocalTime(), format),
+                             monthDayTimeText(conversation.updatedAt(), language),
                              SearchHit::Conversation{conversation.id()}, rank};
         };
         break;

@@ -1,5 +1,7 @@
 #include "RelativeDate.h"
 
+#include <QLocale>
+
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
@@ -42,4 +44,12 @@ QString relativeDateText(const QDateTime &date, const QDateTime &now, const QStr
     if (U_FAILURE(status))
         return date.toLocalTime().toString(Qt::ISODate);
     return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+
+QString monthDayTimeText(const QDateTime &time, const QString &language)
+{
+    const QDateTime local = time.toLocalTime();
+    if (language == QLatin1String("en"))
+        return QLocale(QLocale::English, QLocale::UnitedStates).toString(local, QStringLiteral("MMM d, h:mm AP"));
+    return QLocale(QLocale::Chinese, QLocale::China).toString(local, QStringLiteral("M月d日 HH:mm"));
 }

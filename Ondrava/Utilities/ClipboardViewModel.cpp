@@ -2,9 +2,9 @@
 
 #include "AppLanguage.h"
 #include "LauncherSearch.h"
+#include "RelativeDate.h"
 #include "TextCut.h"
 
-#include <QLocale>
 #include <QUrl>
 
 namespace {
@@ -152,7 +152,7 @@ QVariantMap ClipboardViewModel::preview() const
     QStringList info;
     if (item.sourceApp)
         info << *item.sourceApp;
-    info << absoluteText(item.date, currentLanguage());
+    info << monthDayTimeText(item.date, currentLanguage());
     map.insert(QStringLiteral("info"), info.join(QStringLiteral(" · ")));
     map.insert(QStringLiteral("canAsk"), item.kind != ClipItem::Kind::image);
     map.insert(QStringLiteral("canExclude"),
@@ -284,10 +284,3 @@ QString ClipboardViewModel::relativeText(const QDateTime &date, const QDateTime 
     return unit(days / 7, "week", "weeks", "周");
 }
 
-QString ClipboardViewModel::absoluteText(const QDateTime &date, const QString &language)
-{
-    const QDateTime local = date.toLocalTime();
-    if (language == QLatin1String("en"))
-        return QLocale(QLocale::English, QLocale::UnitedStates).toString(local, QStringLiteral("MMM d, h:mm AP"));
-    return QLocale(QLocale::Chinese, QLocale::China).toString(local, QStringLiteral("M月d日 HH:mm"));
-}

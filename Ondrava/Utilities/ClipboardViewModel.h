@@ -66,7 +66,6 @@ public:
 
     // Row times and the preview's time in the interface language.
     static QString relativeText(const QDateTime &date, const QDateTime &now, const QString &language);
-    static QString absoluteText(const QDateTime &date, const QString &language);
     static QString kindSymbol(ClipItem::Kind kind);
 
 signals:

@@ -5,6 +5,7 @@
 #include "ClipboardAccess.h"
 #include "Eventually.h"
 #include "QmlTestHelpers.h"
+#include "RelativeDate.h"
 #include "TestEnvironment.h"
 #include "UtilityScene.h"
 
@@ -514,8 +515,8 @@ TEST(ClipboardDates, RelativeAndAbsoluteInBothLanguages)
         EXPECT_EQ(ClipboardViewModel::relativeText(now.addSecs(-c.secondsAgo), now, "en"), QString::fromUtf8(c.en));
     }
     const QDateTime local(QDate(2026, 3, 2), QTime(15, 4));
-    EXPECT_EQ(ClipboardViewModel::absoluteText(local, "en"), "Mar 2, 3:04 PM");
-    EXPECT_EQ(ClipboardViewModel::absoluteText(local, "zh"), QStringLiteral("3月2日 15:04"));
+    EXPECT_EQ(monthDayTimeText(local, "en"), "Mar 2, 3:04 PM");
+    EXPECT_EQ(monthDayTimeText(local, "zh"), QStringLiteral("3月2日 15:04"));
 }
 
 // ---------------------------------------------------------------- view
