@@ -6,7 +6,13 @@
 #include <QString>
 #include <QtGlobal>
 
+// GCC 12 sees an overlapping copy in boost's fixed formatting (the string assignment it
+// inlines) where there is none, and judges the template where it is read: here, for every file
+// that reaches the type through this header.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 #include <boost/multiprecision/cpp_dec_float.hpp>
+#pragma GCC diagnostic pop
 
 #include <optional>
 #include <vector>

@@ -1,11 +1,3 @@
-// Ahead of the header that brings it: GCC 12 sees an overlapping copy in boost's fixed
-// formatting (the string assignment it inlines) where there is none, and judges the template
-// where it is read.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#include <boost/multiprecision/cpp_dec_float.hpp>
-#pragma GCC diagnostic pop
-
 #include "PlanForm.h"
 
 #include "HorizontalSpace.h"
