@@ -16,11 +16,8 @@ AccountPageModel::AccountPageModel(QObject *parent) : QObject(parent) {}
 
 void AccountPageModel::setAccount(CloudAccount *account)
 {
-    if (m_account == account)
+    if (!repointAccount(m_account, account, this))
         return;
-    if (m_account)
-        disconnect(m_account, nullptr, this, nullptr);
-    m_account = account;
     if (m_account) {
         connect(m_account, &CloudAccount::emailChanged, this, &AccountPageModel::refreshUsage);
         connect(m_account, &CloudAccount::configuredChanged, this, &AccountPageModel::accountChanged);

@@ -396,6 +396,16 @@ QCoro::Task<void> CloudAccount::startSync(bool fresh, bool wait)
         co_return;
     }
     [](QPointer<CloudAccount> self, std::function<QCoro::Task<void>()> check) -> QCoro::Task<void> {
+
+bool repointAccount(QPointer<CloudAccount> &held, CloudAccount *account, QObject *receiver)
+{
+    if (held == account)
+        return false;
+    if (held)
+        QObject::disconnect(held, nullptr, receiver, nullptr);
+    held = account;
+    return true;
+}
         if (!self)
             co_return;
         try {

@@ -299,6 +299,10 @@ private:
     std::optional<LinkOffer> m_linkOffer;
     std::optional<PendingJoin> m_pendingJoin;
     quint64 m_linkGeneration = 0;
+
+// Points `held` at `account` and drops the connections `receiver` had to the account it held;
+// false when it held `account` already. The caller connects to the new one.
+bool repointAccount(QPointer<CloudAccount> &held, CloudAccount *account, QObject *receiver);
     bool m_linkFailed = false;
     QList<CloudLinkAsk> m_linkAsks;
     QString m_allowedNotice;

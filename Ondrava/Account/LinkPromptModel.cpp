@@ -16,11 +16,8 @@ LinkPromptModel::LinkPromptModel(QObject *parent) : QObject(parent)
 
 void LinkPromptModel::setAccount(CloudAccount *account)
 {
-    if (m_account == account)
+    if (!repointAccount(m_account, account, this))
         return;
-    if (m_account)
-        disconnect(m_account, nullptr, this, nullptr);
-    m_account = account;
     if (m_account) {
         connect(m_account, &CloudAccount::linkAsksChanged, this, &LinkPromptModel::askChanged);
         connect(m_account, &CloudAccount::methodsChanged, this, &LinkPromptModel::restart);
