@@ -37,6 +37,25 @@ bool hasShadow(SyncState *state, const QString &entity, const QString &uid)
     return state && state->shadow(entity, uid).value.has_value();
 }
 
+// The documents that go with the family's people: theirs, and those of no listed owner that
+// came through the family circle.
+QList<std::shared_ptr<Document>> familyDocuments(DataStore &store, SyncState *familyState,
+                                                 const QSet<qint64> &familyIds)
+{
+    QSet<qint64> allIds;
+    for (const auto &person : store.all<Person>())
+        allIds.insert(person->id());
+    QList<std::shared_ptr<Document>> documents;
+    for (const auto &document : store.all<Document>()) {
+        const auto owner = document->personId();
+        const bool familyOwned = owner && familyIds.contains(*owner);
+        const bool ownerMissing = !owner || !allIds.contains(*owner);
+        if (familyOwned || (ownerMissing && hasShadow(familyState, QStringLiteral("documents"), document->uid())))
+            documents << document;
+    }
+    return documents;
+}
+
 // The finished task of a locked body that runs straight through.
 QCoro::Task<void> done()
 {
@@ -175,16 +194,8 @@ void FamilySync::clearFamilyRecords(bool keepCopy)
         QSet<qint64> familyIds;
         for (const auto &person : people)
             familyIds.insert(person->id());
-        QSet<qint64> allIds;
-        for (const auto &person : m_store->all<Person>())
-            allIds.insert(person->id());
-        for (const auto &document : m_store->all<Document>()) {
-            const auto owner = document->personId();
-            const bool familyOwned = owner && familyIds.contains(*owner);
-            const bool ownerMissing = !owner || !allIds.contains(*owner);
-            if (familyOwned || (ownerMissing && hasShadow(m_state, QStringLiteral("documents"), document->uid())))
-                m_store->context().remove(document);
-        }
+        for (const auto &document : familyDocuments(*m_store, m_state, familyIds))
+            m_store->context().remove(document);
         for (const auto &person : people)
             m_store->context().remove(person);
     }
@@ -203,15 +214,8 @@ void FamilySync::releaseFamilyRecords()
         if (!hasShadow(personalState, QStringLiteral("people"), person->uid()))
             doomed.insert(person->id());
     }
-    QSet<qint64> allIds;
-    for (const auto &person : m_store->all<Person>())
-        allIds.insert(person->id());
-    for (const auto &document : m_store->all<Document>()) {
+    for (const auto &document : familyDocuments(*m_store, m_state, familyIds)) {
         const auto owner = document->personId();
-        const bool familyOwned = owner && familyIds.contains(*owner);
-        const bool ownerMissing = !owner || !allIds.contains(*owner);
-        if (!familyOwned && !(ownerMissing && hasShadow(m_state, QStringLiteral("documents"), document->uid())))
-            continue;
         // What the personal circle carries too stays on this device.
         if (hasShadow(personalState, QStringLiteral("documents"), document->uid())) {
             if (owner && doomed.contains(*owner))
