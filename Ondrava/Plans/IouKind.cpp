@@ -111,13 +111,7 @@ std::vector<Occurrence> IouKind::schedule(const Plan &plan, const std::vector<Pl
     std::vector<Occurrence> out;
     out.reserve(result.periods.size());
     for (const LoanCalc::Period &row : result.periods) {
-        Occurrence o;
-        o.period = row.period;
-        o.date = row.date;
-        o.amount = row.payment;
-        o.principal = row.principal;
-        o.interest = row.interest;
-        o.balance = row.balance;
+        Occurrence o = LoanKind::occurrence(row);
         if (pool >= row.payment) {
             o.state = OccState::Paid;
             pool -= row.payment;

@@ -25,6 +25,18 @@ LoanCalc::Params LoanKind::params(const JSONObject &params)
     return out;
 }
 
+Occurrence LoanKind::occurrence(const LoanCalc::Period &row)
+{
+    Occurrence o;
+    o.period = row.period;
+    o.date = row.date;
+    o.amount = row.payment;
+    o.principal = row.principal;
+    o.interest = row.interest;
+    o.balance = row.balance;
+    return o;
+}
+
 void LoanKind::readFirstDateAndMethod(const JSONObject &params, LoanCalc::Params &out)
 {
     const auto first = parseDay(argString(params, QStringLiteral("firstDate")).value_or(QString()));
@@ -79,14 +91,8 @@ std::vector<Occurrence> LoanKind::occurrences(const Plan &plan, const std::vecto
     std::vector<Occurrence> out;
     out.reserve(schedule.periods.size());
     for (const LoanCalc::Period &row : schedule.periods) {
-        Occurrence o;
-        o.period = row.period;
-        o.date = row.date;
-        o.amount = row.payment;
-        o.principal = row.principal;
-        o.interest = row.interest;
+        Occurrence o = occurrence(row);
         o.fee = row.fee;
-        o.balance = row.balance;
         o.prepaid = row.prepaid;
         const PlanEntry *entry = paid.value(row.period);
         if (entry) {

@@ -17,6 +17,9 @@ public:
     // Reads "firstDate" and "method" (equal payment when absent) into `out`; throws when the
     // day is missing or the method unknown. Loans and instalment IOUs share them.
     static void readFirstDateAndMethod(const JSONObject &params, LoanCalc::Params &out);
+    // A schedule row as an upcoming occurrence: its period, day, payment and split. Loans and
+    // instalment IOUs share it; a loan adds its fee and prepayment.
+    static Occurrence occurrence(const LoanCalc::Period &row);
     static std::vector<LoanCalc::Event> events(const std::vector<PlanEntry> &entries);
     // On unless "autoDebit" is false or the text "false".
     static bool autoDebit(const JSONObject &params);
