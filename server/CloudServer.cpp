@@ -365,6 +365,10 @@ bool CloudServer::sessionAccount(Call &call, CloudStore::Account *account)
 
 bool CloudServer::usedCode(Call &call, const QString &address, const QString &purpose, const QString &code)
 {
+    if (!isCode(code)) {
+        call.fail(401, "bad_code");
+        return false;
+    }
     switch (m_store->useCode(address, purpose, code, codeTries)) {
     case R::ok:
         return true;
@@ -525,8 +529,6 @@ void CloudServer::login(Call &call)
         const auto code = textField(call.body, "code", 100);
         if (!code)
             return call.fail(400, "bad_request");
-        if (!isCode(*code))
-            return call.fail(401, "bad_code");
         if (!usedCode(call, address, QStringLiteral("login"), *code))
             return;
         proven = true;
@@ -556,8 +558,6 @@ void CloudServer::loginWithCode(Call &call)
     if (!email)
         return;
     const QString address = *email;
-    if (!isCode(*code))
-        return call.fail(401, "bad_code");
     if (!usedCode(call, address, QStringLiteral("login"), *code))
         return;
     CloudStore::Account account;
@@ -602,7 +602,7 @@ void CloudServer::registerOrReset(Call &call, bool reset)
         return storageFailed(call);
     if (!reset && found == R::ok)
         return call.fail(409, "email_in_use");
-    if (!isCode(*code) || (reset && found != R::ok))
+    if (reset && found != R::ok)
         return call.fail(401, "bad_code");
     if (!usedCode(call, address, reset ? QStringLiteral("reset") : QStringLiteral("register"), *code))
         return;

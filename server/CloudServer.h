@@ -117,8 +117,8 @@ private:
     // Counts one password try against `limitKey`; false, with the call answered, once the tries
     // are used up or the count cannot be stored.
     bool countLoginTry(Call &call, const QString &limitKey);
-    // Spends one e-mail code for `purpose`; false, with the call answered, when it is wrong,
-    // its tries are used up or the store fails.
+    // Spends one e-mail code for `purpose`; false, with the call answered, when it is malformed
+    // or wrong, its tries are used up or the store fails.
     bool usedCode(Call &call, const QString &address, const QString &purpose, const QString &code);
     void answerSession(Call &call, const QString &account, const QString &device, bool created);
     nlohmann::json userJson(const CloudStore::Account &account) const;
