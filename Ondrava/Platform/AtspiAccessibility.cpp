@@ -42,16 +42,6 @@ std::optional<QString> takeText(gchar *text, GError *error)
     return value;
 }
 
-bool hasState(AtspiAccessible *accessible, AtspiStateType state)
-{
-    AtspiStateSet *set = atspi_accessible_get_state_set(accessible);
-    if (!set)
-        return false;
-    const bool result = atspi_state_set_contains(set, state);
-    g_object_unref(set);
-    return result;
-}
-
 class AtspiElement : public AccessibleElement
 {
 public:

@@ -1,7 +1,5 @@
 #include "AtspiRoles.h"
 
-namespace {
-
 bool hasState(AtspiAccessible *accessible, AtspiStateType state)
 {
     AtspiStateSet *set = atspi_accessible_get_state_set(accessible);
@@ -11,8 +9,6 @@ bool hasState(AtspiAccessible *accessible, AtspiStateType state)
     g_object_unref(set);
     return result;
 }
-
-} // namespace
 
 AtspiRole atspiRoleOf(AtspiAccessible *accessible)
 {

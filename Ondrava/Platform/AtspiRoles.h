@@ -19,5 +19,7 @@
 std::pair<QString, std::optional<QString>> axRole(AtspiAccessible *accessible, AtspiRole role);
 // The same from the role and the "multi-line" state read beforehand.
 std::pair<QString, std::optional<QString>> axRole(AtspiRole role, bool multiLine);
+// Whether the accessible's state set holds `state`; false when it does not answer.
+bool hasState(AtspiAccessible *accessible, AtspiStateType state);
 // The accessible's AT-SPI role, ATSPI_ROLE_INVALID when it does not answer.
 AtspiRole atspiRoleOf(AtspiAccessible *accessible);
