@@ -76,7 +76,7 @@ bool AXDriver::canCaptureScreen() const
 
 QString AXDriver::unavailableReason() const
 {
-    return d->wayland ? kWaylandRefusal : QString();
+    return d->wayland ? waylandRefusal() : QString();
 }
 
 QCoro::Task<QList<CUApp>> AXDriver::listAppsAndWindows()
@@ -151,9 +151,14 @@ QCoro::Task<CUApp> NullUIDriver::openURL(QUrl)
     co_return CUApp{};
 }
 
+QString AXDriverDetail::waylandRefusal()
+{
+    return QCoreApplication::translate("AXDriver", "代办需要 X11 桌面会话，Wayland 下无法操作其他 App");
+}
+
 std::shared_ptr<UIDriver> createDesktopUIDriver(AXDriver::Options options)
 {
     if (isWaylandSession())
-        return std::make_shared<NullUIDriver>(kWaylandRefusal);
+        return std::make_shared<NullUIDriver>(waylandRefusal());
     return std::make_shared<AXDriver>(std::move(options));
 }

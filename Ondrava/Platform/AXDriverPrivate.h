@@ -32,7 +32,8 @@ constexpr int kMaxChildren = 300;
 constexpr int kTimeoutMs = 1000;
 constexpr int kInFlight = 16;
 constexpr int kMaxTextRead = 4000;
-inline const QString kWaylandRefusal = QStringLiteral("代办需要 X11 桌面会话，Wayland 下无法操作其他 App");
+// Why no other app can be driven under Wayland, in the interface language.
+QString waylandRefusal();
 
 inline const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 inline const QString kComponent = QStringLiteral("org.a11y.atspi.Component");

@@ -61,6 +61,13 @@
     </message>
 </context>
 <context>
+    <name>AXDriver</name>
+    <message>
+        <source>代办需要 X11 桌面会话，Wayland 下无法操作其他 App</source>
+        <translation>Tasks need an X11 desktop session; under Wayland other apps cannot be operated</translation>
+    </message>
+</context>
+<context>
     <name>CaptureExclusion</name>
     <message>
         <source>这台电脑的桌面无法阻止截屏；显示的明文在锁定时隐藏。</source>
