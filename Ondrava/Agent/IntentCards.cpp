@@ -146,6 +146,8 @@ Intent person(const Person &person, const Day &today, const QString &source)
     const auto next = nextBirthday(person, today);
     const qint64 d = next ? next->dayNumber() - today.dayNumber() : 0;
     const auto age = next ? ageOn(*next, person.birthYear(), person.lunarBirthday()) : std::nullopt;
+    // Read once: GCC 12 at -O2 takes the optional's later reads for unset ones.
+    const QString years = age ? QString::number(*age) : QString();
     const QString name = person.name();
     const QString relation = person.relation();
 
@@ -154,7 +156,7 @@ Intent person(const Person &person, const Day &today, const QString &source)
         nameLabel += QStringLiteral("（我的") + relation + QStringLiteral("）");
     QString birthdayText;
     if (next) {
-        birthdayText = monthDayText(*next, QStringLiteral("zh")) + QStringLiteral("过") + (age ? QStringLiteral(" %1 岁").arg(*age) : QString())
+        birthdayText = monthDayText(*next, QStringLiteral("zh")) + QStringLiteral("过") + (years.isEmpty() ? QString() : QStringLiteral(" %1 岁").arg(years))
             + QStringLiteral("生日，") + (d > 0 ? QStringLiteral("还有 %1 天").arg(d) : QStringLiteral("就是今天"));
     }
     const QString noteText = person.note().isEmpty() ? QString() : QStringLiteral("TA 的情况：") + person.note();
@@ -178,8 +180,8 @@ Intent person(const Person &person, const Day &today, const QString &source)
         noteParts << relation;
     if (next)
         noteParts << monthDayText(*next, QStringLiteral("zh")) + QStringLiteral("生日");
-    if (age)
-        noteParts << QStringLiteral("%1 岁").arg(*age);
+    if (!years.isEmpty())
+        noteParts << QStringLiteral("%1 岁").arg(years);
     if (!noteParts.isEmpty())
         card.note = noteParts.join(QStringLiteral(" · "));
     card.suggestions.push_back(ask(QStringLiteral("想想礼物"),

@@ -121,8 +121,9 @@ void RecordReplacement::releaseOnWorker()
 {
     // Freeing tens of thousands of records costs about as long as writing them, and the
     // allocator later folds what they leave in one piece: a worker lets go of them, so
-    // neither lands on the interface. Nothing else reads these lists any more.
-    QtConcurrent::run([removed = std::move(m_removed), kinds = std::move(m_records.kinds)]() mutable {
+    // neither lands on the interface. Nothing else reads these lists any more, and nothing
+    // waits for the worker.
+    (void)QtConcurrent::run([removed = std::move(m_removed), kinds = std::move(m_records.kinds)]() mutable {
         removed = {};
         kinds = {};
     });
