@@ -12,9 +12,6 @@
 #include <utility>
 #include <variant>
 
-// "这条记录已经不在了" in the interface language of its first use.
-QString recordGoneText();
-
 // What a card action left: the card as it now is, or the failure text to show.
 using CardActionOutcome = std::variant<chatcard::ChatCard, QString>;
 

@@ -49,11 +49,6 @@ bool openPrivacyPane(const QString &anchor)
     return false;
 }
 
-bool openCalendarPrivacy()
-{
-    return false;
-}
-
 bool openLanguageSettings()
 {
     return openDesktopSettings(QStringLiteral("region"), QStringLiteral("kcm_regionandlang"));
@@ -70,30 +65,10 @@ QString device()
     static const QString text = platformText(QT_TRANSLATE_NOOP("Ondrava", "电脑"));
     return text;
 }
-QString addIDPhotos()
-{
-    static const QString text = platformText(QT_TRANSLATE_NOOP("Ondrava", "选择或拖入证件照片"));
-    return text;
-}
-QString pickOnePhoto()
-{
-    static const QString text = platformText(QT_TRANSLATE_NOOP("Ondrava", "选一张照片"));
-    return text;
-}
-QString choosePhoto()
-{
-    static const QString text = platformText(QT_TRANSLATE_NOOP("Ondrava", "选择照片"));
-    return text;
-}
 QString imagesUnsupported()
 {
     static const QString text = platformText(
         QT_TRANSLATE_NOOP("Ondrava", "当前模型不支持图片，可在「设置 → 模型」的「看图补位」里选一家能看图的服务"));
-    return text;
-}
-QString consentRevocable()
-{
-    static const QString text = platformText(QT_TRANSLATE_NOOP("Ondrava", "可随时在「设置 → 模型」撤回同意"));
     return text;
 }
 } // namespace PlatformText

@@ -19,7 +19,6 @@ bool openCalendarApp();
 // Open a page of the desktop's settings. False when this desktop has no such page;
 // the caller then explains the step in its own window.
 bool openPrivacyPane(const QString &anchor);
-bool openCalendarPrivacy();
 bool openLanguageSettings();
 bool openNotificationSettings();
 
@@ -27,9 +26,5 @@ bool openNotificationSettings();
 // language the application runs in (a per-task language override does not apply).
 namespace PlatformText {
 QString device();
-QString addIDPhotos();
-QString pickOnePhoto();
-QString choosePhoto();
 QString imagesUnsupported();
-QString consentRevocable();
 } // namespace PlatformText

@@ -146,15 +146,6 @@ QString rawValue(Block block)
     return {};
 }
 
-std::optional<Block> blockFromRaw(const QString &raw)
-{
-    for (Block block : {Block::payment, Block::submitOrder, Block::password, Block::captcha, Block::bankCard,
-                        Block::secureField})
-        if (rawValue(block) == raw)
-            return block;
-    return std::nullopt;
-}
-
 // The labels read inside a sentence ("stopped before a password"), so they have their own
 // words apart from the same texts elsewhere: "密码" here is "a password", not a field's "Password".
 const char *const kLabelContext = "CUSafety";

@@ -14,7 +14,6 @@ namespace CUSafety {
 enum class Block { payment, submitOrder, password, captcha, bankCard, secureField };
 
 QString rawValue(Block block);
-std::optional<Block> blockFromRaw(const QString &raw);
 // Chinese, for the model.
 QString chineseLabel(Block block);
 // In the interface language.

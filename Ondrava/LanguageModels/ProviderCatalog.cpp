@@ -339,15 +339,6 @@ QString pickerGroupText(PickerGroup group)
     return QString();
 }
 
-std::optional<PickerGroup> pickerGroupFromText(const QString &text)
-{
-    for (auto g : {PickerGroup::setUp, PickerGroup::cn, PickerGroup::intl, PickerGroup::other}) {
-        if (pickerGroupText(g) == text)
-            return g;
-    }
-    return std::nullopt;
-}
-
 QString pickerGroupTitle(PickerGroup group)
 {
     const char *key = "";

@@ -75,7 +75,6 @@ QString baseMatchKey(const QString &base);
 enum class PickerGroup { setUp, cn, intl, other };
 
 QString pickerGroupText(PickerGroup group);
-std::optional<PickerGroup> pickerGroupFromText(const QString &text);
 QString pickerGroupTitle(PickerGroup group);
 
 using PickerSection = std::pair<PickerGroup, QList<Provider>>;

@@ -48,10 +48,10 @@ const ItemInfo &info(SidebarItem item)
     return table[int(item)];
 }
 
-QSet<SidebarItem> &availableItems()
+const QSet<SidebarItem> &availableItems()
 {
     // The entries whose root screens this role builds; the window offers others as their screens land.
-    static QSet<SidebarItem> items = {SidebarItem::home, SidebarItem::goals};
+    static const QSet<SidebarItem> items = {SidebarItem::home, SidebarItem::goals};
     return items;
 }
 
@@ -139,14 +139,6 @@ SidebarItem owner(const Route &route)
 bool available(SidebarItem item)
 {
     return availableItems().contains(item);
-}
-
-void setAvailable(SidebarItem item, bool value)
-{
-    if (value)
-        availableItems().insert(item);
-    else
-        availableItems().remove(item);
 }
 
 } // namespace Sidebar

@@ -31,8 +31,6 @@ std::optional<Route> rootRoute(SidebarItem item);
 SidebarItem owner(const Route &route);
 // Whether the window was built with the entry's screen; the others stay out of the sidebar.
 bool available(SidebarItem item);
-// Screens of other roles announce themselves here when the window is put together.
-void setAvailable(SidebarItem item, bool value);
 } // namespace Sidebar
 
 // The sidebar state: the selected entry, one route stack per entry and the flags of the

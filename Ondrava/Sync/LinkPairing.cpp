@@ -107,12 +107,6 @@ QByteArray deriveKey(const QByteArray &shared, const QByteArray &salt, const QBy
     return SealedKeyBox::deriveKey(shared, salt, label);
 }
 
-QByteArray openSealedKey(const QByteArray &box, const QByteArray &privateKey, const QByteArray &salt,
-                         const QByteArray &label)
-{
-    return SealedKeyBox::open(box, privateKey, salt, label);
-}
-
 bool isExpired(const std::optional<QDateTime> &issuedAt, const QDateTime &now)
 {
     if (!issuedAt)

@@ -58,9 +58,6 @@ inline constexpr qint64 maxFutureSeconds = 60;
 // The box key: HKDF-SHA256 over the shared secret with this salt and label. Throws
 // SealedKeyBox::Failure(badKey) for an all-zero shared secret.
 QByteArray deriveKey(const QByteArray &shared, const QByteArray &salt, const QByteArray &label);
-// The secret of a sealed key box; throws SealedKeyBox::Failure.
-QByteArray openSealedKey(const QByteArray &box, const QByteArray &privateKey, const QByteArray &salt,
-                         const QByteArray &label);
 
 bool isExpired(const std::optional<QDateTime> &issuedAt, const QDateTime &now);
 // The answer to a device link: the secret sealed to its key, salt the channel, the link

@@ -274,12 +274,6 @@ bool operator==(const CalcDecimal &a, const CalcDecimal &b)
     return !a.m_nan && !b.m_nan && a.m_mantissa == b.m_mantissa && a.m_exponent == b.m_exponent;
 }
 
-int CalcDecimal::compareMagnitude(const CalcDecimal &other) const
-{
-    const CalcDecimal difference = abs() - other.abs();
-    return difference.isZero() ? 0 : (difference.isNegative() ? -1 : 1);
-}
-
 double CalcDecimal::toDouble() const
 {
     if (m_nan)

@@ -50,7 +50,6 @@ public:
 
     // Not-a-number is equal to nothing, itself included.
     friend bool operator==(const CalcDecimal &a, const CalcDecimal &b);
-    int compareMagnitude(const CalcDecimal &other) const;
 
     double toDouble() const;
     // Plain notation without exponent or trailing zeros ("-12.5", "0.001").

@@ -497,12 +497,6 @@ StrengthLevel fromScore(double bits)
     return StrengthLevel::excellent;
 }
 
-std::optional<StrengthLevel> fromClass(const QString &strengthClass)
-{
-    static const char *const classes[] = {"weak", "fair", "strong", "excellent"};
-    return lookup<StrengthLevel>(classes, strengthClass);
-}
-
 QString label(StrengthLevel level)
 {
     switch (level) {

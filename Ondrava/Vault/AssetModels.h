@@ -151,7 +151,6 @@ const QList<QColor> &assetPalette();
 enum class StrengthLevel { weak, fair, strong, excellent };
 namespace StrengthLevels {
 StrengthLevel fromScore(double bits);
-std::optional<StrengthLevel> fromClass(const QString &strengthClass);
 QString label(StrengthLevel level);
 double fraction(StrengthLevel level);
 } // namespace StrengthLevels

@@ -156,10 +156,6 @@
         <translation>Marked as paid</translation>
     </message>
     <message>
-        <source>这条记录已经不在了</source>
-        <translation>This record no longer exists</translation>
-    </message>
-    <message>
         <source>保存失败：数据暂时无法写入，请稍后再试</source>
         <translation>Could not save: the data cannot be written right now. Please try again later.</translation>
     </message>
