@@ -150,16 +150,6 @@ QString CloudAccount::confirmationCode(const QByteArray &secret, const QByteArra
     return QStringLiteral("%1").arg(value % 10000, 4, 10, QLatin1Char('0'));
 }
 
-QVariantList CloudAccount::linkAskRows() const
-{
-    QVariantList rows;
-    for (const CloudLinkAsk &ask : m_linkAsks)
-        rows << QVariantMap{{QStringLiteral("id"), ask.id},
-                            {QStringLiteral("name"), cleanDeviceName(ask.name)},
-                            {QStringLiteral("code"), comparisonCode(ask.epk)}};
-    return rows;
-}
-
 QCoro::Task<KeyringRead> CloudAccount::readSecret(QString account) const
 {
     if (m_hooks.readSecret) {
@@ -396,16 +386,6 @@ QCoro::Task<void> CloudAccount::startSync(bool fresh, bool wait)
         co_return;
     }
     [](QPointer<CloudAccount> self, std::function<QCoro::Task<void>()> check) -> QCoro::Task<void> {
-
-bool repointAccount(QPointer<CloudAccount> &held, CloudAccount *account, QObject *receiver)
-{
-    if (held == account)
-        return false;
-    if (held)
-        QObject::disconnect(held, nullptr, receiver, nullptr);
-    held = account;
-    return true;
-}
         if (!self)
             co_return;
         try {
@@ -415,4 +395,14 @@ bool repointAccount(QPointer<CloudAccount> &held, CloudAccount *account, QObject
                 self->setSyncStartError(accountErrorMessage(std::current_exception()));
         }
     }(this, check);
+}
+
+bool repointAccount(QPointer<CloudAccount> &held, CloudAccount *account, QObject *receiver)
+{
+    if (held == account)
+        return false;
+    if (held)
+        QObject::disconnect(held, nullptr, receiver, nullptr);
+    held = account;
+    return true;
 }

@@ -52,7 +52,6 @@ class CloudAccount : public QObject
     Q_PROPERTY(QString linkSas READ linkSas NOTIFY linkWaitChanged)
     Q_PROPERTY(QString linkConfirmCode READ linkConfirmCode NOTIFY linkWaitChanged)
     Q_PROPERTY(bool linkFailed READ linkFailed NOTIFY linkFailedChanged)
-    Q_PROPERTY(QVariantList linkAsks READ linkAskRows NOTIFY linkAsksChanged)
     Q_PROPERTY(QString allowedNotice READ allowedNotice NOTIFY allowedNoticeChanged)
 
 public:
@@ -133,7 +132,6 @@ public:
     QString linkConfirmCode() const { return m_pendingJoin ? m_pendingJoin->code : QString(); }
     bool linkFailed() const { return m_linkFailed; }
     QList<CloudLinkAsk> linkAsks() const { return m_linkAsks; }
-    QVariantList linkAskRows() const;
     QString allowedNotice() const { return m_allowedNotice; }
 
     static bool isPasswordAccount(const QStringList &methods);
@@ -224,8 +222,6 @@ signals:
     void linkFailedChanged();
     void linkAsksChanged();
     void allowedNoticeChanged();
-    // A device joined through a link (for the toast).
-    void joinedThroughLink();
 
 private:
     QCoro::Task<void> leaveFamilyBeforeDeletion();
@@ -299,11 +295,11 @@ private:
     std::optional<LinkOffer> m_linkOffer;
     std::optional<PendingJoin> m_pendingJoin;
     quint64 m_linkGeneration = 0;
-
-// Points `held` at `account` and drops the connections `receiver` had to the account it held;
-// false when it held `account` already. The caller connects to the new one.
-bool repointAccount(QPointer<CloudAccount> &held, CloudAccount *account, QObject *receiver);
     bool m_linkFailed = false;
     QList<CloudLinkAsk> m_linkAsks;
     QString m_allowedNotice;
 };
+
+// Points `held` at `account` and drops the connections `receiver` had to the account it held;
+// false when it held `account` already. The caller connects to the new one.
+bool repointAccount(QPointer<CloudAccount> &held, CloudAccount *account, QObject *receiver);

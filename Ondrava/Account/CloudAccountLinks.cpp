@@ -140,7 +140,6 @@ QCoro::Task<void> CloudAccount::finishLink(QByteArray secret, QString fingerprin
     setConflict(false);
     m_defaults.remove(kFresh);
     Toaster::shared()->show(tr("已加入同步"));
-    emit joinedThroughLink();
 }
 
 QCoro::Task<void> CloudAccount::retryLink()

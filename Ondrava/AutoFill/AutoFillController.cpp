@@ -224,10 +224,7 @@ void AutoFillController::showVisible(const QList<AutoFillRow> &rows, bool select
 
 void AutoFillController::setMatching(bool matching)
 {
-    if (matching == m_matching)
-        return;
     m_matching = matching;
-    emit matchingChanged();
 }
 
 void AutoFillController::settleMatching()

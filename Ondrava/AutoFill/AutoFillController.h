@@ -64,7 +64,6 @@ class AutoFillController : public QObject
     Q_PROPERTY(bool hasItems READ hasItems NOTIFY itemsChanged)
     Q_PROPERTY(QObject *visibleModel READ visibleModel CONSTANT)
     Q_PROPERTY(QString ownerCheckError READ ownerCheckError NOTIFY trustedChanged)
-    Q_PROPERTY(bool matching READ matching NOTIFY matchingChanged)
 
 public:
     static constexpr int Width = 560;
@@ -134,7 +133,6 @@ signals:
     void workingChanged();
     void numbersOnlyChanged();
     void itemsChanged();
-    void matchingChanged();
     // The view puts the keyboard into its search field.
     void focusRequested();
 

@@ -35,7 +35,6 @@ class ComputerUseSession : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the start of a confirmed plan")
     Q_PROPERTY(QString goal READ goal CONSTANT)
-    Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
     Q_PROPERTY(QString outcomeText READ outcomeText NOTIFY phaseChanged)
     Q_PROPERTY(QVariantList actionRows READ actionRows NOTIFY actionsChanged)
     Q_PROPERTY(int steps READ steps NOTIFY stepsChanged)
@@ -107,7 +106,6 @@ public:
     const Environment &env() const { return m_env; }
     QString goal() const { return m_plan.goal; }
     const Phase &phase() const { return m_phase; }
-    QString phaseName() const { return m_phase.rawName(); }
     QString outcomeText() const { return m_phase.message.shown.value_or(m_phase.message.text); }
     const QList<Action> &actions() const { return m_actions; }
     QVariantList actionRows() const;

@@ -26,7 +26,6 @@ class Connector : public QObject
     Q_PROPERTY(QString summary READ summary CONSTANT)
     Q_PROPERTY(QStringList privacyNotes READ privacyNotes CONSTANT)
     Q_PROPERTY(bool available READ available CONSTANT)
-    Q_PROPERTY(bool switchOn READ switchOn NOTIFY stateChanged)
     Q_PROPERTY(int status READ status NOTIFY stateChanged)
     Q_PROPERTY(bool enabled READ enabled NOTIFY stateChanged)
     Q_PROPERTY(bool needsPermission READ needsPermission NOTIFY stateChanged)

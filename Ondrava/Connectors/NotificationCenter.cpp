@@ -199,7 +199,6 @@ void NotificationCenter::deliverNow(const NotificationRequest &request)
     });
     m_delivered.prepend(request);
     m_delivered = m_delivered.mid(0, kDeliveredKept);
-    emit deliveredChanged();
 }
 
 std::optional<QString> NotificationCenter::add(const NotificationRequest &request)

@@ -87,7 +87,6 @@ public:
     static constexpr int kDeliveredKept = 50;
 
 signals:
-    void deliveredChanged();
     // The user acted on a notice this process showed: "default" for opening it, "dismiss"
     // for closing it, or one of its own actions.
     void responded(const NotificationRequest &request, const QString &action);

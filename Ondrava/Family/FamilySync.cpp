@@ -168,11 +168,6 @@ QVariantList FamilySync::deviceList() const
     return out;
 }
 
-QVariant FamilySync::selfPersonIdValue() const
-{
-    return m_selfPersonId ? QVariant(*m_selfPersonId) : QVariant();
-}
-
 void FamilySync::setName(const QString &value)
 {
     if (replaceValue(m_name, value))

@@ -60,14 +60,11 @@ class FamilySync : public QObject, public FamilyBindingHost
     // Rows with uid, memberUid, device, name, platform and pk, by uid.
     Q_PROPERTY(QVariantList devices READ deviceList NOTIFY devicesChanged)
     // Empty when the user has no member record yet.
-    Q_PROPERTY(QString selfMemberUid READ selfMemberUidText NOTIFY selfMemberUidChanged)
     // The self person's record number, or null.
-    Q_PROPERTY(QVariant selfPersonId READ selfPersonIdValue NOTIFY selfPersonIdChanged)
     Q_PROPERTY(bool removed READ removed NOTIFY removedChanged)
     Q_PROPERTY(QString removedFrom READ removedFrom NOTIFY removedFromChanged)
     Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
     // Empty when the last family sync run succeeded.
-    Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
     Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY isEnabledChanged)
 
 public:
@@ -128,9 +125,6 @@ public:
 
     QVariantList memberList() const;
     QVariantList deviceList() const;
-    QString selfMemberUidText() const { return m_selfMemberUid.value_or(QString()); }
-    QVariant selfPersonIdValue() const;
-    QString lastErrorText() const { return m_lastError.value_or(QString()); }
 
     // ---- parts ---------------------------------------------------------------------------
     DataStore &store() override { return *m_store; }

@@ -32,9 +32,6 @@ class DocumentScreenModel : public RecordScreenModel
     Q_PROPERTY(int viewing READ viewing WRITE setViewing NOTIFY photosChanged)
     Q_PROPERTY(bool pick MEMBER m_pick NOTIFY photosChanged)
     Q_PROPERTY(bool scanning READ scanning NOTIFY scanChanged)
-    Q_PROPERTY(bool scanFailed READ scanFailed NOTIFY scanChanged)
-    Q_PROPERTY(QStringList waitingConsent READ waitingConsent NOTIFY scanChanged)
-    Q_PROPERTY(bool canScan READ canScan NOTIFY scanChanged)
     // "scanning", "consent", "failed" or "".
     Q_PROPERTY(QString banner READ banner NOTIFY scanChanged)
     Q_PROPERTY(QString photoHint READ photoHint NOTIFY scanChanged)

@@ -21,7 +21,6 @@ class NewGoalScreenModel : public RecordScreenModel
     Q_PROPERTY(QString manual READ manual WRITE setManual NOTIFY formChanged)
     // {title, detail, due} per listed step.
     Q_PROPERTY(QVariantList steps READ steps NOTIFY formChanged)
-    Q_PROPERTY(bool planning READ planning NOTIFY formChanged)
     Q_PROPERTY(bool canPlan READ canPlan NOTIFY formChanged)
     Q_PROPERTY(bool offersPlan READ offersPlan NOTIFY formChanged)
     Q_PROPERTY(bool showsStepsTitle READ showsStepsTitle NOTIFY formChanged)

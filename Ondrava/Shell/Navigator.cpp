@@ -70,14 +70,6 @@ void Navigator::setChatPath(const QList<Route> &path)
     emit chatPathChanged();
 }
 
-QVariantList Navigator::chatPathVariant() const
-{
-    QVariantList list;
-    for (const Route &route : m_chatPath)
-        list << route.toVariant();
-    return list;
-}
-
 void Navigator::go(const Route &route)
 {
     if (onGo) {

@@ -37,7 +37,6 @@ class Navigator : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool chatPresented READ chatPresented WRITE setChatPresented NOTIFY chatPresentedChanged)
-    Q_PROPERTY(QVariantList chatPath READ chatPathVariant NOTIFY chatPathChanged)
     Q_PROPERTY(int tab READ tabIndex NOTIFY tabChanged)
     Q_PROPERTY(ChatViewModel *chat READ chat CONSTANT)
     // Names of the routes whose screens the window has; an entry that leads elsewhere stays hidden.
@@ -56,7 +55,6 @@ public:
     void setChatPresented(bool value);
     const QList<Route> &chatPath() const { return m_chatPath; }
     void setChatPath(const QList<Route> &path);
-    QVariantList chatPathVariant() const;
     ChatViewModel *chat() const { return m_env.chat; }
     const NavigatorEnvironment &environment() const { return m_env; }
     QStringList availableRoutes() const { return m_availableRoutes; }

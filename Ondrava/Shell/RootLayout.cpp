@@ -15,10 +15,7 @@ void RootLayout::setVisible(bool value)
 
 void RootLayout::setAutoCollapsed(bool value)
 {
-    if (m_autoCollapsed == value)
-        return;
     m_autoCollapsed = value;
-    emit autoCollapsedChanged();
 }
 
 bool RootLayout::setSidebarVisible(bool visible, bool chatPresented)

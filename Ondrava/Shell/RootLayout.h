@@ -8,7 +8,6 @@ class RootLayout : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool sidebarVisible READ sidebarVisible WRITE setSidebarVisible NOTIFY sidebarVisibleChanged)
-    Q_PROPERTY(bool autoCollapsed READ autoCollapsed NOTIFY autoCollapsedChanged)
     Q_PROPERTY(double width READ width NOTIFY widthChanged)
     // The chat column's width as the user dragged it, kept in the user defaults ("mac_chat_width").
     Q_PROPERTY(double preferredChatWidth READ preferredChatWidth WRITE setPreferredChatWidth NOTIFY preferredChatWidthChanged)
@@ -37,7 +36,6 @@ public:
 
 signals:
     void sidebarVisibleChanged();
-    void autoCollapsedChanged();
     void widthChanged();
     void preferredChatWidthChanged();
     // Asks the window to keep its frame while the sidebar comes back.

@@ -374,7 +374,6 @@ void SidebarModel::setInboxBadge(int value)
     if (m_badge == value)
         return;
     m_badge = value;
-    emit inboxBadgeChanged();
     for (int i = 0; i < m_items.size(); ++i) {
         if (m_items[i] == SidebarItem::inbox)
             emit dataChanged(index(i), index(i), {BadgeRole});

@@ -87,7 +87,6 @@ private:
 class SidebarModel : public QAbstractListModel
 {
     Q_OBJECT
-    Q_PROPERTY(int inboxBadge READ inboxBadge WRITE setInboxBadge NOTIFY inboxBadgeChanged)
     // Raw values of the entries shown: this role's own and those the window has screens for.
     Q_PROPERTY(QStringList offered READ offered WRITE setOffered NOTIFY offeredChanged)
 public:
@@ -106,7 +105,6 @@ public:
     Q_INVOKABLE QString titleOf(const QString &raw) const;
 
 signals:
-    void inboxBadgeChanged();
     void offeredChanged();
 
 private:

@@ -66,11 +66,8 @@ class SyncEngine : public QObject
     Q_PROPERTY(bool downloadingImages READ downloadingImages NOTIFY downloadingImagesChanged)
     // The device list: this device, then the other devices of the circle (rows with id, name,
     // model, platform, app, seen, registered, displayName, outdated), latest seen first.
-    Q_PROPERTY(QVariantMap selfDevice READ selfDevice NOTIFY peersChanged)
-    Q_PROPERTY(QVariantList peerDevices READ peerDevices NOTIFY peersChanged)
     // Removals under way, and the text of each one's last failed attempt.
     Q_PROPERTY(QStringList pendingRemovals READ pendingRemovals NOTIFY rosterStateChanged)
-    Q_PROPERTY(QVariantMap removalErrors READ removalErrorsMap NOTIFY rosterStateChanged)
     // False while a change of the circle key is not finished: no link is answered then.
     Q_PROPERTY(bool isSettled READ isSettled NOTIFY rosterStateChanged)
 
@@ -156,11 +153,8 @@ public:
     QString removedBy() const { return m_removedBy; }
     bool downloadingImages() const { return m_downloadingImages; }
     QList<SyncPeer> peers() const { return m_peers; }
-    QVariantMap selfDevice() const;
-    QVariantList peerDevices() const;
     QStringList pendingRemovals() const;
     QHash<QString, QString> removalErrors() const { return m_removalErrors; }
-    QVariantMap removalErrorsMap() const;
     // Peers that cannot receive a new circle key: without a roster entry, or whose entry
     // carries no public key. A key change leaves them out.
     QList<SyncPeer> unregisteredPeers() const;

@@ -10,18 +10,6 @@
 
 using namespace SyncEngineInternals;
 
-namespace {
-
-QVariantMap infoRow(const SyncDeviceInfo &info)
-{
-    return {{QStringLiteral("name"), info.name},
-            {QStringLiteral("model"), info.model},
-            {QStringLiteral("platform"), info.platform},
-            {QStringLiteral("app"), info.app}};
-}
-
-} // namespace
-
 void SyncEngine::refreshState()
 {
     m_selfInfo = currentDeviceInfo();
@@ -107,31 +95,6 @@ QString displayName(const SyncPeer &peer)
     return SyncEngine::tr("设备 %1").arg(peer.id.left(4).toUpper());
 }
 
-QVariantMap SyncEngine::selfDevice() const
-{
-    QVariantMap row = infoRow(m_selfInfo);
-    row.insert(QStringLiteral("id"), m_device);
-    return row;
-}
-
-QVariantList SyncEngine::peerDevices() const
-{
-    QSet<QString> outdated;
-    for (const auto &peer : unregisteredPeers())
-        outdated.insert(peer.id);
-    QVariantList rows;
-    for (const auto &peer : m_peers) {
-        QVariantMap row = infoRow(peer.info);
-        row.insert(QStringLiteral("id"), peer.id);
-        row.insert(QStringLiteral("seen"), peer.seen);
-        row.insert(QStringLiteral("registered"), peer.registered);
-        row.insert(QStringLiteral("displayName"), displayName(peer));
-        row.insert(QStringLiteral("outdated"), outdated.contains(peer.id));
-        rows << row;
-    }
-    return rows;
-}
-
 bool SyncEngine::isSettled() const
 {
     if (!m_keys)
@@ -197,14 +160,6 @@ void SyncEngine::pruneRemoveWipe()
         if (keep.contains(id))
             kept << id;
     setRosterList(removeWipeKey, kept);
-}
-
-QVariantMap SyncEngine::removalErrorsMap() const
-{
-    QVariantMap out;
-    for (auto it = m_removalErrors.cbegin(); it != m_removalErrors.cend(); ++it)
-        out.insert(it.key(), it.value());
-    return out;
 }
 
 QList<SyncPeer> SyncEngine::unregisteredPeers() const

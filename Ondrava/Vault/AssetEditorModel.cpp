@@ -406,14 +406,6 @@ QStringList AssetEditorModel::kindLabels() const
     return out;
 }
 
-QStringList AssetEditorModel::fieldTypeLabels() const
-{
-    QStringList out;
-    for (AssetFieldType type : AssetFieldTypes::all())
-        out << AssetFieldTypes::label(type);
-    return out;
-}
-
 QVariantList AssetEditorModel::services() const
 {
     QVariantList out;

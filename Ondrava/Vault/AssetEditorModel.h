@@ -32,7 +32,6 @@ class AssetEditorModel : public QObject
     Q_PROPERTY(QString linkQuestion READ linkQuestion NOTIFY linksChanged)
     Q_PROPERTY(bool done READ isDone NOTIFY doneChanged)
     Q_PROPERTY(QStringList kindLabels READ kindLabels CONSTANT)
-    Q_PROPERTY(QStringList fieldTypeLabels READ fieldTypeLabels CONSTANT)
     Q_PROPERTY(QVariantList services READ services CONSTANT)
     Q_PROPERTY(VaultPrompt *prompt READ prompt CONSTANT)
 
@@ -61,7 +60,6 @@ public:
     QString error() const { return m_error; }
     QString linkQuestion() const;
     QStringList kindLabels() const;
-    QStringList fieldTypeLabels() const;
     QVariantList services() const;
     VaultPrompt *prompt() const { return m_prompt; }
     const QList<DraftField> &draftFields() const { return m_fields; }

@@ -172,21 +172,14 @@ void AssetVault::setKeys(Keys keys, std::optional<QString> activeId)
 {
     const bool keysDiffer = keys != m_keys;
     m_keys = std::move(keys);
-    const bool activeDiffers = activeId != m_activeId;
     m_activeId = std::move(activeId);
     if (keysDiffer)
         emit keysChanged();
-    if (activeDiffers)
-        emit activeIdChanged();
 }
 
 void AssetVault::touch()
 {
-    const qint64 now = m_clock();
-    if (now != m_lastUse) {
-        m_lastUse = now;
-        emit lastUseChanged();
-    }
+    m_lastUse = m_clock();
     armIdleTimer();
 }
 

@@ -25,7 +25,6 @@ class AssetVault : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool unlocked READ holdsKeys NOTIFY keysChanged)
-    Q_PROPERTY(QString activeId READ activeIdText NOTIFY activeIdChanged)
     Q_PROPERTY(bool quickUnlockReady READ hasQuickUnlockCopy NOTIFY quickUnlockChanged)
 
 public:
@@ -69,7 +68,6 @@ public:
     bool isUnlocked();
     bool holdsKeys() const { return !m_keys.empty(); }
     std::optional<QString> activeId() const { return m_activeId; }
-    QString activeIdText() const { return m_activeId.value_or(QString()); }
     QStringList keyIds() const;
     const Keys &keys() const { return m_keys; }
 
@@ -99,8 +97,6 @@ public:
 
 signals:
     void keysChanged();
-    void activeIdChanged();
-    void lastUseChanged();
     // Every lock: by hand, idle or quick-unlock switch; screens hide what they revealed.
     void lockedNow();
     void quickUnlockChanged();

@@ -19,7 +19,6 @@ class SecretFieldList : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the vault screens")
-    Q_PROPERTY(int revealing READ revealing NOTIFY revealingChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     // Whether a field of a secret type holds a value (the account card offers "填写密码" otherwise).
     Q_PROPERTY(bool hasSecret READ hasSecret NOTIFY fieldsChanged)

@@ -16,7 +16,6 @@ class VaultUnlockModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the vault screens")
     Q_PROPERTY(bool setupMode READ setupMode NOTIFY modeChanged)
-    Q_PROPERTY(bool storeUnreadable READ storeUnreadable NOTIFY modeChanged)
     Q_PROPERTY(QString title READ title NOTIFY modeChanged)
     Q_PROPERTY(QString password MEMBER m_password NOTIFY passwordChanged)
     Q_PROPERTY(QString confirm MEMBER m_confirm NOTIFY confirmChanged)
@@ -30,7 +29,6 @@ public:
     VaultUnlockModel(VaultServices services, VaultPrompt *prompt, QObject *parent = nullptr);
 
     bool setupMode() const { return m_setup; }
-    bool storeUnreadable() const { return m_unreadable; }
     QString title() const;
     QString error() const { return m_error; }
     bool busy() const { return m_busy; }

@@ -38,7 +38,6 @@ class DataScreenModel : public QObject
     Q_PROPERTY(bool exportSheetOpen READ exportSheetOpen NOTIFY exportSheetOpenChanged)
     // A finished package waits for the save dialog.
     Q_PROPERTY(bool exportReady READ exportReady NOTIFY exportReadyChanged)
-    Q_PROPERTY(QString exportFileName READ exportFileName NOTIFY exportReadyChanged)
     // Where the save dialog proposes to put it.
     Q_PROPERTY(QUrl exportTarget READ exportTarget NOTIFY exportReadyChanged)
 

@@ -19,10 +19,8 @@ class DataSourcesScreenModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by ConnectorScreens")
     Q_PROPERTY(int days READ days NOTIFY changed)
-    Q_PROPERTY(QString healthSubtitle READ healthSubtitle NOTIFY changed)
     Q_PROPERTY(bool calendarOn READ calendarOn NOTIFY changed)
     Q_PROPERTY(QString calendarSubtitle READ calendarSubtitle NOTIFY changed)
-    Q_PROPERTY(bool calendarDenied READ calendarDenied NOTIFY changed)
     Q_PROPERTY(bool showsPermissionRow READ showsPermissionRow NOTIFY changed)
     Q_PROPERTY(bool consenting READ consenting NOTIFY changed)
     Q_PROPERTY(QStringList calendarNotes READ calendarNotes CONSTANT)
@@ -36,7 +34,6 @@ public:
     QString healthSubtitle() const;
     bool calendarOn() const;
     QString calendarSubtitle() const;
-    bool calendarDenied() const { return m_calendarDenied; }
     bool showsPermissionRow() const;
     bool consenting() const { return m_consenting; }
     QStringList calendarNotes() const;

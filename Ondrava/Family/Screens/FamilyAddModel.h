@@ -22,7 +22,6 @@ class FamilyAddModel : public QObject
     // {id, title, subtitle, tile, checked}
     Q_PROPERTY(QVariantList candidates READ candidates NOTIFY candidatesChanged)
     Q_PROPERTY(QVariantList oldDevices READ oldDevices NOTIFY oldDevicesChanged)
-    Q_PROPERTY(int pickedCount READ pickedCount NOTIFY candidatesChanged)
     Q_PROPERTY(QString confirmText READ confirmText NOTIFY candidatesChanged)
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY candidatesChanged)
 
@@ -32,7 +31,6 @@ public:
     bool picking() const { return m_picking; }
     QVariantList candidates() const { return m_candidates; }
     QVariantList oldDevices() const { return m_oldDevices; }
-    int pickedCount() const { return int(m_picked.size()); }
     QString confirmText() const;
     bool canConfirm() const { return !m_picked.isEmpty() && m_oldDevices.isEmpty(); }
 

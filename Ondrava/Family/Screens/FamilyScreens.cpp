@@ -31,19 +31,11 @@ void FamilyScreens::registerLinkParser(AppLinks &links, AppRouter &router, std::
     });
 }
 
-FamilyScreens::FamilyScreens(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
-{
-    connect(&router(), &AppRouter::familyInviteChanged, this, &FamilyScreens::invitePendingChanged);
-}
+FamilyScreens::FamilyScreens(Config config, QObject *parent) : QObject(parent), m_config(std::move(config)) {}
 
 AppRouter &FamilyScreens::router() const
 {
     return m_config.router ? *m_config.router : AppRouter::shared();
-}
-
-bool FamilyScreens::invitePending() const
-{
-    return router().familyInvite().has_value();
 }
 
 QDateTime FamilyScreens::now() const

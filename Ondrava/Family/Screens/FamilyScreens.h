@@ -25,7 +25,6 @@ class FamilyScreens : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
     // An opened invite link waits in the router.
-    Q_PROPERTY(bool invitePending READ invitePending NOTIFY invitePendingChanged)
 
 public:
     using Sleep = std::function<QCoro::Task<void>(int)>; // milliseconds
@@ -67,7 +66,6 @@ public:
     void markJustJoined(const QString &list, const QString &key) const;
     void openClaim() const;
     AppRouter &router() const;
-    bool invitePending() const;
 
     // The screens' view models, owned by the view that asks.
     Q_INVOKABLE InviteFamilyModel *makeInviteModel();
@@ -75,7 +73,6 @@ public:
     Q_INVOKABLE ClaimSelfModel *makeClaimModel();
 
 signals:
-    void invitePendingChanged();
 
 private:
     Config m_config;

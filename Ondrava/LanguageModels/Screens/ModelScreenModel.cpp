@@ -57,8 +57,7 @@ void ModelScreenModel::rebuild()
     const auto activeRow = settings.provider(active);
     m_hasCurrent = activeRow.has_value();
     m_currentName = activeRow ? providerDisplayName(*activeRow) : QString();
-    m_currentModelMissing = settings.model().isEmpty();
-    m_currentModel = m_currentModelMissing ? noModel : settings.model();
+    m_currentModel = settings.model().isEmpty() ? noModel : settings.model();
     m_currentCapabilities = activeRow ? capabilityLine(settings, *activeRow) : QString();
 
     m_showSearch = all.size() >= 9;

@@ -19,7 +19,6 @@ class ModelScreenModel : public QObject
     Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY changed)
     Q_PROPERTY(QString currentName READ currentName NOTIFY changed)
     Q_PROPERTY(QString currentModel READ currentModel NOTIFY changed)
-    Q_PROPERTY(bool currentModelMissing READ currentModelMissing NOTIFY changed)
     Q_PROPERTY(QString currentCapabilities READ currentCapabilities NOTIFY changed)
     Q_PROPERTY(bool showSearch READ showSearch NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
@@ -41,7 +40,6 @@ public:
     bool hasCurrent() const { return m_hasCurrent; }
     QString currentName() const { return m_currentName; }
     QString currentModel() const { return m_currentModel; }
-    bool currentModelMissing() const { return m_currentModelMissing; }
     QString currentCapabilities() const { return m_currentCapabilities; }
     bool showSearch() const { return m_showSearch; }
     QString emptyText() const { return m_emptyText; }
@@ -69,7 +67,6 @@ private:
     bool m_hasCurrent = false;
     QString m_currentName;
     QString m_currentModel;
-    bool m_currentModelMissing = false;
     QString m_currentCapabilities;
     bool m_showSearch = false;
     QString m_emptyText;

@@ -34,8 +34,6 @@ class ProviderSetupModel : public QObject
     Q_PROPERTY(QString keyPlaceholder READ keyPlaceholder NOTIFY changed)
     // The key console's address when it is a valid web address, else empty.
     Q_PROPERTY(QString keyURL READ keyURL NOTIFY changed)
-    Q_PROPERTY(QStringList fetched READ fetched NOTIFY changed)
-    Q_PROPERTY(QString fetchedFor READ fetchedFor NOTIFY changed)
 
 public:
     explicit ProviderSetupModel(QObject *parent = nullptr);
@@ -57,12 +55,11 @@ public:
     bool isCloud() const;
     QVariantList shortList() const { return m_shortList; }
     QStringList fullList() const { return m_fullList; }
+    QStringList fetched() const { return m_fetched; }
     QVariantMap labels() const { return m_labels; }
     QString modelPlaceholder() const;
     QString keyPlaceholder() const;
     QString keyURL() const;
-    QStringList fetched() const { return m_fetched; }
-    QString fetchedFor() const { return m_fetchedFor; }
 
     // The display label of a model id: the catalogue's label in the interface language, else the id.
     Q_INVOKABLE QString modelLabel(const QString &id) const;
