@@ -76,6 +76,7 @@
 #include "DownloadsWatcher.h"
 #include "FilingCoordinator.h"
 #include "TextRecognizer.h"
+#include "UpdateAlert.h"
 #include "AppDelegate.h"
 #include "Toaster.h"
 #include "SearchAutoProbe.h"
@@ -673,6 +674,7 @@ void AppContainer::buildDesk(const Environment &environment, bool inMemory, cons
     m_clipboardHistory = std::make_unique<ClipboardStore>(
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
     m_formatter = std::make_unique<FormatterModel>();
+    m_updateAlert = std::make_unique<UpdateAlert>();
 }
 
 void AppContainer::watchSystemPower()

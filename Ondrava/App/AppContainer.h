@@ -74,6 +74,7 @@ class DesktopAlarms;
 class PlanRepository;
 class DownloadsWatcher;
 class FilingCoordinator;
+class UpdateAlert;
 enum class Policy;
 
 // Builds and owns every long-lived service of the application, in one place and in the
@@ -222,6 +223,8 @@ public:
     MarkdownModel &markdown() const { return *m_markdown; }
     ClipboardStore &clipboardHistory() const { return *m_clipboardHistory; }
     FormatterModel &formatter() const { return *m_formatter; }
+    // The offer of a newer version that the main window shows.
+    UpdateAlert &updateAlert() const { return *m_updateAlert; }
 
     // A tool the agent may see: web search only while a search service is configured, a
     // connector's tool only while the connector works.
@@ -320,5 +323,6 @@ private:
     std::shared_ptr<ClipboardAccess> m_clipboard;
     std::unique_ptr<ClipboardStore> m_clipboardHistory;
     std::unique_ptr<FormatterModel> m_formatter;
+    std::unique_ptr<UpdateAlert> m_updateAlert;
     std::function<void()> m_recordsChanged = [] {};
 };

@@ -222,7 +222,9 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     // The account row shows the stored address; the welcome flow's signed-in line its display form.
     env.accountEmail = [cloud] { return cloud->email(); };
     env.displayEmail = [](const QString &address) { return CloudAccount::displayEmail(address); };
-    env.checkForUpdates = [] { return checkForUpdatesNow([](const QString &text) { Toaster::shared()->show(text); }); };
+    env.checkForUpdates = [alert = &container.updateAlert()] {
+        return checkForUpdatesNow(alert, [](const QString &text) { Toaster::shared()->show(text); });
+    };
     env.openLanguageSettings = [] { return openLanguageSettings(); };
     env.openNotificationSettings = [] { return openNotificationSettings(); };
     Notifier *notifier = &container.notifier();

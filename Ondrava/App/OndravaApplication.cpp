@@ -307,7 +307,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
                                     {QStringLiteral("app"), QVariant::fromValue<QObject *>(this)},
                                     {QStringLiteral("commands"), QVariant::fromValue<QObject *>(m_commands)},
                                     {QStringLiteral("updateAlert"),
-                                     QVariant::fromValue<QObject *>(&UpdateAlert::shared())},
+                                     QVariant::fromValue<QObject *>(&m_container->updateAlert())},
                                     {QStringLiteral("appearance"),
                                      QVariant::fromValue<QObject *>(&Appearance::shared())}});
     buildDeskServices(properties);
@@ -344,7 +344,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     if (QQuickWindow *window = mainWindow())
         new ContentOnExpose(window);
 
-    UpdateAlert::shared().setWindowCheck(hasVisibleMainWindow);
+    m_container->updateAlert().setWindowCheck(hasVisibleMainWindow);
     HotkeyState::shared().setRegistrar(m_container->hotkeys());
     HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_trayPanel->toggle(); });
     buildFloatingPanels();
@@ -858,6 +858,6 @@ void OndravaApplication::onApplicationStateChanged(Qt::ApplicationState state)
     m_container->start();
     if (!m_didStartUpdates) {
         m_didStartUpdates = true;
-        launchUpdateTasks();
+        launchUpdateTasks(&m_container->updateAlert());
     }
 }

@@ -181,20 +181,21 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         auto checker = std::make_shared<UpdateChecker>(AppKind::mac, QStringLiteral("1.0"), appDefaults(),
                                                        UpdateHTTP{}, QUrl(), [] { return qint64(1000); });
         QList<QUrl> opened;
-        UpdateAlert::shared().setUrlOpener([&](const QUrl &url) { opened << url; });
-        UpdateAlert::shared().present({QStringLiteral("1.1"), QUrl(QStringLiteral("https://example.org/d"))}, checker);
-        EXPECT_TRUE(UpdateAlert::shared().showing());
+        UpdateAlert &alert = app.container().updateAlert();
+        alert.setUrlOpener([&](const QUrl &url) { opened << url; });
+        alert.present({QStringLiteral("1.1"), QUrl(QStringLiteral("https://example.org/d"))}, checker);
+        EXPECT_TRUE(alert.showing());
         // A second offer while one is shown is not stacked.
-        UpdateAlert::shared().present({QStringLiteral("1.2"), QUrl(QStringLiteral("https://example.org/e"))}, checker);
+        alert.present({QStringLiteral("1.2"), QUrl(QStringLiteral("https://example.org/e"))}, checker);
         {
             LanguageOverride chinese(QStringLiteral("zh"));
-            EXPECT_EQ(UpdateAlert::shared().message(), QStringLiteral("发现新版本 1.1"));
+            EXPECT_EQ(alert.message(), QStringLiteral("发现新版本 1.1"));
         }
         auto *dialog = window->findChild<QObject *>(QStringLiteral("update-alert"));
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }));
-        UpdateAlert::shared().later();
-        EXPECT_FALSE(UpdateAlert::shared().showing());
+        alert.later();
+        EXPECT_FALSE(alert.showing());
         EXPECT_TRUE(checker->isSnoozed(QStringLiteral("1.1")));
         EXPECT_TRUE(opened.isEmpty());
 
