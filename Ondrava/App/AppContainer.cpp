@@ -320,6 +320,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_searchSession = std::make_unique<QNetworkAccessManager>();
 
     m_settings = std::make_unique<AppSettings>();
+    // The desktop's light or dark preference is asked now and read when the window is made.
+    m_appearance = std::make_unique<Appearance>();
     serve();
     // The notifier comes early: every later service may post through it.
     m_desktopNotifier = environment.notifier ? environment.notifier : std::make_shared<NullDesktopNotifier>();

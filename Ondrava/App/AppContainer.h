@@ -75,6 +75,7 @@ class PlanRepository;
 class DownloadsWatcher;
 class FilingCoordinator;
 class UpdateAlert;
+class Appearance;
 enum class Policy;
 
 // Builds and owns every long-lived service of the application, in one place and in the
@@ -225,6 +226,8 @@ public:
     FormatterModel &formatter() const { return *m_formatter; }
     // The offer of a newer version that the main window shows.
     UpdateAlert &updateAlert() const { return *m_updateAlert; }
+    // The light or dark appearance every window of the program is drawn in.
+    Appearance &appearance() const { return *m_appearance; }
 
     // A tool the agent may see: web search only while a search service is configured, a
     // connector's tool only while the connector works.
@@ -324,5 +327,6 @@ private:
     std::unique_ptr<ClipboardStore> m_clipboardHistory;
     std::unique_ptr<FormatterModel> m_formatter;
     std::unique_ptr<UpdateAlert> m_updateAlert;
+    std::unique_ptr<Appearance> m_appearance;
     std::function<void()> m_recordsChanged = [] {};
 };

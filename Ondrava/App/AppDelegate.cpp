@@ -1,7 +1,6 @@
 #include "AppDelegate.h"
 
 #include "AppContainer.h"
-#include "Appearance.h"
 #include "DesktopEntry.h"
 
 #include <QCoreApplication>

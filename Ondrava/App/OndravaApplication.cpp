@@ -215,8 +215,10 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     Q_UNUSED(linksRegistered);
 
     AppSettings &settings = m_container->settings();
-    applyAppearance(settings.appearance());
-    connect(&settings, &AppSettings::appearanceChanged, this, [&settings] { applyAppearance(settings.appearance()); });
+    Appearance &appearance = m_container->appearance();
+    appearance.apply(settings.appearance());
+    connect(&settings, &AppSettings::appearanceChanged, this,
+            [&settings, &appearance] { appearance.apply(settings.appearance()); });
     connect(&settings, &AppSettings::activeProviderChanged, this, &OndravaApplication::statusChanged);
     connect(&m_container->store(), &DataStore::didSave, this, &OndravaApplication::statusChanged);
 
@@ -309,7 +311,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
                                     {QStringLiteral("updateAlert"),
                                      QVariant::fromValue<QObject *>(&m_container->updateAlert())},
                                     {QStringLiteral("appearance"),
-                                     QVariant::fromValue<QObject *>(&Appearance::shared())}});
+                                     QVariant::fromValue<QObject *>(&m_container->appearance())}});
     buildDeskServices(properties);
     auto openChat = [navigator](const QString &prompt) { navigator->openChat(prompt); };
     m_container->calculator().showMainWindow = [] { showMainWindow(); };

@@ -54,7 +54,7 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         CalculatorModel &calculator = app.container().calculator();
         calculator.setInput(QStringLiteral("6*7"));
         for (const bool dark : {false, true}) {
-            Appearance::shared().apply(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            app.container().appearance().apply(dark ? QStringLiteral("dark") : QStringLiteral("light"));
             app.shell().sidebarNavigation().openItem(QStringLiteral("calculator"));
             QQuickItem *view = nullptr;
             ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findItem(window->contentItem(), "calculator-view")); }, 2000));
@@ -67,7 +67,7 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
             app.shell().sidebarNavigation().openItem(QStringLiteral("inbox"));
         }
 
-        Appearance::shared().apply(QStringLiteral("system"));
+        app.container().appearance().apply(QStringLiteral("system"));
 
         // The hotkey's floating panel shows the same model, with its close button.
         ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calculator"));
