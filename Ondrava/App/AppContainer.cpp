@@ -91,6 +91,9 @@
 #include "ScopedSyncSource.h"
 #include "SyncEngine.h"
 #include "AppLinks.h"
+#include "AppRouter.h"
+#include "FamilyScreens.h"
+#include "SyncScreens.h"
 #include "CloudAccount.h"
 #include "OAuthSignIn.h"
 #include "Toaster.h"
@@ -825,10 +828,16 @@ void AppContainer::buildCloudAccount()
         return m_cloud ? m_cloud->client().base() : std::nullopt;
     };
     m_oauth = std::make_unique<OAuthSignIn>(std::move(oauth));
-    // Apple's sign-in comes back as "ondrava://oauth?state=…".
-    AppLinks::shared().addParser([oauthSignIn = QPointer<OAuthSignIn>(m_oauth.get())](const QString &link) {
+    // Links of the program's scheme: Apple's sign-in coming back as "ondrava://oauth?state=…",
+    // then pairing links, device links and family invites, whose requests the main window takes
+    // from the router.
+    m_links = std::make_unique<AppLinks>();
+    m_router = std::make_unique<AppRouter>();
+    m_links->addParser([oauthSignIn = QPointer<OAuthSignIn>(m_oauth.get())](const QString &link) {
         return oauthSignIn && oauthSignIn->takeCallback(link);
     });
+    SyncScreens::registerLinkParsers(*m_links, *m_router, [](const QString &text) { return LinkRequest::parse(text); });
+    FamilyScreens::registerLinkParser(*m_links, *m_router, {});
 
     SyncEngine *engine = m_syncEngine.get();
     SyncEngine *family = m_familyEngine.get();

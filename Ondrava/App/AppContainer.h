@@ -76,6 +76,8 @@ class DownloadsWatcher;
 class FilingCoordinator;
 class UpdateAlert;
 class Appearance;
+class AppLinks;
+class AppRouter;
 enum class Policy;
 
 // Builds and owns every long-lived service of the application, in one place and in the
@@ -228,6 +230,10 @@ public:
     UpdateAlert &updateAlert() const { return *m_updateAlert; }
     // The light or dark appearance every window of the program is drawn in.
     Appearance &appearance() const { return *m_appearance; }
+    // The program's "ondrava:" links, and where the links and the ask requests from outside
+    // leave what the main window takes.
+    AppLinks &links() const { return *m_links; }
+    AppRouter &router() const { return *m_router; }
 
     // A tool the agent may see: web search only while a search service is configured, a
     // connector's tool only while the connector works.
@@ -328,5 +334,7 @@ private:
     std::unique_ptr<FormatterModel> m_formatter;
     std::unique_ptr<UpdateAlert> m_updateAlert;
     std::unique_ptr<Appearance> m_appearance;
+    std::unique_ptr<AppLinks> m_links;
+    std::unique_ptr<AppRouter> m_router;
     std::function<void()> m_recordsChanged = [] {};
 };

@@ -320,11 +320,12 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
 
     openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 
-    connect(&AppRouter::shared(), &AppRouter::pendingChanged, this, &MainWindowShell::handlePendingRequest);
+    AppRouter *router = &container.router();
+    connect(router, &AppRouter::pendingChanged, this, &MainWindowShell::handlePendingRequest);
     // An opened family invite: the invitation sheet closes and me → family → join opens, where
     // the join screen takes the invite.
-    connect(&AppRouter::shared(), &AppRouter::familyInviteChanged, this, [navigation = m_sidebarNavigation] {
-        if (!AppRouter::shared().familyInvite())
+    connect(router, &AppRouter::familyInviteChanged, this, [router, navigation = m_sidebarNavigation] {
+        if (!router->familyInvite())
             return;
         navigation->setInvitingFamily(false);
         navigation->open(SidebarItem::me, Route::make(Route::Case::family));
@@ -625,6 +626,7 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
     ReminderScheduler *scheduler = &container.scheduler();
     sync.reschedule = [scheduler] { scheduler->reschedule(QDateTime::currentDateTime()); };
     sync.parseLink = [](const QString &text) { return LinkRequest::parse(text); };
+    sync.router = &container.router();
     return new SyncScreens(std::move(sync), this);
 }
 
@@ -654,6 +656,7 @@ FamilyScreens *MainWindowShell::makeFamilyScreens(FamilyScreenEngine *engine)
 {
     FamilyScreens::Config family;
     family.engine = engine;
+    family.router = &m_container.router();
     family.openClaim = [nav = m_navigator] {
         nav->back();
         nav->go(Route::make(Route::Case::familyClaim));
@@ -713,7 +716,7 @@ void MainWindowShell::addCommands(AppCommands::Handlers &handlers, AppCommands *
 
 void MainWindowShell::handlePendingRequest()
 {
-    const auto pending = AppRouter::shared().takePending();
+    const auto pending = m_container.router().takePending();
     if (!pending)
         return;
     const bool voice = pending->kind == AppRouter::Pending::Kind::Voice;

@@ -203,17 +203,6 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
 {
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
     OwnerAuthenticator::setDefaultPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
-    // Links of the program's scheme: pairing links first, then device links, then family
-    // invites, whose join screen the main window's shell opens; once a process, as the link
-    // table and the router are the process's own.
-    static const bool linksRegistered = [] {
-        SyncScreens::registerLinkParsers(AppLinks::shared(), AppRouter::shared(),
-                                         [](const QString &text) { return LinkRequest::parse(text); });
-        FamilyScreens::registerLinkParser(AppLinks::shared(), AppRouter::shared(), {});
-        return true;
-    }();
-    Q_UNUSED(linksRegistered);
-
     AppSettings &settings = m_container->settings();
     Appearance &appearance = m_container->appearance();
     appearance.apply(settings.appearance());
@@ -491,7 +480,7 @@ OndravaApplication::AskResponder OndravaApplication::chatResponder(ChatService *
 
 void OndravaApplication::routeURL(const QString &link)
 {
-    if (AppLinks::shared().routeURL(link))
+    if (m_container->links().routeURL(link))
         showMainWindow();
 }
 
@@ -506,7 +495,7 @@ void OndravaApplication::openFiles(const QStringList &paths)
 void OndravaApplication::askByVoice()
 {
     showMainWindow();
-    AskOndravaIntent::perform(QString());
+    AskOndravaIntent::perform(m_container->router(), QString());
 }
 
 void OndravaApplication::handleAsk(const QString &text, std::function<void(const QString &)> reply)
@@ -517,7 +506,7 @@ void OndravaApplication::handleAsk(const QString &text, std::function<void(const
         return;
     }
     // Until a chat answers here, the main window takes the request; the caller gets no text.
-    AskOndravaIntent::perform(text);
+    AskOndravaIntent::perform(m_container->router(), text);
     reply(QString());
 }
 

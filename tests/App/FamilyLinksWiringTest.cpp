@@ -79,7 +79,7 @@ TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsA
         ASSERT_EQ(path.size(), 2);
         EXPECT_EQ(path.at(0).toMap().value(QStringLiteral("name")), QStringLiteral("family"));
         EXPECT_EQ(path.at(1).toMap().value(QStringLiteral("name")), QStringLiteral("familyJoin"));
-        EXPECT_FALSE(AppRouter::shared().familyInvite()) << "the join screen took the invitation";
+        EXPECT_FALSE(app.container().router().familyInvite()) << "the join screen took the invitation";
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

@@ -33,12 +33,14 @@ void FamilyScreens::registerLinkParser(AppLinks &links, AppRouter &router, std::
 
 FamilyScreens::FamilyScreens(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
 {
+    if (!m_config.router)
+        m_config.router = new AppRouter(this);
     connect(&router(), &AppRouter::familyInviteChanged, this, &FamilyScreens::invitePendingChanged);
 }
 
 AppRouter &FamilyScreens::router() const
 {
-    return m_config.router ? *m_config.router : AppRouter::shared();
+    return *m_config.router;
 }
 
 bool FamilyScreens::invitePending() const

@@ -47,7 +47,8 @@ public:
         std::function<void(const QString &list, const QString &key)> markJustJoined;
         // After a join: one level back, then the claim screen; nothing when unset.
         std::function<void()> openClaim;
-        // Where opened links leave their invitations; the application's unless a test sets one.
+        // Where opened links leave their invitations; none: a router of the screens' own, which
+        // no link reaches.
         AppRouter *router = nullptr;
     };
 

@@ -13,6 +13,8 @@
 
 SyncScreens::SyncScreens(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
 {
+    if (!m_config.router)
+        m_config.router = new AppRouter(this);
     connect(&router(), &AppRouter::pairingChanged, this, &SyncScreens::routesChanged);
     connect(&router(), &AppRouter::linkingChanged, this, &SyncScreens::routesChanged);
 }
@@ -37,7 +39,7 @@ void SyncScreens::registerLinkParsers(AppLinks &links, AppRouter &router,
 
 AppRouter &SyncScreens::router() const
 {
-    return m_config.router ? *m_config.router : AppRouter::shared();
+    return *m_config.router;
 }
 
 void SyncScreens::markJustJoined(const QString &list, const QString &key) const

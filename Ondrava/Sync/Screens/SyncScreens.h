@@ -50,7 +50,8 @@ public:
         // Leaves a just-joined mark for a list ("devices" → "self"); the shared board unless
         // a test sets one.
         std::function<void(const QString &list, const QString &key)> markJustJoined;
-        // Where opened links leave their requests; the application's unless a test sets one.
+        // Where opened links leave their requests; none: a router of the screens' own, which no
+        // link reaches.
         AppRouter *router = nullptr;
         // The request of a device link; none for any other text.
         std::function<std::optional<LinkRequest>(const QString &)> parseLink;
