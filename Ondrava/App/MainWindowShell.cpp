@@ -74,6 +74,7 @@
 #include "SyncAccount.h"
 #include "SyncEngineScreens.h"
 #include "SyncScreens.h"
+#include "JustJoined.h"
 #include "Toaster.h"
 #include "BackupServices.h"
 #include "FamilySync.h"
@@ -289,6 +290,7 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     makePlanScreens(container);
     makeCalendarScreens(container);
     makeDataScreen(container);
+    m_justJoined = new JustJoined(this);
     m_syncScreens = makeSyncScreens(container);
     FamilyScreenEngine *familySeam = makeFamilyEngine(container);
     m_familyScreens = makeFamilyScreens(familySeam);
@@ -627,6 +629,7 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
     sync.reschedule = [scheduler] { scheduler->reschedule(QDateTime::currentDateTime()); };
     sync.parseLink = [](const QString &text) { return LinkRequest::parse(text); };
     sync.router = &container.router();
+    sync.justJoined = m_justJoined;
     return new SyncScreens(std::move(sync), this);
 }
 
@@ -657,6 +660,7 @@ FamilyScreens *MainWindowShell::makeFamilyScreens(FamilyScreenEngine *engine)
     FamilyScreens::Config family;
     family.engine = engine;
     family.router = &m_container.router();
+    family.justJoined = m_justJoined;
     family.openClaim = [nav = m_navigator] {
         nav->back();
         nav->go(Route::make(Route::Case::familyClaim));

@@ -35,6 +35,8 @@ FamilyScreens::FamilyScreens(Config config, QObject *parent) : QObject(parent), 
 {
     if (!m_config.router)
         m_config.router = new AppRouter(this);
+    if (!m_config.justJoined)
+        m_config.justJoined = new JustJoined(this);
     connect(&router(), &AppRouter::familyInviteChanged, this, &FamilyScreens::invitePendingChanged);
 }
 
@@ -114,7 +116,7 @@ void FamilyScreens::markJustJoined(const QString &list, const QString &key) cons
     if (m_config.markJustJoined)
         m_config.markJustJoined(list, key);
     else
-        JustJoined::shared().mark(list, key);
+        m_config.justJoined->mark(list, key);
 }
 
 void FamilyScreens::openClaim() const

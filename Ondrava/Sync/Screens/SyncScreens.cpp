@@ -15,6 +15,8 @@ SyncScreens::SyncScreens(Config config, QObject *parent) : QObject(parent), m_co
 {
     if (!m_config.router)
         m_config.router = new AppRouter(this);
+    if (!m_config.justJoined)
+        m_config.justJoined = new JustJoined(this);
     connect(&router(), &AppRouter::pairingChanged, this, &SyncScreens::routesChanged);
     connect(&router(), &AppRouter::linkingChanged, this, &SyncScreens::routesChanged);
 }
@@ -47,7 +49,7 @@ void SyncScreens::markJustJoined(const QString &list, const QString &key) const
     if (m_config.markJustJoined)
         m_config.markJustJoined(list, key);
     else
-        JustJoined::shared().mark(list, key);
+        m_config.justJoined->mark(list, key);
 }
 
 QString SyncScreens::pairingId() const
