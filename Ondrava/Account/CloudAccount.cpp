@@ -3,11 +3,11 @@
 
 #include "AccountErrors.h"
 #include "AppDefaults.h"
-#include "AppSettings.h"
 #include "AssetCrypto.h"
 #include "CloudCrypto.h"
 #include "CryptoLabels.h"
 #include "ServiceKeys.h"
+#include "ServiceSettings.h"
 #include "SyncEngine.h"
 
 #include <QCoreApplication>
@@ -51,7 +51,7 @@ QCoro::Task<void> timerSleep(int ms)
 
 } // namespace
 
-CloudAccount::CloudAccount(AppSettings *settings, SyncEngine *sync, CloudClient client, AppDefaults &defaults,
+CloudAccount::CloudAccount(ServiceSettings *settings, SyncEngine *sync, CloudClient client, AppDefaults &defaults,
                            Hooks hooks, QObject *parent)
     : QObject(parent), m_settings(settings), m_sync(sync), m_client(std::move(client)), m_defaults(defaults),
       m_hooks(std::move(hooks)), m_secretWriter(std::make_unique<QThreadPool>())
@@ -199,7 +199,7 @@ void CloudAccount::writeToken(const QString &text)
         m_settings->saveProviderKey(id, text, true, m_secretWriter.get());
         m_secretsWritten = QtConcurrent::run(m_secretWriter.get(), [] {});
     } else {
-        m_secretsWritten = QtConcurrent::run(m_secretWriter.get(), [id, text] { AppSettings::saveKey(id, text, true); });
+        m_secretsWritten = QtConcurrent::run(m_secretWriter.get(), [id, text] { ServiceKeys::shared().saveKey(id, text, true); });
     }
 }
 
@@ -210,7 +210,7 @@ void CloudAccount::writeWrap(const QString &text)
         return;
     }
     m_secretsWritten = QtConcurrent::run(m_secretWriter.get(),
-                                         [text] { AppSettings::storeKey(text, QString::fromLatin1(wrapAccount)); });
+                                         [text] { ServiceKeys::shared().write(QString::fromLatin1(wrapAccount), text); });
 }
 
 QString CloudAccount::device() const
@@ -319,7 +319,7 @@ void CloudAccount::adopt(const CloudSession &session, const std::optional<QByteA
         m_sync->state().setLocal(kCutOff, std::nullopt);
         m_sync->refreshState();
     }
-    if (m_settings && AppSettings::keyMissing(m_settings->activeProvider()))
+    if (m_settings && m_settings->keys().keyMissing(m_settings->activeProvider()))
         m_settings->setActiveProvider(QString::fromLatin1(serviceId));
 }
 

@@ -24,7 +24,7 @@
 
 class AppDefaults;
 class QThreadPool;
-class AppSettings;
+class ServiceSettings;
 #include "SyncEngine.h"
 
 // The cloud account on this device: whether it is signed in, what the account and this
@@ -103,7 +103,7 @@ public:
     // The synthetic addresses of accounts made through Apple or Google.
     static constexpr char syntheticDomain[] = "@accounts.ondrava.invalid";
 
-    CloudAccount(AppSettings *settings, SyncEngine *sync, CloudClient client, AppDefaults &defaults, Hooks hooks = {},
+    CloudAccount(ServiceSettings *settings, SyncEngine *sync, CloudClient client, AppDefaults &defaults, Hooks hooks = {},
                  QObject *parent = nullptr);
     ~CloudAccount() override;
 
@@ -276,7 +276,7 @@ private:
     void setLinkAsks(const QList<CloudLinkAsk> &value);
     void setAllowedNotice(const QString &value);
 
-    AppSettings *m_settings = nullptr;
+    ServiceSettings *m_settings = nullptr;
     QPointer<SyncEngine> m_sync;
     QPointer<OAuthSignIn> m_oauth;
     CloudClient m_client;
