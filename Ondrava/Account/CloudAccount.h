@@ -103,8 +103,10 @@ public:
     // The synthetic addresses of accounts made through Apple or Google.
     static constexpr char syntheticDomain[] = "@accounts.ondrava.invalid";
 
-    CloudAccount(ServiceSettings *settings, SyncEngine *sync, CloudClient client, AppDefaults &defaults, Hooks hooks = {},
-                 QObject *parent = nullptr);
+    // `keys` hold the cloud service's key (the session's token) and the wrapping key;
+    // `settings`, when given, are told of the service's key and may switch to it.
+    CloudAccount(ServiceSettings *settings, ServiceKeys &keys, SyncEngine *sync, CloudClient client,
+                 AppDefaults &defaults, Hooks hooks = {}, QObject *parent = nullptr);
     ~CloudAccount() override;
 
     const CloudClient &client() const { return m_client; }
@@ -277,6 +279,7 @@ private:
     void setAllowedNotice(const QString &value);
 
     ServiceSettings *m_settings = nullptr;
+    ServiceKeys &m_keys;
     QPointer<SyncEngine> m_sync;
     QPointer<OAuthSignIn> m_oauth;
     CloudClient m_client;

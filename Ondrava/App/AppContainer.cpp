@@ -870,8 +870,8 @@ void AppContainer::buildCloudAccount()
         co_await leaving;
     };
     const auto base = CloudClient::baseFromSetting(appDefaults().string(QStringLiteral("cloud_base_url")));
-    m_cloud = std::make_unique<CloudAccount>(m_settings.get(), engine, CloudClient(base, m_session.get()),
-                                             appDefaults(), std::move(hooks));
+    m_cloud = std::make_unique<CloudAccount>(m_settings.get(), m_configs->keys(), engine,
+                                             CloudClient(base, m_session.get()), appDefaults(), std::move(hooks));
     m_cloud->setOAuth(m_oauth.get());
     engine->onKeysChanged = [cloud = QPointer<CloudAccount>(m_cloud.get())] {
         if (cloud)

@@ -34,24 +34,14 @@ const QString kLegacyVisionOwner = QStringLiteral("legacy_vision_key_owner");
 
 } // namespace
 
-ServiceKeys::ServiceKeys(AppDefaults *defaults)
-    : m_defaults(defaults)
-{
-}
-
 AppDefaults &ServiceKeys::defaults() const
 {
-    return m_defaults ? *m_defaults : appDefaults();
+    return appDefaults();
 }
 
 QString ServiceKeys::account(const QString &serviceId)
 {
     return QStringLiteral("provider.%1.key").arg(serviceId);
-}
-
-KeyringRead keyringRead(const QString &account)
-{
-    return ServiceKeys::shared().read(account);
 }
 
 ServiceKeys &ServiceKeys::shared()

@@ -27,10 +27,6 @@ struct KeyringRead
     SecretStore::Status status = SecretStore::Status::unavailable;
 };
 
-// A service key by account ("provider.<id>.key"), from the process's service keys: never a
-// keyring call on the GUI thread.
-KeyringRead keyringRead(const QString &account);
-
 // The model services' keys: one account per service ("provider.<id>.key") and the two of
 // the older single-service settings. The desktop keyring may hold the caller for as long as
 // its unlock prompt is open, so keys are read on a worker thread and kept for the process
@@ -43,7 +39,9 @@ class ServiceKeys : public QObject
     Q_OBJECT
 
 public:
-    // The one set of keys of the process; the container hands it its keyring.
+    // The one set of keys of the process; the container hands it its keyring and hands it to
+    // the services that use keys. It outlives them: its reads run on workers and in coroutines
+    // that may still be under way when their container closes (a locked keyring prompting).
     static ServiceKeys &shared();
 
     static QString account(const QString &serviceId);
@@ -110,8 +108,8 @@ signals:
     void changed();
 
 private:
-    // The process-wide user defaults while none is given: tests swap them for each test.
-    explicit ServiceKeys(AppDefaults *defaults = nullptr);
+    ServiceKeys() = default;
+    // The process-wide user defaults, looked up at each use: they outlive no test.
     AppDefaults &defaults() const;
     void forgetLegacyOwners(const KeyWrites &writes, const QList<bool> &accepted);
     KeyringRead readThrough(const QString &account, bool found = false);
@@ -125,7 +123,6 @@ private:
     std::optional<SecretStore::Status> askPresence(quint64 generation, const QString &account);
     QCoro::Task<void> fetchPresence(QString account);
 
-    AppDefaults *m_defaults = nullptr;
     mutable std::mutex m_lock;
     // Guards the read-modify-write of the pending deletions in the user defaults.
     std::mutex m_pendingLock;

@@ -177,7 +177,7 @@ TEST_F(ServiceKeysTest, AnOpenPromptNeverHoldsTheGuiThread)
     TestSettings made;
     ServiceSettings &settings = made.settings;
     EXPECT_FALSE(settings.hasApiKey());
-    EXPECT_EQ(keyringRead(kAccount).status, SecretStore::Status::unavailable);
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).status, SecretStore::Status::unavailable);
     EXPECT_LT(clock.elapsed(), 1000);
 
     // The window keeps running while the prompt stays open.
@@ -188,8 +188,8 @@ TEST_F(ServiceKeysTest, AnOpenPromptNeverHoldsTheGuiThread)
     ASSERT_EVENTUALLY(ticks >= 5);
 
     keyring->answer();
-    ASSERT_EVENTUALLY(keyringRead(kAccount).status == SecretStore::Status::ok);
-    EXPECT_EQ(keyringRead(kAccount).text, u"sk-test");
+    ASSERT_EVENTUALLY(ServiceKeys::shared().read(kAccount).status == SecretStore::Status::ok);
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).text, u"sk-test");
     settings.setActiveProvider(QStringLiteral("deepseek"));
     EXPECT_TRUE(settings.hasApiKey());
     EXPECT_EQ(keyring->readsOnGuiThread, 0);
@@ -250,13 +250,13 @@ TEST_F(ServiceKeysTest, ACancelledPromptReadsAsUnavailableOnceUntilTheUserActs)
     ASSERT_EVENTUALLY(config.has_value());
     TestSettings made;
     QCoreApplication::processEvents();
-    EXPECT_EQ(keyringRead(kAccount).status, SecretStore::Status::unavailable);
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).status, SecretStore::Status::unavailable);
     EXPECT_EQ(keyring->reads, 1);
 
     // Trying again asks the keyring again; this time the user unlocks it.
     keyring->cancelled = false;
     ServiceKeys::shared().retry();
-    ASSERT_EVENTUALLY(keyringRead(kAccount).status == SecretStore::Status::ok);
+    ASSERT_EVENTUALLY(ServiceKeys::shared().read(kAccount).status == SecretStore::Status::ok);
     EXPECT_GT(keyring->reads, 1);
     EXPECT_FALSE(ServiceKeys::shared().refused());
 }
@@ -271,15 +271,15 @@ TEST_F(ServiceKeysTest, ASavedKeyIsKnownAtOnceAndOpensWhatWasRefused)
 
     keyring->cancelled = false;
     ASSERT_TRUE(ServiceKeys::shared().saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-new"), false));
-    EXPECT_EQ(keyringRead(kAccount).text, u"sk-new");
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).text, u"sk-new");
     // The keyring took the key, so the refused one is read again.
     ServiceKeys::shared().read(QStringLiteral("provider.zhipu.key"));
-    ASSERT_EVENTUALLY(keyringRead(QStringLiteral("provider.zhipu.key")).text == u"zp");
+    ASSERT_EVENTUALLY(ServiceKeys::shared().read(QStringLiteral("provider.zhipu.key")).text == u"zp");
 
     // A refused save keeps the old key and says so.
     keyring->cancelled = true;
     EXPECT_FALSE(ServiceKeys::shared().saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-other"), false));
-    EXPECT_EQ(keyringRead(kAccount).text, u"sk-new");
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).text, u"sk-new");
 }
 
 TEST_F(ServiceKeysTest, SavingOrDeletingAKeyWaitsForThePromptOffTheGuiThread)
@@ -298,13 +298,13 @@ TEST_F(ServiceKeysTest, SavingOrDeletingAKeyWaitsForThePromptOffTheGuiThread)
     keyring->answer();
     ASSERT_EVENTUALLY(saved.has_value());
     EXPECT_TRUE(*saved);
-    EXPECT_EQ(keyringRead(kAccount).text, u"sk-new");
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).text, u"sk-new");
 
     std::optional<bool> deleted;
     saveKey(settings, QString(), deleted);
     ASSERT_EVENTUALLY(deleted.has_value());
     EXPECT_TRUE(*deleted);
-    EXPECT_EQ(keyringRead(kAccount).status, SecretStore::Status::notFound);
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).status, SecretStore::Status::notFound);
     EXPECT_TRUE(ServiceKeys::shared().pendingDeletions().contains(QStringLiteral("deepseek")));
 
     // A refused write says so and leaves the keyring as it was.
@@ -367,7 +367,7 @@ TEST_F(ServiceKeysTest, AFirstStartWithoutKeysReadsNoSecret)
     ServiceSettings &settings = made.settings;
     ASSERT_EVENTUALLY(appDefaults().boolean(QStringLiteral("providers_migrated")));
     EXPECT_FALSE(settings.hasApiKey());
-    ASSERT_EVENTUALLY(keyringRead(kAccount).status == SecretStore::Status::notFound);
+    ASSERT_EVENTUALLY(ServiceKeys::shared().read(kAccount).status == SecretStore::Status::notFound);
     std::optional<LLMConfig> config;
     requestConfig(config);
     ASSERT_EVENTUALLY(config.has_value());
@@ -387,7 +387,7 @@ TEST_F(ServiceKeysTest, AKeyringThatCannotSayIsUnavailableAndChangesNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(ServiceKeys::shared().presence(kAccount), SecretStore::Status::unavailable);
     EXPECT_FALSE(ServiceKeys::shared().keyMissing(QStringLiteral("deepseek")));
-    EXPECT_EQ(keyringRead(QStringLiteral("api_key")).status, SecretStore::Status::unavailable);
+    EXPECT_EQ(ServiceKeys::shared().read(QStringLiteral("api_key")).status, SecretStore::Status::unavailable);
     EXPECT_FALSE(settings.hasApiKey());
     // The old key is neither moved nor taken for missing: the move waits for a keyring that answers.
     EXPECT_FALSE(appDefaults().boolean(QStringLiteral("providers_migrated")));

@@ -384,7 +384,7 @@ TEST_F(ServiceSettingsTest, ConcurrentMigrationRunsOnce)
     const ConfigResolver::KeyReader reader = [&](const QString &account) {
         if (account == u"api_key")
             ++reads;
-        return keyringRead(account);
+        return ServiceKeys::shared().read(account);
     };
     std::thread a([&] { configs().migrateProviders(reader); });
     std::thread b([&] { configs().migrateProviders(reader); });
