@@ -17,7 +17,9 @@ class AssetDraftSlot;
 class AssetRepository;
 class AssetVault;
 class OwnerAuthenticator;
-class AppSettings;
+class ConfigResolver;
+class ServiceSettings;
+class UserPreferences;
 class CalculatorModel;
 class AppCatalog;
 class LauncherUsage;
@@ -145,7 +147,9 @@ public:
     ~AppContainer() override;
 
     DataStore &store() const { return *m_store; }
-    AppSettings &settings() const { return *m_settings; }
+    UserPreferences &preferences() const { return *m_preferences; }
+    ServiceSettings &settings() const { return *m_settings; }
+    ConfigResolver &configs() const { return *m_configs; }
     SearchBackends &searchBackends() const { return *m_searchBackends; }
     ModelList &modelList() const { return *m_modelList; }
     QNetworkAccessManager &session() const { return *m_session; }
@@ -274,7 +278,9 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_session;
     std::unique_ptr<QNetworkAccessManager> m_searchSession;
     std::unique_ptr<DataStore> m_store;
-    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<ConfigResolver> m_configs;
+    std::unique_ptr<UserPreferences> m_preferences;
+    std::unique_ptr<ServiceSettings> m_settings;
     std::unique_ptr<SearchBackends> m_searchBackends;
     std::unique_ptr<ModelList> m_modelList;
     std::shared_ptr<OpenAIClient> m_llm;

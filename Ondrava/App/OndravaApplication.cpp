@@ -35,7 +35,9 @@
 #include "AppRouter.h"
 #include "SyncScreens.h"
 #include "CloudAccount.h"
-#include "AppSettings.h"
+#include "ConfigResolver.h"
+#include "ServiceSettings.h"
+#include "UserPreferences.h"
 #include "DownloadsWatcher.h"
 #include "DataStore.h"
 #include "AskOndravaIntent.h"
@@ -203,18 +205,19 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
 {
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
     OwnerAuthenticator::setDefaultPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
-    AppSettings &settings = m_container->settings();
+    ServiceSettings &settings = m_container->settings();
+    UserPreferences &preferences = m_container->preferences();
     Appearance &appearance = m_container->appearance();
-    appearance.apply(settings.appearance());
-    connect(&settings, &AppSettings::appearanceChanged, this,
-            [&settings, &appearance] { appearance.apply(settings.appearance()); });
-    connect(&settings, &AppSettings::activeProviderChanged, this, &OndravaApplication::statusChanged);
+    appearance.apply(preferences.appearance());
+    connect(&preferences, &UserPreferences::appearanceChanged, this,
+            [&preferences, &appearance] { appearance.apply(preferences.appearance()); });
+    connect(&settings, &ServiceSettings::activeProviderChanged, this, &OndravaApplication::statusChanged);
     connect(&m_container->store(), &DataStore::didSave, this, &OndravaApplication::statusChanged);
 
     ChatEnvironment chat = chatEnvironment();
     AppContainer *graph = m_container.get();
     // The chat view model's speaker is the one speaker: its read-aloud buttons and these hooks.
-    chat.autoSpeak = [&settings] { return settings.autoSpeak(); };
+    chat.autoSpeak = [&preferences] { return preferences.autoSpeak(); };
     chat.speak = [this](const QString &text) {
         if (m_chatViewModel)
             m_chatViewModel->speaker()->speak(text);
@@ -245,8 +248,8 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     vault.captureExclusion = createDesktopCaptureExclusion();
     m_vaultScreens = new VaultScreens(std::move(vault), this);
 
-    auto *modelServices = new ModelServices(settings, &m_container->session(), &m_container->modelList(),
-                                            &m_container->searchBackends(), this);
+    auto *modelServices = new ModelServices(settings, preferences, &m_container->session(),
+                                            &m_container->modelList(), &m_container->searchBackends(), this);
     modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
     modelServices->onBack = [this] { emit settingsBackRequested(); };
     m_shell = new MainWindowShell(*m_container, m_chatViewModel, this);
@@ -370,7 +373,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
 ChatEnvironment OndravaApplication::chatEnvironment()
 {
     // Every chat model of the program runs with the same consent, secret checks and services.
-    AppSettings &settings = m_container->settings();
+    UserPreferences &preferences = m_container->preferences();
     AppContainer *graph = m_container.get();
     ChatEnvironment chat;
     chat.runner = &m_container->runner();
@@ -379,9 +382,10 @@ ChatEnvironment OndravaApplication::chatEnvironment()
     chat.rescheduleReminders = [graph] { graph->recordsChanged(); };
     chat.selfPersonId = [graph] { return graph->selfPersonId(); };
     chat.cardActions = m_container->cardActions();
-    chat.settings = &settings;
-    chat.aiConsent = [&settings] { return settings.aiConsent(); };
-    chat.setAiConsent = [&settings](bool value) { settings.setAiConsent(value); };
+    chat.settings = &m_container->settings();
+    chat.preferences = &preferences;
+    chat.aiConsent = [&preferences] { return preferences.aiConsent(); };
+    chat.setAiConsent = [&preferences](bool value) { preferences.setAiConsent(value); };
     chat.toast = [](const QString &text) { Toaster::shared()->show(text); };
     // The vault's secret detector keeps passwords out of what reaches the model; a secret
     // the user saves instead waits as a draft for a new asset in the editor.
@@ -456,7 +460,7 @@ qint64 OndravaApplication::recordCount() const
 QString OndravaApplication::activeService() const
 {
     const QString id = m_container->settings().activeProvider();
-    const auto provider = AppSettings::providerById(id);
+    const auto provider = m_container->configs().providerById(id);
     if (!provider)
         return id;
     return currentLanguage() == QLatin1String("en") && !provider->nameEn.isEmpty() ? provider->nameEn : provider->name;
@@ -754,7 +758,8 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     properties.insert(QStringLiteral("assistSettings"), QVariant::fromValue<QObject *>(assist));
     properties.insert(QStringLiteral("permissionsMonitor"), QVariant::fromValue<QObject *>(m_permissions));
     properties.insert(QStringLiteral("downloadsWatcher"), QVariant::fromValue<QObject *>(&m_container->downloads()));
-    properties.insert(QStringLiteral("appSettings"), QVariant::fromValue<QObject *>(&m_container->settings()));
+    properties.insert(QStringLiteral("preferences"), QVariant::fromValue<QObject *>(&m_container->preferences()));
+    properties.insert(QStringLiteral("serviceSettings"), QVariant::fromValue<QObject *>(&m_container->settings()));
 
     ComputerUseServices &computerUse = m_container->computerUse();
     m_computerUsePanel = std::make_unique<CUHUDPanel>(m_engine.get());

@@ -22,7 +22,8 @@
 #include <optional>
 
 // What the chat view model uses of the rest of the application.
-class AppSettings;
+class ServiceSettings;
+class UserPreferences;
 
 struct ChatEnvironment
 {
@@ -30,7 +31,8 @@ struct ChatEnvironment
     DataStore *store = nullptr;
     // The assistant's name and avatar, the key state and the service that consent names;
     // may be null (no settings: nothing of them is shown).
-    AppSettings *settings = nullptr;
+    ServiceSettings *settings = nullptr;
+    UserPreferences *preferences = nullptr;
     std::function<bool()> aiConsent;
     std::function<void(bool)> setAiConsent;
     // The vault's secret detector: whether a text holds a secret, and the text with secrets masked.

@@ -2,7 +2,7 @@
 // back arrow and by Ctrl+[, and an entry's own screen shows no back arrow.
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
 #include "SidebarNavigation.h"
@@ -24,7 +24,7 @@ protected:
         auto container = inMemoryContainer();
         if (!container)
             return nullptr;
-        container->settings().setOnboarded(true);
+        container->preferences().setOnboarded(true);
         return std::make_unique<OndravaApplication>(std::move(container), nullptr);
     }
 };

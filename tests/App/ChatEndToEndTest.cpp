@@ -1,6 +1,6 @@
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "ChatCardFormat.h"
 #include "ChatMessageModel.h"
 #include "ChatViewModel.h"
@@ -47,7 +47,7 @@ protected:
 TEST_F(ChatEndToEndTest, AskRunsAWholeTurnAgainstTheActiveServiceAndAnswersWithTheReply)
 {
     OndravaApplication app(containerOver(server), nullptr);
-    app.container().settings().setAssistantName(QStringLiteral("小岚"));
+    app.container().preferences().setAssistantName(QStringLiteral("小岚"));
     // The terminal gets plain text, not the reply's Markdown.
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("明天**"), QStringLiteral("晴**。")}));
 
@@ -80,7 +80,7 @@ TEST_F(ChatEndToEndTest, ToolPoliciesFollowTheSettingsAndDenyUnknownNames)
         if (tool.name == QLatin1String("propose_plan"))
             EXPECT_EQ(built->toolPolicy(tool.name), Policy::Ask);
         else
-            EXPECT_EQ(built->toolPolicy(tool.name), built->settings().policy(tool.name, tool.risk)) << tool.name.toStdString();
+            EXPECT_EQ(built->toolPolicy(tool.name), built->preferences().policy(tool.name, tool.risk)) << tool.name.toStdString();
     }
     EXPECT_FALSE(built->toolEnabled(QStringLiteral("web_search")));
     EXPECT_TRUE(built->toolEnabled(tools.front().name));

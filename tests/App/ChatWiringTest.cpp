@@ -1,5 +1,5 @@
 #include "AppContainer.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "ChatLayoutLog.h"
 #include "ChatViewModel.h"
 #include "Eventually.h"
@@ -35,7 +35,7 @@ TEST_F(ChatWiringTest, AFinishedReplyIsReadAloudANewMessageStopsItAndTheChatLogK
     WarningCollector warnings;
     {
         auto built = containerOver(server);
-        built->settings().setAutoSpeak(true);
+        built->preferences().setAutoSpeak(true);
         OndravaApplication app(std::move(built), nullptr);
         app.commands().toggleChat();
         QQuickWindow *window = mainWindow();

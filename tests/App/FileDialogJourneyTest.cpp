@@ -4,7 +4,7 @@
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "DataStore.h"
 #include "Document.h"
 #include "ExpenseRecord.h"
@@ -49,7 +49,7 @@ protected:
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        container->settings().setOnboarded(true);
+        container->preferences().setOnboarded(true);
         store = &container->store();
         app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
         window = shownMainWindow();

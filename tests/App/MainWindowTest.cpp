@@ -1,7 +1,7 @@
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "HotkeyFeature.h"
 #include "AppDelegate.h"
 #include "AppCommands.h"
@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         Navigator &nav = app.shell().navigator();
         ASSERT_NE(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
         // A first launch shows the welcome sheet, whose account step holds the account's sign-in form.
-        ASSERT_FALSE(app.container().settings().onboarded());
+        ASSERT_FALSE(app.container().preferences().onboarded());
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("account-email-entered")); }, 2000));
         QObject *signInButton = window->findChild<QObject *>(QStringLiteral("welcome-sign-in"));
         ASSERT_NE(signInButton, nullptr);
@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(goMenu->property("count").toInt(), 0);
         EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("command-hotkey-launcher")), nullptr);
         // (The welcome sheet, being modal, holds the window's shortcuts while it shows.)
-        app.container().settings().setOnboarded(true);
+        app.container().preferences().setOnboarded(true);
         auto *welcomeSheet = window->findChild<QObject *>(QStringLiteral("welcome-sheet"));
         ASSERT_NE(welcomeSheet, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !welcomeSheet->property("visible").toBool(); }));
@@ -269,7 +269,7 @@ TEST_F(MainWindowTest, TheHomeAskBoxOpensTheChatReadyForTyping)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        container->settings().setOnboarded(true);
+        container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow();
         ASSERT_NE(window, nullptr);
@@ -308,7 +308,7 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        container->settings().setOnboarded(true);
+        container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
         // What waits for the first frame (the link handler, the sleep watch) starts then, once.
         QSignalSpy launched(&app, &OndravaApplication::launched);

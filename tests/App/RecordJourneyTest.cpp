@@ -3,7 +3,7 @@
 // (never stored twice) and left with back.
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "DataStore.h"
 #include "Day.h"
 #include "Document.h"
@@ -34,7 +34,7 @@ protected:
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        container->settings().setOnboarded(true);
+        container->preferences().setOnboarded(true);
         store = &container->store();
         app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
         window = shownMainWindow();

@@ -91,7 +91,7 @@ TEST_F(ScreenInteractionTest, ModelChoicesDoNotPushTheFieldsBelowThem)
 
 TEST_F(ScreenInteractionTest, ServicesScreenOpensServicesAndRevokesConsent)
 {
-    settings->setAiConsent(true);
+    preferences->setAiConsent(true);
     WarningCollector warnings;
     ScreenScene s(scene("ModelServicesScreen { objectName: \"view\"; anchors.fill: parent; services: parent.services }"),
                   {{u"services"_qs, QVariant::fromValue(services.get())}});
@@ -107,7 +107,7 @@ TEST_F(ScreenInteractionTest, ServicesScreenOpensServicesAndRevokesConsent)
     ASSERT_TRUE(revoke && revoke->isVisible());
     QMetaObject::invokeMethod(revoke, "press");
     s.settle();
-    EXPECT_FALSE(settings->aiConsent());
+    EXPECT_FALSE(preferences->aiConsent());
     EXPECT_FALSE(revoke->isVisible());
     EXPECT_EQ(s.find(u"consent-status"_qs)->property("text").toString(), u"未同意：开始第一次对话时会征求你的同意");
 

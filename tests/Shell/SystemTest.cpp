@@ -1,7 +1,7 @@
 // The desktop side of the shell: permissions and their window, the settings rows of the
 // desk features, hotkeys, the tray dashboard and its toggle, and the message presenter.
 #include "AccessiblePress.h"
-#include "AppSettings.h"
+#include "UserPreferences.h"
 #include "FindItem.h"
 #include "HotkeyFeature.h"
 #include "AssistSettingsModel.h"
@@ -430,7 +430,7 @@ TEST_F(Hotkeys, UnderWaylandTheAutofillRowsSayWhyAndTheHintIsOff)
     for (const bool wayland : {true, false}) {
         AssistSettingsModel assist({[] { return true; }, {}, [wayland] { return wayland; }});
         SettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
-        AppSettings settings;
+        UserPreferences settings(appDefaults());
         WarningCollector warnings;
         View view(QStringLiteral("SettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
                                                       {"assist", QVariant::fromValue<QObject *>(&assist)},
@@ -456,7 +456,7 @@ TEST_F(AppearanceChoice, TheDesktopPageStoresTheChosenAppearance)
     PermissionsMonitor monitor(&probe);
     AssistSettingsModel assist({[] { return false; }, {}, {}});
     SettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
-    AppSettings settings;
+    UserPreferences settings(appDefaults());
     WarningCollector warnings;
     View view(QStringLiteral("SettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
                                                   {"assist", QVariant::fromValue<QObject *>(&assist)},
@@ -473,7 +473,7 @@ TEST_F(AppearanceChoice, TheDesktopPageStoresTheChosenAppearance)
     };
     tap(2);
     EXPECT_EQ(settings.appearance(), QStringLiteral("dark"));
-    EXPECT_EQ(AppSettings().appearance(), QStringLiteral("dark")); // stored, not only shown
+    EXPECT_EQ(UserPreferences(appDefaults()).appearance(), QStringLiteral("dark")); // stored, not only shown
     tap(1);
     EXPECT_EQ(settings.appearance(), QStringLiteral("light"));
     EXPECT_EQ(picker->property("selected").toString(), QStringLiteral("light"));
