@@ -1,5 +1,6 @@
 #include "ScreensFixture.h"
 
+#include "Eventually.h"
 #include "QmlTestHelpers.h"
 
 #include <QTest>
@@ -54,9 +55,9 @@ TEST_F(ScreenInteractionTest, KeyIsEnteredHiddenAndSavedThroughTheForm)
     ASSERT_TRUE(save);
     EXPECT_FALSE(s.find(u"provider-test"_qs)->isVisible());
     QMetaObject::invokeMethod(save, "press");
-    s.settle();
+    // The key goes to the keyring first; the new service opens once it is there.
+    ASSERT_EVENTUALLY_EQ(opened, QStringList{u"custom_1"_qs});
     EXPECT_EQ(storedKey(u"custom_1"_qs), u"sk-typed-000111");
-    EXPECT_EQ(opened, QStringList{u"custom_1"_qs});
     EXPECT_TRUE(key->property("text").toString().isEmpty());
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
