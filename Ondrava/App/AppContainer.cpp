@@ -36,6 +36,7 @@
 #include "DataTools.h"
 #include "DesktopNotifier.h"
 #include "HotkeyRegistrar.h"
+#include "HotkeyFeature.h"
 #include "LibSecretStore.h"
 #include "LocalImage.h"
 #include "ModelList.h"
@@ -673,6 +674,8 @@ void AppContainer::buildDesk(const Environment &environment, bool inMemory, cons
     m_applicationLauncher = environment.applicationLauncher ? environment.applicationLauncher
                                                             : std::shared_ptr<ApplicationLauncher>(createApplicationLauncher());
     m_hotkeys = environment.hotkeys;
+    m_hotkeyState = std::make_unique<HotkeyState>();
+    m_hotkeyState->setRegistrar(m_hotkeys);
     m_accessibility = environment.accessibility ? environment.accessibility : std::make_shared<NullAccessibilityBus>();
     m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
     m_clipboard = environment.clipboard ? environment.clipboard : std::make_shared<NullClipboardAccess>();

@@ -57,6 +57,7 @@ class QNetworkAccessManager;
 class AccessibilityBus;
 class DesktopNotifier;
 class HotkeyRegistrar;
+class HotkeyState;
 class SecretStore;
 class SearchAutoProbe;
 class SearchBackends;
@@ -178,6 +179,8 @@ public:
     const std::shared_ptr<SpeechRecognizer> &speechRecognizer() const { return m_speechRecognizer; }
     // The desktop services the application object and the permission rows use.
     const std::shared_ptr<HotkeyRegistrar> &hotkeys() const { return m_hotkeys; }
+    // The features' key grabs on `hotkeys()`, with each one's last error.
+    HotkeyState &hotkeyState() const { return *m_hotkeyState; }
     const std::shared_ptr<AccessibilityBus> &accessibility() const { return m_accessibility; }
     const std::shared_ptr<DesktopNotifier> &desktopNotifier() const { return m_desktopNotifier; }
     // The sync bookkeeping of the personal ("sync.sqlite") and the family ("family.sqlite")
@@ -302,6 +305,7 @@ private:
     std::shared_ptr<ReplyKeepAlive> m_replyKeepAlive;
     std::shared_ptr<SpeechRecognizer> m_speechRecognizer;
     std::shared_ptr<HotkeyRegistrar> m_hotkeys;
+    std::unique_ptr<HotkeyState> m_hotkeyState;
     std::shared_ptr<AccessibilityBus> m_accessibility;
     std::shared_ptr<DesktopNotifier> m_desktopNotifier;
     std::unique_ptr<SyncState> m_syncState;

@@ -196,7 +196,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     : QObject(parent)
     , m_delegate(new AppDelegate(this))
     , m_container(std::move(container))
-    , m_commands(new AppCommands(this))
+    , m_commands(new AppCommands(m_container->hotkeyState(), this))
     , m_refresh(new RefreshTimer(this))
     , m_engine(engine ? std::move(engine) : makeMainEngine())
     , m_bus(bus)
@@ -336,7 +336,6 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
         new ContentOnExpose(window);
 
     m_container->updateAlert().setWindowCheck(hasVisibleMainWindow);
-    HotkeyState::shared().setRegistrar(m_container->hotkeys());
     HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_trayPanel->toggle(); });
     buildFloatingPanels();
     buildToolPanels();
@@ -428,7 +427,6 @@ OndravaApplication::~OndravaApplication()
             delete panel->panel();
         }
     }
-    HotkeyState::shared().setRegistrar(nullptr);
     ToolPanelController::setEnvironment({});
     m_computerUsePanel.reset();
     delete m_trayPanel;
@@ -523,7 +521,7 @@ void OndravaApplication::startAfterFirstFrame()
         m_container->appCatalog().startQuery();
         // The launch pass over the hotkeys; only features whose code is here take a key.
         for (const HotkeyFeature &feature : HotkeyFeature::all())
-            feature.apply();
+            feature.apply(m_container->hotkeyState());
         // The fill panel and its candidates are made now, not on the first hotkey (X11 only).
         if (!isWaylandSession())
             QTimer::singleShot(PrepareAutoFillMs, m_autoFill, &AutoFillController::prepare);
@@ -740,7 +738,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     m_permissionsWindow = new PermissionsWindow(m_engine.get(), m_permissions);
 
     PermissionProbe *probe = m_permissionProbe.get();
-    auto *assist = new AssistSettingsModel({[probe] { return probe->granted(DesktopPermission::accessibility); },
+    auto *assist = new AssistSettingsModel(m_container->hotkeyState(), {[probe] { return probe->granted(DesktopPermission::accessibility); },
                                                [this] {
                                                    if (m_fieldWatcher)
                                                        m_fieldWatcher->refresh();

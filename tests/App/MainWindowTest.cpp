@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(launcherItem()->property("text").toString(),
                   launcherFeature->title + u'（' + launcherFeature->combo()->display() + u'）');
         launcherFeature->setCombo(std::nullopt);
-        HotkeyState::shared().bump();
+        app.container().hotkeyState().bump();
         EXPECT_TRUE(QTest::qWaitFor([&] { return launcherItem() && launcherItem()->property("text") == launcherFeature->title; }));
         EXPECT_EQ(goMenu->property("count").toInt(), 2 + go.size() + groups + hotkeys.size());
         launcherFeature->resetToDefault();
