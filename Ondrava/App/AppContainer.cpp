@@ -78,7 +78,6 @@
 #include "FilingCoordinator.h"
 #include "TextRecognizer.h"
 #include "UpdateAlert.h"
-#include "AppDelegate.h"
 #include "Toaster.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
@@ -649,7 +648,10 @@ void AppContainer::buildFiling()
     FilingCoordinator::Hooks filingHooks;
     filingHooks.store = m_store.get();
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
-    filingHooks.showMainWindow = [] { showMainWindow(); };
+    filingHooks.showMainWindow = [self = QPointer<AppContainer>(this)] {
+        if (self)
+            self->showMainWindow();
+    };
     filingHooks.settings = m_settings.get();
     filingHooks.recognizer = makeTextRecognizer();
     filingHooks.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {

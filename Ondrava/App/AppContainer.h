@@ -231,6 +231,14 @@ public:
     FormatterModel &formatter() const { return *m_formatter; }
     // The offer of a newer version that the main window shows.
     UpdateAlert &updateAlert() const { return *m_updateAlert; }
+    // Brings the main window forward, for filing and the calendar; the application fills it
+    // once it has the window, and until then nothing comes up.
+    void setShowMainWindow(std::function<void()> show) { m_showMainWindow = std::move(show); }
+    void showMainWindow() const
+    {
+        if (m_showMainWindow)
+            m_showMainWindow();
+    }
     // The light or dark appearance every window of the program is drawn in.
     Appearance &appearance() const { return *m_appearance; }
     // The program's "ondrava:" links, and where the links and the ask requests from outside
@@ -341,4 +349,5 @@ private:
     std::unique_ptr<AppLinks> m_links;
     std::unique_ptr<AppRouter> m_router;
     std::function<void()> m_recordsChanged = [] {};
+    std::function<void()> m_showMainWindow;
 };

@@ -66,7 +66,7 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
         EXPECT_EQ(settings.count(), 1);
 
         // The settings home carries the desktop group with its rows.
-        QQuickWindow *main = mainWindow();
+        QQuickWindow *main = app.mainWindow();
         ASSERT_TRUE(main);
         ASSERT_EVENTUALLY(main->findChild<QQuickItem *>(QStringLiteral("settings-home")) != nullptr);
         ASSERT_EVENTUALLY(main->findChild<QQuickItem *>(QStringLiteral("mac-settings-rows")) != nullptr);

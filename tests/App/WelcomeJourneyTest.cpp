@@ -55,7 +55,7 @@ TEST_F(WelcomeJourneyTest, WithoutAnAccountServiceTheUserGoesThroughTheThreeStep
         AppSettings &settings = container->settings();
         ASSERT_FALSE(settings.onboarded());
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
