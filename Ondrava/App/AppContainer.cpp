@@ -373,7 +373,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     serve();
     m_speechRecognizer = environment.speechRecognizer ? environment.speechRecognizer
                                                       : std::make_shared<NullSpeechRecognizer>();
-    SpeechRecognizer::setShared(m_speechRecognizer);
     serve();
     buildDesk(environment, inMemory, dataDir);
 
@@ -884,8 +883,6 @@ void AppContainer::buildCloudAccount()
 
 AppContainer::~AppContainer()
 {
-    if (SpeechRecognizer::shared() == m_speechRecognizer)
-        SpeechRecognizer::setShared(nullptr);
     Region::setStoredRegionProvider({});
     Region::resetCache();
 }

@@ -400,6 +400,7 @@ ChatEnvironment OndravaApplication::chatEnvironment()
     chat.afterTurn = [service](qint64 conversation) { service->afterTurn(conversation); };
     chat.keepAlive = m_container->replyKeepAlive();
     chat.chatLog = [](const QString &line) { ChatLogRing::shared().add(line); };
+    chat.speechRecognizer = m_container->speechRecognizer();
     return chat;
 }
 
