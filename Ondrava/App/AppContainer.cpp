@@ -36,6 +36,7 @@
 #include "DataTools.h"
 #include "DesktopNotifier.h"
 #include "HotkeyRegistrar.h"
+#include "HotkeyFeature.h"
 #include "LibSecretStore.h"
 #include "LocalImage.h"
 #include "ModelList.h"
@@ -77,7 +78,6 @@
 #include "FilingCoordinator.h"
 #include "TextRecognizer.h"
 #include "UpdateAlert.h"
-#include "AppDelegate.h"
 #include "Toaster.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
@@ -377,7 +377,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     serve();
     m_speechRecognizer = environment.speechRecognizer ? environment.speechRecognizer
                                                       : std::make_shared<NullSpeechRecognizer>();
-    SpeechRecognizer::setShared(m_speechRecognizer);
     serve();
     buildDesk(environment, inMemory, dataDir);
 
@@ -661,7 +660,10 @@ void AppContainer::buildFiling()
     FilingCoordinator::Hooks filingHooks;
     filingHooks.store = m_store.get();
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
-    filingHooks.showMainWindow = [] { showMainWindow(); };
+    filingHooks.showMainWindow = [self = QPointer<AppContainer>(this)] {
+        if (self)
+            self->showMainWindow();
+    };
     filingHooks.preferences = m_preferences.get();
     filingHooks.serviceSettings = m_settings.get();
     filingHooks.recognizer = makeTextRecognizer();
@@ -687,6 +689,8 @@ void AppContainer::buildDesk(const Environment &environment, bool inMemory, cons
     m_applicationLauncher = environment.applicationLauncher ? environment.applicationLauncher
                                                             : std::shared_ptr<ApplicationLauncher>(createApplicationLauncher());
     m_hotkeys = environment.hotkeys;
+    m_hotkeyState = std::make_unique<HotkeyState>();
+    m_hotkeyState->setRegistrar(m_hotkeys);
     m_accessibility = environment.accessibility ? environment.accessibility : std::make_shared<NullAccessibilityBus>();
     m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
     m_clipboard = environment.clipboard ? environment.clipboard : std::make_shared<NullClipboardAccess>();
@@ -894,8 +898,6 @@ void AppContainer::buildCloudAccount()
 
 AppContainer::~AppContainer()
 {
-    if (SpeechRecognizer::shared() == m_speechRecognizer)
-        SpeechRecognizer::setShared(nullptr);
     Region::setStoredRegionProvider({});
     Region::resetCache();
 }

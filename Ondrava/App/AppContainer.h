@@ -59,6 +59,7 @@ class QNetworkAccessManager;
 class AccessibilityBus;
 class DesktopNotifier;
 class HotkeyRegistrar;
+class HotkeyState;
 class SecretStore;
 class SearchAutoProbe;
 class SearchBackends;
@@ -182,6 +183,8 @@ public:
     const std::shared_ptr<SpeechRecognizer> &speechRecognizer() const { return m_speechRecognizer; }
     // The desktop services the application object and the permission rows use.
     const std::shared_ptr<HotkeyRegistrar> &hotkeys() const { return m_hotkeys; }
+    // The features' key grabs on `hotkeys()`, with each one's last error.
+    HotkeyState &hotkeyState() const { return *m_hotkeyState; }
     const std::shared_ptr<AccessibilityBus> &accessibility() const { return m_accessibility; }
     const std::shared_ptr<DesktopNotifier> &desktopNotifier() const { return m_desktopNotifier; }
     // The sync bookkeeping of the personal ("sync.sqlite") and the family ("family.sqlite")
@@ -232,6 +235,14 @@ public:
     FormatterModel &formatter() const { return *m_formatter; }
     // The offer of a newer version that the main window shows.
     UpdateAlert &updateAlert() const { return *m_updateAlert; }
+    // Brings the main window forward, for filing and the calendar; the application fills it
+    // once it has the window, and until then nothing comes up.
+    void setShowMainWindow(std::function<void()> show) { m_showMainWindow = std::move(show); }
+    void showMainWindow() const
+    {
+        if (m_showMainWindow)
+            m_showMainWindow();
+    }
     // The light or dark appearance every window of the program is drawn in.
     Appearance &appearance() const { return *m_appearance; }
     // The program's "ondrava:" links, and where the links and the ask requests from outside
@@ -308,6 +319,7 @@ private:
     std::shared_ptr<ReplyKeepAlive> m_replyKeepAlive;
     std::shared_ptr<SpeechRecognizer> m_speechRecognizer;
     std::shared_ptr<HotkeyRegistrar> m_hotkeys;
+    std::unique_ptr<HotkeyState> m_hotkeyState;
     std::shared_ptr<AccessibilityBus> m_accessibility;
     std::shared_ptr<DesktopNotifier> m_desktopNotifier;
     std::unique_ptr<SyncState> m_syncState;
@@ -343,4 +355,5 @@ private:
     std::unique_ptr<AppLinks> m_links;
     std::unique_ptr<AppRouter> m_router;
     std::function<void()> m_recordsChanged = [] {};
+    std::function<void()> m_showMainWindow;
 };

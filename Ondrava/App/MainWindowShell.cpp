@@ -8,7 +8,6 @@
 #include "FamilySync.h"
 #include "RelayClient.h"
 #include "HolidayStore.h"
-#include "AppDelegate.h"
 #include "AppLanguage.h"
 #include "AppRouter.h"
 #include "ConfigResolver.h"
@@ -540,7 +539,7 @@ void MainWindowShell::makeCalendarScreens(AppContainer &container)
     calendarHooks.defaults = &appDefaults();
     calendarHooks.navigator = [navigator = QPointer<Navigator>(m_navigator)] { return navigator.data(); };
     calendarHooks.sidebarNavigation = [mac = QPointer<SidebarNavigation>(m_sidebarNavigation)] { return mac.data(); };
-    calendarHooks.showMainWindow = [] { showMainWindow(); };
+    calendarHooks.showMainWindow = [graph] { graph->showMainWindow(); };
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
     calendarHooks.selfPersonId = selfPerson;
     // The calendars' events show only while calendar reading is switched on.

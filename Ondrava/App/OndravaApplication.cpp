@@ -198,13 +198,14 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     : QObject(parent)
     , m_delegate(new AppDelegate(this))
     , m_container(std::move(container))
-    , m_commands(new AppCommands(this))
+    , m_commands(new AppCommands(m_container->hotkeyState(), this))
     , m_refresh(new RefreshTimer(this))
     , m_engine(engine ? std::move(engine) : makeMainEngine())
     , m_bus(bus)
 {
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
     OwnerAuthenticator::setDefaultPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
+    m_container->setShowMainWindow(showWindow());
     ServiceSettings &settings = m_container->settings();
     UserPreferences &preferences = m_container->preferences();
     Appearance &appearance = m_container->appearance();
@@ -258,13 +259,14 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     Navigator *navigator = &m_shell->navigator();
     DataStore *inboxStore = &m_container->store();
     // Every answer to a Downloads suggestion brings the window up, a dismissal too.
-    m_container->notifier().onFiling = [downloads = &m_container->downloads()](const QString &path,
-                                                                               const QString &action) {
-        showMainWindow();
+    m_container->notifier().onFiling = [show = showWindow(), downloads = &m_container->downloads()](
+                                           const QString &path, const QString &action) {
+        show();
         downloads->respond(path, action);
     };
-    m_container->notifier().onOpen = [navigator, inboxStore](const QString &prompt, std::optional<qint64> inboxId) {
-        showMainWindow();
+    m_container->notifier().onOpen = [show = showWindow(), navigator, inboxStore](const QString &prompt,
+                                                                                  std::optional<qint64> inboxId) {
+        show();
         if (inboxId) {
             if (const auto item = inboxStore->first<InboxItem>(InboxItem::q(InboxItem::f_id) == *inboxId)) {
                 item->setRead(true);
@@ -306,15 +308,15 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
                                      QVariant::fromValue<QObject *>(&m_container->appearance())}});
     buildDeskServices(properties);
     auto openChat = [navigator](const QString &prompt) { navigator->openChat(prompt); };
-    m_container->calculator().showMainWindow = [] { showMainWindow(); };
+    m_container->calculator().showMainWindow = showWindow();
     m_container->calculator().openChat = openChat;
-    m_container->markdown().showMainWindow = [] { showMainWindow(); };
+    m_container->markdown().showMainWindow = showWindow();
     m_container->markdown().openChat = openChat;
     properties.insert(QStringLiteral("calculatorModel"), QVariant::fromValue<QObject *>(&m_container->calculator()));
     properties.insert(QStringLiteral("markdownModel"), QVariant::fromValue<QObject *>(&m_container->markdown()));
-    m_container->clipboardHistory().showMainWindow = [] { showMainWindow(); };
+    m_container->clipboardHistory().showMainWindow = showWindow();
     m_container->clipboardHistory().openChat = openChat;
-    m_container->formatter().showMainWindow = [] { showMainWindow(); };
+    m_container->formatter().showMainWindow = showWindow();
     m_container->formatter().openChat = openChat;
     properties.insert(QStringLiteral("clipboardStore"),
                       QVariant::fromValue<QObject *>(&m_container->clipboardHistory()));
@@ -334,12 +336,11 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     // The early load's component has done its part.
     delete m_engine->findChild<QQmlComponent *>(QString::fromLatin1(EarlyLoadName), Qt::FindDirectChildrenOnly);
     if (!m_engine->rootObjects().isEmpty())
-        setMainWindow(qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()));
+        m_delegate->setMainWindow(qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()));
     if (QQuickWindow *window = mainWindow())
         new ContentOnExpose(window);
 
-    m_container->updateAlert().setWindowCheck(hasVisibleMainWindow);
-    HotkeyState::shared().setRegistrar(m_container->hotkeys());
+    m_container->updateAlert().setWindowCheck(windowCheck());
     HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_trayPanel->toggle(); });
     buildFloatingPanels();
     buildToolPanels();
@@ -347,7 +348,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     startAfterFirstFrame();
 
     if (m_bus) {
-        connect(m_bus, &InstanceBus::activateRequested, this, [] { showMainWindow(); });
+        connect(m_bus, &InstanceBus::activateRequested, this, [this] { showMainWindow(); });
         connect(m_bus, &InstanceBus::urlsOpened, this, [this](const QStringList &urls) {
             for (const QString &url : urls)
                 routeURL(url);
@@ -403,6 +404,7 @@ ChatEnvironment OndravaApplication::chatEnvironment()
     chat.afterTurn = [service](qint64 conversation) { service->afterTurn(conversation); };
     chat.keepAlive = m_container->replyKeepAlive();
     chat.chatLog = [](const QString &line) { ChatLogRing::shared().add(line); };
+    chat.speechRecognizer = m_container->speechRecognizer();
     return chat;
 }
 
@@ -432,12 +434,11 @@ OndravaApplication::~OndravaApplication()
             delete panel->panel();
         }
     }
-    HotkeyState::shared().setRegistrar(nullptr);
     ToolPanelController::setEnvironment({});
     m_computerUsePanel.reset();
     delete m_trayPanel;
     delete m_permissionsWindow;
-    setMainWindow(nullptr);
+    m_delegate->setMainWindow(nullptr);
     m_engine.reset();
     delete m_shell;
     // The chat holds the container's runner and store: it goes before them.
@@ -480,6 +481,34 @@ OndravaApplication::AskResponder OndravaApplication::chatResponder(ChatService *
             reply(markdownPlainText(answer));
         }(chat, text, std::move(reply));
     };
+}
+
+QQuickWindow *OndravaApplication::mainWindow() const
+{
+    return m_delegate->mainWindow();
+}
+
+bool OndravaApplication::hasVisibleMainWindow() const
+{
+    return m_delegate->hasVisibleMainWindow();
+}
+
+void OndravaApplication::showMainWindow() const
+{
+    m_delegate->showMainWindow();
+}
+
+std::function<void()> OndravaApplication::showWindow() const
+{
+    return [delegate = QPointer<AppDelegate>(m_delegate)] {
+        if (delegate)
+            delegate->showMainWindow();
+    };
+}
+
+std::function<bool()> OndravaApplication::windowCheck() const
+{
+    return [delegate = QPointer<AppDelegate>(m_delegate)] { return delegate && delegate->hasVisibleMainWindow(); };
 }
 
 void OndravaApplication::routeURL(const QString &link)
@@ -527,7 +556,7 @@ void OndravaApplication::startAfterFirstFrame()
         m_container->appCatalog().startQuery();
         // The launch pass over the hotkeys; only features whose code is here take a key.
         for (const HotkeyFeature &feature : HotkeyFeature::all())
-            feature.apply();
+            feature.apply(m_container->hotkeyState());
         // The fill panel and its candidates are made now, not on the first hotkey (X11 only).
         if (!isWaylandSession())
             QTimer::singleShot(PrepareAutoFillMs, m_autoFill, &AutoFillController::prepare);
@@ -565,7 +594,7 @@ void OndravaApplication::buildFloatingPanels()
     // Floating windows share the main engine, and so its theme.
     setPanelEngine(m_engine.get());
     m_windowActivation = createWindowActivation();
-    ToolPanelController::setEnvironment({m_windowActivation.get(), hasVisibleMainWindow});
+    ToolPanelController::setEnvironment({m_windowActivation.get(), windowCheck()});
 
     ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("search"));
     panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Launcher/GlobalSearchView.qml")), [this] {
@@ -579,7 +608,7 @@ void OndravaApplication::buildFloatingPanels()
         return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
     };
     quick.language = [] { return currentLanguage(); };
-    quick.showMainWindow = [] { showMainWindow(); };
+    quick.showMainWindow = showWindow();
     quick.continueInMain = [this](std::optional<qint64> conversation) {
         if (conversation)
             m_chatViewModel->open(*conversation);
@@ -744,7 +773,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     m_permissionsWindow = new PermissionsWindow(m_engine.get(), m_permissions);
 
     PermissionProbe *probe = m_permissionProbe.get();
-    auto *assist = new AssistSettingsModel({[probe] { return probe->granted(DesktopPermission::accessibility); },
+    auto *assist = new AssistSettingsModel(m_container->hotkeyState(), {[probe] { return probe->granted(DesktopPermission::accessibility); },
                                                [this] {
                                                    if (m_fieldWatcher)
                                                        m_fieldWatcher->refresh();
@@ -787,7 +816,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     env.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
     AppContainer *graph = m_container.get();
     env.selfPersonId = [graph] { return graph->selfPersonId(); };
-    env.showMainWindow = [] { showMainWindow(); };
+    env.showMainWindow = showWindow();
     env.openSettings = [this] { emit settingsRequested(); };
     env.quit = [] { QCoreApplication::quit(); };
     env.trayGeometry = [this]() -> std::optional<QRect> {

@@ -37,7 +37,7 @@ Column {
         }
     }
     Hairline { inset: 20 }
-    HotkeySettingsRow {}
+    HotkeySettingsRow { hotkeys: root.assist.hotkeys }
     Hairline { inset: 20 }
     Loader {
         width: parent.width

@@ -69,7 +69,7 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
         ASSERT_TRUE(container);
         container->preferences().setVaultLock(true);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
 
         app.shell().sidebarNavigation().openItem(QStringLiteral("assets"));

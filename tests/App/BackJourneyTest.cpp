@@ -59,7 +59,7 @@ TEST_F(BackJourneyTest, NoEntrysOwnScreenShowsABackArrow)
     {
         auto app = start();
         ASSERT_TRUE(app);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(*app);
         ASSERT_NE(window, nullptr);
         QObject *rootView = window->findChild<QObject *>(QStringLiteral("root-view"));
         ASSERT_NE(rootView, nullptr);
@@ -87,7 +87,7 @@ TEST_F(BackJourneyTest, EveryPushedScreenStepsBackOnceByItsArrowAndByCtrlBracket
     {
         auto app = start();
         ASSERT_TRUE(app);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(*app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));

@@ -91,7 +91,7 @@ TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
     WarningCollector warnings;
     {
         OndravaApplication app(containerOver(server), nullptr);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         // The chat column comes with the menu's toggle.
         app.commands().toggleChat();
@@ -128,7 +128,7 @@ TEST_F(ChatEndToEndTest, TheChatColumnTakesTheInterfaceLanguage)
         WarningCollector warnings;
         {
             OndravaApplication app(containerOver(server), nullptr);
-            QQuickWindow *window = mainWindow();
+            QQuickWindow *window = app.mainWindow();
             ASSERT_NE(window, nullptr);
             app.commands().toggleChat();
             ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("chat-screen")); }));
@@ -151,7 +151,7 @@ TEST_F(ChatEndToEndTest, TheHomeScreenAsksForTodaysBriefOnceAndShowsIt)
     WarningCollector warnings;
     {
         OndravaApplication app(std::move(built), nullptr);
-        ASSERT_NE(shownMainWindow(), nullptr);
+        ASSERT_NE(shownMainWindow(app), nullptr);
         HomeScreenModel &home = app.shell().home();
         // The brief is saved before the request's end is reported: both are waited for.
         EXPECT_TRUE(QTest::qWaitFor([&] { return home.briefingState() == QLatin1String("brief") && !home.loading(); }, 10000));
@@ -187,7 +187,7 @@ TEST_F(ChatEndToEndTest, TheSettingsCommandOpensTheSettingsHomeAndOneService)
     WarningCollector warnings;
     {
         OndravaApplication app(containerOver(server), nullptr);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(app.commands().canOpenSettings());
         app.commands().openSettings();

@@ -54,7 +54,7 @@ TEST_F(ChatRetryJourneyTest, RetryAfterChoosingAServiceAsksForConsentAgain)
             Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
         ASSERT_TRUE(container->store().save());
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));

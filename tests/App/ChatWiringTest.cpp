@@ -38,7 +38,7 @@ TEST_F(ChatWiringTest, AFinishedReplyIsReadAloudANewMessageStopsItAndTheChatLogK
         built->preferences().setAutoSpeak(true);
         OndravaApplication app(std::move(built), nullptr);
         app.commands().toggleChat();
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_EVENTUALLY(window->findChild<QObject *>(QStringLiteral("chat-screen")) != nullptr);
         QObject *vm = window->findChild<QObject *>(QStringLiteral("chat-screen"))->property("vm").value<QObject *>();

@@ -44,7 +44,7 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
 
         const QStringList offered = sidebarEntries(app);
@@ -121,7 +121,7 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
 
         app.shell().sidebarNavigation().openItem(QStringLiteral("calendar"));
@@ -155,10 +155,14 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         EXPECT_EQ(floating->objectName(), QStringLiteral("calendar-view"));
         EXPECT_TRUE(findItem(floating, "tool-close")->isVisible());
 
+        // Asking about the day from the panel brings the closed window back to the chat.
         app.shell().navigator().setChatPresented(false);
+        window->close();
+        ASSERT_FALSE(app.hasVisibleMainWindow());
         QMetaObject::invokeMethod(floating->property("model").value<QObject *>(), "askAssistant");
         EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000));
         EXPECT_TRUE(app.shell().navigator().chatPresented());
+        EXPECT_TRUE(app.hasVisibleMainWindow());
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));
@@ -173,7 +177,7 @@ TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(app.container().clipboardHistory().isPolling());
 

@@ -45,9 +45,9 @@ TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsA
         InstanceBus first(uniqueService());
         ASSERT_TRUE(first.claim()) << first.errorString().toStdString();
         OndravaApplication app(std::move(container), &first);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_EVENTUALLY(hasVisibleMainWindow(), 2000);
+        ASSERT_EVENTUALLY(app.hasVisibleMainWindow(), 2000);
         SidebarNavigation *mac = &app.shell().sidebarNavigation();
         mac->setInvitingFamily(true);
         QObject *sheet = nullptr;

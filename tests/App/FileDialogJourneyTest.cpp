@@ -52,7 +52,7 @@ protected:
         container->preferences().setOnboarded(true);
         store = &container->store();
         app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow();
+        window = shownMainWindow(*app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));

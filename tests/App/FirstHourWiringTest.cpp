@@ -41,7 +41,7 @@ TEST_F(FirstHourWiringTest, TheSearchSheetReopensEmpty)
         ASSERT_TRUE(container);
         container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));

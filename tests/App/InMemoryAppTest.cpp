@@ -45,14 +45,14 @@ std::unique_ptr<OndravaApplication> InMemoryAppTest::device()
     return std::make_unique<OndravaApplication>(inMemoryContainer(), nullptr);
 }
 
-QQuickWindow *InMemoryAppTest::shownMainWindow()
+QQuickWindow *InMemoryAppTest::shownMainWindow(const OndravaApplication &app)
 {
-    QQuickWindow *window = mainWindow();
+    QQuickWindow *window = app.mainWindow();
     if (!window) {
         ADD_FAILURE() << "no main window";
         return nullptr;
     }
-    if (!QTest::qWaitFor([] { return hasVisibleMainWindow(); }, 2000)) {
+    if (!QTest::qWaitFor([&app] { return app.hasVisibleMainWindow(); }, 2000)) {
         ADD_FAILURE() << "the main window did not come up";
         return nullptr;
     }

@@ -41,7 +41,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         OndravaApplication app(std::move(container), nullptr);
         EXPECT_EQ(app.recordCount(), 4); // the default home cards
         EXPECT_FALSE(app.activeService().isEmpty());
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->objectName(), QStringLiteral("main"));
         EXPECT_EQ(window->width(), 1280);
@@ -51,13 +51,13 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
 
         // Nothing visible after launch: the window comes up by itself, with its content made
         // when it is first exposed, in time for its first frame.
-        EXPECT_FALSE(hasVisibleMainWindow());
+        EXPECT_FALSE(app.hasVisibleMainWindow());
         EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
         std::optional<bool> contentInFirstFrame;
         const auto firstFrame = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
             contentInFirstFrame = window->findChild<QObject *>(QStringLiteral("root-view")) != nullptr;
         }, Qt::SingleShotConnection);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app.hasVisibleMainWindow(); }, 2000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return contentInFirstFrame.has_value(); }, 2000));
         QObject::disconnect(firstFrame);
         EXPECT_TRUE(contentInFirstFrame.value_or(false));
@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(launcherItem()->property("text").toString(),
                   launcherFeature->title + u'（' + launcherFeature->combo()->display() + u'）');
         launcherFeature->setCombo(std::nullopt);
-        HotkeyState::shared().bump();
+        app.container().hotkeyState().bump();
         EXPECT_TRUE(QTest::qWaitFor([&] { return launcherItem() && launcherItem()->property("text") == launcherFeature->title; }));
         EXPECT_EQ(goMenu->property("count").toInt(), 2 + go.size() + groups + hotkeys.size());
         launcherFeature->resetToDefault();
@@ -200,9 +200,9 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_TRUE(opened.isEmpty());
 
         window->close();
-        EXPECT_FALSE(hasVisibleMainWindow());
-        showMainWindow();
-        EXPECT_TRUE(hasVisibleMainWindow());
+        EXPECT_FALSE(app.hasVisibleMainWindow());
+        app.showMainWindow();
+        EXPECT_TRUE(app.hasVisibleMainWindow());
     }
     EXPECT_TRUE(noWarnings(warnings));
 }
@@ -234,10 +234,10 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         ASSERT_TRUE(container) << error.toStdString();
         OndravaApplication app(std::move(container), nullptr, std::move(engine));
         EXPECT_EQ(&app.engine(), early);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->objectName(), QStringLiteral("main"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.hasVisibleMainWindow(); }, 2000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("root-view")); }, 2000));
         // No component of the window outlives its making.
         for (const QQmlComponent *component : early->findChildren<QQmlComponent *>())
@@ -271,7 +271,7 @@ TEST_F(MainWindowTest, TheHomeAskBoxOpensTheChatReadyForTyping)
         ASSERT_TRUE(container);
         container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -312,7 +312,7 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
         OndravaApplication app(std::move(container), nullptr);
         // What waits for the first frame (the link handler, the sleep watch) starts then, once.
         QSignalSpy launched(&app, &OndravaApplication::launched);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(launched.count(), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("firstFrameDrawn").toBool(); }, 3000));

@@ -32,7 +32,7 @@ TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
             auto container = inMemoryContainer();
             ASSERT_TRUE(container);
             OndravaApplication app(std::move(container), nullptr);
-            QQuickWindow *window = mainWindow();
+            QQuickWindow *window = app.mainWindow();
             ASSERT_NE(window, nullptr);
             ASSERT_FALSE(window->property("firstFrameDrawn").toBool());
             if (afterFirstFrame) {
@@ -48,7 +48,7 @@ TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
             app.routeURL(QStringLiteral("ondrava://pair?v=1&k=")
                          + QString::fromLatin1(secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
             ASSERT_TRUE(app.container().router().pairing());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return app.hasVisibleMainWindow(); }, 2000));
             ASSERT_TRUE(QTest::qWaitFor([&] {
                 QObject *sheet = window->findChild<QObject *>(QStringLiteral("join-confirm-sheet"));
                 return sheet && sheet->property("isPresented").toBool();

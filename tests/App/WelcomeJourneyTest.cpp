@@ -55,7 +55,7 @@ TEST_F(WelcomeJourneyTest, WithoutAnAccountServiceTheUserGoesThroughTheThreeStep
         UserPreferences &preferences = container->preferences();
         ASSERT_FALSE(preferences.onboarded());
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
