@@ -4,10 +4,21 @@ function(ondrava_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE OndravaTestMain OndravaTestSupport ${T_LIBS})
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software" TIMEOUT 300)
+  # One name=value only: PROPERTIES is a list, so a second would be read as a property's name and
+  # shift the ones after it (TIMEOUT was lost that way, and a software scene graph never set).
+  set(properties TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  list(FILTER T_SOURCES INCLUDE REGEX "DesktopTest\\.cpp$")
+  if(NOT T_SOURCES)
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    return()
+  endif()
+  # Tests that drive windows on a private X display take turns (PrivateDisplay). ctest is told,
+  # so that it runs them one after another and their time limit counts from their own start:
+  # started side by side, the last of them waited out its turn and then ran beside another.
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*DesktopTest.*"
+    PROPERTIES ${properties})
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*DesktopTest.*"
+    PROPERTIES ${properties} RESOURCE_LOCK ondrava-desktop)
 endfunction()
 
 # ondrava_add_bench(NAME name SOURCES ... LIBS ...)

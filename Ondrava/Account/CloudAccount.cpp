@@ -3,11 +3,11 @@
 
 #include "AccountErrors.h"
 #include "AppDefaults.h"
-#include "AppSettings.h"
 #include "AssetCrypto.h"
 #include "CloudCrypto.h"
 #include "CryptoLabels.h"
 #include "ServiceKeys.h"
+#include "ServiceSettings.h"
 #include "SyncEngine.h"
 
 #include <QCoreApplication>
@@ -51,9 +51,9 @@ QCoro::Task<void> timerSleep(int ms)
 
 } // namespace
 
-CloudAccount::CloudAccount(AppSettings *settings, SyncEngine *sync, CloudClient client, AppDefaults &defaults,
-                           Hooks hooks, QObject *parent)
-    : QObject(parent), m_settings(settings), m_sync(sync), m_client(std::move(client)), m_defaults(defaults),
+CloudAccount::CloudAccount(ServiceSettings *settings, ServiceKeys &keys, SyncEngine *sync, CloudClient client,
+                           AppDefaults &defaults, Hooks hooks, QObject *parent)
+    : QObject(parent), m_settings(settings), m_keys(keys), m_sync(sync), m_client(std::move(client)), m_defaults(defaults),
       m_hooks(std::move(hooks)), m_secretWriter(std::make_unique<QThreadPool>())
 {
     if (!m_hooks.clock)
@@ -70,7 +70,7 @@ CloudAccount::CloudAccount(AppSettings *settings, SyncEngine *sync, CloudClient 
     m_methods = m_defaults.stringList(kMethods);
     // Read where the keyring answers at once; a locked one is settled by the first check.
     if (m_email && m_methods.contains(QStringLiteral("password")) && !m_hooks.readSecret) {
-        const KeyringRead read = keyringRead(QString::fromLatin1(wrapAccount));
+        const KeyringRead read = m_keys.read(QString::fromLatin1(wrapAccount));
         if (read.status != SecretStore::Status::unavailable) {
             const auto key = CloudCrypto::fromBase64Url(read.text);
             m_needsPassword = !key || key->isEmpty();
@@ -162,7 +162,7 @@ QCoro::Task<KeyringRead> CloudAccount::readSecret(QString account) const
         QFuture<void> written = m_secretsWritten;
         co_await written;
     }
-    QCoro::Task<KeyringRead> reading = ServiceKeys::shared().load(account);
+    QCoro::Task<KeyringRead> reading = m_keys.load(account);
     const KeyringRead read = co_await reading;
     co_return read;
 }
@@ -189,7 +189,7 @@ void CloudAccount::writeToken(const QString &text)
         m_settings->saveProviderKey(id, text, true, m_secretWriter.get());
         m_secretsWritten = QtConcurrent::run(m_secretWriter.get(), [] {});
     } else {
-        m_secretsWritten = QtConcurrent::run(m_secretWriter.get(), [id, text] { AppSettings::saveKey(id, text, true); });
+        m_secretsWritten = QtConcurrent::run(m_secretWriter.get(), [keys = &m_keys, id, text] { keys->saveKey(id, text, true); });
     }
 }
 
@@ -200,7 +200,7 @@ void CloudAccount::writeWrap(const QString &text)
         return;
     }
     m_secretsWritten = QtConcurrent::run(m_secretWriter.get(),
-                                         [text] { AppSettings::storeKey(text, QString::fromLatin1(wrapAccount)); });
+                                         [keys = &m_keys, text] { keys->write(QString::fromLatin1(wrapAccount), text); });
 }
 
 QString CloudAccount::device() const
@@ -309,7 +309,7 @@ void CloudAccount::adopt(const CloudSession &session, const std::optional<QByteA
         m_sync->state().setLocal(kCutOff, std::nullopt);
         m_sync->refreshState();
     }
-    if (m_settings && AppSettings::keyMissing(m_settings->activeProvider()))
+    if (m_settings && m_settings->keys().keyMissing(m_settings->activeProvider()))
         m_settings->setActiveProvider(QString::fromLatin1(serviceId));
 }
 

@@ -24,7 +24,7 @@
 
 class AppDefaults;
 class QThreadPool;
-class AppSettings;
+class ServiceSettings;
 #include "SyncEngine.h"
 
 // The cloud account on this device: whether it is signed in, what the account and this
@@ -102,8 +102,10 @@ public:
     // The synthetic addresses of accounts made through Apple or Google.
     static constexpr char syntheticDomain[] = "@accounts.ondrava.invalid";
 
-    CloudAccount(AppSettings *settings, SyncEngine *sync, CloudClient client, AppDefaults &defaults, Hooks hooks = {},
-                 QObject *parent = nullptr);
+    // `keys` hold the cloud service's key (the session's token) and the wrapping key;
+    // `settings`, when given, are told of the service's key and may switch to it.
+    CloudAccount(ServiceSettings *settings, ServiceKeys &keys, SyncEngine *sync, CloudClient client,
+                 AppDefaults &defaults, Hooks hooks = {}, QObject *parent = nullptr);
     ~CloudAccount() override;
 
     const CloudClient &client() const { return m_client; }
@@ -272,7 +274,8 @@ private:
     void setLinkAsks(const QList<CloudLinkAsk> &value);
     void setAllowedNotice(const QString &value);
 
-    AppSettings *m_settings = nullptr;
+    ServiceSettings *m_settings = nullptr;
+    ServiceKeys &m_keys;
     QPointer<SyncEngine> m_sync;
     QPointer<OAuthSignIn> m_oauth;
     CloudClient m_client;

@@ -3,7 +3,8 @@
 #include "SelfIdentity.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "ConfigResolver.h"
+#include "UserPreferences.h"
 #include "Cards.h"
 #include "DataStore.h"
 #include "DocTypes.h"
@@ -291,8 +292,9 @@ QList<qint64> rankTextMatches(const QString &query, const QList<TextMatchDoc> &d
 
 // ---- the loader
 
-ContextLoader::ContextLoader(DataStore &store, AppSettings &settings, SelfIdFn selfId, ScheduleFn schedule)
-    : m_store(store), m_settings(settings), m_selfId(std::move(selfId)), m_schedule(std::move(schedule)),
+ContextLoader::ContextLoader(DataStore &store, UserPreferences &settings, const ConfigResolver &configs, SelfIdFn selfId,
+                             ScheduleFn schedule)
+    : m_store(store), m_settings(settings), m_configs(configs), m_selfId(std::move(selfId)), m_schedule(std::move(schedule)),
       m_watch(std::make_unique<QObject>())
 {
     auto forget = [this](PersistentRecord *record) {
@@ -677,7 +679,7 @@ QList<RecalledMemory> ContextLoader::recallFrom(const MemoryCache &cache, const 
 Persona ContextLoader::persona() const
 {
     Persona p;
-    p.name = AppSettings::legacyAssistantNames().value(m_settings.assistantName(), m_settings.assistantName());
+    p.name = UserPreferences::legacyAssistantNames().value(m_settings.assistantName(), m_settings.assistantName());
     const auto [nickname, realName] = SelfIdentity::userName(m_store, m_settings);
     p.userName = nickname;
     p.realName = realName;
@@ -691,7 +693,7 @@ QCoro::Task<QString> ContextLoader::roundPrompt(QString query) const
     const Persona who = persona();
     const Day today = Day::fromLocal(QDateTime::currentDateTime());
     Snapshot s = snapshot(today);
-    const bool canSearch = AppSettings::searchProvider().has_value();
+    const bool canSearch = m_configs.searchProvider().has_value();
     const QString language = currentLanguage();
     QCoro::Task<QStringList> calendars = scheduleLines(today);
     QCoro::Task<MemoryCache> reading = memoryCacheInPages();
@@ -722,7 +724,7 @@ QString ContextLoader::systemPrompt(const QString &query) const
     const Snapshot s = snapshot(today);
     const QList<RecalledMemory> memories = recallMemories(query, 16);
     const QDateTime now = QDateTime::currentDateTime();
-    const bool canSearch = AppSettings::searchProvider().has_value();
+    const bool canSearch = m_configs.searchProvider().has_value();
     return who.render(s, memories, now, canSearch, currentLanguage());
 }
 

@@ -14,7 +14,8 @@
 #include <memory>
 #include <optional>
 
-class AppSettings;
+class ConfigResolver;
+class UserPreferences;
 struct FetchDescriptor;
 class DataStore;
 class QObject;
@@ -107,7 +108,8 @@ public:
     using ScheduleFn = std::function<QCoro::Task<QStringList>(Day)>;
     using PlanItemsFn = std::function<QList<PlanDigestItem>(const Day &)>;
 
-    ContextLoader(DataStore &store, AppSettings &settings, SelfIdFn selfId, ScheduleFn schedule);
+    ContextLoader(DataStore &store, UserPreferences &settings, const ConfigResolver &configs, SelfIdFn selfId,
+                  ScheduleFn schedule);
     ~ContextLoader();
     ContextLoader(const ContextLoader &) = delete;
     ContextLoader &operator=(const ContextLoader &) = delete;
@@ -159,7 +161,8 @@ private:
                                             const QDateTime &now);
 
     DataStore &m_store;
-    AppSettings &m_settings;
+    UserPreferences &m_settings;
+    const ConfigResolver &m_configs;
     SelfIdFn m_selfId;
     ScheduleFn m_schedule;
     mutable std::optional<MemoryCache> m_memories;

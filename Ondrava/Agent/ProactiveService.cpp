@@ -1,7 +1,8 @@
 #include "ProactiveService.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "ServiceSettings.h"
+#include "UserPreferences.h"
 #include "ContextLoader.h"
 #include "DataStore.h"
 #include "JSON.h"
@@ -158,14 +159,14 @@ std::optional<CarePush> parseCarePush(const QString &text)
 
 // ---- the service
 
-ProactiveService::Switches ProactiveService::Switches::of(AppSettings &settings)
+ProactiveService::Switches ProactiveService::Switches::of(UserPreferences &preferences, ServiceSettings &services)
 {
     Switches s;
-    s.pushBriefing = [&settings] { return settings.pushBriefing(); };
-    s.proactiveCare = [&settings] { return settings.proactiveCare(); };
-    s.hasApiKey = [&settings] { return settings.hasApiKey(); };
-    s.aiConsent = [&settings] { return settings.aiConsent(); };
-    s.monthlyBudget = [&settings] { return settings.monthlyBudget(); };
+    s.pushBriefing = [&preferences] { return preferences.pushBriefing(); };
+    s.proactiveCare = [&preferences] { return preferences.proactiveCare(); };
+    s.hasApiKey = [&services] { return services.hasApiKey(); };
+    s.aiConsent = [&preferences] { return preferences.aiConsent(); };
+    s.monthlyBudget = [&preferences] { return preferences.monthlyBudget(); };
     return s;
 }
 

@@ -16,7 +16,8 @@
 #include <memory>
 #include <optional>
 
-class AppSettings;
+class ServiceSettings;
+class UserPreferences;
 class ContextLoader;
 class DataStore;
 
@@ -95,7 +96,7 @@ public:
         std::function<bool()> hasApiKey;
         std::function<bool()> aiConsent;
         std::function<double()> monthlyBudget;
-        static Switches of(AppSettings &settings);
+        static Switches of(UserPreferences &preferences, ServiceSettings &services);
     };
 
     ProactiveService(DataStore &store, Switches switches, std::shared_ptr<LLMClient> llm, const ContextLoader &context,

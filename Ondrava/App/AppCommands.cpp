@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-AppCommands::AppCommands(QObject *parent)
+AppCommands::AppCommands(HotkeyState &hotkeys, QObject *parent)
     : QObject(parent)
 {
-    connect(&HotkeyState::shared(), &HotkeyState::revisionChanged, this, &AppCommands::hotkeysChanged);
+    connect(&hotkeys, &HotkeyState::revisionChanged, this, &AppCommands::hotkeysChanged);
 }
 
 QVariantList AppCommands::hotkeyItems() const

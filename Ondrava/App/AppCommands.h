@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class HotkeyState;
+
 // The main window's menu commands. Each acts through the navigation of the main window;
 // a command whose target the window was built without shows disabled.
 class AppCommands : public QObject
@@ -38,7 +40,8 @@ public:
         std::function<void()> quit;
     };
 
-    explicit AppCommands(QObject *parent = nullptr);
+    // The hotkey items follow `hotkeys`.
+    explicit AppCommands(HotkeyState &hotkeys, QObject *parent = nullptr);
 
     void setHandlers(Handlers handlers);
     // Tells the menu that the chat column was shown or hidden.

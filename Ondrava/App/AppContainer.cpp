@@ -14,7 +14,7 @@
 #include "AgentRunner.h"
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
-#include "AppSettings.h"
+#include "ConfigResolver.h"
 #include "FirstLaunch.h"
 #include "AssetDraft.h"
 #include "AssetRepository.h"
@@ -36,6 +36,7 @@
 #include "DataTools.h"
 #include "DesktopNotifier.h"
 #include "HotkeyRegistrar.h"
+#include "HotkeyFeature.h"
 #include "LibSecretStore.h"
 #include "LocalImage.h"
 #include "ModelList.h"
@@ -76,7 +77,7 @@
 #include "DownloadsWatcher.h"
 #include "FilingCoordinator.h"
 #include "TextRecognizer.h"
-#include "AppDelegate.h"
+#include "UpdateAlert.h"
 #include "Toaster.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
@@ -84,12 +85,16 @@
 #include "SelfBinding.h"
 #include "SelfIdentity.h"
 #include "ServiceKeys.h"
+#include "ServiceSettings.h"
 #include "SpeechRecognizer.h"
 #include "RecordSyncSource.h"
 #include "RelayClient.h"
 #include "ScopedSyncSource.h"
 #include "SyncEngine.h"
 #include "AppLinks.h"
+#include "AppRouter.h"
+#include "FamilyScreens.h"
+#include "SyncScreens.h"
 #include "CloudAccount.h"
 #include "OAuthSignIn.h"
 #include "Toaster.h"
@@ -97,6 +102,7 @@
 #include "SyncState.h"
 #include "LocalImage.h"
 #include "ToolShown.h"
+#include "UserPreferences.h"
 #include "WebSearchTool.h"
 
 #include <QCoreApplication>
@@ -318,7 +324,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_session = std::make_unique<QNetworkAccessManager>();
     m_searchSession = std::make_unique<QNetworkAccessManager>();
 
-    m_settings = std::make_unique<AppSettings>();
+    m_configs = std::make_unique<ConfigResolver>(appDefaults(), ServiceKeys::shared());
+    m_preferences = std::make_unique<UserPreferences>(appDefaults());
+    m_settings = std::make_unique<ServiceSettings>(*m_configs);
+    // The desktop's light or dark preference is asked now and read when the window is made.
+    m_appearance = std::make_unique<Appearance>();
     serve();
     // The notifier comes early: every later service may post through it.
     m_desktopNotifier = environment.notifier ? environment.notifier : std::make_shared<NullDesktopNotifier>();
@@ -367,7 +377,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     serve();
     m_speechRecognizer = environment.speechRecognizer ? environment.speechRecognizer
                                                       : std::make_shared<NullSpeechRecognizer>();
-    SpeechRecognizer::setShared(m_speechRecognizer);
     serve();
     buildDesk(environment, inMemory, dataDir);
 
@@ -382,8 +391,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     buildCloudAccount();
 
     serve();
-    FirstLaunch::settle(*m_settings, *m_store);
-    m_store->seedDefaultCards(m_settings->onboarded());
+    FirstLaunch::settle(*m_preferences, *m_store);
+    m_store->seedDefaultCards(m_preferences->onboarded());
 
     QPointer<DataStore> store(m_store.get());
     Region::setStoredRegionProvider([store]() -> std::optional<QString> {
@@ -407,22 +416,29 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         if (self)
             self->m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
     };
+    // Without consent nothing is probed; with it, the services waiting for a probe are asked.
+    connect(m_preferences.get(), &UserPreferences::aiConsentChanged, this, [self] {
+        if (self)
+            self->m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
+    });
     m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
     return true;
 }
 
 void AppContainer::buildModelClients()
 {
-    m_llm = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
-        QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(AppSettings::storedActive());
+    const ConfigResolver *configs = m_configs.get();
+    m_llm = std::make_shared<OpenAIClient>(m_session.get(), [configs]() -> QCoro::Task<LLMConfig> {
+        QCoro::Task<LLMConfig> loading = configs->loadConfig(configs->storedActive());
         LLMConfig config = co_await loading;
         co_return config;
     });
     SearchBackends *searchBackends = m_searchBackends.get();
     m_searchAutoProbe = std::make_unique<SearchAutoProbe>(
-        m_settings.get(), [searchBackends](LLMConfig config) { return searchBackends->probe(std::move(config)); });
-    m_vision = std::make_shared<OpenAIClient>(m_session.get(), []() -> QCoro::Task<LLMConfig> {
-        QCoro::Task<LLMConfig> loading = AppSettings::loadVisionConfig();
+        m_settings.get(), m_preferences.get(),
+        [searchBackends](LLMConfig config) { return searchBackends->probe(std::move(config)); });
+    m_vision = std::make_shared<OpenAIClient>(m_session.get(), [configs]() -> QCoro::Task<LLMConfig> {
+        QCoro::Task<LLMConfig> loading = configs->loadVisionConfig();
         LLMConfig config = co_await loading;
         co_return config;
     });
@@ -439,7 +455,7 @@ void AppContainer::buildSources(const Environment &environment)
 
     // The calendar block: 3 days, 12 lines, while calendar reading is on.
     m_context = std::make_unique<ContextLoader>(
-        *m_store, *m_settings,
+        *m_store, *m_preferences, *m_configs,
         [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
             return self ? self->selfPersonId() : std::nullopt;
         },
@@ -474,12 +490,13 @@ void AppContainer::buildAssistant(const Environment &environment)
             self->m_recordsChanged();
     };
 
-    AppSettings *settings = m_settings.get();
+    UserPreferences *preferences = m_preferences.get();
+    ServiceSettings *settings = m_settings.get();
     DataToolServices dataServices;
     dataServices.store = m_store.get();
     dataServices.remindersChanged = recordsChanged;
-    dataServices.monthlyBudget = [settings] { return settings->monthlyBudget(); };
-    dataServices.setMonthlyBudget = [settings](double value) { settings->setMonthlyBudget(value); };
+    dataServices.monthlyBudget = [preferences] { return preferences->monthlyBudget(); };
+    dataServices.setMonthlyBudget = [preferences](double value) { preferences->setMonthlyBudget(value); };
     dataServices.imageFolder = [] { return LocalImage::directory(); };
     auto selfPerson = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
         return self ? self->selfPersonId() : std::nullopt;
@@ -516,8 +533,8 @@ void AppContainer::buildAssistant(const Environment &environment)
                                        m_calendarReader.get()));
     for (const FnTool &tool : m_connectors->tools())
         tools.push_back(tool);
-    tools.push_back(webSearchTool([searchBackends]() -> std::optional<WebSearcher> {
-        const auto provider = AppSettings::searchProvider();
+    tools.push_back(webSearchTool([searchBackends, configs = m_configs.get()]() -> std::optional<WebSearcher> {
+        const auto provider = configs->searchProvider();
         if (!provider)
             return std::nullopt;
         const SearchKind kind = provider->first.search;
@@ -590,12 +607,12 @@ void AppContainer::buildAssistant(const Environment &environment)
             settings->setVisionSupported(accepted);
     };
     config.backgroundEpoch = [] { return int(backgroundEpoch()); };
-    config.consentGiven = [settings] { return settings->aiConsent(); };
+    config.consentGiven = [preferences] { return preferences->aiConsent(); };
     config.firstByteTimeout = 120;
     m_runner = std::make_unique<AgentRunner>(std::move(config));
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
-                                           [settings] { return settings->aiConsent(); });
+                                           [preferences] { return preferences->aiConsent(); });
     // Memory extraction sees the conversation with every secret masked.
     m_chat->scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
 }
@@ -633,8 +650,9 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     // Every writer of records runs one scheduler pass.
     m_recordsChanged = [scheduler = m_scheduler.get()] { scheduler->reschedule(QDateTime::currentDateTime()); };
     // The brief's service posts through the center's notices.
-    m_proactive = std::make_unique<ProactiveService>(*m_store, ProactiveService::Switches::of(*m_settings), m_llm,
-                                                     *m_context, *m_centerNotices);
+    m_proactive = std::make_unique<ProactiveService>(*m_store,
+                                                     ProactiveService::Switches::of(*m_preferences, *m_settings),
+                                                     m_llm, *m_context, *m_centerNotices);
 }
 
 void AppContainer::buildFiling()
@@ -642,8 +660,12 @@ void AppContainer::buildFiling()
     FilingCoordinator::Hooks filingHooks;
     filingHooks.store = m_store.get();
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
-    filingHooks.showMainWindow = [] { showMainWindow(); };
-    filingHooks.settings = m_settings.get();
+    filingHooks.showMainWindow = [self = QPointer<AppContainer>(this)] {
+        if (self)
+            self->showMainWindow();
+    };
+    filingHooks.preferences = m_preferences.get();
+    filingHooks.serviceSettings = m_settings.get();
     filingHooks.recognizer = makeTextRecognizer();
     filingHooks.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {
         return self->assistants().askJSON(std::move(system), std::move(user));
@@ -667,12 +689,15 @@ void AppContainer::buildDesk(const Environment &environment, bool inMemory, cons
     m_applicationLauncher = environment.applicationLauncher ? environment.applicationLauncher
                                                             : std::shared_ptr<ApplicationLauncher>(createApplicationLauncher());
     m_hotkeys = environment.hotkeys;
+    m_hotkeyState = std::make_unique<HotkeyState>();
+    m_hotkeyState->setRegistrar(m_hotkeys);
     m_accessibility = environment.accessibility ? environment.accessibility : std::make_shared<NullAccessibilityBus>();
     m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
     m_clipboard = environment.clipboard ? environment.clipboard : std::make_shared<NullClipboardAccess>();
     m_clipboardHistory = std::make_unique<ClipboardStore>(
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
     m_formatter = std::make_unique<FormatterModel>();
+    m_updateAlert = std::make_unique<UpdateAlert>();
 }
 
 void AppContainer::watchSystemPower()
@@ -702,16 +727,17 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
     // Model-service keys travel between the user's devices while "sync.apiKey" is on.
     ApiKeySync apiKey;
     apiKey.enabled = [] { return appDefaults().boolean(QStringLiteral("sync.apiKey")); };
-    apiKey.get = [](const QString &id) { return AppSettings::exportKey(id).value_or(QString()); };
-    apiKey.read = [](const QString &id) { return AppSettings::exportKey(id); };
+    ServiceKeys *keys = &m_configs->keys();
+    apiKey.get = [keys](const QString &id) { return keys->exportKey(id).value_or(QString()); };
+    apiKey.read = [keys](const QString &id) { return keys->exportKey(id); };
     apiKey.set = [this](const QString &id, const QString &key) { m_settings->saveProvider(id, key, true); };
     apiKey.clearAll = [this] {
-        AppSettings::clearAllKeys();
+        m_configs->keys().clearAll(m_configs->serviceIds());
         m_settings->bumpProviderRevision();
         m_settings->reload();
     };
-    apiKey.pendingDeletions = [] { return AppSettings::pendingKeyDeletions(); };
-    apiKey.ackDeletion = [](const QString &id) { AppSettings::clearPendingDeletion(id); };
+    apiKey.pendingDeletions = [keys] { return keys->pendingDeletions(); };
+    apiKey.ackDeletion = [keys](const QString &id) { keys->clearPendingDeletion(id); };
     m_recordSource->setApiKeySync(apiKey);
     const auto shadowOf = [](SyncState *state) {
         return [state](const QString &entity, const QString &uid) { return state->shadow(entity, uid).value; };
@@ -821,10 +847,16 @@ void AppContainer::buildCloudAccount()
         return m_cloud ? m_cloud->client().base() : std::nullopt;
     };
     m_oauth = std::make_unique<OAuthSignIn>(std::move(oauth));
-    // Apple's sign-in comes back as "ondrava://oauth?state=…".
-    AppLinks::shared().addParser([oauthSignIn = QPointer<OAuthSignIn>(m_oauth.get())](const QString &link) {
+    // Links of the program's scheme: Apple's sign-in coming back as "ondrava://oauth?state=…",
+    // then pairing links, device links and family invites, whose requests the main window takes
+    // from the router.
+    m_links = std::make_unique<AppLinks>();
+    m_router = std::make_unique<AppRouter>();
+    m_links->addParser([oauthSignIn = QPointer<OAuthSignIn>(m_oauth.get())](const QString &link) {
         return oauthSignIn && oauthSignIn->takeCallback(link);
     });
+    SyncScreens::registerLinkParsers(*m_links, *m_router, [](const QString &text) { return LinkRequest::parse(text); });
+    FamilyScreens::registerLinkParser(*m_links, *m_router, {});
 
     SyncEngine *engine = m_syncEngine.get();
     SyncEngine *family = m_familyEngine.get();
@@ -855,8 +887,8 @@ void AppContainer::buildCloudAccount()
         co_await leaving;
     };
     const auto base = CloudClient::baseFromSetting(appDefaults().string(QStringLiteral("cloud_base_url")));
-    m_cloud = std::make_unique<CloudAccount>(m_settings.get(), engine, CloudClient(base, m_session.get()),
-                                             appDefaults(), std::move(hooks));
+    m_cloud = std::make_unique<CloudAccount>(m_settings.get(), m_configs->keys(), engine,
+                                             CloudClient(base, m_session.get()), appDefaults(), std::move(hooks));
     m_cloud->setOAuth(m_oauth.get());
     engine->onKeysChanged = [cloud = QPointer<CloudAccount>(m_cloud.get())] {
         if (cloud)
@@ -866,8 +898,6 @@ void AppContainer::buildCloudAccount()
 
 AppContainer::~AppContainer()
 {
-    if (SpeechRecognizer::shared() == m_speechRecognizer)
-        SpeechRecognizer::setShared(nullptr);
     Region::setStoredRegionProvider({});
     Region::resetCache();
 }
@@ -876,7 +906,7 @@ QCoro::Task<void> AppContainer::start()
 {
     // The keys come from the keyring off the GUI thread, once per process.
     QPointer<AppContainer> guard(this);
-    QCoro::Task<void> loadingKeys = AppSettings::loadKeys();
+    QCoro::Task<void> loadingKeys = m_configs->loadKeys();
     co_await loadingKeys;
     if (!guard)
         co_return;
@@ -890,7 +920,7 @@ QCoro::Task<void> AppContainer::start()
     co_await m_cloud->refreshLinkAsks();
     if (!guard)
         co_return;
-    SelfIdentity::refresh(*m_store, *m_settings);
+    SelfIdentity::refresh(*m_store, *m_preferences);
     // Without an account nothing vouches for the circle any more; a device that syncs
     // through a relay alone (no cloud address) keeps its circle, and so does a demonstration.
     if (!demo && m_cloud->isConfigured() && !m_cloud->signedIn() && !m_cloud->expired() && m_syncEngine->isEnabled()) {
@@ -905,7 +935,7 @@ QCoro::Task<void> AppContainer::start()
     co_await m_syncEngine->syncNow();
     if (!guard)
         co_return;
-    SelfIdentity::refresh(*m_store, *m_settings);
+    SelfIdentity::refresh(*m_store, *m_preferences);
     // Folders may have been granted, moved or removed while the application was away.
     m_connectors->refreshStatus();
     m_calendarReader->refreshStatus();
@@ -931,7 +961,7 @@ QCoro::Task<std::pair<QString, QString>> AppContainer::setAlarm(QString label, Q
 
 QCoro::Task<void> AppContainer::periodicRefresh()
 {
-    SelfIdentity::refresh(*m_store, *m_settings);
+    SelfIdentity::refresh(*m_store, *m_preferences);
     QPointer<AppContainer> self(this);
     co_await m_syncEngine->syncNow();
     if (!self)
@@ -947,7 +977,7 @@ QCoro::Task<void> AppContainer::periodicRefresh()
 bool AppContainer::toolEnabled(const QString &name) const
 {
     if (name == QLatin1String("web_search"))
-        return AppSettings::searchProvider().has_value();
+        return m_configs->searchProvider().has_value();
     return !m_connectors || m_connectors->isToolEnabled(name);
 }
 
@@ -997,7 +1027,7 @@ Policy AppContainer::toolPolicy(const QString &name) const
     const FnTool *tool = m_registry ? m_registry->byName(name) : nullptr;
     if (!tool)
         return Policy::Deny;
-    const Policy policy = m_settings->policy(name, tool->risk);
+    const Policy policy = m_preferences->policy(name, tool->risk);
     if (alwaysAskTools().contains(name) && policy != Policy::Deny)
         return Policy::Ask;
     return policy;

@@ -17,7 +17,9 @@ class AssetDraftSlot;
 class AssetRepository;
 class AssetVault;
 class OwnerAuthenticator;
-class AppSettings;
+class ConfigResolver;
+class ServiceSettings;
+class UserPreferences;
 class CalculatorModel;
 class AppCatalog;
 class LauncherUsage;
@@ -57,6 +59,7 @@ class QNetworkAccessManager;
 class AccessibilityBus;
 class DesktopNotifier;
 class HotkeyRegistrar;
+class HotkeyState;
 class SecretStore;
 class SearchAutoProbe;
 class SearchBackends;
@@ -74,6 +77,10 @@ class DesktopAlarms;
 class PlanRepository;
 class DownloadsWatcher;
 class FilingCoordinator;
+class UpdateAlert;
+class Appearance;
+class AppLinks;
+class AppRouter;
 enum class Policy;
 
 // Builds and owns every long-lived service of the application, in one place and in the
@@ -141,7 +148,9 @@ public:
     ~AppContainer() override;
 
     DataStore &store() const { return *m_store; }
-    AppSettings &settings() const { return *m_settings; }
+    UserPreferences &preferences() const { return *m_preferences; }
+    ServiceSettings &settings() const { return *m_settings; }
+    ConfigResolver &configs() const { return *m_configs; }
     SearchBackends &searchBackends() const { return *m_searchBackends; }
     ModelList &modelList() const { return *m_modelList; }
     QNetworkAccessManager &session() const { return *m_session; }
@@ -174,6 +183,8 @@ public:
     const std::shared_ptr<SpeechRecognizer> &speechRecognizer() const { return m_speechRecognizer; }
     // The desktop services the application object and the permission rows use.
     const std::shared_ptr<HotkeyRegistrar> &hotkeys() const { return m_hotkeys; }
+    // The features' key grabs on `hotkeys()`, with each one's last error.
+    HotkeyState &hotkeyState() const { return *m_hotkeyState; }
     const std::shared_ptr<AccessibilityBus> &accessibility() const { return m_accessibility; }
     const std::shared_ptr<DesktopNotifier> &desktopNotifier() const { return m_desktopNotifier; }
     // The sync bookkeeping of the personal ("sync.sqlite") and the family ("family.sqlite")
@@ -222,6 +233,22 @@ public:
     MarkdownModel &markdown() const { return *m_markdown; }
     ClipboardStore &clipboardHistory() const { return *m_clipboardHistory; }
     FormatterModel &formatter() const { return *m_formatter; }
+    // The offer of a newer version that the main window shows.
+    UpdateAlert &updateAlert() const { return *m_updateAlert; }
+    // Brings the main window forward, for filing and the calendar; the application fills it
+    // once it has the window, and until then nothing comes up.
+    void setShowMainWindow(std::function<void()> show) { m_showMainWindow = std::move(show); }
+    void showMainWindow() const
+    {
+        if (m_showMainWindow)
+            m_showMainWindow();
+    }
+    // The light or dark appearance every window of the program is drawn in.
+    Appearance &appearance() const { return *m_appearance; }
+    // The program's "ondrava:" links, and where the links and the ask requests from outside
+    // leave what the main window takes.
+    AppLinks &links() const { return *m_links; }
+    AppRouter &router() const { return *m_router; }
 
     // A tool the agent may see: web search only while a search service is configured, a
     // connector's tool only while the connector works.
@@ -262,7 +289,9 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_session;
     std::unique_ptr<QNetworkAccessManager> m_searchSession;
     std::unique_ptr<DataStore> m_store;
-    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<ConfigResolver> m_configs;
+    std::unique_ptr<UserPreferences> m_preferences;
+    std::unique_ptr<ServiceSettings> m_settings;
     std::unique_ptr<SearchBackends> m_searchBackends;
     std::unique_ptr<ModelList> m_modelList;
     std::shared_ptr<OpenAIClient> m_llm;
@@ -290,6 +319,7 @@ private:
     std::shared_ptr<ReplyKeepAlive> m_replyKeepAlive;
     std::shared_ptr<SpeechRecognizer> m_speechRecognizer;
     std::shared_ptr<HotkeyRegistrar> m_hotkeys;
+    std::unique_ptr<HotkeyState> m_hotkeyState;
     std::shared_ptr<AccessibilityBus> m_accessibility;
     std::shared_ptr<DesktopNotifier> m_desktopNotifier;
     std::unique_ptr<SyncState> m_syncState;
@@ -320,5 +350,10 @@ private:
     std::shared_ptr<ClipboardAccess> m_clipboard;
     std::unique_ptr<ClipboardStore> m_clipboardHistory;
     std::unique_ptr<FormatterModel> m_formatter;
+    std::unique_ptr<UpdateAlert> m_updateAlert;
+    std::unique_ptr<Appearance> m_appearance;
+    std::unique_ptr<AppLinks> m_links;
+    std::unique_ptr<AppRouter> m_router;
     std::function<void()> m_recordsChanged = [] {};
+    std::function<void()> m_showMainWindow;
 };

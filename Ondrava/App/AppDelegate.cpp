@@ -1,7 +1,6 @@
 #include "AppDelegate.h"
 
 #include "AppContainer.h"
-#include "Appearance.h"
 #include "DesktopEntry.h"
 
 #include <QCoreApplication>
@@ -9,24 +8,6 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
-
-namespace {
-QPointer<QQuickWindow> &mainWindowRef()
-{
-    static QPointer<QQuickWindow> window;
-    return window;
-}
-} // namespace
-
-QQuickWindow *mainWindow()
-{
-    return mainWindowRef();
-}
-
-void setMainWindow(QQuickWindow *window)
-{
-    mainWindowRef() = window;
-}
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
@@ -37,22 +18,31 @@ AppDelegate::AppDelegate(QObject *parent)
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    QTimer::singleShot(ShowMainWindowDelayMs, this, [] {
+    QTimer::singleShot(ShowMainWindowDelayMs, this, [this] {
         if (!hasVisibleMainWindow())
             showMainWindow();
     });
 }
 
-bool hasVisibleMainWindow()
+QQuickWindow *AppDelegate::mainWindow() const
 {
-    // Floating panels are separate windows and never count.
-    QQuickWindow *window = mainWindow();
+    return m_window;
+}
+
+void AppDelegate::setMainWindow(QQuickWindow *window)
+{
+    m_window = window;
+}
+
+bool AppDelegate::hasVisibleMainWindow() const
+{
+    QQuickWindow *window = m_window;
     return window && window->isVisible() && window->visibility() != QWindow::Minimized;
 }
 
-void showMainWindow()
+void AppDelegate::showMainWindow() const
 {
-    QQuickWindow *window = mainWindow();
+    QQuickWindow *window = m_window;
     if (!window)
         return;
     if (window->visibility() == QWindow::Minimized || !window->isVisible())

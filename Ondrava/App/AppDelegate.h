@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <optional>
 
 class QQuickWindow;
 
-// Launch set-up of the services that belong to no window, and bringing the main window
-// forward from anywhere.
+// Launch set-up of the services that belong to no window, and the application's main window,
+// brought forward from anywhere through here.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -21,14 +22,17 @@ public:
     // How long after launch the main window is opened when nothing is visible. Nothing restores
     // windows at launch on this desktop, so it opens as soon as the event loop runs.
     static constexpr int ShowMainWindowDelayMs = 0;
+
+    // The window "main", once the application object has created it.
+    QQuickWindow *mainWindow() const;
+    void setMainWindow(QQuickWindow *window);
+    // Floating panels are separate windows and never count.
+    bool hasVisibleMainWindow() const;
+    void showMainWindow() const;
+
+private:
+    QPointer<QQuickWindow> m_window;
 };
-
-// The window "main", once the application object has created it.
-QQuickWindow *mainWindow();
-void setMainWindow(QQuickWindow *window);
-
-bool hasVisibleMainWindow();
-void showMainWindow();
 
 // Registers (true) or removes (false) the program's start at login; an error text on failure.
 std::optional<QString> setLaunchAtLogin(bool enabled);

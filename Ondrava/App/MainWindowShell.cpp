@@ -8,10 +8,11 @@
 #include "FamilySync.h"
 #include "RelayClient.h"
 #include "HolidayStore.h"
-#include "AppDelegate.h"
 #include "AppLanguage.h"
 #include "AppRouter.h"
-#include "AppSettings.h"
+#include "ConfigResolver.h"
+#include "ServiceSettings.h"
+#include "UserPreferences.h"
 #include "Assistants.h"
 #include "ContextLoader.h"
 #include "ChatLayoutLog.h"
@@ -74,6 +75,7 @@
 #include "SyncAccount.h"
 #include "SyncEngineScreens.h"
 #include "SyncScreens.h"
+#include "JustJoined.h"
 #include "Toaster.h"
 #include "BackupServices.h"
 #include "FamilySync.h"
@@ -136,7 +138,7 @@ std::optional<SyncPeer> firstOutdated(const SyncEngine &sync)
 
 // Binds, then loads the user's names afresh; the text to show when it did not work.
 QCoro::Task<std::optional<QString>> bindAsUser(SelfBinding *binding, SyncEngine *sync, DataStore *store,
-                                               AppSettings *settings, QString uid)
+                                               UserPreferences *settings, QString uid)
 {
     try {
         // Looked at again when the binding runs: a device upgraded meanwhile no longer counts.
@@ -157,7 +159,7 @@ SelfBindHooks selfBindHooks(AppContainer &container)
 {
     SelfBinding *binding = &container.selfBinding();
     DataStore *store = &container.store();
-    AppSettings *settings = &container.settings();
+    UserPreferences *settings = &container.preferences();
     SelfBindHooks hooks;
     hooks.state = [binding](const Person &person) {
         const SelfBindState state = binding->state(person);
@@ -196,6 +198,7 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     SettingsEnvironment env;
     env.store = &container.store();
     env.settings = &container.settings();
+    env.preferences = &container.preferences();
     env.navigator = navigator;
     env.registry = &container.registry();
     env.toast = [](const QString &text) { Toaster::shared()->show(text); };
@@ -222,7 +225,9 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     // The account row shows the stored address; the welcome flow's signed-in line its display form.
     env.accountEmail = [cloud] { return cloud->email(); };
     env.displayEmail = [](const QString &address) { return CloudAccount::displayEmail(address); };
-    env.checkForUpdates = [] { return checkForUpdatesNow([](const QString &text) { Toaster::shared()->show(text); }); };
+    env.checkForUpdates = [alert = &container.updateAlert()] {
+        return checkForUpdatesNow(alert, [](const QString &text) { Toaster::shared()->show(text); });
+    };
     env.openLanguageSettings = [] { return openLanguageSettings(); };
     env.openNotificationSettings = [] { return openNotificationSettings(); };
     Notifier *notifier = &container.notifier();
@@ -241,8 +246,8 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     env.refreshBrief = [proactive] { return proactive->refreshBrief(false); };
     env.refreshCare = [proactive] { return proactive->refreshCare(true); };
     DataStore *store = &container.store();
-    AppSettings *settings = &container.settings();
-    env.refreshIdentity = [store, settings] { SelfIdentity::refresh(*store, *settings); };
+    UserPreferences *preferences = &container.preferences();
+    env.refreshIdentity = [store, preferences] { SelfIdentity::refresh(*store, *preferences); };
     env.selfPersonId = [graph] { return graph->selfPersonId(); };
     env.announceSignIn = [cloud](const QString &mode) {
         AccountPageModel page;
@@ -258,7 +263,8 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     : QObject(parent), m_container(container), m_chat(chat)
 {
     DataStore &store = container.store();
-    AppSettings &settings = container.settings();
+    ServiceSettings &settings = container.settings();
+    UserPreferences &preferences = container.preferences();
 
     NavigatorEnvironment environment;
     environment.chat = chat;
@@ -287,6 +293,7 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     makePlanScreens(container);
     makeCalendarScreens(container);
     makeDataScreen(container);
+    m_justJoined = new JustJoined(this);
     m_syncScreens = makeSyncScreens(container);
     FamilyScreenEngine *familySeam = makeFamilyEngine(container);
     m_familyScreens = makeFamilyScreens(familySeam);
@@ -301,28 +308,29 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
         connect(syncEngine, signal, m_settingsScreens, &SettingsScreens::notifyChanged);
     connect(&container.cloudAccount(), &CloudAccount::emailChanged, m_settingsScreens, &SettingsScreens::notifyChanged);
 
-    for (auto signal : {&AppSettings::userNameChanged, &AppSettings::monthlyBudgetChanged})
-        connect(&settings, signal, m_home, &HomeScreenModel::refresh);
+    for (auto signal : {&UserPreferences::userNameChanged, &UserPreferences::monthlyBudgetChanged})
+        connect(&preferences, signal, m_home, &HomeScreenModel::refresh);
     // A key or consent given while the home screen shows starts today's brief.
     ProactiveService *proactive = &container.proactive();
-    for (auto signal : {&AppSettings::hasApiKeyChanged, &AppSettings::aiConsentChanged}) {
-        connect(&settings, signal, m_home, [this, proactive] {
-            proactive->allowAutomaticRetry();
-            m_home->refresh();
-            m_home->generateBrief(false);
-        });
-    }
+    const auto startBrief = [this, proactive] {
+        proactive->allowAutomaticRetry();
+        m_home->refresh();
+        m_home->generateBrief(false);
+    };
+    connect(&settings, &ServiceSettings::hasApiKeyChanged, m_home, startBrief);
+    connect(&preferences, &UserPreferences::aiConsentChanged, m_home, startBrief);
 
     m_sidebar->setInboxBadge(inboxCount());
     connect(&store, &DataStore::didSave, this, [this] { m_sidebar->setInboxBadge(inboxCount()); });
 
     openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 
-    connect(&AppRouter::shared(), &AppRouter::pendingChanged, this, &MainWindowShell::handlePendingRequest);
+    AppRouter *router = &container.router();
+    connect(router, &AppRouter::pendingChanged, this, &MainWindowShell::handlePendingRequest);
     // An opened family invite: the invitation sheet closes and me → family → join opens, where
     // the join screen takes the invite.
-    connect(&AppRouter::shared(), &AppRouter::familyInviteChanged, this, [navigation = m_sidebarNavigation] {
-        if (!AppRouter::shared().familyInvite())
+    connect(router, &AppRouter::familyInviteChanged, this, [router, navigation = m_sidebarNavigation] {
+        if (!router->familyInvite())
             return;
         navigation->setInvitingFamily(false);
         navigation->open(SidebarItem::me, Route::make(Route::Case::family));
@@ -360,15 +368,16 @@ QVariantMap MainWindowShell::windowProperties() const
 void MainWindowShell::makeHomeScreens(AppContainer &container)
 {
     DataStore &store = container.store();
-    AppSettings &settings = container.settings();
+    ServiceSettings &settings = container.settings();
+    UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
     auto selfPerson = [graph] { return graph->selfPersonId(); };
     HomeEnvironment home;
-    home.userName = [&settings] { return settings.userName(); };
+    home.userName = [&preferences] { return preferences.userName(); };
     home.selfPersonId = selfPerson;
-    home.monthlyBudget = [&settings] { return settings.monthlyBudget(); };
+    home.monthlyBudget = [&preferences] { return preferences.monthlyBudget(); };
     home.hasApiKey = [&settings] { return settings.hasApiKey(); };
-    home.aiConsent = [&settings] { return settings.aiConsent(); };
+    home.aiConsent = [&preferences] { return preferences.aiConsent(); };
     home.toast = [](const QString &text) { Toaster::shared()->show(text); };
     home.planRows = [&store](const Day &today) { return planUpcomingRows(store, today, currentLanguage()); };
     home.repaymentsLine = [&store](const Day &today) { return repaymentsLine(store, today, currentLanguage()); };
@@ -407,7 +416,8 @@ void MainWindowShell::makeHomeScreens(AppContainer &container)
 void MainWindowShell::makeRecordScreens(AppContainer &container)
 {
     DataStore &store = container.store();
-    AppSettings &settings = container.settings();
+    ServiceSettings &settings = container.settings();
+    UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
     auto selfPerson = [graph] { return graph->selfPersonId(); };
     FamilySync *familySync = &container.family();
@@ -416,6 +426,7 @@ void MainWindowShell::makeRecordScreens(AppContainer &container)
     RecordEnvironment records;
     records.store = &store;
     records.settings = &settings;
+    records.preferences = &preferences;
     records.navigator = m_navigator;
     records.recordsChanged = [app] { app->recordsChanged(); };
     records.toast = [](const QString &text) { Toaster::shared()->show(text); };
@@ -432,20 +443,21 @@ void MainWindowShell::makeRecordScreens(AppContainer &container)
         for (SyncState *state : {personalState, familyState})
             state->clearPendingRef(QStringLiteral("documents"), documentUid, QStringLiteral("personUid"));
     };
-    records.scanPicks = [] { return AppSettings::scanCandidates(); };
+    const ConfigResolver *configs = &container.configs();
+    records.scanPicks = [configs] { return configs->scanCandidates(); };
     QNetworkAccessManager *session = &container.session();
-    records.scanClient = [session](const ScanRoute::Pick &pick) -> std::shared_ptr<LLMClient> {
+    records.scanClient = [session, configs](const ScanRoute::Pick &pick) -> std::shared_ptr<LLMClient> {
         const std::optional<QString> model = pick.model.isEmpty() ? std::nullopt : std::optional<QString>(pick.model);
-        return std::make_shared<OpenAIClient>(session, OpenAIClient::fixedConfig(AppSettings::llmConfig(pick.id, model)));
+        return std::make_shared<OpenAIClient>(session, OpenAIClient::fixedConfig(configs->llmConfig(pick.id, model)));
     };
     records.markNoImages = [&settings](const ScanRoute::Pick &pick) {
         settings.updateCaps(pick.id, pick.model, false, std::nullopt, QDateTime::currentDateTime());
     };
-    records.setAiConsent = [&settings](bool value) { settings.setAiConsent(value); };
+    records.setAiConsent = [&preferences](bool value) { preferences.setAiConsent(value); };
     records.assistants = &container.assistants();
     records.context = &container.context();
     records.hasApiKey = [&settings] { return settings.hasApiKey(); };
-    records.aiConsent = [&settings] { return settings.aiConsent(); };
+    records.aiConsent = [&preferences] { return preferences.aiConsent(); };
     records.repaymentsLine = [&store](const Day &today) -> std::optional<QString> {
         if (store.context().count<PlanRecord>() == 0)
             return std::nullopt;
@@ -457,7 +469,7 @@ void MainWindowShell::makeRecordScreens(AppContainer &container)
 void MainWindowShell::makeMeScreen(AppContainer &container)
 {
     DataStore &store = container.store();
-    AppSettings &settings = container.settings();
+    UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
     auto selfPerson = [graph] { return graph->selfPersonId(); };
     MeEnvironment meEnvironment;
@@ -490,7 +502,7 @@ void MainWindowShell::makeMeScreen(AppContainer &container)
                 names << connector->name();
         return names;
     };
-    m_me = new MeScreenModel(&store, &settings, m_navigator, std::move(meEnvironment), this);
+    m_me = new MeScreenModel(&store, &preferences, m_navigator, std::move(meEnvironment), this);
     for (Connector *connector : connectors->availableConnectors())
         connect(connector, &Connector::stateChanged, m_me, &MeScreenModel::refresh);
     connect(sources, &DataSources::calendarReadChanged, m_me, &MeScreenModel::refresh);
@@ -527,7 +539,7 @@ void MainWindowShell::makeCalendarScreens(AppContainer &container)
     calendarHooks.defaults = &appDefaults();
     calendarHooks.navigator = [navigator = QPointer<Navigator>(m_navigator)] { return navigator.data(); };
     calendarHooks.sidebarNavigation = [mac = QPointer<SidebarNavigation>(m_sidebarNavigation)] { return mac.data(); };
-    calendarHooks.showMainWindow = [] { showMainWindow(); };
+    calendarHooks.showMainWindow = [graph] { graph->showMainWindow(); };
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
     calendarHooks.selfPersonId = selfPerson;
     // The calendars' events show only while calendar reading is switched on.
@@ -623,6 +635,8 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
     ReminderScheduler *scheduler = &container.scheduler();
     sync.reschedule = [scheduler] { scheduler->reschedule(QDateTime::currentDateTime()); };
     sync.parseLink = [](const QString &text) { return LinkRequest::parse(text); };
+    sync.router = &container.router();
+    sync.justJoined = m_justJoined;
     return new SyncScreens(std::move(sync), this);
 }
 
@@ -652,6 +666,8 @@ FamilyScreens *MainWindowShell::makeFamilyScreens(FamilyScreenEngine *engine)
 {
     FamilyScreens::Config family;
     family.engine = engine;
+    family.router = &m_container.router();
+    family.justJoined = m_justJoined;
     family.openClaim = [nav = m_navigator] {
         nav->back();
         nav->go(Route::make(Route::Case::familyClaim));
@@ -711,7 +727,7 @@ void MainWindowShell::addCommands(AppCommands::Handlers &handlers, AppCommands *
 
 void MainWindowShell::handlePendingRequest()
 {
-    const auto pending = AppRouter::shared().takePending();
+    const auto pending = m_container.router().takePending();
     if (!pending)
         return;
     const bool voice = pending->kind == AppRouter::Pending::Kind::Voice;

@@ -29,6 +29,7 @@ class Navigator;
 class RootLayout;
 class SidebarModel;
 class SyncScreens;
+class JustJoined;
 class FamilyScreens;
 
 // The main window's navigation and its own screens: one navigator over the chat, the sidebar
@@ -95,6 +96,8 @@ private:
     CalendarServices *m_calendarServices = nullptr;
     ConnectorScreens *m_connectorScreens = nullptr;
     FilingSheets *m_filing = nullptr;
+    // Where a finished join of either circle points the newcomer out to its list.
+    JustJoined *m_justJoined = nullptr;
     SyncScreens *m_syncScreens = nullptr;
     FamilyScreens *m_familyScreens = nullptr;
     FamilyHomeScreens *m_familyHome = nullptr;

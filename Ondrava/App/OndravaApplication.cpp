@@ -35,7 +35,9 @@
 #include "AppRouter.h"
 #include "SyncScreens.h"
 #include "CloudAccount.h"
-#include "AppSettings.h"
+#include "ConfigResolver.h"
+#include "ServiceSettings.h"
+#include "UserPreferences.h"
 #include "DownloadsWatcher.h"
 #include "DataStore.h"
 #include "AskOndravaIntent.h"
@@ -196,34 +198,27 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     : QObject(parent)
     , m_delegate(new AppDelegate(this))
     , m_container(std::move(container))
-    , m_commands(new AppCommands(this))
+    , m_commands(new AppCommands(m_container->hotkeyState(), this))
     , m_refresh(new RefreshTimer(this))
     , m_engine(engine ? std::move(engine) : makeMainEngine())
     , m_bus(bus)
 {
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
     OwnerAuthenticator::setDefaultPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
-    // Links of the program's scheme: pairing links first, then device links, then family
-    // invites, whose join screen the main window's shell opens; once a process, as the link
-    // table and the router are the process's own.
-    static const bool linksRegistered = [] {
-        SyncScreens::registerLinkParsers(AppLinks::shared(), AppRouter::shared(),
-                                         [](const QString &text) { return LinkRequest::parse(text); });
-        FamilyScreens::registerLinkParser(AppLinks::shared(), AppRouter::shared(), {});
-        return true;
-    }();
-    Q_UNUSED(linksRegistered);
-
-    AppSettings &settings = m_container->settings();
-    applyAppearance(settings.appearance());
-    connect(&settings, &AppSettings::appearanceChanged, this, [&settings] { applyAppearance(settings.appearance()); });
-    connect(&settings, &AppSettings::activeProviderChanged, this, &OndravaApplication::statusChanged);
+    m_container->setShowMainWindow(showWindow());
+    ServiceSettings &settings = m_container->settings();
+    UserPreferences &preferences = m_container->preferences();
+    Appearance &appearance = m_container->appearance();
+    appearance.apply(preferences.appearance());
+    connect(&preferences, &UserPreferences::appearanceChanged, this,
+            [&preferences, &appearance] { appearance.apply(preferences.appearance()); });
+    connect(&settings, &ServiceSettings::activeProviderChanged, this, &OndravaApplication::statusChanged);
     connect(&m_container->store(), &DataStore::didSave, this, &OndravaApplication::statusChanged);
 
     ChatEnvironment chat = chatEnvironment();
     AppContainer *graph = m_container.get();
     // The chat view model's speaker is the one speaker: its read-aloud buttons and these hooks.
-    chat.autoSpeak = [&settings] { return settings.autoSpeak(); };
+    chat.autoSpeak = [&preferences] { return preferences.autoSpeak(); };
     chat.speak = [this](const QString &text) {
         if (m_chatViewModel)
             m_chatViewModel->speaker()->speak(text);
@@ -254,8 +249,8 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     vault.captureExclusion = createDesktopCaptureExclusion();
     m_vaultScreens = new VaultScreens(std::move(vault), this);
 
-    auto *modelServices = new ModelServices(settings, &m_container->session(), &m_container->modelList(),
-                                            &m_container->searchBackends(), this);
+    auto *modelServices = new ModelServices(settings, preferences, &m_container->session(),
+                                            &m_container->modelList(), &m_container->searchBackends(), this);
     modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
     modelServices->onBack = [this] { emit settingsBackRequested(); };
     m_shell = new MainWindowShell(*m_container, m_chatViewModel, this);
@@ -264,13 +259,14 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     Navigator *navigator = &m_shell->navigator();
     DataStore *inboxStore = &m_container->store();
     // Every answer to a Downloads suggestion brings the window up, a dismissal too.
-    m_container->notifier().onFiling = [downloads = &m_container->downloads()](const QString &path,
-                                                                               const QString &action) {
-        showMainWindow();
+    m_container->notifier().onFiling = [show = showWindow(), downloads = &m_container->downloads()](
+                                           const QString &path, const QString &action) {
+        show();
         downloads->respond(path, action);
     };
-    m_container->notifier().onOpen = [navigator, inboxStore](const QString &prompt, std::optional<qint64> inboxId) {
-        showMainWindow();
+    m_container->notifier().onOpen = [show = showWindow(), navigator, inboxStore](const QString &prompt,
+                                                                                  std::optional<qint64> inboxId) {
+        show();
         if (inboxId) {
             if (const auto item = inboxStore->first<InboxItem>(InboxItem::q(InboxItem::f_id) == *inboxId)) {
                 item->setRead(true);
@@ -307,20 +303,20 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
                                     {QStringLiteral("app"), QVariant::fromValue<QObject *>(this)},
                                     {QStringLiteral("commands"), QVariant::fromValue<QObject *>(m_commands)},
                                     {QStringLiteral("updateAlert"),
-                                     QVariant::fromValue<QObject *>(&UpdateAlert::shared())},
+                                     QVariant::fromValue<QObject *>(&m_container->updateAlert())},
                                     {QStringLiteral("appearance"),
-                                     QVariant::fromValue<QObject *>(&Appearance::shared())}});
+                                     QVariant::fromValue<QObject *>(&m_container->appearance())}});
     buildDeskServices(properties);
     auto openChat = [navigator](const QString &prompt) { navigator->openChat(prompt); };
-    m_container->calculator().showMainWindow = [] { showMainWindow(); };
+    m_container->calculator().showMainWindow = showWindow();
     m_container->calculator().openChat = openChat;
-    m_container->markdown().showMainWindow = [] { showMainWindow(); };
+    m_container->markdown().showMainWindow = showWindow();
     m_container->markdown().openChat = openChat;
     properties.insert(QStringLiteral("calculatorModel"), QVariant::fromValue<QObject *>(&m_container->calculator()));
     properties.insert(QStringLiteral("markdownModel"), QVariant::fromValue<QObject *>(&m_container->markdown()));
-    m_container->clipboardHistory().showMainWindow = [] { showMainWindow(); };
+    m_container->clipboardHistory().showMainWindow = showWindow();
     m_container->clipboardHistory().openChat = openChat;
-    m_container->formatter().showMainWindow = [] { showMainWindow(); };
+    m_container->formatter().showMainWindow = showWindow();
     m_container->formatter().openChat = openChat;
     properties.insert(QStringLiteral("clipboardStore"),
                       QVariant::fromValue<QObject *>(&m_container->clipboardHistory()));
@@ -340,12 +336,11 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     // The early load's component has done its part.
     delete m_engine->findChild<QQmlComponent *>(QString::fromLatin1(EarlyLoadName), Qt::FindDirectChildrenOnly);
     if (!m_engine->rootObjects().isEmpty())
-        setMainWindow(qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()));
+        m_delegate->setMainWindow(qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()));
     if (QQuickWindow *window = mainWindow())
         new ContentOnExpose(window);
 
-    UpdateAlert::shared().setWindowCheck(hasVisibleMainWindow);
-    HotkeyState::shared().setRegistrar(m_container->hotkeys());
+    m_container->updateAlert().setWindowCheck(windowCheck());
     HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_trayPanel->toggle(); });
     buildFloatingPanels();
     buildToolPanels();
@@ -353,7 +348,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     startAfterFirstFrame();
 
     if (m_bus) {
-        connect(m_bus, &InstanceBus::activateRequested, this, [] { showMainWindow(); });
+        connect(m_bus, &InstanceBus::activateRequested, this, [this] { showMainWindow(); });
         connect(m_bus, &InstanceBus::urlsOpened, this, [this](const QStringList &urls) {
             for (const QString &url : urls)
                 routeURL(url);
@@ -379,7 +374,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
 ChatEnvironment OndravaApplication::chatEnvironment()
 {
     // Every chat model of the program runs with the same consent, secret checks and services.
-    AppSettings &settings = m_container->settings();
+    UserPreferences &preferences = m_container->preferences();
     AppContainer *graph = m_container.get();
     ChatEnvironment chat;
     chat.runner = &m_container->runner();
@@ -388,9 +383,10 @@ ChatEnvironment OndravaApplication::chatEnvironment()
     chat.rescheduleReminders = [graph] { graph->recordsChanged(); };
     chat.selfPersonId = [graph] { return graph->selfPersonId(); };
     chat.cardActions = m_container->cardActions();
-    chat.settings = &settings;
-    chat.aiConsent = [&settings] { return settings.aiConsent(); };
-    chat.setAiConsent = [&settings](bool value) { settings.setAiConsent(value); };
+    chat.settings = &m_container->settings();
+    chat.preferences = &preferences;
+    chat.aiConsent = [&preferences] { return preferences.aiConsent(); };
+    chat.setAiConsent = [&preferences](bool value) { preferences.setAiConsent(value); };
     chat.toast = [](const QString &text) { Toaster::shared()->show(text); };
     // The vault's secret detector keeps passwords out of what reaches the model; a secret
     // the user saves instead waits as a draft for a new asset in the editor.
@@ -408,6 +404,7 @@ ChatEnvironment OndravaApplication::chatEnvironment()
     chat.afterTurn = [service](qint64 conversation) { service->afterTurn(conversation); };
     chat.keepAlive = m_container->replyKeepAlive();
     chat.chatLog = [](const QString &line) { ChatLogRing::shared().add(line); };
+    chat.speechRecognizer = m_container->speechRecognizer();
     return chat;
 }
 
@@ -437,12 +434,11 @@ OndravaApplication::~OndravaApplication()
             delete panel->panel();
         }
     }
-    HotkeyState::shared().setRegistrar(nullptr);
     ToolPanelController::setEnvironment({});
     m_computerUsePanel.reset();
     delete m_trayPanel;
     delete m_permissionsWindow;
-    setMainWindow(nullptr);
+    m_delegate->setMainWindow(nullptr);
     m_engine.reset();
     delete m_shell;
     // The chat holds the container's runner and store: it goes before them.
@@ -465,7 +461,7 @@ qint64 OndravaApplication::recordCount() const
 QString OndravaApplication::activeService() const
 {
     const QString id = m_container->settings().activeProvider();
-    const auto provider = AppSettings::providerById(id);
+    const auto provider = m_container->configs().providerById(id);
     if (!provider)
         return id;
     return currentLanguage() == QLatin1String("en") && !provider->nameEn.isEmpty() ? provider->nameEn : provider->name;
@@ -487,9 +483,37 @@ OndravaApplication::AskResponder OndravaApplication::chatResponder(ChatService *
     };
 }
 
+QQuickWindow *OndravaApplication::mainWindow() const
+{
+    return m_delegate->mainWindow();
+}
+
+bool OndravaApplication::hasVisibleMainWindow() const
+{
+    return m_delegate->hasVisibleMainWindow();
+}
+
+void OndravaApplication::showMainWindow() const
+{
+    m_delegate->showMainWindow();
+}
+
+std::function<void()> OndravaApplication::showWindow() const
+{
+    return [delegate = QPointer<AppDelegate>(m_delegate)] {
+        if (delegate)
+            delegate->showMainWindow();
+    };
+}
+
+std::function<bool()> OndravaApplication::windowCheck() const
+{
+    return [delegate = QPointer<AppDelegate>(m_delegate)] { return delegate && delegate->hasVisibleMainWindow(); };
+}
+
 void OndravaApplication::routeURL(const QString &link)
 {
-    if (AppLinks::shared().routeURL(link))
+    if (m_container->links().routeURL(link))
         showMainWindow();
 }
 
@@ -504,7 +528,7 @@ void OndravaApplication::openFiles(const QStringList &paths)
 void OndravaApplication::askByVoice()
 {
     showMainWindow();
-    AskOndravaIntent::perform(QString());
+    AskOndravaIntent::perform(m_container->router(), QString());
 }
 
 void OndravaApplication::handleAsk(const QString &text, std::function<void(const QString &)> reply)
@@ -515,7 +539,7 @@ void OndravaApplication::handleAsk(const QString &text, std::function<void(const
         return;
     }
     // Until a chat answers here, the main window takes the request; the caller gets no text.
-    AskOndravaIntent::perform(text);
+    AskOndravaIntent::perform(m_container->router(), text);
     reply(QString());
 }
 
@@ -532,7 +556,7 @@ void OndravaApplication::startAfterFirstFrame()
         m_container->appCatalog().startQuery();
         // The launch pass over the hotkeys; only features whose code is here take a key.
         for (const HotkeyFeature &feature : HotkeyFeature::all())
-            feature.apply();
+            feature.apply(m_container->hotkeyState());
         // The fill panel and its candidates are made now, not on the first hotkey (X11 only).
         if (!isWaylandSession())
             QTimer::singleShot(PrepareAutoFillMs, m_autoFill, &AutoFillController::prepare);
@@ -570,7 +594,7 @@ void OndravaApplication::buildFloatingPanels()
     // Floating windows share the main engine, and so its theme.
     setPanelEngine(m_engine.get());
     m_windowActivation = createWindowActivation();
-    ToolPanelController::setEnvironment({m_windowActivation.get(), hasVisibleMainWindow});
+    ToolPanelController::setEnvironment({m_windowActivation.get(), windowCheck()});
 
     ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("search"));
     panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Launcher/GlobalSearchView.qml")), [this] {
@@ -584,7 +608,7 @@ void OndravaApplication::buildFloatingPanels()
         return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
     };
     quick.language = [] { return currentLanguage(); };
-    quick.showMainWindow = [] { showMainWindow(); };
+    quick.showMainWindow = showWindow();
     quick.continueInMain = [this](std::optional<qint64> conversation) {
         if (conversation)
             m_chatViewModel->open(*conversation);
@@ -749,7 +773,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     m_permissionsWindow = new PermissionsWindow(m_engine.get(), m_permissions);
 
     PermissionProbe *probe = m_permissionProbe.get();
-    auto *assist = new AssistSettingsModel({[probe] { return probe->granted(DesktopPermission::accessibility); },
+    auto *assist = new AssistSettingsModel(m_container->hotkeyState(), {[probe] { return probe->granted(DesktopPermission::accessibility); },
                                                [this] {
                                                    if (m_fieldWatcher)
                                                        m_fieldWatcher->refresh();
@@ -763,7 +787,8 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     properties.insert(QStringLiteral("assistSettings"), QVariant::fromValue<QObject *>(assist));
     properties.insert(QStringLiteral("permissionsMonitor"), QVariant::fromValue<QObject *>(m_permissions));
     properties.insert(QStringLiteral("downloadsWatcher"), QVariant::fromValue<QObject *>(&m_container->downloads()));
-    properties.insert(QStringLiteral("appSettings"), QVariant::fromValue<QObject *>(&m_container->settings()));
+    properties.insert(QStringLiteral("preferences"), QVariant::fromValue<QObject *>(&m_container->preferences()));
+    properties.insert(QStringLiteral("serviceSettings"), QVariant::fromValue<QObject *>(&m_container->settings()));
 
     ComputerUseServices &computerUse = m_container->computerUse();
     m_computerUsePanel = std::make_unique<CUHUDPanel>(m_engine.get());
@@ -791,7 +816,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     env.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
     AppContainer *graph = m_container.get();
     env.selfPersonId = [graph] { return graph->selfPersonId(); };
-    env.showMainWindow = [] { showMainWindow(); };
+    env.showMainWindow = showWindow();
     env.openSettings = [this] { emit settingsRequested(); };
     env.quit = [] { QCoreApplication::quit(); };
     env.trayGeometry = [this]() -> std::optional<QRect> {
@@ -858,6 +883,6 @@ void OndravaApplication::onApplicationStateChanged(Qt::ApplicationState state)
     m_container->start();
     if (!m_didStartUpdates) {
         m_didStartUpdates = true;
-        launchUpdateTasks();
+        launchUpdateTasks(&m_container->updateAlert());
     }
 }

@@ -22,6 +22,7 @@ class TrayPanelController;
 class PermissionProbe;
 class QMenu;
 class QQmlApplicationEngine;
+class QQuickWindow;
 class GlobalSearchModel;
 class QuickAskController;
 class AutoFillController;
@@ -85,6 +86,12 @@ public:
     // Answers with one whole chat turn in a new conversation.
     static AskResponder chatResponder(ChatService *chat);
 
+    // The main window once made; floating panels never count as it.
+    QQuickWindow *mainWindow() const;
+    bool hasVisibleMainWindow() const;
+    // Shows, restores and raises it.
+    void showMainWindow() const;
+
     void routeURL(const QString &link);
     void openFiles(const QStringList &paths);
     // The voice request (the desktop action, the bus): the window comes forward and the chat
@@ -104,6 +111,9 @@ signals:
     void launched();
 
 private:
+    // What the services hold to bring the window forward and to ask whether it shows.
+    std::function<void()> showWindow() const;
+    std::function<bool()> windowCheck() const;
     // The tray and the hotkeys, once the main window's first frame is drawn.
     void startAfterFirstFrame();
     void buildTray();

@@ -1,6 +1,5 @@
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "Appearance.h"
 #include "DesktopEntry.h"
 #include "DesktopFileChooser.h"
 #include "InstanceBus.h"
@@ -239,8 +238,6 @@ int main(int argc, char **argv)
     if (!alone)
         qWarning("%s", qPrintable(bus.errorString()));
 
-    // The desktop's light or dark preference is asked now and read when the window is made.
-    Appearance::shared();
     QString error;
     QString detail;
     auto container = AppContainer::open(&error, &detail, &OndravaApplication::serveMainWindowLoading);

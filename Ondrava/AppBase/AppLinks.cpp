@@ -1,11 +1,5 @@
 #include "AppLinks.h"
 
-AppLinks &AppLinks::shared()
-{
-    static AppLinks links;
-    return links;
-}
-
 void AppLinks::addParser(Parser parser)
 {
     if (parser)

@@ -18,8 +18,6 @@ public:
     // Longer texts are no link of ours; they are dropped before any parser sees them.
     static constexpr int MaxLinkLength = 8192;
 
-    static AppLinks &shared();
-
     void addParser(Parser parser);
     // True when a parser took the link.
     bool routeURL(const QString &link) const;

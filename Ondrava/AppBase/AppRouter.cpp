@@ -1,11 +1,5 @@
 #include "AppRouter.h"
 
-AppRouter &AppRouter::shared()
-{
-    static AppRouter *router = new AppRouter;
-    return *router;
-}
-
 void AppRouter::setPending(std::optional<Pending> value)
 {
     const bool changed = value != m_pending;

@@ -14,6 +14,8 @@ class AppRouter : public QObject
     Q_OBJECT
 
 public:
+    using QObject::QObject;
+
     // A request for the chat that waits for the main window.
     struct Pending
     {
@@ -54,8 +56,6 @@ public:
         QString name;
         bool operator==(const FamilyInvite &other) const { return id == other.id; }
     };
-
-    static AppRouter &shared();
 
     const std::optional<Pending> &pending() const { return m_pending; }
     // Stores the value; announces only a real change.

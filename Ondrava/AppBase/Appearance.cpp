@@ -14,12 +14,6 @@ Appearance::Appearance()
 
 Appearance::~Appearance() = default;
 
-Appearance &Appearance::shared()
-{
-    static Appearance *appearance = new Appearance;
-    return *appearance;
-}
-
 bool Appearance::dark() const
 {
     if (m_choice == QLatin1String("dark"))
@@ -52,11 +46,6 @@ void Appearance::setSystemDark(bool dark)
     m_systemDark = dark;
     if (m_choice == QLatin1String("system"))
         emit changed();
-}
-
-void applyAppearance(const QString &choice)
-{
-    Appearance::shared().apply(choice);
 }
 
 namespace {

@@ -16,7 +16,9 @@ class Appearance : public QObject
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
 
 public:
-    static Appearance &shared();
+    // Asks the desktop's portal for its preference at once; the answer is read when first needed.
+    Appearance();
+    ~Appearance() override;
 
     QString choice() const { return m_choice; }
     bool dark() const;
@@ -30,9 +32,6 @@ signals:
     void changed();
 
 private:
-    Appearance();
-    ~Appearance() override;
-
     QString m_choice = QStringLiteral("system");
     mutable bool m_systemDark = false;
     mutable bool m_systemRead = false;
@@ -40,8 +39,6 @@ private:
 };
 
 class SystemPower;
-
-void applyAppearance(const QString &choice);
 
 // Raised by one on every system sleep; the agent tells an interrupted reply by it.
 qint64 backgroundEpoch();

@@ -2,9 +2,9 @@
 
 #include "AppRouter.h"
 
-void AskOndravaIntent::perform(const QString &text)
+void AskOndravaIntent::perform(AppRouter &router, const QString &text)
 {
     const QString trimmed = text.trimmed();
-    AppRouter::shared().setPending(trimmed.isEmpty() ? AppRouter::Pending::voice()
+    router.setPending(trimmed.isEmpty() ? AppRouter::Pending::voice()
                                                      : AppRouter::Pending::prompt(trimmed));
 }

@@ -4,16 +4,11 @@
 #include "UsagePing.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 
 UpdateAlert::UpdateAlert()
     : m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
-}
-
-UpdateAlert &UpdateAlert::shared()
-{
-    static UpdateAlert *alert = new UpdateAlert;
-    return *alert;
 }
 
 QString UpdateAlert::message() const
@@ -62,13 +57,15 @@ void UpdateAlert::close()
     emit changed();
 }
 
-QCoro::Task<void> checkForUpdatesNow(std::function<void(const QString &)> toast)
+QCoro::Task<void> checkForUpdatesNow(UpdateAlert *alert, std::function<void(const QString &)> toast)
 {
+    QPointer<UpdateAlert> shown(alert);
     auto checker = std::make_shared<UpdateChecker>(makeUpdateChecker());
     const auto result = co_await checker->check(true);
     switch (result.outcome) {
     case UpdateChecker::Outcome::Offer:
-        UpdateAlert::shared().present(*result.offer, checker);
+        if (shown)
+            shown->present(*result.offer, checker);
         break;
     case UpdateChecker::Outcome::UpToDate:
         if (toast)
@@ -82,10 +79,11 @@ QCoro::Task<void> checkForUpdatesNow(std::function<void(const QString &)> toast)
     }
 }
 
-QCoro::Task<void> checkForUpdatesAutomatically()
+QCoro::Task<void> checkForUpdatesAutomatically(UpdateAlert *alert)
 {
+    QPointer<UpdateAlert> shown(alert);
     auto checker = std::make_shared<UpdateChecker>(makeUpdateChecker());
     const auto result = co_await checker->check(false);
-    if (result.outcome == UpdateChecker::Outcome::Offer)
-        UpdateAlert::shared().present(*result.offer, checker);
+    if (result.outcome == UpdateChecker::Outcome::Offer && shown)
+        shown->present(*result.offer, checker);
 }

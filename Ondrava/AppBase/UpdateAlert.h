@@ -16,7 +16,7 @@ class UpdateAlert : public QObject
     Q_PROPERTY(QString detail READ detail NOTIFY changed)
 
 public:
-    static UpdateAlert &shared();
+    UpdateAlert();
 
     bool showing() const { return bool(m_offer); }
     QString message() const;
@@ -37,7 +37,6 @@ signals:
     void changed();
 
 private:
-    UpdateAlert();
     void close();
 
     std::optional<UpdateOffer> m_offer;
@@ -46,7 +45,8 @@ private:
     std::function<void(const QUrl &)> m_openUrl;
 };
 
-// The check that the settings row starts: the offer, or a short message through `toast`.
-QCoro::Task<void> checkForUpdatesNow(std::function<void(const QString &)> toast);
+// The check that the settings row starts: the offer in `alert`, or a short message through `toast`.
+// An alert gone before the answer shows nothing.
+QCoro::Task<void> checkForUpdatesNow(UpdateAlert *alert, std::function<void(const QString &)> toast);
 // The launch sequence's check: shows an offer, says nothing otherwise.
-QCoro::Task<void> checkForUpdatesAutomatically();
+QCoro::Task<void> checkForUpdatesAutomatically(UpdateAlert *alert);

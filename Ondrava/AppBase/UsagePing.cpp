@@ -5,6 +5,7 @@
 #include "Day.h"
 #include "UpdateAlert.h"
 
+#include <QPointer>
 #include <QUuid>
 #include <qcoro/qcorotimer.h>
 
@@ -79,8 +80,9 @@ QCoro::Task<bool> UsagePing::send(AppKind kind, QString version, QString lang)
     co_return true;
 }
 
-QCoro::Task<void> launchUpdateTasks()
+QCoro::Task<void> launchUpdateTasks(UpdateAlert *alert)
 {
+    QPointer<UpdateAlert> shown(alert);
     QTimer wait;
     wait.setSingleShot(true);
     wait.start(3000);
@@ -90,5 +92,6 @@ QCoro::Task<void> launchUpdateTasks()
                        return QDate::currentDate();
                    });
     co_await ping.send(AppKind::mac, installedVersion(), currentLanguage());
-    co_await checkForUpdatesAutomatically();
+    if (shown)
+        co_await checkForUpdatesAutomatically(shown);
 }

@@ -35,5 +35,8 @@ private:
 };
 
 
-// The launch sequence: a short wait, the daily ping, then the automatic update check.
-QCoro::Task<void> launchUpdateTasks();
+class UpdateAlert;
+
+// The launch sequence: a short wait, the daily ping, then the automatic update check, whose
+// offer `alert` shows.
+QCoro::Task<void> launchUpdateTasks(UpdateAlert *alert);

@@ -60,6 +60,13 @@ Item {
         onResult: text => root.vm.send(text)
         onErrorChanged: if (error) { Toaster.show(error); error = null }
     }
+    // The application's recogniser, where the chat's model carries one.
+    Binding {
+        target: speech
+        property: "recognizer"
+        value: root.vm.speechRecognizer
+        when: root.vm.speechRecognizer !== undefined
+    }
 
     // Read-aloud that cannot start says why; the chat goes on.
     Connections {

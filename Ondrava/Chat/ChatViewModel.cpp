@@ -5,7 +5,8 @@
 #include "ReplyTexts.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "ServiceSettings.h"
+#include "UserPreferences.h"
 #include "DataStore.h"
 #include "MarkdownPlainText.h"
 #include "PersonRef.h"
@@ -60,15 +61,18 @@ ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
     }
     connect(this, &ChatViewModel::conversationIdChanged, this, &ChatViewModel::conversationTitleChanged);
     if (m_env.settings) {
-        AppSettings *settings = m_env.settings;
-        for (auto signal : {&AppSettings::hasApiKeyChanged, &AppSettings::assistantNameChanged, &AppSettings::avatarChanged,
-                            &AppSettings::visionSupportedChanged, &AppSettings::activeProviderChanged,
-                            &AppSettings::baseURLChanged})
+        ServiceSettings *settings = m_env.settings;
+        for (auto signal : {&ServiceSettings::hasApiKeyChanged, &ServiceSettings::visionSupportedChanged,
+                            &ServiceSettings::activeProviderChanged, &ServiceSettings::baseURLChanged})
             connect(settings, signal, this, &ChatViewModel::settingsChanged);
         // Consent names one service: another one gets the question again before anything goes to it.
         m_consentTarget = consentTarget();
-        connect(settings, &AppSettings::activeProviderChanged, this, &ChatViewModel::checkConsentTarget);
-        connect(settings, &AppSettings::baseURLChanged, this, &ChatViewModel::checkConsentTarget);
+        connect(settings, &ServiceSettings::activeProviderChanged, this, &ChatViewModel::checkConsentTarget);
+        connect(settings, &ServiceSettings::baseURLChanged, this, &ChatViewModel::checkConsentTarget);
+    }
+    if (m_env.preferences) {
+        for (auto signal : {&UserPreferences::assistantNameChanged, &UserPreferences::avatarChanged})
+            connect(m_env.preferences, signal, this, &ChatViewModel::settingsChanged);
     }
     if (m_env.store && !m_env.plans)
         m_env.plans = std::make_shared<PlanRepository>(*m_env.store, nullptr);
@@ -844,12 +848,12 @@ bool ChatViewModel::hasApiKey() const
 
 QString ChatViewModel::assistantName() const
 {
-    return m_env.settings ? m_env.settings->assistantName() : QString();
+    return m_env.preferences ? m_env.preferences->assistantName() : QString();
 }
 
 int ChatViewModel::avatar() const
 {
-    return m_env.settings ? m_env.settings->avatar() : 0;
+    return m_env.preferences ? m_env.preferences->avatar() : 0;
 }
 
 QVariant ChatViewModel::visionSupported() const
@@ -863,11 +867,11 @@ QVariantMap ChatViewModel::consentService() const
     if (!m_env.settings)
         return {{QStringLiteral("name"), QString()}, {QStringLiteral("host"), QString()}};
     const QString id = m_env.settings->activeProvider();
-    const auto provider = AppSettings::providerById(id);
+    const auto provider = m_env.settings->configs().providerById(id);
     QString name = id;
     if (provider)
         name = currentLanguage() == QLatin1String("en") && !provider->nameEn.isEmpty() ? provider->nameEn : provider->name;
-    const QString host = QUrl(AppSettings::llmConfig(id).baseURL).host();
+    const QString host = QUrl(m_env.settings->configs().llmConfig(id).baseURL).host();
     return {{QStringLiteral("name"), name}, {QStringLiteral("host"), host}};
 }
 
@@ -884,8 +888,8 @@ void ChatViewModel::checkConsentTarget()
     if (target == m_consentTarget)
         return;
     m_consentTarget = target;
-    if (m_env.settings->aiConsent())
-        m_env.settings->setAiConsent(false);
+    if (m_env.preferences && m_env.preferences->aiConsent())
+        m_env.preferences->setAiConsent(false);
 }
 
 void ChatViewModel::cardAction(qint64 messageId, int index)

@@ -22,7 +22,8 @@
 #include <optional>
 
 // What the chat view model uses of the rest of the application.
-class AppSettings;
+class ServiceSettings;
+class UserPreferences;
 
 struct ChatEnvironment
 {
@@ -30,7 +31,8 @@ struct ChatEnvironment
     DataStore *store = nullptr;
     // The assistant's name and avatar, the key state and the service that consent names;
     // may be null (no settings: nothing of them is shown).
-    AppSettings *settings = nullptr;
+    ServiceSettings *settings = nullptr;
+    UserPreferences *preferences = nullptr;
     std::function<bool()> aiConsent;
     std::function<void(bool)> setAiConsent;
     // The vault's secret detector: whether a text holds a secret, and the text with secrets masked.
@@ -62,6 +64,8 @@ struct ChatEnvironment
     // The person record that stands for the user, when one is bound.
     std::function<std::optional<qint64>()> selfPersonId;
     std::function<Day()> today;
+    // The recogniser of the chat screen's voice input; none recognises nothing.
+    std::shared_ptr<SpeechRecognizer> speechRecognizer;
 };
 
 // The state of one chat and the user's gestures on it, on the GUI thread; the one model the
@@ -89,6 +93,7 @@ class ChatViewModel : public QObject
     Q_PROPERTY(QVariant conversationId READ conversationIdValue NOTIFY conversationIdChanged)
     Q_PROPERTY(QString conversationTitle READ conversationTitle NOTIFY conversationTitleChanged)
     Q_PROPERTY(Speaker *speaker READ speaker CONSTANT)
+    Q_PROPERTY(std::shared_ptr<SpeechRecognizer> speechRecognizer READ speechRecognizer CONSTANT)
     Q_PROPERTY(bool hasApiKey READ hasApiKey NOTIFY settingsChanged)
     Q_PROPERTY(QString assistantName READ assistantName NOTIFY settingsChanged)
     Q_PROPERTY(int avatar READ avatar NOTIFY settingsChanged)
@@ -110,6 +115,7 @@ public:
 
     ChatMessageModel *messageModel() { return &m_rows; }
     Speaker *speaker() { return &m_speaker; }
+    std::shared_ptr<SpeechRecognizer> speechRecognizer() const { return m_env.speechRecognizer; }
     ConversationHistory *history() { return m_history; }
     DocumentSecretSource *docSecrets() { return m_docSecrets; }
     // The streamed text lives in the streaming row's document only.

@@ -53,6 +53,14 @@ void SpeechInput::setError(const QVariant &error)
     emit errorChanged();
 }
 
+void SpeechInput::setRecognizer(std::shared_ptr<SpeechRecognizer> recognizer)
+{
+    if (recognizer == m_recognizer)
+        return;
+    m_recognizer = std::move(recognizer);
+    emit recognizerChanged();
+}
+
 void SpeechInput::setLanguage(const QString &language)
 {
     if (language == m_language)
@@ -66,7 +74,7 @@ void SpeechInput::start()
     if (m_listening)
         return;
     setError(QVariant());
-    const std::shared_ptr<SpeechRecognizer> recognizer = m_recognizer ? m_recognizer : SpeechRecognizer::shared();
+    const std::shared_ptr<SpeechRecognizer> recognizer = m_recognizer;
     QString locale = recognitionLocale(m_language, QLocale::system());
     // Another English variant falls back to US English; Chinese never does, since an English
     // engine would only send a poor transcript of Chinese speech.

@@ -29,13 +29,16 @@ class SpeechInput : public QObject
     Q_PROPERTY(double level READ level NOTIFY levelChanged)
     Q_PROPERTY(QVariant error READ error WRITE setError NOTIFY errorChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    // The application's recogniser, from the chat's model; without one nothing is recognised.
+    Q_PROPERTY(std::shared_ptr<SpeechRecognizer> recognizer READ recognizer WRITE setRecognizer NOTIFY recognizerChanged)
 
 public:
     explicit SpeechInput(QObject *parent = nullptr);
     ~SpeechInput() override;
 
-    // Without one set here, each start uses the recogniser the application installed.
-    void setRecognizer(std::shared_ptr<SpeechRecognizer> recognizer) { m_recognizer = std::move(recognizer); }
+    // A recognition under way goes on with the recogniser it started on.
+    std::shared_ptr<SpeechRecognizer> recognizer() const { return m_recognizer; }
+    void setRecognizer(std::shared_ptr<SpeechRecognizer> recognizer);
 
     bool listening() const { return m_listening; }
     QString partial() const { return m_partial; }
@@ -55,6 +58,7 @@ signals:
     void levelChanged();
     void errorChanged();
     void languageChanged();
+    void recognizerChanged();
     // The recognised text of a finished recognition; the chat screen sends it.
     void result(const QString &text);
 

@@ -59,6 +59,9 @@ std::optional<qint64> yearOfKey(const QString &key)
 
 // The longest arrangement on record is eight days; a range over a year is a damaged file.
 constexpr qint64 MaxRangeDays = 366;
+// A year lists a handful of holidays and make-up days; longer lists come only from a damaged or
+// hostile file, and indexing costs the product of the two.
+constexpr std::size_t MaxListedDays = 366;
 
 } // namespace
 
@@ -84,12 +87,16 @@ std::optional<Table> decode(const QByteArray &bytes)
             Year year;
             year.doc = stringMember(entry, "doc");
             year.source = stringMember(entry, "source");
-            for (const json &range : typedMember(entry, "holidays", json::value_t::array)) {
+            const json &holidays = typedMember(entry, "holidays", json::value_t::array);
+            const json &workdays = typedMember(entry, "workdays", json::value_t::array);
+            if (holidays.size() > MaxListedDays || workdays.size() > MaxListedDays)
+                return std::nullopt;
+            for (const json &range : holidays) {
                 if (!range.is_object())
                     return std::nullopt;
                 year.holidays.append({stringMember(range, "name"), stringMember(range, "start"), stringMember(range, "end")});
             }
-            for (const json &day : typedMember(entry, "workdays", json::value_t::array)) {
+            for (const json &day : workdays) {
                 if (!day.is_string())
                     return std::nullopt;
                 year.workdays.append(QString::fromStdString(day.get<std::string>()));
@@ -135,8 +142,11 @@ CNIndex CNIndex::build(const Table &table)
     for (const auto &[number, year] : entries) {
         index.years.insert(number);
         index.sources.insert(number, {year->doc, year->source});
+        QList<std::optional<Day>> starts;
+        starts.reserve(year->holidays.size());
         for (const Range &range : year->holidays) {
             const auto start = parseDay(range.start);
+            starts.append(start);
             const auto end = parseDay(range.end);
             if (!start || !end || *end < *start || end->dayNumber() - start->dayNumber() > MaxRangeDays)
                 continue;
@@ -150,11 +160,11 @@ CNIndex CNIndex::build(const Table &table)
             QString name;
             qint64 best = 0;
             bool first = true;
-            for (const Range &range : year->holidays) {
-                const auto start = parseDay(range.start);
+            for (qsizetype i = 0; i < starts.size(); ++i) {
+                const auto &start = starts[i];
                 const qint64 distance = start ? std::llabs(start->dayNumber() - day->dayNumber()) : 999;
                 if (first || distance < best) {
-                    name = range.name;
+                    name = year->holidays[i].name;
                     best = distance;
                     first = false;
                 }

@@ -2,7 +2,8 @@
 
 #include "ItineraryParser.h"
 
-#include "AppSettings.h"
+#include "ServiceSettings.h"
+#include "UserPreferences.h"
 #include "DataStore.h"
 #include "DocTypes.h"
 #include "Document.h"
@@ -324,7 +325,8 @@ QCoro::Task<DocumentRecognition> FilingCoordinator::recognize(QUrl url, std::opt
             co_return DocumentRecognition::redirected();
     }
     DocFields fields = DocumentExtractor::extract(text);
-    const bool mayAsk = m_hooks.settings && m_hooks.settings->hasApiKey() && m_hooks.settings->aiConsent()
+    const bool mayAsk = m_hooks.serviceSettings && m_hooks.preferences && m_hooks.serviceSettings->hasApiKey()
+                        && m_hooks.preferences->aiConsent()
                         && m_hooks.askJSON && !text.isEmpty();
     if (!completeEnough(fields) && mayAsk) {
         fields = co_await enrichWithModel(fields, text);
@@ -414,8 +416,8 @@ QStringList FilingCoordinator::ownNames() const
     QStringList names;
     if (!m_hooks.store)
         return names;
-    if (m_hooks.settings) {
-        const auto [nickname, realName] = SelfIdentity::userName(*m_hooks.store, *m_hooks.settings);
+    if (m_hooks.preferences) {
+        const auto [nickname, realName] = SelfIdentity::userName(*m_hooks.store, *m_hooks.preferences);
         names << realName << nickname;
     }
     const std::optional<qint64> selfId = m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;

@@ -19,7 +19,8 @@
 #include <memory>
 #include <optional>
 
-class AppSettings;
+class ServiceSettings;
+class UserPreferences;
 class DataStore;
 class QImage;
 class TextRecognizer;
@@ -58,7 +59,8 @@ public:
         std::function<void()> showMainWindow;
         // Documents: text recognition, the model (asked only with a key and consent), the
         // user's own person record.
-        AppSettings *settings = nullptr;
+        UserPreferences *preferences = nullptr;
+        ServiceSettings *serviceSettings = nullptr;
         std::shared_ptr<TextRecognizer> recognizer;
         std::function<QCoro::Task<std::optional<JSONObject>>(QString system, QString user)> askJSON;
         std::function<std::optional<qint64>()> selfPersonId;

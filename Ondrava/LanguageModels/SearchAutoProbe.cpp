@@ -1,6 +1,7 @@
 #include "SearchAutoProbe.h"
 
-#include "AppSettings.h"
+#include "ServiceSettings.h"
+#include "UserPreferences.h"
 #include "CancelToken.h"
 #include "LLMError.h"
 #include "ProviderCatalog.h"
@@ -9,15 +10,16 @@ namespace {
 constexpr double kRetryNegativeAfter = 21600; // seconds
 }
 
-SearchAutoProbe::SearchAutoProbe(AppSettings *settings, Probe probe, QObject *parent)
-    : QObject(parent), m_settings(settings), m_probe(std::move(probe))
+SearchAutoProbe::SearchAutoProbe(ServiceSettings *settings, UserPreferences *preferences, Probe probe,
+                                 QObject *parent)
+    : QObject(parent), m_settings(settings), m_preferences(preferences), m_probe(std::move(probe))
 {
 }
 
 QList<SearchAutoProbe::Candidate> SearchAutoProbe::candidates(const QDateTime &now) const
 {
     QList<Candidate> out;
-    if (!m_settings || !m_settings->aiConsent())
+    if (!m_settings || !m_preferences || !m_preferences->aiConsent())
         return out;
     QStringList ids{m_settings->activeProvider()};
     if (const auto fallback = m_settings->searchFallback(); fallback && *fallback != ids.first())
@@ -27,11 +29,11 @@ QList<SearchAutoProbe::Candidate> SearchAutoProbe::candidates(const QDateTime &n
         const auto row = Provider::find(id);
         if (!row || row->search != SearchKind::probe)
             continue;
-        const LLMConfig config = AppSettings::llmConfig(id);
+        const LLMConfig config = m_settings->configs().llmConfig(id);
         const QString model = config.model.trimmed();
         if (config.apiKey.trimmed().isEmpty() || model.isEmpty())
             continue;
-        const auto caps = AppSettings::caps(id);
+        const auto caps = m_settings->configs().caps(id);
         const auto it = caps.constFind(config.model);
         const bool probe = it == caps.constEnd() || !it->search
                            || (!*it->search && (!it->searchAt || nowSeconds - *it->searchAt >= kRetryNegativeAfter));
@@ -49,7 +51,8 @@ std::vector<QCoro::Task<>> SearchAutoProbe::run(const QDateTime &now)
         if (m_inFlight.contains(key))
             continue;
         m_inFlight.insert(key);
-        started.push_back(probeOne(QPointer(this), key, candidate, AppSettings::llmConfig(candidate.id, candidate.model)));
+        started.push_back(probeOne(QPointer(this), key, candidate,
+                                   m_settings->configs().llmConfig(candidate.id, candidate.model)));
     }
     return started;
 }
@@ -71,7 +74,7 @@ QCoro::Task<> SearchAutoProbe::probeOne(QPointer<SearchAutoProbe> self, QString 
     self->m_inFlight.remove(key);
     if (cancelled || !self->m_settings)
         co_return;
-    const LLMConfig current = AppSettings::llmConfig(candidate.id);
+    const LLMConfig current = self->m_settings->configs().llmConfig(candidate.id);
     if (current.model == config.model && current.apiKey == config.apiKey) {
         if (result)
             self->m_settings->updateCaps(candidate.id, candidate.model, std::nullopt, *result,

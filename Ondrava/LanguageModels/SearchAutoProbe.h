@@ -12,7 +12,8 @@
 #include <functional>
 #include <vector>
 
-class AppSettings;
+class ServiceSettings;
+class UserPreferences;
 
 // Finds out in the background whether the services whose search ability is not fixed
 // search the web for their current model, and records the answer in their capabilities.
@@ -29,7 +30,7 @@ public:
         bool operator==(const Candidate &) const = default;
     };
 
-    SearchAutoProbe(AppSettings *settings, Probe probe, QObject *parent = nullptr);
+    SearchAutoProbe(ServiceSettings *settings, UserPreferences *preferences, Probe probe, QObject *parent = nullptr);
 
     QList<Candidate> candidates(const QDateTime &now) const;
     // Starts one probe per candidate not already running; the started tasks.
@@ -40,7 +41,8 @@ public:
 private:
     static QCoro::Task<> probeOne(QPointer<SearchAutoProbe> self, QString key, Candidate candidate, LLMConfig config);
 
-    QPointer<AppSettings> m_settings;
+    QPointer<ServiceSettings> m_settings;
+    QPointer<UserPreferences> m_preferences;
     Probe m_probe;
     QSet<QString> m_inFlight;
 };

@@ -1,5 +1,6 @@
 #include "ServiceKeys.h"
 
+#include "AppDefaults.h"
 #include "PlatformShims.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,26 @@ bool onGuiThread()
     return app && QThread::currentThread() == app->thread();
 }
 
+bool isKeyReadable(SecretStore::Status status)
+{
+    return status == SecretStore::Status::ok || status == SecretStore::Status::notFound;
+}
+
+const QString kPending = QStringLiteral("key_deletions_pending");
+const QString kLegacyOwner = QStringLiteral("legacy_key_owner");
+const QString kLegacyVisionOwner = QStringLiteral("legacy_vision_key_owner");
+
 } // namespace
+
+AppDefaults &ServiceKeys::defaults() const
+{
+    return appDefaults();
+}
+
+QString ServiceKeys::account(const QString &serviceId)
+{
+    return QStringLiteral("provider.%1.key").arg(serviceId);
+}
 
 ServiceKeys &ServiceKeys::shared()
 {
@@ -352,4 +372,163 @@ void ServiceKeys::retry()
         ++m_generation;
     }
     notifyChanged();
+}
+
+// ---------------------------------------------------------------- one service's key
+
+bool ServiceKeys::hasKey(const QString &id)
+{
+    return presence(account(id)) == SecretStore::Status::ok;
+}
+
+bool ServiceKeys::keyMissing(const QString &id)
+{
+    return presence(account(id)) == SecretStore::Status::notFound;
+}
+
+ServiceKeys::KeyWrites ServiceKeys::keyWrites(const QString &id, const QString &trimmedKey)
+{
+    KeyWrites writes{{account(id), trimmedKey}};
+    if (!trimmedKey.isEmpty())
+        return writes;
+    if (defaults().contains(kLegacyOwner) && defaults().string(kLegacyOwner) == id)
+        writes.append({QStringLiteral("api_key"), QString()});
+    if (defaults().contains(kLegacyVisionOwner) && defaults().string(kLegacyVisionOwner) == id)
+        writes.append({QStringLiteral("vision_key"), QString()});
+    return writes;
+}
+
+QList<bool> ServiceKeys::writeKeys(const KeyWrites &writes)
+{
+    QList<bool> accepted;
+    for (const auto &[account, text] : writes) {
+        // Replacing in place rather than delete-then-add: a refused write keeps the old key.
+        accepted << write(account, text);
+        // A refused removal is not passed on: the key is still there.
+        if (!accepted.first())
+            break;
+    }
+    return accepted;
+}
+
+void ServiceKeys::forgetLegacyOwners(const KeyWrites &writes, const QList<bool> &accepted)
+{
+    for (qsizetype i = 1; i < writes.size() && i < accepted.size(); ++i) {
+        if (!accepted.at(i))
+            continue;
+        // The older item is gone: it no longer needs an owner.
+        if (writes.at(i).first == u"api_key")
+            defaults().remove(kLegacyOwner);
+        else if (writes.at(i).first == u"vision_key")
+            defaults().remove(kLegacyVisionOwner);
+    }
+}
+
+namespace {
+
+void storePendingSet(AppDefaults &defaults, const QSet<QString> &set)
+{
+    QStringList list(set.begin(), set.end());
+    std::sort(list.begin(), list.end());
+    if (list.isEmpty())
+        defaults.remove(kPending);
+    else
+        defaults.setValue(kPending, list);
+}
+
+QSet<QString> readPendingSet(AppDefaults &defaults)
+{
+    const QStringList list = defaults.stringList(kPending);
+    return QSet<QString>(list.begin(), list.end());
+}
+
+} // namespace
+
+bool ServiceKeys::keyWritten(const QString &id, const QString &trimmedKey, bool fromSync, const KeyWrites &writes,
+                             const QList<bool> &accepted)
+{
+    if (accepted.isEmpty() || !accepted.first())
+        return false;
+    forgetLegacyOwners(writes, accepted);
+    if (!trimmedKey.isEmpty()) {
+        std::lock_guard guard(m_pendingLock);
+        QSet<QString> pending = readPendingSet(defaults());
+        pending.remove(id);
+        storePendingSet(defaults(), pending);
+    } else if (!fromSync) {
+        std::lock_guard guard(m_pendingLock);
+        QSet<QString> pending = readPendingSet(defaults());
+        pending.insert(id);
+        storePendingSet(defaults(), pending);
+    }
+    // What was probed with the old key may not hold for the new one.
+    if (!fromSync)
+        defaults().remove(QStringLiteral("provider.%1.caps").arg(id));
+    return true;
+}
+
+bool ServiceKeys::saveKey(const QString &id, const QString &keyText, bool fromSync)
+{
+    const QString trimmed = keyText.trimmed();
+    const KeyWrites writes = keyWrites(id, trimmed);
+    return keyWritten(id, trimmed, fromSync, writes, writeKeys(writes));
+}
+
+bool ServiceKeys::deleteKey(const QString &id)
+{
+    const KeyWrites writes = keyWrites(id, QString());
+    const QList<bool> accepted = writeKeys(writes);
+    if (accepted.isEmpty() || !accepted.first())
+        return false;
+    forgetLegacyOwners(writes, accepted);
+    return true;
+}
+
+std::optional<QString> ServiceKeys::exportKey(const QString &id)
+{
+    // Before the older settings moved, a service's own account may not hold its key yet.
+    if (!defaults().boolean(QStringLiteral("providers_migrated")))
+        return std::nullopt;
+    const KeyringRead found = read(account(id));
+    if (!isKeyReadable(found.status))
+        return std::nullopt;
+    return found.text;
+}
+
+// ---------------------------------------------------------------- every key
+
+QSet<QString> ServiceKeys::pendingDeletions()
+{
+    std::lock_guard guard(m_pendingLock);
+    return readPendingSet(defaults());
+}
+
+void ServiceKeys::clearPendingDeletion(const QString &id)
+{
+    std::lock_guard guard(m_pendingLock);
+    QSet<QString> pending = readPendingSet(defaults());
+    pending.remove(id);
+    storePendingSet(defaults(), pending);
+}
+
+bool ServiceKeys::clearAll(const QStringList &serviceIds)
+{
+    QSet<QString> targets;
+    for (const QString &id : serviceIds)
+        targets.insert(account(id));
+    for (const QString &held : accounts().value_or(QStringList())) {
+        if (held.startsWith(u"provider.") && held.endsWith(u".key"))
+            targets.insert(held);
+    }
+    targets.insert(QStringLiteral("api_key"));
+    targets.insert(QStringLiteral("vision_key"));
+    bool all = true;
+    for (const QString &target : std::as_const(targets))
+        all = write(target, QString()) && all;
+    // The owners tie the older items to a service; keep them while those items may remain.
+    if (all) {
+        defaults().remove(kLegacyOwner);
+        defaults().remove(kLegacyVisionOwner);
+    }
+    return all;
 }

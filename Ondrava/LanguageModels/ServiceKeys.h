@@ -3,6 +3,7 @@
 #include "SecretStore.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -12,6 +13,10 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
+
+class AppDefaults;
 
 // A key read from the keyring. `unavailable` means the keyring refused (locked, absent) or
 // has not been read yet: the key may well exist, so nothing may be regenerated or overwritten
@@ -22,17 +27,24 @@ struct KeyringRead
     SecretStore::Status status = SecretStore::Status::unavailable;
 };
 
-// The model services' keys. The desktop keyring may hold the caller for as long as its
-// unlock prompt is open, so keys are read on a worker thread and kept for the process
+// The model services' keys: one account per service ("provider.<id>.key") and the two of
+// the older single-service settings. The desktop keyring may hold the caller for as long as
+// its unlock prompt is open, so keys are read on a worker thread and kept for the process
 // until they change; a read the keyring refused stays refused until the user acts
-// (saves a key or asks to try again), so a cancelled prompt is not shown again.
+// (saves a key or asks to try again), so a cancelled prompt is not shown again. Besides the
+// keys it keeps, in the user defaults, the services whose key the user deleted (for sync to
+// pass on) and which service owns each older key. Any thread.
 class ServiceKeys : public QObject
 {
     Q_OBJECT
 
 public:
-    // The one set of keys of the process; the container hands it its keyring.
+    // The one set of keys of the process; the container hands it its keyring and hands it to
+    // the services that use keys. It outlives them: its reads run on workers and in coroutines
+    // that may still be under way when their container closes (a locked keyring prompting).
     static ServiceKeys &shared();
+
+    static QString account(const QString &serviceId);
 
     // The keyring the keys live in; the process-wide `secretStore()` until one is set.
     void setStore(std::shared_ptr<SecretStore> store);
@@ -62,11 +74,44 @@ public:
     // Forgets the refusals and the keys read so far, so the next read asks the keyring again.
     void retry();
 
+    // ---- one service's key
+    // Whether the service's key exists; asks the keyring only whether the item is there.
+    bool hasKey(const QString &id);
+    // True only when the keyring answered that the key is not there; a keyring that is locked
+    // or not answered yet says nothing, so no setting may change because of it.
+    bool keyMissing(const QString &id);
+    // Saves a service's key (trimmed; empty deletes). False when the keyring refused.
+    bool saveKey(const QString &id, const QString &keyText, bool fromSync);
+    bool deleteKey(const QString &id);
+    // The keyring writes of saving a key: the account and its text ("" deletes), in order.
+    // The first is the service's own account; the rest free older accounts it owned.
+    using KeyWrites = QList<std::pair<QString, QString>>;
+    KeyWrites keyWrites(const QString &id, const QString &trimmedKey);
+    // The keyring's answer to each write, up to a refusal of the first.
+    QList<bool> writeKeys(const KeyWrites &writes);
+    // The settings that follow the keyring's answers to `keyWrites`; false when the service's
+    // own write was refused.
+    bool keyWritten(const QString &id, const QString &trimmedKey, bool fromSync, const KeyWrites &writes,
+                    const QList<bool> &accepted);
+    // The key of a service (empty when it has none), or none while it cannot be told.
+    std::optional<QString> exportKey(const QString &id);
+
+    // ---- every key
+    // Deletes the keys of these services, every other service account the keyring holds and
+    // the older accounts; true when the keyring took every deletion.
+    bool clearAll(const QStringList &serviceIds);
+    // Services whose key the user deleted here, until sync has passed that on.
+    QSet<QString> pendingDeletions();
+    void clearPendingDeletion(const QString &id);
+
 signals:
     void changed();
 
 private:
     ServiceKeys() = default;
+    // The process-wide user defaults, looked up at each use: they outlive no test.
+    AppDefaults &defaults() const;
+    void forgetLegacyOwners(const KeyWrites &writes, const QList<bool> &accepted);
     KeyringRead readThrough(const QString &account, bool found = false);
     KeyringRead readNow(const QString &account);
     void notifyChanged();
@@ -79,6 +124,8 @@ private:
     QCoro::Task<void> fetchPresence(QString account);
 
     mutable std::mutex m_lock;
+    // Guards the read-modify-write of the pending deletions in the user defaults.
+    std::mutex m_pendingLock;
     std::shared_ptr<SecretStore> m_store;
     QHash<QString, KeyringRead> m_known;
     // Whether accounts exist, for those whose secret was not read: an absent key needs no

@@ -26,10 +26,6 @@ public:
     virtual QString start(const QString &locale, Handlers handlers) = 0;
     virtual void stop() = 0;   // end the audio; a final result (or a failure) follows
     virtual void cancel() = 0; // abandon; nothing follows
-
-    // The recogniser that voice input uses; the application container installs it.
-    static std::shared_ptr<SpeechRecognizer> shared();
-    static void setShared(std::shared_ptr<SpeechRecognizer> recognizer);
 };
 
 // Recognises nothing: every locale is unavailable.

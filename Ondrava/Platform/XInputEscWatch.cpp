@@ -128,7 +128,14 @@ public:
     {
         m_alive.reset();
         m_thread->stopping = true;
-        m_thread->wait(1000);
+        if (m_thread->wait(1000))
+            return;
+        // Opening the display can take longer on a busy X server, and destroying a running
+        // QThread ends the program: a thread still on its way out deletes itself once it ends.
+        EscThread *thread = m_thread.release();
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        if (thread->isFinished())
+            thread->deleteLater();
     }
 
 private:

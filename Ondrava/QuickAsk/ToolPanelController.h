@@ -58,6 +58,8 @@ public:
     ~ToolPanelController() override;
 
     // The seven tools, in order: search, clipboard, calendar, formatter, markdown, calculator, menubar.
+    // Made once a process, not by the application: the one-at-a-time rule walks them all, and they
+    // outlive the application object, which only drops their views.
     static const QList<ToolPanelController *> &all();
     static ToolPanelController *byId(const QString &id);
     static void setEnvironment(ToolPanelEnvironment environment);

@@ -1,7 +1,7 @@
 #include "DietScreenModel.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "ServiceSettings.h"
 #include "DataStore.h"
 #include "DataToolsSupport.h"
 #include "HealthRecord.h"
@@ -51,7 +51,7 @@ DietScreenModel::DietScreenModel(RecordEnvironment environment, QObject *parent)
     m_add.assistants = m_env.assistants;
     m_add.hasApiKey = m_env.hasApiKey;
     m_add.aiConsent = m_env.aiConsent;
-    AppSettings *settings = m_env.settings;
+    ServiceSettings *settings = m_env.settings;
     if (settings) {
         m_add.visionSupported = [settings] { return settings->visionSupported(); };
         m_add.setVisionSupported = [settings](bool value) { settings->setVisionSupported(value); };

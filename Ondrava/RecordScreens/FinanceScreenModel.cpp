@@ -1,7 +1,7 @@
 #include "FinanceScreenModel.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "UserPreferences.h"
 #include "BriefingSignals.h"
 #include "DataStore.h"
 #include "ExpenseRecord.h"
@@ -33,14 +33,14 @@ FinanceScreenModel::FinanceScreenModel(RecordEnvironment environment, QObject *p
     m_add.clock = [this] { return now(); };
     m_add.onSave = [this](const std::shared_ptr<ExpenseRecord> &record) { add(record); };
     m_budget.onSave = [this](double value) { storeBudget(value); };
-    if (m_env.settings)
-        connect(m_env.settings, &AppSettings::monthlyBudgetChanged, this, &FinanceScreenModel::reload);
+    if (m_env.preferences)
+        connect(m_env.preferences, &UserPreferences::monthlyBudgetChanged, this, &FinanceScreenModel::reload);
     reload();
 }
 
 double FinanceScreenModel::budget() const
 {
-    return m_env.settings ? m_env.settings->monthlyBudget() : 0;
+    return m_env.preferences ? m_env.preferences->monthlyBudget() : 0;
 }
 
 void FinanceScreenModel::loadRecords()
@@ -155,8 +155,8 @@ void FinanceScreenModel::add(const std::shared_ptr<ExpenseRecord> &record)
 
 void FinanceScreenModel::storeBudget(double value)
 {
-    if (m_env.settings)
-        m_env.settings->setMonthlyBudget(value);
+    if (m_env.preferences)
+        m_env.preferences->setMonthlyBudget(value);
     setBudgetSheet(false);
     reload();
 }

@@ -1,7 +1,8 @@
 #include "NewGoalScreenModel.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "ServiceSettings.h"
+#include "UserPreferences.h"
 #include "Assistants.h"
 #include "ContextLoader.h"
 #include "DataStore.h"
@@ -18,10 +19,10 @@
 NewGoalScreenModel::NewGoalScreenModel(RecordEnvironment environment, QObject *parent)
     : RecordScreenModel(std::move(environment), parent)
 {
-    if (m_env.settings) {
-        connect(m_env.settings, &AppSettings::hasApiKeyChanged, this, &NewGoalScreenModel::formChanged);
-        connect(m_env.settings, &AppSettings::aiConsentChanged, this, &NewGoalScreenModel::formChanged);
-    }
+    if (m_env.settings)
+        connect(m_env.settings, &ServiceSettings::hasApiKeyChanged, this, &NewGoalScreenModel::formChanged);
+    if (m_env.preferences)
+        connect(m_env.preferences, &UserPreferences::aiConsentChanged, this, &NewGoalScreenModel::formChanged);
 }
 
 void NewGoalScreenModel::setTitle(const QString &title)

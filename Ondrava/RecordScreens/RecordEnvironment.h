@@ -12,7 +12,8 @@
 #include <memory>
 #include <optional>
 
-class AppSettings;
+class ServiceSettings;
+class UserPreferences;
 class Assistants;
 class ContextLoader;
 class Day;
@@ -52,7 +53,8 @@ struct SelfBindHooks
 struct RecordEnvironment
 {
     DataStore *store = nullptr;
-    AppSettings *settings = nullptr;
+    ServiceSettings *settings = nullptr;
+    UserPreferences *preferences = nullptr;
     Navigator *navigator = nullptr;
     // The one-shot assistants (goal plans) and the snapshot of the user's data they are given.
     Assistants *assistants = nullptr;

@@ -56,7 +56,7 @@ QObject *RecordScreens::vault()
 
 QObject *RecordScreens::gate()
 {
-    return handOver(new VaultGateModel(m_env.settings));
+    return handOver(new VaultGateModel(m_env.preferences));
 }
 
 QObject *RecordScreens::reminders()

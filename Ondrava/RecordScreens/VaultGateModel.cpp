@@ -1,18 +1,18 @@
 #include "VaultGateModel.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "UserPreferences.h"
 #include "OwnerAuthenticator.h"
 
 namespace {
 bool g_ownerVerified = false;
 }
 
-VaultGateModel::VaultGateModel(AppSettings *settings, QObject *parent)
+VaultGateModel::VaultGateModel(UserPreferences *settings, QObject *parent)
     : QObject(parent), m_settings(settings), m_unlocked(g_ownerVerified)
 {
     if (m_settings)
-        connect(m_settings, &AppSettings::vaultLockChanged, this, &VaultGateModel::lockedChanged);
+        connect(m_settings, &UserPreferences::vaultLockChanged, this, &VaultGateModel::lockedChanged);
 }
 
 bool VaultGateModel::ownerVerified()

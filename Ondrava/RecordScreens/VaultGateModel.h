@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class AppSettings;
+class UserPreferences;
 
 // The state of one vault gate: locked while the vault lock is on and the owner has not proved
 // who they are in this process. One success opens every gate made later, until the process ends.
@@ -19,7 +19,7 @@ class VaultGateModel : public QObject
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 
 public:
-    explicit VaultGateModel(AppSettings *settings, QObject *parent = nullptr);
+    explicit VaultGateModel(UserPreferences *settings, QObject *parent = nullptr);
 
     static bool ownerVerified();
     // Tests start each case from a new process's state.
@@ -36,7 +36,7 @@ signals:
     void problemChanged();
 
 private:
-    QPointer<AppSettings> m_settings;
+    QPointer<UserPreferences> m_settings;
     bool m_unlocked = false;
     QString m_problem;
 };

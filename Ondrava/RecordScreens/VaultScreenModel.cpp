@@ -14,7 +14,7 @@
 #include <vector>
 
 VaultScreenModel::VaultScreenModel(RecordEnvironment environment, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent), m_gate(m_env.settings)
+    : RecordScreenModel(std::move(environment), parent), m_gate(m_env.preferences)
 {
     watch({Document::staticSchema().typeName, Person::staticSchema().typeName});
     reload();

@@ -1,7 +1,7 @@
 #include "FirstLaunch.h"
 
 #include "AppDefaults.h"
-#include "AppSettings.h"
+#include "UserPreferences.h"
 #include "DataStore.h"
 
 namespace {
@@ -32,10 +32,10 @@ bool FirstLaunch::storeHoldsRecords(DataStore &store)
                  Goal, UserCard, ProfileEntry, ActionLogRecord, PlanRecord, AssetRecord>(store);
 }
 
-void FirstLaunch::settle(AppSettings &settings, DataStore &store)
+void FirstLaunch::settle(UserPreferences &preferences, DataStore &store)
 {
-    AppDefaults &defaults = AppSettings::sharedDefaults();
+    AppDefaults &defaults = preferences.defaults();
     if (defaults.contains(QStringLiteral("onboarded")))
         return;
-    settings.setOnboarded(storeHoldsRecords(store) || settingsShowUse(defaults));
+    preferences.setOnboarded(storeHoldsRecords(store) || settingsShowUse(defaults));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class AppSettings;
+class UserPreferences;
 class DataStore;
 
 // Whether this start is the user's first. Versions before the welcome flow never stored
@@ -10,7 +10,7 @@ struct FirstLaunch
 {
     // Stores "onboarded" when it was never stored: true when the store holds records or the
     // settings show earlier use, else false. A stored value is left as it is.
-    static void settle(AppSettings &settings, DataStore &store);
+    static void settle(UserPreferences &preferences, DataStore &store);
     // The store holds a record the user (or an earlier start) made.
     static bool storeHoldsRecords(DataStore &store);
 };

@@ -1,7 +1,7 @@
 #include "PermissionsScreenModel.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "UserPreferences.h"
 #include "PlatformShims.h"
 #include "Tool.h"
 #include "ToolPolicy.h"
@@ -11,8 +11,8 @@
 PermissionsScreenModel::PermissionsScreenModel(const SettingsEnvironment &environment, QObject *parent)
     : SettingsPageModel(environment, parent)
 {
-    if (m_env.settings)
-        connect(m_env.settings, &AppSettings::policiesChanged, this, &PermissionsScreenModel::changed);
+    if (m_env.preferences)
+        connect(m_env.preferences, &UserPreferences::policiesChanged, this, &PermissionsScreenModel::changed);
 }
 
 QVariantList PermissionsScreenModel::groups() const
@@ -29,7 +29,7 @@ QVariantList PermissionsScreenModel::groups() const
             for (const auto &tool : m_env.registry->all()) {
                 if (tool.risk != risk)
                     continue;
-                const Policy policy = m_env.settings ? m_env.settings->policy(tool.name, risk) : defaultPolicy(risk);
+                const Policy policy = m_env.preferences ? m_env.preferences->policy(tool.name, risk) : defaultPolicy(risk);
                 rows << QVariantMap{{QStringLiteral("name"), tool.name},
                                     {QStringLiteral("title"), tool.title()},
                                     {QStringLiteral("policy"), policyRawValue(policy)}};
@@ -42,9 +42,9 @@ QVariantList PermissionsScreenModel::groups() const
 
 void PermissionsScreenModel::setPolicy(const QString &toolName, const QString &policy)
 {
-    if (!m_env.settings || !policyFromRawValue(policy))
+    if (!m_env.preferences || !policyFromRawValue(policy))
         return;
-    QMap<QString, QString> policies = m_env.settings->policies();
+    QMap<QString, QString> policies = m_env.preferences->policies();
     policies.insert(toolName, policy);
-    m_env.settings->setPolicies(policies);
+    m_env.preferences->setPolicies(policies);
 }

@@ -1,7 +1,7 @@
 #include "PersonaScreenModel.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "UserPreferences.h"
 #include "DataStore.h"
 #include "Navigator.h"
 #include "SelfIdentity.h"
@@ -55,7 +55,7 @@ QString PersonaScreenModel::defaultName() const
 QVariantList PersonaScreenModel::presets() const
 {
     QVariantList list;
-    for (const PersonalityPreset &preset : AppSettings::personalityPresets())
+    for (const PersonalityPreset &preset : UserPreferences::personalityPresets())
         list << QVariantMap{{QStringLiteral("value"), localizedText(QString::fromUtf8(preset.text))},
                             {QStringLiteral("label"), localizedText(QString::fromUtf8(preset.label))}};
     return list;
@@ -63,12 +63,12 @@ QVariantList PersonaScreenModel::presets() const
 
 void PersonaScreenModel::load()
 {
-    if (!m_env.settings)
+    if (!m_env.preferences)
         return;
-    const AppSettings &settings = *m_env.settings;
+    const UserPreferences &settings = *m_env.preferences;
     const QString stored = settings.assistantName();
-    m_shownName = AppSettings::defaultAssistantNames().contains(stored) ? defaultName() : stored;
-    m_shownPersonality = AppSettings::presetText(settings.personality(), currentLanguage());
+    m_shownName = UserPreferences::defaultAssistantNames().contains(stored) ? defaultName() : stored;
+    m_shownPersonality = UserPreferences::presetText(settings.personality(), currentLanguage());
     m_name = m_shownName;
     m_user = settings.userName();
     m_personality = m_shownPersonality;
@@ -78,9 +78,9 @@ void PersonaScreenModel::load()
 
 void PersonaScreenModel::save()
 {
-    if (!m_env.settings || !m_env.store)
+    if (!m_env.preferences || !m_env.store)
         return;
-    AppSettings &settings = *m_env.settings;
+    UserPreferences &settings = *m_env.preferences;
     const QString cut = leadingCharacters(m_name, 8);
     QString name;
     if (cut.isEmpty())

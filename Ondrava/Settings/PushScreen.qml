@@ -8,7 +8,7 @@ DetailScreen {
     objectName: "push-screen"
 
     required property var model           // PushScreenModel
-    required property QtObject settings   // AppSettings
+    required property QtObject settings   // UserPreferences
 
     title: qsTr("主动推送")
     scrollId: "push"

@@ -8,7 +8,8 @@
 #include <functional>
 #include <optional>
 
-class AppSettings;
+class ServiceSettings;
+class UserPreferences;
 class DataStore;
 class Navigator;
 class ToolRegistry;
@@ -20,7 +21,8 @@ class ToolRegistry;
 struct SettingsEnvironment
 {
     DataStore *store = nullptr;
-    AppSettings *settings = nullptr;
+    ServiceSettings *settings = nullptr;
+    UserPreferences *preferences = nullptr;
     Navigator *navigator = nullptr;
     const ToolRegistry *registry = nullptr;
 

@@ -1,7 +1,8 @@
 #include "SettingsHomeModel.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "ServiceSettings.h"
+#include "UserPreferences.h"
 #include "DataStore.h"
 #include "MeScreenModel.h"
 #include "Navigator.h"
@@ -26,12 +27,15 @@ const QString RegionKey = QStringLiteral("app_region");
 SettingsHomeModel::SettingsHomeModel(const SettingsEnvironment &environment, QObject *parent)
     : SettingsPageModel(environment, parent)
 {
-    if (AppSettings *settings = m_env.settings) {
-        for (auto signal : {&AppSettings::hasApiKeyChanged, &AppSettings::activeProviderChanged,
-                            &AppSettings::modelChanged, &AppSettings::pushBriefingChanged,
-                            &AppSettings::proactiveCareChanged, &AppSettings::customsChanged,
-                            &AppSettings::providerRevisionChanged})
+    if (ServiceSettings *settings = m_env.settings) {
+        for (auto signal : {&ServiceSettings::hasApiKeyChanged, &ServiceSettings::activeProviderChanged,
+                            &ServiceSettings::modelChanged, &ServiceSettings::customsChanged,
+                            &ServiceSettings::providerRevisionChanged})
             connect(settings, signal, this, &SettingsHomeModel::refresh);
+    }
+    if (UserPreferences *preferences = m_env.preferences) {
+        for (auto signal : {&UserPreferences::pushBriefingChanged, &UserPreferences::proactiveCareChanged})
+            connect(preferences, signal, this, &SettingsHomeModel::refresh);
     }
     if (DataStore *store = m_env.store) {
         connect(store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
@@ -50,7 +54,7 @@ QString SettingsHomeModel::modelSubtitle() const
 {
     if (!modelKeyed())
         return text("未配置");
-    AppSettings &settings = *m_env.settings;
+    ServiceSettings &settings = *m_env.settings;
     QString name;
     if (const auto provider = settings.provider(settings.activeProvider()))
         name = currentLanguage() == QLatin1String("en") ? provider->nameEn : provider->name;
@@ -65,9 +69,9 @@ QString SettingsHomeModel::modelTrailing() const
 QString SettingsHomeModel::pushSubtitle() const
 {
     QStringList parts;
-    if (m_env.settings && m_env.settings->pushBriefing())
+    if (m_env.preferences && m_env.preferences->pushBriefing())
         parts << text("每日简报");
-    if (m_env.settings && m_env.settings->proactiveCare())
+    if (m_env.preferences && m_env.preferences->proactiveCare())
         parts << text("主动关怀");
     return parts.isEmpty() ? text("仅到期提醒") : parts.join(QStringLiteral(" · "));
 }
@@ -205,7 +209,7 @@ void SettingsHomeModel::copyAskCommand()
 
 void SettingsHomeModel::setVaultLock(bool on)
 {
-    AppSettings *settings = m_env.settings;
+    UserPreferences *settings = m_env.preferences;
     if (!settings || on == settings->vaultLock())
         return;
     if (on) {
@@ -220,7 +224,7 @@ void SettingsHomeModel::setVaultLock(bool on)
         }
         return;
     }
-    QPointer<AppSettings> guarded(settings);
+    QPointer<UserPreferences> guarded(settings);
     authenticator.authenticateOwner(text("关闭档案库的身份验证"), this, [guarded](bool authenticated) {
         if (authenticated && guarded)
             guarded->setVaultLock(false);

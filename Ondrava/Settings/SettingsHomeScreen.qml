@@ -11,7 +11,7 @@ DetailScreen {
     objectName: "settings-home"
 
     required property var model            // SettingsHomeModel
-    required property QtObject settings    // AppSettings
+    required property QtObject settings    // UserPreferences
     // The desktop rows; the group stays with its appearance row where they are absent.
     property QtObject desktop: null        // SettingsModel
     property QtObject assist: null         // AssistSettingsModel

@@ -1,7 +1,8 @@
 #include "WelcomeScreenModel.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "ServiceSettings.h"
+#include "UserPreferences.h"
 #include "DataStore.h"
 #include "Memory.h"
 #include "Navigator.h"
@@ -137,14 +138,14 @@ void WelcomeScreenModel::prefill(bool force)
     if (!force && m_prefilled)
         return;
     m_prefilled = true;
-    if (!m_env.store || !m_env.settings)
+    if (!m_env.store || !m_env.preferences)
         return;
-    const auto [nickname, realName] = SelfIdentity::userName(*m_env.store, *m_env.settings);
+    const auto [nickname, realName] = SelfIdentity::userName(*m_env.store, *m_env.preferences);
     const QString known = nickname.isEmpty() ? realName : nickname;
     if (m_user.isEmpty())
         m_user = known;
-    const QString assistant = m_env.settings->assistantName();
-    if (!assistant.isEmpty() && !AppSettings::defaultAssistantNames().contains(assistant))
+    const QString assistant = m_env.preferences->assistantName();
+    if (!assistant.isEmpty() && !UserPreferences::defaultAssistantNames().contains(assistant))
         m_name = assistant;
     emit changed();
 }
@@ -162,9 +163,9 @@ bool WelcomeScreenModel::profileArrived()
 {
     if (m_env.refreshIdentity)
         m_env.refreshIdentity();
-    if (!m_env.store || !m_env.settings)
+    if (!m_env.store || !m_env.preferences)
         return false;
-    const auto [nickname, realName] = SelfIdentity::userName(*m_env.store, *m_env.settings);
+    const auto [nickname, realName] = SelfIdentity::userName(*m_env.store, *m_env.preferences);
     return !nickname.isEmpty() || !realName.isEmpty();
 }
 
@@ -242,15 +243,15 @@ void WelcomeScreenModel::finishTo(const QString &destination)
 
 void WelcomeScreenModel::finish(Destination destination)
 {
-    if (!m_env.settings || !m_env.store)
+    if (!m_env.preferences || !m_env.store)
         return;
-    AppSettings &settings = *m_env.settings;
+    UserPreferences &settings = *m_env.preferences;
     DataStore &store = *m_env.store;
 
     const QString name = leadingCharacters(trimSpacesAndTabs(m_name), 8);
     if (name.isEmpty())
         settings.setAssistantName(defaultName());
-    else if (AppSettings::defaultAssistantNames().contains(name))
+    else if (UserPreferences::defaultAssistantNames().contains(name))
         settings.setAssistantName(name);
     else
         SelfIdentity::setAssistantName(store, settings, name);
@@ -272,8 +273,9 @@ void WelcomeScreenModel::finish(Destination destination)
         }
     }
 
-    if (m_env.accountEmail && m_env.accountEmail() && AppSettings::keyMissing(settings.activeProvider()))
-        settings.setActiveProvider(QString::fromUtf16(kCloudProviderId));
+    ServiceSettings *services = m_env.settings;
+    if (services && m_env.accountEmail && m_env.accountEmail() && services->keys().keyMissing(services->activeProvider()))
+        services->setActiveProvider(QString::fromUtf16(kCloudProviderId));
 
     store.seedDefaultCards(false);
     store.save();

@@ -6,7 +6,7 @@ import Ondrava.Kit
 Item {
     id: root
 
-    required property QtObject settings    // AppSettings
+    required property QtObject settings    // UserPreferences
 
     width: parent ? parent.width : implicitWidth
     implicitWidth: picker.implicitWidth + 24

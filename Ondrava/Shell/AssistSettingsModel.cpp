@@ -23,14 +23,14 @@ QString comboText(const QString &id)
 
 } // namespace
 
-AssistSettingsModel::AssistSettingsModel(AssistSettingsEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment))
+AssistSettingsModel::AssistSettingsModel(HotkeyState &hotkeys, AssistSettingsEnvironment environment, QObject *parent)
+    : QObject(parent), m_hotkeys(hotkeys), m_env(std::move(environment))
 {
     m_quickAsk = featureEnabled(QStringLiteral("quickAsk"));
     m_autoFill = featureEnabled(QStringLiteral("autoFill"));
     m_watcher = appDefaults().boolean(QString::fromLatin1(WatchFieldsKey));
     m_trusted = m_env.trusted && m_env.trusted();
-    connect(&HotkeyState::shared(), &HotkeyState::revisionChanged, this, &AssistSettingsModel::changed);
+    connect(&m_hotkeys, &HotkeyState::revisionChanged, this, &AssistSettingsModel::changed);
     // A grant made in the desktop's settings shows as soon as the user comes back.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -42,7 +42,7 @@ void AssistSettingsModel::switchFeature(const QString &id, bool on)
 {
     appDefaults().setValue(QStringLiteral("hotkey.") + id + QStringLiteral(".enabled"), on);
     if (const auto feature = HotkeyFeature::byId(id))
-        feature->apply();
+        feature->apply(m_hotkeys);
 }
 
 void AssistSettingsModel::setQuickAsk(bool on)
@@ -89,12 +89,12 @@ QString AssistSettingsModel::autoFillSubtitle() const
 
 QString AssistSettingsModel::quickAskError() const
 {
-    return HotkeyState::shared().error(QStringLiteral("quickAsk"));
+    return m_hotkeys.error(QStringLiteral("quickAsk"));
 }
 
 QString AssistSettingsModel::autoFillError() const
 {
-    return HotkeyState::shared().error(QStringLiteral("autoFill"));
+    return m_hotkeys.error(QStringLiteral("autoFill"));
 }
 
 QString AssistSettingsModel::permissionsSubtitle() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HotkeyFeature.h"
+
 #include <QObject>
 #include <QString>
 
@@ -30,8 +32,12 @@ class AssistSettingsModel : public QObject
     Q_PROPERTY(QString autoFillError READ autoFillError NOTIFY changed)
     Q_PROPERTY(QString permissionsSubtitle READ permissionsSubtitle NOTIFY changed)
     Q_PROPERTY(QString autoFillSessionNotice READ autoFillSessionNotice CONSTANT)
+    // The key grabs the switches apply to; the hotkey sheet beside these rows takes them here.
+    Q_PROPERTY(HotkeyState *hotkeys READ hotkeys CONSTANT)
 public:
-    explicit AssistSettingsModel(AssistSettingsEnvironment environment, QObject *parent = nullptr);
+    AssistSettingsModel(HotkeyState &hotkeys, AssistSettingsEnvironment environment, QObject *parent = nullptr);
+
+    HotkeyState *hotkeys() const { return &m_hotkeys; }
 
     bool quickAsk() const { return m_quickAsk; }
     bool autoFill() const { return m_autoFill; }
@@ -60,6 +66,7 @@ signals:
 private:
     void switchFeature(const QString &id, bool on);
 
+    HotkeyState &m_hotkeys;
     AssistSettingsEnvironment m_env;
     bool m_quickAsk = true;
     bool m_autoFill = true;

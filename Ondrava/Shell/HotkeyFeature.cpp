@@ -127,17 +127,17 @@ void HotkeyFeature::resetToDefault() const
     appDefaults().remove(enabledKey(id));
 }
 
-void HotkeyFeature::resetAll()
+void HotkeyFeature::resetAll(HotkeyState &state)
 {
     // Everything unregistered first, so that swapped combinations report no clash.
-    HotkeyRegistrar *registrar = HotkeyState::shared().registrar();
+    HotkeyRegistrar *registrar = state.registrar();
     for (const HotkeyFeature &feature : all()) {
         if (registrar)
             registrar->unregisterHotkey(feature.id);
         feature.resetToDefault();
     }
     for (const HotkeyFeature &feature : all())
-        feature.apply();
+        feature.apply(state);
 }
 
 QString hotkeyGroupTitle(HotkeyGroup group)
@@ -158,9 +158,8 @@ std::function<void()> HotkeyFeature::action() const
     return actions().value(id);
 }
 
-std::optional<QString> HotkeyFeature::apply() const
+std::optional<QString> HotkeyFeature::apply(HotkeyState &state) const
 {
-    HotkeyState &state = HotkeyState::shared();
     HotkeyRegistrar *registrar = state.registrar();
     if (registrar)
         registrar->unregisterHotkey(id);
@@ -222,12 +221,6 @@ std::optional<HotkeyFeature> HotkeyFeature::byId(const QString &id)
 void HotkeyFeature::setAction(const QString &id, std::function<void()> action)
 {
     actions().insert(id, std::move(action));
-}
-
-HotkeyState &HotkeyState::shared()
-{
-    static HotkeyState *state = new HotkeyState;
-    return *state;
 }
 
 void HotkeyState::bump()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@
 // The sections of the hotkey settings, in display order.
 enum class HotkeyGroup { common, toolbox, assistant };
 QString hotkeyGroupTitle(HotkeyGroup group);
+
+class HotkeyState;
 
 // One desk function on a global key combination.
 struct HotkeyFeature
@@ -38,25 +41,27 @@ struct HotkeyFeature
     void resetToDefault() const;
     // What a press does; none until the feature's own code installs it.
     std::function<void()> action() const;
-    // Brings the registration in line with the stored choice; the error text or none.
-    std::optional<QString> apply() const;
+    // Brings the registration on `state`'s registrar in line with the stored choice; the
+    // error text or none.
+    std::optional<QString> apply(HotkeyState &state) const;
 
     // The ten features in table order.
     static const QList<HotkeyFeature> &all();
     static std::optional<HotkeyFeature> byId(const QString &id);
     static void setAction(const QString &id, std::function<void()> action);
     // Every feature back to its defaults, then applied in table order.
-    static void resetAll();
+    static void resetAll(HotkeyState &state);
 };
 
-// Raised on every apply, with the last error of each feature.
+// The application's key grabs: raised on every apply, with the last error of each feature.
 class HotkeyState : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
     Q_PROPERTY(QVariantMap errors READ errorMap NOTIFY errorsChanged)
 public:
-    static HotkeyState &shared();
+    using QObject::QObject;
 
     int revision() const { return m_revision; }
     void bump();
@@ -73,7 +78,6 @@ signals:
     void errorsChanged();
 
 private:
-    HotkeyState() = default;
     int m_revision = 0;
     QVariantMap m_errors;
     std::shared_ptr<HotkeyRegistrar> m_registrar;

@@ -12,9 +12,26 @@ HotkeySettingsModel::HotkeySettingsModel(QObject *parent) : QObject(parent)
     setLaunchAtLogin = [](bool enabled) {
         return DesktopEntry::setAutostart(enabled, QCoreApplication::applicationFilePath());
     };
-    HotkeyState &state = HotkeyState::shared();
-    connect(&state, &HotkeyState::revisionChanged, this, &HotkeySettingsModel::changed);
-    connect(&state, &HotkeyState::errorsChanged, this, &HotkeySettingsModel::changed);
+    follow(state());
+}
+
+void HotkeySettingsModel::follow(HotkeyState *state)
+{
+    connect(state, &HotkeyState::revisionChanged, this, &HotkeySettingsModel::changed);
+    connect(state, &HotkeyState::errorsChanged, this, &HotkeySettingsModel::changed);
+}
+
+void HotkeySettingsModel::setState(HotkeyState *state)
+{
+    if (state == m_state)
+        return;
+    // A recorder running on the old grabs gives its key back there first.
+    stopRecording();
+    disconnect(this->state(), nullptr, this, nullptr);
+    m_state = state;
+    follow(this->state());
+    emit stateChanged();
+    emit changed();
 }
 
 HotkeySettingsModel::~HotkeySettingsModel()
@@ -25,7 +42,7 @@ HotkeySettingsModel::~HotkeySettingsModel()
 
 QVariantList HotkeySettingsModel::sections() const
 {
-    const HotkeyState &state = HotkeyState::shared();
+    const HotkeyState &grabs = *state();
     QVariantList result;
     for (HotkeyGroup group : {HotkeyGroup::common, HotkeyGroup::toolbox, HotkeyGroup::assistant}) {
         QVariantList features;
@@ -43,7 +60,7 @@ QVariantList HotkeySettingsModel::sections() const
                 {QStringLiteral("combo"), combo ? combo->display() : QString()},
                 {QStringLiteral("customized"), feature.isCustomized()},
                 // The error line hides while the feature is off.
-                {QStringLiteral("error"), enabled ? state.error(feature.id) : QString()},
+                {QStringLiteral("error"), enabled ? grabs.error(feature.id) : QString()},
             });
         }
         if (!features.isEmpty())
@@ -69,7 +86,7 @@ void HotkeySettingsModel::setEnabled(const QString &id, bool enabled)
     if (!feature)
         return;
     appDefaults().setValue(QStringLiteral("hotkey.") + id + QStringLiteral(".enabled"), enabled);
-    feature->apply();
+    feature->apply(*state());
     emit changed();
 }
 
@@ -83,7 +100,7 @@ void HotkeySettingsModel::resetToDefault(const QString &id)
         emit recordingChanged();
     }
     feature->resetToDefault();
-    feature->apply();
+    feature->apply(*state());
     emit changed();
 }
 
@@ -93,7 +110,7 @@ void HotkeySettingsModel::resetAll()
         m_recording.clear();
         emit recordingChanged();
     }
-    HotkeyFeature::resetAll();
+    HotkeyFeature::resetAll(*state());
     emit changed();
 }
 
@@ -104,7 +121,7 @@ void HotkeySettingsModel::startRecording(const QString &id)
     stopRecording();
     if (!HotkeyFeature::byId(id))
         return;
-    if (HotkeyRegistrar *registrar = HotkeyState::shared().registrar())
+    if (HotkeyRegistrar *registrar = state()->registrar())
         registrar->unregisterHotkey(id);
     m_recording = id;
     emit recordingChanged();
@@ -118,7 +135,7 @@ void HotkeySettingsModel::stopRecording()
     m_recording.clear();
     emit recordingChanged();
     if (feature)
-        feature->apply();
+        feature->apply(*state());
     emit changed();
 }
 

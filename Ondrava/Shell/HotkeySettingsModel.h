@@ -1,6 +1,9 @@
 #pragma once
 
+#include "HotkeyFeature.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -10,11 +13,13 @@
 
 // The hotkey sheet's state: the features by group with their switch, combination, error and
 // whether the user changed them, and the one recorder that may be running. Every change is
-// stored and applied at once.
+// stored and applied at once, on the application's key grabs.
 class HotkeySettingsModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The key grabs the changes go to; none: one of the model's own, which registers nothing.
+    Q_PROPERTY(HotkeyState *state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
     Q_PROPERTY(int featureCount READ featureCount CONSTANT)
     Q_PROPERTY(QString recording READ recording NOTIFY recordingChanged)
@@ -27,6 +32,9 @@ public:
     // The login item's state and switch; the desktop's autostart entry unless set.
     std::function<bool()> launchesAtLogin;
     std::function<std::optional<QString>(bool)> setLaunchAtLogin;
+
+    HotkeyState *state() const { return m_state ? m_state.get() : &m_ownState; }
+    void setState(HotkeyState *state);
 
     // [{title, features: [{id, title, subtitle, icon, enabled, combo, customized, error}]}]
     QVariantList sections() const;
@@ -46,10 +54,15 @@ public:
     Q_INVOKABLE void enableLoginItem();
 
 signals:
+    void stateChanged();
     void changed();
     void recordingChanged();
     void loginItemChanged();
 
 private:
+    void follow(HotkeyState *state);
+
+    mutable HotkeyState m_ownState;
+    QPointer<HotkeyState> m_state;
     QString m_recording;
 };

@@ -9,7 +9,9 @@ Item {
     objectName: "hotkey-settings"
 
     property bool open: false
-    readonly property HotkeySettingsModel model: HotkeySettingsModel {}
+    // The application's key grabs (HotkeyState); none: the sheet's own, which registers nothing.
+    property QtObject hotkeys: null
+    readonly property HotkeySettingsModel model: HotkeySettingsModel { state: root.hotkeys }
 
     width: parent ? parent.width : implicitWidth
     implicitWidth: row.implicitWidth

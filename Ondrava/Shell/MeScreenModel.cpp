@@ -1,7 +1,7 @@
 #include "MeScreenModel.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "UserPreferences.h"
 #include "DataStore.h"
 #include "Navigator.h"
 
@@ -16,22 +16,22 @@ QString text(const char *key)
 
 } // namespace
 
-MeScreenModel::MeScreenModel(DataStore *store, AppSettings *settings, Navigator *navigator, MeEnvironment environment,
+MeScreenModel::MeScreenModel(DataStore *store, UserPreferences *settings, Navigator *navigator, MeEnvironment environment,
                              QObject *parent)
     : QObject(parent), m_store(store), m_settings(settings), m_nav(navigator), m_env(std::move(environment))
 {
     if (m_store)
         connect(m_store, &DataStore::didSave, this, &MeScreenModel::refresh);
     if (m_settings) {
-        connect(m_settings, &AppSettings::assistantNameChanged, this, &MeScreenModel::refresh);
-        connect(m_settings, &AppSettings::userNameChanged, this, &MeScreenModel::refresh);
-        connect(m_settings, &AppSettings::avatarChanged, this, &MeScreenModel::refresh);
+        connect(m_settings, &UserPreferences::assistantNameChanged, this, &MeScreenModel::refresh);
+        connect(m_settings, &UserPreferences::userNameChanged, this, &MeScreenModel::refresh);
+        connect(m_settings, &UserPreferences::avatarChanged, this, &MeScreenModel::refresh);
     }
 }
 
 QString MeScreenModel::shownAssistantName(const QString &name)
 {
-    if (AppSettings::defaultAssistantNames().contains(name))
+    if (UserPreferences::defaultAssistantNames().contains(name))
         return localizedText(QStringLiteral("岚朵"));
     return name;
 }

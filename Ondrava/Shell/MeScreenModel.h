@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class AppSettings;
+class UserPreferences;
 class DataStore;
 class Navigator;
 
@@ -46,7 +46,7 @@ class MeScreenModel : public QObject
     Q_PROPERTY(QVariantList assistantRows READ assistantRows NOTIFY changed)
     Q_PROPERTY(QStringList availableRoutes READ availableRoutes WRITE setAvailableRoutes NOTIFY changed)
 public:
-    MeScreenModel(DataStore *store, AppSettings *settings, Navigator *navigator, MeEnvironment environment,
+    MeScreenModel(DataStore *store, UserPreferences *settings, Navigator *navigator, MeEnvironment environment,
                   QObject *parent = nullptr);
 
     // The product name in the interface language for the built-in names; a chosen name as it is.
@@ -89,7 +89,7 @@ private:
     QVariantList rows(const QList<Row> &rows) const;
 
     QPointer<DataStore> m_store;
-    QPointer<AppSettings> m_settings;
+    QPointer<UserPreferences> m_settings;
     QPointer<Navigator> m_nav;
     MeEnvironment m_env;
     QStringList m_routes;

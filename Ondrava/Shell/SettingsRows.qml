@@ -11,7 +11,7 @@ Column {
     required property QtObject monitor      // PermissionsMonitor
     // Only a host without an appearance row of its own passes this; the settings home leaves it
     // null because its general group already shows that row.
-    property QtObject settings: null        // AppSettings
+    property QtObject settings: null        // UserPreferences
     property QtObject downloads: null       // DownloadsWatcher
 
     width: parent ? parent.width : implicitWidth
@@ -37,7 +37,7 @@ Column {
         }
     }
     Hairline { inset: 20 }
-    HotkeySettingsRow {}
+    HotkeySettingsRow { hotkeys: root.assist.hotkeys }
     Hairline { inset: 20 }
     Loader {
         width: parent.width

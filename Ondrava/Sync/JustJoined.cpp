@@ -4,12 +4,6 @@
 
 #include <chrono>
 
-JustJoined &JustJoined::shared()
-{
-    static JustJoined *board = new JustJoined;
-    return *board;
-}
-
 void JustJoined::mark(const QString &list, const QString &key)
 {
     if (m_marks.value(list) == key && m_marks.contains(list))
@@ -31,17 +25,28 @@ QString JustJoined::take(const QString &list)
 }
 
 JustJoinedTaker::JustJoinedTaker(QObject *parent)
-    : JustJoinedTaker(&JustJoined::shared(),
+    : JustJoinedTaker(nullptr,
                       [](int ms) -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); },
                       parent)
 {
 }
 
 JustJoinedTaker::JustJoinedTaker(JustJoined *board, Sleep sleep, QObject *parent)
-    : QObject(parent), m_board(board), m_sleep(std::move(sleep))
+    : QObject(parent), m_sleep(std::move(sleep))
 {
+    setBoard(board);
+}
+
+void JustJoinedTaker::setBoard(JustJoined *board)
+{
+    if (m_board == board)
+        return;
+    if (m_board)
+        disconnect(m_board, nullptr, this, nullptr);
+    m_board = board;
     if (m_board)
         connect(m_board, &JustJoined::marksChanged, this, &JustJoinedTaker::check);
+    check();
 }
 
 JustJoinedTaker::~JustJoinedTaker()

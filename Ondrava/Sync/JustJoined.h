@@ -9,7 +9,7 @@
 
 #include <functional>
 
-// The process-wide board through which a finished join points the newcomer out to the list
+// The main window's board through which a finished join points the newcomer out to the list
 // that shows it: one mark per list ("devices" → "self", "family-members" → a member), taken
 // by the first list that is on screen.
 class JustJoined : public QObject
@@ -17,7 +17,7 @@ class JustJoined : public QObject
     Q_OBJECT
 
 public:
-    static JustJoined &shared();
+    using QObject::QObject;
 
     // A later mark replaces one not yet taken.
     Q_INVOKABLE void mark(const QString &list, const QString &key);
@@ -43,9 +43,12 @@ class JustJoinedTaker : public QObject
 public:
     using Sleep = std::function<QCoro::Task<void>(int)>;
 
+    // Takes nothing until a board is set.
     explicit JustJoinedTaker(QObject *parent = nullptr);
     JustJoinedTaker(JustJoined *board, Sleep sleep, QObject *parent = nullptr);
     ~JustJoinedTaker() override;
+
+    void setBoard(JustJoined *board);
 
     QString list() const { return m_list; }
     void setList(const QString &list);

@@ -23,7 +23,7 @@ struct DataToolServices
     std::function<void(qint64 planId)> deletePlan;
     // Today in the user's time zone, asked at every run.
     std::function<Day()> today;
-    // The monthly spending budget in yuan (AppSettings.monthlyBudget); 0 or less is none.
+    // The monthly spending budget in yuan (UserPreferences.monthlyBudget); 0 or less is none.
     std::function<double()> monthlyBudget = [] { return 0.0; };
     std::function<void(double)> setMonthlyBudget = [](double) {};
     // Where the photos of documents and meals are kept.

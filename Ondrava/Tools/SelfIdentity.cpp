@@ -1,6 +1,6 @@
 #include "SelfIdentity.h"
 
-#include "AppSettings.h"
+#include "UserPreferences.h"
 #include "DataStore.h"
 #include "HorizontalSpace.h"
 #include "LunarCalendar.h"
@@ -141,7 +141,7 @@ std::optional<Day> nextBirthday(const Day &from, const SelfBirthday &birthday)
     return ::nextBirthday(from, *birthday.month, *birthday.day, birthday.lunar);
 }
 
-QPair<QString, QString> userName(DataStore &store, AppSettings &settings)
+QPair<QString, QString> userName(DataStore &store, UserPreferences &settings)
 {
     QString nickname, realName;
     bool haveNickname = false, haveRealName = false;
@@ -178,13 +178,13 @@ void storeProfileValue(DataStore &store, const QString &key, const QString &valu
     store.save();
 }
 
-void setNickname(DataStore &store, AppSettings &settings, const QString &name)
+void setNickname(DataStore &store, UserPreferences &settings, const QString &name)
 {
     storeProfileValue(store, nicknameKey, name);
     settings.setUserName(trimmedHorizontalSpace(name));
 }
 
-void setAssistantName(DataStore &store, AppSettings &settings, const QString &name)
+void setAssistantName(DataStore &store, UserPreferences &settings, const QString &name)
 {
     QString text = trimmedHorizontalSpace(name);
     if (text.isEmpty())
@@ -193,7 +193,7 @@ void setAssistantName(DataStore &store, AppSettings &settings, const QString &na
     storeProfileValue(store, assistantKey, text);
 }
 
-void refresh(DataStore &store, AppSettings &settings)
+void refresh(DataStore &store, UserPreferences &settings)
 {
     const auto nicknameEntry = firstEntry(store, nicknameKey);
     const QString profileNickname = nicknameEntry ? trimmedHorizontalSpace(nicknameEntry->value()) : QString();
@@ -210,7 +210,7 @@ void refresh(DataStore &store, AppSettings &settings)
     const QString settingsAssistant = trimmedHorizontalSpace(settings.assistantName());
     if (profileAssistant.isEmpty()) {
         // A built-in name is not the user's choice and never enters the profile.
-        if (!settingsAssistant.isEmpty() && !AppSettings::defaultAssistantNames().contains(settingsAssistant))
+        if (!settingsAssistant.isEmpty() && !UserPreferences::defaultAssistantNames().contains(settingsAssistant))
             storeProfileValue(store, assistantKey, settingsAssistant);
     } else if (profileAssistant != settingsAssistant) {
         settings.setAssistantName(profileAssistant);

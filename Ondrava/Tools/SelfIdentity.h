@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class AppSettings;
+class UserPreferences;
 class DataStore;
 
 // The user's birthday: year, month and day each optional (a year alone is allowed).
@@ -51,13 +51,13 @@ std::optional<QString> birthdayText(const SelfBirthday &birthday, const QString 
 std::optional<Day> nextBirthday(const Day &from, const SelfBirthday &birthday);
 
 // (nickname, real name); the nickname falls back to the settings.
-QPair<QString, QString> userName(DataStore &store, AppSettings &settings);
+QPair<QString, QString> userName(DataStore &store, UserPreferences &settings);
 // An empty value (after trimming) removes the entry.
 void storeProfileValue(DataStore &store, const QString &key, const QString &value);
-void setNickname(DataStore &store, AppSettings &settings, const QString &name);
-void setAssistantName(DataStore &store, AppSettings &settings, const QString &name);
+void setNickname(DataStore &store, UserPreferences &settings, const QString &name);
+void setAssistantName(DataStore &store, UserPreferences &settings, const QString &name);
 // Brings profile and settings into line: the profile wins, the settings fill an empty profile.
-void refresh(DataStore &store, AppSettings &settings);
+void refresh(DataStore &store, UserPreferences &settings);
 
 bool isDateLike(const QString &token);
 struct Masked

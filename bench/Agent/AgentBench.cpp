@@ -6,7 +6,7 @@
 // under 16 ms), and "busy", the GUI thread's own CPU time between two ticks, which the
 // machine's load does not inflate (a wait on the disk shows in the gap only).
 #include "AgentRunner.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "ChatService.h"
 #include "ContextLoader.h"
 #include "DataStore.h"
@@ -41,8 +41,9 @@ struct Fixture
     QNetworkAccessManager network;
     // A store file, as the application has: every stored message is a write to it.
     std::unique_ptr<DataStore> store = DataStore::openDefault(nullptr);
-    AppSettings settings;
-    ContextLoader context{*store, settings, [] { return std::nullopt; }, {}};
+    TestSettings made;
+    UserPreferences &settings = made.preferences;
+    ContextLoader context{*store, settings, made.configs, [] { return std::nullopt; }, {}};
     ToolRegistry registry{ToolList(), [](const QString &) { return true; }};
     std::unique_ptr<AgentRunner> runner;
     qint64 conversation = 0;

@@ -2,7 +2,7 @@
 // them, with the real key cost: the longest pauses of the GUI thread (the record snapshot runs
 // there and is measured apart, as are snapshot plus encoding and decoding plus restore alone),
 // and the audit screen opening over 10,000 logged actions.
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "AssetCrypto.h"
 #include "AuditScreenModel.h"
 #include "BackupData.h"
@@ -218,10 +218,11 @@ void BM_AuditScreenOpens(benchmark::State &state)
         store->context().insert(record);
     }
     store->save();
-    AppSettings settings;
+    TestSettings settings;
     SettingsEnvironment environment;
     environment.store = store.get();
-    environment.settings = &settings;
+    environment.settings = &settings.settings;
+    environment.preferences = &settings.preferences;
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQuickWindow window;

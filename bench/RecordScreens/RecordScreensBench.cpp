@@ -1,7 +1,7 @@
 // The record screens over a store holding 10,000 records of each listed kind: each list screen's
 // view model built and its first frame drawn offscreen (goal: under 100 ms), and, with all those
 // screens open, how long saving one note blocks the GUI thread (goal: under 16 ms).
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "BenchMain.h"
 #include "Meal.h"
 #include "DataStore.h"
@@ -38,7 +38,7 @@ const QDateTime kNow(QDate(2026, 6, 15), QTime(10, 0));
 struct Fixture
 {
     std::unique_ptr<DataStore> store = DataStore::inMemory();
-    AppSettings settings;
+    TestSettings settings;
     std::unique_ptr<Navigator> navigator = std::make_unique<Navigator>(NavigatorEnvironment{});
     std::unique_ptr<RecordScreens> screens;
     qint64 nextNote = kPerKind + 1;
@@ -82,7 +82,8 @@ struct Fixture
             qFatal("the bench store could not be saved");
         RecordEnvironment env;
         env.store = store.get();
-        env.settings = &settings;
+        env.settings = &settings.settings;
+        env.preferences = &settings.preferences;
         env.navigator = navigator.get();
         env.now = [] { return kNow; };
         screens = std::make_unique<RecordScreens>(env);

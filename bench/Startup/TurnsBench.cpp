@@ -67,7 +67,7 @@ int main(int argc, char **argv)
         return 1;
 
     OndravaApplication ondrava(std::move(container), nullptr);
-    QQuickWindow *window = mainWindow();
+    QQuickWindow *window = ondrava.mainWindow();
     if (!window) {
         std::fprintf(stderr, "no main window\n");
         return 1;

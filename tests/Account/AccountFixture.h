@@ -150,7 +150,7 @@ struct AccountDevice
         hooks.leaveFamilyHere = familyStep(QStringLiteral("here"));
         hooks.leaveFamilyKeepingCopy = familyStep(QStringLiteral("for account"));
         hooks.leaveFamily = familyStep(QStringLiteral("keep"));
-        account = std::make_unique<CloudAccount>(nullptr, engine.get(),
+        account = std::make_unique<CloudAccount>(nullptr, ServiceKeys::shared(), engine.get(),
                                                  CloudClient(CloudClient::baseFromSetting(cloud), session), defaults,
                                                  hooks);
     }

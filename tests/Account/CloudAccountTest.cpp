@@ -6,7 +6,7 @@
 #include "CloudCrypto.h"
 #include "FakeLLMServer.h"
 #include "InMemorySecretStore.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -209,22 +209,23 @@ TEST_F(CloudAccountTest, TheTokenIsTheCloudServicesKeyAndItBecomesCurrentOnlyWit
     auto keys = std::make_shared<InMemorySecretStore>();
     setSecretStore(keys);
     appDefaults().setValue("cloud_base_url", server.baseURL(QString()));
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     settings.setActiveProvider(QStringLiteral("deepseek"));
-    CloudAccount account(&settings, device->engine.get(), device->account->client(), appDefaults());
+    CloudAccount account(&settings, settings.keys(), device->engine.get(), device->account->client(), appDefaults());
     account.adopt(CloudSession{"T9", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, QByteArray(32, 'w'));
-    ASSERT_EVENTUALLY_EQ(keyringRead(QStringLiteral("provider.ondrava_cloud.key")).text, "T9");
-    EXPECT_EQ(CloudCrypto::fromBase64Url(keyringRead(QStringLiteral("cloud.wrap")).text), QByteArray(32, 'w'));
-    EXPECT_EQ(AppSettings::llmConfig(QStringLiteral("ondrava_cloud")).baseURL, server.baseURL(QStringLiteral("/v1/ai")));
+    ASSERT_EVENTUALLY_EQ(ServiceKeys::shared().read(QStringLiteral("provider.ondrava_cloud.key")).text, "T9");
+    EXPECT_EQ(CloudCrypto::fromBase64Url(ServiceKeys::shared().read(QStringLiteral("cloud.wrap")).text), QByteArray(32, 'w'));
+    EXPECT_EQ(testConfigs().llmConfig(QStringLiteral("ondrava_cloud")).baseURL, server.baseURL(QStringLiteral("/v1/ai")));
     EXPECT_EQ(settings.activeProvider(), "ondrava_cloud");
 
     // A service that has its key stays current; signing out leaves it alone.
-    AppSettings::saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-1"), false);
+    ServiceKeys::shared().saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-1"), false);
     settings.setActiveProvider(QStringLiteral("deepseek"));
     account.adopt(CloudSession{"T10", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, std::nullopt);
     EXPECT_EQ(settings.activeProvider(), "deepseek");
     account.clear(false);
-    ASSERT_EVENTUALLY(keyringRead(QStringLiteral("provider.ondrava_cloud.key")).text.isEmpty());
+    ASSERT_EVENTUALLY(ServiceKeys::shared().read(QStringLiteral("provider.ondrava_cloud.key")).text.isEmpty());
     EXPECT_EQ(settings.activeProvider(), "deepseek");
 
     // A locked keyring cannot say whether the current service has its key: it stays current.
@@ -254,8 +255,9 @@ TEST_F(CloudAccountTest, KeyringWritesLeaveTheInterfaceThreadAndLandInTheOrderAs
 {
     auto keys = std::make_shared<SlowSecretStore>();
     setSecretStore(keys);
-    AppSettings settings;
-    CloudAccount account(&settings, device->engine.get(), device->account->client(), appDefaults());
+    TestSettings made;
+    CloudAccount account(&made.settings, made.settings.keys(), device->engine.get(), device->account->client(),
+                         appDefaults());
     QElapsedTimer clock;
     clock.start();
     // Sign-in, sign-out and sign-in again at once: four of the writes hold the keyring.
@@ -267,7 +269,7 @@ TEST_F(CloudAccountTest, KeyringWritesLeaveTheInterfaceThreadAndLandInTheOrderAs
     const CloudAccount::StoredWrap wrap = QCoro::waitFor(account.storedWrapKey());
     EXPECT_EQ(wrap.status, CloudAccount::WrapRead::found);
     EXPECT_EQ(wrap.key, QByteArray(32, 'b'));
-    ASSERT_EVENTUALLY_EQ(keyringRead(QStringLiteral("provider.ondrava_cloud.key")).text, "T2");
+    ASSERT_EVENTUALLY_EQ(ServiceKeys::shared().read(QStringLiteral("provider.ondrava_cloud.key")).text, "T2");
     EXPECT_EQ(keys->read(ServiceKeys::shared().service(), QStringLiteral("cloud.wrap")).text,
               CloudCrypto::base64Url(QByteArray(32, 'b')));
     setSecretStore(std::make_shared<InMemorySecretStore>());

@@ -1,6 +1,6 @@
 #include "ContextLoader.h"
 
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "DataStore.h"
 #include "Eventually.h"
 #include "TestEnvironment.h"
@@ -26,7 +26,7 @@ class ContextLoaderTest : public OndravaTest
 {
 protected:
     ContextLoaderTest()
-        : loader(store(), settings, [this] { return selfId; },
+        : loader(store(), settings, made.configs, [this] { return selfId; },
                  [this](Day) -> QCoro::Task<QStringList> { co_return QStringList(schedule); })
     {
         settings.setMonthlyBudget(0);
@@ -85,7 +85,8 @@ protected:
     }
 
     std::unique_ptr<DataStore> storage = DataStore::inMemory();
-    AppSettings settings;
+    TestSettings made;
+    UserPreferences &settings = made.preferences;
     std::optional<qint64> selfId;
     QStringList schedule;
     ContextLoader loader;

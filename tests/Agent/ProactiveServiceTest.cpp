@@ -2,7 +2,7 @@
 
 #include "AppDefaults.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "ContextLoader.h"
 #include "DataStore.h"
 #include "FakeLLMServer.h"
@@ -41,7 +41,7 @@ class ProactiveTest : public OndravaTest
 {
 protected:
     ProactiveTest()
-        : context(*storage, settings, [] { return std::nullopt; }, {})
+        : context(*storage, settings, made.configs, [] { return std::nullopt; }, {})
     {
         EXPECT_TRUE(server.start());
         LLMConfig llm{server.baseURL(), QStringLiteral("sk-test"), QStringLiteral("test-model"), QStringLiteral("测试服务")};
@@ -88,7 +88,8 @@ protected:
     FakeLLMServer server;
     QNetworkAccessManager network;
     std::unique_ptr<DataStore> storage = DataStore::inMemory();
-    AppSettings settings;
+    TestSettings made;
+    UserPreferences &settings = made.preferences;
     ContextLoader context;
     FakeNotifier notifier;
     std::unique_ptr<ProactiveService> service;

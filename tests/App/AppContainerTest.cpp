@@ -1,6 +1,6 @@
 #include "AppContainer.h"
 #include "AppDefaults.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "ComputerUseTools.h"
 #include "DataStore.h"
 #include "NotificationCenter.h"
@@ -156,7 +156,7 @@ TEST_F(AppContainerTest, StartBringsTheUsersNameIntoTheProfile)
     auto container = inMemoryContainer();
     ASSERT_TRUE(container);
     EXPECT_TRUE(container->syncState().path().isEmpty());
-    container->settings().setUserName(QStringLiteral("小林"));
+    container->preferences().setUserName(QStringLiteral("小林"));
     QCoro::waitFor(container->periodicRefresh());
     EXPECT_EQ(container->store().profileValues().value(QStringLiteral("self_nickname")), QStringLiteral("小林"));
 }
@@ -206,12 +206,12 @@ TEST_F(AppContainerTest, EveryActivationAsksForTodaysBriefOnlyWhileItIsDue)
     ASSERT_TRUE(server.start());
     auto container = inMemoryContainer();
     ASSERT_TRUE(container);
-    AppSettings &settings = container->settings();
+    ServiceSettings &settings = container->settings();
     const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
     settings.saveProvider(id, QStringLiteral("sk-test"));
     settings.saveModel(id, QStringLiteral("m"));
     settings.setActiveProvider(id);
-    settings.setProactiveCare(false);
+    container->preferences().setProactiveCare(false);
     const auto briefRequests = [&] {
         int count = 0;
         for (const auto &request : server.requests())
@@ -227,7 +227,7 @@ TEST_F(AppContainerTest, EveryActivationAsksForTodaysBriefOnlyWhileItIsDue)
 
     // Consent given later: the next activation generates it, and a second activation close
     // behind finds that generation running.
-    settings.setAiConsent(true);
+    container->preferences().setAiConsent(true);
     server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", brief.dump()}}));
     auto first = container->start();
     auto second = container->start();
@@ -245,13 +245,13 @@ TEST_F(AppContainerTest, EveryActivationAsksForTodaysBriefOnlyWhileItIsDue)
 TEST_F(AppContainerTest, TheKeyringAndNotifierComeFromTheEnvironment)
 {
     auto keyring = std::make_shared<InMemorySecretStore>();
-    keyring->store(AppSettings::keyringService(), QStringLiteral("provider.ark_plan.key"), QStringLiteral("sk-env"));
+    keyring->store(ServiceKeys::shared().service(), QStringLiteral("provider.ark_plan.key"), QStringLiteral("sk-env"));
     AppContainer::Environment environment;
     environment.secrets = keyring;
     environment.notifier = std::make_shared<NullDesktopNotifier>();
     auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);
-    EXPECT_EQ(AppSettings::llmConfig(QStringLiteral("ark_plan")).apiKey, u"sk-env");
+    EXPECT_EQ(container->configs().llmConfig(QStringLiteral("ark_plan")).apiKey, u"sk-env");
     container.reset();
     setSecretStore(std::make_shared<InMemorySecretStore>());
     ServiceKeys::shared().setStore(nullptr);
@@ -323,13 +323,13 @@ TEST_F(AppContainerTest, AlwaysAskToolsAskUnderAutoAndStayRefusedUnderDeny)
             Policy expected;
         } cases[] = {{Policy::Auto, Policy::Ask}, {Policy::Ask, Policy::Ask}, {Policy::Deny, Policy::Deny}};
         for (const auto &row : cases) {
-            container->settings().setPolicies({{name, policyRawValue(row.chosen)}});
+            container->preferences().setPolicies({{name, policyRawValue(row.chosen)}});
             EXPECT_EQ(container->toolPolicy(name), row.expected) << policyRawValue(row.chosen).toStdString();
         }
     }
     // Other tools keep the chosen policy, "AUTO" included.
     const FnTool &other = container->registry().all().front();
     ASSERT_FALSE(alwaysAskTools().contains(other.name));
-    container->settings().setPolicies({{other.name, policyRawValue(Policy::Auto)}});
+    container->preferences().setPolicies({{other.name, policyRawValue(Policy::Auto)}});
     EXPECT_EQ(container->toolPolicy(other.name), Policy::Auto);
 }

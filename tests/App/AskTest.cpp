@@ -27,7 +27,6 @@ protected:
     {
         app.reset();
         bus.reset();
-        AppRouter::shared().setPending(std::nullopt);
     }
 
     QString service;
@@ -45,7 +44,7 @@ TEST_F(AskTest, WithoutAResponderTheMainWindowTakesTheRequestIntoTheChat)
     EXPECT_EQ(caller.sendAsk(QStringLiteral("今天有什么安排"), 5000), QString());
     // Handled at once: the router is empty again and the chat shows at its conversation,
     // where the prompt waits for the user's consent to send data to a model service.
-    EXPECT_FALSE(AppRouter::shared().pending().has_value());
+    EXPECT_FALSE(app->container().router().pending().has_value());
     EXPECT_TRUE(nav.chatPresented());
     EXPECT_TRUE(nav.chatPath().isEmpty());
     EXPECT_TRUE(app->chatViewModel().conversationId().has_value());
@@ -53,7 +52,7 @@ TEST_F(AskTest, WithoutAResponderTheMainWindowTakesTheRequestIntoTheChat)
 
     // A voice request with the chat already open keeps it open.
     EXPECT_EQ(caller.sendAsk(QString(), 5000), QString());
-    EXPECT_FALSE(AppRouter::shared().pending().has_value());
+    EXPECT_FALSE(app->container().router().pending().has_value());
     EXPECT_TRUE(nav.chatPresented());
     // The sidebar's stacks are not touched.
     EXPECT_EQ(app->shell().sidebarNavigation().path(SidebarItem::people).size(), 0);
@@ -67,5 +66,5 @@ TEST_F(AskTest, AChatResponderAnswersTheCallerLater)
     });
     InstanceBus caller(service);
     EXPECT_EQ(caller.sendAsk(QStringLiteral("你好"), 5000), QStringLiteral("收到：你好"));
-    EXPECT_FALSE(AppRouter::shared().pending().has_value());
+    EXPECT_FALSE(app->container().router().pending().has_value());
 }

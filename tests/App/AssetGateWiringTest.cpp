@@ -1,5 +1,5 @@
 #include "AppContainer.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "AppDelegate.h"
 #include "SidebarNavigation.h"
 #include "MainWindowShell.h"
@@ -67,9 +67,9 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        container->settings().setVaultLock(true);
+        container->preferences().setVaultLock(true);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
 
         app.shell().sidebarNavigation().openItem(QStringLiteral("assets"));

@@ -2,7 +2,7 @@
 // back arrow and by Ctrl+[, and an entry's own screen shows no back arrow.
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
 #include "SidebarNavigation.h"
@@ -24,7 +24,7 @@ protected:
         auto container = inMemoryContainer();
         if (!container)
             return nullptr;
-        container->settings().setOnboarded(true);
+        container->preferences().setOnboarded(true);
         return std::make_unique<OndravaApplication>(std::move(container), nullptr);
     }
 };
@@ -59,7 +59,7 @@ TEST_F(BackJourneyTest, NoEntrysOwnScreenShowsABackArrow)
     {
         auto app = start();
         ASSERT_TRUE(app);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(*app);
         ASSERT_NE(window, nullptr);
         QObject *rootView = window->findChild<QObject *>(QStringLiteral("root-view"));
         ASSERT_NE(rootView, nullptr);
@@ -87,7 +87,7 @@ TEST_F(BackJourneyTest, EveryPushedScreenStepsBackOnceByItsArrowAndByCtrlBracket
     {
         auto app = start();
         ASSERT_TRUE(app);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(*app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));

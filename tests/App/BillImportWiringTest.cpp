@@ -29,7 +29,7 @@ TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_FALSE(window->property("firstFrameDrawn").toBool());
 
@@ -57,12 +57,44 @@ TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
         EXPECT_TRUE(read);
         EXPECT_NE(filing->property("statementSheet").value<QObject *>(), nullptr);
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.hasVisibleMainWindow(); }, 2000));
         QQuickItem *preview = nullptr;
         EXPECT_TRUE(QTest::qWaitFor([&] {
             preview = findItem(window->contentItem(), QStringLiteral("statement-preview"));
             return preview && preview->isVisible();
         }, 5000));
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// A bill opened with the program while the window is closed brings the window back on the
+// statement sheet; a file of no kind it files leaves the window closed.
+TEST_F(BillImportWiringTest, AFileOpenedWithTheProgramBringsTheWindowBack)
+{
+    WarningCollector warnings;
+    {
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
+        OndravaApplication app(std::move(container), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        QObject *filing = window->property("filing").value<QObject *>();
+        ASSERT_TRUE(filing);
+        window->close();
+        ASSERT_FALSE(app.hasVisibleMainWindow());
+
+        app.openFiles({env.path("notes.txt")});
+        QTest::qWait(50);
+        EXPECT_FALSE(app.hasVisibleMainWindow());
+
+        QFile bill(env.path("bill.csv"));
+        ASSERT_TRUE(bill.open(QIODevice::WriteOnly));
+        bill.write("交易时间,交易对方,商品,收/支,金额(元)\n2026-12-01 12:00:00,食堂,午饭,支出,¥23.50\n");
+        bill.close();
+        app.openFiles({bill.fileName()});
+        EXPECT_TRUE(app.hasVisibleMainWindow());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return filing->property("statementSheet").value<QObject *>() != nullptr; }, 5000));
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

@@ -1,6 +1,6 @@
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "ChatCardFormat.h"
 #include "ChatMessageModel.h"
 #include "ChatViewModel.h"
@@ -47,7 +47,7 @@ protected:
 TEST_F(ChatEndToEndTest, AskRunsAWholeTurnAgainstTheActiveServiceAndAnswersWithTheReply)
 {
     OndravaApplication app(containerOver(server), nullptr);
-    app.container().settings().setAssistantName(QStringLiteral("小岚"));
+    app.container().preferences().setAssistantName(QStringLiteral("小岚"));
     // The terminal gets plain text, not the reply's Markdown.
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("明天**"), QStringLiteral("晴**。")}));
 
@@ -80,7 +80,7 @@ TEST_F(ChatEndToEndTest, ToolPoliciesFollowTheSettingsAndDenyUnknownNames)
         if (tool.name == QLatin1String("propose_plan"))
             EXPECT_EQ(built->toolPolicy(tool.name), Policy::Ask);
         else
-            EXPECT_EQ(built->toolPolicy(tool.name), built->settings().policy(tool.name, tool.risk)) << tool.name.toStdString();
+            EXPECT_EQ(built->toolPolicy(tool.name), built->preferences().policy(tool.name, tool.risk)) << tool.name.toStdString();
     }
     EXPECT_FALSE(built->toolEnabled(QStringLiteral("web_search")));
     EXPECT_TRUE(built->toolEnabled(tools.front().name));
@@ -91,7 +91,7 @@ TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)
     WarningCollector warnings;
     {
         OndravaApplication app(containerOver(server), nullptr);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         // The chat column comes with the menu's toggle.
         app.commands().toggleChat();
@@ -128,7 +128,7 @@ TEST_F(ChatEndToEndTest, TheChatColumnTakesTheInterfaceLanguage)
         WarningCollector warnings;
         {
             OndravaApplication app(containerOver(server), nullptr);
-            QQuickWindow *window = mainWindow();
+            QQuickWindow *window = app.mainWindow();
             ASSERT_NE(window, nullptr);
             app.commands().toggleChat();
             ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("chat-screen")); }));
@@ -151,7 +151,7 @@ TEST_F(ChatEndToEndTest, TheHomeScreenAsksForTodaysBriefOnceAndShowsIt)
     WarningCollector warnings;
     {
         OndravaApplication app(std::move(built), nullptr);
-        ASSERT_NE(shownMainWindow(), nullptr);
+        ASSERT_NE(shownMainWindow(app), nullptr);
         HomeScreenModel &home = app.shell().home();
         // The brief is saved before the request's end is reported: both are waited for.
         EXPECT_TRUE(QTest::qWaitFor([&] { return home.briefingState() == QLatin1String("brief") && !home.loading(); }, 10000));
@@ -187,7 +187,7 @@ TEST_F(ChatEndToEndTest, TheSettingsCommandOpensTheSettingsHomeAndOneService)
     WarningCollector warnings;
     {
         OndravaApplication app(containerOver(server), nullptr);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(app.commands().canOpenSettings());
         app.commands().openSettings();

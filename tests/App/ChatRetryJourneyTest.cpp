@@ -2,7 +2,7 @@
 // been agreed to, so the consent sheet comes up again instead of a turn that fails for want of it.
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "DataStore.h"
 #include "FakeLLMServer.h"
 #include "InMemoryAppTest.h"
@@ -46,14 +46,15 @@ TEST_F(ChatRetryJourneyTest, RetryAfterChoosingAServiceAsksForConsentAgain)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        AppSettings &settings = container->settings();
-        settings.setOnboarded(true);
+        ServiceSettings &settings = container->settings();
+        UserPreferences &preferences = container->preferences();
+        preferences.setOnboarded(true);
         // Today's brief is there, so the home screen asks the service for nothing of its own.
         container->store().context().insert(std::make_shared<BriefingRecord>(
             Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
         ASSERT_TRUE(container->store().save());
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -69,14 +70,14 @@ TEST_F(ChatRetryJourneyTest, RetryAfterChoosingAServiceAsksForConsentAgain)
         ASSERT_EVENTUALLY((agree = shown(window, QStringLiteral("consent-agree"))) != nullptr);
         ASSERT_TRUE(click(window, agree));
         ASSERT_EVENTUALLY(shown(window, QStringLiteral("chat-retry")) != nullptr, 10000);
-        ASSERT_TRUE(settings.aiConsent());
+        ASSERT_TRUE(preferences.aiConsent());
 
         // The user chooses a service, as the model screen stores it.
         const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
         settings.saveProvider(id, QStringLiteral("sk-test"));
         settings.saveModel(id, QStringLiteral("m"));
         settings.setActiveProvider(id);
-        ASSERT_FALSE(settings.aiConsent()) << "another service is agreed to anew";
+        ASSERT_FALSE(preferences.aiConsent()) << "another service is agreed to anew";
 
         server.enqueue(FakeLLMServer::textStream({QStringLiteral("我在。")}));
         ASSERT_TRUE(click(window, shown(window, QStringLiteral("chat-retry"))));
@@ -85,7 +86,7 @@ TEST_F(ChatRetryJourneyTest, RetryAfterChoosingAServiceAsksForConsentAgain)
         ASSERT_TRUE(click(window, agree));
         ASSERT_EVENTUALLY(shownText(window, QStringLiteral("我在。")) != nullptr, 10000)
             << failures(window).join(u'\n').toStdString();
-        EXPECT_TRUE(settings.aiConsent());
+        EXPECT_TRUE(preferences.aiConsent());
         EXPECT_EQ(shown(window, QStringLiteral("chat-retry")), nullptr);
         ASSERT_GE(server.requests().size(), 1);
         EXPECT_TRUE(server.requests().first().body.contains("在吗"));

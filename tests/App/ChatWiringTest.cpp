@@ -1,5 +1,5 @@
 #include "AppContainer.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "ChatLayoutLog.h"
 #include "ChatViewModel.h"
 #include "Eventually.h"
@@ -35,10 +35,10 @@ TEST_F(ChatWiringTest, AFinishedReplyIsReadAloudANewMessageStopsItAndTheChatLogK
     WarningCollector warnings;
     {
         auto built = containerOver(server);
-        built->settings().setAutoSpeak(true);
+        built->preferences().setAutoSpeak(true);
         OndravaApplication app(std::move(built), nullptr);
         app.commands().toggleChat();
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_EVENTUALLY(window->findChild<QObject *>(QStringLiteral("chat-screen")) != nullptr);
         QObject *vm = window->findChild<QObject *>(QStringLiteral("chat-screen"))->property("vm").value<QObject *>();

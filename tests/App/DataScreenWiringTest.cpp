@@ -29,7 +29,7 @@ TEST_F(DataScreenWiringTest, TheDataRouteOpensTheDataScreen)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         Navigator &nav = app.shell().navigator();
         EXPECT_TRUE(nav.canShow(Route::Case::data));

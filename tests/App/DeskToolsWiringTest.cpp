@@ -44,7 +44,7 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
 
         const QStringList offered = sidebarEntries(app);
@@ -54,7 +54,7 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         CalculatorModel &calculator = app.container().calculator();
         calculator.setInput(QStringLiteral("6*7"));
         for (const bool dark : {false, true}) {
-            Appearance::shared().apply(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            app.container().appearance().apply(dark ? QStringLiteral("dark") : QStringLiteral("light"));
             app.shell().sidebarNavigation().openItem(QStringLiteral("calculator"));
             QQuickItem *view = nullptr;
             ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findItem(window->contentItem(), "calculator-view")); }, 2000));
@@ -67,7 +67,7 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
             app.shell().sidebarNavigation().openItem(QStringLiteral("inbox"));
         }
 
-        Appearance::shared().apply(QStringLiteral("system"));
+        app.container().appearance().apply(QStringLiteral("system"));
 
         // The hotkey's floating panel shows the same model, with its close button.
         ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calculator"));
@@ -121,7 +121,7 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
 
         app.shell().sidebarNavigation().openItem(QStringLiteral("calendar"));
@@ -155,10 +155,14 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         EXPECT_EQ(floating->objectName(), QStringLiteral("calendar-view"));
         EXPECT_TRUE(findItem(floating, "tool-close")->isVisible());
 
+        // Asking about the day from the panel brings the closed window back to the chat.
         app.shell().navigator().setChatPresented(false);
+        window->close();
+        ASSERT_FALSE(app.hasVisibleMainWindow());
         QMetaObject::invokeMethod(floating->property("model").value<QObject *>(), "askAssistant");
         EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000));
         EXPECT_TRUE(app.shell().navigator().chatPresented());
+        EXPECT_TRUE(app.hasVisibleMainWindow());
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));
@@ -173,7 +177,7 @@ TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(app.container().clipboardHistory().isPolling());
 

@@ -45,9 +45,9 @@ TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsA
         InstanceBus first(uniqueService());
         ASSERT_TRUE(first.claim()) << first.errorString().toStdString();
         OndravaApplication app(std::move(container), &first);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_EVENTUALLY(hasVisibleMainWindow(), 2000);
+        ASSERT_EVENTUALLY(app.hasVisibleMainWindow(), 2000);
         SidebarNavigation *mac = &app.shell().sidebarNavigation();
         mac->setInvitingFamily(true);
         QObject *sheet = nullptr;
@@ -79,7 +79,7 @@ TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsA
         ASSERT_EQ(path.size(), 2);
         EXPECT_EQ(path.at(0).toMap().value(QStringLiteral("name")), QStringLiteral("family"));
         EXPECT_EQ(path.at(1).toMap().value(QStringLiteral("name")), QStringLiteral("familyJoin"));
-        EXPECT_FALSE(AppRouter::shared().familyInvite()) << "the join screen took the invitation";
+        EXPECT_FALSE(app.container().router().familyInvite()) << "the join screen took the invitation";
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

@@ -4,7 +4,7 @@
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "DataStore.h"
 #include "Document.h"
 #include "ExpenseRecord.h"
@@ -49,10 +49,10 @@ protected:
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        container->settings().setOnboarded(true);
+        container->preferences().setOnboarded(true);
         store = &container->store();
         app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow();
+        window = shownMainWindow(*app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));

@@ -1,6 +1,6 @@
 #include "AppContainer.h"
 #include "AppDefaults.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "Eventually.h"
 #include "FindItem.h"
 #include "InMemoryAppTest.h"
@@ -39,9 +39,9 @@ TEST_F(FirstHourWiringTest, TheSearchSheetReopensEmpty)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        container->settings().setOnboarded(true);
+        container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));

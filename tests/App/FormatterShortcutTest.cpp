@@ -27,7 +27,7 @@ TEST_F(FormatterShortcutTest, ModeKeysWinWhileTheFormatterHasTheKeyboard)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         FormatterModel &formatter = app.container().formatter();
         SidebarNavigation &navigation = app.shell().sidebarNavigation();

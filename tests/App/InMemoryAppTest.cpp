@@ -1,7 +1,7 @@
 #include "InMemoryAppTest.h"
 
 #include "AppDefaults.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "DataStore.h"
 #include "FakeLLMServer.h"
 #include "AppDelegate.h"
@@ -27,12 +27,12 @@ std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer
     auto container = inMemoryContainer();
     if (!container)
         return container;
-    AppSettings &settings = container->settings();
+    ServiceSettings &settings = container->settings();
     const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
     settings.saveProvider(id, QStringLiteral("sk-test"));
     settings.saveModel(id, QStringLiteral("m"));
     settings.setActiveProvider(id);
-    settings.setAiConsent(true);
+    container->preferences().setAiConsent(true);
     container->store().context().insert(std::make_shared<BriefingRecord>(
         Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
     container->store().save();
@@ -45,14 +45,14 @@ std::unique_ptr<OndravaApplication> InMemoryAppTest::device()
     return std::make_unique<OndravaApplication>(inMemoryContainer(), nullptr);
 }
 
-QQuickWindow *InMemoryAppTest::shownMainWindow()
+QQuickWindow *InMemoryAppTest::shownMainWindow(const OndravaApplication &app)
 {
-    QQuickWindow *window = mainWindow();
+    QQuickWindow *window = app.mainWindow();
     if (!window) {
         ADD_FAILURE() << "no main window";
         return nullptr;
     }
-    if (!QTest::qWaitFor([] { return hasVisibleMainWindow(); }, 2000)) {
+    if (!QTest::qWaitFor([&app] { return app.hasVisibleMainWindow(); }, 2000)) {
         ADD_FAILURE() << "the main window did not come up";
         return nullptr;
     }

@@ -26,9 +26,9 @@ public:
     // The application as one more device of a circle: a fresh device id, not the one of the
     // last.
     static std::unique_ptr<OndravaApplication> device();
-    // The main window once it has come up by itself; null, with the failure noted, when it
-    // does not within two seconds.
-    static QQuickWindow *shownMainWindow();
+    // The application's main window once it has come up by itself; null, with the failure
+    // noted, when it does not within two seconds.
+    static QQuickWindow *shownMainWindow(const OndravaApplication &app);
     // The raw names of the entries the sidebar offers, in its order.
     static QStringList sidebarEntries(OndravaApplication &app);
 };

@@ -81,7 +81,7 @@ TEST_F(LauncherWiringTest, SearchCommandOpensTheGlobalSearchSheetFromAnEmptyQuer
         ASSERT_TRUE(app.commands().canSearch());
         app.commands().search();
         ASSERT_TRUE(app.shell().sidebarNavigation().searching());
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_TRUE(window);
         ASSERT_EVENTUALLY(findItem(window->contentItem(), QStringLiteral("search-field")));
         QQuickItem *field = findItem(window->contentItem(), QStringLiteral("search-field"));

@@ -83,7 +83,7 @@ TEST_F(MainWindowShellTest, AnUpcomingRowOpensItsRecordAsANewConversationInTheCh
 
 TEST_F(MainWindowShellTest, TheSidebarOffersOnlyEntriesWhoseScreensTheWindowHas)
 {
-    QQuickWindow *window = shownMainWindow();
+    QQuickWindow *window = shownMainWindow(*app);
     ASSERT_NE(window, nullptr);
     auto *view = window->findChild<QQuickItem *>(QStringLiteral("root-view"));
     ASSERT_NE(view, nullptr);

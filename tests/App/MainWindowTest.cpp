@@ -1,7 +1,7 @@
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "HotkeyFeature.h"
 #include "AppDelegate.h"
 #include "AppCommands.h"
@@ -41,7 +41,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         OndravaApplication app(std::move(container), nullptr);
         EXPECT_EQ(app.recordCount(), 4); // the default home cards
         EXPECT_FALSE(app.activeService().isEmpty());
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->objectName(), QStringLiteral("main"));
         EXPECT_EQ(window->width(), 1280);
@@ -51,13 +51,13 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
 
         // Nothing visible after launch: the window comes up by itself, with its content made
         // when it is first exposed, in time for its first frame.
-        EXPECT_FALSE(hasVisibleMainWindow());
+        EXPECT_FALSE(app.hasVisibleMainWindow());
         EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
         std::optional<bool> contentInFirstFrame;
         const auto firstFrame = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
             contentInFirstFrame = window->findChild<QObject *>(QStringLiteral("root-view")) != nullptr;
         }, Qt::SingleShotConnection);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app.hasVisibleMainWindow(); }, 2000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return contentInFirstFrame.has_value(); }, 2000));
         QObject::disconnect(firstFrame);
         EXPECT_TRUE(contentInFirstFrame.value_or(false));
@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         Navigator &nav = app.shell().navigator();
         ASSERT_NE(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
         // A first launch shows the welcome sheet, whose account step holds the account's sign-in form.
-        ASSERT_FALSE(app.container().settings().onboarded());
+        ASSERT_FALSE(app.container().preferences().onboarded());
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("account-email-entered")); }, 2000));
         QObject *signInButton = window->findChild<QObject *>(QStringLiteral("welcome-sign-in"));
         ASSERT_NE(signInButton, nullptr);
@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(goMenu->property("count").toInt(), 0);
         EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("command-hotkey-launcher")), nullptr);
         // (The welcome sheet, being modal, holds the window's shortcuts while it shows.)
-        app.container().settings().setOnboarded(true);
+        app.container().preferences().setOnboarded(true);
         auto *welcomeSheet = window->findChild<QObject *>(QStringLiteral("welcome-sheet"));
         ASSERT_NE(welcomeSheet, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !welcomeSheet->property("visible").toBool(); }));
@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(launcherItem()->property("text").toString(),
                   launcherFeature->title + u'（' + launcherFeature->combo()->display() + u'）');
         launcherFeature->setCombo(std::nullopt);
-        HotkeyState::shared().bump();
+        app.container().hotkeyState().bump();
         EXPECT_TRUE(QTest::qWaitFor([&] { return launcherItem() && launcherItem()->property("text") == launcherFeature->title; }));
         EXPECT_EQ(goMenu->property("count").toInt(), 2 + go.size() + groups + hotkeys.size());
         launcherFeature->resetToDefault();
@@ -181,27 +181,28 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         auto checker = std::make_shared<UpdateChecker>(AppKind::mac, QStringLiteral("1.0"), appDefaults(),
                                                        UpdateHTTP{}, QUrl(), [] { return qint64(1000); });
         QList<QUrl> opened;
-        UpdateAlert::shared().setUrlOpener([&](const QUrl &url) { opened << url; });
-        UpdateAlert::shared().present({QStringLiteral("1.1"), QUrl(QStringLiteral("https://example.org/d"))}, checker);
-        EXPECT_TRUE(UpdateAlert::shared().showing());
+        UpdateAlert &alert = app.container().updateAlert();
+        alert.setUrlOpener([&](const QUrl &url) { opened << url; });
+        alert.present({QStringLiteral("1.1"), QUrl(QStringLiteral("https://example.org/d"))}, checker);
+        EXPECT_TRUE(alert.showing());
         // A second offer while one is shown is not stacked.
-        UpdateAlert::shared().present({QStringLiteral("1.2"), QUrl(QStringLiteral("https://example.org/e"))}, checker);
+        alert.present({QStringLiteral("1.2"), QUrl(QStringLiteral("https://example.org/e"))}, checker);
         {
             LanguageOverride chinese(QStringLiteral("zh"));
-            EXPECT_EQ(UpdateAlert::shared().message(), QStringLiteral("发现新版本 1.1"));
+            EXPECT_EQ(alert.message(), QStringLiteral("发现新版本 1.1"));
         }
         auto *dialog = window->findChild<QObject *>(QStringLiteral("update-alert"));
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }));
-        UpdateAlert::shared().later();
-        EXPECT_FALSE(UpdateAlert::shared().showing());
+        alert.later();
+        EXPECT_FALSE(alert.showing());
         EXPECT_TRUE(checker->isSnoozed(QStringLiteral("1.1")));
         EXPECT_TRUE(opened.isEmpty());
 
         window->close();
-        EXPECT_FALSE(hasVisibleMainWindow());
-        showMainWindow();
-        EXPECT_TRUE(hasVisibleMainWindow());
+        EXPECT_FALSE(app.hasVisibleMainWindow());
+        app.showMainWindow();
+        EXPECT_TRUE(app.hasVisibleMainWindow());
     }
     EXPECT_TRUE(noWarnings(warnings));
 }
@@ -233,10 +234,10 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         ASSERT_TRUE(container) << error.toStdString();
         OndravaApplication app(std::move(container), nullptr, std::move(engine));
         EXPECT_EQ(&app.engine(), early);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->objectName(), QStringLiteral("main"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.hasVisibleMainWindow(); }, 2000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("root-view")); }, 2000));
         // No component of the window outlives its making.
         for (const QQmlComponent *component : early->findChildren<QQmlComponent *>())
@@ -268,9 +269,9 @@ TEST_F(MainWindowTest, TheHomeAskBoxOpensTheChatReadyForTyping)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        container->settings().setOnboarded(true);
+        container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -307,11 +308,11 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        container->settings().setOnboarded(true);
+        container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
         // What waits for the first frame (the link handler, the sleep watch) starts then, once.
         QSignalSpy launched(&app, &OndravaApplication::launched);
-        QQuickWindow *window = mainWindow();
+        QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(launched.count(), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("firstFrameDrawn").toBool(); }, 3000));

@@ -39,7 +39,7 @@ TEST_F(PlanScreensWiringTest, RepaymentsPlanAndEditorOpenInTheWindow)
         store.context().insert(plan);
         ASSERT_TRUE(store.save());
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         Navigator &nav = app.shell().navigator();
         EXPECT_TRUE(nav.canShow(Route::Case::repayments));

@@ -3,7 +3,7 @@
 // (never stored twice) and left with back.
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "DataStore.h"
 #include "Day.h"
 #include "Document.h"
@@ -34,10 +34,10 @@ protected:
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        container->settings().setOnboarded(true);
+        container->preferences().setOnboarded(true);
         store = &container->store();
         app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow();
+        window = shownMainWindow(*app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));

@@ -30,7 +30,7 @@ TEST_F(SearchPanelWiringTest, TheHotkeyShowsTheSearchPanelAndTheAskRowOpensTheCh
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.hasVisibleMainWindow(); }, 2000));
 
         const auto action = HotkeyFeature::byId(QStringLiteral("globalSearch"))->action();
         ASSERT_TRUE(action);

@@ -32,7 +32,7 @@ TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
             auto container = inMemoryContainer();
             ASSERT_TRUE(container);
             OndravaApplication app(std::move(container), nullptr);
-            QQuickWindow *window = mainWindow();
+            QQuickWindow *window = app.mainWindow();
             ASSERT_NE(window, nullptr);
             ASSERT_FALSE(window->property("firstFrameDrawn").toBool());
             if (afterFirstFrame) {
@@ -43,12 +43,12 @@ TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
             }
 
             app.routeURL(QStringLiteral("ondrava://pair?v=2&k=AAAA"));
-            EXPECT_FALSE(AppRouter::shared().pairing());
+            EXPECT_FALSE(app.container().router().pairing());
             const QByteArray secret(32, '\x07');
             app.routeURL(QStringLiteral("ondrava://pair?v=1&k=")
                          + QString::fromLatin1(secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
-            ASSERT_TRUE(AppRouter::shared().pairing());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return hasVisibleMainWindow(); }, 2000));
+            ASSERT_TRUE(app.container().router().pairing());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return app.hasVisibleMainWindow(); }, 2000));
             ASSERT_TRUE(QTest::qWaitFor([&] {
                 QObject *sheet = window->findChild<QObject *>(QStringLiteral("join-confirm-sheet"));
                 return sheet && sheet->property("isPresented").toBool();
@@ -63,7 +63,7 @@ TEST_F(SyncLinksWiringTest, APairingLinkOpensTheJoinSheet)
             QObject *screens = window->property("syncScreens").value<QObject *>();
             ASSERT_TRUE(screens);
             QMetaObject::invokeMethod(screens, "closePairing");
-            EXPECT_FALSE(AppRouter::shared().pairing());
+            EXPECT_FALSE(app.container().router().pairing());
             ASSERT_TRUE(QTest::qWaitFor([&] {
                 QQuickItem *item = findItem(window->contentItem(), QStringLiteral("join-circle-number"));
                 return !item || !item->isVisible();

@@ -27,7 +27,7 @@ TEST_F(TabScreensWiringTest, SidebarOpensTheTabScreens)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
 
         const QStringList offered = sidebarEntries(app);

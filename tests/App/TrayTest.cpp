@@ -66,7 +66,7 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
         EXPECT_EQ(settings.count(), 1);
 
         // The settings home carries the desktop group with its rows.
-        QQuickWindow *main = mainWindow();
+        QQuickWindow *main = app.mainWindow();
         ASSERT_TRUE(main);
         ASSERT_EVENTUALLY(main->findChild<QQuickItem *>(QStringLiteral("settings-home")) != nullptr);
         ASSERT_EVENTUALLY(main->findChild<QQuickItem *>(QStringLiteral("mac-settings-rows")) != nullptr);
@@ -106,12 +106,14 @@ TEST_F(TrayTest, KeyGrabsAndPermissionRowsUseTheDesktopServicesHandedIn)
         ASSERT_EVENTUALLY(registrar->held.contains(QStringLiteral("menuBar")));
         EXPECT_EQ(app.permissions().state(DesktopPermission::accessibility), PermissionState::granted);
     }
-    EXPECT_EQ(HotkeyState::shared().registrar(), nullptr);
+    // Gone with the application: nothing but this test holds the desktop's grabs any more.
+    environment.hotkeys.reset();
+    EXPECT_EQ(registrar.use_count(), 1);
 
     // Without them the application grabs nothing and reads the bus as off.
     auto bare = inMemoryContainer();
     ASSERT_TRUE(bare);
     OndravaApplication app(std::move(bare), nullptr);
-    EXPECT_EQ(HotkeyState::shared().registrar(), nullptr);
+    EXPECT_EQ(app.container().hotkeyState().registrar(), nullptr);
     EXPECT_NE(app.permissions().state(DesktopPermission::accessibility), PermissionState::granted);
 }

@@ -59,8 +59,8 @@ TEST_F(VoiceRequestTest, TheBusMethodBringsTheWindowForwardAndStartsListening)
         ASSERT_TRUE(launcher.sendAskByVoice());
         ASSERT_EVENTUALLY((recognizer->starts.size()) == (1));
         EXPECT_TRUE(app.shell().navigator().chatPresented());
-        EXPECT_TRUE(hasVisibleMainWindow());
-        EXPECT_FALSE(AppRouter::shared().pending().has_value());
+        EXPECT_TRUE(app.hasVisibleMainWindow());
+        EXPECT_FALSE(app.container().router().pending().has_value());
         EXPECT_FALSE(app.chatViewModel().voiceRequest());
     }
     EXPECT_TRUE(noWarnings(warnings));

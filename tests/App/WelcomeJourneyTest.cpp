@@ -3,7 +3,7 @@
 // the buttons in view and a model service offered.
 #include "AppContainer.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
 #include "OndravaApplication.h"
@@ -52,10 +52,10 @@ TEST_F(WelcomeJourneyTest, WithoutAnAccountServiceTheUserGoesThroughTheThreeStep
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        AppSettings &settings = container->settings();
-        ASSERT_FALSE(settings.onboarded());
+        UserPreferences &preferences = container->preferences();
+        ASSERT_FALSE(preferences.onboarded());
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -89,7 +89,7 @@ TEST_F(WelcomeJourneyTest, WithoutAnAccountServiceTheUserGoesThroughTheThreeStep
         ASSERT_TRUE(settled(start));
         EXPECT_TRUE(inView(start)) << "进入首页 without scrolling";
         ASSERT_TRUE(click(window, start));
-        ASSERT_EVENTUALLY(settings.onboarded(), 3000);
+        ASSERT_EVENTUALLY(preferences.onboarded(), 3000);
         ASSERT_EVENTUALLY(shown(window, QStringLiteral("welcome-screen")) == nullptr, 3000);
         window->close();
     }

@@ -31,16 +31,15 @@ TEST(AppRouterTest, PendingAnnouncesOnlyRealChanges)
 
 TEST(AppRouterTest, AskReplacesAPendingRequest)
 {
-    auto &router = AppRouter::shared();
-    AskOndravaIntent::perform(QStringLiteral("  写一封邮件 "));
+    AppRouter router;
+    AskOndravaIntent::perform(router, QStringLiteral("  写一封邮件 "));
     EXPECT_EQ(router.pending(), AppRouter::Pending::prompt(QStringLiteral("写一封邮件")));
     QSignalSpy spy(&router, &AppRouter::pendingChanged);
-    AskOndravaIntent::perform(QString());
-    AskOndravaIntent::perform(QString());
+    AskOndravaIntent::perform(router, QString());
+    AskOndravaIntent::perform(router, QString());
     // One pending voice request, announced once.
     EXPECT_EQ(router.pending(), AppRouter::Pending::voice());
     EXPECT_EQ(spy.count(), 1);
-    router.setPending(std::nullopt);
 }
 
 TEST(AppLinksTest, FirstAcceptingParserWinsAndOthersAreIgnored)

@@ -120,7 +120,7 @@ TEST(DesktopEntryTest, StartAtLoginIsAnAutostartEntry)
 
 TEST(AppearanceTest, OnlyLightAndDarkOverrideTheSystem)
 {
-    auto &appearance = Appearance::shared();
+    Appearance appearance;
     appearance.setSystemDark(true);
     QSignalSpy spy(&appearance, &Appearance::changed);
     const struct
@@ -130,12 +130,11 @@ TEST(AppearanceTest, OnlyLightAndDarkOverrideTheSystem)
     } cases[] = {{"light", false}, {"dark", true}, {"Dark", true}, {"", true}, {"system", true}, {"light", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.choice);
-        applyAppearance(QString::fromUtf8(c.choice));
+        appearance.apply(QString::fromUtf8(c.choice));
         EXPECT_EQ(appearance.dark(), c.dark);
     }
     // "Dark", "" and "system" are one choice: no announcement between them.
     EXPECT_EQ(spy.count(), 4);
     appearance.setSystemDark(false);
     EXPECT_FALSE(appearance.dark());
-    applyAppearance(QStringLiteral("system"));
 }

@@ -1,5 +1,5 @@
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "ChatViewModel.h"
 #include "DataStore.h"
 #include "FindItem.h"
@@ -32,8 +32,9 @@ protected:
         env.store = store.get();
         env.aiConsent = [] { return true; };
         env.toast = [this](const QString &t) { toasts << t; };
-        settings = std::make_unique<AppSettings>();
-        env.settings = settings.get();
+        settings = std::make_unique<TestSettings>();
+        env.settings = &settings->settings;
+        env.preferences = &settings->preferences;
         env.cardActions = std::make_shared<RecordCardActions>(*store, RecordCardActions::Hooks{});
         vm = std::make_unique<ChatViewModel>(env);
         screen = vm.get();
@@ -69,7 +70,7 @@ protected:
     WarningCollector warnings;
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     std::unique_ptr<ChatViewModel> vm;
-    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<TestSettings> settings;
     ChatViewModel *screen = nullptr;
     QStringList toasts;
     QQmlEngine engine;

@@ -547,7 +547,8 @@ TEST_F(ChatScreenTest, RunComingBackWhileLettingGoIsLetGoLater)
         return !runs.isEmpty() && builtRows(runs.first()) > 24;
     }, 5000));
     settle(100);
-    ASSERT_GT(reply->height(), 12000.0);
+    // The reply grows as its runs are laid out: a loaded machine takes longer than one pass.
+    ASSERT_TRUE(waitFor([&] { return reply->height() > 12000.0; }, 5000)) << reply->height();
 
     // Far down: the runs at the top start letting their rows go, one pass at a time.
     const double far = reply->height() / 2;

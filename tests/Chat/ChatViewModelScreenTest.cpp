@@ -1,5 +1,5 @@
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "ChatViewModel.h"
 #include "ConversationHistory.h"
 #include "DataStore.h"
@@ -20,9 +20,10 @@ protected:
         OndravaTest::SetUp();
         ChatEnvironment env;
         env.store = store.get();
-        env.aiConsent = [this] { return settings.aiConsent(); };
-        env.setAiConsent = [this](bool value) { settings.setAiConsent(value); };
+        env.aiConsent = [this] { return made.preferences.aiConsent(); };
+        env.setAiConsent = [this](bool value) { made.preferences.setAiConsent(value); };
         env.settings = &settings;
+        env.preferences = &made.preferences;
         env.cardActions = std::make_shared<RecordCardActions>(*store, RecordCardActions::Hooks{});
         environment = env;
         vm = std::make_unique<ChatViewModel>(env);
@@ -40,7 +41,8 @@ protected:
     }
 
     std::unique_ptr<DataStore> store = DataStore::inMemory();
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     std::unique_ptr<ChatViewModel> vm;
     ChatEnvironment environment;
     ChatViewModel *model = nullptr;
@@ -53,17 +55,17 @@ TEST_F(ChatViewModelScreenTest, ConsentIsAskedAgainWhenTheActiveServiceChanges)
     const QString first = settings.addCustom(QStringLiteral("一号"), QStringLiteral("http://127.0.0.1:9/v1"));
     const QString second = settings.addCustom(QStringLiteral("二号"), QStringLiteral("http://localhost:9/v1"));
     settings.setActiveProvider(first);
-    settings.setAiConsent(true);
+    made.preferences.setAiConsent(true);
     // The model is rebuilt so it starts from the consented service.
     vm = std::make_unique<ChatViewModel>(environment);
     model = vm.get();
     EXPECT_EQ(model->consentService().value(QStringLiteral("host")).toString(), QStringLiteral("127.0.0.1"));
 
     settings.setActiveProvider(first); // the same service again keeps the consent
-    EXPECT_TRUE(settings.aiConsent());
+    EXPECT_TRUE(made.preferences.aiConsent());
 
     settings.setActiveProvider(second);
-    EXPECT_FALSE(settings.aiConsent());
+    EXPECT_FALSE(made.preferences.aiConsent());
     EXPECT_EQ(model->consentService().value(QStringLiteral("host")).toString(), QStringLiteral("localhost"));
     // Without a key too: the message is parked for the question, not sent.
     ASSERT_FALSE(settings.hasApiKey());
@@ -71,7 +73,7 @@ TEST_F(ChatViewModelScreenTest, ConsentIsAskedAgainWhenTheActiveServiceChanges)
     EXPECT_TRUE(model->pendingConsentValue().isValid());
     EXPECT_TRUE(store->all<MessageRecord>().isEmpty());
     model->resolveConsent(false);
-    EXPECT_FALSE(settings.aiConsent());
+    EXPECT_FALSE(made.preferences.aiConsent());
 }
 
 TEST_F(ChatViewModelScreenTest, HistoryFollowsTheStoreAndActsThroughTheViewModel)

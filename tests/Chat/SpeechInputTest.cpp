@@ -76,18 +76,25 @@ TEST(SpeechInputTest, AChineseInterfaceWithoutAChineseEngineSaysVoiceIsUnavailab
     EXPECT_TRUE(f.recognizer->startedWith.isEmpty());
 }
 
-TEST(SpeechInputTest, WithoutARecognizerOfItsOwnItUsesTheInstalledOne)
+// The recogniser comes in as a property (the chat screen hands the model's one on); without
+// one, voice input says it is unavailable.
+TEST(SpeechInputTest, UsesTheRecognizerHandedInAndWithoutOneIsUnavailable)
 {
-    auto installed = std::make_shared<ScriptedRecognizer>();
-    SpeechRecognizer::setShared(installed);
     SpeechInput input;
     input.setLanguage(QStringLiteral("en"));
     input.start();
+    EXPECT_EQ(input.error().toString(), message("语音识别暂不可用"));
+    EXPECT_FALSE(input.listening());
+
+    auto handed = std::make_shared<ScriptedRecognizer>();
+    QSignalSpy changed(&input, &SpeechInput::recognizerChanged);
+    ASSERT_TRUE(input.setProperty("recognizer", QVariant::fromValue(std::shared_ptr<SpeechRecognizer>(handed))));
+    EXPECT_EQ(changed.count(), 1);
+    input.start();
     EXPECT_TRUE(input.listening());
-    EXPECT_EQ(installed->startedWith, QStringLiteral("en-US"));
+    EXPECT_EQ(handed->startedWith, QStringLiteral("en-US"));
     input.cancel();
-    EXPECT_EQ(installed->cancels, 1);
-    SpeechRecognizer::setShared(nullptr);
+    EXPECT_EQ(handed->cancels, 1);
 }
 
 TEST(SpeechInputTest, PartialResultsThenAFailureDeliverTheTextHeardSoFar)

@@ -121,6 +121,16 @@ TEST(HolidaysTest, FilesThatAreNotHolidayTablesAreRefused)
         SCOPED_TRACE(json);
         EXPECT_FALSE(Holidays::decode(QByteArray(json)));
     }
+    // A year listing more holidays or make-up days than it has days (indexing costs their product).
+    const auto year = [](int holidays, int workdays) {
+        QStringList ranges(holidays, QStringLiteral(R"({"name":"a","start":"2025-01-01","end":"2025-01-01"})"));
+        QStringList days(workdays, QStringLiteral(R"("2025-01-02")"));
+        return tableJson(3, "x", QStringLiteral(R"("2025":{"doc":"","source":"","holidays":[%1],"workdays":[%2]})")
+                                     .arg(ranges.join(u','), days.join(u',')));
+    };
+    EXPECT_TRUE(Holidays::decode(year(366, 366)));
+    EXPECT_FALSE(Holidays::decode(year(367, 1)));
+    EXPECT_FALSE(Holidays::decode(year(1, 367)));
     // Larger than a holiday table ever is.
     QByteArray huge = tableJson(3, QString(Holidays::MaxFileBytes, u'x'), {});
     EXPECT_FALSE(Holidays::decode(huge));

@@ -1,5 +1,5 @@
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "Assistants.h"
 #include "DataStore.h"
 #include "Document.h"
@@ -156,7 +156,8 @@ protected:
                                                   nullptr);
         FilingCoordinator::Hooks hooks;
         hooks.store = store.get();
-        hooks.settings = &settings;
+        hooks.serviceSettings = &settings;
+        hooks.preferences = &made.preferences;
         hooks.today = [] { return kToday; };
         hooks.askJSON = [this](QString system, QString user) { return assistants->askJSON(system, user); };
         coordinator = std::make_unique<FilingCoordinator>(std::move(hooks));
@@ -167,7 +168,7 @@ protected:
         const QString custom = settings.addCustom("Mine", server.baseURL());
         settings.setActiveProvider(custom);
         settings.saveProvider(custom, "sk-test");
-        settings.setAiConsent(true);
+        made.preferences.setAiConsent(true);
         ASSERT_TRUE(settings.hasApiKey());
     }
 
@@ -181,7 +182,8 @@ protected:
     QNetworkAccessManager network;
     std::unique_ptr<Assistants> assistants;
     std::unique_ptr<DataStore> store = DataStore::inMemory();
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     std::unique_ptr<FilingCoordinator> coordinator;
 };
 

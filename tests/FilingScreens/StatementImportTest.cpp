@@ -8,10 +8,15 @@
 
 #include <QQmlProperty>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <zip.h>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -42,6 +47,22 @@ QByteArray lockedStatement(const QByteArray &csv, const char *password)
     file.open(QIODevice::ReadOnly);
     return file.readAll();
 }
+
+// Every thread of the shared pool held busy while alive, so what is started on it waits.
+struct PoolHold
+{
+    PoolHold()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([held = held] {
+                while (*held)
+                    QThread::msleep(1);
+            });
+    }
+    ~PoolHold() { *held = false; }
+    std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(true);
+};
 
 const QByteArray kCsv = QByteArrayLiteral("交易时间,交易对方,金额\n2024-01-15,美团,30\n2024-01-16,公司,-12.5\n");
 
@@ -145,10 +166,15 @@ TEST_F(StatementImportTest, SheetAsksForThePasswordAndReadsOnce)
     EXPECT_EQ(sheet.reads(), 1);
 
     sheet.setPassword("654321");
-    sheet.unlock();
-    sheet.unlock();
-    EXPECT_TRUE(sheet.checking());
-    EXPECT_EQ(sheet.unlockText(), "正在解压…");
+    {
+        // The workers stay busy until both taps are in: with nothing of the store to read first,
+        // a worker quick enough finished the first unlock before the second tap came.
+        const PoolHold hold;
+        sheet.unlock();
+        sheet.unlock();
+        EXPECT_TRUE(sheet.checking());
+        EXPECT_EQ(sheet.unlockText(), "正在解压…");
+    }
     ASSERT_EVENTUALLY(!sheet.checking());
     EXPECT_EQ(sheet.reads(), 2);
     EXPECT_TRUE(sheet.wrongPassword());

@@ -1,5 +1,5 @@
 #include "AppDefaults.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "FakeLLMServer.h"
 #include "InMemorySecretStore.h"
 #include "LLMError.h"
@@ -32,10 +32,10 @@ protected:
         keys = std::make_shared<InMemorySecretStore>();
         setSecretStore(keys);
         appDefaults().setValue(QStringLiteral("providers_migrated"), true);
-        localId = AppSettings().addCustom(QStringLiteral("本机模型"), local.baseURL());
+        localId = TestSettings().settings.addCustom(QStringLiteral("本机模型"), local.baseURL());
         ASSERT_FALSE(localId.isEmpty());
-        keys->store(AppSettings::keyringService(), keyAccount(localId), QStringLiteral("local-key"));
-        keys->store(AppSettings::keyringService(), keyAccount(kCloud), QStringLiteral("cloud-token"));
+        keys->store(ServiceKeys::shared().service(), keyAccount(localId), QStringLiteral("local-key"));
+        keys->store(ServiceKeys::shared().service(), keyAccount(kCloud), QStringLiteral("cloud-token"));
         appDefaults().setValue(QStringLiteral("provider.%1.model").arg(localId), QStringLiteral("llava"));
         // The account's cloud service answers under the cloud address.
         appDefaults().setValue(QStringLiteral("cloud_base_url"), cloud.baseURL(QString()));
@@ -47,8 +47,8 @@ protected:
     void scanWithEachCandidate()
     {
         const QList<ChatMessage> messages{ChatMessage::user(QStringLiteral("识别这张证件"))};
-        for (const ScanRoute::Pick &pick : AppSettings::scanCandidates()) {
-            OpenAIClient client(&session, OpenAIClient::fixedConfig(AppSettings::llmConfig(pick.id, pick.model)));
+        for (const ScanRoute::Pick &pick : testConfigs().scanCandidates()) {
+            OpenAIClient client(&session, OpenAIClient::fixedConfig(testConfigs().llmConfig(pick.id, pick.model)));
             const bool answered = QCoro::waitFor([&]() -> QCoro::Task<bool> {
                 try {
                     co_await client.complete(messages, {});
@@ -75,7 +75,7 @@ protected:
 
 TEST_F(ScanCandidatesRouteTest, APhotoGoesOnlyToTheChosenService)
 {
-    EXPECT_EQ(AppSettings::scanCandidates(), (QList<ScanRoute::Pick>{{localId, QStringLiteral("llava")}}));
+    EXPECT_EQ(testConfigs().scanCandidates(), (QList<ScanRoute::Pick>{{localId, QStringLiteral("llava")}}));
     local.enqueue(FakeLLMServer::json(400, {{"error", {{"message", "image input is not supported"}}}}));
     cloud.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "{}"}}));
     scanWithEachCandidate();
@@ -88,7 +88,7 @@ TEST_F(ScanCandidatesRouteTest, APhotoGoesOnlyToTheChosenService)
 TEST_F(ScanCandidatesRouteTest, TheCloudServiceServesWhenTheUserChoseIt)
 {
     appDefaults().setValue(QStringLiteral("vision_fallback"), kCloud);
-    EXPECT_EQ(AppSettings::scanCandidates(),
+    EXPECT_EQ(testConfigs().scanCandidates(),
               (QList<ScanRoute::Pick>{{localId, QStringLiteral("llava")}, {kCloud, QStringLiteral("auto")}}));
     local.enqueue(FakeLLMServer::json(400, {{"error", {{"message", "image input is not supported"}}}}));
     cloud.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "{}"}}));
@@ -98,5 +98,5 @@ TEST_F(ScanCandidatesRouteTest, TheCloudServiceServesWhenTheUserChoseIt)
 
     appDefaults().remove(QStringLiteral("vision_fallback"));
     appDefaults().setValue(QStringLiteral("provider_active"), kCloud);
-    EXPECT_EQ(AppSettings::scanCandidates(), (QList<ScanRoute::Pick>{{kCloud, QStringLiteral("auto")}}));
+    EXPECT_EQ(testConfigs().scanCandidates(), (QList<ScanRoute::Pick>{{kCloud, QStringLiteral("auto")}}));
 }

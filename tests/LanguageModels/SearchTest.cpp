@@ -1,5 +1,5 @@
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "FakeLLMServer.h"
 #include "InMemorySecretStore.h"
 #include "LLMError.h"
@@ -157,21 +157,21 @@ protected:
     void SetUp() override
     {
         setSecretStore(std::make_shared<InMemorySecretStore>());
-        settings = std::make_unique<AppSettings>();
-        settings->setAiConsent(true);
-        settings->setActiveProvider(QStringLiteral("ark_coding"));
-        settings->onProvidersChanged = nullptr;
+        made = std::make_unique<TestSettings>();
+        made->preferences.setAiConsent(true);
+        made->settings.setActiveProvider(QStringLiteral("ark_coding"));
+        made->settings.onProvidersChanged = nullptr;
     }
 
     void TearDown() override
     {
-        settings.reset();
+        made.reset();
         setSecretStore(std::make_shared<InMemorySecretStore>());
     }
 
     SearchAutoProbe makeProbe()
     {
-        return SearchAutoProbe(settings.get(), [this](LLMConfig config) -> QCoro::Task<bool> {
+        return SearchAutoProbe(&made->settings, &made->preferences, [this](LLMConfig config) -> QCoro::Task<bool> {
             probed.append(config.model);
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             if (failWith)
@@ -186,7 +186,7 @@ protected:
             QCoro::waitFor(t);
     }
 
-    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<TestSettings> made;
     QStringList probed;
     bool answer = true;
     std::optional<LLMError::Kind> failWith;
@@ -198,13 +198,13 @@ TEST_F(SearchAutoProbeTest, ProbesOncePerServiceAndModelAndRecordsTheAnswer)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     EXPECT_TRUE(probe.candidates(now).isEmpty()); // no key yet
 
-    ASSERT_TRUE(AppSettings::saveKey(QStringLiteral("ark_coding"), QStringLiteral("key"), false));
-    settings->setSearchFallback(QStringLiteral("ark_coding"));
+    ASSERT_TRUE(ServiceKeys::shared().saveKey(QStringLiteral("ark_coding"), QStringLiteral("key"), false));
+    made->settings.setSearchFallback(QStringLiteral("ark_coding"));
     ASSERT_EQ(probe.candidates(now).size(), 1);
 
-    settings->setAiConsent(false);
+    made->preferences.setAiConsent(false);
     EXPECT_TRUE(probe.candidates(now).isEmpty());
-    settings->setAiConsent(true);
+    made->preferences.setAiConsent(true);
 
     auto first = probe.run(now);
     auto second = probe.run(now);
@@ -212,28 +212,28 @@ TEST_F(SearchAutoProbeTest, ProbesOncePerServiceAndModelAndRecordsTheAnswer)
     EXPECT_TRUE(second.empty());
     finish(first);
     EXPECT_EQ(probed, QStringList{QStringLiteral("ark-code-latest")});
-    EXPECT_EQ(AppSettings::caps(QStringLiteral("ark_coding")).value(QStringLiteral("ark-code-latest")).search, true);
+    EXPECT_EQ(testConfigs().caps(QStringLiteral("ark_coding")).value(QStringLiteral("ark-code-latest")).search, true);
     EXPECT_TRUE(probe.run(now.addDays(30)).empty()); // positive answers stand
 
     // Negative answers are asked again after six hours; failures record nothing.
-    settings->saveModel(QStringLiteral("ark_coding"), QStringLiteral("glm-5.3"));
+    made->settings.saveModel(QStringLiteral("ark_coding"), QStringLiteral("glm-5.3"));
     answer = false;
     auto negative = probe.run(now);
     finish(negative);
-    EXPECT_EQ(AppSettings::caps(QStringLiteral("ark_coding")).value(QStringLiteral("glm-5.3")).search, false);
+    EXPECT_EQ(testConfigs().caps(QStringLiteral("ark_coding")).value(QStringLiteral("glm-5.3")).search, false);
     EXPECT_TRUE(probe.run(QDateTime::currentDateTimeUtc().addSecs(5 * 3600)).empty());
     failWith = LLMError::Kind::network;
     auto later = probe.run(QDateTime::currentDateTimeUtc().addSecs(6 * 3600 + 1));
     EXPECT_EQ(later.size(), 1u);
     finish(later);
-    EXPECT_EQ(AppSettings::caps(QStringLiteral("ark_coding")).value(QStringLiteral("glm-5.3")).search, false);
+    EXPECT_EQ(testConfigs().caps(QStringLiteral("ark_coding")).value(QStringLiteral("glm-5.3")).search, false);
     EXPECT_TRUE(probe.inFlight().isEmpty());
 }
 
 TEST_F(SearchAutoProbeTest, OtherServicesAreNeverProbed)
 {
     auto probe = makeProbe();
-    ASSERT_TRUE(AppSettings::saveKey(QStringLiteral("deepseek"), QStringLiteral("key"), false));
-    settings->setActiveProvider(QStringLiteral("deepseek"));
+    ASSERT_TRUE(ServiceKeys::shared().saveKey(QStringLiteral("deepseek"), QStringLiteral("key"), false));
+    made->settings.setActiveProvider(QStringLiteral("deepseek"));
     EXPECT_TRUE(probe.candidates(QDateTime::currentDateTimeUtc()).isEmpty());
 }

@@ -1,5 +1,5 @@
 #include "AppDefaults.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "Eventually.h"
 #include "InMemorySecretStore.h"
 #include "ServiceKeys.h"
@@ -126,7 +126,8 @@ private:
 // What a model request does before it goes out: the config with its key.
 QCoro::Task<void> requestConfig(std::optional<LLMConfig> &out)
 {
-    QCoro::Task<LLMConfig> loading = AppSettings::loadConfig(QStringLiteral("deepseek"));
+    const ConfigResolver configs = testConfigs();
+    QCoro::Task<LLMConfig> loading = configs.loadConfig(QStringLiteral("deepseek"));
     LLMConfig config = co_await loading;
     out = config;
 }
@@ -137,7 +138,7 @@ QCoro::Task<void> loadKey(std::optional<KeyringRead> &out)
     out = co_await loading;
 }
 
-QCoro::Task<void> saveKey(AppSettings &settings, QString key, std::optional<bool> &out)
+QCoro::Task<void> saveKey(ServiceSettings &settings, QString key, std::optional<bool> &out)
 {
     QCoro::Task<bool> saving = settings.saveProviderKey(QStringLiteral("deepseek"), key);
     const bool saved = co_await saving;
@@ -173,9 +174,10 @@ TEST_F(ServiceKeysTest, AnOpenPromptNeverHoldsTheGuiThread)
     QElapsedTimer clock;
     clock.start();
     // The settings read the key while the prompt is open: no answer yet, and no wait.
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     EXPECT_FALSE(settings.hasApiKey());
-    EXPECT_EQ(keyringRead(kAccount).status, SecretStore::Status::unavailable);
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).status, SecretStore::Status::unavailable);
     EXPECT_LT(clock.elapsed(), 1000);
 
     // The window keeps running while the prompt stays open.
@@ -186,8 +188,8 @@ TEST_F(ServiceKeysTest, AnOpenPromptNeverHoldsTheGuiThread)
     ASSERT_EVENTUALLY(ticks >= 5);
 
     keyring->answer();
-    ASSERT_EVENTUALLY(keyringRead(kAccount).status == SecretStore::Status::ok);
-    EXPECT_EQ(keyringRead(kAccount).text, u"sk-test");
+    ASSERT_EVENTUALLY(ServiceKeys::shared().read(kAccount).status == SecretStore::Status::ok);
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).text, u"sk-test");
     settings.setActiveProvider(QStringLiteral("deepseek"));
     EXPECT_TRUE(settings.hasApiKey());
     EXPECT_EQ(keyring->readsOnGuiThread, 0);
@@ -205,7 +207,7 @@ TEST_F(ServiceKeysTest, RequestsWaitForTheKeyOffTheGuiThreadAndReadItOnce)
     const int reads = keyring->reads;
     // Later requests take the key the process already has.
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(AppSettings::llmConfig(QStringLiteral("deepseek")).apiKey, u"sk-test");
+        EXPECT_EQ(testConfigs().llmConfig(QStringLiteral("deepseek")).apiKey, u"sk-test");
     EXPECT_EQ(keyring->reads, reads);
     EXPECT_EQ(keyring->readsOnGuiThread, 0);
 }
@@ -246,15 +248,15 @@ TEST_F(ServiceKeysTest, ACancelledPromptReadsAsUnavailableOnceUntilTheUserActs)
     config.reset();
     requestConfig(config);
     ASSERT_EVENTUALLY(config.has_value());
-    AppSettings settings;
+    TestSettings made;
     QCoreApplication::processEvents();
-    EXPECT_EQ(keyringRead(kAccount).status, SecretStore::Status::unavailable);
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).status, SecretStore::Status::unavailable);
     EXPECT_EQ(keyring->reads, 1);
 
     // Trying again asks the keyring again; this time the user unlocks it.
     keyring->cancelled = false;
     ServiceKeys::shared().retry();
-    ASSERT_EVENTUALLY(keyringRead(kAccount).status == SecretStore::Status::ok);
+    ASSERT_EVENTUALLY(ServiceKeys::shared().read(kAccount).status == SecretStore::Status::ok);
     EXPECT_GT(keyring->reads, 1);
     EXPECT_FALSE(ServiceKeys::shared().refused());
 }
@@ -268,21 +270,22 @@ TEST_F(ServiceKeysTest, ASavedKeyIsKnownAtOnceAndOpensWhatWasRefused)
     ASSERT_EVENTUALLY(ServiceKeys::shared().refused());
 
     keyring->cancelled = false;
-    ASSERT_TRUE(AppSettings::saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-new"), false));
-    EXPECT_EQ(keyringRead(kAccount).text, u"sk-new");
+    ASSERT_TRUE(ServiceKeys::shared().saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-new"), false));
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).text, u"sk-new");
     // The keyring took the key, so the refused one is read again.
     ServiceKeys::shared().read(QStringLiteral("provider.zhipu.key"));
-    ASSERT_EVENTUALLY(keyringRead(QStringLiteral("provider.zhipu.key")).text == u"zp");
+    ASSERT_EVENTUALLY(ServiceKeys::shared().read(QStringLiteral("provider.zhipu.key")).text == u"zp");
 
     // A refused save keeps the old key and says so.
     keyring->cancelled = true;
-    EXPECT_FALSE(AppSettings::saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-other"), false));
-    EXPECT_EQ(keyringRead(kAccount).text, u"sk-new");
+    EXPECT_FALSE(ServiceKeys::shared().saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-other"), false));
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).text, u"sk-new");
 }
 
 TEST_F(ServiceKeysTest, SavingOrDeletingAKeyWaitsForThePromptOffTheGuiThread)
 {
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     std::optional<bool> saved;
     saveKey(settings, QStringLiteral(" sk-new "), saved);
     int ticks = 0;
@@ -295,14 +298,14 @@ TEST_F(ServiceKeysTest, SavingOrDeletingAKeyWaitsForThePromptOffTheGuiThread)
     keyring->answer();
     ASSERT_EVENTUALLY(saved.has_value());
     EXPECT_TRUE(*saved);
-    EXPECT_EQ(keyringRead(kAccount).text, u"sk-new");
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).text, u"sk-new");
 
     std::optional<bool> deleted;
     saveKey(settings, QString(), deleted);
     ASSERT_EVENTUALLY(deleted.has_value());
     EXPECT_TRUE(*deleted);
-    EXPECT_EQ(keyringRead(kAccount).status, SecretStore::Status::notFound);
-    EXPECT_TRUE(AppSettings::pendingKeyDeletions().contains(QStringLiteral("deepseek")));
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).status, SecretStore::Status::notFound);
+    EXPECT_TRUE(ServiceKeys::shared().pendingDeletions().contains(QStringLiteral("deepseek")));
 
     // A refused write says so and leaves the keyring as it was.
     keyring->items.insert(kAccount, QStringLiteral("sk-kept"));
@@ -321,10 +324,11 @@ TEST_F(ServiceKeysTest, WhetherAKeyExistsIsShownWithoutReadingAnySecret)
     keyring->items.insert(kAccount, QStringLiteral("sk-test"));
     appDefaults().setValue(QStringLiteral("provider_active"), QStringLiteral("deepseek"));
     // The prompt stays open: only reading a secret would wait for it.
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     ASSERT_EVENTUALLY(settings.hasApiKey());
-    EXPECT_TRUE(AppSettings::hasKey(QStringLiteral("deepseek")));
-    EXPECT_FALSE(AppSettings::hasKey(QStringLiteral("zhipu")));
+    EXPECT_TRUE(ServiceKeys::shared().hasKey(QStringLiteral("deepseek")));
+    EXPECT_FALSE(ServiceKeys::shared().hasKey(QStringLiteral("zhipu")));
     EXPECT_TRUE(settings.llmConfigFor(QStringLiteral("deepseek")).hasKey);
     EXPECT_EQ(keyring->reads, 0);
 
@@ -350,8 +354,8 @@ TEST_F(ServiceKeysTest, AKeyWhoseUnlockWasCancelledStillExists)
     EXPECT_TRUE(config->apiKey.isEmpty());
     EXPECT_TRUE(ServiceKeys::shared().refused());
     // The keyring said the key is there; only its secret was refused.
-    EXPECT_TRUE(AppSettings::hasKey(QStringLiteral("deepseek")));
-    EXPECT_FALSE(AppSettings::keyMissing(QStringLiteral("deepseek")));
+    EXPECT_TRUE(ServiceKeys::shared().hasKey(QStringLiteral("deepseek")));
+    EXPECT_FALSE(ServiceKeys::shared().keyMissing(QStringLiteral("deepseek")));
     EXPECT_EQ(keyring->reads, 1);
 }
 
@@ -359,10 +363,11 @@ TEST_F(ServiceKeysTest, AFirstStartWithoutKeysReadsNoSecret)
 {
     keyring->tellsExistence = true;
     appDefaults().remove(QStringLiteral("providers_migrated"));
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     ASSERT_EVENTUALLY(appDefaults().boolean(QStringLiteral("providers_migrated")));
     EXPECT_FALSE(settings.hasApiKey());
-    ASSERT_EVENTUALLY(keyringRead(kAccount).status == SecretStore::Status::notFound);
+    ASSERT_EVENTUALLY(ServiceKeys::shared().read(kAccount).status == SecretStore::Status::notFound);
     std::optional<LLMConfig> config;
     requestConfig(config);
     ASSERT_EVENTUALLY(config.has_value());
@@ -376,12 +381,13 @@ TEST_F(ServiceKeysTest, AKeyringThatCannotSayIsUnavailableAndChangesNothing)
     keyring->serviceDown = true;
     keyring->items.insert(QStringLiteral("api_key"), QStringLiteral("sk-old"));
     appDefaults().remove(QStringLiteral("providers_migrated"));
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     ASSERT_EVENTUALLY(keyring->existenceAsked > 0 && ServiceKeys::shared().refused());
     QCoreApplication::processEvents();
     EXPECT_EQ(ServiceKeys::shared().presence(kAccount), SecretStore::Status::unavailable);
-    EXPECT_FALSE(AppSettings::keyMissing(QStringLiteral("deepseek")));
-    EXPECT_EQ(keyringRead(QStringLiteral("api_key")).status, SecretStore::Status::unavailable);
+    EXPECT_FALSE(ServiceKeys::shared().keyMissing(QStringLiteral("deepseek")));
+    EXPECT_EQ(ServiceKeys::shared().read(QStringLiteral("api_key")).status, SecretStore::Status::unavailable);
     EXPECT_FALSE(settings.hasApiKey());
     // The old key is neither moved nor taken for missing: the move waits for a keyring that answers.
     EXPECT_FALSE(appDefaults().boolean(QStringLiteral("providers_migrated")));

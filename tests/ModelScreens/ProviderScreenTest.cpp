@@ -40,7 +40,7 @@ protected:
     // Only the connection test's own requests reach the server then.
     void withoutModelList()
     {
-        services = std::make_unique<ModelServices>(*settings, &session, nullptr, searchBackends.get());
+        services = std::make_unique<ModelServices>(*settings, *preferences, &session, nullptr, searchBackends.get());
     }
 };
 
@@ -97,7 +97,7 @@ TEST_F(ProviderScreenTest, AddingStoresTheKeyInTheKeyringOnlyAndOpensTheNewServi
 
     ASSERT_EQ(settings->customCount(), 1);
     EXPECT_EQ(storedKey(u"custom_1"_qs), u"sk-secret-abcdef123");
-    EXPECT_EQ(AppSettings::llmConfig(u"custom_1"_qs).model, u"local-model");
+    EXPECT_EQ(testConfigs().llmConfig(u"custom_1"_qs).model, u"local-model");
     EXPECT_TRUE(vm->key().isEmpty());
     EXPECT_EQ(backs, 1);
     EXPECT_EQ(opened, QStringList{u"custom_1"_qs});
@@ -128,7 +128,7 @@ TEST_F(ProviderScreenTest, SavingABuiltInServiceFollowsItsDefaultAndKeepsTheStor
     vm->setModel(row->defaultModel);
     vm->saveTapped();
 
-    EXPECT_FALSE(AppSettings::storedValue(u"model"_qs, u"deepseek"_qs));
+    EXPECT_FALSE(testConfigs().storedValue(u"model"_qs, u"deepseek"_qs));
     EXPECT_EQ(storedKey(u"deepseek"_qs), u"sk-old-key-000");
     EXPECT_EQ(backs, 1);
     EXPECT_TRUE(opened.isEmpty());
@@ -162,7 +162,7 @@ TEST_F(ProviderScreenTest, ConnectionTestStoresTheTypedKeyFirstAndReportsLatency
     ASSERT_TRUE(match.hasMatch()) << vm->resultText().toStdString();
     EXPECT_EQ(match.captured(1), QString(60, u'好'));
     EXPECT_TRUE(vm->notes().isEmpty());
-    EXPECT_EQ(AppSettings::caps(id).value(u"m1"_qs).vision, true);
+    EXPECT_EQ(testConfigs().caps(id).value(u"m1"_qs).vision, true);
     EXPECT_EQ(vm->capabilityText(), u"看图 ✓ · 不能联网");
 }
 
@@ -181,7 +181,7 @@ TEST_F(ProviderScreenTest, ConnectionTestFailuresAndUndecidedProbe)
     ASSERT_TRUE(waitFor([&] { return !vm->testing(); }));
     EXPECT_TRUE(vm->resultOk());
     EXPECT_EQ(vm->notes(), QStringList{u"这次没能检测看图能力，稍后再测试一次。"_qs});
-    EXPECT_FALSE(AppSettings::caps(id).value(u"m1"_qs).vision);
+    EXPECT_FALSE(testConfigs().caps(id).value(u"m1"_qs).vision);
 
     // A refused key is a failure with the service's own message under the user text.
     server.enqueue(FakeLLMServer::unauthorized());

@@ -1,5 +1,6 @@
 #include "ScreensFixture.h"
 
+#include "Eventually.h"
 #include "QmlTestHelpers.h"
 
 #include <QTest>
@@ -54,9 +55,9 @@ TEST_F(ScreenInteractionTest, KeyIsEnteredHiddenAndSavedThroughTheForm)
     ASSERT_TRUE(save);
     EXPECT_FALSE(s.find(u"provider-test"_qs)->isVisible());
     QMetaObject::invokeMethod(save, "press");
-    s.settle();
+    // The key goes to the keyring first; the new service opens once it is there.
+    ASSERT_EVENTUALLY_EQ(opened, QStringList{u"custom_1"_qs});
     EXPECT_EQ(storedKey(u"custom_1"_qs), u"sk-typed-000111");
-    EXPECT_EQ(opened, QStringList{u"custom_1"_qs});
     EXPECT_TRUE(key->property("text").toString().isEmpty());
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
@@ -91,7 +92,7 @@ TEST_F(ScreenInteractionTest, ModelChoicesDoNotPushTheFieldsBelowThem)
 
 TEST_F(ScreenInteractionTest, ServicesScreenOpensServicesAndRevokesConsent)
 {
-    settings->setAiConsent(true);
+    preferences->setAiConsent(true);
     WarningCollector warnings;
     ScreenScene s(scene("ModelServicesScreen { objectName: \"view\"; anchors.fill: parent; services: parent.services }"),
                   {{u"services"_qs, QVariant::fromValue(services.get())}});
@@ -107,7 +108,7 @@ TEST_F(ScreenInteractionTest, ServicesScreenOpensServicesAndRevokesConsent)
     ASSERT_TRUE(revoke && revoke->isVisible());
     QMetaObject::invokeMethod(revoke, "press");
     s.settle();
-    EXPECT_FALSE(settings->aiConsent());
+    EXPECT_FALSE(preferences->aiConsent());
     EXPECT_FALSE(revoke->isVisible());
     EXPECT_EQ(s.find(u"consent-status"_qs)->property("text").toString(), u"未同意：开始第一次对话时会征求你的同意");
 

@@ -14,10 +14,12 @@ void ScreensTest::SetUp()
     keys = std::make_shared<InMemorySecretStore>();
     setSecretStore(keys);
     appDefaults().setValue(QStringLiteral("providers_migrated"), true);
-    settings = std::make_unique<AppSettings>();
+    made = std::make_unique<TestSettings>();
+    settings = &made->settings;
+    preferences = &made->preferences;
     modelList = std::make_unique<ModelList>(&session);
     searchBackends = std::make_unique<SearchBackends>(&session);
-    services = std::make_unique<ModelServices>(*settings, &session, modelList.get(), searchBackends.get());
+    services = std::make_unique<ModelServices>(*settings, *preferences, &session, modelList.get(), searchBackends.get());
     services->onOpenProvider = [this](const QString &id) { opened << id; };
     services->onBack = [this] { ++backs; };
     services->setFetchDelayMs(40);
@@ -30,20 +32,22 @@ void ScreensTest::TearDown()
     // Requests cancelled when the views went away end on the event loop: let them end here.
     waitFor([] { return false; }, 30);
     services.reset();
-    settings.reset();
+    settings = nullptr;
+    preferences = nullptr;
+    made.reset();
     setSecretStore(std::make_shared<InMemorySecretStore>());
     chinese.reset();
 }
 
 void ScreensTest::putKey(const QString &id, const QString &key)
 {
-    keys->store(AppSettings::keyringService(), QStringLiteral("provider.%1.key").arg(id), key);
+    keys->store(ServiceKeys::shared().service(), QStringLiteral("provider.%1.key").arg(id), key);
     settings->bumpProviderRevision();
 }
 
 QString ScreensTest::storedKey(const QString &id) const
 {
-    return keys->read(AppSettings::keyringService(), QStringLiteral("provider.%1.key").arg(id)).text;
+    return keys->read(ServiceKeys::shared().service(), QStringLiteral("provider.%1.key").arg(id)).text;
 }
 
 QString ScreensTest::addFakeService(const QString &name)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "FakeLLMServer.h"
 #include "InMemorySecretStore.h"
 #include "QmlTestHelpers.h"
@@ -36,7 +36,9 @@ protected:
     // The texts are checked in Chinese, whatever the machine's languages.
     std::unique_ptr<LanguageOverride> chinese;
     std::shared_ptr<InMemorySecretStore> keys;
-    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<TestSettings> made;
+    ServiceSettings *settings = nullptr;
+    UserPreferences *preferences = nullptr;
     QNetworkAccessManager session;
     std::unique_ptr<ModelList> modelList;
     std::unique_ptr<SearchBackends> searchBackends;

@@ -85,11 +85,11 @@ TEST_F(ServicesScreenTest, FallbackSubtitlesAndConsent)
     EXPECT_EQ(vm.visionSubtitle(), u"gone_service · ");
     EXPECT_EQ(vm.searchSubtitle(), providerDisplayName(*Provider::find(u"deepseek"_qs)));
 
-    settings->setAiConsent(true);
+    preferences->setAiConsent(true);
     EXPECT_TRUE(vm.aiConsent());
     EXPECT_EQ(vm.consentText(), u"已同意：对话内容会发送给你选择的模型服务处理");
     vm.revoke();
-    EXPECT_FALSE(settings->aiConsent());
+    EXPECT_FALSE(preferences->aiConsent());
     EXPECT_FALSE(vm.aiConsent());
     EXPECT_EQ(vm.consentText(), u"未同意：开始第一次对话时会征求你的同意");
     EXPECT_EQ(toast(), u"已撤回，AI 功能已停用");
@@ -107,7 +107,7 @@ TEST_F(ServicesScreenTest, CapabilityLine)
         }
     }
     ASSERT_FALSE(visionRow.id.isEmpty());
-    const QString model = AppSettings::llmConfig(visionRow.id).model;
+    const QString model = testConfigs().llmConfig(visionRow.id).model;
     EXPECT_EQ(capabilityLine(*settings, visionRow), u"看图 ✓ · 联网未检测");
     settings->updateCaps(visionRow.id, model, false, true, QDateTime::currentDateTimeUtc());
     EXPECT_EQ(capabilityLine(*settings, visionRow), u"不能看图 · 联网 ✓");
@@ -144,7 +144,7 @@ TEST_F(ServicesScreenTest, FallbackOptions)
     };
     EXPECT_EQ(ids(visionFallbackOptions(*settings)).size(), 3);
     EXPECT_EQ(ids(searchFallbackOptions(*settings)), QStringList{searching});
-    settings->updateCaps(probing, AppSettings::llmConfig(probing).model, std::nullopt, true, QDateTime::currentDateTimeUtc());
+    settings->updateCaps(probing, testConfigs().llmConfig(probing).model, std::nullopt, true, QDateTime::currentDateTimeUtc());
     EXPECT_TRUE(ids(searchFallbackOptions(*settings)).contains(probing));
     settings->setActiveProvider(searching);
     EXPECT_FALSE(ids(searchFallbackOptions(*settings)).contains(searching));
@@ -184,7 +184,7 @@ TEST_F(ServicesScreenTest, VisionCheckSavesOnlyWhatReadsImages)
     ASSERT_TRUE(waitFor([&] { return !vm.checking(); }));
     EXPECT_TRUE(vm.unsupported());
     EXPECT_FALSE(settings->visionFallback());
-    EXPECT_EQ(AppSettings::caps(custom).value(u"eye-model"_qs).vision, false);
+    EXPECT_EQ(testConfigs().caps(custom).value(u"eye-model"_qs).vision, false);
     EXPECT_EQ(done, 0);
     vm.setModel(u"eye-model-2"_qs);
     EXPECT_FALSE(vm.unsupported());

@@ -22,7 +22,8 @@ RecordEnvironment RecordTest::environment()
     RecordEnvironment env;
     env.store = store.get();
     env.navigator = navigator.get();
-    env.settings = settings.get();
+    env.settings = &made->settings;
+    env.preferences = &made->preferences;
     env.recordsChanged = [this] { ++schedulerPasses; };
     env.selfPersonId = [this] { return selfPerson; };
     env.toast = [this](const QString &text) { toasts << text; };

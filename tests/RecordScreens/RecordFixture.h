@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "DataStore.h"
 #include "Navigator.h"
 #include "QmlTestHelpers.h"
@@ -35,7 +35,8 @@ protected:
 
     LanguageOverride chinese{QStringLiteral("zh")};
     std::unique_ptr<DataStore> store = DataStore::inMemory();
-    std::unique_ptr<AppSettings> settings = std::make_unique<AppSettings>();
+    std::unique_ptr<TestSettings> made = std::make_unique<TestSettings>();
+    UserPreferences *settings = &made->preferences;
     // Prompts handed to the chat.
     QStringList asked;
     std::unique_ptr<Navigator> navigator;

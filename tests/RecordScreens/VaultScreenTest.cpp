@@ -154,7 +154,7 @@ TEST_F(VaultTest, PagesFollowTheGroupingOfEveryRecord)
 
 TEST_F(VaultTest, GateOpensOnceForTheProcessAndStaysLockedWithoutAnAuthenticator)
 {
-    VaultGateModel open(settings.get());
+    VaultGateModel open(settings);
     EXPECT_FALSE(open.locked());
     settings->setVaultLock(true);
     EXPECT_TRUE(open.locked());
@@ -170,12 +170,12 @@ TEST_F(VaultTest, GateOpensOnceForTheProcessAndStaysLockedWithoutAnAuthenticator
     QCoreApplication::processEvents();
     EXPECT_FALSE(open.locked());
     // Gates made later start open.
-    VaultGateModel later(settings.get());
+    VaultGateModel later(settings);
     EXPECT_FALSE(later.locked());
 
     VaultGateModel::forgetOwnerVerified();
     authenticator->available = false;
-    VaultGateModel unavailable(settings.get());
+    VaultGateModel unavailable(settings);
     unavailable.authenticate();
     EXPECT_TRUE(unavailable.locked());
     EXPECT_EQ(unavailable.problem(), QStringLiteral("没有身份验证服务"));

@@ -40,7 +40,7 @@ TEST_F(PersonaPermissionsTest, PersonaKeepsUntouchedDefaultsAndCutsNames)
         SettingsRig rig;
         rig.settings.setAssistantName(QString::fromUtf8(c.stored));
         PersonaScreenModel persona(rig.environment());
-        if (QString::fromLatin1(c.language) == "en" && AppSettings::defaultAssistantNames().contains(c.stored)) {
+        if (QString::fromLatin1(c.language) == "en" && UserPreferences::defaultAssistantNames().contains(c.stored)) {
             EXPECT_EQ(persona.name(), localizedText(QStringLiteral("岚朵"))) << "a built-in name shows translated";
         }
         if (c.typed)
@@ -51,7 +51,7 @@ TEST_F(PersonaPermissionsTest, PersonaKeepsUntouchedDefaultsAndCutsNames)
 
     LanguageOverride chinese(QStringLiteral("zh"));
     SettingsRig rig;
-    const QString preset = localizedText(QString::fromUtf8(AppSettings::personalityPresets()[1].text));
+    const QString preset = localizedText(QString::fromUtf8(UserPreferences::personalityPresets()[1].text));
     rig.settings.setPersonality(preset);
     rig.settings.setUserName(QStringLiteral("阿明"));
     rig.settings.setAvatar(2);

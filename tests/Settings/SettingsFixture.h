@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "DataStore.h"
 #include "FindItem.h"
 #include "Navigator.h"
@@ -21,7 +21,9 @@
 struct SettingsRig
 {
     std::unique_ptr<DataStore> store = DataStore::inMemory();
-    AppSettings settings;
+    TestSettings made;
+    UserPreferences &settings = made.preferences;
+    ServiceSettings &services = made.settings;
     std::unique_ptr<Navigator> nav;
     QList<Route> routes;
     QStringList toasts;
@@ -44,7 +46,8 @@ struct SettingsRig
     {
         SettingsEnvironment env;
         env.store = store.get();
-        env.settings = &settings;
+        env.settings = &services;
+        env.preferences = &settings;
         env.navigator = nav.get();
         env.toast = [this](const QString &text) { toasts << text; };
         env.copyText = [this](const QString &text) { copied << text; };

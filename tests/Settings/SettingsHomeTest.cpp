@@ -28,13 +28,13 @@ TEST_F(SettingsHomeTest, ModelRowFollowsTheActiveServiceAndItsKey)
     EXPECT_EQ(home.modelSubtitle(), "未配置");
     EXPECT_EQ(home.modelTrailing(), "去配置");
 
-    const QString id = rig.settings.activeProvider();
-    ASSERT_TRUE(rig.settings.saveProvider(id, QStringLiteral("sk-test")));
-    rig.settings.saveModel(id, QStringLiteral("m-1"));
+    const QString id = rig.services.activeProvider();
+    ASSERT_TRUE(rig.services.saveProvider(id, QStringLiteral("sk-test")));
+    rig.services.saveModel(id, QStringLiteral("m-1"));
     ASSERT_TRUE(home.modelKeyed());
-    const auto provider = rig.settings.provider(id);
+    const auto provider = rig.services.provider(id);
     ASSERT_TRUE(provider);
-    EXPECT_EQ(home.modelSubtitle(), provider->name + " · " + rig.settings.model());
+    EXPECT_EQ(home.modelSubtitle(), provider->name + " · " + rig.services.model());
     EXPECT_EQ(home.modelTrailing(), "已连接");
     {
         LanguageOverride english(QStringLiteral("en"));

@@ -114,10 +114,10 @@ TEST_F(WelcomeTest, DestinationsAndTheCloudService)
         env.accountEmail = [signedIn = c.signedIn]() -> std::optional<QString> {
             return signedIn ? std::optional<QString>("a@example.org") : std::nullopt;
         };
-        const QString before = rig.settings.activeProvider();
+        const QString before = rig.services.activeProvider();
         WelcomeScreenModel welcome(env);
         welcome.finish(WelcomeScreenModel::Destination::home);
-        EXPECT_EQ(rig.settings.activeProvider(), c.switches ? QString::fromUtf16(kCloudProviderId) : before);
+        EXPECT_EQ(rig.services.activeProvider(), c.switches ? QString::fromUtf16(kCloudProviderId) : before);
     }
     setSecretStore(std::make_shared<InMemorySecretStore>());
 }
@@ -376,7 +376,7 @@ TEST_F(WelcomeTest, TheRootViewHoldsTheSheetUntilOnboardedThenRunsTheAfterAction
 
 TEST_F(WelcomeTest, TheFirstStartIsDecidedOnceFromWhatEarlierStartsLeft)
 {
-    AppDefaults &defaults = AppSettings::sharedDefaults();
+    AppDefaults &defaults = appDefaults();
     const QStringList keys{"onboarded", "user_name", "assistant_name"};
     struct Case
     {
@@ -418,7 +418,7 @@ TEST_F(WelcomeTest, TheFirstStartIsDecidedOnceFromWhatEarlierStartsLeft)
         // The next start reads the stored decision, even with the cards this start seeds.
         rig.store->seedDefaultCards(rig.settings.onboarded());
         ASSERT_TRUE(rig.store->save());
-        AppSettings next;
+        UserPreferences next(appDefaults());
         FirstLaunch::settle(next, *rig.store);
         EXPECT_EQ(next.onboarded(), c.expected);
     }

@@ -77,11 +77,11 @@ TEST_F(FirstHourClicksTest, ExploreAddButtonAddsTheCardWithoutOpeningIt)
 // the recorder that way starts recording.
 TEST_F(FirstHourClicksTest, HotkeySheetControlsAreOnTheAccessibilityBus)
 {
-    auto registrar = std::make_shared<TakingHotkeyRegistrar>();
-    HotkeyState::shared().setRegistrar(registrar);
+    HotkeyState state;
+    state.setRegistrar(std::make_shared<TakingHotkeyRegistrar>());
     for (const HotkeyFeature &feature : HotkeyFeature::all())
         HotkeyFeature::setAction(feature.id, [] {});
-    HotkeyFeature::resetAll();
+    HotkeyFeature::resetAll(state);
 
     WarningCollector warnings;
     {
@@ -90,6 +90,7 @@ TEST_F(FirstHourClicksTest, HotkeySheetControlsAreOnTheAccessibilityBus)
         ASSERT_TRUE(scene.root) << scene.errors.toStdString();
         QQuickItem *row = scene.find(QStringLiteral("row"));
         ASSERT_TRUE(row);
+        row->setProperty("hotkeys", QVariant::fromValue<QObject *>(&state));
         row->setProperty("open", true);
         ASSERT_EVENTUALLY(scene.find(QStringLiteral("hotkey-recorder-calculator")));
         auto *model = row->property("model").value<HotkeySettingsModel *>();
@@ -129,6 +130,5 @@ TEST_F(FirstHourClicksTest, HotkeySheetControlsAreOnTheAccessibilityBus)
 
     for (const HotkeyFeature &feature : HotkeyFeature::all())
         HotkeyFeature::setAction(feature.id, {});
-    HotkeyFeature::resetAll();
-    HotkeyState::shared().setRegistrar(nullptr);
+    HotkeyFeature::resetAll(state);
 }

@@ -17,16 +17,15 @@ class HotkeySettingsTest : public OndravaTest
 protected:
     HotkeySettingsTest()
     {
-        HotkeyState::shared().setRegistrar(registrar);
+        state.setRegistrar(registrar);
         for (const HotkeyFeature &feature : HotkeyFeature::all())
             HotkeyFeature::setAction(feature.id, [] {});
-        HotkeyFeature::resetAll();
+        HotkeyFeature::resetAll(state);
     }
     ~HotkeySettingsTest() override
     {
         for (const HotkeyFeature &feature : HotkeyFeature::all())
             HotkeyFeature::setAction(feature.id, {});
-        HotkeyState::shared().setRegistrar(nullptr);
     }
 
     static QVariantMap feature(const HotkeySettingsModel &model, const QString &id)
@@ -41,6 +40,7 @@ protected:
     }
 
     std::shared_ptr<TakingHotkeyRegistrar> registrar = std::make_shared<TakingHotkeyRegistrar>();
+    HotkeyState state;
 };
 
 } // namespace
@@ -48,6 +48,7 @@ protected:
 TEST_F(HotkeySettingsTest, SectionsFollowTheGroupsInTableOrder)
 {
     HotkeySettingsModel model;
+    model.setState(&state);
     QStringList titles;
     QList<int> counts;
     for (const QVariant &section : model.sections()) {
@@ -62,6 +63,7 @@ TEST_F(HotkeySettingsTest, SectionsFollowTheGroupsInTableOrder)
 TEST_F(HotkeySettingsTest, RecordingStoresClearsOrKeepsTheCombinationAndShowsConflicts)
 {
     HotkeySettingsModel model;
+    model.setState(&state);
     const QString calendar = QStringLiteral("calendar");
     const KeyCombo launcherKeys{'l', KeyCombo::alt | KeyCombo::super};
 
@@ -116,6 +118,7 @@ TEST_F(HotkeySettingsTest, ClosingTheModelWhileRecordingRegistersTheStoredKeyAga
 {
     {
         HotkeySettingsModel model;
+    model.setState(&state);
         model.startRecording(QStringLiteral("markdown"));
         EXPECT_FALSE(registrar->held.contains(QStringLiteral("markdown")));
     }
@@ -137,6 +140,7 @@ TEST_F(HotkeySettingsTest, TheSheetOpensFromItsRowAndItsRecorderTakesTheKeys)
     ASSERT_TRUE(scene.root) << scene.errors.toStdString();
     QQuickItem *row = scene.find(QStringLiteral("row"));
     ASSERT_TRUE(row);
+    row->setProperty("hotkeys", QVariant::fromValue<QObject *>(&state));
     row->setProperty("open", true);
     ASSERT_EVENTUALLY(scene.find(QStringLiteral("hotkey-recorder-calculator")));
     for (const HotkeyFeature &f : HotkeyFeature::all())
@@ -153,6 +157,8 @@ TEST_F(HotkeySettingsTest, TheSheetOpensFromItsRowAndItsRecorderTakesTheKeys)
     scene.settle();
     EXPECT_EQ(scene.find(QStringLiteral("hotkey-combo-calculator"))->property("text"), QStringLiteral("Ctrl+Alt+F5"));
     EXPECT_TRUE(scene.find(QStringLiteral("hotkey-reset-calculator"))->isVisible());
+    // The row's grabs took the new key.
+    EXPECT_EQ(registrar->held.value(QStringLiteral("calculator")).display(), QStringLiteral("Ctrl+Alt+F5"));
 
     row->setProperty("open", false);
     scene.settle();

@@ -77,22 +77,20 @@ TEST(KeyComboTest, RecordsOnlyKeysWithCtrlAltOrSuper)
 class HotkeyStorage : public OndravaTest
 {
 protected:
+    HotkeyState state;
     TakingHotkeyRegistrar *keys = nullptr;
     void SetUp() override
     {
         auto registrar = std::make_unique<TakingHotkeyRegistrar>();
         keys = registrar.get();
-        HotkeyState::shared().setRegistrar(std::move(registrar));
+        state.setRegistrar(std::move(registrar));
         for (const HotkeyFeature &feature : HotkeyFeature::all())
             HotkeyFeature::setAction(feature.id, [] {});
     }
     void TearDown() override
     {
-        for (const HotkeyFeature &feature : HotkeyFeature::all()) {
+        for (const HotkeyFeature &feature : HotkeyFeature::all())
             HotkeyFeature::setAction(feature.id, {});
-            HotkeyState::shared().setError(feature.id, std::nullopt);
-        }
-        HotkeyState::shared().setRegistrar(nullptr);
     }
     static HotkeyFeature feature(const char *id) { return *HotkeyFeature::byId(QString::fromLatin1(id)); }
 };
@@ -109,22 +107,22 @@ TEST_F(HotkeyStorage, StoresClearsAndResetsCombinations)
 
     // Cleared: the marker is stored, nothing is registered, no error.
     HotkeyFeature calendar = feature("calendar");
-    ASSERT_FALSE(calendar.apply());
+    ASSERT_FALSE(calendar.apply(state));
     calendar.setCombo(std::nullopt);
     EXPECT_EQ(appDefaults().value(u"hotkey.calendar.combo"_qs).toByteArray(), "none");
     EXPECT_TRUE(calendar.isCustomized());
     EXPECT_FALSE(calendar.combo());
-    EXPECT_FALSE(calendar.apply());
+    EXPECT_FALSE(calendar.apply(state));
     EXPECT_FALSE(keys->held.contains(u"calendar"_qs));
 
     // A recorded combination survives switching off and on; recording the default forgets it.
     const KeyCombo f5{0xffc2, KeyCombo::control | KeyCombo::super};
     calendar.setCombo(f5);
     appDefaults().setValue(u"hotkey.calendar.enabled"_qs, false);
-    EXPECT_FALSE(calendar.apply());
+    EXPECT_FALSE(calendar.apply(state));
     EXPECT_FALSE(keys->held.contains(u"calendar"_qs));
     appDefaults().setValue(u"hotkey.calendar.enabled"_qs, true);
-    EXPECT_FALSE(calendar.apply());
+    EXPECT_FALSE(calendar.apply(state));
     EXPECT_EQ(keys->held.value(u"calendar"_qs), f5);
     calendar.setCombo(calendar.releaseDefault);
     EXPECT_FALSE(calendar.isCustomized());
@@ -144,24 +142,24 @@ TEST_F(HotkeyStorage, StoresClearsAndResetsCombinations)
 TEST_F(HotkeyStorage, ClashesNameTheHolderAndResetAllClearsThem)
 {
     for (const HotkeyFeature &f : HotkeyFeature::all())
-        EXPECT_FALSE(f.apply()) << f.id.toStdString();
+        EXPECT_FALSE(f.apply(state)) << f.id.toStdString();
     EXPECT_EQ(keys->held.size(), 10); // quick ask and autofill share Space with other modifiers
 
     feature("calendar").setCombo(feature("launcher").releaseDefault);
-    EXPECT_EQ(feature("calendar").apply(), u"Alt+Super+L 已用于「应用启动器」，请换一个"_qs);
+    EXPECT_EQ(feature("calendar").apply(state), u"Alt+Super+L 已用于「应用启动器」，请换一个"_qs);
     EXPECT_FALSE(keys->held.contains(u"calendar"_qs));
     appDefaults().setValue(u"hotkey.launcher.enabled"_qs, false);
-    EXPECT_FALSE(feature("launcher").apply());
-    EXPECT_FALSE(feature("calendar").apply());
+    EXPECT_FALSE(feature("launcher").apply(state));
+    EXPECT_FALSE(feature("calendar").apply(state));
     EXPECT_EQ(keys->held.value(u"calendar"_qs), *feature("launcher").releaseDefault);
 
     // Swapped combinations, one switched off: a reset ends with every default held and no error.
     feature("launcher").setCombo(feature("calendar").releaseDefault);
     feature("quickAsk").setCombo(std::nullopt);
-    HotkeyFeature::resetAll();
+    HotkeyFeature::resetAll(state);
     for (const HotkeyFeature &f : HotkeyFeature::all()) {
         EXPECT_EQ(keys->held.value(f.id), *f.releaseDefault) << f.id.toStdString();
         EXPECT_FALSE(f.isCustomized());
     }
-    EXPECT_TRUE(HotkeyState::shared().errorMap().isEmpty());
+    EXPECT_TRUE(state.errorMap().isEmpty());
 }

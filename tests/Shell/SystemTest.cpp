@@ -1,10 +1,11 @@
 // The desktop side of the shell: permissions and their window, the settings rows of the
 // desk features, hotkeys, the tray dashboard and its toggle, and the message presenter.
 #include "AccessiblePress.h"
-#include "AppSettings.h"
+#include "UserPreferences.h"
 #include "FindItem.h"
 #include "HotkeyFeature.h"
 #include "AssistSettingsModel.h"
+#include "HotkeySettingsModel.h"
 #include "DesktopPermissions.h"
 #include "PermissionsWindow.h"
 #include "SettingsModel.h"
@@ -264,61 +265,59 @@ TEST_F(PermissionsViews, OneWindowShownAgainAfterClosing)
 class Hotkeys : public OndravaTest
 {
 protected:
+    HotkeyState state;
     TakingHotkeyRegistrar *registrar = nullptr;
     void SetUp() override
     {
         auto fake = std::make_unique<TakingHotkeyRegistrar>();
         registrar = fake.get();
-        HotkeyState::shared().setRegistrar(std::move(fake));
+        state.setRegistrar(std::move(fake));
         for (const char *id : {"quickAsk", "autoFill", "calendar", "launcher"})
             HotkeyFeature::setAction(QString::fromLatin1(id), [] {});
     }
     void TearDown() override
     {
-        for (const HotkeyFeature &feature : HotkeyFeature::all()) {
+        for (const HotkeyFeature &feature : HotkeyFeature::all())
             HotkeyFeature::setAction(feature.id, {});
-            HotkeyState::shared().setError(feature.id, std::nullopt);
-        }
-        HotkeyState::shared().setRegistrar(nullptr);
     }
     static HotkeyFeature feature(const char *id) { return *HotkeyFeature::byId(QString::fromLatin1(id)); }
 };
 
 TEST_F(Hotkeys, ApplyRegistersReportsClashesAndRefusals)
 {
-    const int revision = HotkeyState::shared().revision();
-    EXPECT_FALSE(feature("quickAsk").apply());
-    EXPECT_FALSE(feature("autoFill").apply()); // same key, other modifiers: no clash
+    const int revision = state.revision();
+    EXPECT_FALSE(feature("quickAsk").apply(state));
+    EXPECT_FALSE(feature("autoFill").apply(state)); // same key, other modifiers: no clash
     EXPECT_EQ(registrar->held.size(), 2);
-    EXPECT_EQ(HotkeyState::shared().revision(), revision + 2);
+    EXPECT_EQ(state.revision(), revision + 2);
 
     // Another feature already holds the combination.
     registrar->held.insert(QStringLiteral("launcher"), *feature("calendar").combo());
-    EXPECT_EQ(feature("calendar").apply(), QStringLiteral("Ctrl+Alt+C 已用于「应用启动器」，请换一个"));
+    EXPECT_EQ(feature("calendar").apply(state), QStringLiteral("Ctrl+Alt+C 已用于「应用启动器」，请换一个"));
     EXPECT_FALSE(registrar->held.contains(QStringLiteral("calendar")));
     registrar->held.remove(QStringLiteral("launcher"));
 
     registrar->refuse = true;
-    EXPECT_EQ(feature("calendar").apply(), QStringLiteral("Ctrl+Alt+C 已被系统或其他应用占用，请换一个"));
-    EXPECT_EQ(HotkeyState::shared().error(QStringLiteral("calendar")),
+    EXPECT_EQ(feature("calendar").apply(state), QStringLiteral("Ctrl+Alt+C 已被系统或其他应用占用，请换一个"));
+    EXPECT_EQ(state.error(QStringLiteral("calendar")),
               QStringLiteral("Ctrl+Alt+C 已被系统或其他应用占用，请换一个"));
 
     // Switched off: unregistered, the error gone.
     appDefaults().setValue(QStringLiteral("hotkey.calendar.enabled"), false);
-    EXPECT_FALSE(feature("calendar").apply());
-    EXPECT_TRUE(HotkeyState::shared().error(QStringLiteral("calendar")).isEmpty());
+    EXPECT_FALSE(feature("calendar").apply(state));
+    EXPECT_TRUE(state.error(QStringLiteral("calendar")).isEmpty());
 
     // A value that is no Boolean counts as on; a cleared combination has none.
     appDefaults().setValue(QStringLiteral("hotkey.calendar.enabled"), QStringLiteral("maybe"));
     EXPECT_TRUE(feature("calendar").isEnabled());
     appDefaults().setValue(QStringLiteral("hotkey.calendar.combo"), QStringLiteral("none"));
     EXPECT_FALSE(feature("calendar").combo());
-    EXPECT_FALSE(feature("calendar").apply());
+    EXPECT_FALSE(feature("calendar").apply(state));
 
     // Without an X11 session nothing can be registered, and the row says why.
-    HotkeyState::shared().setRegistrar(nullptr);
+    state.setRegistrar(nullptr);
     registrar = nullptr;
-    EXPECT_EQ(feature("quickAsk").apply(), QStringLiteral("Ctrl+Alt+Space 无法注册：全局快捷键需要 X11 会话"));
+    EXPECT_EQ(feature("quickAsk").apply(state), QStringLiteral("Ctrl+Alt+Space 无法注册：全局快捷键需要 X11 会话"));
 }
 
 TEST_F(Hotkeys, AssistSwitchesWriteTheirKeysAndTurnTheHintOffWithAutofill)
@@ -327,7 +326,7 @@ TEST_F(Hotkeys, AssistSwitchesWriteTheirKeysAndTurnTheHintOffWithAutofill)
     appDefaults().setValue(QStringLiteral("hotkey.quickAsk.combo"), QStringLiteral("none"));
     bool trusted = false;
     int watcherRefreshes = 0;
-    AssistSettingsModel model({[&] { return trusted; }, [&] { ++watcherRefreshes; }, {}});
+    AssistSettingsModel model(state, {[&] { return trusted; }, [&] { ++watcherRefreshes; }, {}});
     EXPECT_TRUE(model.quickAsk());
     EXPECT_TRUE(model.watcher());
     EXPECT_EQ(model.quickAskSubtitle(), QStringLiteral("在任何 App 里按 未设置 呼出，自动带上选中的文字"));
@@ -367,7 +366,7 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
     CountingProbe probe;
     PermissionsMonitor monitor(&probe);
     bool trusted = false;
-    AssistSettingsModel assist({[&] { return trusted; }, {}, {}});
+    AssistSettingsModel assist(state, {[&] { return trusted; }, {}, {}});
     std::optional<QString> refusal = QStringLiteral("没有权限写入自启动目录");
     bool loginOn = false;
     QStringList toasts;
@@ -383,6 +382,10 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
                                                   {"assist", QVariant::fromValue<QObject *>(&assist)},
                                                   {"monitor", QVariant::fromValue<QObject *>(&monitor)}});
     ASSERT_TRUE(view.item()) << view.errors.toStdString();
+    // The hotkey sheet changes the same grabs as the assist switches.
+    auto *hotkeyRow = view.find(QStringLiteral("hotkey-settings"));
+    ASSERT_TRUE(hotkeyRow);
+    EXPECT_EQ(hotkeyRow->property("model").value<HotkeySettingsModel *>()->state(), &state);
 
     // A refused start at login shows the toast and the switch goes back off.
     auto *login = view.find(QStringLiteral("login-item-toggle"));
@@ -428,9 +431,9 @@ TEST_F(Hotkeys, UnderWaylandTheAutofillRowsSayWhyAndTheHintIsOff)
     CountingProbe probe;
     PermissionsMonitor monitor(&probe);
     for (const bool wayland : {true, false}) {
-        AssistSettingsModel assist({[] { return true; }, {}, [wayland] { return wayland; }});
+        AssistSettingsModel assist(state, {[] { return true; }, {}, [wayland] { return wayland; }});
         SettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
-        AppSettings settings;
+        UserPreferences settings(appDefaults());
         WarningCollector warnings;
         View view(QStringLiteral("SettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
                                                       {"assist", QVariant::fromValue<QObject *>(&assist)},
@@ -454,9 +457,10 @@ TEST_F(AppearanceChoice, TheDesktopPageStoresTheChosenAppearance)
 {
     CountingProbe probe;
     PermissionsMonitor monitor(&probe);
-    AssistSettingsModel assist({[] { return false; }, {}, {}});
+    HotkeyState hotkeys;
+    AssistSettingsModel assist(hotkeys, {[] { return false; }, {}, {}});
     SettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
-    AppSettings settings;
+    UserPreferences settings(appDefaults());
     WarningCollector warnings;
     View view(QStringLiteral("SettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
                                                   {"assist", QVariant::fromValue<QObject *>(&assist)},
@@ -473,7 +477,7 @@ TEST_F(AppearanceChoice, TheDesktopPageStoresTheChosenAppearance)
     };
     tap(2);
     EXPECT_EQ(settings.appearance(), QStringLiteral("dark"));
-    EXPECT_EQ(AppSettings().appearance(), QStringLiteral("dark")); // stored, not only shown
+    EXPECT_EQ(UserPreferences(appDefaults()).appearance(), QStringLiteral("dark")); // stored, not only shown
     tap(1);
     EXPECT_EQ(settings.appearance(), QStringLiteral("light"));
     EXPECT_EQ(picker->property("selected").toString(), QStringLiteral("light"));
@@ -487,7 +491,8 @@ TEST_F(AppearanceChoice, TheDownloadsSwitchExplainsBeforeItFirstTurnsOn)
 {
     CountingProbe probe;
     PermissionsMonitor monitor(&probe);
-    AssistSettingsModel assist({[] { return false; }, {}, {}});
+    HotkeyState hotkeys;
+    AssistSettingsModel assist(hotkeys, {[] { return false; }, {}, {}});
     SettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
     QQmlEngine fakeEngine;
     QQmlComponent fake(&fakeEngine);

@@ -1,6 +1,6 @@
 #include "AccessiblePress.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "DataStore.h"
 #include "ExploreScreenModel.h"
 #include "FindItem.h"
@@ -394,7 +394,8 @@ namespace {
 struct MeFixture
 {
     Recorder r;
-    AppSettings settings;
+    TestSettings made;
+    UserPreferences &settings = made.preferences;
     std::optional<qint64> self;
     std::optional<QString> removedFrom;
     std::optional<QString> removedBy;

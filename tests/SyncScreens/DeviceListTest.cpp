@@ -2,6 +2,7 @@
 
 #include "DeviceList.h"
 #include "SyncSectionModel.h"
+#include "Eventually.h"
 #include "TestEnvironment.h"
 
 #include <QTimeZone>
@@ -172,4 +173,21 @@ TEST_F(DeviceListTest, AnOldRecordIsListedOnlyWhileBeingRemoved)
     EXPECT_TRUE(section.noOtherDevices());
     screens.engine.peerList << peer(QStringLiteral("other"), screens.now, QStringLiteral("Other"));
     EXPECT_FALSE(section.noOtherDevices());
+}
+
+// A finished join marks this device on the screens' board; the device list over the same
+// screens takes the mark, whether it was already showing or comes on screen later.
+TEST_F(DeviceListTest, TheDeviceListHighlightsThisDeviceAfterAJoin)
+{
+    for (const bool showingFirst : {true, false}) {
+        SCOPED_TRACE(showingFirst ? "list showing" : "list shown after the join");
+        FakeScreens screens;
+        SyncSectionModel section;
+        if (showingFirst)
+            section.setServices(screens.services.get());
+        screens.services->markJustJoined(QStringLiteral("devices"), QStringLiteral("self"));
+        if (!showingFirst)
+            section.setServices(screens.services.get());
+        ASSERT_EVENTUALLY(section.highlight() == QStringLiteral("self"));
+    }
 }

@@ -1,6 +1,6 @@
 #include "SelfIdentity.h"
 
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "DataStore.h"
 #include "ProfileEntry.h"
 #include "TestEnvironment.h"
@@ -15,7 +15,8 @@ class SelfIdentityTest : public OndravaTest
 {
 protected:
     std::unique_ptr<DataStore> store = DataStore::inMemory();
-    AppSettings settings;
+    TestSettings made;
+    UserPreferences &settings = made.preferences;
 
     QString profile(const QString &key) { return store->profileValues().value(key); }
 };

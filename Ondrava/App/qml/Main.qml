@@ -20,7 +20,8 @@ ApplicationWindow {
     property QtObject assistSettings: null
     property QtObject downloadsWatcher: null
     property QtObject permissionsMonitor: null
-    property QtObject appSettings: null
+    property QtObject preferences: null
+    property QtObject serviceSettings: null
     // The desk tools' models; a tool without one has no screen in this window.
     property QtObject calculatorModel: null
     // The services of the repayment plan pages; absent where the window is loaded without them.
@@ -320,7 +321,7 @@ ApplicationWindow {
             goalsModel: main.goalsModel
             searchPalette: main.globalSearch ? screens.searchPaletteView : null
             welcome: main.settingsScreens ? screens.welcomeView : null
-            onboarded: main.appSettings ? main.appSettings.onboarded : true
+            onboarded: main.preferences ? main.preferences.onboarded : true
             rootScreens: main.rootScreens
             routeScreens: main.routeScreens
             chatColumn: screens.chatColumnView

@@ -4,6 +4,34 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>岚朵</source>
+        <translation>Velmor</translation>
+    </message>
+    <message>
+        <source>温和</source>
+        <translation>Gentle</translation>
+    </message>
+    <message>
+        <source>温和、耐心、善于倾听，说话简洁自然，像一位老朋友。</source>
+        <translation>Gentle, patient and a good listener; speaks simply and naturally, like an old friend.</translation>
+    </message>
+    <message>
+        <source>干练</source>
+        <translation>Efficient</translation>
+    </message>
+    <message>
+        <source>干练、直接、重效率，先给结论再给理由，少寒暄。</source>
+        <translation>Efficient and direct; gives the conclusion first, then the reasons, with little small talk.</translation>
+    </message>
+    <message>
+        <source>幽默</source>
+        <translation>Humorous</translation>
+    </message>
+    <message>
+        <source>轻松幽默但有分寸，在合适的时候开个小玩笑，关键事务依然严谨。</source>
+        <translation>Light-hearted but tactful; jokes when the moment is right and stays careful with what matters.</translation>
+    </message>
+    <message>
         <source>电脑</source>
         <translation>computer</translation>
     </message>

@@ -31,11 +31,17 @@ void FamilyScreens::registerLinkParser(AppLinks &links, AppRouter &router, std::
     });
 }
 
-FamilyScreens::FamilyScreens(Config config, QObject *parent) : QObject(parent), m_config(std::move(config)) {}
+FamilyScreens::FamilyScreens(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
+{
+    if (!m_config.router)
+        m_config.router = new AppRouter(this);
+    if (!m_config.justJoined)
+        m_config.justJoined = new JustJoined(this);
+}
 
 AppRouter &FamilyScreens::router() const
 {
-    return m_config.router ? *m_config.router : AppRouter::shared();
+    return *m_config.router;
 }
 
 QDateTime FamilyScreens::now() const
@@ -104,7 +110,7 @@ void FamilyScreens::markJustJoined(const QString &list, const QString &key) cons
     if (m_config.markJustJoined)
         m_config.markJustJoined(list, key);
     else
-        JustJoined::shared().mark(list, key);
+        m_config.justJoined->mark(list, key);
 }
 
 void FamilyScreens::openClaim() const

@@ -14,6 +14,7 @@
 
 class AppLinks;
 class AppRouter;
+class JustJoined;
 class FamilyScreenEngine;
 
 // What the family invitation, join and claim screens are built over: the family circle, the
@@ -42,11 +43,14 @@ public:
         // Asks the owner with the reason; `done` runs once, true when confirmed. The
         // platform's owner check unless a test sets one.
         std::function<void(const QString &reason, QObject *context, std::function<void(bool)> done)> authenticate;
-        // Leaves a just-joined mark for a list; the shared board unless a test sets one.
+        // Leaves a just-joined mark for a list; on `justJoined` unless a test sets one.
         std::function<void(const QString &list, const QString &key)> markJustJoined;
+        // The board the marks go to; none: one of the screens' own.
+        JustJoined *justJoined = nullptr;
         // After a join: one level back, then the claim screen; nothing when unset.
         std::function<void()> openClaim;
-        // Where opened links leave their invitations; the application's unless a test sets one.
+        // Where opened links leave their invitations; none: a router of the screens' own, which
+        // no link reaches.
         AppRouter *router = nullptr;
     };
 

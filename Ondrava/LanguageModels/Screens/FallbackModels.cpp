@@ -1,6 +1,6 @@
 #include "FallbackModels.h"
 
-#include "AppSettings.h"
+#include "ServiceSettings.h"
 #include "ModelList.h"
 #include "OpenAIClient.h"
 #include "ProviderRows.h"
@@ -8,18 +8,18 @@
 
 #include <QDateTime>
 
-QList<Provider> visionFallbackOptions(const AppSettings &settings)
+QList<Provider> visionFallbackOptions(const ServiceSettings &settings)
 {
-    AppSettings::ensureMigrated();
+    settings.configs().ensureMigrated();
     QList<Provider> options;
     for (const Provider &row : settings.allProviders()) {
-        if (AppSettings::hasKey(row.id))
+        if (settings.keys().hasKey(row.id))
             options.append(row);
     }
     return options;
 }
 
-QList<Provider> searchFallbackOptions(const AppSettings &settings)
+QList<Provider> searchFallbackOptions(const ServiceSettings &settings)
 {
     QList<Provider> options;
     for (const Provider &row : settings.allProviders()) {
@@ -63,7 +63,7 @@ void VisionFallbackModel::setServices(ModelServices *value)
     m_services = value;
     if (m_services) {
         // Each showing starts from what is stored.
-        const AppSettings &settings = m_services->settings();
+        const ServiceSettings &settings = m_services->settings();
         m_options = providersToVariant(visionFallbackOptions(settings));
         m_pick = settings.visionFallback();
         m_model = settings.visionFallbackModel();
@@ -118,7 +118,7 @@ void VisionFallbackModel::check()
     m_checking = true;
     m_unsupported = false;
     emit changed();
-    const AppSettings &settings = m_services->settings();
+    const ServiceSettings &settings = m_services->settings();
     const QString service = m_pick ? *m_pick : settings.activeProvider();
     const QString model = m_pick ? m_model : settings.model();
     m_task.cancel();
@@ -134,7 +134,8 @@ void VisionFallbackModel::cancel()
 QCoro::Task<> VisionFallbackModel::runCheck(QString service, QString model, std::optional<QString> pick, CancelToken token)
 {
     QPointer<VisionFallbackModel> self(this);
-    OpenAIClient client(m_services->session(), OpenAIClient::fixedConfig(AppSettings::llmConfig(service, model)));
+    OpenAIClient client(m_services->session(),
+                        OpenAIClient::fixedConfig(m_services->settings().configs().llmConfig(service, model)));
     std::optional<bool> answer;
     try {
         answer = co_await probeVision(client, token);
@@ -152,7 +153,7 @@ QCoro::Task<> VisionFallbackModel::runCheck(QString service, QString model, std:
         emit changed();
         co_return;
     }
-    AppSettings &settings = m_services->settings();
+    ServiceSettings &settings = m_services->settings();
     if (answer)
         settings.updateCaps(service, model, answer, std::nullopt, QDateTime::currentDateTimeUtc());
     if (answer == false && pick) {
@@ -175,7 +176,7 @@ QCoro::Task<> VisionFallbackModel::runCheck(QString service, QString model, std:
 
 void VisionFallbackModel::save(const std::optional<QString> &pick, const QString &model)
 {
-    AppSettings &settings = m_services->settings();
+    ServiceSettings &settings = m_services->settings();
     settings.setVisionFallbackModel(pick ? model : QString());
     settings.setVisionFallback(pick);
 }
@@ -190,7 +191,7 @@ void SearchFallbackModel::setServices(ModelServices *value)
         return;
     m_services = value;
     if (m_services)
-        connect(&m_services->settings(), &AppSettings::searchFallbackChanged, this, &SearchFallbackModel::changed);
+        connect(&m_services->settings(), &ServiceSettings::searchFallbackChanged, this, &SearchFallbackModel::changed);
     emit servicesChanged();
     rebuild();
 }

@@ -12,14 +12,14 @@
 
 #include <optional>
 
-class AppSettings;
+class ServiceSettings;
 struct Provider;
 
 // The services that may read images for the active one: every service with a key.
-QList<Provider> visionFallbackOptions(const AppSettings &settings);
+QList<Provider> visionFallbackOptions(const ServiceSettings &settings);
 // The services that may search for the active one: built-in, not active, with a key, and
 // known to search.
-QList<Provider> searchFallbackOptions(const AppSettings &settings);
+QList<Provider> searchFallbackOptions(const ServiceSettings &settings);
 
 // The sheet that chooses the service and model that read images; it checks the choice
 // before saving it. An empty `pick` means the active service is used.

@@ -1,6 +1,7 @@
 #include "ModelScreenModel.h"
 
-#include "AppSettings.h"
+#include "ServiceSettings.h"
+#include "UserPreferences.h"
 #include "ProviderRows.h"
 #include "Region.h"
 #include "TextCut.h"
@@ -17,12 +18,14 @@ void ModelScreenModel::setServices(ModelServices *services)
     m_watch.clear();
     m_services = services;
     if (m_services) {
-        AppSettings *s = &m_services->settings();
-        for (auto signal : {&AppSettings::providerRevisionChanged, &AppSettings::activeProviderChanged,
-                            &AppSettings::modelChanged, &AppSettings::aiConsentChanged,
-                            &AppSettings::visionFallbackChanged, &AppSettings::visionFallbackModelChanged,
-                            &AppSettings::searchFallbackChanged, &AppSettings::customsChanged})
+        ServiceSettings *s = &m_services->settings();
+        for (auto signal : {&ServiceSettings::providerRevisionChanged, &ServiceSettings::activeProviderChanged,
+                            &ServiceSettings::modelChanged, &ServiceSettings::visionFallbackChanged,
+                            &ServiceSettings::visionFallbackModelChanged, &ServiceSettings::searchFallbackChanged,
+                            &ServiceSettings::customsChanged})
             m_watch << connect(s, signal, this, &ModelScreenModel::rebuild);
+        m_watch << connect(&m_services->preferences(), &UserPreferences::aiConsentChanged, this,
+                           &ModelScreenModel::rebuild);
     }
     emit servicesChanged();
     rebuild();
@@ -41,15 +44,15 @@ void ModelScreenModel::rebuild()
 {
     if (!m_services)
         return;
-    AppSettings &settings = m_services->settings();
-    AppSettings::ensureMigrated();
+    ServiceSettings &settings = m_services->settings();
+    settings.configs().ensureMigrated();
     const QList<Provider> all = settings.allProviders();
     const QString active = settings.activeProvider();
     const QString noModel = screenText(QT_TRANSLATE_NOOP("Ondrava", "还没有选择模型"));
 
     QSet<QString> configured;
     for (const Provider &row : all) {
-        if (AppSettings::hasKey(row.id))
+        if (settings.keys().hasKey(row.id))
             configured.insert(row.id);
     }
     const std::optional<QString> current = configured.contains(active) ? std::optional(active) : std::nullopt;
@@ -100,7 +103,7 @@ void ModelScreenModel::rebuild()
     const auto search = settings.searchFallback();
     m_searchSubtitle = search ? nameOf(*search) : sameService;
 
-    m_aiConsent = settings.aiConsent();
+    m_aiConsent = m_services->preferences().aiConsent();
     m_consentText = m_aiConsent ? screenText(QT_TRANSLATE_NOOP("Ondrava", "已同意：对话内容会发送给你选择的模型服务处理"))
                                 : screenText(QT_TRANSLATE_NOOP("Ondrava", "未同意：开始第一次对话时会征求你的同意"));
     emit changed();
@@ -116,6 +119,6 @@ void ModelScreenModel::revoke()
 {
     if (!m_services)
         return;
-    m_services->settings().setAiConsent(false);
+    m_services->preferences().setAiConsent(false);
     Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已撤回，AI 功能已停用")));
 }

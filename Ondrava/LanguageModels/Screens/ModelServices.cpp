@@ -1,8 +1,9 @@
 #include "ModelServices.h"
 
-ModelServices::ModelServices(AppSettings &settings, QNetworkAccessManager *session, ModelList *modelList,
+ModelServices::ModelServices(ServiceSettings &settings, UserPreferences &preferences, QNetworkAccessManager *session,
+                             ModelList *modelList,
                              SearchBackends *searchBackends, QObject *parent)
-    : QObject(parent), m_settings(settings), m_session(session), m_modelList(modelList),
+    : QObject(parent), m_settings(settings), m_preferences(preferences), m_session(session), m_modelList(modelList),
       m_searchBackends(searchBackends)
 {
 }

@@ -8,7 +8,8 @@
 
 #include <functional>
 
-class AppSettings;
+class ServiceSettings;
+class UserPreferences;
 class ModelList;
 
 class SearchBackends;
@@ -23,10 +24,12 @@ class ModelServices : public QObject
     QML_UNCREATABLE("built by the application")
 
 public:
-    ModelServices(AppSettings &settings, QNetworkAccessManager *session, ModelList *modelList,
-                  SearchBackends *searchBackends, QObject *parent = nullptr);
+    ModelServices(ServiceSettings &settings, UserPreferences &preferences, QNetworkAccessManager *session,
+                  ModelList *modelList, SearchBackends *searchBackends, QObject *parent = nullptr);
 
-    AppSettings &settings() const { return m_settings; }
+    ServiceSettings &settings() const { return m_settings; }
+    // The consent the model screen shows and withdraws.
+    UserPreferences &preferences() const { return m_preferences; }
     QNetworkAccessManager *session() const { return m_session; }
     ModelList *modelList() const { return m_modelList; }
     SearchBackends *searchBackends() const { return m_searchBackends; }
@@ -44,7 +47,8 @@ public:
     void setFetchDelayMs(int ms) { m_fetchDelayMs = ms; }
 
 private:
-    AppSettings &m_settings;
+    ServiceSettings &m_settings;
+    UserPreferences &m_preferences;
     QPointer<QNetworkAccessManager> m_session;
     ModelList *m_modelList;
     SearchBackends *m_searchBackends;

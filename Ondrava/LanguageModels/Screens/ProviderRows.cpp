@@ -1,7 +1,7 @@
 #include "ProviderRows.h"
 
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "ServiceSettings.h"
 
 QVariantMap providerToVariant(const Provider &row)
 {
@@ -67,7 +67,7 @@ QString providerDisplayName(const Provider &row)
     return row.displayName(currentLanguage());
 }
 
-QString capabilityLine(const AppSettings &settings, const Provider &row)
+QString capabilityLine(const ServiceSettings &settings, const Provider &row)
 {
     const ProviderState state = settings.llmConfigFor(row.id);
     const auto entry = state.caps.constFind(state.model);

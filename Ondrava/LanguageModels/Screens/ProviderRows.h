@@ -7,7 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-class AppSettings;
+class ServiceSettings;
 
 // A service row as the views hold it, and back; the round trip keeps every field the
 // pickers and the setup fields read.
@@ -19,7 +19,7 @@ QVariantList providersToVariant(const QList<Provider> &rows);
 QString providerDisplayName(const Provider &row);
 
 // "看图 ✓ · 联网未检测" and the like: what the service's current model is known to do.
-QString capabilityLine(const AppSettings &settings, const Provider &row);
+QString capabilityLine(const ServiceSettings &settings, const Provider &row);
 
 // The host of a base address: after the first "://" (the whole text without one), up to the
 // first "/" or "?".

@@ -1,6 +1,6 @@
 #include "ProviderScreenModel.h"
 
-#include "AppSettings.h"
+#include "ServiceSettings.h"
 #include "LLMError.h"
 #include "ModelList.h"
 #include "OpenAIClient.h"
@@ -16,14 +16,14 @@ namespace {
 const QString kNew = QStringLiteral("new");
 
 // The connection of a service as stored when the request is sent.
-QCoro::Task<LLMConfig> storedConfig(QString id)
+QCoro::Task<LLMConfig> storedConfig(const ConfigResolver *configs, QString id)
 {
-    co_return AppSettings::llmConfig(id);
+    co_return configs->llmConfig(id);
 }
 
-OpenAIClient::ConfigSource configSource(const QString &id)
+OpenAIClient::ConfigSource configSource(const ConfigResolver *configs, const QString &id)
 {
-    return [id] { return storedConfig(id); };
+    return [configs, id] { return storedConfig(configs, id); };
 }
 
 // The first `count` characters, never cutting a character in two.
@@ -52,7 +52,7 @@ void ProviderScreenModel::setServices(ModelServices *value)
     disconnect(m_watch);
     m_services = value;
     if (m_services)
-        m_watch = connect(&m_services->settings(), &AppSettings::providerRevisionChanged, this,
+        m_watch = connect(&m_services->settings(), &ServiceSettings::providerRevisionChanged, this,
                           &ProviderScreenModel::settingsChanged);
     emit servicesChanged();
     settingsChanged();
@@ -241,7 +241,7 @@ QCoro::Task<std::optional<QString>> ProviderScreenModel::save()
     if (!m_services)
         co_return std::nullopt;
     QPointer<ProviderScreenModel> self(this);
-    AppSettings &settings = m_services->settings();
+    ServiceSettings &settings = m_services->settings();
     QString id;
     if (isNew()) {
         id = settings.addCustom(m_name, m_base);
@@ -251,7 +251,7 @@ QCoro::Task<std::optional<QString>> ProviderScreenModel::save()
         if (row && row->id.startsWith(u"custom_")) {
             if (trimmedText(m_name) != row->name)
                 settings.renameCustom(id, m_name);
-            if (trimmedText(m_base) != AppSettings::llmConfig(id).baseURL)
+            if (trimmedText(m_base) != settings.configs().llmConfig(id).baseURL)
                 settings.saveBase(id, m_base);
         }
     }
@@ -342,7 +342,7 @@ void ProviderScreenModel::loadForm()
         m_base.clear();
         m_model.clear();
     } else {
-        const LLMConfig config = AppSettings::llmConfig(m_id);
+        const LLMConfig config = m_services->settings().configs().llmConfig(m_id);
         m_base = config.baseURL;
         m_model = config.model;
     }
@@ -379,7 +379,7 @@ QCoro::Task<> ProviderScreenModel::fetchModels(QString id, CancelToken token)
     QPointer<ProviderScreenModel> self(this);
     QStringList ids;
     try {
-        ids = co_await m_services->modelList()->models(AppSettings::llmConfig(id), token);
+        ids = co_await m_services->modelList()->models(m_services->settings().configs().llmConfig(id), token);
     } catch (const CancelledError &) {
         co_return;
     }
@@ -438,11 +438,11 @@ QCoro::Task<> ProviderScreenModel::runTest(QString id, std::optional<Provider> r
     QPointer<ProviderScreenModel> self(this);
     QNetworkAccessManager *session = m_services->session();
     SearchBackends *search = m_services->searchBackends();
-    AppSettings *settings = &m_services->settings();
+    ServiceSettings *settings = &m_services->settings();
 
     QElapsedTimer clock;
     clock.start();
-    OpenAIClient client(session, configSource(id));
+    OpenAIClient client(session, configSource(&settings->configs(), id));
     ChatMessage reply;
     std::optional<std::pair<bool, QString>> failure;
     bool cancelled = false;
@@ -470,10 +470,10 @@ QCoro::Task<> ProviderScreenModel::runTest(QString id, std::optional<Provider> r
         co_return;
     }
     const qint64 latency = clock.elapsed();
-    const LLMConfig config = AppSettings::llmConfig(id);
+    const LLMConfig config = settings->configs().llmConfig(id);
 
     QStringList notes;
-    OpenAIClient probeClient(session, configSource(id));
+    OpenAIClient probeClient(session, configSource(&settings->configs(), id));
     std::optional<bool> vision;
     try {
         vision = co_await probeVision(probeClient, token);

@@ -13,6 +13,10 @@
 
 SyncScreens::SyncScreens(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
 {
+    if (!m_config.router)
+        m_config.router = new AppRouter(this);
+    if (!m_config.justJoined)
+        m_config.justJoined = new JustJoined(this);
     connect(&router(), &AppRouter::pairingChanged, this, &SyncScreens::routesChanged);
     connect(&router(), &AppRouter::linkingChanged, this, &SyncScreens::routesChanged);
 }
@@ -37,7 +41,7 @@ void SyncScreens::registerLinkParsers(AppLinks &links, AppRouter &router,
 
 AppRouter &SyncScreens::router() const
 {
-    return m_config.router ? *m_config.router : AppRouter::shared();
+    return *m_config.router;
 }
 
 void SyncScreens::markJustJoined(const QString &list, const QString &key) const
@@ -45,7 +49,7 @@ void SyncScreens::markJustJoined(const QString &list, const QString &key) const
     if (m_config.markJustJoined)
         m_config.markJustJoined(list, key);
     else
-        JustJoined::shared().mark(list, key);
+        m_config.justJoined->mark(list, key);
 }
 
 QString SyncScreens::pairingId() const

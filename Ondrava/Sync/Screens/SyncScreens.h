@@ -12,6 +12,7 @@
 class AppDefaults;
 class AppLinks;
 class AppRouter;
+class JustJoined;
 class ConnectDeviceModel;
 class JoinConfirmModel;
 class SyncAccount;
@@ -47,10 +48,14 @@ public:
         std::function<QString()> familyName;
         // A scheduling pass of the reminders after a join brought records.
         std::function<void()> reschedule;
-        // Leaves a just-joined mark for a list ("devices" → "self"); the shared board unless
-        // a test sets one.
+        // Leaves a just-joined mark for a list ("devices" → "self"); on `justJoined` unless a
+        // test sets one.
         std::function<void(const QString &list, const QString &key)> markJustJoined;
-        // Where opened links leave their requests; the application's unless a test sets one.
+        // The board the marks go to and the device list takes them from; none: one of the
+        // screens' own.
+        JustJoined *justJoined = nullptr;
+        // Where opened links leave their requests; none: a router of the screens' own, which no
+        // link reaches.
         AppRouter *router = nullptr;
         // The request of a device link; none for any other text.
         std::function<std::optional<LinkRequest>(const QString &)> parseLink;
@@ -72,6 +77,7 @@ public:
     bool familyOn() const { return m_config.familyOn && m_config.familyOn(); }
     QString familyName() const { return m_config.familyName ? m_config.familyName() : QString(); }
     void markJustJoined(const QString &list, const QString &key) const;
+    JustJoined *justJoined() const { return m_config.justJoined; }
     void reschedule() const
     {
         if (m_config.reschedule)

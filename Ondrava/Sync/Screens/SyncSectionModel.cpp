@@ -24,6 +24,11 @@ SyncSectionModel::SyncSectionModel(QObject *parent) : SyncScreenModel(parent)
     m_joined.setList(QStringLiteral("devices"));
 }
 
+void SyncSectionModel::servicesSet()
+{
+    m_joined.setBoard(services() ? services()->justJoined() : nullptr);
+}
+
 QVariantList SyncSectionModel::rowsFor(const Inputs &in, const QDateTime &now)
 {
     QVariantList rows;

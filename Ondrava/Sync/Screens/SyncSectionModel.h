@@ -73,6 +73,9 @@ public:
     // Confirmed "关闭同步": sends what is queued, then turns off; then the toast.
     Q_INVOKABLE void turnOff();
 
+protected:
+    void servicesSet() override;
+
 private:
     QCoro::Task<void> runRetry();
     QCoro::Task<void> runTurnOff();

@@ -22,7 +22,7 @@ Loader {
         id: cloudProviderPage
         CloudProviderScreen {
             account: page.main.cloudAccount
-            settings: page.main.appSettings
+            settings: page.main.serviceSettings
             navigator: page.main.navigator
             onDismiss: page.main.navigator.goBack()
         }

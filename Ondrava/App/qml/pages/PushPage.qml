@@ -4,5 +4,5 @@ import Ondrava.Settings
 PushScreen {
     required property QtObject main
     model: main.settingsScreens.push()
-    settings: main.appSettings
+    settings: main.preferences
 }

@@ -7,7 +7,7 @@ SettingsHomeScreen {
     id: page
     required property QtObject main
     model: main.settingsScreens.home()
-    settings: main.appSettings
+    settings: main.preferences
     desktop: main.macSettings
     assist: main.assistSettings
     monitor: main.permissionsMonitor

@@ -1,6 +1,6 @@
 #include "AppDefaults.h"
 #include "AppLanguage.h"
-#include "AppSettings.h"
+#include "TestSettings.h"
 #include "InMemorySecretStore.h"
 #include "TestEnvironment.h"
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kService = AppSettings::keyringService();
+const QString kService = ServiceKeys::shared().service();
 
 QString keyAccount(const QString &id)
 {
@@ -23,7 +23,7 @@ QString keyAccount(const QString &id)
 
 } // namespace
 
-class AppSettingsTest : public OndravaTest
+class ServiceSettingsTest : public OndravaTest
 {
 protected:
     void SetUp() override
@@ -34,6 +34,8 @@ protected:
     void TearDown() override { setSecretStore(std::make_shared<InMemorySecretStore>()); }
 
     AppDefaults &d() { return appDefaults(); }
+    ConfigResolver configs() { return ConfigResolver(appDefaults(), ServiceKeys::shared()); }
+    ServiceKeys &serviceKeys() { return ServiceKeys::shared(); }
     void putKey(const QString &account, const QString &text) { keys->store(kService, account, text); }
     QString key(const QString &account) { return keys->read(kService, account).text; }
     void markMigrated() { d().setValue(QStringLiteral("providers_migrated"), true); }
@@ -41,36 +43,7 @@ protected:
     std::shared_ptr<InMemorySecretStore> keys;
 };
 
-TEST_F(AppSettingsTest, GeneralSettingsReadDefaultsAndRejectBadValues)
-{
-    d().setValue("appearance", "Dark");
-    d().setValue("push_briefing", "maybe");
-    d().setValue("proactive_care", false);
-    d().setValue("monthly_budget", "nan");
-    d().setValue("avatar", "three");
-    d().setValue("policies", QVariantMap{{"web_search", "DENY"}, {"delete_record", 5}});
-    AppSettings settings;
-    EXPECT_EQ(settings.appearance(), u"system");
-    EXPECT_TRUE(settings.pushBriefing());
-    EXPECT_FALSE(settings.proactiveCare());
-    EXPECT_TRUE(settings.usageStats());
-    EXPECT_EQ(settings.monthlyBudget(), 0);
-    EXPECT_EQ(settings.avatar(), 0);
-    EXPECT_TRUE(settings.policies().isEmpty());
-    EXPECT_EQ(settings.personality(), QString::fromUtf8(AppSettings::personalityPresets()[0].text));
-    EXPECT_TRUE(AppSettings::defaultAssistantNames().contains(settings.assistantName()));
-
-    const struct {
-        const char *stored;
-        const char *read;
-    } appearances[] = {{"", "system"}, {"light", "light"}, {"dark", "dark"}, {"LIGHT", "system"}};
-    for (const auto &c : appearances) {
-        d().setValue("appearance", c.stored);
-        EXPECT_EQ(AppSettings().appearance(), QString::fromUtf8(c.read)) << c.stored;
-    }
-}
-
-TEST_F(AppSettingsTest, DamagedSettingsFileKeepsWhatIsReadable)
+TEST_F(ServiceSettingsTest, DamagedSettingsFileKeepsWhatIsReadable)
 {
     QFile file(env.defaultsFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -80,74 +53,26 @@ TEST_F(AppSettingsTest, DamagedSettingsFileKeepsWhatIsReadable)
     file.close();
     setAppDefaultsFile(env.defaultsFile());
     {
-        AppSettings settings;
-        EXPECT_EQ(settings.userName(), u"Lin");
-        EXPECT_EQ(settings.appearance(), u"dark");
-        EXPECT_TRUE(settings.policies().isEmpty());
-        EXPECT_EQ(settings.monthlyBudget(), 0);
-        EXPECT_EQ(settings.activeProvider(), u"ark_plan");
-        settings.setAutoSpeak(true);
+        TestSettings made;
+        EXPECT_EQ(made.preferences.userName(), u"Lin");
+        EXPECT_EQ(made.preferences.appearance(), u"dark");
+        EXPECT_TRUE(made.preferences.policies().isEmpty());
+        EXPECT_EQ(made.preferences.monthlyBudget(), 0);
+        EXPECT_EQ(made.settings.activeProvider(), u"ark_plan");
+        made.preferences.setAutoSpeak(true);
     }
     appDefaults().sync();
     setAppDefaultsFile(env.defaultsFile());
-    AppSettings reread;
+    UserPreferences reread(appDefaults());
     EXPECT_EQ(reread.userName(), u"Lin");
     EXPECT_TRUE(reread.autoSpeak());
 }
 
-TEST_F(AppSettingsTest, AssignmentWritesBackButNotifiesOnlyOnChange)
-{
-    AppSettings settings;
-    int providerCalls = 0;
-    settings.onProvidersChanged = [&] { ++providerCalls; };
-    QSignalSpy spy(&settings, &AppSettings::userNameChanged);
-    settings.setUserName(QString());
-    EXPECT_EQ(spy.count(), 0);
-    EXPECT_TRUE(d().contains("user_name"));
-    settings.setUserName(QStringLiteral("小林"));
-    settings.setUserName(QStringLiteral("小林"));
-    EXPECT_EQ(spy.count(), 1);
-    EXPECT_EQ(AppSettings().userName(), u"小林");
-
-    settings.setAiConsent(false);
-    EXPECT_EQ(providerCalls, 1);
-    settings.setMonthlyBudget(3000.5);
-    settings.setPolicies({{QStringLiteral("web_search"), QStringLiteral("ASK")}});
-    AppSettings reread;
-    EXPECT_EQ(reread.monthlyBudget(), 3000.5);
-    EXPECT_EQ(reread.policies().value("web_search"), u"ASK");
-}
-
-TEST_F(AppSettingsTest, PolicyOverridesOnlyExactRawValues)
-{
-    AppSettings settings;
-    settings.setPolicies({{"a", "auto"}, {"b", "DENY"}, {"c", "AUTO"}});
-    EXPECT_EQ(settings.policy("a", Risk::Delete), Policy::Ask);
-    EXPECT_EQ(settings.policy("b", Risk::Read), Policy::Deny);
-    EXPECT_EQ(settings.policy("c", Risk::External), Policy::Auto);
-    EXPECT_EQ(settings.policy("none", Risk::Write), Policy::Auto);
-    EXPECT_EQ(settings.policy("none", Risk::External), Policy::Ask);
-}
-
-TEST_F(AppSettingsTest, PersonalityPresetsInBothLanguages)
-{
-    const QString gentle = QString::fromUtf8(AppSettings::personalityPresets()[0].text);
-    const QString english = localizedText(gentle, QStringLiteral("en"));
-    ASSERT_NE(english, gentle);
-    EXPECT_EQ(AppSettings::presetIndex(gentle + u'\n'), 1);
-    EXPECT_EQ(AppSettings::presetIndex(english), 1);
-    EXPECT_EQ(AppSettings::presetText(gentle + u'\n', QStringLiteral("en")), english);
-    EXPECT_EQ(AppSettings::presetText(english, QStringLiteral("zh")), gentle);
-    EXPECT_EQ(AppSettings::presetText(QStringLiteral("随便"), QStringLiteral("en")), u"随便");
-    EXPECT_FALSE(AppSettings::presetIndex(QStringLiteral("随便")));
-    EXPECT_EQ(AppSettings::legacyAssistantNames().value(QStringLiteral("栖语")), u"岚朵");
-    EXPECT_TRUE(AppSettings::defaultAssistantNames().contains(QStringLiteral("栖语")));
-}
-
-TEST_F(AppSettingsTest, KeysAreTrimmedAndRemovalsQueuedForOtherDevices)
+TEST_F(ServiceSettingsTest, KeysAreTrimmedAndRemovalsQueuedForOtherDevices)
 {
     markMigrated();
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     d().setValue("provider.deepseek.caps", QByteArray(R"({"m":{"vision":true}})"));
     EXPECT_TRUE(settings.saveProvider("deepseek", "  sk-123 \n"));
     EXPECT_EQ(key(keyAccount("deepseek")), u"sk-123");
@@ -161,14 +86,14 @@ TEST_F(AppSettingsTest, KeysAreTrimmedAndRemovalsQueuedForOtherDevices)
     settings.saveProvider("deepseek", "");
     EXPECT_EQ(d().stringList("key_deletions_pending"), (QStringList{"deepseek", "zhipu"}));
     settings.saveProvider("deepseek", "sk-new");
-    EXPECT_EQ(AppSettings::pendingKeyDeletions(), QSet<QString>{"zhipu"});
-    AppSettings::clearPendingDeletion("zhipu");
-    EXPECT_TRUE(AppSettings::pendingKeyDeletions().isEmpty());
+    EXPECT_EQ(serviceKeys().pendingDeletions(), QSet<QString>{"zhipu"});
+    serviceKeys().clearPendingDeletion("zhipu");
+    EXPECT_TRUE(serviceKeys().pendingDeletions().isEmpty());
 
     // A key that came from another device is never queued and keeps the probed capabilities.
     d().setValue("provider.moonshot.caps", QByteArray(R"({"m":{"vision":true}})"));
     settings.saveProvider("moonshot", "", true);
-    EXPECT_TRUE(AppSettings::pendingKeyDeletions().isEmpty());
+    EXPECT_TRUE(serviceKeys().pendingDeletions().isEmpty());
     EXPECT_TRUE(d().contains("provider.moonshot.caps"));
     // Keys never reach the settings file.
     QFile file(d().filePath());
@@ -177,25 +102,26 @@ TEST_F(AppSettingsTest, KeysAreTrimmedAndRemovalsQueuedForOtherDevices)
     EXPECT_FALSE(file.readAll().contains("sk-new"));
 }
 
-TEST_F(AppSettingsTest, LockedKeyringChangesNothing)
+TEST_F(ServiceSettingsTest, LockedKeyringChangesNothing)
 {
     markMigrated();
     putKey(keyAccount("deepseek"), "sk-old");
     d().setValue("provider.deepseek.caps", QByteArray(R"({"m":{"vision":true}})"));
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     keys->setLocked(true);
     EXPECT_FALSE(settings.saveProvider("deepseek", "sk-new"));
     EXPECT_FALSE(settings.saveProvider("deepseek", ""));
-    EXPECT_FALSE(AppSettings::exportKey("deepseek"));
-    EXPECT_FALSE(AppSettings::clearAllKeys());
-    EXPECT_TRUE(AppSettings::pendingKeyDeletions().isEmpty());
+    EXPECT_FALSE(serviceKeys().exportKey("deepseek"));
+    EXPECT_FALSE(serviceKeys().clearAll(configs().serviceIds()));
+    EXPECT_TRUE(serviceKeys().pendingDeletions().isEmpty());
     EXPECT_TRUE(d().contains("provider.deepseek.caps"));
     keys->setLocked(false);
-    EXPECT_EQ(AppSettings::exportKey("deepseek"), QString("sk-old"));
-    EXPECT_EQ(AppSettings::exportKey("zhipu"), QString());
+    EXPECT_EQ(serviceKeys().exportKey("deepseek"), QString("sk-old"));
+    EXPECT_EQ(serviceKeys().exportKey("zhipu"), QString());
 }
 
-TEST_F(AppSettingsTest, ClearAllKeysLeavesForeignItems)
+TEST_F(ServiceSettingsTest, ClearAllKeysLeavesForeignItems)
 {
     markMigrated();
     putKey(keyAccount("deepseek"), "a");
@@ -203,40 +129,42 @@ TEST_F(AppSettingsTest, ClearAllKeysLeavesForeignItems)
     putKey("api_key", "c");
     putKey("cloud.wrap", "w");
     d().setValue("legacy_key_owner", "deepseek");
-    EXPECT_TRUE(AppSettings::clearAllKeys());
+    EXPECT_TRUE(serviceKeys().clearAll(configs().serviceIds()));
     EXPECT_EQ(keys->accounts(kService), QStringList{"cloud.wrap"});
     EXPECT_FALSE(d().contains("legacy_key_owner"));
 }
 
-TEST_F(AppSettingsTest, ServiceConfigurationPrecedence)
+TEST_F(ServiceSettingsTest, ServiceConfigurationPrecedence)
 {
     markMigrated();
     putKey(keyAccount("deepseek"), "sk-d");
     d().setValue("provider.deepseek.model", "deepseek-v4-pro");
-    EXPECT_EQ(AppSettings::llmConfig("deepseek", QString("x-model")).model, u"x-model");
-    EXPECT_EQ(AppSettings::llmConfig("deepseek", QString()).model, u"deepseek-v4-pro");
+    EXPECT_EQ(configs().llmConfig("deepseek", QString("x-model")).model, u"x-model");
+    EXPECT_EQ(configs().llmConfig("deepseek", QString()).model, u"deepseek-v4-pro");
     d().remove("provider.deepseek.model");
-    const LLMConfig config = AppSettings::llmConfig("deepseek");
+    const LLMConfig config = configs().llmConfig("deepseek");
     EXPECT_EQ(config.model, u"deepseek-flash");
     EXPECT_EQ(config.apiKey, u"sk-d");
     EXPECT_EQ(config.baseURL, u"https://api.deepseek.com");
 
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     settings.saveBase("deepseek", "https://api.deepseek.com");
     EXPECT_TRUE(d().contains("provider.deepseek.base"));
     settings.saveBase("deepseek", "  ");
     EXPECT_FALSE(d().contains("provider.deepseek.base"));
-    EXPECT_EQ(AppSettings::llmConfig("nobody").baseURL, QString());
+    EXPECT_EQ(configs().llmConfig("nobody").baseURL, QString());
 
     d().setValue("provider_active", "custom_9");
-    EXPECT_EQ(AppSettings::storedActive(), u"ark_plan");
+    EXPECT_EQ(configs().storedActive(), u"ark_plan");
     EXPECT_EQ(d().string("provider_active"), u"custom_9");
 }
 
-TEST_F(AppSettingsTest, UserAddedServices)
+TEST_F(ServiceSettingsTest, UserAddedServices)
 {
     markMigrated();
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     int providerCalls = 0;
     settings.onProvidersChanged = [&] { ++providerCalls; };
     const QString first = settings.addCustom("  ", " http://127.0.0.1:9/v1 ");
@@ -249,7 +177,7 @@ TEST_F(AppSettingsTest, UserAddedServices)
     EXPECT_EQ(settings.addCustom("Third", ""), u"custom_1");
 
     EXPECT_TRUE(settings.renameCustom(second, "   "));
-    EXPECT_EQ(AppSettings::providerById(second)->name, u"custom_2");
+    EXPECT_EQ(configs().providerById(second)->name, u"custom_2");
     EXPECT_FALSE(settings.renameCustom("deepseek", "x"));
     EXPECT_FALSE(settings.renameCustom("custom_7", "x"));
 
@@ -264,15 +192,16 @@ TEST_F(AppSettingsTest, UserAddedServices)
     EXPECT_TRUE(key(keyAccount(second)).isEmpty());
     EXPECT_GE(providerCalls, 1);
     // The removal of a user-added service is not a key removal to pass on.
-    EXPECT_TRUE(AppSettings::pendingKeyDeletions().isEmpty());
+    EXPECT_TRUE(serviceKeys().pendingDeletions().isEmpty());
 }
 
-TEST_F(AppSettingsTest, MirrorWriteBacks)
+TEST_F(ServiceSettingsTest, MirrorWriteBacks)
 {
     markMigrated();
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     EXPECT_FALSE(d().contains("provider.ark_plan.model")); // the refresh stores nothing
-    QSignalSpy revisions(&settings, &AppSettings::providerRevisionChanged);
+    QSignalSpy revisions(&settings, &ServiceSettings::providerRevisionChanged);
     settings.setModel("my-model");
     EXPECT_EQ(d().string("provider.ark_plan.model"), u"my-model");
     EXPECT_EQ(settings.providerRevision(), 1);
@@ -294,64 +223,66 @@ TEST_F(AppSettingsTest, MirrorWriteBacks)
     EXPECT_TRUE(settings.hasApiKey());
 
     settings.setVisionSupported(false);
-    EXPECT_EQ(AppSettings::caps(custom).value(settings.model()).vision, false);
+    EXPECT_EQ(configs().caps(custom).value(settings.model()).vision, false);
 }
 
-TEST_F(AppSettingsTest, CapsUpdatesKeepWhatWasNotProbed)
+TEST_F(ServiceSettingsTest, CapsUpdatesKeepWhatWasNotProbed)
 {
     markMigrated();
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     const QDateTime t1 = QDateTime::fromSecsSinceEpoch(1000);
     const QDateTime t2 = QDateTime::fromSecsSinceEpoch(2000);
     settings.updateCaps("zhipu", "glm-5.3", std::nullopt, true, t1);
     settings.updateCaps("zhipu", "glm-5.3", true, std::nullopt, t2);
-    Caps entry = AppSettings::caps("zhipu").value("glm-5.3");
+    Caps entry = configs().caps("zhipu").value("glm-5.3");
     EXPECT_EQ(entry.vision, true);
     EXPECT_EQ(entry.search, true);
     EXPECT_EQ(entry.searchAt, 1000.0);
     settings.updateCaps("zhipu", "glm-5.3", std::nullopt, false, t2);
-    entry = AppSettings::caps("zhipu").value("glm-5.3");
+    entry = configs().caps("zhipu").value("glm-5.3");
     EXPECT_EQ(entry.vision, true);
     EXPECT_EQ(entry.search, false);
     EXPECT_EQ(entry.searchAt, 2000.0);
 
     d().setValue("provider.zhipu.caps", QByteArray("{not json"));
-    EXPECT_TRUE(AppSettings::caps("zhipu").isEmpty());
-    EXPECT_EQ(AppSettings::visionCapability("zhipu", "glm-5v-turbo"), true);
-    EXPECT_EQ(AppSettings::visionCapability("zhipu", "unknown"), std::nullopt);
+    EXPECT_TRUE(configs().caps("zhipu").isEmpty());
+    EXPECT_EQ(configs().visionCapability("zhipu", "glm-5v-turbo"), true);
+    EXPECT_EQ(configs().visionCapability("zhipu", "unknown"), std::nullopt);
 }
 
-TEST_F(AppSettingsTest, SearchProviderChoice)
+TEST_F(ServiceSettingsTest, SearchProviderChoice)
 {
     markMigrated();
     d().setValue("provider_active", "ark_coding"); // searches only when a probe said so
     putKey(keyAccount("ark_coding"), "k1");
-    EXPECT_FALSE(AppSettings::searchProvider());
+    EXPECT_FALSE(configs().searchProvider());
 
     d().setValue("search_fallback", "zhipu");
-    EXPECT_FALSE(AppSettings::searchProvider()); // the fallback has no key
+    EXPECT_FALSE(configs().searchProvider()); // the fallback has no key
     putKey(keyAccount("zhipu"), "k2");
-    EXPECT_EQ(AppSettings::searchProvider()->first.id, u"zhipu");
+    EXPECT_EQ(configs().searchProvider()->first.id, u"zhipu");
 
     d().setValue("provider.ark_coding.caps", QByteArray(R"({"ark-code-latest":{"search":true}})"));
-    EXPECT_EQ(AppSettings::searchProvider()->first.id, u"ark_coding");
+    EXPECT_EQ(configs().searchProvider()->first.id, u"ark_coding");
 
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     const QString custom = settings.addCustom("Mine", "http://127.0.0.1:1/v1");
     putKey(keyAccount(custom), "k3");
     d().setValue("provider_active", "deepseek");
     d().setValue("search_fallback", custom);
-    EXPECT_FALSE(AppSettings::searchProvider());
+    EXPECT_FALSE(configs().searchProvider());
 }
 
-TEST_F(AppSettingsTest, ScanCandidates)
+TEST_F(ServiceSettingsTest, ScanCandidates)
 {
     markMigrated();
     d().setValue("provider_active", "zhipu");
     d().setValue("vision_fallback", "zhipu");
     d().setValue("vision_fallback_model", "glm-5v-turbo");
     putKey(keyAccount("zhipu"), "k");
-    EXPECT_EQ(AppSettings::scanCandidates(), (QList<ScanRoute::Pick>{{"zhipu", "glm-5v-turbo"}}));
+    EXPECT_EQ(configs().scanCandidates(), (QList<ScanRoute::Pick>{{"zhipu", "glm-5v-turbo"}}));
 
     // A probe that said "no images" outweighs the catalogue; an unknown model stays in.
     d().setValue("vision_fallback", "deepseek");
@@ -359,30 +290,30 @@ TEST_F(AppSettingsTest, ScanCandidates)
     putKey(keyAccount("deepseek"), "k");
     d().setValue("provider.deepseek.caps", QByteArray(R"({"deepseek-flash":{"vision":false}})"));
     d().setValue("provider.zhipu.model", "zhipu-new");
-    EXPECT_EQ(AppSettings::scanCandidates(), (QList<ScanRoute::Pick>{{"zhipu", "zhipu-new"}}));
+    EXPECT_EQ(configs().scanCandidates(), (QList<ScanRoute::Pick>{{"zhipu", "zhipu-new"}}));
 
     d().setValue("vision_fallback", "no_such_service");
     d().setValue("provider_active", "ondrava_cloud");
     d().setValue("cloud_base_url", "https://cloud.example.org");
     putKey(keyAccount("ondrava_cloud"), "cloud");
     d().setValue("provider.ondrava_cloud.model", "stored");
-    EXPECT_EQ(AppSettings::scanCandidates(), (QList<ScanRoute::Pick>{{"ondrava_cloud", "auto"}}));
+    EXPECT_EQ(configs().scanCandidates(), (QList<ScanRoute::Pick>{{"ondrava_cloud", "auto"}}));
 }
 
-TEST_F(AppSettingsTest, VisionConfigUsesAKnownFallbackOnly)
+TEST_F(ServiceSettingsTest, VisionConfigUsesAKnownFallbackOnly)
 {
     markMigrated();
     d().setValue("provider_active", "deepseek");
     d().setValue("vision_fallback", "zhipu");
     d().setValue("vision_fallback_model", "");
-    EXPECT_EQ(AppSettings::visionConfig().model, u"glm-5.3");
+    EXPECT_EQ(configs().visionConfig().model, u"glm-5.3");
     d().setValue("vision_fallback_model", "glm-5v-turbo");
-    EXPECT_EQ(AppSettings::visionConfig().model, u"glm-5v-turbo");
+    EXPECT_EQ(configs().visionConfig().model, u"glm-5v-turbo");
     d().setValue("vision_fallback", "custom_42");
-    EXPECT_EQ(AppSettings::visionConfig().baseURL, u"https://api.deepseek.com");
+    EXPECT_EQ(configs().visionConfig().baseURL, u"https://api.deepseek.com");
 }
 
-TEST_F(AppSettingsTest, MigrationMovesOlderSettings)
+TEST_F(ServiceSettingsTest, MigrationMovesOlderSettings)
 {
     d().setValue("base_url", "https://api.deepseek.com");
     d().setValue("model", "deepseek-flash");
@@ -392,7 +323,8 @@ TEST_F(AppSettingsTest, MigrationMovesOlderSettings)
     putKey("api_key", "sk-main");
     putKey("vision_key", "sk-vision");
     putKey(keyAccount("zhipu"), "sk-already");
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     EXPECT_TRUE(d().boolean("providers_migrated"));
     EXPECT_EQ(settings.activeProvider(), u"deepseek");
     EXPECT_FALSE(d().contains("provider.deepseek.model")); // equal to the catalogue default
@@ -401,7 +333,7 @@ TEST_F(AppSettingsTest, MigrationMovesOlderSettings)
     EXPECT_EQ(d().string("legacy_key_owner"), u"deepseek");
     EXPECT_EQ(d().string("legacy_vision_key_owner"), u"zhipu");
     EXPECT_EQ(d().string("vision_fallback"), u"zhipu");
-    EXPECT_EQ(AppSettings::caps("deepseek").value("deepseek-flash").vision, true);
+    EXPECT_EQ(configs().caps("deepseek").value("deepseek-flash").vision, true);
     EXPECT_TRUE(settings.hasApiKey());
 
     // Deleting the inheriting service's key deletes the older item too.
@@ -410,28 +342,30 @@ TEST_F(AppSettingsTest, MigrationMovesOlderSettings)
     EXPECT_FALSE(d().contains("legacy_key_owner"));
 }
 
-TEST_F(AppSettingsTest, MigrationWithNothingOldStillFinishes)
+TEST_F(ServiceSettingsTest, MigrationWithNothingOldStillFinishes)
 {
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     EXPECT_TRUE(d().boolean("providers_migrated"));
     EXPECT_EQ(settings.activeProvider(), u"ark_plan");
     EXPECT_FALSE(d().contains("legacy_key_owner"));
     EXPECT_TRUE(settings.migratedLoaded());
 }
 
-TEST_F(AppSettingsTest, MigrationWaitsForTheKeyringAndReloadsOnce)
+TEST_F(ServiceSettingsTest, MigrationWaitsForTheKeyringAndReloadsOnce)
 {
     d().setValue("base_url", "https://api.deepseek.com");
     putKey("api_key", "sk-main");
     keys->setLocked(true);
-    AppSettings settings;
+    TestSettings made;
+    ServiceSettings &settings = made.settings;
     EXPECT_FALSE(d().boolean("providers_migrated"));
     EXPECT_FALSE(d().contains("provider_active"));
     EXPECT_FALSE(settings.migratedLoaded());
     EXPECT_EQ(settings.activeProvider(), u"ark_plan");
 
     keys->setLocked(false);
-    QSignalSpy active(&settings, &AppSettings::activeProviderChanged);
+    QSignalSpy active(&settings, &ServiceSettings::activeProviderChanged);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(d().boolean("providers_migrated"));
     EXPECT_TRUE(settings.migratedLoaded());
@@ -444,16 +378,16 @@ TEST_F(AppSettingsTest, MigrationWaitsForTheKeyringAndReloadsOnce)
     EXPECT_EQ(settings.activeProvider(), u"deepseek");
 }
 
-TEST_F(AppSettingsTest, ConcurrentMigrationRunsOnce)
+TEST_F(ServiceSettingsTest, ConcurrentMigrationRunsOnce)
 {
     std::atomic<int> reads = 0;
-    const AppSettings::KeyReader reader = [&](const QString &account) {
+    const ConfigResolver::KeyReader reader = [&](const QString &account) {
         if (account == u"api_key")
             ++reads;
-        return keyringRead(account);
+        return ServiceKeys::shared().read(account);
     };
-    std::thread a([&] { AppSettings::migrateProviders(reader); });
-    std::thread b([&] { AppSettings::migrateProviders(reader); });
+    std::thread a([&] { configs().migrateProviders(reader); });
+    std::thread b([&] { configs().migrateProviders(reader); });
     a.join();
     b.join();
     EXPECT_EQ(reads.load(), 1);
