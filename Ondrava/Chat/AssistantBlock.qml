@@ -15,8 +15,14 @@ Column {
     // The reply already laid out (a streaming reply); else `content` is.
     property MarkdownDocument document: null
     // Its text has rows (laid out or guessed) and its height holds them: until then its height
-    // is only the buttons', also while the column places rows it already has.
-    readonly property bool laidOut: !!root.errorText || replyText.height > 0 && height >= replyText.height + buttons.height
+    // is only the buttons', also while the column places rows it already has. Once laid out it
+    // stays so: a streaming reply's text grows a turn before the column places it again, and
+    // taken back to its guess for that turn the row shrank, the list pulled the view back past
+    // the rows on screen and the view went blank.
+    property bool laidOut: !!root.errorText
+    readonly property bool placed: replyText.height > 0 && height >= replyText.height + buttons.height
+    onPlacedChanged: if (placed) laidOut = true
+    Component.onCompleted: if (placed) laidOut = true
     signal retry()
     signal speak()
 

@@ -234,9 +234,15 @@ public:
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            turn();
         collect();
     }
+
+    // One turn of the loop, sleeping until something is due (the 1 ms ticker at the latest), as
+    // the application's loop waits for the network. A loop that spun took a core from the render
+    // thread and the rasteriser's threads, and the scheduler took it back from the GUI thread
+    // for milliseconds at a time: stalls that were the bench's own.
+    static void turn() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 
     // Without a running event loop, objects left for later deletion (delegates that scrolled
     // away) are freed only on request.
@@ -300,7 +306,7 @@ public:
             if (perSecond > 0) {
                 const qint64 due = qint64(i / step + 1) * 1000 / perSecond;
                 while (timer.elapsed() < due)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                    turn();
             }
         }
     }
@@ -581,7 +587,7 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
         const int framesBefore = frames;
         QQuickItem *shown = nullptr;
         while (settle.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            Scene::turn();
             shown = scene.findReply(scene.window.contentItem(), reply);
             // Shown once its rows are all laid out and a frame has drawn them.
             const auto *document = shown ? qobject_cast<MarkdownDocument *>(shown->property("shown").value<QObject *>()) : nullptr;
@@ -681,7 +687,7 @@ void BM_HundredTurnsThroughTheComposer(benchmark::State &state)
             QString fault;
             auto *list = qobject_cast<QQuickItem *>(scene.find(scene.window.contentItem(), QStringLiteral("chat-list")));
             while (rest.elapsed() < 1000) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+                Scene::turn();
                 fault = newestInView(list);
                 if (fault.isEmpty() && list && !list->property("moving").toBool())
                     break;

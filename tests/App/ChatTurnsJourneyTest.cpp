@@ -9,9 +9,13 @@
 #include "OndravaApplication.h"
 
 #include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -163,6 +167,95 @@ TEST_F(ChatTurnsJourneyTest, AHundredQuestionsTypedIntoTheComposerEachEndWithThe
             if (!shown && ++failures > 3)
                 break;
         }
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// A reply many screens long streams in as a model sends it, a few characters every few
+// milliseconds: the view follows it, never moving back, and at no moment is it blank.
+TEST_F(ChatTurnsJourneyTest, AReplyManyScreensLongStreamingInNeverLeavesTheViewBlank)
+{
+    WarningCollector warnings;
+    {
+        OndravaApplication app(containerOver(server), nullptr);
+        QQuickWindow *window = shownMainWindow();
+        ASSERT_NE(window, nullptr);
+        app.commands().toggleChat();
+        ASSERT_EVENTUALLY(shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么")) != nullptr);
+        QQuickItem *field = shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么"));
+        ChatViewModel &chat = app.chatViewModel();
+        const QString reply = QStringLiteral("很多屏。\n\n")
+                            + (QStringLiteral("这一段讲的是一件事情的很多细节，").repeated(30) + QStringLiteral("\n\n")).repeated(25)
+                            + QStringLiteral("```\n") + QStringLiteral("x = 1\n").repeated(40) + QStringLiteral("```\n\n结束。");
+        QStringList fragments;
+        for (qsizetype at = 0; at < reply.size(); at += 3)
+            fragments << reply.mid(at, 3);
+        FakeLLMServer::Reply streamed = FakeLLMServer::textStream(fragments, {}, 600);
+        streamed.pauseMs = 4;
+        server.enqueue(streamed);
+        server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "细节"}}));
+        server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "无"}}));
+        field->forceActiveFocus();
+        for (const QChar c : QStringLiteral("details"))
+            QTest::keyClick(window, c.toLatin1());
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return chat.busy(); }, 5000));
+        QQuickItem *list = shown(window->contentItem(), QStringLiteral("chat-list"));
+        ASSERT_NE(list, nullptr);
+        // Every move of the view back up while it follows the newest row, as it happens.
+        QQmlComponent watcherComponent(qmlEngine(list));
+        watcherComponent.setData("import QtQuick\nItem { id: w; required property Item list; required property Item screen\n"
+                                 "property int backs: 0; property real last: list.contentY\n"
+                                 "Connections { target: w.list; function onContentYChanged() {\n"
+                                 "  if (w.screen.follow && w.list.contentY < w.last - 100) ++w.backs; w.last = w.list.contentY } } }",
+                                 QUrl(QStringLiteral("qrc:/chat-journey-test/Watcher.qml")));
+        std::unique_ptr<QObject> watcher(watcherComponent.createWithInitialProperties(
+            {{QStringLiteral("list"), QVariant::fromValue(list)},
+             {QStringLiteral("screen"), QVariant::fromValue(shown(window->contentItem(), QStringLiteral("chat-screen")))}}));
+        ASSERT_TRUE(watcher) << watcherComponent.errorString().toStdString();
+        // Some of the reply's text is drawn in view: a row of it built, shown, in sight.
+        auto drawn = [&] {
+            QQuickItem *newest = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, newest),
+                                      Q_ARG(int, list->property("count").toInt() - 1));
+            for (QQuickItem *text : newest ? findItems(newest, QStringLiteral("markdown-row")) : QList<QQuickItem *>()) {
+                const qreal y = text->mapToItem(list, QPointF()).y();
+                if (text->isVisible() && text->property("built").toBool() && text->property("shown").toBool()
+                    && y < list->height() && y + text->height() > 0)
+                    return true;
+            }
+            return false;
+        };
+        // From the reply's first drawn text on: the longest time nothing of it was drawn in view.
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<qint64> blankSince;
+        qint64 longestBlank = 0;
+        bool drawnOnce = false;
+        QString firstBlank;
+        while (chat.busy() && clock.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const bool now = drawn();
+            drawnOnce = drawnOnce || now;
+            if (now || !drawnOnce) {
+                blankSince.reset();
+                continue;
+            }
+            if (!blankSince) {
+                blankSince = clock.elapsed();
+                if (firstBlank.isEmpty())
+                    firstBlank = QStringLiteral("at %1 ms: contentY %2 contentHeight %3 originY %4")
+                                     .arg(clock.elapsed()).arg(list->property("contentY").toDouble())
+                                     .arg(list->property("contentHeight").toDouble()).arg(list->property("originY").toDouble());
+            }
+            longestBlank = std::max(longestBlank, clock.elapsed() - *blankSince);
+        }
+        EXPECT_TRUE(drawnOnce);
+        EXPECT_EQ(watcher->property("backs").toInt(), 0);
+        EXPECT_LT(longestBlank, 300) << "first blank " << firstBlank.toStdString();
+        ASSERT_TRUE(waitFor([&] { return server.pending() == 0 && !chat.busy(); }, 10000));
+        QString fault;
+        EXPECT_TRUE(waitFor([&] { return (fault = newestShown(list)).isEmpty(); }, 2000)) << fault.toStdString();
     }
     EXPECT_TRUE(noWarnings(warnings));
 }
