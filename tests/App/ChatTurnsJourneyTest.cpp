@@ -178,7 +178,7 @@ TEST_F(ChatTurnsJourneyTest, AReplyManyScreensLongStreamingInNeverLeavesTheViewB
     WarningCollector warnings;
     {
         OndravaApplication app(containerOver(server), nullptr);
-        QQuickWindow *window = shownMainWindow();
+        QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         app.commands().toggleChat();
         ASSERT_EVENTUALLY(shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么")) != nullptr);
