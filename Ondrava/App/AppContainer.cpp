@@ -1043,11 +1043,6 @@ std::optional<QUrl> AppContainer::relayBase(QString *why)
                                                              : RelayClient::configuredBase(why);
 }
 
-FamilyBindingHost &AppContainer::familyBinding() const
-{
-    return *m_family;
-}
-
 std::optional<qint64> AppContainer::selfPersonId() const
 {
     if (!m_family)

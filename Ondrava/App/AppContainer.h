@@ -37,7 +37,6 @@ class ContextLoader;
 class DataStore;
 class ModelList;
 class CardActions;
-class FamilyBindingHost;
 class FamilySync;
 class SelfBinding;
 class SyncState;
@@ -199,7 +198,6 @@ public:
     const std::shared_ptr<CardActions> &cardActions() const { return m_cardActions; }
     // The relay's address: its own setting, else the cloud account's server.
     static std::optional<QUrl> relayBase(QString *why);
-    FamilyBindingHost &familyBinding() const;
     // The family circle: its observable state and every family operation, for the screens.
     FamilySync &family() const { return *m_family; }
     // The person record that stands for the user in the family, when it exists.

@@ -212,8 +212,6 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     appearance.apply(preferences.appearance());
     connect(&preferences, &UserPreferences::appearanceChanged, this,
             [&preferences, &appearance] { appearance.apply(preferences.appearance()); });
-    connect(&settings, &ServiceSettings::activeProviderChanged, this, &OndravaApplication::statusChanged);
-    connect(&m_container->store(), &DataStore::didSave, this, &OndravaApplication::statusChanged);
 
     ChatEnvironment chat = chatEnvironment();
     AppContainer *graph = m_container.get();
@@ -443,11 +441,6 @@ OndravaApplication::~OndravaApplication()
     delete m_shell;
     // The chat holds the container's runner and store: it goes before them.
     delete m_chatViewModel;
-}
-
-QString OndravaApplication::storeLocation() const
-{
-    return m_container->store().path();
 }
 
 qint64 OndravaApplication::recordCount() const

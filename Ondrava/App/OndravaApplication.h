@@ -39,9 +39,6 @@ class QSystemTrayIcon;
 class OndravaApplication : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString storeLocation READ storeLocation CONSTANT)
-    Q_PROPERTY(qint64 recordCount READ recordCount NOTIFY statusChanged)
-    Q_PROPERTY(QString activeService READ activeService NOTIFY statusChanged)
 
 public:
     // Answers an ask request with the assistant's reply text.
@@ -76,7 +73,6 @@ public:
     LauncherModel &launcher() const { return *m_launcherModel; }
     ToolPanelController &launcherPanel() const { return *m_launcherPanel; }
 
-    QString storeLocation() const;
     qint64 recordCount() const;
     QString activeService() const;
 
@@ -102,7 +98,6 @@ public:
     static constexpr const char *MainWindowUrl = "qrc:/Ondrava/AppShell/Main.qml";
 
 signals:
-    void statusChanged();
     // The model-service screens: the list, one service's screen, and leaving the one on top.
     void settingsRequested();
     void providerRequested(const QString &id);

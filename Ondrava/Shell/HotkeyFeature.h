@@ -59,7 +59,6 @@ class HotkeyState : public QObject
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
-    Q_PROPERTY(QVariantMap errors READ errorMap NOTIFY errorsChanged)
 public:
     using QObject::QObject;
 

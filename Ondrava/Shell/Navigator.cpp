@@ -64,10 +64,7 @@ void Navigator::setAvailableRoutes(const QStringList &names)
 
 void Navigator::setChatPath(const QList<Route> &path)
 {
-    if (m_chatPath == path)
-        return;
     m_chatPath = path;
-    emit chatPathChanged();
 }
 
 void Navigator::go(const Route &route)
@@ -78,7 +75,6 @@ void Navigator::go(const Route &route)
     }
     if (m_chatPresented) {
         m_chatPath.append(route);
-        emit chatPathChanged();
         return;
     }
     m_paths[m_tab].append(route);
@@ -94,7 +90,6 @@ void Navigator::back()
     if (m_chatPresented) {
         if (!m_chatPath.isEmpty())
             m_chatPath.removeLast();
-        emit chatPathChanged();
         return;
     }
     auto it = m_paths.find(m_tab);

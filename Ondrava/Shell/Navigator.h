@@ -89,7 +89,6 @@ signals:
     void tabChanged();
     void pathsChanged();
     void chatPresentedChanged();
-    void chatPathChanged();
     void availableRoutesChanged();
 
 private:

@@ -44,7 +44,6 @@ bool RootLayout::applyWidth(double width, bool chatPresented)
         return false;
     }
     if (m_autoCollapsed) {
-        emit pinFrame();
         setVisible(true);
         setAutoCollapsed(false);
         return true;

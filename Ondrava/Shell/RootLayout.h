@@ -38,8 +38,6 @@ signals:
     void sidebarVisibleChanged();
     void widthChanged();
     void preferredChatWidthChanged();
-    // Asks the window to keep its frame while the sidebar comes back.
-    void pinFrame();
 
 private:
     void setAutoCollapsed(bool value);

@@ -53,7 +53,6 @@ void JoinPoller::setForeground(bool value)
     if (m_foreground == value)
         return;
     m_foreground = value;
-    emit foregroundChanged();
     relaunch();
 }
 
@@ -95,7 +94,6 @@ QCoro::Task<void> JoinPoller::run(quint64 generation)
         co_await sleep(elapsed < m_pace.fastPeriodMs ? m_pace.fastMs : m_pace.slowMs);
         if (!self || m_generation != generation)
             co_return;
-        emit pollRequested();
         if (m_poll) {
             const Poll poll = m_poll;
             co_await poll();

@@ -17,7 +17,6 @@ class JoinPoller : public QObject
     Q_PROPERTY(bool expired READ expired NOTIFY expiredChanged)
     Q_PROPERTY(qint64 round READ round NOTIFY roundChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
-    Q_PROPERTY(bool foreground READ foreground WRITE setForeground NOTIFY foregroundChanged)
 
 public:
     using Clock = std::function<qint64()>;              // monotonic milliseconds
@@ -39,10 +38,9 @@ public:
     bool expired() const { return m_expired; }
     qint64 round() const { return m_round; }
     bool active() const { return m_active; }
-    bool foreground() const { return m_foreground; }
     void setActive(bool value);
     void setForeground(bool value);
-    // One poll; a screen in QML may instead answer `pollRequested`.
+    // One poll.
     void setPoll(Poll poll) { m_poll = std::move(poll); }
 
     // A new wait: clears `expired`, raises `round` and measures from now.
@@ -52,8 +50,6 @@ signals:
     void expiredChanged();
     void roundChanged();
     void activeChanged();
-    void foregroundChanged();
-    void pollRequested();
 
 private:
     void relaunch();

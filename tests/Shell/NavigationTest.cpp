@@ -84,11 +84,8 @@ TEST_F(NavigatorTest, SwitchTabRules)
     EXPECT_EQ(r.asks, 2);
 
     QSignalSpy tabSpy(&nav, &Navigator::tabChanged);
-    QSignalSpy pathSpy(&nav, &Navigator::chatPathChanged);
     nav.setTab(AppTab::inbox);
-    nav.setChatPath({});
     EXPECT_EQ(tabSpy.count(), 0);
-    EXPECT_EQ(pathSpy.count(), 0);
 }
 
 TEST_F(NavigatorTest, OpenChatAndWelcomeAction)
@@ -289,10 +286,8 @@ TEST(RootLayoutTest, WidthRule)
     layout.applyWidth(987, true);
     EXPECT_FALSE(layout.sidebarVisible());
     EXPECT_TRUE(layout.autoCollapsed());
-    QSignalSpy pin(&layout, &RootLayout::pinFrame);
     EXPECT_TRUE(layout.applyWidth(987, false)); // hiding the chat brings the sidebar back
     EXPECT_TRUE(layout.sidebarVisible());
-    EXPECT_EQ(pin.count(), 1);
 
     layout.setSidebarVisible(false); // hidden by the user: stays hidden when widened
     layout.applyWidth(1400, false);

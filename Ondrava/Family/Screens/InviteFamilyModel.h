@@ -38,8 +38,6 @@ class InviteFamilyModel : public QObject
     Q_PROPERTY(QString waitFailedTitle READ waitFailedTitle NOTIFY changed)
     // Whether the window is active; the QR code and the polling stop while it is not.
     Q_PROPERTY(bool windowActive READ windowActive WRITE setWindowActive NOTIFY changed)
-    // Nothing sets it here; while true the QR code is hidden.
-    Q_PROPERTY(bool captured READ captured WRITE setCaptured NOTIFY changed)
     // The approval sheet: shown while a request waits.
     Q_PROPERTY(bool asking READ asking NOTIFY askChanged)
     Q_PROPERTY(QString askName READ askName NOTIFY askChanged)
@@ -71,7 +69,7 @@ public:
     QString waitFailedTitle() const;
     bool windowActive() const { return m_windowActive; }
     void setWindowActive(bool value);
-    bool captured() const { return m_captured; }
+    // While the screen is captured the QR code is hidden; this desktop cannot tell, so nothing sets it here.
     void setCaptured(bool value);
     bool asking() const { return m_ask.has_value(); }
     QString askName() const { return m_ask ? m_ask->displayName() : QString(); }
