@@ -243,10 +243,12 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         for (const QQmlComponent *component : early->findChildren<QQmlComponent *>())
             EXPECT_NE(component->url(), QUrl(QString::fromLatin1(OndravaApplication::MainWindowUrl)));
 
-        QObject *welcome = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (welcome = window->findChild<QObject *>(QStringLiteral("welcome-screen"))); }, 2000));
-        auto *model = welcome->property("model").value<QObject *>();
-        ASSERT_NE(model, nullptr);
+        // The welcome screen is made before its loader hands it the model.
+        QObject *model = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QObject *welcome = window->findChild<QObject *>(QStringLiteral("welcome-screen"));
+            return welcome && (model = welcome->property("model").value<QObject *>());
+        }, 2000));
         model->setProperty("choosing", true);
         QObject *syncBlock = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (syncBlock = window->findChild<QObject *>(QStringLiteral("account-sync-block"))); }, 2000));
