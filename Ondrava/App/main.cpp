@@ -5,7 +5,6 @@
 #include "InstanceBus.h"
 #include "KitGallery.h"
 #include "KitLanguage.h"
-#include "AppDelegate.h"
 #include "OndravaApplication.h"
 
 #include <QApplication>
