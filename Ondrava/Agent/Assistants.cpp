@@ -14,11 +14,6 @@ const char *const kScanFailure = "未能识别证件";
 const char *const kMealFailure = "未能识别食物";
 const char *const kPlanFailure = "未能生成计划";
 
-QString dayText(const Day &day)
-{
-    return day.description();
-}
-
 LLMError unreadable(const char *key)
 {
     return LLMError(LLMError::Kind::badRequest, localizedText(QString::fromUtf8(key)), QString());
@@ -52,7 +47,7 @@ QString scanPrompt(Region region)
 QString goalPrompt(const Day &today)
 {
     return QStringLiteral("你是目标规划教练。把用户的目标拆成 3-8 个具体、可执行、可检验的步骤，按时间顺序，给出建议截止日期（今天是 ")
-        + dayText(today)
+        + today.description()
         + QStringLiteral("）。结合用户背景，避免空话。只输出 JSON：{\"steps\":[{\"title\":\"动词开头的一句话\","
                          "\"detail\":\"怎么做，一两句\",\"due\":\"yyyy-MM-dd\"}]}");
 }
@@ -125,7 +120,7 @@ QCoro::Task<QList<Assistants::Step>> Assistants::planSteps(QString title, QStrin
     const Day today = Day::fromLocal(clock());
     const QString userText = QStringLiteral("目标：") + title + QStringLiteral("\n动机：")
         + (why.isEmpty() ? QStringLiteral("未填") : why) + QStringLiteral("\n期望完成：")
-        + (target ? dayText(*target) : QStringLiteral("未指定")) + QStringLiteral("\n\n用户背景：\n") + background;
+        + (target ? target->description() : QStringLiteral("未指定")) + QStringLiteral("\n\n用户背景：\n") + background;
     const ChatMessage user = ChatMessage::user(userText);
     const QString system = goalPrompt(today);
     const QString reply = co_await ask(m_llm, system, user);

@@ -27,11 +27,6 @@ const QString kBriefPrompt = QStringLiteral(
     "每件事给一个不超过 16 字的标题、一句话说明，以及我点开后你要处理的请求（用我的口吻写）；"
     "信息不够时，可以建议我补全档案。只输出 JSON：{\"headline\":\"\",\"items\":[{\"title\":\"\",\"detail\":\"\",\"prompt\":\"\"}]}");
 
-QString dayText(const Day &day)
-{
-    return day.description();
-}
-
 QString briefBody(const Briefing &brief)
 {
     QString body = brief.headline;
@@ -240,7 +235,7 @@ QCoro::Task<> ProactiveService::generateBrief(bool force)
     m_store.context().insert(std::make_shared<BriefingRecord>(today, brief->encoded()));
     m_store.save();
     for (qsizetype i = 0; i < brief->items.size(); ++i) {
-        const QString key = QStringLiteral("sugg:") + dayText(today) + QStringLiteral(":%1").arg(i);
+        const QString key = QStringLiteral("sugg:") + today.description() + QStringLiteral(":%1").arg(i);
         if (!m_store.inboxItem(key)) {
             const Briefing::Item &item = brief->items.at(i);
             addInboxItem(key, QStringLiteral("suggestion"), item.title, item.detail, item.prompt, false);
@@ -272,7 +267,7 @@ QCoro::Task<ProactiveOutcome> ProactiveService::refreshBrief(bool atLaunch)
         co_return skipped(QStringLiteral("没有简报"));
     const QDateTime now = clock();
     const Day today = Day::fromLocal(now);
-    const QString key = QStringLiteral("brief:") + dayText(today);
+    const QString key = QStringLiteral("brief:") + today.description();
     if (m_store.inboxItem(key))
         co_return skipped(QStringLiteral("今天已推送过"));
 
@@ -334,7 +329,7 @@ QCoro::Task<ProactiveOutcome> ProactiveService::refreshCare(bool force)
     if (!m_switches.aiConsent())
         co_return skipped(QStringLiteral("尚未同意 AI 数据共享"));
     const Day today = Day::fromLocal(clock());
-    const QString dayKey = QStringLiteral("care:") + dayText(today);
+    const QString dayKey = QStringLiteral("care:") + today.description();
     if (!force && (m_store.inboxItem(dayKey) || m_notifier.scheduledKeys().contains(dayKey)))
         co_return skipped(QStringLiteral("今天已经安排过"));
     const QList<Signal> found = careSignals(today);

@@ -776,7 +776,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     auto *desktop = new SettingsModel({setLaunchAtLogin, DesktopEntry::autostartEnabled,
                                           [](const QString &text) { Toaster::shared()->show(text); }},
                                          this);
-    properties.insert(QStringLiteral("macSettings"), QVariant::fromValue<QObject *>(desktop));
+    properties.insert(QStringLiteral("desktopSettings"), QVariant::fromValue<QObject *>(desktop));
     properties.insert(QStringLiteral("assistSettings"), QVariant::fromValue<QObject *>(assist));
     properties.insert(QStringLiteral("permissionsMonitor"), QVariant::fromValue<QObject *>(m_permissions));
     properties.insert(QStringLiteral("downloadsWatcher"), QVariant::fromValue<QObject *>(&m_container->downloads()));

@@ -425,9 +425,10 @@ std::optional<QString> FillItem::text(const QString &id, const QList<FillSource:
         if (doc == docs.cend())
             return std::nullopt;
         // Only the two named parts: a mistyped part from the model must fill nothing, not the holder.
-        if (parts[2] == QLatin1String("number"))
+        const auto field = fieldFromRaw(parts[2]);
+        if (field == Field::number)
             return nonBlank(trimSpacesTabs(doc->number));
-        if (parts[2] == QLatin1String("holder"))
+        if (field == Field::holder)
             return nonBlank(trimSpacesTabs(doc->holder));
         return std::nullopt;
     }
@@ -438,11 +439,12 @@ std::optional<QString> FillItem::text(const QString &id, const QList<FillSource:
         const auto person = std::find_if(people.cbegin(), people.cend(), [&](const auto &p) { return p.id == *number; });
         if (person == people.cend())
             return std::nullopt;
-        if (parts[2] == QLatin1String("name"))
+        const auto field = fieldFromRaw(parts[2]);
+        if (field == Field::name)
             return nonBlank(present(person->realName) ? trimSpacesTabs(person->realName) : person->name);
-        if (parts[2] == QLatin1String("phone"))
+        if (field == Field::phone)
             return nonBlank(trimSpacesTabs(person->phone));
-        if (parts[2] == QLatin1String("address"))
+        if (field == Field::address)
             return nonBlank(trimSpacesTabs(person->address));
         return std::nullopt;
     }

@@ -133,16 +133,6 @@ void CUHUDPanel::stopFromPanel()
         m_session->stopFromPanel();
 }
 
-bool CUHUDPanel::isVisible() const
-{
-    return m_visible;
-}
-
-QRect CUHUDPanel::geometry() const
-{
-    return m_geometry;
-}
-
 bool CUHUDPanel::running() const
 {
     return m_session && m_session->phase().isRunning();

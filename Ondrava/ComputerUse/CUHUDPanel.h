@@ -58,8 +58,6 @@ public:
     void place(bool bottom);
     Q_INVOKABLE void stopFromPanel();
 
-    bool isVisible() const;
-    QRect geometry() const;
     bool hidePending() const { return m_hideTimer.isActive(); }
     // The panel's area: the primary screen's available area (tests put their own).
     void setArea(std::function<std::optional<QRect>()> area) { m_area = std::move(area); }

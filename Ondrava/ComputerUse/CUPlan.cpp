@@ -64,51 +64,6 @@ CUPlan CUPlan::parse(const JSONObject &args)
     return plan;
 }
 
-JSON CUPlan::toJSON() const
-{
-    JSONArray stepItems, fillItems;
-    for (const QString &step : steps)
-        stepItems.emplace_back(step);
-    for (const QString &ref : fill)
-        fillItems.emplace_back(ref);
-    JSONObject object{{QStringLiteral("goal"), JSON(goal)},
-                      {QStringLiteral("steps"), JSON(stepItems)},
-                      {QStringLiteral("fill"), JSON(fillItems)}};
-    if (app)
-        object[QStringLiteral("app")] = JSON(*app);
-    if (url)
-        object[QStringLiteral("url")] = JSON(*url);
-    return JSON(object);
-}
-
-std::optional<CUPlan> CUPlan::fromJSON(const JSON &value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const auto goal = value[QStringLiteral("goal")];
-    const auto steps = value[QStringLiteral("steps")];
-    const auto fill = value[QStringLiteral("fill")];
-    if (!goal || !goal->isString() || !steps || !steps->isArray() || !fill || !fill->isArray())
-        return std::nullopt;
-    CUPlan plan;
-    plan.goal = goal->stringValue();
-    for (const JSON &step : steps->arrayValue()) {
-        if (!step.isString())
-            return std::nullopt;
-        plan.steps << step.stringValue();
-    }
-    for (const JSON &ref : fill->arrayValue()) {
-        if (!ref.isString())
-            return std::nullopt;
-        plan.fill << ref.stringValue();
-    }
-    if (const auto app = value[QStringLiteral("app")]; app && app->isString())
-        plan.app = app->stringValue();
-    if (const auto url = value[QStringLiteral("url")]; url && url->isString())
-        plan.url = url->stringValue();
-    return plan;
-}
-
 namespace {
 
 const QHash<QString, quint16> &keyNameCodes()

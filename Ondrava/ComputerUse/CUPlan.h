@@ -20,9 +20,6 @@ struct CUPlan
 
     // From the arguments of a propose_plan call; throws ToolError with the text for the model.
     static CUPlan parse(const JSONObject &args);
-
-    JSON toJSON() const;
-    static std::optional<CUPlan> fromJSON(const JSON &value);
 };
 
 // A key combination of the key tool: key code and modifier flags of the session's key table.

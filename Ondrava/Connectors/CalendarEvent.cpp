@@ -27,15 +27,6 @@ QString CalendarEvent::kindRaw(Kind kind)
     return {};
 }
 
-std::optional<CalendarEvent::Kind> CalendarEvent::kindFromRaw(const QString &raw)
-{
-    for (const Kind kind : {Kind::reminder, Kind::birthday, Kind::document, Kind::event}) {
-        if (kindRaw(kind) == raw)
-            return kind;
-    }
-    return std::nullopt;
-}
-
 PeopleById peopleById(const QList<std::shared_ptr<Person>> &people)
 {
     PeopleById map;

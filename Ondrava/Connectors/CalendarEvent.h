@@ -27,7 +27,6 @@ struct CalendarEvent
     qint64 refId = 0;
 
     static QString kindRaw(Kind kind);
-    static std::optional<Kind> kindFromRaw(const QString &raw);
 
     bool operator==(const CalendarEvent &) const = default;
 };

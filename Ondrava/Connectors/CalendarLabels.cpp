@@ -33,7 +33,7 @@ QString lunarDateText(int month, int day, bool leap)
         const QString key = leap ? u"农历闰%lld月%lld日"_qs : u"农历%lld月%lld日"_qs;
         return fillPlaceholders(localizedText(key, QStringLiteral("en")), {QString::number(month), QString::number(day)});
     }
-    return u"农历"_qs + lunarMonthName(month, leap) + lunarDayName(day);
+    return u"农历"_qs + LunarCalendar::dateText({0, month, day, leap});
 }
 
 QString lunarLine(const Day &day)

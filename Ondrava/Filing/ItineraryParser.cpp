@@ -82,19 +82,6 @@ QString monthDay(const Day &day)
 
 } // namespace
 
-QString TripSegment::kindText(Kind kind)
-{
-    switch (kind) {
-    case Kind::flight:
-        return QStringLiteral("航班");
-    case Kind::train:
-        return QStringLiteral("火车");
-    case Kind::hotel:
-        break;
-    }
-    return QStringLiteral("酒店");
-}
-
 QString TripSegment::title() const
 {
     if (kind == Kind::hotel)

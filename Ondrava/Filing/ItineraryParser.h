@@ -23,9 +23,6 @@ struct TripSegment
     std::optional<Day> until;  // check-out of a hotel
     bool include = true;
 
-    // "航班", "火车", "酒店"
-    static QString kindText(Kind kind);
-
     // Hotel: "入住 <name>"; otherwise "CA1234 北京→上海".
     QString title() const;
     // How long before departure the reminder comes.

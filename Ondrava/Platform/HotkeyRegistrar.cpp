@@ -149,11 +149,6 @@ std::optional<KeyCombo> KeyCombo::fromKey(int qtKey, Qt::KeyboardModifiers held,
     return KeyCombo{keysym, mask};
 }
 
-std::optional<KeyCombo> KeyCombo::fromEvent(const QKeyEvent &event)
-{
-    return fromKey(event.key(), event.modifiers(), event.nativeVirtualKey());
-}
-
 size_t qHash(const KeyCombo &combo, size_t seed)
 {
     return qHashMulti(seed, combo.keyCode, combo.modifiers);

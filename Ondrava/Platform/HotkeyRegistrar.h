@@ -34,7 +34,6 @@ struct KeyCombo
 
     // What the recorder takes from a key press: none without Ctrl, Alt or Super, and none for
     // a modifier key itself.
-    static std::optional<KeyCombo> fromEvent(const QKeyEvent &event);
     static std::optional<KeyCombo> fromKey(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeKeysym = 0);
 };
 

@@ -146,11 +146,6 @@ std::unique_ptr<DataStore> DataStore::Opening::finish(QString *error, QString *d
     return std::unique_ptr<DataStore>(new DataStore(std::move(prepared.store).attach(schemaModels())));
 }
 
-std::unique_ptr<DataStore> DataStore::openDefault(QString *error, QString *detail)
-{
-    return open(defaultPath(), error, detail);
-}
-
 std::unique_ptr<DataStore> DataStore::inMemory()
 {
     QString error;

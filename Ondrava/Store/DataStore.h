@@ -40,7 +40,6 @@ public:
     // interface language, into `error`, and SQLite's own text into `detail`; the file is left
     // as it was.
     static std::unique_ptr<DataStore> open(const QString &path, QString *error, QString *detail = nullptr);
-    static std::unique_ptr<DataStore> openDefault(QString *error, QString *detail = nullptr);
 
     // A store opening on a worker: the file's checks, log mode and tables are done there, and
     // `finish` makes the store on the calling thread, as `open` would, with the same messages.

@@ -82,15 +82,6 @@ void AssetLibraryModel::refilter()
     endResetModel();
 }
 
-QList<Asset> AssetLibraryModel::shown() const
-{
-    QList<Asset> out;
-    out.reserve(m_shown.size());
-    for (const qsizetype place : m_shown)
-        out << m_library.assets.at(place);
-    return out;
-}
-
 void AssetLibraryModel::setQuery(const QString &query)
 {
     if (query == m_query)

@@ -56,7 +56,6 @@ public:
     // Search text: white space (space separators and tabs, not line breaks) trimmed, lower-cased.
     static QString searchText(const QString &query);
     static bool matches(const Asset &asset, std::optional<AssetKind> kind, bool favoritesOnly, const QString &search);
-    QList<Asset> shown() const;
 
     Q_INVOKABLE void reload();
 

@@ -40,7 +40,7 @@ struct Fixture
     FakeLLMServer server;
     QNetworkAccessManager network;
     // A store file, as the application has: every stored message is a write to it.
-    std::unique_ptr<DataStore> store = DataStore::openDefault(nullptr);
+    std::unique_ptr<DataStore> store = DataStore::open(DataStore::defaultPath(), nullptr);
     TestSettings made;
     UserPreferences &settings = made.preferences;
     ContextLoader context{*store, settings, made.configs, [] { return std::nullopt; }, {}};

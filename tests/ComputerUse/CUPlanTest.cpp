@@ -41,7 +41,6 @@ TEST(CUPlanTest, StepsFromTextLoseTheirNumbersAndFillIsSortedOnce)
     EXPECT_EQ(plan.app, QStringLiteral("备忘录"));
     ASSERT_TRUE(plan.url);
     EXPECT_TRUE(plan.url->startsWith("https://example.com/"));
-    EXPECT_EQ(CUPlan::fromJSON(plan.toJSON()), plan);
 }
 
 TEST(CUPlanTest, RefusalsComeInTheirOrder)

@@ -7,11 +7,35 @@
 #include "Eventually.h"
 
 #include <QCoro/QCoroTask>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// What a person sees of the panel: its window on the screen.
+QWindow *hudWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == QLatin1String("cu-hud-panel"))
+            return window;
+    }
+    return nullptr;
+}
+
+bool hudShown()
+{
+    const QWindow *window = hudWindow();
+    return window && window->isVisible();
+}
+
+QRect hudGeometry()
+{
+    const QWindow *window = hudWindow();
+    return window ? window->geometry() : QRect();
+}
 
 std::shared_ptr<ComputerUseSession> session(const std::shared_ptr<FakeUIDriver> &driver)
 {
@@ -35,7 +59,7 @@ TEST(ComputerUseViewsTest, PanelFollowsTheSessionAndLoadsWithoutWarnings)
     // The session stamps its start on the real clock: the panel's clock starts after it.
     now = QDateTime::currentDateTimeUtc();
     panel.show(s);
-    EXPECT_EQ(panel.geometry(), QRect(1920 - 340 - 16, 46, 340, 312));
+    EXPECT_EQ(hudGeometry(), QRect(1920 - 340 - 16, 46, 340, 312));
     EXPECT_EQ(panel.statusLine(), "正在准备…");
     for (int i = 1; i <= 7; ++i)
         s->updateAction(s->addAction(QStringLiteral("步骤%1").arg(i)), ComputerUseSession::Action::State::done);
@@ -74,24 +98,24 @@ TEST(ComputerUseViewsTest, PanelHidesLaterMovesAwayAndKeepsOneDelayedHide)
     // Moving away before any show does nothing.
     QCoro::waitFor(panel.moveAway(QPointF(800, 100)));
     panel.show(session(driver));
-    ASSERT_TRUE(panel.isVisible());
+    ASSERT_TRUE(hudShown());
     panel.hideLater(0.05);
     panel.show(session(driver));
     QTest::qWait(120);
-    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(hudShown());
     panel.hideLater(10);
     panel.hideLater(0.05);
-    ASSERT_EVENTUALLY(!panel.isVisible(), 2000);
+    ASSERT_EVENTUALLY(!hudShown(), 2000);
 
     panel.show(session(driver));
-    const QRect top = panel.geometry();
+    const QRect top = hudGeometry();
     QCoro::waitFor(panel.moveAway(QPointF(top.left() - 9, top.top() + 10)));
-    EXPECT_EQ(panel.geometry(), top);
+    EXPECT_EQ(hudGeometry(), top);
     QCoro::waitFor(panel.moveAway(QPointF(top.left() - 5, top.top() + 10)));
-    EXPECT_EQ(panel.geometry(), QRect(644, 800 - 312 - 16, 340, 312));
-    const QRect bottom = panel.geometry();
+    EXPECT_EQ(hudGeometry(), QRect(644, 800 - 312 - 16, 340, 312));
+    const QRect bottom = hudGeometry();
     QCoro::waitFor(panel.moveAway(QPointF(bottom.center())));
-    EXPECT_EQ(panel.geometry(), top);
+    EXPECT_EQ(hudGeometry(), top);
     panel.hideLater(10);
     panel.hide();
     EXPECT_FALSE(panel.hidePending());

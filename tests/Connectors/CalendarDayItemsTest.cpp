@@ -173,8 +173,6 @@ TEST_F(CalendarDayItemsTest, ADayListsRemindersThenBirthdaysThenExpiries)
     for (const auto &item : items.value(day))
         kinds << item.kind;
     EXPECT_EQ(kinds, (QList<Kind>{Kind::reminder, Kind::birthday, Kind::document}));
-    EXPECT_EQ(CalendarEvent::kindFromRaw(u"birthday"_qs), Kind::birthday);
-    EXPECT_FALSE(CalendarEvent::kindFromRaw(u"meeting"_qs));
 }
 
 TEST_F(CalendarDayItemsTest, CalendarEventsJoinTheDaysTheyCover)

@@ -134,7 +134,6 @@ TEST(ItineraryParserTest, SegmentTexts)
     EXPECT_EQ(stay.leadMinutes(), 0);
     stay.until.reset();
     EXPECT_EQ(stay.detail(), "6月1日 入住");
-    EXPECT_EQ(TripSegment::kindText(Kind::train), "火车");
 }
 
 TEST(ItineraryParserTest, HostileTextEndsQuickly)

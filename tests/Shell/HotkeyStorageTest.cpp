@@ -69,9 +69,10 @@ TEST(KeyComboTest, RecordsOnlyKeysWithCtrlAltOrSuper)
         EXPECT_EQ(shown(KeyCombo::fromKey(c.key, c.held)), c.combo);
     }
     // A letter is stored as the key without Shift.
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(KeyCombo::fromEvent(press)->keyCode, quint32('k'));
-    EXPECT_EQ(KeyCombo::fromEvent(press)->modifiers, KeyCombo::control | KeyCombo::shift);
+    const auto letter = KeyCombo::fromKey(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(letter);
+    EXPECT_EQ(letter->keyCode, quint32('k'));
+    EXPECT_EQ(letter->modifiers, KeyCombo::control | KeyCombo::shift);
 }
 
 class HotkeyStorage : public OndravaTest

@@ -45,7 +45,7 @@ protected:
 TEST_F(DataStoreTest, OpensInTheDataFolderAndAFreshStoreLeavesCountersAbsent)
 {
     QString error;
-    auto store = DataStore::openDefault(&error);
+    auto store = DataStore::open(DataStore::defaultPath(), &error);
     ASSERT_TRUE(store) << error.toStdString();
     EXPECT_EQ(store->path(), env.dataDirectory() + QStringLiteral("/Ondrava.store"));
     EXPECT_TRUE(QFile::exists(store->path()));

@@ -78,10 +78,10 @@ TEST_F(VaultScreenFaultsTest, TheLibrarySearchLeavesNotesAlone)
     add(QStringLiteral("Hub"), AssetKind::developer, {{QStringLiteral("用户名"), AssetFieldType::username, QStringLiteral("deskfan")}});
     AssetLibraryModel *library = screens->library(nullptr);
     library->setQuery(QStringLiteral("desk"));
-    ASSERT_EQ(library->shown().size(), 1);
-    EXPECT_EQ(library->shown().first().title, QStringLiteral("Hub"));
+    ASSERT_EQ(library->rowCount(), 1);
+    EXPECT_EQ(library->index(0).data(AssetLibraryModel::StoredTitleRole), QStringLiteral("Hub"));
     library->setQuery(QStringLiteral("4711"));
-    EXPECT_TRUE(library->shown().isEmpty());
+    EXPECT_EQ(library->rowCount(), 0);
 }
 
 // Mailboxes first for the mail-like relations, then titles in code-point order, never more than 30,

@@ -204,8 +204,8 @@ TEST_F(VaultScreensTest, LibraryFiltersAndOrders)
     AssetLibraryModel *library = screens->library(nullptr);
     auto titles = [&] {
         QStringList out;
-        for (const Asset &a : library->shown())
-            out << a.title;
+        for (int row = 0; row < library->rowCount(); ++row)
+            out << library->index(row).data(AssetLibraryModel::StoredTitleRole).toString();
         return out;
     };
     EXPECT_EQ(titles(), (QStringList{"Alpha", "beta", "aardvark"}));

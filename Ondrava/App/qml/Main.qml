@@ -14,7 +14,7 @@ ApplicationWindow {
     required property QtObject chat
     required property QtObject modelServices
     // The desktop rows of the settings home; absent where the window is loaded without them.
-    property QtObject macSettings: null
+    property QtObject desktopSettings: null
     // The computer-use agent's settings row and plan card labels (ComputerUseSettings).
     property QtObject computerUse: null
     property QtObject assistSettings: null

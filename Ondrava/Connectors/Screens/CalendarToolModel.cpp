@@ -222,7 +222,7 @@ QString CalendarToolModel::askPrompt(const Day &day, const QList<CalendarEvent> 
     QString date;
     if (!en) {
         date = day.longText(QStringLiteral("zh")) + u"（农历"_qs
-               + (lunar ? lunarMonthName(lunar->month, lunar->leap) + lunarDayName(lunar->day) : QString()) + u"）"_qs;
+               + (lunar ? LunarCalendar::dateText(*lunar) : QString()) + u"）"_qs;
     } else {
         date = day.longText(QStringLiteral("en")) + u" ("_qs
                + (lunar ? lunarDateText(lunar->month, lunar->day, lunar->leap) : QString()) + u")"_qs;

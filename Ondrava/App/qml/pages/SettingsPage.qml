@@ -8,7 +8,7 @@ SettingsHomeScreen {
     required property QtObject main
     model: main.settingsScreens.home()
     settings: main.preferences
-    desktop: main.macSettings
+    desktop: main.desktopSettings
     assist: main.assistSettings
     monitor: main.permissionsMonitor
     downloads: main.downloadsWatcher
