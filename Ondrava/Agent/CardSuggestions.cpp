@@ -5,6 +5,7 @@
 #include "CardEventLines.h"
 #include "CardTexts.h"
 #include "Money.h"
+#include "TrimmedBy.h"
 
 #include <QHash>
 
@@ -52,13 +53,7 @@ bool endsSentence(const QString &text)
 
 QString trimmedHorizontally(const QString &text)
 {
-    qsizetype start = 0, end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return trimmedBy(text, [](QChar c) { return c == u' ' || c == u'\t'; });
 }
 
 std::optional<QString> amountText(const ChatCard &card)

@@ -3,6 +3,7 @@
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "Day.h"
+#include "DefaultOnSwitch.h"
 #include "UpdateAlert.h"
 
 #include <QPointer>
@@ -21,14 +22,7 @@ UsagePing::UsagePing(AppDefaults &defaults, UpdateHTTP http, QUrl endpoint, std:
 
 bool UsagePing::isEnabled() const
 {
-    const QVariant value = m_defaults.value(QStringLiteral("usage_stats"));
-    // Only a stored boolean can switch it off; INI files give booleans back as text.
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString text = value.toString();
-    if (text == QLatin1String("false"))
-        return false;
-    return true;
+    return defaultOnSwitch(m_defaults, QStringLiteral("usage_stats"));
 }
 
 QString UsagePing::anonymousId()

@@ -19,16 +19,9 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
-
-QCoro::Task<void> sleepMs(int ms)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(std::max(0, ms));
-    co_await timer;
-}
 
 QString text(const char *source)
 {
@@ -508,7 +501,7 @@ QCoro::Task<void> AutoFillController::performFill(FillItem item, QString value)
 {
     QPointer<AutoFillController> self = this;
     hide();
-    co_await sleepMs(m_env.deliveryPauseMs);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, m_env.deliveryPauseMs)));
     if (!self)
         co_return;
     const FieldInserter::Target target = m_target;

@@ -4,18 +4,12 @@
 #include "SelectionCapture.h"
 #include "TextCut.h"
 
-#include <QTimer>
 #include <qcoro/qcorotimer.h>
 
-namespace {
+#include <algorithm>
+#include <chrono>
 
-QCoro::Task<void> sleepMs(int ms)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(std::max(0, ms));
-    co_await timer;
-}
+namespace {
 
 std::optional<QString> attribute(const std::shared_ptr<AccessibleElement> &element, const char *name)
 {
@@ -140,7 +134,7 @@ QCoro::Task<void> FieldInserter::pasteWithCommandV(QString text, std::optional<F
     DesktopClipboard::setConcealedText(text);
     const bool terminal = app && SelectionCapture::isTerminal(*app);
     SelectionCapture::input().sendKeyChord(terminal ? QStringLiteral("ctrl+shift+v") : QStringLiteral("ctrl+v"));
-    co_await sleepMs(timing.restorePauseMs);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, timing.restorePauseMs)));
     SelectionCapture::restorePasteboard(snapshot);
 }
 
@@ -156,10 +150,10 @@ QCoro::Task<FieldInserter::Outcome> FieldInserter::deliver(QString rawText, Targ
         // 1. The target back in front: this program's panel had the keyboard.
         if (target.app && target.app->window != 0 && !targetInFront(target))
             SelectionCapture::input().activateWindow(target.app->window);
-        co_await sleepMs(timing.activationPauseMs);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, timing.activationPauseMs)));
         for (int look = 0; look < timing.frontLooks; ++look) {
             if (!targetInFront(target))
-                co_await sleepMs(timing.frontLookMs);
+                co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, timing.frontLookMs)));
         }
         // 2. Through the accessibility interface.
         std::optional<QString> before;
@@ -179,7 +173,7 @@ QCoro::Task<FieldInserter::Outcome> FieldInserter::deliver(QString rawText, Targ
                 auto after = attribute(target.element, "AXValue");
                 for (int check = 0; check < timing.typingChecks; ++check) {
                     if (after && !after->contains(text) && *after == *before) {
-                        co_await sleepMs(timing.typingCheckMs);
+                        co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, timing.typingCheckMs)));
                         after = attribute(target.element, "AXValue");
                     }
                 }

@@ -1,6 +1,7 @@
 #include "EncryptedBackup.h"
 
 #include "AssetCrypto.h"
+#include "Base64Url.h"
 #include "DataStore.h"
 #include "RecordReplacement.h"
 
@@ -121,16 +122,12 @@ QByteArray chunkNonce(const QByteArray &prefix, quint32 index)
 
 QString base64url(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return Base64Url::encode(bytes);
 }
 
 std::optional<QByteArray> fromBase64url(const QString &text)
 {
-    QString standard = text;
-    standard.replace(u'-', u'+').replace(u'_', u'/');
-    while (standard.size() % 4 != 0)
-        standard.append(u'=');
-    return AssetCrypto::fromBase64(standard);
+    return Base64Url::decode(text);
 }
 
 // Writer

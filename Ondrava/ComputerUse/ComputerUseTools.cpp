@@ -2,6 +2,7 @@
 
 #include "AppDefaults.h"
 #include "AppLanguage.h"
+#include "DefaultOnSwitch.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ const QSet<QString> &alwaysAskTools()
 
 bool computerUseEnabled()
 {
-    const QVariant value = appDefaults().value(kEnabledKey);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    // INI files keep Booleans as text.
-    const QString text = value.toString();
-    if (text == QLatin1String("false"))
-        return false;
-    return true;
+    return defaultOnSwitch(appDefaults(), kEnabledKey);
 }
 
 void setComputerUseEnabled(bool enabled)

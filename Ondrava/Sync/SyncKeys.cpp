@@ -1,6 +1,7 @@
 #include "SyncKeys.h"
 
 #include "AssetCrypto.h"
+#include "Base64Url.h"
 #include "PlatformShims.h"
 #include "SealedBox.h"
 #include "SecretStore.h"
@@ -82,20 +83,16 @@ QString sha256Hex(const QByteArray &data)
 
 QString base64Url(const QByteArray &data)
 {
-    return QString::fromLatin1(data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return Base64Url::encode(data);
 }
 
 std::optional<QByteArray> fromBase64Url(const QString &text)
 {
-    QString standard = text;
-    standard.replace(u'-', u'+').replace(u'_', u'/');
-    while (standard.size() % 4 != 0)
-        standard.append(u'=');
-    // The strict reader refuses white space, a wrong alphabet and text after the padding.
+    // Only the URL alphabet, unpadded: the shared reader also takes the standard one.
     for (const QChar c : text)
         if (c == u'+' || c == u'/' || c == u'=')
             return std::nullopt;
-    return AssetCrypto::fromBase64(standard);
+    return Base64Url::decode(text);
 }
 
 std::optional<SyncKeys> parsePairingURL(const QString &text)

@@ -6,6 +6,7 @@
 #include "LunarCalendar.h"
 #include "PersonDays.h"
 #include "ProfileEntry.h"
+#include "TrimmedBy.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -22,13 +23,7 @@ const QString yearKey = QStringLiteral("birth_year");
 
 QString trimSpacesAndLines(const QString &text)
 {
-    qsizetype start = 0, end = text.size();
-    const auto blank = [](QChar c) { return isHorizontalSpace(c) || c.isSpace(); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return trimmedBy(text, [](QChar c) { return isHorizontalSpace(c) || c.isSpace(); });
 }
 
 std::optional<qint64> readInteger(const QString &text)

@@ -741,34 +741,33 @@ bool isJsonNumber(std::string_view t)
 {
     std::size_t i = 0;
     const std::size_t n = t.size();
+    // Steps over a run of digits; false when there was none.
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < n && std::isdigit(static_cast<unsigned char>(t[i])))
+            ++i;
+        return i > start;
+    };
     if (i < n && t[i] == '-')
         ++i;
     if (i >= n)
         return false;
-    if (t[i] == '0') {
+    if (t[i] == '0')
         ++i;
-    } else if (t[i] >= '1' && t[i] <= '9') {
-        while (i < n && std::isdigit(static_cast<unsigned char>(t[i])))
-            ++i;
-    } else {
+    else if (t[i] >= '1' && t[i] <= '9')
+        digits();
+    else
         return false;
-    }
     if (i < n && t[i] == '.') {
         ++i;
-        const std::size_t start = i;
-        while (i < n && std::isdigit(static_cast<unsigned char>(t[i])))
-            ++i;
-        if (i == start)
+        if (!digits())
             return false;
     }
     if (i < n && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
         if (i < n && (t[i] == '+' || t[i] == '-'))
             ++i;
-        const std::size_t start = i;
-        while (i < n && std::isdigit(static_cast<unsigned char>(t[i])))
-            ++i;
-        if (i == start)
+        if (!digits())
             return false;
     }
     return i == n;
@@ -1031,50 +1030,39 @@ void writeJSON(const YamlNode &node, bool pretty, int indent, int depth, std::st
         if (pretty)
             out.append(std::size_t(indent) * std::size_t(level), ' ');
     };
-    switch (node.type) {
-    case YamlNode::Type::mapping: {
-        if (node.pairs.empty()) {
-            out += "{}";
+    // `count` members between `open` and `close`, one a line when pretty; `member` writes one.
+    auto members = [&](char open, char close, std::size_t count, auto member) {
+        out += open;
+        if (count == 0) {
+            out += close;
             return;
         }
-        out += '{';
         if (pretty)
             out += '\n';
-        for (std::size_t i = 0; i < node.pairs.size(); ++i) {
-            const auto &[key, value] = node.pairs[i];
+        for (std::size_t i = 0; i < count; ++i) {
             pad(depth + 1);
+            member(i);
+            if (i + 1 < count)
+                out += ',';
+            if (pretty)
+                out += '\n';
+        }
+        pad(depth);
+        out += close;
+    };
+    switch (node.type) {
+    case YamlNode::Type::mapping:
+        members('{', '}', node.pairs.size(), [&](std::size_t i) {
+            const auto &[key, value] = node.pairs[i];
             quoteJSON(key->type == YamlNode::Type::scalar ? std::string_view(key->text) : std::string_view(), out);
             out += separator;
             writeJSON(*value, pretty, indent, depth + 1, out);
-            if (i + 1 < node.pairs.size())
-                out += ',';
-            if (pretty)
-                out += '\n';
-        }
-        pad(depth);
-        out += '}';
+        });
         return;
-    }
-    case YamlNode::Type::sequence: {
-        if (node.items.empty()) {
-            out += "[]";
-            return;
-        }
-        out += '[';
-        if (pretty)
-            out += '\n';
-        for (std::size_t i = 0; i < node.items.size(); ++i) {
-            pad(depth + 1);
-            writeJSON(*node.items[i], pretty, indent, depth + 1, out);
-            if (i + 1 < node.items.size())
-                out += ',';
-            if (pretty)
-                out += '\n';
-        }
-        pad(depth);
-        out += ']';
+    case YamlNode::Type::sequence:
+        members('[', ']', node.items.size(),
+                [&](std::size_t i) { writeJSON(*node.items[i], pretty, indent, depth + 1, out); });
         return;
-    }
     case YamlNode::Type::scalar:
         out += scalarJSON(node);
         return;
