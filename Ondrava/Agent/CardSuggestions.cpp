@@ -5,7 +5,7 @@
 #include "CardEventLines.h"
 #include "CardTexts.h"
 #include "Money.h"
-#include "TrimmedBy.h"
+#include "TextCut.h"
 
 #include <QHash>
 
@@ -51,11 +51,6 @@ bool endsSentence(const QString &text)
     return !text.isEmpty() && kEnds.contains(text.back());
 }
 
-QString trimmedHorizontally(const QString &text)
-{
-    return trimmedBy(text, [](QChar c) { return c == u' ' || c == u'\t'; });
-}
-
 std::optional<QString> amountText(const ChatCard &card)
 {
     if (!card.amount)
@@ -84,7 +79,7 @@ QString joinedSentences(const QStringList &texts)
 {
     QStringList out;
     for (const QString &text : texts) {
-        const QString trimmed = trimmedHorizontally(text);
+        const QString trimmed = trimSpacesTabs(text);
         if (!trimmed.isEmpty())
             out << sentenceEnded(trimmed);
     }

@@ -3,7 +3,6 @@
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "Day.h"
-#include "DefaultOnSwitch.h"
 #include "UpdateAlert.h"
 
 #include <QPointer>
@@ -22,7 +21,7 @@ UsagePing::UsagePing(AppDefaults &defaults, UpdateHTTP http, QUrl endpoint, std:
 
 bool UsagePing::isEnabled() const
 {
-    return defaultOnSwitch(m_defaults, QStringLiteral("usage_stats"));
+    return m_defaults.boolean(QStringLiteral("usage_stats"), true);
 }
 
 QString UsagePing::anonymousId()

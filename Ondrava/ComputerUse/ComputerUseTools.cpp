@@ -2,7 +2,6 @@
 
 #include "AppDefaults.h"
 #include "AppLanguage.h"
-#include "DefaultOnSwitch.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ const QSet<QString> &alwaysAskTools()
 
 bool computerUseEnabled()
 {
-    return defaultOnSwitch(appDefaults(), kEnabledKey);
+    return appDefaults().boolean(kEnabledKey, true);
 }
 
 void setComputerUseEnabled(bool enabled)

@@ -2,6 +2,7 @@
 
 #include "LunarCalendar.h"
 #include "Region.h"
+#include "TextCut.h"
 
 #include <QRegularExpression>
 
@@ -46,7 +47,7 @@ BirthdayDraft BirthdayDraft::from(std::optional<int> month, std::optional<int> d
 BirthdayDraft::Parts BirthdayDraft::parts() const
 {
     if (lunar && lunarMonth && lunarDay)
-        return {signedInteger(Region::trimSpacesAndTabs(lunarYear)), lunarMonth, lunarDay};
+        return {signedInteger(trimSpacesTabs(lunarYear)), lunarMonth, lunarDay};
     if (!lunar && date) {
         std::optional<int> year;
         if (knowYear && date->year >= std::numeric_limits<int>::min() && date->year <= std::numeric_limits<int>::max())

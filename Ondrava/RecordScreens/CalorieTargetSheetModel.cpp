@@ -1,6 +1,7 @@
 #include "CalorieTargetSheetModel.h"
 
 #include "Region.h"
+#include "TextCut.h"
 
 void CalorieTargetSheetModel::reset(const QString &stored, const QString &estimate)
 {
@@ -26,7 +27,7 @@ void CalorieTargetSheetModel::setText(const QString &text)
 void CalorieTargetSheetModel::save()
 {
     if (onStore)
-        onStore(Region::trimSpacesAndTabs(m_text));
+        onStore(trimSpacesTabs(m_text));
 }
 
 void CalorieTargetSheetModel::restoreAuto()

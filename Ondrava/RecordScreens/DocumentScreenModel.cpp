@@ -16,6 +16,7 @@
 #include "RecordNumbers.h"
 #include "Region.h"
 #include "Uid.h"
+#include "TextCut.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ std::optional<QString> nonEmpty(const QString &text)
 
 QString blankTrimmed(const QString &text)
 {
-    return Region::trimSpacesAndTabs(text);
+    return trimSpacesTabs(text);
 }
 
 } // namespace

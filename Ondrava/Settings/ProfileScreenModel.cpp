@@ -12,6 +12,7 @@
 #include "ProfileFields.h"
 #include "Region.h"
 #include "SelfIdentity.h"
+#include "TextCut.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ void ProfileScreenModel::load()
     }
     m_birthday->setDraft(draft);
     // The family row shows only where a family value is already stored.
-    m_showFamily = !Region::trimSpacesAndTabs(stored.value(QStringLiteral("family"))).isEmpty();
+    m_showFamily = !trimSpacesTabs(stored.value(QStringLiteral("family"))).isEmpty();
     emit valuesChanged();
     emit loaded();
     emit headerChanged();

@@ -18,16 +18,6 @@
 
 namespace {
 
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString defaultName()
 {
     return localizedText(QStringLiteral("岚朵"));
@@ -90,12 +80,12 @@ void WelcomeScreenModel::setChoosing(bool value)
 
 QString WelcomeScreenModel::greetingName() const
 {
-    return trimSpacesAndTabs(m_name).isEmpty() ? defaultName() : m_name;
+    return trimSpacesTabs(m_name).isEmpty() ? defaultName() : m_name;
 }
 
 bool WelcomeScreenModel::canContinue() const
 {
-    return !trimSpacesAndTabs(m_user).isEmpty();
+    return !trimSpacesTabs(m_user).isEmpty();
 }
 
 QString WelcomeScreenModel::signedInLine() const
@@ -115,7 +105,7 @@ QString WelcomeScreenModel::removalNotice() const
 
 QString WelcomeScreenModel::cloudNote() const
 {
-    const QString user = trimSpacesAndTabs(m_user);
+    const QString user = trimSpacesTabs(m_user);
     const bool signedIn = m_env.accountEmail && m_env.accountEmail();
     if (signedIn)
         return localizedText(QStringLiteral("%1，已开启多设备同步，可以直接使用官方模型。")).arg(user);
@@ -248,7 +238,7 @@ void WelcomeScreenModel::finish(Destination destination)
     UserPreferences &settings = *m_env.preferences;
     DataStore &store = *m_env.store;
 
-    const QString name = leadingCharacters(trimSpacesAndTabs(m_name), 8);
+    const QString name = leadingCharacters(trimSpacesTabs(m_name), 8);
     if (name.isEmpty())
         settings.setAssistantName(defaultName());
     else if (UserPreferences::defaultAssistantNames().contains(name))
@@ -257,7 +247,7 @@ void WelcomeScreenModel::finish(Destination destination)
         SelfIdentity::setAssistantName(store, settings, name);
     settings.setAvatar(0);
 
-    const QString user = trimSpacesAndTabs(m_user);
+    const QString user = trimSpacesTabs(m_user);
     if (!user.isEmpty())
         SelfIdentity::setNickname(store, settings, leadingCharacters(user, 12));
 

@@ -1,4 +1,5 @@
 #include "HorizontalSpace.h"
+#include "TextCut.h"
 
 #include <algorithm>
 
@@ -9,13 +10,7 @@ bool isHorizontalSpace(QChar c)
 
 QString trimmedHorizontalSpace(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text.at(end - 1)))
-        --end;
-    return text.sliced(begin, end - begin).toString();
+    return trimmedBy(text, isHorizontalSpace);
 }
 
 bool isHorizontalSpaceOnly(QStringView text)

@@ -1,6 +1,7 @@
 #include "Region.h"
 
 #include "AppLanguage.h"
+#include "TextCut.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -51,23 +52,11 @@ QList<Region> Region::allCases()
     return {cn, us, other};
 }
 
-QString Region::trimSpacesAndTabs(const QString &text)
-{
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 Region Region::fromLocaleRegion(const std::optional<QString> &identifier)
 {
     if (!identifier)
         return other;
-    const QString normalized = trimSpacesAndTabs(*identifier).toUpper();
+    const QString normalized = trimSpacesTabs(*identifier).toUpper();
     if (normalized == u"CN")
         return cn;
     if (normalized == u"US")
@@ -112,7 +101,7 @@ Region Region::current()
     std::optional<Region> stored;
     if (state.provider) {
         if (const auto text = state.provider())
-            stored = fromRawValue(trimSpacesAndTabs(*text));
+            stored = fromRawValue(trimSpacesTabs(*text));
     }
     state.cached = stored ? *stored : fromLocaleRegion(systemRegionCode());
     return *state.cached;

@@ -23,8 +23,6 @@ public:
     // A locale's region identifier: "CN" → cn, "US" → us (any case, spaces and tabs around
     // it ignored), anything else or none → other.
     static Region fromLocaleRegion(const std::optional<QString> &identifier);
-    // Spaces and tabs at both ends removed; line breaks are kept.
-    static QString trimSpacesAndTabs(const QString &text);
     // The label of the automatic choice, e.g. "自动（中国大陆）", in `language`.
     static QString label(const QString &language);
     // The display name of a region in `language`.

@@ -35,10 +35,5 @@ int characterCount(const QString &text)
 
 QString trimSpacesTabs(const QString &text)
 {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
+    return trimmedBy(text, [](QChar c) { return c == u' ' || c == u'\t'; });
 }

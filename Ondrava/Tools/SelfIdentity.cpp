@@ -6,7 +6,7 @@
 #include "LunarCalendar.h"
 #include "PersonDays.h"
 #include "ProfileEntry.h"
-#include "TrimmedBy.h"
+#include "TextCut.h"
 
 #include <QCoreApplication>
 #include <QDate>

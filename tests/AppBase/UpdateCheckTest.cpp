@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "UpdateChecker.h"
 #include "UsagePing.h"
+#include "UserPreferences.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
@@ -239,6 +240,26 @@ TEST_F(UsagePingTest, SwitchedOffSendsNothing)
     setAppDefaultsFile(env.defaultsFile()); // read back from the file, as after a restart
     EXPECT_FALSE(QCoro::waitFor(ping(today).send(AppKind::mac, QStringLiteral("1"), QStringLiteral("zh"))));
     EXPECT_TRUE(service.pings.isEmpty());
+}
+
+// What the settings screen shows is what the ping does, for any text a settings file may hold.
+TEST_F(UsagePingTest, ThePingAndTheSettingsReadTheSwitchAlike)
+{
+    const struct
+    {
+        const char *stored;
+        bool on;
+    } cases[] = {{"false", false}, {"0", false}, {"FALSE", false}, {" false", false},
+                 {"true", true},   {"1", true},  {"yes", true},     {"", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        appDefaults().setValue(QStringLiteral("usage_stats"), QString::fromLatin1(c.stored));
+        appDefaults().sync();
+        setAppDefaultsFile(env.defaultsFile());
+        const UserPreferences preferences(appDefaults());
+        EXPECT_EQ(preferences.usageStats(), c.on);
+        EXPECT_EQ(ping(today).isEnabled(), c.on);
+    }
 }
 
 TEST_F(UsagePingTest, AFailedPingIsRetriedAtTheNextLaunch)
