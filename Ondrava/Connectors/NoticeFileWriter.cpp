@@ -40,12 +40,6 @@ void NoticeFileWriter::flush()
     m_idle.wait(lock, [this] { return !m_waiting && !m_busy; });
 }
 
-quint64 NoticeFileWriter::finishedNumber() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_finished;
-}
-
 bool NoticeFileWriter::lastSucceeded() const
 {
     const std::lock_guard lock(m_mutex);
@@ -79,7 +73,6 @@ void NoticeFileWriter::run()
         emit finished(number, ok);
         lock.lock();
         m_busy = false;
-        m_finished = number;
         m_ok = ok;
         if (!m_waiting)
             m_idle.notify_all();

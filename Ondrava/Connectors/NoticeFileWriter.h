@@ -29,8 +29,7 @@ public:
     quint64 write(QByteArray bytes);
     // Waits until everything queued is on disk (or failed).
     void flush();
-    // The newest number whose write has finished (0: none yet), and whether it succeeded.
-    quint64 finishedNumber() const;
+    // Whether the newest finished write succeeded (true before any).
     bool lastSucceeded() const;
 
     static bool saveFile(const QString &path, const QByteArray &bytes);
@@ -49,7 +48,6 @@ private:
     std::condition_variable m_idle;
     std::optional<QByteArray> m_waiting;
     quint64 m_queued = 0;
-    quint64 m_finished = 0;
     bool m_ok = true;
     bool m_busy = false;
     bool m_stop = false;

@@ -22,7 +22,6 @@ public:
         QSettings settings(path, QSettings::IniFormat);
         for (const QString &key : settings.allKeys())
             m_values.insert(key, settings.value(key));
-        m_status = settings.status();
         m_thread.setObjectName(QStringLiteral("ondrava-defaults"));
         m_context.moveToThread(&m_thread);
     }
@@ -54,12 +53,6 @@ public:
         const QMutexLocker locked(&m_lock);
         return m_values.keys();
     }
-    bool healthy() const
-    {
-        const QMutexLocker locked(&m_lock);
-        return m_status == QSettings::NoError;
-    }
-
     void set(const QString &key, const QVariant &value)
     {
         {
@@ -136,18 +129,14 @@ private:
                 m_settings->setValue(change.key, *change.value);
         }
         m_settings->sync();
-        const QSettings::Status status = m_settings->status();
-        const QMutexLocker locked(&m_lock);
-        m_status = status;
     }
 
     const QString m_path;
-    mutable QMutex m_lock; // the values, the pending changes and the status
+    mutable QMutex m_lock; // the values and the pending changes
     QMap<QString, QVariant> m_values;
     QList<Change> m_pending;
     bool m_writeQueued = false;
     bool m_started = false;
-    QSettings::Status m_status = QSettings::NoError;
 
     QMutex m_writeLock; // the file, one write at a time
     std::unique_ptr<QSettings> m_settings;
@@ -271,11 +260,6 @@ void AppDefaults::sync()
 QString AppDefaults::filePath() const
 {
     return m_file->path();
-}
-
-bool AppDefaults::isHealthy() const
-{
-    return m_file->healthy();
 }
 
 namespace {

@@ -33,8 +33,6 @@ public:
     // Returns once every change made so far is in the file.
     void sync();
     QString filePath() const;
-    // False when the file could not be read or written (damaged, no access).
-    bool isHealthy() const;
 
     class File;
 

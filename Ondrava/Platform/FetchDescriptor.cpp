@@ -98,10 +98,3 @@ Predicate QueryField::in(const QVariantList &values) const
     }
     return Predicate(quotedName() + QStringLiteral(" IN (") + marks.join(u',') + u')', bound);
 }
-
-Predicate QueryField::hasElement(const QString &element) const
-{
-    return Predicate(QStringLiteral("EXISTS (SELECT 1 FROM json_each(") + quotedName()
-                         + QStringLiteral(") WHERE json_each.value = ?)"),
-                     {element});
-}

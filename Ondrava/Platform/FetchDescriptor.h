@@ -54,8 +54,6 @@ public:
     Predicate contains(const QString &text) const;
     Predicate startsWith(const QString &text) const;
     Predicate in(const QVariantList &values) const;
-    // For list-of-texts fields: the list holds this element.
-    Predicate hasElement(const QString &element) const;
 
     SortDescriptor ascending() const { return {quotedName(), true}; }
     SortDescriptor descending() const { return {quotedName(), false}; }

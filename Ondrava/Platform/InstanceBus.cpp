@@ -98,11 +98,6 @@ InstanceBus::~InstanceBus()
     }
 }
 
-bool InstanceBus::busAvailable()
-{
-    return QDBusConnection::sessionBus().isConnected();
-}
-
 bool InstanceBus::busAnswers(std::chrono::milliseconds timeout)
 {
     auto answer = std::make_shared<std::promise<bool>>();
@@ -133,11 +128,6 @@ QString InstanceBus::errorString() const
 QString InstanceBus::serviceName() const
 {
     return m_service;
-}
-
-bool InstanceBus::isPrimary() const
-{
-    return m_primary;
 }
 
 bool InstanceBus::claim()

@@ -28,8 +28,6 @@ public:
     explicit InstanceBus(QString serviceName = QString::fromLatin1(DefaultService), QObject *parent = nullptr);
     ~InstanceBus() override;
 
-    // False when no session bus answers.
-    static bool busAvailable();
     // Whether a session bus answers within `timeout`. A bus that never answers leaves a thread
     // blocked inside D-Bus: the caller then ends the process without unwinding.
     static bool busAnswers(std::chrono::milliseconds timeout);
@@ -43,7 +41,6 @@ public:
     // Claims the name for this process. False when another instance holds it or the
     // bus is missing (errorString() tells which).
     bool claim();
-    bool isPrimary() const;
 
     // True while some process owns the name.
     bool isRunning() const;

@@ -139,10 +139,11 @@ QString quoted(const QString &name)
 
 } // namespace
 
-ModelContext::ModelContext(sqlite3 *db, QList<const ModelSchema *> schemas, QObject *parent)
+ModelContext::ModelContext(sqlite3 *db, QList<const ModelSchema *> schemas, ContextOptions options, QObject *parent)
     : QObject(parent)
     , m_db(db)
     , m_schemas(std::move(schemas))
+    , m_autosaveDelay(options.autosaveDelayMs)
 {
     m_autosave.setSingleShot(true);
     connect(&m_autosave, &QTimer::timeout, this, [this] {
@@ -248,13 +249,6 @@ bool ModelContext::rollback()
 bool ModelContext::hasChanges() const
 {
     return !m_inserted.isEmpty() || !m_updatedRecords.isEmpty() || !m_deleted.isEmpty();
-}
-
-void ModelContext::setAutosaveDelay(int milliseconds)
-{
-    m_autosaveDelay = milliseconds;
-    if (milliseconds <= 0)
-        m_autosave.stop();
 }
 
 void ModelContext::scheduleAutosave()

@@ -15,6 +15,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// How a context saves on its own.
+struct ContextOptions
+{
+    // The delay of the automatic save after a change; 0 turns automatic saving off.
+    int autosaveDelayMs = 1000;
+};
+
 // The store's main context: inserts, deletes, fetches and saves records of the schema.
 // One stored record is one object (identity map). Changes collect until a save, which is one
 // transaction: it either writes everything pending or nothing, and keeps the changes pending
@@ -25,7 +32,7 @@ class ModelContext : public QObject
     Q_PROPERTY(bool writable READ isWritable NOTIFY writableChanged)
 
 public:
-    ModelContext(sqlite3 *db, QList<const ModelSchema *> schemas, QObject *parent = nullptr);
+    ModelContext(sqlite3 *db, QList<const ModelSchema *> schemas, ContextOptions options, QObject *parent = nullptr);
     ~ModelContext() override;
 
     void insert(const std::shared_ptr<PersistentRecord> &record);
@@ -92,8 +99,6 @@ public:
     // file, nor after a crash. Writes no pending change. None when it could not be written
     // (the reason in `lastError`) or no number is left.
     std::optional<qint64> takeNumber(const QString &name, qint64 floor);
-    // Delay of the automatic save after a change; 0 turns automatic saving off.
-    void setAutosaveDelay(int milliseconds);
 
     const QList<const ModelSchema *> &schemas() const { return m_schemas; }
 
@@ -135,7 +140,7 @@ private:
     QList<std::shared_ptr<PersistentRecord>> m_deleted;
 
     QTimer m_autosave;
-    int m_autosaveDelay = 1000;
+    const int m_autosaveDelay;
     int m_savesHeld = 0;
     bool m_numbersReady = false;
     // What the saves of the open batch wrote, to take back when it does not commit.

@@ -197,17 +197,18 @@ PersistentStore::Prepared PersistentStore::prepare(const QString &path, const QL
     return prepared;
 }
 
-std::unique_ptr<PersistentStore> PersistentStore::Prepared::attach(const QList<const ModelSchema *> &schemas) &&
+std::unique_ptr<PersistentStore> PersistentStore::Prepared::attach(const QList<const ModelSchema *> &schemas,
+                                                                   ContextOptions options) &&
 {
     if (m_store)
-        m_store->m_context = std::make_unique<ModelContext>(m_store->m_db, schemas);
+        m_store->m_context = std::make_unique<ModelContext>(m_store->m_db, schemas, options);
     return std::move(m_store);
 }
 
 std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, const QList<const ModelSchema *> &schemas,
-                                                       QString *error, OpenFailure *failure)
+                                                       QString *error, OpenFailure *failure, ContextOptions options)
 {
-    return prepare(path, schemas, error, failure).attach(schemas);
+    return prepare(path, schemas, error, failure).attach(schemas, options);
 }
 
 PersistentStore::~PersistentStore()

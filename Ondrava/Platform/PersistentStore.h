@@ -23,7 +23,8 @@ public:
     // and, when asked, which kind of failure it was in `failure`.
     // Missing tables and columns of a store made by an older build are added.
     static std::unique_ptr<PersistentStore> open(const QString &path, const QList<const ModelSchema *> &schemas,
-                                                 QString *error, OpenFailure *failure = nullptr);
+                                                 QString *error, OpenFailure *failure = nullptr,
+                                                 ContextOptions options = {});
     // A store whose file work is done and whose main context is not made yet: only `attach`
     // hands out the store, so no one reaches a store without its context.
     class Prepared
@@ -32,7 +33,7 @@ public:
         // False when the file could not be opened.
         explicit operator bool() const { return bool(m_store); }
         // Makes the main context on the calling thread, the one that will use the store.
-        std::unique_ptr<PersistentStore> attach(const QList<const ModelSchema *> &schemas) &&;
+        std::unique_ptr<PersistentStore> attach(const QList<const ModelSchema *> &schemas, ContextOptions options = {}) &&;
 
     private:
         friend class PersistentStore;

@@ -9,14 +9,12 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <mutex>
 
 namespace {
 
 constexpr const char *kLanguages = "chi_sim+eng";
-std::atomic<int> g_enginesLoaded{0};
 
 // Loading an engine sets Tesseract variables that are process-wide (debug_file among them):
 // two threads loading at once would race on them. Recognition itself runs in parallel.
@@ -42,11 +40,9 @@ struct Engine
     {
         const std::lock_guard lock(loadingMutex());
         ready = initEngine(api, dataFolder);
-        if (ready) {
-            // Tesseract's own debug lines would otherwise reach the program's standard error.
+        // Tesseract's own debug lines would otherwise reach the program's standard error.
+        if (ready)
             api.SetVariable("debug_file", "/dev/null");
-            ++g_enginesLoaded;
-        }
     }
     ~Engine()
     {
@@ -111,11 +107,6 @@ bool TesseractRecognizer::available(const QString &dataFolder)
     const bool ok = initEngine(api, dataFolder);
     api.End();
     return ok;
-}
-
-int TesseractRecognizer::enginesLoaded()
-{
-    return g_enginesLoaded.load();
 }
 
 QList<RecognizedLine> TesseractRecognizer::lines(const QImage &image)

@@ -55,8 +55,6 @@ public:
 
     // Whether the two language files are installed where Tesseract looks.
     static bool available(const QString &dataFolder = {});
-    // How many engines this process has loaded so far.
-    static int enginesLoaded();
 
 private:
     QString m_dataFolder;

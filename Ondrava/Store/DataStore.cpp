@@ -121,9 +121,10 @@ DataStore::Opening DataStore::startOpening(const QString &path, std::launch wher
     return opening;
 }
 
-std::unique_ptr<DataStore> DataStore::open(const QString &path, QString *error, QString *detail)
+std::unique_ptr<DataStore> DataStore::open(const QString &path, QString *error, QString *detail,
+                                           ContextOptions options)
 {
-    return startOpening(path, std::launch::deferred).finish(error, detail);
+    return startOpening(path, std::launch::deferred).finish(error, detail, options);
 }
 
 bool DataStore::Opening::ready(std::chrono::microseconds wait) const
@@ -131,7 +132,7 @@ bool DataStore::Opening::ready(std::chrono::microseconds wait) const
     return m_prepared.wait_for(wait) == std::future_status::ready;
 }
 
-std::unique_ptr<DataStore> DataStore::Opening::finish(QString *error, QString *detail)
+std::unique_ptr<DataStore> DataStore::Opening::finish(QString *error, QString *detail, ContextOptions options)
 {
     Prepared prepared = m_prepared.get();
     if (!prepared.store) {
@@ -143,13 +144,13 @@ std::unique_ptr<DataStore> DataStore::Opening::finish(QString *error, QString *d
         return nullptr;
     }
     // The main context and its timers belong to this thread.
-    return std::unique_ptr<DataStore>(new DataStore(std::move(prepared.store).attach(schemaModels())));
+    return std::unique_ptr<DataStore>(new DataStore(std::move(prepared.store).attach(schemaModels(), options)));
 }
 
-std::unique_ptr<DataStore> DataStore::inMemory()
+std::unique_ptr<DataStore> DataStore::inMemory(ContextOptions options)
 {
     QString error;
-    auto store = open(QLatin1String(PersistentStore::inMemory), &error);
+    auto store = open(QLatin1String(PersistentStore::inMemory), &error, nullptr, options);
     Q_ASSERT_X(store, "DataStore::inMemory", qPrintable(error));
     return store;
 }

@@ -39,7 +39,8 @@ public:
     // returns null and puts a message for the user, naming the file and the reason in the
     // interface language, into `error`, and SQLite's own text into `detail`; the file is left
     // as it was.
-    static std::unique_ptr<DataStore> open(const QString &path, QString *error, QString *detail = nullptr);
+    static std::unique_ptr<DataStore> open(const QString &path, QString *error, QString *detail = nullptr,
+                                           ContextOptions options = {});
 
     // A store opening on a worker: the file's checks, log mode and tables are done there, and
     // `finish` makes the store on the calling thread, as `open` would, with the same messages.
@@ -48,7 +49,7 @@ public:
     public:
         // Whether the worker is done, after waiting at most `wait`.
         bool ready(std::chrono::microseconds wait) const;
-        std::unique_ptr<DataStore> finish(QString *error, QString *detail = nullptr);
+        std::unique_ptr<DataStore> finish(QString *error, QString *detail = nullptr, ContextOptions options = {});
 
     private:
         friend class DataStore;
@@ -66,7 +67,7 @@ public:
     // The reason of a failed opening as the user reads it.
     static QString openFailureText(PersistentStore::OpenFailure failure);
     // A store that lives in memory only (tests, previews).
-    static std::unique_ptr<DataStore> inMemory();
+    static std::unique_ptr<DataStore> inMemory(ContextOptions options = {});
 
     ~DataStore() override;
 

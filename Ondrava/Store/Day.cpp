@@ -111,13 +111,6 @@ Day Day::fromDayNumber(qint64 dayNumber)
     return civilFromDays(std::clamp(dayNumber, kMinDayNumber, kMaxDayNumber));
 }
 
-Day Day::fromUtc(const QDateTime &time)
-{
-    if (!time.isValid())
-        return fromDayNumber(0);
-    return fromDayNumber(floorDiv(time.toMSecsSinceEpoch(), kMsPerDay));
-}
-
 Day Day::fromLocal(const QDateTime &time)
 {
     if (!time.isValid())

@@ -30,8 +30,6 @@ struct Day
 
     // A Day when the three numbers name a real date, none otherwise (2023-02-29, 2024-04-31).
     static std::optional<Day> make(qint64 year, int month, int day);
-    // The day of a time in UTC.
-    static Day fromUtc(const QDateTime &time);
     // The day of a time in the user's time zone.
     static Day fromLocal(const QDateTime &time);
     // The day of a stored day number; numbers beyond the supported years are clamped.

@@ -89,18 +89,6 @@ std::vector<ToolSpecEntry> ToolRegistry::specEntries() const
     return out;
 }
 
-JSON ToolRegistry::specsJSON() const
-{
-    JSONArray out;
-    for (const auto &entry : specEntries()) {
-        out.push_back(JSON::object({{"type", "function"},
-                                    {"function", JSON::object({{"name", entry.name},
-                                                               {"description", entry.description},
-                                                               {"parameters", entry.parameters}})}}));
-    }
-    return JSON(out);
-}
-
 #if __has_include("LLMTypes.h")
 QList<ToolSpec> ToolRegistry::specs() const
 {

@@ -87,8 +87,6 @@ public:
     // The enabled tools in registration order, the predicate asked afresh at each call.
     std::vector<const FnTool *> enabledTools() const;
     std::vector<ToolSpecEntry> specEntries() const;
-    // The "tools" array of a chat request.
-    JSON specsJSON() const;
 #if __has_include("LLMTypes.h")
     // The tools offered to the model in the next request.
     QList<ToolSpec> specs() const;

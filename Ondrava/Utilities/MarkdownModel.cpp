@@ -82,20 +82,9 @@ QString withoutLoadingAttributes(QString tag)
     return out;
 }
 
-// Makes fragments safe for rich text in document order; an element being dropped with its
-// content may go on into the next fragment.
-class PreviewRewriter
-{
-public:
-    QString rewrite(const QString &fragment);
+} // namespace
 
-private:
-    // The element being dropped with its content, and how deep it nests in itself.
-    QString m_dropping;
-    int m_dropDepth = 0;
-};
-
-QString PreviewRewriter::rewrite(const QString &fragment)
+QString MarkdownModel::PreviewRewriter::rewrite(const QString &fragment)
 {
     static const QRegularExpression tagPattern(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9-]*)([^>]*)>|<!--.*?-->|<![^>]*>|<\\?[^>]*>"),
                                               QRegularExpression::DotMatchesEverythingOption);
@@ -148,6 +137,8 @@ QString PreviewRewriter::rewrite(const QString &fragment)
         out += fragment.mid(position);
     return out;
 }
+
+namespace {
 
 // Parses Markdown with the tool's extensions and options; `use` gets the document and the
 // extensions to render with.
@@ -236,13 +227,6 @@ QString MarkdownModel::sample(const QString &language)
         .join(QLatin1Char('\n'));
 }
 
-QString MarkdownModel::renderFragment(const QString &markdown)
-{
-    return withDocument(markdown, [](cmark_node *document, cmark_llist *extensions) {
-        return renderedHtml(document, extensions);
-    });
-}
-
 MarkdownModel::Rendering MarkdownModel::render(const QString &markdown)
 {
     return withDocument(markdown, [](cmark_node *document, cmark_llist *extensions) {
@@ -264,11 +248,6 @@ MarkdownModel::Rendering MarkdownModel::render(const QString &markdown)
             out.blocks << rewriter.rewrite(block);
         return out;
     });
-}
-
-QString MarkdownModel::previewFragment(const QString &fragment)
-{
-    return PreviewRewriter().rewrite(fragment);
 }
 
 QString MarkdownModel::styleSheet(bool dark)

@@ -49,13 +49,23 @@ public:
     explicit MarkdownModel(std::shared_ptr<AddressOpener> opener, QObject *parent = nullptr);
     ~MarkdownModel() override;
 
+    // Makes fragments safe for the rich-text preview, in document order: nothing that loads or
+    // runs survives, task boxes become ☐ and ☑. An element dropped with its content may go on
+    // into the next fragment.
+    class PreviewRewriter
+    {
+    public:
+        QString rewrite(const QString &fragment);
+
+    private:
+        // The element being dropped with its content, and how deep it nests in itself.
+        QString m_dropping;
+        int m_dropDepth = 0;
+    };
+
     // The sample of the interface language ("en" or any other).
     static QString sample(const QString &language);
-    static QString renderFragment(const QString &markdown);
     static Rendering render(const QString &markdown);
-    // The fragment made safe for the rich-text preview: nothing that loads or runs survives,
-    // task boxes become ☐ and ☑.
-    static QString previewFragment(const QString &fragment);
     Q_INVOKABLE static QString styleSheet(bool dark);
 
     QString text() const { return m_text; }

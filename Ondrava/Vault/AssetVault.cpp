@@ -160,14 +160,6 @@ bool AssetVault::isUnlocked()
     return !m_keys.empty();
 }
 
-QStringList AssetVault::keyIds() const
-{
-    QStringList out;
-    for (const auto &[id, key] : m_keys)
-        out << id;
-    return out;
-}
-
 void AssetVault::setKeys(Keys keys, std::optional<QString> activeId)
 {
     const bool keysDiffer = keys != m_keys;

@@ -68,7 +68,6 @@ public:
     bool isUnlocked();
     bool holdsKeys() const { return !m_keys.empty(); }
     std::optional<QString> activeId() const { return m_activeId; }
-    QStringList keyIds() const;
     const Keys &keys() const { return m_keys; }
 
     // A new vault key under the password. The keys are installed only once `storeRecords`

@@ -5,8 +5,11 @@
 #include "TextOfFile.h"
 #include "TextRecognizer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
@@ -19,9 +22,68 @@
 
 #include <qcorotask.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace {
 
 constexpr int kPages = 4;
+
+// Counts the engines loaded from the outside: each one reads the Chinese model file once, so
+// the opens of that file in the folders where Tesseract looks are the engines made.
+class ModelFileOpens
+{
+public:
+    static constexpr const char *file = "chi_sim.traineddata";
+
+    ModelFileOpens() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        QStringList folders{QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"),
+                            QStringLiteral("/usr/share/tesseract-ocr/4.00/tessdata"), QStringLiteral("/usr/share/tessdata"),
+                            QStringLiteral("/usr/local/share/tessdata")};
+        if (const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX"); !prefix.isEmpty())
+            folders.prepend(prefix);
+        for (const QString &folder : std::as_const(folders)) {
+            if (m_fd >= 0 && QFileInfo::exists(QDir(folder).filePath(QLatin1String(file)))
+                && inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN) >= 0)
+                m_watching = true;
+        }
+    }
+    ~ModelFileOpens()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ModelFileOpens(const ModelFileOpens &) = delete;
+    ModelFileOpens &operator=(const ModelFileOpens &) = delete;
+
+    // The opens since the last call; -1 when no model file could be watched.
+    int take()
+    {
+        if (!m_watching)
+            return -1;
+        int opens = 0;
+        alignas(inotify_event) char buffer[16 * 1024];
+        for (;;) {
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                break;
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && std::strcmp(event->name, file) == 0)
+                    ++opens;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return opens;
+    }
+
+private:
+    int m_fd;
+    bool m_watching = false;
+};
 
 QString writeScannedPdf(const QTemporaryDir &dir)
 {
@@ -62,7 +124,7 @@ void BM_ScannedPdfFourPages(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = writeScannedPdf(dir);
     auto recognizer = makeTextRecognizer();
-    const int loadedBefore = TesseractRecognizer::enginesLoaded();
+    ModelFileOpens engines;
     GuiGaps worst;
     qsizetype characters = 0;
     QElapsedTimer clock;
@@ -86,7 +148,7 @@ void BM_ScannedPdfFourPages(benchmark::State &state)
     state.counters["idle_gui_busy_ms"] = idle.busyMs;
     state.counters["characters"] = double(characters);
     // Once per worker, not once per page: at most one engine for each thread that reads pages.
-    state.counters["engines_loaded"] = TesseractRecognizer::enginesLoaded() - loadedBefore;
+    state.counters["engines_loaded"] = engines.take();
     state.counters["workers"] = TextOfFile::pool().maxThreadCount();
 }
 BENCHMARK(BM_ScannedPdfFourPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

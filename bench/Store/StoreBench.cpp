@@ -89,9 +89,7 @@ std::unique_ptr<DataStore> openFixture()
 {
     makeFixture();
     QString error;
-    auto store = DataStore::open(fixturePath(), &error);
-    store->context().setAutosaveDelay(0);
-    return store;
+    return DataStore::open(fixturePath(), &error, nullptr, {.autosaveDelayMs = 0});
 }
 
 void BM_Newest80_Store(benchmark::State &state)
@@ -182,8 +180,7 @@ void BM_Insert10000_Store(benchmark::State &state)
         state.PauseTiming();
         const QString path = folder().filePath(QStringLiteral("insert-store-%1.store").arg(round++));
         QString error;
-        auto store = DataStore::open(path, &error);
-        store->context().setAutosaveDelay(0);
+        auto store = DataStore::open(path, &error, nullptr, {.autosaveDelayMs = 0});
         state.ResumeTiming();
         for (int i = 1; i <= 10'000; ++i)
             store->context().insert(std::make_shared<MessageRecord>(sample(i), nextRecordNumber<MessageRecord>()));

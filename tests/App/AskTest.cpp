@@ -1,6 +1,7 @@
 #include "AppContainer.h"
 #include "AppRouter.h"
 #include "InstanceBus.h"
+#include "SessionBus.h"
 #include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
@@ -16,7 +17,7 @@ class AskTest : public InMemoryAppTest
 protected:
     void SetUp() override
     {
-        if (!InstanceBus::busAvailable())
+        if (!sessionBusAvailable())
             GTEST_SKIP() << "no session bus";
         service = QStringLiteral("org.ondrava.OndravaAskTest.p%1").arg(QCoreApplication::applicationPid());
         bus = std::make_unique<InstanceBus>(service);

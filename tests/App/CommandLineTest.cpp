@@ -1,4 +1,5 @@
 #include "InstanceBus.h"
+#include "SessionBus.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -128,7 +129,7 @@ TEST_F(CommandLineTest, AnUnknownOptionIsNamedWithTheUsageAndOpensNothing)
 
 TEST_F(CommandLineTest, TheProgramsOwnOptionsAndQtsStillReachTheRunningInstance)
 {
-    if (!InstanceBus::busAvailable())
+    if (!sessionBusAvailable())
         GTEST_SKIP() << "no session bus";
     // This process stands in for the running application, so the start hands over and ends.
     InstanceBus running;

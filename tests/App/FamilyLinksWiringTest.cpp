@@ -6,6 +6,7 @@
 #include "InstanceBus.h"
 #include "MainWindowShell.h"
 #include "AppDelegate.h"
+#include "SessionBus.h"
 #include "SidebarNavigation.h"
 #include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
@@ -34,7 +35,7 @@ QString uniqueService()
 // invitation at once. A malformed link in the same hand-over opens nothing.
 TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsAlert)
 {
-    if (!InstanceBus::busAvailable())
+    if (!sessionBusAvailable())
         GTEST_SKIP() << "no session bus";
     // The join screen sits behind the sign-in gate: an account is signed in.
     appDefaults().setValue(QStringLiteral("cloud.email"), QStringLiteral("xiong@example.com"));

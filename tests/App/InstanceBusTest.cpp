@@ -1,4 +1,5 @@
 #include "InstanceBus.h"
+#include "SessionBus.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -15,11 +16,11 @@ QString uniqueService()
 
 TEST(InstanceBusTest, SecondStartHandsOverAndAsksWaitForTheLateReply)
 {
-    if (!InstanceBus::busAvailable())
+    if (!sessionBusAvailable())
         GTEST_SKIP() << "no session bus";
     InstanceBus first(uniqueService());
     ASSERT_TRUE(first.claim()) << first.errorString().toStdString();
-    EXPECT_TRUE(first.isPrimary());
+    EXPECT_TRUE(first.isRunning());
 
     InstanceBus second(uniqueService());
     EXPECT_FALSE(second.claim());
@@ -49,7 +50,7 @@ TEST(InstanceBusTest, SecondStartHandsOverAndAsksWaitForTheLateReply)
 
 TEST(InstanceBusTest, NothingRunningMeansNoHandOver)
 {
-    if (!InstanceBus::busAvailable())
+    if (!sessionBusAvailable())
         GTEST_SKIP() << "no session bus";
     InstanceBus bus(uniqueService() + QStringLiteral(".absent"));
     EXPECT_FALSE(bus.isRunning());

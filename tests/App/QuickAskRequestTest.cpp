@@ -7,6 +7,7 @@
 #include "QmlTestHelpers.h"
 #include "QuickAskController.h"
 #include "InMemoryAppTest.h"
+#include "SessionBus.h"
 
 #include <QCoreApplication>
 
@@ -20,7 +21,7 @@ class QuickAskRequestTest : public InMemoryAppTest
 
 TEST_F(QuickAskRequestTest, TheBusMethodOpensQuickAskWithTheTextAndRefusesBlankText)
 {
-    if (!InstanceBus::busAvailable())
+    if (!sessionBusAvailable())
         GTEST_SKIP() << "no session bus";
     const QString service = QStringLiteral("org.ondrava.OndravaQuickAskTest.p%1").arg(QCoreApplication::applicationPid());
     InstanceBus bus(service);

@@ -8,6 +8,7 @@
 #include "Navigator.h"
 #include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
+#include "SessionBus.h"
 #include "SpeechRecognizer.h"
 #include "InMemoryAppTest.h"
 
@@ -39,7 +40,7 @@ class VoiceRequestTest : public InMemoryAppTest
 
 TEST_F(VoiceRequestTest, TheBusMethodBringsTheWindowForwardAndStartsListening)
 {
-    if (!InstanceBus::busAvailable())
+    if (!sessionBusAvailable())
         GTEST_SKIP() << "no session bus";
     const QString service = QStringLiteral("org.ondrava.OndravaVoiceTest.p%1").arg(QCoreApplication::applicationPid());
     InstanceBus bus(service);

@@ -131,7 +131,8 @@ TEST_F(ConnectorScreensTest, DataSourcesScreenAsksConsentOnceAndFollowsTheCalend
         Scene scene("DataSourcesScreen", model);
         ASSERT_TRUE(scene.errors.isEmpty()) << scene.errors.toStdString();
         scene.settle();
-        EXPECT_EQ(model->healthSubtitle(), QStringLiteral("已从手机同步 12 天的健康汇总"));
+        // Counted when the screen appears, from the stored summaries.
+        EXPECT_EQ(model->property("days").toInt(), 12);
         EXPECT_FALSE(scene.checked(QStringLiteral("source-calendar-toggle")));
         EXPECT_EQ(model->calendarSubtitle(), QStringLiteral("让岚朵知道你接下来的安排"));
 

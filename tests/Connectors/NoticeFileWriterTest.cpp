@@ -113,7 +113,6 @@ TEST_F(NoticeFileWriterTest, AHeldWriteNeitherBlocksTheCallerNorLetsAnOlderState
         writer.flush();
         EXPECT_EQ(disk.writes, (QList<QByteArray>{"1", "4"}));
         EXPECT_NE(disk.threads.first(), QThread::currentThreadId());
-        EXPECT_EQ(writer.finishedNumber(), 4u);
         ASSERT_EVENTUALLY(reported == 4u);
 
         // What is still waiting when the writer goes is written before it is gone.

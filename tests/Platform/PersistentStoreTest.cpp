@@ -124,10 +124,8 @@ protected:
     std::unique_ptr<PersistentStore> openStore(const QString &path)
     {
         QString error;
-        auto store = PersistentStore::open(path, schemas, &error);
+        auto store = PersistentStore::open(path, schemas, &error, nullptr, {.autosaveDelayMs = 0});
         EXPECT_TRUE(store) << error.toStdString();
-        if (store)
-            store->mainContext().setAutosaveDelay(0);
         return store;
     }
 };
@@ -177,12 +175,11 @@ TEST_F(PersistentStoreTest, PredicatesSortAndLimitRunInTheQuery)
     auto &ctx = store->mainContext();
     for (int i = 1; i <= 10; ++i) {
         auto note = std::make_shared<TestNote>(i, QStringLiteral("note %1").arg(i));
-        if (i % 2 == 0)
-            note->setTags({QStringLiteral("even")});
+        note->setPinned(i % 2 == 0);
         ctx.insert(note);
     }
     FetchDescriptor d;
-    d.predicate = TestNote::q(TestNote::f_tags).hasElement(QStringLiteral("even")) && TestNote::q(TestNote::f_id) > 2;
+    d.predicate = TestNote::q(TestNote::f_pinned) == true && TestNote::q(TestNote::f_id) > 2;
     d.sortBy = {TestNote::q(TestNote::f_id).descending()};
     d.limit = 2;
     const auto found = ctx.fetch<TestNote>(d);

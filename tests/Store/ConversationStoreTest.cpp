@@ -30,8 +30,7 @@ class ConversationStoreTest : public OndravaTest
 protected:
     void SetUp() override
     {
-        store = DataStore::inMemory();
-        store->context().setAutosaveDelay(0);
+        store = DataStore::inMemory({.autosaveDelayMs = 0});
     }
     std::unique_ptr<DataStore> store;
 };
@@ -291,9 +290,8 @@ TEST_F(ConversationStoreTest, MessageNumbersLiveInTheStoreFileAndNeverRepeat)
     const QString path = env.path(QStringLiteral("numbers.store"));
     const auto openAt = [](const QString &file) {
         QString error;
-        auto opened = DataStore::open(file, &error);
+        auto opened = DataStore::open(file, &error, nullptr, {.autosaveDelayMs = 0});
         EXPECT_TRUE(opened) << error.toStdString();
-        opened->context().setAutosaveDelay(0);
         return opened;
     };
     const QString settingsKey = recordCounterKey(MessageRecord::staticSchema().typeName);

@@ -22,17 +22,13 @@ protected:
     std::unique_ptr<DataStore> openAt(const QString &path)
     {
         QString error;
-        auto store = DataStore::open(path, &error);
+        auto store = DataStore::open(path, &error, nullptr, {.autosaveDelayMs = 0});
         EXPECT_TRUE(store) << error.toStdString();
-        if (store)
-            store->context().setAutosaveDelay(0);
         return store;
     }
     std::unique_ptr<DataStore> memoryStore()
     {
-        auto store = DataStore::inMemory();
-        store->context().setAutosaveDelay(0);
-        return store;
+        return DataStore::inMemory({.autosaveDelayMs = 0});
     }
     static std::shared_ptr<Note> note(qint64 id, const QString &title = QStringLiteral("n"))
     {
@@ -194,12 +190,11 @@ TEST_F(DataStoreTest, OpensOnAWorkerAndLivesOnTheThreadThatFinishes)
     const QString path = env.path(QStringLiteral("worker.store"));
     {
         QString error;
-        auto store = DataStore::startOpening(path).finish(&error);
+        auto store = DataStore::startOpening(path).finish(&error, nullptr, {.autosaveDelayMs = 10});
         ASSERT_TRUE(store) << error.toStdString();
         EXPECT_EQ(store->thread(), QThread::currentThread());
         EXPECT_EQ(store->context().thread(), QThread::currentThread());
         // The automatic save is a timer of this thread.
-        store->context().setAutosaveDelay(10);
         QSignalSpy saved(store.get(), &DataStore::didSave);
         store->context().insert(note(7));
         ASSERT_EVENTUALLY(saved.count() == 1);

@@ -2,7 +2,6 @@
 #include "Day.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,7 +35,6 @@ TEST(DayTest, DayNumbersRoundTrip)
         EXPECT_EQ(c.day.dayNumber(), c.number);
         EXPECT_EQ(Day::fromDayNumber(c.number), c.day);
         EXPECT_EQ(c.day.date().toMSecsSinceEpoch(), c.number * 86'400'000);
-        EXPECT_EQ(Day::fromUtc(c.day.date()), c.day);
     }
 }
 
@@ -132,13 +130,6 @@ TEST(DayTest, LocalTimes)
     EXPECT_EQ(day.localDate(24 * 60 + 5).date(), QDate(2024, 3, 6));
     EXPECT_EQ(day.localDate(-1).date(), QDate(2024, 3, 4));
     EXPECT_EQ(day.localDate(-1).time(), QTime(23, 59));
-
-    // A UTC time late in the evening is still the UTC day, whatever the local zone.
-    const QDateTime utcEvening(QDate(2024, 3, 5), QTime(23, 30), Qt::UTC);
-    EXPECT_EQ(Day::fromUtc(utcEvening), day);
-    EXPECT_EQ(Day::fromUtc(QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59), Qt::UTC)), d(1969, 12, 31));
-    const QDateTime eastern(QDate(2024, 3, 5), QTime(23, 30), QTimeZone(8 * 3600));
-    EXPECT_EQ(Day::fromUtc(eastern), day);
 }
 
 TEST(DayTest, JsonCoding)

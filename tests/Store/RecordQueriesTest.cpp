@@ -13,8 +13,7 @@ class RecordQueriesTest : public OndravaTest
 protected:
     void SetUp() override
     {
-        store = DataStore::inMemory();
-        store->context().setAutosaveDelay(0);
+        store = DataStore::inMemory({.autosaveDelayMs = 0});
     }
     template<typename T>
     void add(std::shared_ptr<T> record)

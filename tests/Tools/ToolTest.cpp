@@ -47,9 +47,11 @@ TEST(ToolRegistryTest, FirstOfANameWinsAndThePredicateIsAskedAtEachRead)
     searchOn = true;
     EXPECT_EQ(names(), (QStringList{"a:first", "web_search:", "a:second"}));
 
-    const JSON spec = registry.specsJSON().arrayValue().front();
-    EXPECT_EQ(spec.encodedString(),
-              QStringLiteral("{\"function\":{\"description\":\"first\",\"name\":\"a\",\"parameters\":{\"properties\":{},\"required\":[],\"type\":\"object\"}},\"type\":\"function\"}"));
+    // As the chat request sends it.
+    const QList<ToolSpec> specs = registry.specs();
+    ASSERT_EQ(specs.size(), 3);
+    EXPECT_EQ(specs.front().toJson().dump(),
+              R"({"function":{"description":"first","name":"a","parameters":{"properties":{},"required":[],"type":"object"}},"type":"function"})");
 }
 
 TEST(ToolSchemaTest, Builders)

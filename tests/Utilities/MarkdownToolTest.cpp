@@ -31,9 +31,9 @@ public:
 
 TEST(MarkdownModel, RendersTheExtensionsAndPassesRawHtml)
 {
-    const QString html = MarkdownModel::renderFragment(
+    const QString html = MarkdownModel::render(
         "- [x] done\n- [ ] open\n\n~~gone~~ \"quoted\" -- dash...\n\n| a | b |\n| --- | --- |\n| 1 | 2 |\n\n"
-        "```python\nprint(1)\n```\n\n<div class=\"raw\">kept</div>\n\nhttps://example.com");
+        "```python\nprint(1)\n```\n\n<div class=\"raw\">kept</div>\n\nhttps://example.com").html;
     EXPECT_TRUE(html.contains("<input type=\"checkbox\" checked=\"\" disabled=\"\" />")) << html.toStdString();
     EXPECT_TRUE(html.contains("<del>gone</del>"));
     EXPECT_TRUE(html.contains("“quoted”"));
@@ -44,7 +44,7 @@ TEST(MarkdownModel, RendersTheExtensionsAndPassesRawHtml)
     EXPECT_TRUE(html.contains("<div class=\"raw\">kept</div>"));
     // No autolink extension.
     EXPECT_FALSE(html.contains("<a href=\"https://example.com\""));
-    EXPECT_EQ(MarkdownModel::renderFragment(""), "");
+    EXPECT_EQ(MarkdownModel::render("").html, "");
 }
 
 // The preview keeps nothing that loads or runs.
@@ -74,7 +74,7 @@ TEST(MarkdownModel, PreviewRewriting)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fragment);
-        EXPECT_EQ(MarkdownModel::previewFragment(QString::fromUtf8(c.fragment)).toStdString(), std::string(c.preview));
+        EXPECT_EQ(MarkdownModel::PreviewRewriter().rewrite(QString::fromUtf8(c.fragment)).toStdString(), std::string(c.preview));
     }
 }
 
@@ -83,10 +83,10 @@ TEST(MarkdownModel, LargeAndDeepInputStaysBounded)
     QElapsedTimer timer;
     timer.start();
     const QString deep = QString("> ").repeated(5000) + QString("- ").repeated(5000) + "x";
-    EXPECT_FALSE(MarkdownModel::renderFragment(deep).isEmpty());
+    EXPECT_FALSE(MarkdownModel::render(deep).html.isEmpty());
     const QString big = QString("Some *text* with <script>x</script> and [a link](https://e).\n\n").repeated(17000);
     ASSERT_GT(big.size(), 1000000);
-    const QString preview = MarkdownModel::previewFragment(MarkdownModel::renderFragment(big));
+    const QString preview = MarkdownModel::render(big).blocks.join(QString());
     EXPECT_FALSE(preview.contains("<script"));
     EXPECT_LT(timer.elapsed(), 20000);
 }
@@ -104,7 +104,7 @@ TEST_F(MarkdownModelTest, CopyPromptLinksAndSplits)
     EXPECT_TRUE(MarkdownModel::sample("en").startsWith("# Ondrava Markdown Renderer"));
     // The sample's fragment and preview are there when first read.
     EXPECT_TRUE(model.html().startsWith("<h1>岚朵 Markdown 渲染器</h1>")) << model.html().toStdString();
-    EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::previewFragment(model.html()));
+    EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::PreviewRewriter().rewrite(model.html()));
 
     model.setText("**b** <b>raw</b>");
     model.copyHtml();
@@ -149,7 +149,7 @@ TEST_F(MarkdownModelTest, PreviewBlocksMatchTheWholePreviewAndAnEditReplacesOnly
     ASSERT_GT(blocks.size(), 4);
     // Blocks made safe one after another say what the whole fragment made safe says, the
     // iframe's content dropped across block ends included.
-    EXPECT_EQ(blocks.join(QString()), MarkdownModel::previewFragment(model.html()));
+    EXPECT_EQ(blocks.join(QString()), MarkdownModel::PreviewRewriter().rewrite(model.html()));
     EXPECT_FALSE(blocks.join(QString()).contains(QStringLiteral("第 12 节")));
 
     QAbstractItemModel *rows = model.previewBlocks();
@@ -167,7 +167,7 @@ TEST_F(MarkdownModelTest, PreviewBlocksMatchTheWholePreviewAndAnEditReplacesOnly
     EXPECT_EQ(reset.count(), 0);
     EXPECT_GE(touched, 1);
     EXPECT_LE(touched, 3);
-    EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::previewFragment(model.html()));
+    EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::PreviewRewriter().rewrite(model.html()));
     EXPECT_TRUE(model.html().contains(QStringLiteral("（改）")));
 }
 
@@ -184,14 +184,14 @@ TEST_F(MarkdownModelTest, ALargeTextRendersOffTheGuiThreadAndOnlyTheLatestEditCo
     // Set at once, shown a moment later; the sample's rendering stays until then.
     EXPECT_EQ(model.text(), first);
     EXPECT_EQ(rendered.count(), 0);
-    EXPECT_EQ(model.html(), MarkdownModel::renderFragment(sample));
-    EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::previewFragment(model.html()));
+    EXPECT_EQ(model.html(), MarkdownModel::render(sample).html);
+    EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::PreviewRewriter().rewrite(model.html()));
     model.setText(latest);
     ASSERT_EVENTUALLY(rendered.count() >= 1, 10000);
     QTest::qWait(MarkdownModel::debounceMs * 3);
     EXPECT_EQ(rendered.count(), 1);
-    EXPECT_EQ(model.html(), MarkdownModel::renderFragment(latest));
-    EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::previewFragment(model.html()));
+    EXPECT_EQ(model.html(), MarkdownModel::render(latest).html);
+    EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::PreviewRewriter().rewrite(model.html()));
 }
 
 TEST_F(MarkdownModelTest, ViewLoadsInBothPlacesAndSchemes)

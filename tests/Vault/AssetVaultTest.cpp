@@ -76,12 +76,12 @@ TEST_F(AssetVaultTest, UnlockOpensWhatThePasswordOpensAndKeepsTheLastAsActive)
     vault.lock();
 
     EXPECT_EQ(run(vault.unlock(QStringLiteral("password1"), stored)), AssetVault::Outcome::done);
-    EXPECT_EQ(vault.keyIds().size(), 2);
+    EXPECT_EQ(vault.keys().size(), 2u);
     EXPECT_EQ(vault.activeId(), stored[1].key);
 
     // None opens: the vault keeps what it held.
     EXPECT_EQ(run(vault.unlock(QStringLiteral("nope"), stored)), AssetVault::Outcome::wrongPassword);
-    EXPECT_EQ(vault.keyIds().size(), 2);
+    EXPECT_EQ(vault.keys().size(), 2u);
 }
 
 TEST_F(AssetVaultTest, IdleLockAtExactlyTheLimitAndAfterIt)

@@ -10,9 +10,9 @@
 
 namespace {
 
-QString text(const char *source, int count = -1)
+QString text(const char *source)
 {
-    return QCoreApplication::translate("Ondrava", source, nullptr, count);
+    return QCoreApplication::translate("Ondrava", source);
 }
 
 } // namespace
@@ -30,13 +30,6 @@ DataSourcesScreenModel::DataSourcesScreenModel(DataSources *sources, CalendarRea
         if (state == Qt::ApplicationActive)
             applicationActivated();
     });
-}
-
-QString DataSourcesScreenModel::healthSubtitle() const
-{
-    if (m_days < 1)
-        return text("在手机上开启后，健康汇总会同步到这台电脑");
-    return text("已从手机同步 %n 天的健康汇总", int(m_days));
 }
 
 bool DataSourcesScreenModel::calendarOn() const

@@ -31,7 +31,6 @@ public:
     DataSourcesScreenModel(DataSources *sources, CalendarReader *reader, QObject *parent = nullptr);
 
     int days() const { return m_days; }
-    QString healthSubtitle() const;
     bool calendarOn() const;
     QString calendarSubtitle() const;
     bool showsPermissionRow() const;

@@ -106,17 +106,6 @@
 <context>
     <name>Ondrava</name>
     <message>
-        <source>在手机上开启后，健康汇总会同步到这台电脑</source>
-        <translation>Switch it on on your phone and health summaries sync to this computer</translation>
-    </message>
-    <message numerus="yes">
-        <source>已从手机同步 %n 天的健康汇总</source>
-        <translation>
-            <numerusform>Health summary of %n day synced from your phone</numerusform>
-            <numerusform>Health summaries of %n days synced from your phone</numerusform>
-        </translation>
-    </message>
-    <message>
         <source>今天起 3 天的日程会提供给岚朵</source>
         <translation>Velmor gets the events of the next 3 days</translation>
     </message>
