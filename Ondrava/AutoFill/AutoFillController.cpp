@@ -163,23 +163,6 @@ QString AutoFillController::ownerCheckError() const
     return authenticator.isAvailable() ? QString() : authenticator.errorString();
 }
 
-QList<FillItem> AutoFillController::offered() const
-{
-    if (!m_numbersOnly)
-        return m_items;
-    QList<FillItem> kept;
-    for (const FillItem &item : m_items) {
-        if (item.field == FillItem::Field::number)
-            kept << item;
-    }
-    return kept;
-}
-
-QList<FillItem> AutoFillController::visibleItems() const
-{
-    return FillItem::matching(offered(), m_query);
-}
-
 void AutoFillController::refreshVisible(bool selectFirst)
 {
     const bool blank = m_query.trimmed().isEmpty();

@@ -101,7 +101,6 @@ public:
     QString ownerCheckError() const;
 
     const QList<FillItem> &items() const { return m_items; }
-    QList<FillItem> visibleItems() const;
     const FieldInserter::Target &target() const { return m_target; }
     AssistPanel *panel() const { return m_panel; }
     bool isShown() const;
@@ -142,7 +141,6 @@ protected:
 private:
     AssistPanel *makePanel();
     // The candidates before the query: all, or the document numbers only.
-    QList<FillItem> offered() const;
     void refreshVisible(bool selectFirst);
     void showVisible(const QList<AutoFillRow> &rows, bool selectFirst);
     void setMatching(bool matching);

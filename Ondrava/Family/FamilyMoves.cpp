@@ -74,12 +74,7 @@ std::shared_ptr<Person> FamilyMoves::move(qint64 personId)
                                         person->lunarBirthday(), person->realName());
         copy->setUid(newUid(nowMs()));
         copy->setScope(QStringLiteral("personal"));
-        copy->setCity(person->city());
-        copy->setOccupation(person->occupation());
-        copy->setHeightCm(person->heightCm());
-        copy->setMedications(person->medications());
-        copy->setConditions(person->conditions());
-        copy->setEyesight(person->eyesight());
+        copy->copyExtraFields(*person);
         m_store.context().insert(copy);
     }
     const std::optional<qint64> newOwner = copy ? std::optional<qint64>(copy->id()) : std::nullopt;

@@ -149,12 +149,6 @@ void FilingCoordinator::file(const QList<QUrl> &urls)
         fileAll();
 }
 
-QCoro::Task<> FilingCoordinator::idle()
-{
-    while (m_running)
-        co_await qCoro(this, &FilingCoordinator::filed);
-}
-
 QCoro::Task<> FilingCoordinator::fileAll()
 {
     m_running = true;
@@ -166,7 +160,6 @@ QCoro::Task<> FilingCoordinator::fileAll()
     if (!self)
         co_return;
     m_running = false;
-    emit filed();
 }
 
 QCoro::Task<> FilingCoordinator::fileOne(QUrl url)

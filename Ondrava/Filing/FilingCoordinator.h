@@ -94,8 +94,6 @@ public:
 
     // Returns at once; the files are filed one after another.
     Q_INVOKABLE void file(const QList<QUrl> &urls);
-    // Resolves when every file handed in so far has been filed.
-    QCoro::Task<> idle();
 
     // The window's doors for documents, set when the window is built.
     void setDocumentDoors(std::function<std::optional<QString>(const QImage &)> saveImage,
@@ -124,7 +122,6 @@ signals:
     void workingChanged();
     void dropTargetedChanged();
     void sheetChanged();
-    void filed();
 
 private:
     QCoro::Task<> fileAll();

@@ -58,7 +58,6 @@ void ColorSchemePortal::settle() const
     m_reading.reset();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return;
-    m_available = true;
     m_scheme = schemeOf(unwrap(reply.arguments().constFirst()));
     auto *self = const_cast<ColorSchemePortal *>(this);
     QDBusConnection::sessionBus().connect(Portal, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"), self,
@@ -69,12 +68,6 @@ ColorSchemePortal::Scheme ColorSchemePortal::scheme() const
 {
     settle();
     return m_scheme;
-}
-
-bool ColorSchemePortal::isAvailable() const
-{
-    settle();
-    return m_available;
 }
 
 void ColorSchemePortal::onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value)

@@ -20,7 +20,6 @@ public:
     explicit ColorSchemePortal(QObject *parent = nullptr);
 
     Scheme scheme() const;
-    bool isAvailable() const;
 
 signals:
     void schemeChanged();
@@ -35,5 +34,4 @@ private:
 
     mutable std::optional<QDBusPendingCall> m_reading;
     mutable Scheme m_scheme = Scheme::NoPreference;
-    mutable bool m_available = false;
 };

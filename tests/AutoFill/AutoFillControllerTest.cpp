@@ -1,5 +1,6 @@
 #include "AssistPanel.h"
 #include "AutoFillController.h"
+#include "AutoFillItemModel.h"
 #include "Eventually.h"
 #include "FakeDesktop.h"
 #include "FindItem.h"
@@ -73,11 +74,17 @@ protected:
         OwnerAuthenticator::setShared(nullptr);
     }
 
+    // The rows the panel lists.
+    QList<AutoFillRow> visibleRows() const
+    {
+        return qobject_cast<AutoFillItemModel *>(controller->visibleModel())->rows();
+    }
+
     QStringList visibleIds() const
     {
         QStringList ids;
-        for (const FillItem &item : controller->visibleItems())
-            ids << item.id;
+        for (const AutoFillRow &row : visibleRows())
+            ids << row.id;
         return ids;
     }
 
@@ -108,14 +115,14 @@ TEST_F(AutoFillControllerTest, OpensCentredWithTheFirstCandidateSelected)
     EXPECT_EQ(panel->geometry(), QRect(area.x() + area.width() / 2 - 280, area.y() + qRound(area.height() * 0.2), 560, 480));
     EXPECT_EQ(controller->selection(), u"doc:8:number"_s);
     EXPECT_EQ(controller->targetApp(), u"Gedit"_s);
-    EXPECT_EQ(controller->visibleItems().size(), controller->items().size());
+    EXPECT_EQ(visibleRows().size(), controller->items().size());
 
     // The field button's opening lists document numbers only; "show all" lists everything.
     controller->show(true);
     EXPECT_EQ(visibleIds(), (QStringList{u"doc:8:number"_s, u"doc:7:number"_s}));
     controller->showAll();
     EXPECT_FALSE(controller->numbersOnly());
-    EXPECT_GT(controller->visibleItems().size(), 2);
+    EXPECT_GT(visibleRows().size(), 2);
     EXPECT_EQ(controller->selection(), u"doc:8:number"_s);
 
     // Typing selects the first match; a query that matches nothing leaves no selection.
@@ -241,7 +248,7 @@ TEST_F(AutoFillControllerTest, ALongListIsMatchedOnAWorkerAndTheNewestKeystrokeW
     controller->setQuery(u"妈妈 手机"_s);
     EXPECT_TRUE(controller->matching());
     ASSERT_EVENTUALLY(!controller->matching());
-    EXPECT_EQ(model->rows(), AutoFillRow::of(controller->visibleItems(), u"zh"_s));
+    EXPECT_EQ(model->rows(), AutoFillRow::of(FillItem::matching(controller->items(), u"妈妈 手机"_s), u"zh"_s));
     EXPECT_EQ(controller->selection(), u"person:2:phone"_s);
     // The rows were replaced in place, not reset.
     EXPECT_EQ(resets.count(), 0);

@@ -2,6 +2,7 @@
 #include "TestSettings.h"
 #include "Assistants.h"
 #include "DataStore.h"
+#include "Eventually.h"
 #include "Document.h"
 #include "DocumentExtractor.h"
 #include "FakeLLMServer.h"
@@ -262,7 +263,7 @@ TEST_F(DocumentRecognitionTest, DroppedPicturesAndPdfsBecomeNewDocuments)
     QObject::connect(coordinator.get(), &FilingCoordinator::workingChanged,
                      [&] { working << coordinator->working(); });
     coordinator->file({QUrl::fromLocalFile(dir.filePath("护照.PNG"))});
-    QCoro::waitFor(coordinator->idle());
+    ASSERT_EVENTUALLY(coordinator->working().isEmpty());
     EXPECT_EQ(working, (QStringList{"护照.PNG", ""}));
     EXPECT_EQ(shown, 1);
     const auto picturesDraft = DocumentHandOver::takeDraft();
@@ -272,7 +273,7 @@ TEST_F(DocumentRecognitionTest, DroppedPicturesAndPdfsBecomeNewDocuments)
     ASSERT_TRUE(DocumentHandOver::takeRecognition());
 
     coordinator->file({pdf});
-    QCoro::waitFor(coordinator->idle());
+    ASSERT_EVENTUALLY(coordinator->working().isEmpty());
     EXPECT_EQ(shown, 2);
     ASSERT_TRUE(DocumentHandOver::takeDraft());
     const auto recognition = DocumentHandOver::takeRecognition();
@@ -282,7 +283,7 @@ TEST_F(DocumentRecognitionTest, DroppedPicturesAndPdfsBecomeNewDocuments)
     EXPECT_EQ(result.draft.number, "E12345678");
 
     coordinator->file({ticket});
-    QCoro::waitFor(coordinator->idle());
+    ASSERT_EVENTUALLY(coordinator->working().isEmpty());
     EXPECT_EQ(itineraries, QStringList{"ticket.pdf"});
     EXPECT_EQ(shown, 2);
     EXPECT_FALSE(DocumentHandOver::takeDraft());

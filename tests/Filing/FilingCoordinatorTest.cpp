@@ -62,13 +62,8 @@ protected:
     void fileAndWait(const QList<QUrl> &urls)
     {
         coordinator->file(urls);
-        bool done = false;
-        auto task = [&]() -> QCoro::Task<> {
-            co_await coordinator->idle();
-            done = true;
-        }();
-        ASSERT_EVENTUALLY(done);
-        EXPECT_TRUE(coordinator->working().isEmpty());
+        // Each file names itself while it is filed, from the hand-over on.
+        ASSERT_EVENTUALLY(coordinator->working().isEmpty());
     }
 
     QTemporaryDir dir;

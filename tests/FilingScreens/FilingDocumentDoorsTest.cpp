@@ -51,7 +51,7 @@ TEST(FilingDocumentDoorsTest, ATicketPdfOpensTheTripSheetAndAPictureANewDocument
         painter.drawText(100, 100, "Flight CA981 date 2024-07-01 depart 08:10");
     }
     filing.fileUrls({QUrl::fromLocalFile(dir.filePath("ticket.pdf"))});
-    QCoro::waitFor(coordinator.idle());
+    ASSERT_EVENTUALLY(coordinator.working().isEmpty());
     ASSERT_TRUE(filing.itinerarySheet());
     EXPECT_NE(navigation.selection(), SidebarItem::vault);
 
@@ -59,7 +59,7 @@ TEST(FilingDocumentDoorsTest, ATicketPdfOpensTheTripSheetAndAPictureANewDocument
     picture.fill(Qt::white);
     ASSERT_TRUE(picture.save(dir.filePath("证件.png")));
     filing.fileUrls({QUrl::fromLocalFile(dir.filePath("证件.png"))});
-    QCoro::waitFor(coordinator.idle());
+    ASSERT_EVENTUALLY(coordinator.working().isEmpty());
     EXPECT_EQ(navigation.selection(), SidebarItem::vault);
     const auto draft = DocumentHandOver::takeDraft();
     ASSERT_TRUE(draft);

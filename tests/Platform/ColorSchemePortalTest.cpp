@@ -52,7 +52,6 @@ TEST(ColorSchemePortal, AsksWithoutWaitingAndFollowsTheDesktop)
         QSignalSpy changed(&portal, &ColorSchemePortal::schemeChanged);
         ASSERT_EVENTUALLY(changed.count() == 1);
         EXPECT_EQ(portal.scheme(), ColorSchemePortal::Scheme::Dark);
-        EXPECT_TRUE(portal.isAvailable());
 
         QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("SettingChanged"));
         signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
@@ -67,7 +66,6 @@ TEST(ColorSchemePortal, AsksWithoutWaitingAndFollowsTheDesktop)
     // Without a portal the first read waits only for the bus's refusal: no preference.
     ColorSchemePortal none;
     EXPECT_EQ(none.scheme(), ColorSchemePortal::Scheme::NoPreference);
-    EXPECT_FALSE(none.isAvailable());
 }
 
 #include "ColorSchemePortalTest.moc"
