@@ -35,7 +35,6 @@
 #include "AppRouter.h"
 #include "SyncScreens.h"
 #include "CloudAccount.h"
-#include "ConfigResolver.h"
 #include "ServiceSettings.h"
 #include "UserPreferences.h"
 #include "DownloadsWatcher.h"
@@ -441,23 +440,6 @@ OndravaApplication::~OndravaApplication()
     delete m_shell;
     // The chat holds the container's runner and store: it goes before them.
     delete m_chatViewModel;
-}
-
-qint64 OndravaApplication::recordCount() const
-{
-    qint64 total = 0;
-    for (const ModelSchema *schema : DataStore::schemaModels())
-        total += m_container->store().context().countRecords(*schema, std::nullopt);
-    return total;
-}
-
-QString OndravaApplication::activeService() const
-{
-    const QString id = m_container->settings().activeProvider();
-    const auto provider = m_container->configs().providerById(id);
-    if (!provider)
-        return id;
-    return currentLanguage() == QLatin1String("en") && !provider->nameEn.isEmpty() ? provider->nameEn : provider->name;
 }
 
 void OndravaApplication::setAskResponder(AskResponder responder)
