@@ -276,8 +276,9 @@ TEST(SidebarTest, OfferedChangesRowsInPlace)
 TEST(RootLayoutTest, WidthRule)
 {
     RootLayout layout;
-    EXPECT_FALSE(layout.applyWidth(0, true)); // before the first measurement nothing happens
+    layout.applyWidth(0, true); // before the first measurement nothing happens
     EXPECT_TRUE(layout.sidebarVisible());
+    EXPECT_FALSE(layout.autoCollapsed());
 
     layout.applyWidth(988, true);
     EXPECT_TRUE(layout.sidebarVisible());
@@ -286,8 +287,9 @@ TEST(RootLayoutTest, WidthRule)
     layout.applyWidth(987, true);
     EXPECT_FALSE(layout.sidebarVisible());
     EXPECT_TRUE(layout.autoCollapsed());
-    EXPECT_TRUE(layout.applyWidth(987, false)); // hiding the chat brings the sidebar back
+    layout.applyWidth(987, false); // hiding the chat brings the sidebar back
     EXPECT_TRUE(layout.sidebarVisible());
+    EXPECT_FALSE(layout.autoCollapsed());
 
     layout.setSidebarVisible(false); // hidden by the user: stays hidden when widened
     layout.applyWidth(1400, false);
