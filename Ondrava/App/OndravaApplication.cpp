@@ -589,7 +589,6 @@ void OndravaApplication::buildFloatingPanels()
             m_chatViewModel->open(*conversation);
         else
             m_chatViewModel->newConversation();
-        m_shell->navigator().setChatPath({});
         m_shell->navigator().setChatPresented(true);
     };
     quick.openModelSettings = [this] { emit settingsRequested(); };
@@ -677,7 +676,6 @@ void OndravaApplication::openSearchHit(const SearchHit &hit)
         m_shell->sidebarNavigation().open(Sidebar::owner(*route), *route);
     } else if (const auto *conversation = std::get_if<SearchHit::Conversation>(&hit.target)) {
         m_chatViewModel->open(conversation->id);
-        navigator.setChatPath({});
         navigator.setChatPresented(true);
     } else if (const auto *reminder = std::get_if<SearchHit::Reminder>(&hit.target)) {
         if (const auto record = m_container->store().first<Reminder>(Reminder::q(Reminder::f_id) == reminder->id))
@@ -685,7 +683,6 @@ void OndravaApplication::openSearchHit(const SearchHit &hit)
                                  QStringLiteral("搜索"));
     } else if (const auto *ask = std::get_if<SearchHit::Ask>(&hit.target)) {
         m_chatViewModel->ask(std::nullopt, ask->text, false);
-        navigator.setChatPath({});
         navigator.setChatPresented(true);
     }
 }
