@@ -733,7 +733,6 @@ void MainWindowShell::handlePendingRequest()
     const bool voice = pending->kind == AppRouter::Pending::Kind::Voice;
     if (m_chat)
         m_chat->ask(std::nullopt, voice ? std::nullopt : std::optional<QString>(pending->text), voice);
-    m_navigator->setChatPath({});
     m_navigator->setChatPresented(true);
 }
 

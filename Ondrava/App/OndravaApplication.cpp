@@ -35,7 +35,6 @@
 #include "AppRouter.h"
 #include "SyncScreens.h"
 #include "CloudAccount.h"
-#include "ConfigResolver.h"
 #include "ServiceSettings.h"
 #include "UserPreferences.h"
 #include "DownloadsWatcher.h"
@@ -443,23 +442,6 @@ OndravaApplication::~OndravaApplication()
     delete m_chatViewModel;
 }
 
-qint64 OndravaApplication::recordCount() const
-{
-    qint64 total = 0;
-    for (const ModelSchema *schema : DataStore::schemaModels())
-        total += m_container->store().context().countRecords(*schema, std::nullopt);
-    return total;
-}
-
-QString OndravaApplication::activeService() const
-{
-    const QString id = m_container->settings().activeProvider();
-    const auto provider = m_container->configs().providerById(id);
-    if (!provider)
-        return id;
-    return currentLanguage() == QLatin1String("en") && !provider->nameEn.isEmpty() ? provider->nameEn : provider->name;
-}
-
 void OndravaApplication::setAskResponder(AskResponder responder)
 {
     m_askResponder = std::move(responder);
@@ -607,7 +589,6 @@ void OndravaApplication::buildFloatingPanels()
             m_chatViewModel->open(*conversation);
         else
             m_chatViewModel->newConversation();
-        m_shell->navigator().setChatPath({});
         m_shell->navigator().setChatPresented(true);
     };
     quick.openModelSettings = [this] { emit settingsRequested(); };
@@ -695,7 +676,6 @@ void OndravaApplication::openSearchHit(const SearchHit &hit)
         m_shell->sidebarNavigation().open(Sidebar::owner(*route), *route);
     } else if (const auto *conversation = std::get_if<SearchHit::Conversation>(&hit.target)) {
         m_chatViewModel->open(conversation->id);
-        navigator.setChatPath({});
         navigator.setChatPresented(true);
     } else if (const auto *reminder = std::get_if<SearchHit::Reminder>(&hit.target)) {
         if (const auto record = m_container->store().first<Reminder>(Reminder::q(Reminder::f_id) == reminder->id))
@@ -703,7 +683,6 @@ void OndravaApplication::openSearchHit(const SearchHit &hit)
                                  QStringLiteral("搜索"));
     } else if (const auto *ask = std::get_if<SearchHit::Ask>(&hit.target)) {
         m_chatViewModel->ask(std::nullopt, ask->text, false);
-        navigator.setChatPath({});
         navigator.setChatPresented(true);
     }
 }

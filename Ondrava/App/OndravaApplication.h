@@ -73,9 +73,6 @@ public:
     LauncherModel &launcher() const { return *m_launcherModel; }
     ToolPanelController &launcherPanel() const { return *m_launcherPanel; }
 
-    qint64 recordCount() const;
-    QString activeService() const;
-
     // Replaces the default handling of "ondrava ask" (a request for the main window)
     // with one that answers, such as a chat turn.
     void setAskResponder(AskResponder responder);

@@ -30,7 +30,7 @@ struct ChatMessageRow
 
 class MarkdownDocument;
 
-// The rows of one conversation, ascending by id, of which the newest `pageLimit` are shown
+// The rows of one conversation, ascending by id, of which the newest `pageStep` are shown
 // when the conversation opens. Rows that arrive later are inserted, changed or removed one
 // at a time, so delegates of untouched rows stay; a row appended while the list is open is
 // always shown (the shown window grows), so the newest row never pushes the window.
@@ -44,7 +44,6 @@ class ChatMessageModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int pageLimit READ pageLimit WRITE setPageLimit NOTIFY pageChanged)
     Q_PROPERTY(int hidden READ hidden NOTIFY pageChanged)
     Q_PROPERTY(int total READ total NOTIFY pageChanged)
     Q_PROPERTY(QVariant lastId READ lastId NOTIFY pageChanged)
@@ -87,7 +86,7 @@ public:
     // made again lays the row out from its text.
     Q_INVOKABLE void releaseDocument(qint64 id);
 
-    int pageLimit() const { return m_pageLimit; }
+    // Shows the newest `limit` rows, or all when there are fewer.
     void setPageLimit(int limit);
     int hidden() const { return int(m_all.size()) - m_shown; }
     int total() const { return int(m_all.size()); }

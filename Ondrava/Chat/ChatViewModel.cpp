@@ -556,7 +556,6 @@ QCoro::Task<> ChatViewModel::eventLoop(std::shared_ptr<AgentEventStream> stream,
     setThinking(false);
     setActivity(std::nullopt);
     setBusy(false);
-    emit turnEnded();
 }
 
 void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
@@ -817,12 +816,6 @@ void ChatViewModel::sendIntent(const IntentCards::Intent &intent)
     setConversationId(conversation);
     m_initialized = true;
     reload();
-}
-
-IntentCards::Intent ChatViewModel::askAboutDocument(const Document &document, const Day &day, const QString &source)
-{
-    const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
-    return IntentCards::documentIntent(*m_env.store, document, selfId, day, source);
 }
 
 std::optional<IntentCards::Intent> ChatViewModel::askAboutCard(const QString &text, const Day &day, const QString &source)

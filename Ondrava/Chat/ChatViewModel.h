@@ -186,7 +186,6 @@ public:
     // Opens a card tapped elsewhere as a new conversation holding the user's line and the card,
     // without a reply.
     void sendIntent(const IntentCards::Intent &intent);
-    IntentCards::Intent askAboutDocument(const Document &document, const Day &today, const QString &source);
     // The intent of the record that the text names (document, person or open reminder).
     std::optional<IntentCards::Intent> askAboutCard(const QString &text, const Day &today, const QString &source);
 
@@ -208,8 +207,6 @@ signals:
     void settingsChanged();
     // The editor of a card's record: route "doc", "person" or "reminders" with the record's number.
     void openRequested(const QString &route, const QVariant &id);
-    // The turn consumed by this view model has ended (its stream closed).
-    void turnEnded();
 
 private:
     void sendImpl(const QString &text, std::optional<QStringList> images, bool force);

@@ -147,11 +147,6 @@ int QuickAskController::compactHeight() const
     return hasApiKey() ? height : height + NoticeHeight;
 }
 
-int QuickAskController::targetHeight() const
-{
-    return m_targetHeight;
-}
-
 bool QuickAskController::isShown() const
 {
     return m_panel && m_panel->isVisible() && !m_hiding;
@@ -216,14 +211,14 @@ QCoro::Task<void> QuickAskController::show(std::optional<QString> text, std::opt
     AssistPanel *panel = m_panel ? m_panel.data() : makePanel();
     if (m_resize)
         m_resize->stop();
-    m_targetHeight = hasConversation() ? ConversationHeight : compactHeight();
+    const int height = hasConversation() ? ConversationHeight : compactHeight();
     if (QScreen *screen = m_env.screen()) {
         const QRect area = screen->availableGeometry();
         const int x = area.x() + area.width() / 2 - Width / 2;
         const int top = area.y() + qRound(area.height() * 0.2);
-        panel->setGeometry(x, top, Width, m_targetHeight);
+        panel->setGeometry(x, top, Width, height);
     } else {
-        panel->resize(Width, m_targetHeight);
+        panel->resize(Width, height);
     }
     m_hiding = false;
     markAsPanelWindow(panel);
@@ -340,7 +335,6 @@ void QuickAskController::fitHeight()
     if (!m_panel || !m_panel->isVisible())
         return;
     const int target = hasConversation() ? ConversationHeight : compactHeight();
-    m_targetHeight = target;
     if (std::abs(m_panel->height() - target) <= 1)
         return;
     // The top edge stays where it is; only the height moves.

@@ -91,8 +91,6 @@ public:
     bool hasConversation() const;
     bool hasApiKey() const;
     int compactHeight() const;
-    // What the panel's height is or is moving to.
-    int targetHeight() const;
 
     AssistPanel *panel() const { return m_panel; }
     bool isShown() const;
@@ -152,7 +150,6 @@ private:
     QPointer<AssistPanel> m_panel;
     PanelFade *m_fade = nullptr;
     QPropertyAnimation *m_resize = nullptr;
-    int m_targetHeight = 0;
     QDateTime m_lastUsed;
     QElapsedTimer m_shownAt;
     bool m_hiding = false;

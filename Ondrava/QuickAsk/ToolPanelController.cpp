@@ -125,11 +125,6 @@ ToolPanel *ToolPanelController::panel() const
     return m_panel;
 }
 
-FloatingPanel *ToolPanelController::dimLayer() const
-{
-    return m_dim;
-}
-
 void ToolPanelController::showDim(const QRect &screen)
 {
     if (!m_dim) {

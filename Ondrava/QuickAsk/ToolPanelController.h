@@ -80,8 +80,6 @@ public:
     void toggle();
     bool isVisible() const;
     ToolPanel *panel() const;
-    // The dimming layer of a panel that dims the screen, once built.
-    FloatingPanel *dimLayer() const;
 
     QSize sizeFor(const QRect &visibleArea) const { return m_spec.size(visibleArea); }
     // Centred in the area, moved up by `bias` of the room above the centred place.

@@ -48,6 +48,13 @@ struct SelfBindHooks
     std::function<QCoro::Task<std::optional<QString>>(QString personUid)> bind;
 };
 
+// Whether the owner proved who they are at a vault gate: one success opens every gate made
+// later over the same environment, that is for the rest of the application's run.
+struct OwnerVerification
+{
+    bool verified = false;
+};
+
 // What the record screens reach of the application. The container fills it; tests put their
 // own store, clock and recorders in. A hook left empty hides what it would lead to.
 struct RecordEnvironment
@@ -55,6 +62,8 @@ struct RecordEnvironment
     DataStore *store = nullptr;
     ServiceSettings *settings = nullptr;
     UserPreferences *preferences = nullptr;
+    // Shared by the copies handed to every screen.
+    std::shared_ptr<OwnerVerification> ownerVerification = std::make_shared<OwnerVerification>();
     Navigator *navigator = nullptr;
     // The one-shot assistants (goal plans) and the snapshot of the user's data they are given.
     Assistants *assistants = nullptr;

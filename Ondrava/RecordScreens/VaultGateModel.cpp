@@ -1,28 +1,17 @@
 #include "VaultGateModel.h"
 
 #include "AppLanguage.h"
-#include "UserPreferences.h"
 #include "OwnerAuthenticator.h"
+#include "RecordEnvironment.h"
+#include "UserPreferences.h"
 
-namespace {
-bool g_ownerVerified = false;
-}
-
-VaultGateModel::VaultGateModel(UserPreferences *settings, QObject *parent)
-    : QObject(parent), m_settings(settings), m_unlocked(g_ownerVerified)
+VaultGateModel::VaultGateModel(UserPreferences *settings, std::shared_ptr<OwnerVerification> verification,
+                               QObject *parent)
+    : QObject(parent), m_settings(settings), m_verification(std::move(verification)),
+      m_unlocked(m_verification && m_verification->verified)
 {
     if (m_settings)
         connect(m_settings, &UserPreferences::vaultLockChanged, this, &VaultGateModel::lockedChanged);
-}
-
-bool VaultGateModel::ownerVerified()
-{
-    return g_ownerVerified;
-}
-
-void VaultGateModel::forgetOwnerVerified()
-{
-    g_ownerVerified = false;
 }
 
 bool VaultGateModel::locked() const
@@ -42,10 +31,12 @@ void VaultGateModel::authenticate()
         return;
     }
     QPointer<VaultGateModel> self(this);
-    authenticator.authenticateOwner(localizedText(QStringLiteral("打开档案库")), this, [self](bool authenticated) {
+    std::shared_ptr<OwnerVerification> verification = m_verification;
+    authenticator.authenticateOwner(localizedText(QStringLiteral("打开档案库")), this, [self, verification](bool authenticated) {
         if (!authenticated)
             return;
-        g_ownerVerified = true;
+        if (verification)
+            verification->verified = true;
         if (self) {
             self->m_unlocked = true;
             emit self->lockedChanged();

@@ -5,10 +5,13 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 class UserPreferences;
+struct OwnerVerification;
 
 // The state of one vault gate: locked while the vault lock is on and the owner has not proved
-// who they are in this process. One success opens every gate made later, until the process ends.
+// who they are. One success opens every gate made later over the same verification.
 class VaultGateModel : public QObject
 {
     Q_OBJECT
@@ -19,11 +22,8 @@ class VaultGateModel : public QObject
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 
 public:
-    explicit VaultGateModel(UserPreferences *settings, QObject *parent = nullptr);
-
-    static bool ownerVerified();
-    // Tests start each case from a new process's state.
-    static void forgetOwnerVerified();
+    VaultGateModel(UserPreferences *settings, std::shared_ptr<OwnerVerification> verification,
+                   QObject *parent = nullptr);
 
     bool locked() const;
     QString problem() const { return m_problem; }
@@ -37,6 +37,7 @@ signals:
 
 private:
     QPointer<UserPreferences> m_settings;
+    std::shared_ptr<OwnerVerification> m_verification;
     bool m_unlocked = false;
     QString m_problem;
 };

@@ -151,7 +151,6 @@ void InboxScreenModel::openPending(qint64 conversationId)
     // Opening a conversation through ask also marks the chat initialised, so it stays on it.
     if (m_nav->environment().ask)
         m_nav->environment().ask(conversationId, std::nullopt, false);
-    m_nav->setChatPath({});
     m_nav->setChatPresented(true);
 }
 

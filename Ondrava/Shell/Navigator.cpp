@@ -38,14 +38,6 @@ void Navigator::setTab(AppTab tab)
     emit tabChanged();
 }
 
-void Navigator::setPaths(const QHash<AppTab, QList<Route>> &paths)
-{
-    if (m_paths == paths)
-        return;
-    m_paths = paths;
-    emit pathsChanged();
-}
-
 void Navigator::setChatPresented(bool value)
 {
     if (m_chatPresented == value)
@@ -62,41 +54,16 @@ void Navigator::setAvailableRoutes(const QStringList &names)
     emit availableRoutesChanged();
 }
 
-void Navigator::setChatPath(const QList<Route> &path)
-{
-    m_chatPath = path;
-}
-
 void Navigator::go(const Route &route)
 {
-    if (onGo) {
+    if (onGo)
         onGo(route);
-        return;
-    }
-    if (m_chatPresented) {
-        m_chatPath.append(route);
-        return;
-    }
-    m_paths[m_tab].append(route);
-    emit pathsChanged();
 }
 
 void Navigator::back()
 {
-    if (onBack) {
+    if (onBack)
         onBack();
-        return;
-    }
-    if (m_chatPresented) {
-        if (!m_chatPath.isEmpty())
-            m_chatPath.removeLast();
-        return;
-    }
-    auto it = m_paths.find(m_tab);
-    if (it == m_paths.end() || it->isEmpty())
-        return;
-    it->removeLast();
-    emit pathsChanged();
 }
 
 void Navigator::switchTab(AppTab tab)
@@ -109,11 +76,6 @@ void Navigator::switchTab(AppTab tab)
         openChat();
         return;
     }
-    if (tab == m_tab) {
-        m_paths[tab] = {};
-        emit pathsChanged();
-        return;
-    }
     setTab(tab);
 }
 
@@ -121,7 +83,6 @@ void Navigator::openChat(std::optional<QString> prompt, bool voice)
 {
     if (m_env.ask)
         m_env.ask(std::nullopt, prompt, voice);
-    setChatPath({});
     setChatPresented(true);
 }
 
@@ -160,7 +121,6 @@ void Navigator::openInChat(const QString &kind, qint64 id, const QString &title,
     const auto intent = intentFor(kind, id, title, sub, prompt, from, today);
     if (m_env.sendIntent)
         m_env.sendIntent(intent);
-    setChatPath({});
     setChatPresented(true);
 }
 

@@ -3,7 +3,6 @@
 #include "IntentCards.h"
 #include "Route.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -49,12 +48,8 @@ public:
     AppTab tab() const { return m_tab; }
     int tabIndex() const { return int(m_tab); }
     void setTab(AppTab tab);
-    const QHash<AppTab, QList<Route>> &paths() const { return m_paths; }
-    void setPaths(const QHash<AppTab, QList<Route>> &paths);
     bool chatPresented() const { return m_chatPresented; }
     void setChatPresented(bool value);
-    const QList<Route> &chatPath() const { return m_chatPath; }
-    void setChatPath(const QList<Route> &path);
     ChatViewModel *chat() const { return m_env.chat; }
     const NavigatorEnvironment &environment() const { return m_env; }
     QStringList availableRoutes() const { return m_availableRoutes; }
@@ -62,6 +57,8 @@ public:
     // Whether the window has a screen for routes of this kind.
     bool canShow(Route::Case kind) const { return m_availableRoutes.contains(Route::caseName(kind)); }
 
+    // Where routes go: the window's navigation fills them (SidebarNavigation::attach); without
+    // them go and back do nothing.
     std::function<void(const Route &)> onGo;
     std::function<void()> onBack;
     std::function<void(AppTab)> onSwitch;
@@ -87,16 +84,13 @@ public:
 
 signals:
     void tabChanged();
-    void pathsChanged();
     void chatPresentedChanged();
     void availableRoutesChanged();
 
 private:
     NavigatorEnvironment m_env;
     AppTab m_tab = AppTab::home;
-    QHash<AppTab, QList<Route>> m_paths;
     bool m_chatPresented = false;
-    QList<Route> m_chatPath;
     QStringList m_availableRoutes;
 };
 

@@ -28,27 +28,25 @@ bool RootLayout::setSidebarVisible(bool visible, bool chatPresented)
     return chatPresented && m_width < threshold;
 }
 
-bool RootLayout::applyWidth(double width, bool chatPresented)
+void RootLayout::applyWidth(double width, bool chatPresented)
 {
     if (std::isfinite(width) && width != m_width) {
         m_width = width;
         emit widthChanged();
     }
     if (!(m_width > 0))
-        return false;
+        return;
     if (chatPresented && m_width < threshold) {
         if (m_sidebarVisible) {
             setVisible(false);
             setAutoCollapsed(true);
         }
-        return false;
+        return;
     }
     if (m_autoCollapsed) {
         setVisible(true);
         setAutoCollapsed(false);
-        return true;
     }
-    return false;
 }
 
 bool RootLayout::chatShown(double measuredWidth, bool chatPresented) const

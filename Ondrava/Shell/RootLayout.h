@@ -27,8 +27,8 @@ public:
 
     // The user (or the rule) shows or hides the sidebar; returns whether the chat must close.
     Q_INVOKABLE bool setSidebarVisible(bool visible, bool chatPresented = false);
-    // A new measured width, or a change of the chat column; returns whether the frame is pinned.
-    Q_INVOKABLE bool applyWidth(double width, bool chatPresented);
+    // A new measured width, or a change of the chat column.
+    Q_INVOKABLE void applyWidth(double width, bool chatPresented);
     // Whether the chat column is drawn at this measured width.
     Q_INVOKABLE bool chatShown(double measuredWidth, bool chatPresented) const;
     // The chat column's width for a preferred width.

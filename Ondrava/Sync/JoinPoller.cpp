@@ -44,7 +44,6 @@ void JoinPoller::setActive(bool value)
     if (m_active == value)
         return;
     m_active = value;
-    emit activeChanged();
     relaunch();
 }
 
@@ -62,9 +61,7 @@ void JoinPoller::restart()
         m_expired = false;
         emit expiredChanged();
     }
-    ++m_round;
     m_startedAt = m_clock();
-    emit roundChanged();
     relaunch();
 }
 

@@ -14,9 +14,6 @@
 class JoinPoller : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool expired READ expired NOTIFY expiredChanged)
-    Q_PROPERTY(qint64 round READ round NOTIFY roundChanged)
-    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
 public:
     using Clock = std::function<qint64()>;              // monotonic milliseconds
@@ -36,20 +33,16 @@ public:
     ~JoinPoller() override;
 
     bool expired() const { return m_expired; }
-    qint64 round() const { return m_round; }
-    bool active() const { return m_active; }
     void setActive(bool value);
     void setForeground(bool value);
     // One poll.
     void setPoll(Poll poll) { m_poll = std::move(poll); }
 
-    // A new wait: clears `expired`, raises `round` and measures from now.
-    Q_INVOKABLE void restart();
+    // A new wait: clears `expired` and measures from now.
+    void restart();
 
 signals:
     void expiredChanged();
-    void roundChanged();
-    void activeChanged();
 
 private:
     void relaunch();
@@ -60,7 +53,6 @@ private:
     Poll m_poll;
     Pace m_pace;
     bool m_expired = false;
-    qint64 m_round = 0;
     bool m_active = false;
     bool m_foreground = true;
     qint64 m_startedAt = 0;

@@ -198,7 +198,6 @@ public:
     QCoro::Task<bool> deleteCircle();
     // Retries deleting a circle whose deletion the relay has not confirmed yet.
     QCoro::Task<void> retryPendingDeletion();
-    bool hasPendingCircleDeletion() const;
 
     // Hands this circle's secret to the new device of a scanned request, then syncs for up
     // to a minute until the new device shows up. Only after the user accepted the request.
@@ -294,8 +293,6 @@ public:
     QStringList missingImageHashes();
     // Of these hashes, the well-formed ones of pictures this device cannot read; sorted.
     QStringList lackedImages(const QSet<QString> &hashes);
-    // "N 张图片太大，没有同步", empty when none.
-    QString imageStatusText();
     void refreshState();
     // Devices whose removal is still under way: requested here, carried out but not yet
     // confirmed, or to be done again after a lost key change.
@@ -309,11 +306,10 @@ public:
     // ("roster.familyRemovals"); never throws, a failed one stays listed.
     QCoro::Task<void> finishFamilyRemovals();
 
-    Diagnostics diagnostics();
     static Diagnostics diagnosticsOf(SyncState &state);
-    // The same figures as a job for a worker thread: it reads the database through a
-    // connection of its own, and any sealed row's key from the keyring there. A database
-    // in memory has no second connection: its figures are taken now.
+    // The figures as a job for a worker thread: it reads the database through a connection
+    // of its own, and any sealed row's key from the keyring there. A database in memory has
+    // no second connection: its figures are taken now.
     std::function<Diagnostics()> diagnosticsJob();
     static QString entityDisplayName(const QString &entity);
     static QString errorMessage(std::exception_ptr error);

@@ -259,12 +259,6 @@ QCoro::Task<bool> SyncEngine::eraseEverywhere()
     co_return erased;
 }
 
-bool SyncEngine::hasPendingCircleDeletion() const
-{
-    return m_config.pendingDeletion
-        && m_config.pendingDeletion->load().status != SyncSecretStore::Status::missing;
-}
-
 QCoro::Task<bool> SyncEngine::deleteCircle()
 {
     const std::shared_ptr<SyncSecretStore> pending = m_config.pendingDeletion;

@@ -79,11 +79,6 @@ QString SyncEngine::entityDisplayName(const QString &entity)
     return tr(names.value(entity, QT_TRANSLATE_NOOP("SyncEngine", "设置与其他")));
 }
 
-SyncEngine::Diagnostics SyncEngine::diagnostics()
-{
-    return diagnosticsJob()();
-}
-
 std::function<SyncEngine::Diagnostics()> SyncEngine::diagnosticsJob()
 {
     SyncState &state = *m_config.state;

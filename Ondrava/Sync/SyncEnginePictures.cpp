@@ -214,14 +214,6 @@ QCoro::Task<void> SyncEngine::downloadImagesIfIdle(SyncKeys keys)
     setProgress(QString());
 }
 
-QString SyncEngine::imageStatusText()
-{
-    const auto rows = m_config.state->query(QStringLiteral("SELECT COUNT(*) FROM blob WHERE uploaded = ?"),
-                                            {QString::fromLatin1(kRejected)});
-    const qint64 count = rows && !rows->isEmpty() ? rows->first().value(0).toLongLong() : 0;
-    return count > 0 ? tr("%n 张图片太大，没有同步", nullptr, int(std::min<qint64>(count, std::numeric_limits<int>::max()))) : QString();
-}
-
 QStringList SyncEngine::imageHashes()
 {
     QSet<QString> hashes;

@@ -375,7 +375,7 @@ void BM_DetailSnapshot(benchmark::State &state)
     config.device = QStringLiteral("bench001");
     SyncEngine engine(config);
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine.diagnostics());
+        benchmark::DoNotOptimize(engine.diagnosticsJob()());
 }
 
 // What the sheet does instead: the GUI thread only makes the job (measured), a worker runs it

@@ -40,14 +40,12 @@ TEST_F(AskTest, WithoutAResponderTheMainWindowTakesTheRequestIntoTheChat)
 {
     Navigator &nav = app->shell().navigator();
     nav.go(Route::make(Route::Case::people));
-    nav.setChatPath({Route::make(Route::Case::notes)});
     InstanceBus caller(service);
     EXPECT_EQ(caller.sendAsk(QStringLiteral("今天有什么安排"), 5000), QString());
     // Handled at once: the router is empty again and the chat shows at its conversation,
     // where the prompt waits for the user's consent to send data to a model service.
     EXPECT_FALSE(app->container().router().pending().has_value());
     EXPECT_TRUE(nav.chatPresented());
-    EXPECT_TRUE(nav.chatPath().isEmpty());
     EXPECT_TRUE(app->chatViewModel().conversationId().has_value());
     EXPECT_TRUE(app->chatViewModel().hasPendingConsent());
 

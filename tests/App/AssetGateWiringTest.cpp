@@ -8,11 +8,12 @@
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 #include "StandInAuthenticator.h"
-#include "VaultGateModel.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -44,16 +45,11 @@ class AssetGateWiringTest : public InMemoryAppTest
 protected:
     void SetUp() override
     {
-        VaultGateModel::forgetOwnerVerified();
         // The owner says no until the test lets them in.
         owner->answer = false;
         OwnerAuthenticator::setShared(owner);
     }
-    void TearDown() override
-    {
-        OwnerAuthenticator::setShared(nullptr);
-        VaultGateModel::forgetOwnerVerified();
-    }
+    void TearDown() override { OwnerAuthenticator::setShared(nullptr); }
     std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
 };
 
@@ -86,7 +82,14 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
         ASSERT_TRUE(button);
         QMetaObject::invokeMethod(button, "clicked");
         ASSERT_TRUE(QTest::qWaitFor([&] { return countVisible(window->contentItem(), "vault-locked") < locked; }, 2000));
-        EXPECT_TRUE(VaultGateModel::ownerVerified());
+        // A gate made after that starts open.
+        QObject *screens = window->property("recordScreens").value<QObject *>();
+        ASSERT_TRUE(screens);
+        QObject *made = nullptr;
+        ASSERT_TRUE(QMetaObject::invokeMethod(screens, "gate", Q_RETURN_ARG(QObject *, made)));
+        const std::unique_ptr<QObject> later(made);
+        ASSERT_TRUE(later);
+        EXPECT_FALSE(later->property("locked").toBool());
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

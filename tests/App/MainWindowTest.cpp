@@ -5,6 +5,8 @@
 #include "HotkeyFeature.h"
 #include "AppDelegate.h"
 #include "AppCommands.h"
+#include "DataStore.h"
+#include "ServiceSettings.h"
 #include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
@@ -39,8 +41,11 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
-        EXPECT_EQ(app.recordCount(), 4); // the default home cards
-        EXPECT_FALSE(app.activeService().isEmpty());
+        qint64 records = 0;
+        for (const ModelSchema *schema : DataStore::schemaModels())
+            records += app.container().store().context().countRecords(*schema, std::nullopt);
+        EXPECT_EQ(records, 4); // the default home cards
+        EXPECT_FALSE(app.container().settings().activeProvider().isEmpty());
         QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->objectName(), QStringLiteral("main"));

@@ -206,8 +206,11 @@ TEST_F(DataScreenTest, TheExportNeedsTheOwnerAndOneFlowRunsAtATime)
     addDocument(9);
     ASSERT_EVENTUALLY(model->exportReady());
     EXPECT_TRUE(store->document(9));
-    const QString package = model->exportFileName();
-    EXPECT_EQ(package, DataScreenModel::exportName(QDate::currentDate()));
+    // The package waits in a private folder under its dated name.
+    const QStringList folders = QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs);
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_EQ(QDir(QDir::temp().filePath(folders.first())).entryList(QDir::Files),
+              QStringList{DataScreenModel::exportName(QDate::currentDate())});
     model->discardExport();
     EXPECT_FALSE(model->exportReady());
     EXPECT_TRUE(toasts.isEmpty());

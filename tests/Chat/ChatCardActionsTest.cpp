@@ -7,7 +7,6 @@
 #include "RecordNumbers.h"
 
 #include <QJsonDocument>
-#include <QSignalSpy>
 #include <QTest>
 #include "Eventually.h"
 
@@ -83,13 +82,7 @@ protected:
             out << m.role;
         return out;
     }
-    void waitForTurn()
-    {
-        if (!vm->busy())
-            return;
-        QSignalSpy ended(vm.get(), &ChatViewModel::turnEnded);
-        ASSERT_TRUE(ended.wait(5000));
-    }
+    void waitForTurn() { ASSERT_EVENTUALLY(!vm->busy()); }
 
     LanguageOverride chinese{QStringLiteral("zh")};
     Day today{2025, 3, 5};

@@ -1,6 +1,7 @@
 #include "AgentFixture.h"
 #include "ChatService.h"
 #include "ChatViewModel.h"
+#include "Eventually.h"
 #include "ReplyTexts.h"
 #include "Records.h"
 
@@ -24,13 +25,7 @@ protected:
         vm = std::make_unique<ChatViewModel>(env);
     }
 
-    void waitForTurn()
-    {
-        if (!vm->busy())
-            return;
-        QSignalSpy ended(vm.get(), &ChatViewModel::turnEnded);
-        ASSERT_TRUE(ended.wait(5000));
-    }
+    void waitForTurn() { ASSERT_EVENTUALLY(!vm->busy()); }
 
     std::unique_ptr<ChatViewModel> vm;
     QStringList toasts;

@@ -98,9 +98,6 @@ TEST_F(InviteFamilyModelTest, StatesFollowTheCircle)
     model.setWindowActive(false);
     EXPECT_EQ(model.qrLink(), QString());
     model.setWindowActive(true);
-    model.setCaptured(true);
-    EXPECT_EQ(model.qrLink(), QString());
-    model.setCaptured(false);
     fake.engine.circle.reset();
     EXPECT_EQ(model.qrLink(), QString());
 

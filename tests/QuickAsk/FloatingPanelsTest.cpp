@@ -297,7 +297,11 @@ TEST_F(ToolPanelsTest, ADimmingPanelCoversItsScreenAndClosesOnAClickOrADesktopSw
     ToolPanelController dimmed(spec);
     dimmed.setContent({toolViewFile(), {}});
     dimmed.show();
-    FloatingPanel *dim = dimmed.dimLayer();
+    // The layer is a window of its own, named after the panel.
+    QWindow *dim = nullptr;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->objectName() == u"tool-panel-dim-dimmed"_qs)
+            dim = window;
     ASSERT_NE(dim, nullptr);
     ASSERT_EVENTUALLY(dim->isVisible());
     EXPECT_EQ(dim->geometry(), screenUnderMouse()->geometry());

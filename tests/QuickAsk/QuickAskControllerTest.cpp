@@ -113,7 +113,7 @@ TEST_F(QuickAskControllerTest, HotkeyOpensOverTheScreenReadsTheSelectionAndClose
     EXPECT_EQ(frame.center().x(), area.center().x());
     EXPECT_EQ(frame.top(), area.top() + qRound(area.height() * 0.2));
     // No model service configured in the fixture's settings: the notice row adds its room.
-    EXPECT_EQ(controller->targetHeight(), 202 + 46);
+    ASSERT_EVENTUALLY_EQ(controller->panel()->height(), 202 + 46);
 
     controller->toggle();
     ASSERT_EVENTUALLY(!controller->panel()->isVisible());
@@ -148,7 +148,7 @@ TEST_F(QuickAskControllerTest, CompactHeightFollowsTheSelectionRow)
         open();
         controller->setIncludeSelection(c.includeSelection);
         EXPECT_EQ(controller->compactHeight() - 46, c.height);
-        EXPECT_EQ(controller->targetHeight(), c.height + 46);
+        ASSERT_EVENTUALLY_EQ(controller->panel()->height(), c.height + 46);
     }
     controller->setHintDismissed(true);
     EXPECT_TRUE(appDefaults().boolean(QStringLiteral("quickask.hintDismissed")));
@@ -163,7 +163,7 @@ TEST_F(QuickAskControllerTest, QuestionGoesWithTheSelectionOnceAndTheReplyStream
     EXPECT_TRUE(controller->input().isEmpty());
     EXPECT_FALSE(controller->includeSelection());
     EXPECT_TRUE(controller->hasConversation());
-    EXPECT_EQ(controller->targetHeight(), 560);
+    ASSERT_EVENTUALLY_EQ(controller->panel()->height(), 560);
     waitForTurn();
     EXPECT_EQ(lastUserMessage(),
               QuickAskPrompt::compose(QStringLiteral("这条什么意思？"), QStringLiteral("  合同第三条  "),
@@ -231,7 +231,7 @@ TEST_F(QuickAskControllerTest, ConversationContinuesWithinTenMinutesOfLastUse)
     clock = clock.addSecs(600);
     open();
     EXPECT_EQ(controller->vm()->conversationId(), first);
-    EXPECT_EQ(controller->targetHeight(), 560);
+    ASSERT_EVENTUALLY_EQ(controller->panel()->height(), 560);
 
     controller->hide();
     ASSERT_EVENTUALLY(!controller->panel()->isVisible());
@@ -356,7 +356,7 @@ TEST_F(QuickAskControllerTest, ViewShowsOneSelectionRowAndTheSendStateOfTheOpeni
     controller->setIncludeSelection(false);
     EXPECT_EQ(findItem(view, QStringLiteral("quickask-placeholder"))->property("text"),
               QStringLiteral("问岚朵，或让它帮你办件事"));
-    EXPECT_EQ(controller->targetHeight(), 116 + 46);
+    ASSERT_EVENTUALLY_EQ(controller->panel()->height(), 116 + 46);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 

@@ -14,16 +14,8 @@ namespace {
 class VaultTest : public RecordTest
 {
 protected:
-    void SetUp() override
-    {
-        VaultGateModel::forgetOwnerVerified();
-        OwnerAuthenticator::setShared(authenticator);
-    }
-    void TearDown() override
-    {
-        OwnerAuthenticator::setShared(nullptr);
-        VaultGateModel::forgetOwnerVerified();
-    }
+    void SetUp() override { OwnerAuthenticator::setShared(authenticator); }
+    void TearDown() override { OwnerAuthenticator::setShared(nullptr); }
     void document(qint64 id, const QString &type, std::optional<qint64> person, std::optional<int> expiresIn,
                   const QString &number = QString())
     {
@@ -154,7 +146,8 @@ TEST_F(VaultTest, PagesFollowTheGroupingOfEveryRecord)
 
 TEST_F(VaultTest, GateOpensOnceForTheProcessAndStaysLockedWithoutAnAuthenticator)
 {
-    VaultGateModel open(settings);
+    const auto verification = std::make_shared<OwnerVerification>();
+    VaultGateModel open(settings, verification);
     EXPECT_FALSE(open.locked());
     settings->setVaultLock(true);
     EXPECT_TRUE(open.locked());
@@ -163,19 +156,18 @@ TEST_F(VaultTest, GateOpensOnceForTheProcessAndStaysLockedWithoutAnAuthenticator
     open.authenticate();
     QCoreApplication::processEvents();
     EXPECT_TRUE(open.locked());
-    EXPECT_FALSE(VaultGateModel::ownerVerified());
+    EXPECT_TRUE(VaultGateModel(settings, verification).locked()) << "a refusal opens no later gate";
 
     authenticator->answer = true;
     open.authenticate();
     QCoreApplication::processEvents();
     EXPECT_FALSE(open.locked());
     // Gates made later start open.
-    VaultGateModel later(settings);
+    VaultGateModel later(settings, verification);
     EXPECT_FALSE(later.locked());
 
-    VaultGateModel::forgetOwnerVerified();
     authenticator->available = false;
-    VaultGateModel unavailable(settings);
+    VaultGateModel unavailable(settings, std::make_shared<OwnerVerification>());
     unavailable.authenticate();
     EXPECT_TRUE(unavailable.locked());
     EXPECT_EQ(unavailable.problem(), QStringLiteral("没有身份验证服务"));

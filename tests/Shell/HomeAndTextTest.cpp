@@ -249,6 +249,8 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
         finish = std::move(done);
     };
     Navigator nav(NavigatorEnvironment{});
+    QList<Route> routes;
+    nav.onGo = [&](const Route &route) { routes << route; };
     HomeScreenModel home(store.get(), &nav, env);
     home.setToday(today);
 
@@ -257,7 +259,7 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
     EXPECT_EQ(home.briefingState(), QStringLiteral("setup"));
     EXPECT_EQ(home.setupLine(), QStringLiteral("今天有 3 件事值得留意。"));
     home.openModelSetup();
-    EXPECT_EQ(nav.paths().value(AppTab::home).last(), Route::make(Route::Case::model));
+    EXPECT_EQ(routes, QList<Route>{Route::make(Route::Case::model)});
     home.generateBrief(false);
     EXPECT_EQ(starts, 0);
 

@@ -45,35 +45,12 @@ class NavigatorTest : public OndravaTest
 {
 };
 
-TEST_F(NavigatorTest, DefaultStacksFollowTabAndChat)
-{
-    Recorder r;
-    Navigator nav(recordingEnvironment(r));
-    nav.go(docRoute);
-    EXPECT_EQ(nav.paths().value(AppTab::home), QList<Route>{docRoute});
-
-    nav.openChat();
-    nav.go(personRoute);
-    EXPECT_EQ(nav.chatPath(), QList<Route>{personRoute});
-    EXPECT_EQ(nav.paths().value(AppTab::home).size(), 1);
-
-    nav.back();
-    nav.back(); // empty chat path stays empty, the tab stack is untouched
-    EXPECT_TRUE(nav.chatPath().isEmpty());
-    EXPECT_EQ(nav.paths().value(AppTab::home).size(), 1);
-
-    nav.setChatPresented(false);
-    nav.go(personRoute);
-    EXPECT_EQ(nav.paths().value(AppTab::home).size(), 2);
-}
-
 TEST_F(NavigatorTest, SwitchTabRules)
 {
     Recorder r;
     Navigator nav(recordingEnvironment(r));
-    nav.switchTab(AppTab::me); // same tab twice empties and creates the entry
     nav.switchTab(AppTab::me);
-    EXPECT_TRUE(nav.paths().contains(AppTab::me));
+    nav.switchTab(AppTab::me);
     EXPECT_EQ(nav.tab(), AppTab::me);
 
     nav.openChat();
@@ -212,12 +189,10 @@ TEST_F(SidebarNavigationTest, HooksReplaceNavigatorDefaults)
     nav.go(personRoute);
     nav.switchTab(AppTab::inbox);
     EXPECT_EQ(mac.selection(), SidebarItem::inbox);
-    EXPECT_TRUE(nav.paths().isEmpty());
     nav.switchTab(AppTab::chat);
     EXPECT_EQ(mac.selection(), SidebarItem::inbox);
     EXPECT_TRUE(nav.chatPresented());
     nav.go(docRoute); // with the chat shown the route still goes to the detail column
-    EXPECT_TRUE(nav.chatPath().isEmpty());
     EXPECT_EQ(mac.selection(), SidebarItem::vault);
 }
 
@@ -276,8 +251,9 @@ TEST(SidebarTest, OfferedChangesRowsInPlace)
 TEST(RootLayoutTest, WidthRule)
 {
     RootLayout layout;
-    EXPECT_FALSE(layout.applyWidth(0, true)); // before the first measurement nothing happens
+    layout.applyWidth(0, true); // before the first measurement nothing happens
     EXPECT_TRUE(layout.sidebarVisible());
+    EXPECT_FALSE(layout.autoCollapsed());
 
     layout.applyWidth(988, true);
     EXPECT_TRUE(layout.sidebarVisible());
@@ -286,8 +262,9 @@ TEST(RootLayoutTest, WidthRule)
     layout.applyWidth(987, true);
     EXPECT_FALSE(layout.sidebarVisible());
     EXPECT_TRUE(layout.autoCollapsed());
-    EXPECT_TRUE(layout.applyWidth(987, false)); // hiding the chat brings the sidebar back
+    layout.applyWidth(987, false); // hiding the chat brings the sidebar back
     EXPECT_TRUE(layout.sidebarVisible());
+    EXPECT_FALSE(layout.autoCollapsed());
 
     layout.setSidebarVisible(false); // hidden by the user: stays hidden when widened
     layout.applyWidth(1400, false);

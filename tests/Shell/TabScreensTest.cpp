@@ -237,13 +237,11 @@ TEST_F(TabScreensTest, ExploreStarterPromptOpensANewChatWithExactlyThatText)
     const QStringList prompts = model.prompts();
     ASSERT_EQ(prompts.size(), 6);
     EXPECT_EQ(prompts[5], QStringLiteral("房贷 100 万、30 年、3.1%，等额本息和等额本金每月各还多少？"));
-    r.nav->setChatPath({Route::make(Route::Case::vault)});
     model.askPrompt(prompts[5]);
     ASSERT_EQ(r.asks.size(), 1);
     EXPECT_EQ(r.asks[0].conversation, std::nullopt);
     EXPECT_EQ(r.asks[0].prompt, prompts[5]);
     EXPECT_TRUE(r.nav->chatPresented());
-    EXPECT_TRUE(r.nav->chatPath().isEmpty());
     {
         LanguageOverride english(QStringLiteral("en"));
         EXPECT_NE(ExploreScreenModel::starterPrompts()[0], prompts[0]) << "the prompts follow the interface language";

@@ -52,12 +52,8 @@ TEST(JoinPollerTest, PollsFastThenSlowAndExpiresUntilRestarted)
     EXPECT_EQ(time.sleeps.count(3000), 20);
     EXPECT_EQ(time.sleeps.count(10000), 54);
 
-    int roundSignals = 0;
-    QObject::connect(&poller, &JoinPoller::roundChanged, [&] { ++roundSignals; });
     poller.restart();
     EXPECT_FALSE(poller.expired());
-    EXPECT_EQ(poller.round(), 1);
-    EXPECT_EQ(roundSignals, 1);
     ASSERT_EVENTUALLY(poller.expired());
     EXPECT_EQ(polls, 148);
 }
@@ -88,12 +84,12 @@ TEST(JoinPollerTest, StopsWhenInactiveOrInTheBackgroundWhileTheClockRuns)
     EXPECT_TRUE(poller.expired());
     EXPECT_EQ(polls, 5);
     EXPECT_EQ(expiredSignals, 1);
-    // A restart of a poller that is not expired raises the round and tells nobody about `expired`.
+    // A restart of a poller that is not expired tells nobody about `expired`.
     poller.restart();
     poller.setActive(false);
     poller.restart();
     EXPECT_EQ(expiredSignals, 2);
-    EXPECT_EQ(poller.round(), 2);
+    EXPECT_FALSE(poller.expired());
 }
 
 TEST(JoinWaitTimeoutTest, FailsAfterItsLimitUnlessRestartedOrStopped)

@@ -195,7 +195,7 @@ struct Device
         config.source = &source;
         config.state = state.get();
         config.secrets = secrets;
-        config.pendingDeletion = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key.deleting"));
+        config.pendingDeletion = pendingDeletion;
         config.device = SyncEngine::deviceId(defaults, state.get());
         config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
         config.session = session;
@@ -219,6 +219,8 @@ struct Device
     AppDefaults defaults;
     std::shared_ptr<InMemorySecretStore> keyring = std::make_shared<InMemorySecretStore>();
     std::shared_ptr<KeyringSyncSecret> secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
+    std::shared_ptr<KeyringSyncSecret> pendingDeletion =
+        std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key.deleting"));
     std::shared_ptr<KeyringFamilyVault> vault = std::make_shared<KeyringFamilyVault>(keyring);
     std::unique_ptr<SyncState> state;
     MemorySource source;
@@ -440,7 +442,7 @@ TEST_F(SyncEngineTest, UndecodableOutboxRowsAreSetAside)
     EXPECT_EQ(a->engine->lastError(), QString());
     b->sync();
     EXPECT_EQ(b->source.noteText(QStringLiteral("after")), QStringLiteral("坏记录之后的一条"));
-    EXPECT_EQ(a->engine->diagnostics().unreadableOutbox, 250);
+    EXPECT_EQ(SyncEngine::diagnosticsOf(*a->state).unreadableOutbox, 250);
 
     // The detail sheet's job reads the same figures through a connection of its own, on a
     // worker, sealed model keys included (their key read from the keyring there).
@@ -449,7 +451,7 @@ TEST_F(SyncEngineTest, UndecodableOutboxRowsAreSetAside)
     ASSERT_TRUE(a->state->enqueue(key));
     QFuture<SyncEngine::Diagnostics> job = QtConcurrent::run(a->engine->diagnosticsJob());
     const SyncEngine::Diagnostics offThread = job.result();
-    EXPECT_EQ(offThread, a->engine->diagnostics());
+    EXPECT_EQ(offThread, SyncEngine::diagnosticsOf(*a->state));
     EXPECT_EQ(offThread.unreadableOutbox, 250);
     EXPECT_FALSE(offThread.outbox.isEmpty());
 }
@@ -505,9 +507,9 @@ TEST_F(SyncEngineTest, TurningOffAndDeletingTheCircle)
     EXPECT_FALSE(finished(a->engine->deleteCircle()));
     proxy->script({});
     EXPECT_FALSE(a->engine->isEnabled());
-    EXPECT_TRUE(a->engine->hasPendingCircleDeletion());
+    EXPECT_EQ(a->pendingDeletion->load().status, SyncSecretStore::Status::found);
     QCoro::waitFor(a->engine->retryPendingDeletion());
-    EXPECT_FALSE(a->engine->hasPendingCircleDeletion());
+    EXPECT_EQ(a->pendingDeletion->load().status, SyncSecretStore::Status::missing);
 }
 
 TEST_F(SyncEngineTest, TheNetworkIsWatchedOnlyOnceSyncIsOn)
@@ -701,8 +703,7 @@ TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
     proxy->script({Fault::answer(413)});
     QCoro::waitFor(a->syncNow());
     EXPECT_EQ(a->lastError(), QString());
-    EXPECT_EQ(a->diagnostics().tooLargeImages, 1);
-    EXPECT_EQ(a->imageStatusText(), QStringLiteral("1 张图片太大，没有同步"));
+    EXPECT_EQ(a->diagnosticsJob()().tooLargeImages, 1);
     const int before = proxy->requestCount();
     QCoro::waitFor(a->syncNow());
     for (int i = before; i < proxy->requestCount(); ++i)

@@ -234,7 +234,7 @@ TEST_F(SyncEngineRosterTest, FiguresAddTheFamilyCirclesRecords)
     note(*family.state, QStringLiteral("n2"));
     note(*family.state, QStringLiteral("n3"));
     const auto notes = [&] {
-        for (const auto &[name, count] : personal.engine->diagnostics().records)
+        for (const auto &[name, count] : personal.engine->diagnosticsJob()().records)
             if (name == SyncEngine::entityDisplayName(QStringLiteral("notes")))
                 return count;
         return qint64(0);

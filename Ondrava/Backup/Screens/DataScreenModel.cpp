@@ -166,11 +166,6 @@ QString DataScreenModel::exportName(const QDate &day)
              QLatin1String(EncryptedBackup::extension));
 }
 
-QString DataScreenModel::exportFileName() const
-{
-    return m_exportFile.isEmpty() ? QString() : QFileInfo(m_exportFile).fileName();
-}
-
 QUrl DataScreenModel::exportTarget() const
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

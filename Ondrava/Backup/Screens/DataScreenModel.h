@@ -70,7 +70,6 @@ public:
     bool busy() const { return m_busy; }
     bool exportSheetOpen() const { return m_exportSheetOpen; }
     bool exportReady() const { return !m_exportFile.isEmpty(); }
-    QString exportFileName() const;
     QUrl exportTarget() const;
     bool passwordSheetOpen() const { return m_passwordSheetOpen; }
     bool unlocking() const { return m_unlocking; }

@@ -83,7 +83,7 @@ QString InviteFamilyModel::state() const
 QString InviteFamilyModel::qrLink() const
 {
     FamilyScreenEngine *engine = m_services ? m_services->engine() : nullptr;
-    if (!engine || !m_windowActive || m_captured || currentState() != State::inviting)
+    if (!engine || !m_windowActive || currentState() != State::inviting)
         return {};
     if (!engine->keys() || m_linkSecret.isEmpty())
         return {};
@@ -127,14 +127,6 @@ void InviteFamilyModel::setWindowActive(bool value)
         return;
     m_windowActive = value;
     updatePolling();
-    emit changed();
-}
-
-void InviteFamilyModel::setCaptured(bool value)
-{
-    if (m_captured == value)
-        return;
-    m_captured = value;
     emit changed();
 }
 

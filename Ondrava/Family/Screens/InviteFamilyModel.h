@@ -69,8 +69,6 @@ public:
     QString waitFailedTitle() const;
     bool windowActive() const { return m_windowActive; }
     void setWindowActive(bool value);
-    // While the screen is captured the QR code is hidden; this desktop cannot tell, so nothing sets it here.
-    void setCaptured(bool value);
     bool asking() const { return m_ask.has_value(); }
     QString askName() const { return m_ask ? m_ask->displayName() : QString(); }
     QString askPlatform() const { return m_ask ? m_ask->platform : QString(); }
@@ -127,7 +125,6 @@ private:
     QCoro::Task<void> pollOnce();
 
     QPointer<FamilyScreens> m_services;
-    bool m_captured = false;
     bool m_windowActive = true;
     bool m_shown = false;
     QString m_code;

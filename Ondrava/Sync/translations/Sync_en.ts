@@ -211,13 +211,6 @@
         <source>正在下载图片 %1/%2</source>
         <translation>Downloading pictures %1/%2</translation>
     </message>
-    <message numerus="yes">
-        <source>%n 张图片太大，没有同步</source>
-        <translation>
-            <numerusform>%n picture is too large and was not synced</numerusform>
-            <numerusform>%n pictures are too large and were not synced</numerusform>
-        </translation>
-    </message>
     <message>
         <source>同步失败</source>
         <translation>Sync failed</translation>
