@@ -1,6 +1,7 @@
 #include "CloudCrypto.h"
 
 #include "AssetCrypto.h"
+#include "Base64Url.h"
 #include "CryptoLabels.h"
 #include "SecureBytes.h"
 
@@ -29,16 +30,12 @@ QByteArray labelBytes(const char *label)
 
 QString base64Url(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return Base64Url::encode(bytes);
 }
 
 std::optional<QByteArray> fromBase64Url(const QString &text)
 {
-    QString standard = text;
-    standard.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
-    while (standard.size() % 4 != 0)
-        standard.append(QLatin1Char('='));
-    return AssetCrypto::fromBase64(standard);
+    return Base64Url::decode(text);
 }
 
 Keys keys(const QString &password, const CloudKdf &kdf)

@@ -818,12 +818,6 @@ void ChatViewModel::sendIntent(const IntentCards::Intent &intent)
     reload();
 }
 
-std::optional<IntentCards::Intent> ChatViewModel::askAboutCard(const QString &text, const Day &day, const QString &source)
-{
-    const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
-    return IntentCards::namedRecordIntent(*m_env.store, text, selfId, day, source);
-}
-
 // ---- what the screen shows besides the rows ----
 
 QString ChatViewModel::conversationTitle() const

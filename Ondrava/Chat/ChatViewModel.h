@@ -186,8 +186,6 @@ public:
     // Opens a card tapped elsewhere as a new conversation holding the user's line and the card,
     // without a reply.
     void sendIntent(const IntentCards::Intent &intent);
-    // The intent of the record that the text names (document, person or open reminder).
-    std::optional<IntentCards::Intent> askAboutCard(const QString &text, const Day &today, const QString &source);
 
     static bool isShown(const StoredMessage &message, const QHash<qint64, chatcard::ChatCard> &cards);
 

@@ -1,6 +1,7 @@
 #include "FamilySync.h"
 
 #include "AppDefaults.h"
+#include "Base64Url.h"
 #include "CircleRekey.h"
 #include "DataStore.h"
 #include "DeviceKeys.h"
@@ -347,7 +348,7 @@ QString FamilySync::secretsUid()
 
 QString FamilySync::encodeFamilyKey(const QByteArray &secret)
 {
-    return QString::fromLatin1(secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return Base64Url::encode(secret);
 }
 
 std::optional<QByteArray> FamilySync::decodeFamilyKey(const QString &text)

@@ -1,6 +1,7 @@
 #include "SealedKeyBox.h"
 
 #include "AssetCrypto.h"
+#include "Base64Url.h"
 #include "SealedBox.h"
 
 namespace SealedKeyBox {
@@ -51,7 +52,7 @@ QByteArray open(const QByteArray &box, const QByteArray &privateKey, const QByte
 
 QString toText(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return Base64Url::encode(bytes);
 }
 
 std::optional<QByteArray> fromText(const QString &text)

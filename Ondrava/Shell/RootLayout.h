@@ -20,7 +20,6 @@ public:
     using QObject::QObject;
 
     bool sidebarVisible() const { return m_sidebarVisible; }
-    bool autoCollapsed() const { return m_autoCollapsed; }
     double width() const { return m_width; }
     double preferredChatWidth() const;
     void setPreferredChatWidth(double width);

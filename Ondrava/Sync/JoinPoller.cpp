@@ -118,22 +118,6 @@ void JoinWaitTimeout::start(std::optional<Session> session, qint64 round)
         run(generation, session->hasCode ? 300000 : 180000);
 }
 
-void JoinWaitTimeout::startWait(const QString &shown, const QString &name, bool hasCode, qint64 round)
-{
-    if (shown.isEmpty()) {
-        start(std::nullopt, round);
-        return;
-    }
-    start(Session{shown, name.isEmpty() ? std::nullopt : std::optional<QString>(name), hasCode}, round);
-}
-
-void JoinWaitTimeout::stop()
-{
-    ++m_generation;
-    m_key.reset();
-    setFailed(false);
-}
-
 QCoro::Task<void> JoinWaitTimeout::run(quint64 generation, int ms)
 {
     QPointer<JoinWaitTimeout> self(this);

@@ -64,7 +64,6 @@ private:
 class JoinWaitTimeout : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
 
 public:
     struct Session
@@ -81,9 +80,6 @@ public:
 
     bool failed() const { return m_failed; }
     void start(std::optional<Session> session, qint64 round);
-    // From QML: no session while `shown` is empty.
-    Q_INVOKABLE void startWait(const QString &shown, const QString &name, bool hasCode, qint64 round);
-    Q_INVOKABLE void stop();
 
 signals:
     void failedChanged();

@@ -209,7 +209,10 @@ void BM_GuiWhileFiling(benchmark::State &state)
         std::unique_ptr<StatementImportSheetModel> unlocking;
         const GuiGaps gaps = worstGuiGaps([&] {
             QEventLoop loop;
-            QObject::connect(&coordinator, &FilingCoordinator::filed, &loop, &QEventLoop::quit);
+            QObject::connect(&coordinator, &FilingCoordinator::workingChanged, &loop, [&] {
+                if (coordinator.working().isEmpty())
+                    loop.quit();
+            });
             coordinator.file({QUrl::fromLocalFile(path)});
             loop.exec();
             if (coordinator.sheet() != u"locked" || !f.password)

@@ -3,6 +3,7 @@
 #include "CardActions.h"
 #include "ChatViewModel.h"
 #include "DataStore.h"
+#include "IntentCards.h"
 #include "RecordCardActions.h"
 #include "RecordNumbers.h"
 
@@ -362,17 +363,21 @@ TEST_F(ChatCardActionsTest, AskAboutCardFindsTheLongestNamedRecord)
     person(QStringLiteral("李梅"), QStringLiteral("妈妈"));
     person(QStringLiteral("猫"), QString());
     store.save();
+    // What the navigator asks when a home card is tapped.
+    auto askAboutCard = [&](const QString &text, const Day &day, const QString &source) {
+        return IntentCards::namedRecordIntent(store, text, std::nullopt, day, source);
+    };
 
-    const auto picked = vm->askAboutCard(QStringLiteral("王小明的护照放哪了"), today, QStringLiteral("首页"));
+    const auto picked = askAboutCard(QStringLiteral("王小明的护照放哪了"), today, QStringLiteral("首页"));
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->card.type, QStringLiteral("person"));
     EXPECT_EQ(picked->card.title, QStringLiteral("王小明"));
-    const auto mother = vm->askAboutCard(QStringLiteral("给妈妈打电话"), today, QStringLiteral("首页"));
+    const auto mother = askAboutCard(QStringLiteral("给妈妈打电话"), today, QStringLiteral("首页"));
     ASSERT_TRUE(mother);
     EXPECT_TRUE(mother->line.startsWith(QStringLiteral("[用户从首页点开] ")));
-    const auto document = vm->askAboutCard(QStringLiteral("护照"), today, QStringLiteral("首页"));
+    const auto document = askAboutCard(QStringLiteral("护照"), today, QStringLiteral("首页"));
     ASSERT_TRUE(document);
     EXPECT_EQ(document->card.type, QStringLiteral("document"));
-    EXPECT_FALSE(vm->askAboutCard(QStringLiteral("猫在哪"), today, QStringLiteral("首页")));
-    EXPECT_FALSE(vm->askAboutCard(QStringLiteral("天气"), today, QStringLiteral("首页")));
+    EXPECT_FALSE(askAboutCard(QStringLiteral("猫在哪"), today, QStringLiteral("首页")));
+    EXPECT_FALSE(askAboutCard(QStringLiteral("天气"), today, QStringLiteral("首页")));
 }

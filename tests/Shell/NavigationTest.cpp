@@ -253,7 +253,6 @@ TEST(RootLayoutTest, WidthRule)
     RootLayout layout;
     layout.applyWidth(0, true); // before the first measurement nothing happens
     EXPECT_TRUE(layout.sidebarVisible());
-    EXPECT_FALSE(layout.autoCollapsed());
 
     layout.applyWidth(988, true);
     EXPECT_TRUE(layout.sidebarVisible());
@@ -261,10 +260,8 @@ TEST(RootLayoutTest, WidthRule)
 
     layout.applyWidth(987, true);
     EXPECT_FALSE(layout.sidebarVisible());
-    EXPECT_TRUE(layout.autoCollapsed());
     layout.applyWidth(987, false); // hiding the chat brings the sidebar back
     EXPECT_TRUE(layout.sidebarVisible());
-    EXPECT_FALSE(layout.autoCollapsed());
 
     layout.setSidebarVisible(false); // hidden by the user: stays hidden when widened
     layout.applyWidth(1400, false);

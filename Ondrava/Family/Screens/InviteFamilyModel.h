@@ -78,7 +78,6 @@ public:
 
     // The awaited member for tests: its uid, empty while none joined.
     QString joinedUid() const { return m_joined ? m_joined->uid() : QString(); }
-    JoinPoller *poller() const { return m_poller; }
 
     // The screen came on screen: the first time, the members present become the baseline.
     Q_INVOKABLE void appeared();
