@@ -200,15 +200,7 @@ void AgentRunner::log(const QString &line) const
 
 QList<ToolSpec> AgentRunner::toolSpecs() const
 {
-    QList<ToolSpec> specs;
-    if (!m_config.registry)
-        return specs;
-    for (const ToolSpecEntry &entry : m_config.registry->specEntries()) {
-        ToolSpec spec;
-        spec.function = {entry.name, entry.description, entry.parameters};
-        specs << spec;
-    }
-    return specs;
+    return m_config.registry ? m_config.registry->specs() : QList<ToolSpec>();
 }
 
 QCoro::Task<bool> AgentRunner::yieldToEventLoop()

@@ -457,18 +457,6 @@ std::optional<QString> FillItem::text(const QString &id, const QList<FillSource:
     return std::nullopt;
 }
 
-QList<FillItem> FillItem::matching(const QList<FillItem> &items, const QString &query)
-{
-    if (query.trimmed().isEmpty())
-        return items;
-    QList<FillItem> out;
-    const QList<qsizetype> found = matchingIndexes(items, query);
-    out.reserve(found.size());
-    for (const qsizetype index : found)
-        out << items[index];
-    return out;
-}
-
 QList<qsizetype> FillItem::matchingIndexes(const QList<FillItem> &items, const QString &query)
 {
     const QString trimmed = query.trimmed();

@@ -39,9 +39,8 @@ struct FillItem
         return text(id, source.docs, source.people, source.profile);
     }
 
-    // The items every token of the query matches, best first; all of them for a blank query.
-    static QList<FillItem> matching(const QList<FillItem> &items, const QString &query);
-    // The same, as places in `items`.
+    // The places in `items` of the items every token of the query matches, best first; all of
+    // them for a blank query.
     static QList<qsizetype> matchingIndexes(const QList<FillItem> &items, const QString &query);
 
     friend bool operator==(const FillItem &a, const FillItem &b)

@@ -353,27 +353,6 @@ void ServiceKeys::notifyChanged()
         QMetaObject::invokeMethod(this, [this] { emit changed(); }, Qt::QueuedConnection);
 }
 
-bool ServiceKeys::refused() const
-{
-    std::lock_guard guard(m_lock);
-    for (const KeyringRead &read : m_known) {
-        if (read.status == SecretStore::Status::unavailable)
-            return true;
-    }
-    return std::find(m_present.cbegin(), m_present.cend(), SecretStore::Status::unavailable) != m_present.cend();
-}
-
-void ServiceKeys::retry()
-{
-    {
-        std::lock_guard guard(m_lock);
-        m_known.clear();
-        m_present.clear();
-        ++m_generation;
-    }
-    notifyChanged();
-}
-
 // ---------------------------------------------------------------- one service's key
 
 bool ServiceKeys::hasKey(const QString &id)

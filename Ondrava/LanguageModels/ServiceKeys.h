@@ -69,10 +69,6 @@ public:
     bool write(const QString &account, const QString &text);
     std::optional<QStringList> accounts();
 
-    // True while a read was refused and is not asked again.
-    bool refused() const;
-    // Forgets the refusals and the keys read so far, so the next read asks the keyring again.
-    void retry();
 
     // ---- one service's key
     // Whether the service's key exists; asks the keyring only whether the item is there.
@@ -133,6 +129,6 @@ private:
     QHash<QString, SecretStore::Status> m_present;
     QSet<QString> m_fetching;
     QSet<QString> m_asking;
-    // Bumped on every change of store or retry, so a read that started before is not kept.
+    // Bumped on every change of store, so a read that started before is not kept.
     quint64 m_generation = 0;
 };

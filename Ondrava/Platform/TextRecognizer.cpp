@@ -100,15 +100,6 @@ QString joinInReadingOrder(QList<RecognizedLine> lines)
 
 TesseractRecognizer::TesseractRecognizer(QString dataFolder) : m_dataFolder(std::move(dataFolder)) {}
 
-bool TesseractRecognizer::available(const QString &dataFolder)
-{
-    const std::lock_guard lock(loadingMutex());
-    tesseract::TessBaseAPI api;
-    const bool ok = initEngine(api, dataFolder);
-    api.End();
-    return ok;
-}
-
 QList<RecognizedLine> TesseractRecognizer::lines(const QImage &image)
 {
     if (image.isNull() || image.width() < 1 || image.height() < 1)

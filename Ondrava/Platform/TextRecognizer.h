@@ -53,9 +53,6 @@ public:
     QList<RecognizedLine> lines(const QImage &image) override;
     bool concurrent() const override { return true; }
 
-    // Whether the two language files are installed where Tesseract looks.
-    static bool available(const QString &dataFolder = {});
-
 private:
     QString m_dataFolder;
 };

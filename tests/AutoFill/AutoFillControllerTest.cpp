@@ -248,7 +248,10 @@ TEST_F(AutoFillControllerTest, ALongListIsMatchedOnAWorkerAndTheNewestKeystrokeW
     controller->setQuery(u"妈妈 手机"_s);
     EXPECT_TRUE(controller->matching());
     ASSERT_EVENTUALLY(!controller->matching());
-    EXPECT_EQ(model->rows(), AutoFillRow::of(FillItem::matching(controller->items(), u"妈妈 手机"_s), u"zh"_s));
+    QList<FillItem> expected;
+    for (const qsizetype index : FillItem::matchingIndexes(controller->items(), u"妈妈 手机"_s))
+        expected << controller->items()[index];
+    EXPECT_EQ(model->rows(), AutoFillRow::of(expected, u"zh"_s));
     EXPECT_EQ(controller->selection(), u"person:2:phone"_s);
     // The rows were replaced in place, not reset.
     EXPECT_EQ(resets.count(), 0);

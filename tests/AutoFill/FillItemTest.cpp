@@ -149,22 +149,31 @@ TEST(FillItemTest, TextIsLookedUpByIdAndOnlyByAWellFormedOne)
     }
 }
 
+// The items the panel lists for a query, best first.
+static QList<FillItem> matching(const QList<FillItem> &items, const QString &query)
+{
+    QList<FillItem> out;
+    for (const qsizetype index : FillItem::matchingIndexes(items, query))
+        out << items[index];
+    return out;
+}
+
 TEST(FillItemTest, MatchingNeedsEveryTokenAndRanksBestFirst)
 {
     const Snapshot s;
     const auto items = FillSource::items(s.docs, s.people, s.profile, u"zh"_s);
-    EXPECT_EQ(FillItem::matching(items, u"  \t"_s), items);
+    EXPECT_EQ(matching(items, u"  \t"_s), items);
 
-    const auto passport = FillItem::matching(items, u"妈妈 护照"_s);
+    const auto passport = matching(items, u"妈妈 护照"_s);
     EXPECT_EQ(ids(passport), (QStringList{u"doc:7:number"_s, u"doc:7:holder"_s}));
 
     // English relation words reach the Chinese ones; pinyin initials reach Chinese labels.
-    EXPECT_TRUE(ids(FillItem::matching(items, u"mom 手机"_s)).contains(u"person:2:phone"_s));
-    EXPECT_EQ(ids(FillItem::matching(items, u"sfz"_s)).value(0), u"doc:8:number"_s);
-    EXPECT_TRUE(FillItem::matching(items, u"妈妈 邮箱"_s).isEmpty());
+    EXPECT_TRUE(ids(matching(items, u"mom 手机"_s)).contains(u"person:2:phone"_s));
+    EXPECT_EQ(ids(matching(items, u"sfz"_s)).value(0), u"doc:8:number"_s);
+    EXPECT_TRUE(matching(items, u"妈妈 邮箱"_s).isEmpty());
 
     // Equal scores keep the input order.
-    const auto phones = FillItem::matching(items, u"手机号"_s);
+    const auto phones = matching(items, u"手机号"_s);
     EXPECT_EQ(ids(phones), (QStringList{u"profile:phone"_s, u"person:2:phone"_s}));
 }
 

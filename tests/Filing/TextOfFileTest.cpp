@@ -29,6 +29,22 @@
 
 namespace {
 
+// Whether Tesseract's Chinese and English models are installed where it looks for them.
+bool recognitionModelsInstalled()
+{
+    QStringList folders{QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"),
+                        QStringLiteral("/usr/share/tesseract-ocr/4.00/tessdata"), QStringLiteral("/usr/share/tessdata"),
+                        QStringLiteral("/usr/local/share/tessdata")};
+    if (const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX"); !prefix.isEmpty())
+        folders = {prefix};
+    for (const QString &folder : std::as_const(folders)) {
+        const QDir dir(folder);
+        if (dir.exists(QStringLiteral("chi_sim.traineddata")) && dir.exists(QStringLiteral("eng.traineddata")))
+            return true;
+    }
+    return false;
+}
+
 // Answers every picture with one line and remembers the sizes it was shown.
 class CountingRecognizer : public TextRecognizer
 {
@@ -300,7 +316,7 @@ TEST(TextOfFileTest, RecognisesChineseAndEnglishDrawnWithACjkFont)
     const QString family = cjkFamily();
     if (family.isEmpty())
         GTEST_SKIP() << "no Noto CJK font";
-    if (!TesseractRecognizer::available())
+    if (!recognitionModelsInstalled())
         GTEST_SKIP() << "no chi_sim+eng data";
     QTemporaryDir dir;
     const QString path = dir.filePath("护照.png");

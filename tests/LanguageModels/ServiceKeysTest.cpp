@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
@@ -242,7 +243,6 @@ TEST_F(ServiceKeysTest, ACancelledPromptReadsAsUnavailableOnceUntilTheUserActs)
     EXPECT_TRUE(config->apiKey.isEmpty());
     // One prompt for every key the start-up wanted, not one per key.
     EXPECT_EQ(keyring->reads, 1);
-    EXPECT_TRUE(ServiceKeys::shared().refused());
 
     // Neither more requests nor the settings ask again.
     config.reset();
@@ -253,12 +253,11 @@ TEST_F(ServiceKeysTest, ACancelledPromptReadsAsUnavailableOnceUntilTheUserActs)
     EXPECT_EQ(ServiceKeys::shared().read(kAccount).status, SecretStore::Status::unavailable);
     EXPECT_EQ(keyring->reads, 1);
 
-    // Trying again asks the keyring again; this time the user unlocks it.
+    // The next start asks the keyring again; this time the user unlocks it.
     keyring->cancelled = false;
-    ServiceKeys::shared().retry();
+    ServiceKeys::shared().setStore(keyring);
     ASSERT_EVENTUALLY(ServiceKeys::shared().read(kAccount).status == SecretStore::Status::ok);
     EXPECT_GT(keyring->reads, 1);
-    EXPECT_FALSE(ServiceKeys::shared().refused());
 }
 
 TEST_F(ServiceKeysTest, ASavedKeyIsKnownAtOnceAndOpensWhatWasRefused)
@@ -266,8 +265,9 @@ TEST_F(ServiceKeysTest, ASavedKeyIsKnownAtOnceAndOpensWhatWasRefused)
     keyring->items.insert(QStringLiteral("provider.zhipu.key"), QStringLiteral("zp"));
     keyring->cancelled = true;
     keyring->answer();
+    QSignalSpy read(&ServiceKeys::shared(), &ServiceKeys::changed);
     ServiceKeys::shared().read(QStringLiteral("provider.zhipu.key"));
-    ASSERT_EVENTUALLY(ServiceKeys::shared().refused());
+    ASSERT_EVENTUALLY(read.count() > 0 && keyring->reads == 1);
 
     keyring->cancelled = false;
     ASSERT_TRUE(ServiceKeys::shared().saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-new"), false));
@@ -352,7 +352,7 @@ TEST_F(ServiceKeysTest, AKeyWhoseUnlockWasCancelledStillExists)
     keyring->answer();
     ASSERT_EVENTUALLY(config.has_value());
     EXPECT_TRUE(config->apiKey.isEmpty());
-    EXPECT_TRUE(ServiceKeys::shared().refused());
+    EXPECT_EQ(ServiceKeys::shared().read(kAccount).status, SecretStore::Status::unavailable);
     // The keyring said the key is there; only its secret was refused.
     EXPECT_TRUE(ServiceKeys::shared().hasKey(QStringLiteral("deepseek")));
     EXPECT_FALSE(ServiceKeys::shared().keyMissing(QStringLiteral("deepseek")));
@@ -383,7 +383,8 @@ TEST_F(ServiceKeysTest, AKeyringThatCannotSayIsUnavailableAndChangesNothing)
     appDefaults().remove(QStringLiteral("providers_migrated"));
     TestSettings made;
     ServiceSettings &settings = made.settings;
-    ASSERT_EVENTUALLY(keyring->existenceAsked > 0 && ServiceKeys::shared().refused());
+    QSignalSpy asked(&ServiceKeys::shared(), &ServiceKeys::changed);
+    ASSERT_EVENTUALLY(keyring->existenceAsked > 0 && asked.count() > 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(ServiceKeys::shared().presence(kAccount), SecretStore::Status::unavailable);
     EXPECT_FALSE(ServiceKeys::shared().keyMissing(QStringLiteral("deepseek")));
@@ -396,9 +397,8 @@ TEST_F(ServiceKeysTest, AKeyringThatCannotSayIsUnavailableAndChangesNothing)
 
     keyring->serviceDown = false;
     keyring->answer();
-    ServiceKeys::shared().retry();
+    ServiceKeys::shared().setStore(keyring); // the next start
     ASSERT_EVENTUALLY(appDefaults().boolean(QStringLiteral("providers_migrated")));
-    EXPECT_FALSE(ServiceKeys::shared().refused());
 }
 
 TEST_F(ServiceKeysTest, AKeyReadAsksOnceWhetherTheKeyExists)
