@@ -159,7 +159,7 @@ void AutoFillController::showAll()
 
 QString AutoFillController::ownerCheckError() const
 {
-    const OwnerAuthenticator &authenticator = OwnerAuthenticator::shared();
+    const OwnerAuthenticator &authenticator = *m_env.owner;
     return authenticator.isAvailable() ? QString() : authenticator.errorString();
 }
 
@@ -457,11 +457,11 @@ void AutoFillController::fill(const QString &id)
     const FillItem item = *found;
     setWorking(true);
     QPointer<AutoFillController> self = this;
-    OwnerAuthenticator::shared().authenticateOwner(text("填入%1").arg(item.label(m_language)), this,
-                                                   [self, item](bool authenticated) {
-                                                       if (self)
-                                                           self->ownerAnswered(item, authenticated);
-                                                   });
+    m_env.owner->authenticateOwner(text("填入%1").arg(item.label(m_language)), this,
+                                   [self, item](bool authenticated) {
+                                       if (self)
+                                           self->ownerAnswered(item, authenticated);
+                                   });
 }
 
 void AutoFillController::ownerAnswered(const FillItem &item, bool authenticated)

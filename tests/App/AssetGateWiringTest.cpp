@@ -47,9 +47,9 @@ protected:
     {
         // The owner says no until the test lets them in.
         owner->answer = false;
-        OwnerAuthenticator::setShared(owner);
+        environment.ownerAuthenticator = owner;
     }
-    void TearDown() override { OwnerAuthenticator::setShared(nullptr); }
+    AppContainer::Environment environment;
     std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
 };
 
@@ -61,7 +61,7 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
 {
     WarningCollector warnings;
     {
-        auto container = inMemoryContainer();
+        auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
         container->preferences().setVaultLock(true);
         OndravaApplication app(std::move(container), nullptr);

@@ -46,8 +46,8 @@ protected:
     void SetUp() override
     {
         authenticator->delayMs = 10;
-        OwnerAuthenticator::setShared(authenticator);
         AutoFillEnvironment env;
+        env.owner = authenticator;
         env.loadSources = [this] { return source; };
         env.language = [] { return u"zh"_s; };
         env.trusted = [this] { return trusted; };
@@ -71,7 +71,6 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        OwnerAuthenticator::setShared(nullptr);
     }
 
     // The rows the panel lists.
