@@ -47,6 +47,8 @@ QList<AutoFillRow> matchingRows(const QList<FillItem> &items, const QList<AutoFi
 AutoFillController::AutoFillController(AutoFillEnvironment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment)), m_visible(new AutoFillItemModel(this))
 {
+    if (!m_env.owner)
+        m_env.owner = std::make_shared<UnavailableOwnerAuthenticator>(QString());
     m_trusted = m_env.trusted && m_env.trusted();
     m_sourcesSettle.setSingleShot(true);
     m_sourcesSettle.setInterval(SourcesSettleMs);

@@ -39,7 +39,7 @@ struct AutoFillEnvironment
     // The action log; false when it could not be written.
     std::function<void(const ActionLog &)> log;
     std::function<void()> openPermissions;
-    // Confirms the owner before a value is filled in; required.
+    // Confirms the owner before a value is filled in; none refuses every fill.
     std::shared_ptr<OwnerAuthenticator> owner;
     std::function<QScreen *()> screen;
     // The heads-up message: text, symbol, seconds.

@@ -277,6 +277,7 @@ TEST_F(AutoFillControllerTest, PreparingAheadMakesThePanelAndKeepsOpeningsCurren
     AutoFillEnvironment env;
     env.loadSources = [this] { return source; };
     env.language = [] { return u"zh"_s; };
+    env.owner = authenticator;
     AutoFillController unchanged(env);
     unchanged.prepare();
     unchanged.show(false);
@@ -291,6 +292,7 @@ TEST_F(AutoFillControllerTest, RecordsSavedAfterPreparingAreBuiltAgainOnAWorker)
     AutoFillEnvironment env;
     env.loadSources = [this] { return source; };
     env.language = [] { return u"zh"_s; };
+    env.owner = authenticator;
     env.buildItems = [&](const FillSource &records, const QString &language) {
         QMutexLocker locked(&lock);
         builtOn << QThread::currentThread();

@@ -14,6 +14,12 @@ namespace {
 class VaultTest : public RecordTest
 {
 protected:
+    RecordEnvironment environment()
+    {
+        RecordEnvironment env = RecordTest::environment();
+        env.owner = authenticator;
+        return env;
+    }
     void document(qint64 id, const QString &type, std::optional<qint64> person, std::optional<int> expiresIn,
                   const QString &number = QString())
     {
