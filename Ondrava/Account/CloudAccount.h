@@ -23,6 +23,7 @@
 #include <stdexcept>
 
 class AppDefaults;
+class OwnerAuthenticator;
 class QThreadPool;
 class ServiceSettings;
 #include "SyncEngine.h"
@@ -115,6 +116,9 @@ public:
     // The provider steps of Apple and Google sign-in, when the container made them.
     OAuthSignIn *oauth() const { return m_oauth; }
     void setOAuth(OAuthSignIn *oauth) { m_oauth = oauth; }
+    // The owner check the container made, for the link prompt QML makes over this account.
+    const std::shared_ptr<OwnerAuthenticator> &ownerAuthenticator() const { return m_ownerAuthenticator; }
+    void setOwnerAuthenticator(std::shared_ptr<OwnerAuthenticator> owner) { m_ownerAuthenticator = std::move(owner); }
 
     bool isConfigured() const { return m_client.isConfigured(); }
     std::optional<QString> email() const { return m_email; }
@@ -277,6 +281,7 @@ private:
     ServiceSettings *m_settings = nullptr;
     ServiceKeys &m_keys;
     QPointer<SyncEngine> m_sync;
+    std::shared_ptr<OwnerAuthenticator> m_ownerAuthenticator;
     QPointer<OAuthSignIn> m_oauth;
     CloudClient m_client;
     AppDefaults &m_defaults;

@@ -78,24 +78,29 @@ QString LinkPromptModel::message() const
     QString text = tr("核对码 %1。请确认和那台设备上显示的一致。如果不是你自己在登录，请拒绝。").arg(code);
     if (!canAllow())
         text += QLatin1Char('\n')
-            + tr("这台电脑上没法验证你的身份（%1），所以不能允许加入。").arg(OwnerAuthenticator::shared().errorString());
+            + tr("这台电脑上没法验证你的身份（%1），所以不能允许加入。").arg(owner() ? owner()->errorString() : QString());
     return text;
+}
+
+OwnerAuthenticator *LinkPromptModel::owner() const
+{
+    return m_account ? m_account->ownerAuthenticator().get() : nullptr;
 }
 
 bool LinkPromptModel::canAllow() const
 {
-    return OwnerAuthenticator::shared().isAvailable();
+    return owner() && owner()->isAvailable();
 }
 
 void LinkPromptModel::allow()
 {
-    if (!showing())
+    if (!showing() || !owner())
         return;
     const CloudLinkAsk ask = m_account->linkAsks().first();
     const QString name = CloudAccount::cleanDeviceName(ask.name);
     QPointer<CloudAccount> account = m_account;
     QPointer<LinkPromptModel> self(this);
-    OwnerAuthenticator::shared().authenticateOwner(
+    owner()->authenticateOwner(
         tr("允许『%1』加入同步").arg(name), m_account, [self, account, ask, name](bool authenticated) {
             if (!authenticated || !account) {
                 // Nothing was sent: the same request is asked again.

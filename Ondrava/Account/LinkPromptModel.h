@@ -8,6 +8,8 @@
 
 #include "CloudAccount.h"
 
+class OwnerAuthenticator;
+
 // On a device that holds the sync secret: lists the account's open link requests every
 // 15 s while the window is active, and answers the first one after the owner proved who
 // they are.
@@ -46,6 +48,8 @@ signals:
     void askChanged();
 
 private:
+    // Made in QML, where no container reaches: the owner check comes with the account.
+    OwnerAuthenticator *owner() const;
     bool polls() const;
     void restart();
     void poll();

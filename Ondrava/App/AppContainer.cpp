@@ -35,6 +35,7 @@
 #include "DataStore.h"
 #include "DataTools.h"
 #include "DesktopNotifier.h"
+#include "DocumentSecretState.h"
 #include "HotkeyRegistrar.h"
 #include "HotkeyFeature.h"
 #include "LibSecretStore.h"
@@ -296,6 +297,12 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     return container;
 }
 
+void AppContainer::setOwnerPasswordPrompt(std::shared_ptr<OwnerPasswordPrompt> prompt)
+{
+    if (m_polkitOwner)
+        m_polkitOwner->setPrompt(std::move(prompt));
+}
+
 std::unique_ptr<AppContainer> AppContainer::make(const StoreOpener &openStore, QString *error,
                                                  const Environment &environment)
 {
@@ -331,6 +338,13 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_appearance = std::make_unique<Appearance>();
     serve();
     // The notifier comes early: every later service may post through it.
+    if (environment.ownerAuthenticator) {
+        m_ownerAuthenticator = environment.ownerAuthenticator;
+    } else {
+        m_polkitOwner = std::make_shared<PolkitOwnerAuthenticator>();
+        m_ownerAuthenticator = m_polkitOwner;
+    }
+    DocumentSecretSource::setDefaultAuthenticator(m_ownerAuthenticator);
     m_desktopNotifier = environment.notifier ? environment.notifier : std::make_shared<NullDesktopNotifier>();
     m_notifications = std::make_unique<NotificationCenter>(
         QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier);
@@ -346,8 +360,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     serve();
     // The vault locks itself after two idle minutes on the system clock.
     m_assetVault = std::make_unique<AssetVault>(120, AssetVault::Clock{});
-    m_assetVault->setOwnerAuthenticator(environment.ownerAuthenticator ? environment.ownerAuthenticator
-                                                                       : AssetVault::sharedOwnerAuthenticator());
+    m_assetVault->setOwnerAuthenticator(m_ownerAuthenticator);
     m_assetVault->setSecretStore(secretStore());
     m_assetDraft = std::make_unique<AssetDraftSlot>();
 
@@ -890,6 +903,7 @@ void AppContainer::buildCloudAccount()
     m_cloud = std::make_unique<CloudAccount>(m_settings.get(), m_configs->keys(), engine,
                                              CloudClient(base, m_session.get()), appDefaults(), std::move(hooks));
     m_cloud->setOAuth(m_oauth.get());
+    m_cloud->setOwnerAuthenticator(m_ownerAuthenticator);
     engine->onKeysChanged = [cloud = QPointer<CloudAccount>(m_cloud.get())] {
         if (cloud)
             cloud->resume();
@@ -1009,9 +1023,8 @@ void AppContainer::buildComputerUse(const Environment &environment)
                                 item.field == FillItem::Field::number && item.id.startsWith(QLatin1String("doc:"))};
         return items;
     };
-    std::shared_ptr<OwnerAuthenticator> owner = environment.ownerAuthenticator;
-    services.authorize = [owner](QString reason) -> QCoro::Task<bool> {
-        OwnerAuthenticator &authenticator = owner ? *owner : OwnerAuthenticator::shared();
+    services.authorize = [owner = m_ownerAuthenticator](QString reason) -> QCoro::Task<bool> {
+        OwnerAuthenticator &authenticator = *owner;
         auto answer = std::make_shared<std::optional<bool>>();
         QObject context;
         authenticator.authenticateOwner(reason, &context, [answer](bool granted) { *answer = granted; });

@@ -17,6 +17,8 @@ class AssetDraftSlot;
 class AssetRepository;
 class AssetVault;
 class OwnerAuthenticator;
+class OwnerPasswordPrompt;
+class PolkitOwnerAuthenticator;
 class ConfigResolver;
 class ServiceSettings;
 class UserPreferences;
@@ -107,7 +109,8 @@ public:
         std::shared_ptr<HotkeyRegistrar> hotkeys;
         // The accessibility bus switch the permission rows read; none reads as off.
         std::shared_ptr<AccessibilityBus> accessibility;
-        // Who confirms the owner for the vault's quick unlock; none asks the process's shared one.
+        // Who confirms the owner wherever something secret is shown; none asks polkit, or the
+        // application's own password prompt where no agent can ask.
         std::shared_ptr<OwnerAuthenticator> ownerAuthenticator;
         // The user's address books, task lists and calendars, and the folder chooser that asks
         // for their folders; none reads nothing and asks nobody.
@@ -226,6 +229,11 @@ public:
     // The process's one vault, the draft a chat message left for the asset editor, and the
     // vault's gateway to the store.
     AssetVault &assetVault() const { return *m_assetVault; }
+    // The one owner check every screen asks.
+    const std::shared_ptr<OwnerAuthenticator> &ownerAuthenticator() const { return m_ownerAuthenticator; }
+    // The application's password prompt, once it has the window's engine; an authenticator
+    // the environment handed in keeps its own.
+    void setOwnerPasswordPrompt(std::shared_ptr<OwnerPasswordPrompt> prompt);
     AssetDraftSlot &assetDraft() const { return *m_assetDraft; }
     AssetRepository &assets();
     MarkdownModel &markdown() const { return *m_markdown; }
@@ -341,6 +349,8 @@ private:
     std::unique_ptr<ComputerUseServices> m_computerUse;
     void buildComputerUse(const Environment &environment);
     std::shared_ptr<ApplicationLauncher> m_applicationLauncher;
+    std::shared_ptr<OwnerAuthenticator> m_ownerAuthenticator;
+    std::shared_ptr<PolkitOwnerAuthenticator> m_polkitOwner; // the default one, when it is
     std::unique_ptr<AssetVault> m_assetVault;
     std::unique_ptr<AssetDraftSlot> m_assetDraft;
     std::unique_ptr<AssetRepository> m_assets;

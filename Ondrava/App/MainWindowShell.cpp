@@ -33,6 +33,7 @@
 #include "SyncState.h"
 #include "DeviceList.h"
 #include "OutdatedPeers.h"
+#include "OwnerAuthenticator.h"
 #include "Person.h"
 #include "AccountPageModel.h"
 #include "CloudAccount.h"
@@ -193,6 +194,15 @@ SelfBindHooks selfBindHooks(AppContainer &container)
 }
 
 // The settings screens' hooks into the container's services.
+// The screens' hook onto the container's one owner check.
+std::function<void(const QString &, QObject *, std::function<void(bool)>)> ownerCheck(AppContainer &container)
+{
+    return [owner = container.ownerAuthenticator()](const QString &reason, QObject *context,
+                                                    std::function<void(bool)> done) {
+        owner->authenticateOwner(reason, context, std::move(done));
+    };
+}
+
 SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navigator)
 {
     SettingsEnvironment env;
@@ -201,6 +211,7 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     env.preferences = &container.preferences();
     env.navigator = navigator;
     env.registry = &container.registry();
+    env.owner = container.ownerAuthenticator();
     env.toast = [](const QString &text) { Toaster::shared()->show(text); };
     AppContainer *graph = &container;
     env.recordsChanged = [graph] { graph->recordsChanged(); };
@@ -427,6 +438,7 @@ void MainWindowShell::makeRecordScreens(AppContainer &container)
     records.store = &store;
     records.settings = &settings;
     records.preferences = &preferences;
+    records.owner = container.ownerAuthenticator();
     records.navigator = m_navigator;
     records.recordsChanged = [app] { app->recordsChanged(); };
     records.toast = [](const QString &text) { Toaster::shared()->show(text); };
@@ -594,6 +606,7 @@ void MainWindowShell::makeDataScreen(AppContainer &container)
             chat->newConversation();
     };
     backupHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    backupHooks.owner = container.ownerAuthenticator();
     auto *backup = new BackupServices(std::move(backupHooks), this);
     connect(personal, &SyncEngine::isEnabledChanged, backup, &BackupServices::syncChanged);
     m_dataScreen = new DataScreenModel(backup, this);
@@ -637,6 +650,7 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
     sync.parseLink = [](const QString &text) { return LinkRequest::parse(text); };
     sync.router = &container.router();
     sync.justJoined = m_justJoined;
+    sync.authenticate = ownerCheck(container);
     return new SyncScreens(std::move(sync), this);
 }
 
@@ -668,6 +682,7 @@ FamilyScreens *MainWindowShell::makeFamilyScreens(FamilyScreenEngine *engine)
     family.engine = engine;
     family.router = &m_container.router();
     family.justJoined = m_justJoined;
+    family.authenticate = ownerCheck(m_container);
     family.openClaim = [nav = m_navigator] {
         nav->back();
         nav->go(Route::make(Route::Case::familyClaim));

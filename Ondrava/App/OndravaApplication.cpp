@@ -203,7 +203,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     , m_bus(bus)
 {
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
-    OwnerAuthenticator::setDefaultPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
+    m_container->setOwnerPasswordPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
     m_container->setShowMainWindow(showWindow());
     ServiceSettings &settings = m_container->settings();
     UserPreferences &preferences = m_container->preferences();
@@ -407,7 +407,7 @@ ChatEnvironment OndravaApplication::chatEnvironment()
 
 OndravaApplication::~OndravaApplication()
 {
-    OwnerAuthenticator::setDefaultPrompt(nullptr);
+    m_container->setOwnerPasswordPrompt(nullptr);
     if (m_tray)
         m_tray->hide();
     HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
@@ -616,6 +616,7 @@ void OndravaApplication::buildAutoFill()
     fill.trusted = trusted;
     fill.log = [container](const ActionLog &entry) { container->store().logAction(entry); };
     fill.openPermissions = [this] { m_permissionsWindow->show(); };
+    fill.owner = container->ownerAuthenticator();
     fill.screen = [] { return screenUnderMouse(); };
     fill.hud = [](const QString &text, const QString &symbol, double seconds) { MiniHUD::show(text, symbol, seconds); };
     m_autoFill = new AutoFillController(std::move(fill), this);

@@ -47,6 +47,8 @@ QList<AutoFillRow> matchingRows(const QList<FillItem> &items, const QList<AutoFi
 AutoFillController::AutoFillController(AutoFillEnvironment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment)), m_visible(new AutoFillItemModel(this))
 {
+    if (!m_env.owner)
+        m_env.owner = std::make_shared<UnavailableOwnerAuthenticator>(QString());
     m_trusted = m_env.trusted && m_env.trusted();
     m_sourcesSettle.setSingleShot(true);
     m_sourcesSettle.setInterval(SourcesSettleMs);
@@ -159,7 +161,7 @@ void AutoFillController::showAll()
 
 QString AutoFillController::ownerCheckError() const
 {
-    const OwnerAuthenticator &authenticator = OwnerAuthenticator::shared();
+    const OwnerAuthenticator &authenticator = *m_env.owner;
     return authenticator.isAvailable() ? QString() : authenticator.errorString();
 }
 
@@ -457,11 +459,11 @@ void AutoFillController::fill(const QString &id)
     const FillItem item = *found;
     setWorking(true);
     QPointer<AutoFillController> self = this;
-    OwnerAuthenticator::shared().authenticateOwner(text("填入%1").arg(item.label(m_language)), this,
-                                                   [self, item](bool authenticated) {
-                                                       if (self)
-                                                           self->ownerAnswered(item, authenticated);
-                                                   });
+    m_env.owner->authenticateOwner(text("填入%1").arg(item.label(m_language)), this,
+                                   [self, item](bool authenticated) {
+                                       if (self)
+                                           self->ownerAnswered(item, authenticated);
+                                   });
 }
 
 void AutoFillController::ownerAnswered(const FillItem &item, bool authenticated)

@@ -11,6 +11,8 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -37,6 +39,8 @@ struct AutoFillEnvironment
     // The action log; false when it could not be written.
     std::function<void(const ActionLog &)> log;
     std::function<void()> openPermissions;
+    // Confirms the owner before a value is filled in; none refuses every fill.
+    std::shared_ptr<OwnerAuthenticator> owner;
     std::function<QScreen *()> screen;
     // The heads-up message: text, symbol, seconds.
     std::function<void(const QString &, const QString &, double)> hud;

@@ -12,6 +12,12 @@
 namespace {
 // How long a copied number stays on the clipboard.
 constexpr double kClipboardSeconds = 60;
+
+std::weak_ptr<OwnerAuthenticator> &defaultAuthenticator()
+{
+    static std::weak_ptr<OwnerAuthenticator> installed;
+    return installed;
+}
 } // namespace
 
 DocumentSecretSource::DocumentSecretSource(Loader load, OwnerAuthenticator *authenticator, QObject *parent)
@@ -21,9 +27,20 @@ DocumentSecretSource::DocumentSecretSource(Loader load, OwnerAuthenticator *auth
 {
 }
 
+void DocumentSecretSource::setDefaultAuthenticator(std::weak_ptr<OwnerAuthenticator> authenticator)
+{
+    defaultAuthenticator() = std::move(authenticator);
+}
+
 OwnerAuthenticator &DocumentSecretSource::authenticator() const
 {
-    return m_authenticator ? *m_authenticator : OwnerAuthenticator::shared();
+    if (m_authenticator)
+        return *m_authenticator;
+    // The container that installed it owns it for as long as its chat can ask.
+    if (const std::shared_ptr<OwnerAuthenticator> installed = defaultAuthenticator().lock())
+        return *installed;
+    static UnavailableOwnerAuthenticator nobody{QString()};
+    return nobody;
 }
 
 void DocumentSecretSource::share(const QList<QUrl> &files) const

@@ -21,24 +21,6 @@
 
 namespace {
 
-std::shared_ptr<OwnerAuthenticator> &sharedSlot()
-{
-    static std::shared_ptr<OwnerAuthenticator> slot;
-    return slot;
-}
-
-bool &slotIsDefault()
-{
-    static bool isDefault = false;
-    return isDefault;
-}
-
-std::shared_ptr<OwnerPasswordPrompt> &defaultPrompt()
-{
-    static std::shared_ptr<OwnerPasswordPrompt> prompt;
-    return prompt;
-}
-
 // The prompt waits for a person; polkit itself gives up on an idle agent long before this.
 constexpr int kPromptTimeoutMs = 10 * 60 * 1000;
 // CheckAuthorization flag: the agent may ask the user.
@@ -63,31 +45,6 @@ void answerLater(QObject *context, OwnerAuthenticator::Done done, bool value)
 }
 
 } // namespace
-
-OwnerAuthenticator &OwnerAuthenticator::shared()
-{
-    auto &slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<PolkitOwnerAuthenticator>(PolkitOwnerAuthenticator::Bus::system,
-                                                          QString::fromLatin1(PolkitOwnerAuthenticator::Service),
-                                                          defaultPrompt());
-        slotIsDefault() = true;
-    }
-    return *slot;
-}
-
-void OwnerAuthenticator::setShared(std::shared_ptr<OwnerAuthenticator> authenticator)
-{
-    sharedSlot() = std::move(authenticator);
-    slotIsDefault() = false;
-}
-
-void OwnerAuthenticator::setDefaultPrompt(std::shared_ptr<OwnerPasswordPrompt> prompt)
-{
-    defaultPrompt() = std::move(prompt);
-    if (slotIsDefault())
-        sharedSlot().reset(); // made again, with the prompt, on the next use
-}
 
 namespace {
 

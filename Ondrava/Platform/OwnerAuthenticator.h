@@ -29,14 +29,6 @@ public:
     // `done` runs once, with true only when the owner authenticated; refusal, cancelling
     // or a desktop that cannot ask all give false. Nothing runs once `context` is gone.
     virtual void authenticateOwner(const QString &reason, QObject *context, Done done) = 0;
-
-    // The one the application uses; tests put a stand-in in its place. Process-wide: the desktop
-    // holds one owner check at a time.
-    static OwnerAuthenticator &shared();
-    static void setShared(std::shared_ptr<OwnerAuthenticator> authenticator);
-    // The application's own password prompt for the default authenticator; a stand-in put
-    // in place with setShared stays.
-    static void setDefaultPrompt(std::shared_ptr<OwnerPasswordPrompt> prompt);
 };
 
 // The application's own password prompt, used where no polkit agent can ask.
@@ -91,6 +83,9 @@ public:
     bool isAvailable() const override;
     QString errorString() const override;
     void authenticateOwner(const QString &reason, QObject *context, Done done) override;
+    // The prompt needs the window's engine, made after the authenticator; a check already
+    // asking keeps the prompt it started with.
+    void setPrompt(std::shared_ptr<OwnerPasswordPrompt> prompt) { m_prompt = std::move(prompt); }
 
 private:
     bool polkitAvailable() const;

@@ -76,7 +76,7 @@ QString blankTrimmed(const QString &text)
 } // namespace
 
 DocumentScreenModel::DocumentScreenModel(RecordEnvironment environment, qint64 id, qint64 ownerId, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent), m_id(id), m_presetOwner(ownerId), m_gate(m_env.preferences, m_env.ownerVerification)
+    : RecordScreenModel(std::move(environment), parent), m_id(id), m_presetOwner(ownerId), m_gate(m_env.preferences, m_env.owner, m_env.ownerVerification)
 {
     const auto types = DocTypes::forRegion(Region::current());
     m_type = types.isEmpty() ? QStringLiteral("other") : types.first().key;

@@ -13,6 +13,7 @@
 #include <optional>
 
 class ServiceSettings;
+class OwnerAuthenticator;
 class UserPreferences;
 class Assistants;
 class ContextLoader;
@@ -62,6 +63,8 @@ struct RecordEnvironment
     DataStore *store = nullptr;
     ServiceSettings *settings = nullptr;
     UserPreferences *preferences = nullptr;
+    // Asked at the vault's gates; none keeps them locked.
+    std::shared_ptr<OwnerAuthenticator> owner;
     // Shared by the copies handed to every screen.
     std::shared_ptr<OwnerVerification> ownerVerification = std::make_shared<OwnerVerification>();
     Navigator *navigator = nullptr;

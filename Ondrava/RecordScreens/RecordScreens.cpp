@@ -56,7 +56,7 @@ QObject *RecordScreens::vault()
 
 QObject *RecordScreens::gate()
 {
-    return handOver(new VaultGateModel(m_env.preferences, m_env.ownerVerification));
+    return handOver(new VaultGateModel(m_env.preferences, m_env.owner, m_env.ownerVerification));
 }
 
 QObject *RecordScreens::reminders()

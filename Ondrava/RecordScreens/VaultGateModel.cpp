@@ -5,9 +5,9 @@
 #include "RecordEnvironment.h"
 #include "UserPreferences.h"
 
-VaultGateModel::VaultGateModel(UserPreferences *settings, std::shared_ptr<OwnerVerification> verification,
-                               QObject *parent)
-    : QObject(parent), m_settings(settings), m_verification(std::move(verification)),
+VaultGateModel::VaultGateModel(UserPreferences *settings, std::shared_ptr<OwnerAuthenticator> owner,
+                               std::shared_ptr<OwnerVerification> verification, QObject *parent)
+    : QObject(parent), m_settings(settings), m_owner(std::move(owner)), m_verification(std::move(verification)),
       m_unlocked(m_verification && m_verification->verified)
 {
     if (m_settings)
@@ -21,10 +21,9 @@ bool VaultGateModel::locked() const
 
 void VaultGateModel::authenticate()
 {
-    OwnerAuthenticator &authenticator = OwnerAuthenticator::shared();
-    if (!authenticator.isAvailable()) {
+    if (!m_owner || !m_owner->isAvailable()) {
         // Stays locked; the user reads why instead of waiting for a prompt that never comes.
-        const QString reason = authenticator.errorString();
+        const QString reason = m_owner ? m_owner->errorString() : QString();
         m_problem = reason.isEmpty() ? localizedText(QStringLiteral("这台电脑没有可用的身份验证服务，档案库保持上锁"))
                                      : reason;
         emit problemChanged();
@@ -32,7 +31,7 @@ void VaultGateModel::authenticate()
     }
     QPointer<VaultGateModel> self(this);
     std::shared_ptr<OwnerVerification> verification = m_verification;
-    authenticator.authenticateOwner(localizedText(QStringLiteral("打开档案库")), this, [self, verification](bool authenticated) {
+    m_owner->authenticateOwner(localizedText(QStringLiteral("打开档案库")), this, [self, verification](bool authenticated) {
         if (!authenticated)
             return;
         if (verification)

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class OwnerAuthenticator;
 class UserPreferences;
 struct OwnerVerification;
 
@@ -22,8 +23,9 @@ class VaultGateModel : public QObject
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 
 public:
-    VaultGateModel(UserPreferences *settings, std::shared_ptr<OwnerVerification> verification,
-                   QObject *parent = nullptr);
+    // `owner` none: nobody can be asked, the gate stays locked.
+    VaultGateModel(UserPreferences *settings, std::shared_ptr<OwnerAuthenticator> owner,
+                   std::shared_ptr<OwnerVerification> verification, QObject *parent = nullptr);
 
     bool locked() const;
     QString problem() const { return m_problem; }
@@ -37,6 +39,7 @@ signals:
 
 private:
     QPointer<UserPreferences> m_settings;
+    std::shared_ptr<OwnerAuthenticator> m_owner;
     std::shared_ptr<OwnerVerification> m_verification;
     bool m_unlocked = false;
     QString m_problem;

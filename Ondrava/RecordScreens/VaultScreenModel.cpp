@@ -14,7 +14,7 @@
 #include <vector>
 
 VaultScreenModel::VaultScreenModel(RecordEnvironment environment, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent), m_gate(m_env.preferences, m_env.ownerVerification)
+    : RecordScreenModel(std::move(environment), parent), m_gate(m_env.preferences, m_env.owner, m_env.ownerVerification)
 {
     watch({Document::staticSchema().typeName, Person::staticSchema().typeName});
     reload();

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ServiceSettings;
@@ -13,6 +14,7 @@ class UserPreferences;
 class DataStore;
 class Navigator;
 class ToolRegistry;
+class OwnerAuthenticator;
 
 // What the settings screens use of the application: the store, the settings, the navigator,
 // the tool registry, and hooks into services that live above this role or outside the process.
@@ -25,6 +27,8 @@ struct SettingsEnvironment
     UserPreferences *preferences = nullptr;
     Navigator *navigator = nullptr;
     const ToolRegistry *registry = nullptr;
+    // Confirms the owner before the vault lock goes off; none keeps it on.
+    std::shared_ptr<OwnerAuthenticator> owner;
 
     std::function<void(const QString &)> toast;
     // Reschedules reminders and notices after records changed; not awaited.

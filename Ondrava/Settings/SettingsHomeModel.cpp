@@ -216,16 +216,16 @@ void SettingsHomeModel::setVaultLock(bool on)
         settings->setVaultLock(true);
         return;
     }
-    OwnerAuthenticator &authenticator = OwnerAuthenticator::shared();
-    if (!authenticator.isAvailable()) {
+    OwnerAuthenticator *authenticator = m_env.owner.get();
+    if (!authenticator || !authenticator->isAvailable()) {
         if (m_env.toast) {
-            const QString reason = authenticator.errorString();
+            const QString reason = authenticator ? authenticator->errorString() : QString();
             m_env.toast(reason.isEmpty() ? text("这台电脑没有可用的身份验证服务，档案库保持上锁") : reason);
         }
         return;
     }
     QPointer<UserPreferences> guarded(settings);
-    authenticator.authenticateOwner(text("关闭档案库的身份验证"), this, [guarded](bool authenticated) {
+    authenticator->authenticateOwner(text("关闭档案库的身份验证"), this, [guarded](bool authenticated) {
         if (authenticated && guarded)
             guarded->setVaultLock(false);
     });

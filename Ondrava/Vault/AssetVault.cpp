@@ -113,23 +113,7 @@ QByteArray keyringJson(const AssetVault::Keys &keys)
     return out;
 }
 
-class ForwardingAuthenticator : public OwnerAuthenticator
-{
-public:
-    bool isAvailable() const override { return OwnerAuthenticator::shared().isAvailable(); }
-    QString errorString() const override { return OwnerAuthenticator::shared().errorString(); }
-    void authenticateOwner(const QString &reason, QObject *context, Done done) override
-    {
-        OwnerAuthenticator::shared().authenticateOwner(reason, context, std::move(done));
-    }
-};
-
 } // namespace
-
-std::shared_ptr<OwnerAuthenticator> AssetVault::sharedOwnerAuthenticator()
-{
-    return std::make_shared<ForwardingAuthenticator>();
-}
 
 AssetVault::AssetVault(double idleSeconds, Clock clock, QObject *parent)
     : QObject(parent), m_idleSeconds(idleSeconds), m_clock(std::move(clock)), m_revealBlocked([] { return false; })

@@ -60,8 +60,6 @@ public:
     void setRevealBlocked(std::function<bool()> blocked) { m_revealBlocked = std::move(blocked); }
     bool revealBlocked() const { return m_revealBlocked && m_revealBlocked(); }
     void setOwnerAuthenticator(std::shared_ptr<OwnerAuthenticator> authenticator);
-    // Asks whichever authenticator the process has installed at the time of asking.
-    static std::shared_ptr<OwnerAuthenticator> sharedOwnerAuthenticator();
     void setSecretStore(std::shared_ptr<SecretStore> store) { m_secretStore = std::move(store); }
 
     // Applies the idle lock, then answers whether keys are held.

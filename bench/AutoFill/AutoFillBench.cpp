@@ -2,6 +2,7 @@
 // 10,000 candidates): the hotkey to the panel shown (under 150 ms) and each search keystroke,
 // matching and list update, on the GUI thread (under 16 ms).
 #include "AutoFillController.h"
+#include "OwnerAuthenticator.h"
 #include "TestEnvironment.h"
 #include "ThreadCpuTimer.h"
 
@@ -47,6 +48,7 @@ AutoFillEnvironment environment(const FillSource &source)
     env.trusted = [] { return true; };
     env.captureTarget = [] { return FieldInserter::Target{}; };
     env.screen = [] { return QGuiApplication::primaryScreen(); };
+    env.owner = std::make_shared<PolkitOwnerAuthenticator>(); // the application's, as it asks on showing
     return env;
 }
 

@@ -126,8 +126,8 @@ void BM_ExportAndRestorePauses(benchmark::State &state)
     QDir().mkpath(images);
     auto store = DataStore::inMemory();
     fill(*store, images, notes, 20);
-    OwnerAuthenticator::setShared(std::make_shared<YesOwner>());
     BackupServices::Hooks hooks;
+    hooks.owner = std::make_shared<YesOwner>();
     hooks.store = store.get();
     hooks.imagesFolder = images;
     BackupServices services(std::move(hooks));
@@ -189,7 +189,6 @@ void BM_ExportAndRestorePauses(benchmark::State &state)
     step.restart();
     BackupData::restore(document, *store);
     restoreStepMs = double(step.elapsed());
-    OwnerAuthenticator::setShared(nullptr);
 
     const auto at = [](const QList<Pause> &list, int i) { return list.size() > i ? list.at(i).ms : 0.0; };
     state.counters["export_snapshot_call_ms"] = exportSnapshotMs;

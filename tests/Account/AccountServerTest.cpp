@@ -246,8 +246,8 @@ TEST_F(AccountServerTest, CodesThatDifferDropTheSecretAndARequestWithABadKeyIsNo
 TEST_F(AccountServerTest, ThePromptAsksTheOwnerBeforeAllowingAndOffersOnlyDeclineWithoutAnOwnerCheck)
 {
     auto owner = std::make_shared<StandInAuthenticator>();
-    OwnerAuthenticator::setShared(owner);
     auto first = device();
+    first->account->setOwnerAuthenticator(owner);
     auto second = device();
     first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-3", "cccc0001"))));
     ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
@@ -281,7 +281,6 @@ TEST_F(AccountServerTest, ThePromptAsksTheOwnerBeforeAllowingAndOffersOnlyDeclin
     EXPECT_FALSE(prompt.showing());
     ASSERT_EVENTUALLY(Toaster::shared()->message().value_or(QString()).startsWith(QStringLiteral("已允许")), 10000);
     ASSERT_EVENTUALLY(!second->account->linkConfirmCode().isEmpty(), 10000);
-    OwnerAuthenticator::setShared(nullptr);
 }
 
 // The alert over the window is made for the first request and follows it: shown while a

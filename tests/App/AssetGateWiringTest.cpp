@@ -1,6 +1,11 @@
 #include "AppContainer.h"
 #include "TestSettings.h"
 #include "AppDelegate.h"
+#include "CloudAccount.h"
+#include "DocumentSecretState.h"
+#include "FamilyScreens.h"
+#include "SyncScreens.h"
+#include "UserPreferences.h"
 #include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
@@ -47,9 +52,9 @@ protected:
     {
         // The owner says no until the test lets them in.
         owner->answer = false;
-        OwnerAuthenticator::setShared(owner);
+        environment.ownerAuthenticator = owner;
     }
-    void TearDown() override { OwnerAuthenticator::setShared(nullptr); }
+    AppContainer::Environment environment;
     std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
 };
 
@@ -61,7 +66,7 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
 {
     WarningCollector warnings;
     {
-        auto container = inMemoryContainer();
+        auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
         container->preferences().setVaultLock(true);
         OndravaApplication app(std::move(container), nullptr);
@@ -90,6 +95,49 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
         const std::unique_ptr<QObject> later(made);
         ASSERT_TRUE(later);
         EXPECT_FALSE(later->property("locked").toBool());
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// The owner check the container is given is the one every screen that asks reaches: the
+// settings' vault lock, the sync and family screens, the link prompt's account and the chat's
+// document cards.
+TEST_F(AssetGateWiringTest, EveryOwnerCheckReachesTheContainersOne)
+{
+    WarningCollector warnings;
+    {
+        auto container = inMemoryContainer(environment);
+        ASSERT_TRUE(container);
+        EXPECT_EQ(container->ownerAuthenticator(), owner);
+        EXPECT_EQ(container->cloudAccount().ownerAuthenticator(), owner);
+        EXPECT_EQ(&DocumentSecretSource({}, nullptr).authenticator(), owner.get());
+        container->preferences().setVaultLock(true);
+        UserPreferences *preferences = &container->preferences();
+        OndravaApplication app(std::move(container), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+
+        QObject *settings = window->property("settingsScreens").value<QObject *>();
+        ASSERT_TRUE(settings);
+        QObject *home = nullptr;
+        ASSERT_TRUE(QMetaObject::invokeMethod(settings, "home", Q_RETURN_ARG(QObject *, home)));
+        const std::unique_ptr<QObject> homeModel(home);
+        ASSERT_TRUE(home);
+        owner->answer = true;
+        QMetaObject::invokeMethod(home, "setVaultLock", Q_ARG(bool, false));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !preferences->vaultLock(); }, 2000));
+        EXPECT_EQ(owner->asked, 1);
+
+        auto *sync = qobject_cast<SyncScreens *>(window->property("syncScreens").value<QObject *>());
+        auto *family = qobject_cast<FamilyScreens *>(window->property("familyScreens").value<QObject *>());
+        ASSERT_TRUE(sync && family);
+        int answered = 0;
+        sync->authenticate(QStringLiteral("同步"), window, [&](bool ok) { answered += ok; });
+        family->authenticate(QStringLiteral("家庭"), window, [&](bool ok) { answered += ok; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 2; }, 2000));
+        EXPECT_EQ(owner->asked, 3);
+        EXPECT_EQ(owner->reason, QStringLiteral("家庭"));
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

@@ -41,13 +41,14 @@ class FileDialogJourneyTest : public InMemoryAppTest
 protected:
     void SetUp() override
     {
-        // The owner proves who they are before a backup is written.
-        OwnerAuthenticator::setShared(owner);
         start();
     }
     void start()
     {
-        auto container = inMemoryContainer();
+        // The owner proves who they are before a backup is written.
+        AppContainer::Environment environment;
+        environment.ownerAuthenticator = owner;
+        auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
         container->preferences().setOnboarded(true);
         store = &container->store();
@@ -67,7 +68,6 @@ protected:
     void TearDown() override
     {
         stop();
-        OwnerAuthenticator::setShared(nullptr);
         EXPECT_TRUE(noWarnings(warnings));
     }
 

@@ -46,8 +46,8 @@ protected:
     void SetUp() override
     {
         authenticator->delayMs = 10;
-        OwnerAuthenticator::setShared(authenticator);
         AutoFillEnvironment env;
+        env.owner = authenticator;
         env.loadSources = [this] { return source; };
         env.language = [] { return u"zh"_s; };
         env.trusted = [this] { return trusted; };
@@ -71,7 +71,6 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        OwnerAuthenticator::setShared(nullptr);
     }
 
     // The rows the panel lists.
@@ -281,6 +280,7 @@ TEST_F(AutoFillControllerTest, PreparingAheadMakesThePanelAndKeepsOpeningsCurren
     AutoFillEnvironment env;
     env.loadSources = [this] { return source; };
     env.language = [] { return u"zh"_s; };
+    env.owner = authenticator;
     AutoFillController unchanged(env);
     unchanged.prepare();
     unchanged.show(false);
@@ -295,6 +295,7 @@ TEST_F(AutoFillControllerTest, RecordsSavedAfterPreparingAreBuiltAgainOnAWorker)
     AutoFillEnvironment env;
     env.loadSources = [this] { return source; };
     env.language = [] { return u"zh"_s; };
+    env.owner = authenticator;
     env.buildItems = [&](const FillSource &records, const QString &language) {
         QMutexLocker locked(&lock);
         builtOn << QThread::currentThread();

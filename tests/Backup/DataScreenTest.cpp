@@ -62,8 +62,8 @@ protected:
         sharedTemp = qgetenv("TMPDIR");
         QDir().mkpath(work.filePath(QStringLiteral("tmp")));
         qputenv("TMPDIR", QFile::encodeName(work.filePath(QStringLiteral("tmp"))));
-        OwnerAuthenticator::setShared(owner);
         BackupServices::Hooks hooks;
+        hooks.owner = owner;
         hooks.store = store.get();
         hooks.imagesFolder = images;
         hooks.ops = 1;
@@ -93,7 +93,6 @@ protected:
     }
     void TearDown() override
     {
-        OwnerAuthenticator::setShared(nullptr);
         if (sharedTemp.isNull())
             qunsetenv("TMPDIR");
         else

@@ -14,8 +14,12 @@ namespace {
 class VaultTest : public RecordTest
 {
 protected:
-    void SetUp() override { OwnerAuthenticator::setShared(authenticator); }
-    void TearDown() override { OwnerAuthenticator::setShared(nullptr); }
+    RecordEnvironment environment()
+    {
+        RecordEnvironment env = RecordTest::environment();
+        env.owner = authenticator;
+        return env;
+    }
     void document(qint64 id, const QString &type, std::optional<qint64> person, std::optional<int> expiresIn,
                   const QString &number = QString())
     {
@@ -147,7 +151,7 @@ TEST_F(VaultTest, PagesFollowTheGroupingOfEveryRecord)
 TEST_F(VaultTest, GateOpensOnceForTheProcessAndStaysLockedWithoutAnAuthenticator)
 {
     const auto verification = std::make_shared<OwnerVerification>();
-    VaultGateModel open(settings, verification);
+    VaultGateModel open(settings, authenticator, verification);
     EXPECT_FALSE(open.locked());
     settings->setVaultLock(true);
     EXPECT_TRUE(open.locked());
@@ -156,21 +160,25 @@ TEST_F(VaultTest, GateOpensOnceForTheProcessAndStaysLockedWithoutAnAuthenticator
     open.authenticate();
     QCoreApplication::processEvents();
     EXPECT_TRUE(open.locked());
-    EXPECT_TRUE(VaultGateModel(settings, verification).locked()) << "a refusal opens no later gate";
+    EXPECT_TRUE(VaultGateModel(settings, authenticator, verification).locked()) << "a refusal opens no later gate";
 
     authenticator->answer = true;
     open.authenticate();
     QCoreApplication::processEvents();
     EXPECT_FALSE(open.locked());
     // Gates made later start open.
-    VaultGateModel later(settings, verification);
+    VaultGateModel later(settings, authenticator, verification);
     EXPECT_FALSE(later.locked());
 
     authenticator->available = false;
-    VaultGateModel unavailable(settings, std::make_shared<OwnerVerification>());
+    VaultGateModel unavailable(settings, authenticator, std::make_shared<OwnerVerification>());
     unavailable.authenticate();
     EXPECT_TRUE(unavailable.locked());
     EXPECT_EQ(unavailable.problem(), QStringLiteral("没有身份验证服务"));
+    VaultGateModel nobody(settings, nullptr, std::make_shared<OwnerVerification>());
+    nobody.authenticate();
+    EXPECT_TRUE(nobody.locked());
+    EXPECT_FALSE(nobody.problem().isEmpty());
     settings->setVaultLock(false);
 }
 

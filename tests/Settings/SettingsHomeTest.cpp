@@ -203,10 +203,11 @@ TEST_F(SettingsHomeTest, TheDocumentVaultLockTurnsOffOnlyForTheOwner)
 {
     WarningCollector warnings;
     auto owner = std::make_shared<StandInAuthenticator>();
-    OwnerAuthenticator::setShared(owner);
     SettingsRig rig;
     rig.settings.setVaultLock(true);
-    SettingsScreens screens(rig.environment());
+    SettingsEnvironment environment = rig.environment();
+    environment.owner = owner;
+    SettingsScreens screens(environment);
     SettingsView view(QStringLiteral("SettingsHomeScreen {}"),
                       {{"model", QVariant::fromValue<QObject *>(screens.home())},
                        {"settings", QVariant::fromValue<QObject *>(&rig.settings)}});
@@ -234,7 +235,6 @@ TEST_F(SettingsHomeTest, TheDocumentVaultLockTurnsOffOnlyForTheOwner)
     QMetaObject::invokeMethod(row, "toggled", Q_ARG(bool, false));
     EXPECT_TRUE(rig.settings.vaultLock());
     EXPECT_FALSE(rig.toasts.isEmpty());
-    OwnerAuthenticator::setShared(nullptr);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 

@@ -7,8 +7,10 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 
 class DataStore;
+class OwnerAuthenticator;
 
 // What the data screen reaches beyond the backup itself: the store and images folder, the
 // personal sync circle, the chat, the reminder pass and the toaster. The application fills it
@@ -46,6 +48,8 @@ public:
         // The chat shows a new conversation (after a wipe).
         std::function<void()> newConversation;
         std::function<void(const QString &)> toast;
+        // Confirms the owner before an export; required.
+        std::shared_ptr<OwnerAuthenticator> owner;
     };
 
     explicit BackupServices(Hooks hooks, QObject *parent = nullptr);

@@ -222,7 +222,7 @@ void DataScreenModel::requestExport()
 {
     if (m_busy)
         return;
-    OwnerAuthenticator &owner = OwnerAuthenticator::shared();
+    OwnerAuthenticator &owner = *m_services->hooks().owner;
     owner.authenticateOwner(tr("导出备份"), this, [this](bool authenticated) {
         if (authenticated && !m_busy) {
             m_exportSheetOpen = true;

@@ -102,7 +102,7 @@ void FamilyScreens::authenticate(const QString &reason, QObject *context, std::f
     if (m_config.authenticate)
         m_config.authenticate(reason, context, std::move(done));
     else
-        OwnerAuthenticator::shared().authenticateOwner(reason, context, std::move(done));
+        UnavailableOwnerAuthenticator(QString()).authenticateOwner(reason, context, std::move(done));
 }
 
 void FamilyScreens::markJustJoined(const QString &list, const QString &key) const

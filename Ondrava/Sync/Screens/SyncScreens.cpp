@@ -116,5 +116,5 @@ void SyncScreens::authenticate(const QString &reason, QObject *context, std::fun
     if (m_config.authenticate)
         m_config.authenticate(reason, context, std::move(done));
     else
-        OwnerAuthenticator::shared().authenticateOwner(reason, context, std::move(done));
+        UnavailableOwnerAuthenticator(QString()).authenticateOwner(reason, context, std::move(done));
 }

@@ -41,7 +41,7 @@ public:
         // The application's toast unless a test sets one.
         std::function<void(const QString &)> toast;
         // Asks the owner with the reason; `done` runs once with true when confirmed. The
-        // platform's owner check unless a test sets one.
+        // application's owner check; none refuses.
         std::function<void(const QString &reason, QObject *context, std::function<void(bool)> done)> authenticate;
         // The family circle: whether this device takes part, and the family's name.
         std::function<bool()> familyOn;
