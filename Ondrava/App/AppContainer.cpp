@@ -35,7 +35,6 @@
 #include "DataStore.h"
 #include "DataTools.h"
 #include "DesktopNotifier.h"
-#include "DocumentSecretState.h"
 #include "HotkeyRegistrar.h"
 #include "HotkeyFeature.h"
 #include "LibSecretStore.h"
@@ -344,7 +343,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
         m_polkitOwner = std::make_shared<PolkitOwnerAuthenticator>();
         m_ownerAuthenticator = m_polkitOwner;
     }
-    DocumentSecretSource::setDefaultAuthenticator(m_ownerAuthenticator);
     m_desktopNotifier = environment.notifier ? environment.notifier : std::make_shared<NullDesktopNotifier>();
     m_notifications = std::make_unique<NotificationCenter>(
         QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier);

@@ -378,6 +378,7 @@ ChatEnvironment OndravaApplication::chatEnvironment()
     chat.store = &m_container->store();
     chat.plans = m_container->sharedPlans();
     chat.rescheduleReminders = [graph] { graph->recordsChanged(); };
+    chat.owner = m_container->ownerAuthenticator();
     chat.selfPersonId = [graph] { return graph->selfPersonId(); };
     chat.cardActions = m_container->cardActions();
     chat.settings = &m_container->settings();

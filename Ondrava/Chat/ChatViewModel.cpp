@@ -57,7 +57,7 @@ ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
                                              [this](qint64 id) { deleteConversation(id); }},
                                             this);
         connect(this, &ChatViewModel::conversationIdChanged, m_history, &ConversationHistory::refresh);
-        m_docSecrets = new DocumentSecretSource(DocumentSecretSource::cardLoader(m_env.cardActions), nullptr, this);
+        m_docSecrets = new DocumentSecretSource(DocumentSecretSource::cardLoader(m_env.cardActions), m_env.owner.get(), this);
     }
     connect(this, &ChatViewModel::conversationIdChanged, this, &ChatViewModel::conversationTitleChanged);
     if (m_env.settings) {

@@ -25,6 +25,8 @@
 class ServiceSettings;
 class UserPreferences;
 
+class OwnerAuthenticator;
+
 struct ChatEnvironment
 {
     AgentRunner *runner = nullptr;
@@ -66,6 +68,8 @@ struct ChatEnvironment
     std::function<Day()> today;
     // The recogniser of the chat screen's voice input; none recognises nothing.
     std::shared_ptr<SpeechRecognizer> speechRecognizer;
+    // The owner check in front of a document card's secrets; none: nobody is asked.
+    std::shared_ptr<OwnerAuthenticator> owner;
 };
 
 // The state of one chat and the user's gestures on it, on the GUI thread; the one model the

@@ -12,12 +12,6 @@
 namespace {
 // How long a copied number stays on the clipboard.
 constexpr double kClipboardSeconds = 60;
-
-std::weak_ptr<OwnerAuthenticator> &defaultAuthenticator()
-{
-    static std::weak_ptr<OwnerAuthenticator> installed;
-    return installed;
-}
 } // namespace
 
 DocumentSecretSource::DocumentSecretSource(Loader load, OwnerAuthenticator *authenticator, QObject *parent)
@@ -27,18 +21,10 @@ DocumentSecretSource::DocumentSecretSource(Loader load, OwnerAuthenticator *auth
 {
 }
 
-void DocumentSecretSource::setDefaultAuthenticator(std::weak_ptr<OwnerAuthenticator> authenticator)
-{
-    defaultAuthenticator() = std::move(authenticator);
-}
-
 OwnerAuthenticator &DocumentSecretSource::authenticator() const
 {
     if (m_authenticator)
         return *m_authenticator;
-    // The container that installed it owns it for as long as its chat can ask.
-    if (const std::shared_ptr<OwnerAuthenticator> installed = defaultAuthenticator().lock())
-        return *installed;
     static UnavailableOwnerAuthenticator nobody{QString()};
     return nobody;
 }

@@ -31,11 +31,8 @@ public:
     using Loader = std::function<std::optional<DocumentSecret>(qint64 documentId)>;
     using Share = std::function<void(const QList<QUrl> &files)>;
 
-    // `authenticator` null: the one the container installed with setDefaultAuthenticator.
+    // `authenticator` null: nobody is asked, so no secret is shown.
     DocumentSecretSource(Loader load, OwnerAuthenticator *authenticator = nullptr, QObject *parent = nullptr);
-    // The chat screen's model makes its source without an owner check, so the container leaves
-    // its own here; held weakly, it goes with the container. None installed: nobody is asked.
-    static void setDefaultAuthenticator(std::weak_ptr<OwnerAuthenticator> authenticator);
 
     std::optional<DocumentSecret> load(qint64 documentId) const { return m_load ? m_load(documentId) : std::nullopt; }
     OwnerAuthenticator &authenticator() const;

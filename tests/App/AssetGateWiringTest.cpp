@@ -2,6 +2,7 @@
 #include "TestSettings.h"
 #include "AppDelegate.h"
 #include "CloudAccount.h"
+#include "ChatViewModel.h"
 #include "DocumentSecretState.h"
 #include "FamilyScreens.h"
 #include "SyncScreens.h"
@@ -111,12 +112,14 @@ TEST_F(AssetGateWiringTest, EveryOwnerCheckReachesTheContainersOne)
         ASSERT_TRUE(container);
         EXPECT_EQ(container->ownerAuthenticator(), owner);
         EXPECT_EQ(container->cloudAccount().ownerAuthenticator(), owner);
-        EXPECT_EQ(&DocumentSecretSource({}, nullptr).authenticator(), owner.get());
         container->preferences().setVaultLock(true);
         UserPreferences *preferences = &container->preferences();
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
+        auto *chat = qobject_cast<ChatViewModel *>(window->property("chat").value<QObject *>());
+        ASSERT_TRUE(chat);
+        EXPECT_EQ(&chat->docSecrets()->authenticator(), owner.get());
 
         QObject *settings = window->property("settingsScreens").value<QObject *>();
         ASSERT_TRUE(settings);
