@@ -44,7 +44,6 @@ class CloudAccount : public QObject
     Q_PROPERTY(bool conflict READ conflict NOTIFY conflictChanged)
     Q_PROPERTY(bool expired READ expired NOTIFY expiredChanged)
     Q_PROPERTY(bool familyBlock READ familyBlock NOTIFY familyBlockChanged)
-    Q_PROPERTY(QStringList methods READ methods NOTIFY methodsChanged)
     Q_PROPERTY(bool passwordAccount READ passwordAccount NOTIFY methodsChanged)
     Q_PROPERTY(bool needsPassword READ needsPassword NOTIFY needsPasswordChanged)
     Q_PROPERTY(QString syncStartError READ syncStartError NOTIFY syncStartErrorChanged)

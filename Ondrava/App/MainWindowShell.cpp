@@ -518,7 +518,6 @@ void MainWindowShell::makeMeScreen(AppContainer &container)
     for (Connector *connector : connectors->availableConnectors())
         connect(connector, &Connector::stateChanged, m_me, &MeScreenModel::refresh);
     connect(sources, &DataSources::calendarReadChanged, m_me, &MeScreenModel::refresh);
-    connect(sources, &DataSources::healthImportChanged, m_me, &MeScreenModel::refresh);
 }
 
 void MainWindowShell::makePlanScreens(AppContainer &container)

@@ -152,22 +152,6 @@ void UserPreferences::setPolicies(const QMap<QString, QString> &value)
 
 #undef ONDRAVA_WRITE_BACK
 
-QVariantMap UserPreferences::policiesValue() const
-{
-    QVariantMap map;
-    for (auto it = m_policies.cbegin(); it != m_policies.cend(); ++it)
-        map.insert(it.key(), it.value());
-    return map;
-}
-
-void UserPreferences::setPoliciesValue(const QVariantMap &value)
-{
-    QMap<QString, QString> map;
-    for (auto it = value.cbegin(); it != value.cend(); ++it)
-        map.insert(it.key(), it.value().toString());
-    setPolicies(map);
-}
-
 Policy UserPreferences::policy(const QString &toolName, Risk risk) const
 {
     if (const auto it = m_policies.constFind(toolName); it != m_policies.constEnd()) {

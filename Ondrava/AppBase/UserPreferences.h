@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QVariant>
 
 #include <optional>
 
@@ -26,13 +25,10 @@ class UserPreferences : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString assistantName READ assistantName WRITE setAssistantName NOTIFY assistantNameChanged)
-    Q_PROPERTY(QString userName READ userName WRITE setUserName NOTIFY userNameChanged)
     Q_PROPERTY(QString personality READ personality WRITE setPersonality NOTIFY personalityChanged)
     Q_PROPERTY(int avatar READ avatar WRITE setAvatar NOTIFY avatarChanged)
-    Q_PROPERTY(double monthlyBudget READ monthlyBudget WRITE setMonthlyBudget NOTIFY monthlyBudgetChanged)
     Q_PROPERTY(bool vaultLock READ vaultLock WRITE setVaultLock NOTIFY vaultLockChanged)
     Q_PROPERTY(bool autoSpeak READ autoSpeak WRITE setAutoSpeak NOTIFY autoSpeakChanged)
-    Q_PROPERTY(QVariantMap policies READ policiesValue WRITE setPoliciesValue NOTIFY policiesChanged)
     Q_PROPERTY(bool onboarded READ onboarded WRITE setOnboarded NOTIFY onboardedChanged)
     Q_PROPERTY(bool pushBriefing READ pushBriefing WRITE setPushBriefing NOTIFY pushBriefingChanged)
     Q_PROPERTY(bool proactiveCare READ proactiveCare WRITE setProactiveCare NOTIFY proactiveCareChanged)
@@ -102,8 +98,6 @@ signals:
     void usageStatsChanged();
 
 private:
-    QVariantMap policiesValue() const;
-    void setPoliciesValue(const QVariantMap &value);
     void load();
 
     AppDefaults &m_defaults;

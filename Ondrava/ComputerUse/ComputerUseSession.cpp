@@ -146,7 +146,6 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::run()
     m_ran = true;
     currentSession() = this;
     m_startedAt = QDateTime::currentDateTimeUtc();
-    emit startedAtChanged();
     if (m_env.driver) {
         QPointer<ComputerUseSession> self(this);
         m_escWatch = m_env.driver->watchEscape([self] {

@@ -36,10 +36,7 @@ class ComputerUseSession : public QObject
     QML_UNCREATABLE("made by the start of a confirmed plan")
     Q_PROPERTY(QString goal READ goal CONSTANT)
     Q_PROPERTY(QString outcomeText READ outcomeText NOTIFY phaseChanged)
-    Q_PROPERTY(QVariantList actionRows READ actionRows NOTIFY actionsChanged)
     Q_PROPERTY(int steps READ steps NOTIFY stepsChanged)
-    Q_PROPERTY(QDateTime startedAt READ startedAt NOTIFY startedAtChanged)
-    Q_PROPERTY(QString targetName READ targetName NOTIFY targetNameChanged)
     Q_PROPERTY(QString thumbnailUrl READ thumbnailUrl NOTIFY thumbnailChanged)
 
 public:
@@ -164,7 +161,6 @@ signals:
     void phaseChanged();
     void actionsChanged();
     void stepsChanged();
-    void startedAtChanged();
     void targetNameChanged();
     void thumbnailChanged();
 

@@ -11,7 +11,6 @@
 class Connectors : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(ContactsConnector *contacts READ contacts CONSTANT)
     Q_PROPERTY(RemindersConnector *reminders READ reminders CONSTANT)
 public:
     Connectors(std::shared_ptr<AddressBook> book, std::shared_ptr<TaskLists> lists, AppDefaults &defaults,

@@ -62,19 +62,7 @@ void DataSources::setCalendarRead(bool on)
 void DataSources::setCalendarConsent(bool given)
 {
     m_defaults.setValue(kCalendarConsentKey, given);
-    if (m_calendarConsent == given)
-        return;
     m_calendarConsent = given;
-    emit calendarConsentChanged();
-}
-
-void DataSources::setHealthImport(bool on)
-{
-    m_defaults.setValue(kHealthKey, on);
-    if (m_healthImport == on)
-        return;
-    m_healthImport = on;
-    emit healthImportChanged();
 }
 
 void DataSources::setLastHealthDay(std::optional<Day> day)

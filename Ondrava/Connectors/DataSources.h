@@ -17,9 +17,6 @@ inline constexpr const char kCalendarReadSwitchKey[] = "src.calendar";
 class DataSources : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool calendarRead READ calendarRead WRITE setCalendarRead NOTIFY calendarReadChanged)
-    Q_PROPERTY(bool calendarConsent READ calendarConsent WRITE setCalendarConsent NOTIFY calendarConsentChanged)
-    Q_PROPERTY(bool healthImport READ healthImport WRITE setHealthImport NOTIFY healthImportChanged)
 public:
     // The labels in `HealthRecord.note` of summaries imported from a phone.
     static constexpr const char appleHealth[] = "apple_health";
@@ -33,8 +30,8 @@ public:
     // The user agreed that calendar reading sends events to the model service; asked once.
     bool calendarConsent() const { return m_calendarConsent; }
     void setCalendarConsent(bool given);
+    // Read once: no screen of this device turns the import on.
     bool healthImport() const { return m_healthImport; }
-    void setHealthImport(bool on);
 
     std::optional<Day> lastHealthDay() const { return m_lastHealthDay; }
     void setLastHealthDay(std::optional<Day> day);
@@ -45,8 +42,6 @@ public:
 
 signals:
     void calendarReadChanged();
-    void calendarConsentChanged();
-    void healthImportChanged();
 
 private:
     DataStore &m_store;

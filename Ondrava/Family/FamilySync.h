@@ -62,7 +62,6 @@ class FamilySync : public QObject, public FamilyBindingHost
     // Empty when the user has no member record yet.
     // The self person's record number, or null.
     Q_PROPERTY(bool removed READ removed NOTIFY removedChanged)
-    Q_PROPERTY(QString removedFrom READ removedFrom NOTIFY removedFromChanged)
     Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
     // Empty when the last family sync run succeeded.
     Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY isEnabledChanged)

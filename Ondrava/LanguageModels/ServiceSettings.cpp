@@ -85,7 +85,6 @@ void ServiceSettings::setHasApiKey(bool value)
 
 void ServiceSettings::bumpRevision()
 {
-    ++m_providerRevision;
     emit providerRevisionChanged();
 }
 
@@ -182,11 +181,6 @@ void ServiceSettings::setVisionFallback(const std::optional<QString> &id)
     refreshActive();
 }
 
-void ServiceSettings::setVisionFallbackText(const QString &id)
-{
-    setVisionFallback(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
-}
-
 void ServiceSettings::setVisionFallbackModel(const QString &model)
 {
     if (m_visionFallbackModel != model) {
@@ -208,11 +202,6 @@ void ServiceSettings::setSearchFallback(const std::optional<QString> &id)
     else
         m_defaults.remove(QStringLiteral("search_fallback"));
     providersChanged();
-}
-
-void ServiceSettings::setSearchFallbackText(const QString &id)
-{
-    setSearchFallback(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
 }
 
 void ServiceSettings::refreshActive()

@@ -36,17 +36,10 @@ class ServiceSettings : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool hasApiKey READ hasApiKey NOTIFY hasApiKeyChanged)
-    Q_PROPERTY(QString baseURL READ baseURL WRITE setBaseURL NOTIFY baseURLChanged)
     Q_PROPERTY(QString model READ model WRITE setModel NOTIFY modelChanged)
     // null while nothing was probed for the model that reads images
     Q_PROPERTY(QVariant visionSupported READ visionSupportedValue WRITE setVisionSupportedValue NOTIFY visionSupportedChanged)
     Q_PROPERTY(QString activeProvider READ activeProvider WRITE setActiveProvider NOTIFY activeProviderChanged)
-    // empty while none is set
-    Q_PROPERTY(QString visionFallback READ visionFallbackText WRITE setVisionFallbackText NOTIFY visionFallbackChanged)
-    Q_PROPERTY(QString visionFallbackModel READ visionFallbackModel WRITE setVisionFallbackModel NOTIFY visionFallbackModelChanged)
-    Q_PROPERTY(QString searchFallback READ searchFallbackText WRITE setSearchFallbackText NOTIFY searchFallbackChanged)
-    Q_PROPERTY(int providerRevision READ providerRevision NOTIFY providerRevisionChanged)
-    Q_PROPERTY(int customCount READ customCount NOTIFY customsChanged)
 
 public:
     explicit ServiceSettings(ConfigResolver &configs, QObject *parent = nullptr);
@@ -69,14 +62,12 @@ public:
     void setActiveProvider(const QString &id);
     QList<CustomProvider> customs() const { return m_customs; }
     void setCustoms(const QList<CustomProvider> &value);
-    int customCount() const { return int(m_customs.size()); }
     std::optional<QString> visionFallback() const { return m_visionFallback; }
     void setVisionFallback(const std::optional<QString> &id);
     QString visionFallbackModel() const { return m_visionFallbackModel; }
     void setVisionFallbackModel(const QString &model);
     std::optional<QString> searchFallback() const { return m_searchFallback; }
     void setSearchFallback(const std::optional<QString> &id);
-    int providerRevision() const { return m_providerRevision; }
     // Bumps the revision after a change made elsewhere (keys erased through sync).
     void bumpProviderRevision();
 
@@ -123,10 +114,6 @@ signals:
 private:
     QVariant visionSupportedValue() const;
     void setVisionSupportedValue(const QVariant &value);
-    QString visionFallbackText() const { return m_visionFallback.value_or(QString()); }
-    void setVisionFallbackText(const QString &id);
-    QString searchFallbackText() const { return m_searchFallback.value_or(QString()); }
-    void setSearchFallbackText(const QString &id);
     void setHasApiKey(bool value);
     void storeModel(const QString &id, const QString &model);
     void bumpRevision();
@@ -145,7 +132,6 @@ private:
     std::optional<QString> m_visionFallback;
     QString m_visionFallbackModel;
     std::optional<QString> m_searchFallback;
-    int m_providerRevision = 0;
     bool m_reloading = false;
     QList<QMetaObject::Connection> m_migrationObservers;
     bool m_migratedLoaded = true;

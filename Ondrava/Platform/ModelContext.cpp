@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcStore, "ondrava.store")
 
@@ -345,19 +346,11 @@ QString ModelContext::dbError() const
     return QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
-void ModelContext::setWritable(bool writable)
-{
-    if (m_writable == writable)
-        return;
-    m_writable = writable;
-    emit writableChanged();
-}
-
 bool ModelContext::save(QString *error)
 {
     if (!hasChanges()) {
         // Nothing is left unwritten (the failed changes were taken back), so nothing to warn about.
-        setWritable(true);
+        m_writable = true;
         return true;
     }
     m_autosave.stop();
@@ -377,8 +370,7 @@ bool ModelContext::save(QString *error)
         qCWarning(lcStore) << "save failed, changes kept for the next try:" << m_lastError;
         if (error)
             *error = m_lastError;
-        const bool wasWritable = m_writable;
-        setWritable(false);
+        const bool wasWritable = std::exchange(m_writable, false);
         if (wasWritable)
             emit saveFailed(m_lastError);
         scheduleAutosave();
@@ -467,7 +459,7 @@ bool ModelContext::save(QString *error)
     m_updatedRecords.clear();
     m_updatedFields.clear();
     m_lastError.clear();
-    setWritable(true);
+    m_writable = true;
     if (!m_batch)
         emit didSave(touched);
     return true;

@@ -29,7 +29,6 @@ struct ContextOptions
 class ModelContext : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool writable READ isWritable NOTIFY writableChanged)
 
 public:
     ModelContext(sqlite3 *db, QList<const ModelSchema *> schemas, ContextOptions options, QObject *parent = nullptr);
@@ -71,10 +70,10 @@ public:
     qint64 countRecords(const ModelSchema &schema, const std::optional<Predicate> &predicate, bool *ok = nullptr);
 
     // Writes every pending change in one transaction. On failure nothing is written, the
-    // changes stay pending, the error is logged and `writable` turns false until a save succeeds.
+    // changes stay pending and the error is logged; until a save succeeds, further failures
+    // emit no saveFailed and the autosave waits longer.
     bool save(QString *error = nullptr);
     bool hasChanges() const;
-    bool isWritable() const { return m_writable; }
     QString lastError() const { return m_lastError; }
 
     // Discards every unsaved change: inserted records leave the context, deleted ones come
@@ -110,7 +109,6 @@ signals:
     // deleted records of, so a view refreshes only for its own.
     void didSave(const QSet<QString> &models);
     void saveFailed(const QString &error);
-    void writableChanged();
 
 private:
     friend class PersistentRecord;
@@ -122,7 +120,6 @@ private:
     sqlite3_stmt *insertStatement(const ModelSchema &schema);
     bool exec(const char *sql);
     QString dbError() const;
-    void setWritable(bool writable);
     bool reread(PersistentRecord &record);
     void undoBatch();
     std::shared_ptr<PersistentRecord> materialise(const ModelSchema &schema, sqlite3_stmt *stmt,

@@ -56,7 +56,6 @@ class PersonScreenModel : public RecordScreenModel
     Q_PROPERTY(QString familyHint READ familyHint CONSTANT)
     // The person's document cards {id, title, tail, status, level, type}.
     Q_PROPERTY(QVariantList docCards READ docCards NOTIFY recordChanged)
-    Q_PROPERTY(qint64 docOwner READ docOwner NOTIFY recordChanged)
     Q_PROPERTY(bool showDelete READ showDelete NOTIFY recordChanged)
     Q_PROPERTY(QString deleteTitle READ deleteTitle NOTIFY edited)
 

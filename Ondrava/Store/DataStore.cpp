@@ -84,7 +84,6 @@ DataStore::DataStore(std::unique_ptr<PersistentStore> store)
     : m_store(std::move(store))
 {
     ModelContext &ctx = m_store->mainContext();
-    connect(&ctx, &ModelContext::writableChanged, this, &DataStore::writableChanged);
     connect(&ctx, &ModelContext::saveFailed, this, &DataStore::saveFailed);
     connect(&ctx, &ModelContext::didSave, this, &DataStore::didSave);
     raiseSequences();
@@ -153,11 +152,6 @@ std::unique_ptr<DataStore> DataStore::inMemory(ContextOptions options)
     auto store = open(QLatin1String(PersistentStore::inMemory), &error, nullptr, options);
     Q_ASSERT_X(store, "DataStore::inMemory", qPrintable(error));
     return store;
-}
-
-bool DataStore::isWritable() const
-{
-    return m_store->mainContext().isWritable();
 }
 
 bool DataStore::save()

@@ -20,12 +20,11 @@
 // screens. Main thread only.
 //
 // Reads that fail give empty results. Saves are transactions: a failed save writes nothing,
-// keeps the changes pending for the next (automatic) save and turns `writable` false until a
-// save succeeds, so the interface can say so once.
+// keeps the changes pending for the next (automatic) save and reports the failure once
+// (saveFailed) until a save succeeds.
 class DataStore : public QObject, private ConversationStore
 {
     Q_OBJECT
-    Q_PROPERTY(bool writable READ isWritable NOTIFY writableChanged)
 
 public:
     static constexpr const char *fileName = "Ondrava.store";
@@ -73,7 +72,6 @@ public:
 
     ModelContext &context() { return m_store->mainContext(); }
     QString path() const { return m_store->path(); }
-    bool isWritable() const;
     // Writes every pending change now; false when that failed (the changes stay pending).
     bool save();
 
@@ -152,7 +150,6 @@ public:
     void repointPlans(qint64 personId, std::optional<qint64> replacement);
 
 signals:
-    void writableChanged();
     // A save failed after the store had been writable (once per unwritable spell).
     void saveFailed(const QString &error);
     // `models`: the model type names the save wrote records of.

@@ -56,20 +56,7 @@ class SyncEngine : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY isEnabledChanged)
-    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
-    Q_PROPERTY(QDateTime lastSync READ lastSync NOTIFY lastSyncChanged)
-    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
-    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
     Q_PROPERTY(QString progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(QString removedBy READ removedBy NOTIFY rosterStateChanged)
-    Q_PROPERTY(bool cutOff READ cutOff NOTIFY rosterStateChanged)
-    Q_PROPERTY(bool downloadingImages READ downloadingImages NOTIFY downloadingImagesChanged)
-    // The device list: this device, then the other devices of the circle (rows with id, name,
-    // model, platform, app, seen, registered, displayName, outdated), latest seen first.
-    // Removals under way, and the text of each one's last failed attempt.
-    Q_PROPERTY(QStringList pendingRemovals READ pendingRemovals NOTIFY rosterStateChanged)
-    // False while a change of the circle key is not finished: no link is answered then.
-    Q_PROPERTY(bool isSettled READ isSettled NOTIFY rosterStateChanged)
 
 public:
     struct Config
@@ -152,13 +139,16 @@ public:
     QString progress() const { return m_progress; }
     QString removedBy() const { return m_removedBy; }
     bool downloadingImages() const { return m_downloadingImages; }
+    // The device list: this device, then the other devices of the circle, latest seen first.
     QList<SyncPeer> peers() const { return m_peers; }
+    // Removals under way, and the text of each one's last failed attempt.
     QStringList pendingRemovals() const;
     QHash<QString, QString> removalErrors() const { return m_removalErrors; }
     // Peers that cannot receive a new circle key: without a roster entry, or whose entry
     // carries no public key. A key change leaves them out.
     QList<SyncPeer> unregisteredPeers() const;
     std::shared_ptr<DeviceKeys> deviceKeys() const { return m_config.deviceKeys; }
+    // False while a change of the circle key is not finished: no link is answered then.
     bool isSettled() const;
     SyncDeviceInfo selfInfo() const { return m_selfInfo; }
     // The ids this device had before it renewed its id: its own old entries in the list.

@@ -279,11 +279,8 @@ QStringList ClipboardStore::excludedList() const
 
 void ClipboardStore::setExcluded(const QSet<QString> &value)
 {
-    const bool changed = value != m_excluded;
     m_excluded = value;
     appDefaults().setValue(kExcludedKey, excludedList());
-    if (changed)
-        emit excludedChanged();
 }
 
 void ClipboardStore::start()

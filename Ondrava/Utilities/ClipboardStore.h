@@ -64,7 +64,6 @@ class ClipboardStore : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Made by the application")
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
-    Q_PROPERTY(QStringList excluded READ excludedList NOTIFY excludedChanged)
     Q_PROPERTY(int count READ count NOTIFY itemsChanged)
 
 public:
@@ -127,7 +126,6 @@ public:
 
 signals:
     void enabledChanged();
-    void excludedChanged();
     void itemsChanged();
 
 private:

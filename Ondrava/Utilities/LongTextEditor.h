@@ -38,7 +38,6 @@ class LongTextEditor : public QQuickPaintedItem
     Q_PROPERTY(qreal contentY READ contentY WRITE setContentY NOTIFY contentYChanged)
     Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY contentHeightChanged)
     Q_PROPERTY(qreal rowHeight READ rowHeight NOTIFY fontChanged)
-    Q_PROPERTY(int rowCount READ rowCount NOTIFY contentHeightChanged)
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoChanged)
     Q_PROPERTY(bool canRedo READ canRedo NOTIFY undoChanged)
 

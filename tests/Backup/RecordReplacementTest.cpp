@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 
 #include <QCoro/QCoroTask>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -113,17 +114,25 @@ TEST_F(RecordReplacementTest, AFailingSliceTakesEverySliceBackAndMovesNoCounter)
               SQLITE_OK);
     sqlite3_close(other);
 
+    QSignalSpy failed(store.get(), &DataStore::saveFailed);
     RecordReplacement replacement(notesDocument(2000));
     const auto failure = failureOf(replacement.runInSlices(*store, std::chrono::milliseconds(1)));
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, QStringLiteral("记录没能写入，原来的数据保持不变"));
     EXPECT_FALSE(store->context().hasChanges());
-    EXPECT_TRUE(store->isWritable());
     EXPECT_FALSE(held->isDeleted());
     EXPECT_EQ(note(*store, 42), held);
     EXPECT_EQ(store->context().count<Note>(), 300);
     EXPECT_FALSE(store->memory(7));
     EXPECT_EQ(appDefaults().integer(recordCounterKey(QStringLiteral("Note"))), counter);
+    // Nothing is left unwritten, so the store is writable again: a new failure is told anew.
+    const qsizetype toldBefore = failed.count();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto refused = std::make_shared<Note>(1500, QStringLiteral("refused"), QString(), QString(), false, now, now);
+    store->context().insert(refused);
+    EXPECT_FALSE(store->save());
+    EXPECT_EQ(failed.count(), toldBefore + 1);
+    store->context().remove(refused);
     store.reset();
     auto reopened = DataStore::open(path, &error);
     ASSERT_TRUE(reopened);

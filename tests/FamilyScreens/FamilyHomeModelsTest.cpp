@@ -584,13 +584,12 @@ TEST_F(FamilyHomeModelsTest, HomeSummaryAndRemovalNotice)
 {
     f.engine.memberList = {f.member(QStringLiteral("a"), QStringLiteral("A")), f.member(QStringLiteral("b"), QStringLiteral("B"))};
     EXPECT_EQ(f.services.summaryText(), "熊家 · 2 位成员");
-    EXPECT_TRUE(f.services.removedFrom().isEmpty());
     f.engine.enabled = false;
     f.engine.removedName = QStringLiteral("熊家");
     EXPECT_EQ(f.services.summaryText(), "和家人共用档案");
-    EXPECT_EQ(f.services.removedFrom(), "你已被移出家庭『熊家』。家里的档案已作为副本保留在你的档案里。");
+    // The me tab words the notice from the engine's name; the home ends it.
     QSignalSpy changed(&f.services, &FamilyHomeScreens::changed);
     f.services.acknowledgeRemoval();
-    EXPECT_TRUE(f.services.removedFrom().isEmpty());
+    EXPECT_FALSE(f.services.config().engine->removedFrom());
     EXPECT_EQ(changed.count(), 1);
 }

@@ -1,4 +1,3 @@
-#include "FamilyHomeScreens.h"
 #include "FamilyTexts.h"
 
 #include "AppLanguage.h"
@@ -79,6 +78,4 @@ TEST(FamilyTextsTest, WarningsShowNamesAsTyped)
     LanguageOverride chinese(QStringLiteral("zh"));
     EXPECT_EQ(familyDeleteWarning(QStringLiteral("妈妈")), QStringLiteral("删除后，家里每个人的设备上都会删除妈妈和他的证件。"));
     EXPECT_EQ(familyDeleteWarning(QStringLiteral("%1%@")), QStringLiteral("删除后，家里每个人的设备上都会删除%1%@和他的证件。"));
-    EXPECT_EQ(FamilyHomeScreens::removedNotice(QStringLiteral("熊家")),
-              QStringLiteral("你已被移出家庭『熊家』。家里的档案已作为副本保留在你的档案里。"));
 }

@@ -204,7 +204,7 @@ TEST_F(ServiceSettingsTest, MirrorWriteBacks)
     QSignalSpy revisions(&settings, &ServiceSettings::providerRevisionChanged);
     settings.setModel("my-model");
     EXPECT_EQ(d().string("provider.ark_plan.model"), u"my-model");
-    EXPECT_EQ(settings.providerRevision(), 1);
+    EXPECT_EQ(revisions.count(), 1);
 
     settings.setBaseURL("http://elsewhere");
     EXPECT_FALSE(d().contains("provider.ark_plan.base"));

@@ -81,7 +81,7 @@ TEST_F(ProviderScreenTest, AddFormChecksNameAndAddress)
     vm->setName(u"   "_qs);
     EXPECT_FALSE(vm->canSave());
     vm->saveTapped();
-    EXPECT_EQ(settings->customCount(), 0);
+    EXPECT_TRUE(settings->customs().isEmpty());
 }
 
 TEST_F(ProviderScreenTest, AddingStoresTheKeyInTheKeyringOnlyAndOpensTheNewService)
@@ -95,7 +95,7 @@ TEST_F(ProviderScreenTest, AddingStoresTheKeyInTheKeyringOnlyAndOpensTheNewServi
     // The keyring is written off the GUI thread.
     ASSERT_TRUE(waitFor([&] { return backs == 1; }));
 
-    ASSERT_EQ(settings->customCount(), 1);
+    ASSERT_EQ(settings->customs().size(), 1);
     EXPECT_EQ(storedKey(u"custom_1"_qs), u"sk-secret-abcdef123");
     EXPECT_EQ(testConfigs().llmConfig(u"custom_1"_qs).model, u"local-model");
     EXPECT_TRUE(vm->key().isEmpty());
@@ -239,7 +239,7 @@ TEST_F(ProviderScreenTest, StoredModelListKeyDeletionAndRemoval)
 
     vm->removeService();
     EXPECT_EQ(settings->activeProvider(), u"ark_plan");
-    EXPECT_EQ(settings->customCount(), 0);
+    EXPECT_TRUE(settings->customs().isEmpty());
     EXPECT_TRUE(storedKey(id).isEmpty());
     EXPECT_EQ(backs, 1);
 }

@@ -260,15 +260,18 @@ TEST_F(PersistentStoreTest, FailedSaveWritesNothingAndKeepsChangesForTheNextSave
     ctx.insert(good);
     ctx.insert(clash);
     EXPECT_FALSE(ctx.save());
-    EXPECT_FALSE(ctx.isWritable());
+    EXPECT_FALSE(ctx.save()); // still unwritable: told once
     EXPECT_EQ(failed.count(), 1);
     EXPECT_TRUE(ctx.hasChanges());
 
     // The clash is resolved; the retry writes both pending records.
     clash->setId(3);
     EXPECT_TRUE(ctx.save());
-    EXPECT_TRUE(ctx.isWritable());
     EXPECT_EQ(ctx.count<TestNote>(), 3);
+    // Writable again: the next failure is told anew.
+    ctx.insert(std::make_shared<TestNote>(1, QStringLiteral("another clash")));
+    EXPECT_FALSE(ctx.save());
+    EXPECT_EQ(failed.count(), 2);
 }
 
 TEST_F(PersistentStoreTest, DeletedRecordsLeaveTheStore)

@@ -157,6 +157,7 @@ TEST_F(ConversationStoreTest, AnAppendThatCannotBeWrittenIsReportedAndLeavesNoTr
     ASSERT_TRUE(store->save());
     auto clash = std::make_shared<InboxItem>(2, QStringLiteral("brief:2024-03-05"), QStringLiteral("briefing"),
                                              QString(), QString(), 0, QString(), false, false, kTime);
+    QSignalSpy failed(store.get(), &DataStore::saveFailed);
     store->context().insert(clash);
     const auto owner = store->conversation(*conversationId);
     const QDateTime touched = owner->updatedAt();
@@ -166,11 +167,16 @@ TEST_F(ConversationStoreTest, AnAppendThatCannotBeWrittenIsReportedAndLeavesNoTr
     EXPECT_EQ(appended.count(), 0);
     EXPECT_FALSE(conversations.lastError().isEmpty());
     EXPECT_FALSE(conversations.createConversation());
-    EXPECT_FALSE(store->isWritable());
+    EXPECT_EQ(failed.count(), 1); // one unwritable spell, told once
 
     store->context().remove(clash);
     ASSERT_TRUE(store->save());
-    EXPECT_TRUE(store->isWritable());
+    // Writable again: a new failure is told anew.
+    store->context().insert(clash);
+    EXPECT_FALSE(store->save());
+    EXPECT_EQ(failed.count(), 2);
+    store->context().remove(clash);
+    ASSERT_TRUE(store->save());
     const auto rows = conversations.messages(*conversationId);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().id, *saved);

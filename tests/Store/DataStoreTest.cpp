@@ -47,7 +47,8 @@ TEST_F(DataStoreTest, OpensInTheDataFolderAndAFreshStoreLeavesCountersAbsent)
     EXPECT_TRUE(QFile::exists(store->path()));
     EXPECT_TRUE(appDefaults().allKeys().filter(QStringLiteral("seq.")).isEmpty());
     EXPECT_EQ(nextRecordNumber<Note>(), 1);
-    EXPECT_TRUE(store->isWritable());
+    store->context().insert(note(1));
+    EXPECT_TRUE(store->save());
 }
 
 TEST_F(DataStoreTest, OpeningRaisesCountersPastStoredNumbersAndNeverLowersThem)
@@ -250,7 +251,6 @@ TEST_F(DataStoreTest, AFailedSaveLosesNothingSavedBeforeAndIsRetried)
     ASSERT_TRUE(first);
 
     QSignalSpy failed(store.get(), &DataStore::saveFailed);
-    QSignalSpy writable(store.get(), &DataStore::writableChanged);
 
     // Another program holds the write lock: the file is unwritable for now.
     sqlite3 *other = nullptr;
@@ -261,15 +261,21 @@ TEST_F(DataStoreTest, AFailedSaveLosesNothingSavedBeforeAndIsRetried)
     store->context().insert(pending);
     first->setTitle(QStringLiteral("changed"));
     EXPECT_FALSE(store->save());
-    EXPECT_FALSE(store->isWritable());
+    EXPECT_FALSE(store->save()); // still unwritable: told once
     EXPECT_EQ(failed.count(), 1);
-    EXPECT_EQ(writable.count(), 1);
 
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-
     EXPECT_TRUE(store->save());
-    EXPECT_TRUE(store->isWritable());
+
+    // Writable again: the next failure is told anew.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    first->setTitle(QStringLiteral("refused"));
+    EXPECT_FALSE(store->save());
+    EXPECT_EQ(failed.count(), 2);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    first->setTitle(QStringLiteral("changed"));
+    EXPECT_TRUE(store->save());
     store.reset();
 
     auto reopened = openAt(path);

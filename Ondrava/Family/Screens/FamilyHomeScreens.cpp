@@ -47,17 +47,6 @@ QString FamilyHomeScreens::summaryText() const
     return FamilyTexts::summary(inFamily(), m_config.engine->name(), m_config.engine->members().size());
 }
 
-QString FamilyHomeScreens::removedFrom() const
-{
-    const auto name = m_config.engine ? m_config.engine->removedFrom() : std::nullopt;
-    return name ? removedNotice(*name) : QString();
-}
-
-QString FamilyHomeScreens::removedNotice(const QString &name)
-{
-    return FamilyTexts::fill("你已被移出家庭『%@』。家里的档案已作为副本保留在你的档案里。", {name});
-}
-
 void FamilyHomeScreens::acknowledgeRemoval()
 {
     if (m_config.engine)

@@ -11,7 +11,7 @@
 
 class DataStore;
 
-// The family screens' services: the home's choice, the me tab's summary and removal notice,
+// The family screens' services: the home's choice, the me tab's summary and the end of its removal notice,
 // and a fresh view model for each screen and sheet.
 class FamilyHomeScreens : public QObject
 {
@@ -20,8 +20,6 @@ class FamilyHomeScreens : public QObject
     QML_UNCREATABLE("made by the main window")
     Q_PROPERTY(bool inFamily READ inFamily NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-    Q_PROPERTY(QString summaryText READ summaryText NOTIFY changed)
-    Q_PROPERTY(QString removedFrom READ removedFrom NOTIFY changed)
     // The device removal sheet's services (the sync screens), for the old devices notice.
     Q_PROPERTY(QObject *syncScreens READ syncScreens CONSTANT)
 
@@ -41,8 +39,6 @@ public:
     bool inFamily() const;
     bool signedIn() const;
     QString summaryText() const;
-    // Empty while there is no notice to show.
-    QString removedFrom() const;
     QObject *syncScreens() const { return m_config.syncScreens; }
     const Config &config() const { return m_config; }
 
@@ -57,9 +53,6 @@ public:
     // "你的『…』版本较旧…" rows {id, warning} for the user's devices too old for the family.
     Q_INVOKABLE QVariantList oldDevices() const;
     static QVariantList oldDeviceRows(const QList<SyncPeer> &peers);
-
-    // The me tab's notice text, empty while there is none.
-    static QString removedNotice(const QString &name);
 
 signals:
     void changed();

@@ -309,10 +309,6 @@
         </translation>
     </message>
     <message>
-        <source>你已被移出家庭『%@』。家里的档案已作为副本保留在你的档案里。</source>
-        <translation>You were removed from the family “%@”. Its records stay with you as a copy.</translation>
-    </message>
-    <message>
         <source>创建失败</source>
         <translation>Could not create the family</translation>
     </message>

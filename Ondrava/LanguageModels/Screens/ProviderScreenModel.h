@@ -37,7 +37,6 @@ class ProviderScreenModel : public QObject
     Q_PROPERTY(bool isNew READ isNew NOTIFY providerIdChanged)
     Q_PROPERTY(bool isCustom READ isCustom NOTIFY settingsRead)
     Q_PROPERTY(bool hasFoundRow READ hasFoundRow NOTIFY settingsRead)
-    Q_PROPERTY(bool baseValid READ baseValid NOTIFY formChanged)
     Q_PROPERTY(bool showBaseError READ showBaseError NOTIFY formChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY formChanged)
     // The row the setup fields work on (built from the form in custom mode); null without one.
