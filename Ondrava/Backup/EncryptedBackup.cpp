@@ -120,16 +120,6 @@ QByteArray chunkNonce(const QByteArray &prefix, quint32 index)
     return nonce;
 }
 
-QString base64url(const QByteArray &bytes)
-{
-    return Base64Url::encode(bytes);
-}
-
-std::optional<QByteArray> fromBase64url(const QString &text)
-{
-    return Base64Url::decode(text);
-}
-
 // Writer
 
 Writer::Writer(QIODevice &out, const QString &password, qint64 ops, qint64 mem, const QByteArray &salt,
@@ -143,12 +133,12 @@ Writer::Writer(QIODevice &out, const QString &password, qint64 ops, qint64 mem, 
     m_buffer.reserve(chunkSize);
     const json header = {
         {"kdf", "argon2id"},
-        {"salt", base64url(salt).toStdString()},
+        {"salt", Base64Url::encode(salt).toStdString()},
         {"ops", ops},
         {"mem", mem},
         {"cipher", "aes-256-gcm-stream"},
         {"chunk", chunkSize},
-        {"nonce", base64url(prefix).toStdString()},
+        {"nonce", Base64Url::encode(prefix).toStdString()},
     };
     const std::string headerText = header.dump();
     QByteArray plain(magic, 8);
@@ -276,10 +266,10 @@ Reader::Reader(QIODevice &in) : m_in(in)
 
 void Reader::unlock(const QString &password)
 {
-    const auto salt = fromBase64url(m_salt);
+    const auto salt = Base64Url::decode(m_salt);
     if (!salt)
         fail(Failure::Kind::corrupted);
-    const auto prefix = fromBase64url(m_nonce);
+    const auto prefix = Base64Url::decode(m_nonce);
     if (!prefix || prefix->size() != 8)
         fail(Failure::Kind::corrupted);
     if (m_ops > maxOps || m_mem > maxMem)

@@ -143,9 +143,6 @@ private:
 };
 
 QByteArray chunkNonce(const QByteArray &prefix, quint32 index);
-// Standard base64 with "-" and "_" in place of "+" and "/" and no padding.
-QString base64url(const QByteArray &bytes);
-std::optional<QByteArray> fromBase64url(const QString &text);
 
 struct FileEntry
 {

@@ -1,3 +1,4 @@
+#include "Base64Url.h"
 #include "EncryptedBackup.h"
 
 #include "AssetCrypto.h"
@@ -51,12 +52,12 @@ const QByteArray endMarker = entry(0, {}, {});
 json cheapHeader()
 {
     return {{"kdf", "argon2id"},
-            {"salt", base64url(bytesFrom(0, 16)).toStdString()},
+            {"salt", Base64Url::encode(bytesFrom(0, 16)).toStdString()},
             {"ops", cheapOps},
             {"mem", cheapMem},
             {"cipher", "aes-256-gcm-stream"},
             {"chunk", 65536},
-            {"nonce", base64url(bytesFrom(0xa0, 8)).toStdString()}};
+            {"nonce", Base64Url::encode(bytesFrom(0xa0, 8)).toStdString()}};
 }
 
 // A file laid out by hand: the plain header, then the stream sealed into records, which
@@ -78,9 +79,9 @@ QByteArray craft(const json &header, const QByteArray &stream, const QString &pa
     QByteArray salt = bytesFrom(0, 16);
     QByteArray prefix = bytesFrom(0xa0, 8);
     if (header.contains("salt") && header["salt"].is_string())
-        salt = fromBase64url(QString::fromStdString(header["salt"])).value_or(salt);
+        salt = Base64Url::decode(QString::fromStdString(header["salt"])).value_or(salt);
     if (header.contains("nonce") && header["nonce"].is_string())
-        prefix = fromBase64url(QString::fromStdString(header["nonce"])).value_or(prefix).left(8);
+        prefix = Base64Url::decode(QString::fromStdString(header["nonce"])).value_or(prefix).left(8);
     auto key = AssetCrypto::deriveVaultKey(password, salt.size() == 16 ? salt : bytesFrom(0, 16), cheapOps, cheapMem);
     QList<Record> records;
     for (qsizetype at = 0; at == 0 || at < stream.size(); at += 65536) {
@@ -298,10 +299,10 @@ TEST_F(EncryptedBackupTest, DamagedOrForeignFilesFailWithTheirCase)
         {"salt in standard base64",
          craft(header([](json &h) { h["salt"] = AssetCrypto::base64(bytesFrom(0xf8, 16)).toStdString(); }), stream),
          std::nullopt},
-        {"salt of 15 bytes", craft(header([](json &h) { h["salt"] = base64url(bytesFrom(0, 15)).toStdString(); }), stream),
+        {"salt of 15 bytes", craft(header([](json &h) { h["salt"] = Base64Url::encode(bytesFrom(0, 15)).toStdString(); }), stream),
          Kind::corrupted},
         {"nonce of 12 bytes",
-         craft(header([](json &h) { h["nonce"] = base64url(bytesFrom(0, 12)).toStdString(); }), stream),
+         craft(header([](json &h) { h["nonce"] = Base64Url::encode(bytesFrom(0, 12)).toStdString(); }), stream),
          Kind::corrupted},
         {"ops 0", craft(header([](json &h) { h["ops"] = 0; }), stream), Kind::corrupted},
         {"mem 4096", craft(header([](json &h) { h["mem"] = 4096; }), stream), Kind::corrupted},
