@@ -11,7 +11,9 @@
 #include "LLMError.h"
 #include "LocalImage.h"
 #include "Navigator.h"
+#include "OwnerAuthenticator.h"
 #include "Person.h"
+#include "PersonLabel.h"
 #include "PersonRef.h"
 #include "RecordNumbers.h"
 #include "Region.h"
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPointer>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -80,6 +83,8 @@ DocumentScreenModel::DocumentScreenModel(RecordEnvironment environment, qint64 i
 {
     const auto types = DocTypes::forRegion(Region::current());
     m_type = types.isEmpty() ? QStringLiteral("other") : types.first().key;
+    // The gate's owner check shows the number as well.
+    connect(&m_gate, &VaultGateModel::lockedChanged, this, &DocumentScreenModel::edited);
     watch({Person::staticSchema().typeName});
     reload();
 }
@@ -349,6 +354,42 @@ bool DocumentScreenModel::showNumber() const
 {
     const auto *entry = catalogued(m_type);
     return !(entry && !entry->hasNumber && blankTrimmed(m_storedNumber).isEmpty());
+}
+
+bool DocumentScreenModel::numberConcealed() const
+{
+    const bool verified = m_numberShown || (m_env.ownerVerification && m_env.ownerVerification->verified);
+    return !verified && !m_storedNumber.isEmpty();
+}
+
+QString DocumentScreenModel::concealedNumber() const
+{
+    return numberTail(m_storedNumber, currentLanguage());
+}
+
+void DocumentScreenModel::revealNumber()
+{
+    if (!numberConcealed())
+        return;
+    if (!m_env.owner || !m_env.owner->isAvailable()) {
+        const QString reason = m_env.owner ? m_env.owner->errorString() : QString();
+        m_revealProblem = reason.isEmpty() ? recordText("这台电脑没有可用的身份验证服务，号码保持隐藏") : reason;
+        emit edited();
+        return;
+    }
+    QPointer<DocumentScreenModel> self(this);
+    const std::shared_ptr<OwnerVerification> verification = m_env.ownerVerification;
+    m_env.owner->authenticateOwner(recordText("查看%1").arg(title()), this, [self, verification](bool authenticated) {
+        if (!authenticated)
+            return;
+        if (verification)
+            verification->verified = true;
+        if (self) {
+            self->m_numberShown = true;
+            self->m_revealProblem.clear();
+            emit self->edited();
+        }
+    });
 }
 
 bool DocumentScreenModel::showExpiry() const

@@ -22,9 +22,10 @@ std::unique_ptr<AppContainer> InMemoryAppTest::inMemoryContainer(const AppContai
     return container;
 }
 
-std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer &server)
+std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer &server,
+                                                             const AppContainer::Environment &environment)
 {
-    auto container = inMemoryContainer();
+    auto container = inMemoryContainer(environment);
     if (!container)
         return container;
     ServiceSettings &settings = container->settings();

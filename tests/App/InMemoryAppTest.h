@@ -22,7 +22,8 @@ public:
     static std::unique_ptr<AppContainer> inMemoryContainer(const AppContainer::Environment &environment = {});
     // The same, whose active model service is `server`, with a key and consent given and today's
     // brief in place, so the home screen asks the service for nothing of its own.
-    static std::unique_ptr<AppContainer> containerOver(const FakeLLMServer &server);
+    static std::unique_ptr<AppContainer> containerOver(const FakeLLMServer &server,
+                                                       const AppContainer::Environment &environment = {});
     // The application as one more device of a circle: a fresh device id, not the one of the
     // last.
     static std::unique_ptr<OndravaApplication> device();

@@ -20,6 +20,7 @@
 #include "ProfileEntry.h"
 #include "Region.h"
 #include "Reminder.h"
+#include "StandInAuthenticator.h"
 
 #include <QQuickWindow>
 
@@ -32,7 +33,9 @@ class RecordJourneyTest : public InMemoryAppTest
 protected:
     void SetUp() override
     {
-        auto container = inMemoryContainer();
+        AppContainer::Environment environment;
+        environment.ownerAuthenticator = owner;
+        auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
         container->preferences().setOnboarded(true);
         store = &container->store();
@@ -67,6 +70,7 @@ protected:
 
     LanguageOverride chinese{QStringLiteral("zh")};
     WarningCollector warnings;
+    std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
     DataStore *store = nullptr;
     std::unique_ptr<OndravaApplication> app;
     QQuickWindow *window = nullptr;
@@ -112,8 +116,14 @@ TEST_F(RecordJourneyTest, ADocumentWithAnExpiryOpensAgainWithItsFieldsAndSavesIn
             && !shown(window, QStringLiteral("doc-expiry"))->property("value").isNull()
             && shown(window, QStringLiteral("doc-delete"));
     };
+    // Its number shows masked until the owner proves who they are, once for the run.
     ASSERT_TRUE(click(window, waitShown(row)));
+    QQuickItem *masked = waitShown(QStringLiteral("doc-number-masked"));
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->property("text").toString(), QStringLiteral("尾号 5678"));
+    ASSERT_TRUE(click(window, shown(window, QStringLiteral("doc-number-reveal"))));
     ASSERT_EVENTUALLY(showsSaved(QStringLiteral("E12345678")), 3000);
+    EXPECT_EQ(owner->asked, 1);
 
     // Edited and saved there, it is the same record.
     ASSERT_TRUE(fill(window, shown(window, QStringLiteral("field-号码")), QStringLiteral("E87654321")));
