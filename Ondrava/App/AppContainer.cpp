@@ -339,6 +339,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     // The notifier comes early: every later service may post through it.
     if (environment.ownerAuthenticator) {
         m_ownerAuthenticator = environment.ownerAuthenticator;
+        // A polkit check handed in asks through the window's prompt too where no agent answers.
+        m_polkitOwner = std::dynamic_pointer_cast<PolkitOwnerAuthenticator>(m_ownerAuthenticator);
     } else {
         m_polkitOwner = std::make_shared<PolkitOwnerAuthenticator>();
         m_ownerAuthenticator = m_polkitOwner;
