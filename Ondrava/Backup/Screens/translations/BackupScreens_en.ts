@@ -260,6 +260,11 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
         <translation>Exporting… %1%</translation>
     </message>
     <message>
+        <location filename="../DataScreenModel.cpp" line="270" />
+        <source>正在读取记录… %1%</source>
+        <translation>Reading the records… %1%</translation>
+    </message>
+    <message>
         <location filename="../DataScreenModel.cpp" line="249" />
         <source>已导出；这些图片读取失败，没有放进备份：%1</source>
         <translation>Exported; these images could not be read and are not in the backup: %1</translation>
