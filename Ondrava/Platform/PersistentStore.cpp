@@ -205,6 +205,24 @@ std::unique_ptr<PersistentStore> PersistentStore::Prepared::attach(const QList<c
     return std::move(m_store);
 }
 
+std::unique_ptr<PersistentStore> PersistentStore::openReader(const QString &path,
+                                                             const QList<const ModelSchema *> &schemas)
+{
+    if (path.isEmpty() || path == QLatin1String(inMemory))
+        return nullptr;
+    std::unique_ptr<PersistentStore> store(new PersistentStore);
+    store->m_path = path;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &store->m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK)
+        return nullptr;
+    // A commit of the main connection may hold the log for a moment.
+    sqlite3_busy_timeout(store->m_db, 2000);
+    ContextOptions options;
+    options.autosaveDelayMs = 0;
+    store->m_context = std::make_unique<ModelContext>(store->m_db, schemas, options);
+    return store;
+}
+
 std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, const QList<const ModelSchema *> &schemas,
                                                        QString *error, OpenFailure *failure, ContextOptions options)
 {

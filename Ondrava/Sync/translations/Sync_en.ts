@@ -179,6 +179,20 @@
         <source>已下载 %1 条修改</source>
         <translation>Downloaded %1 changes</translation>
     </message>
+    <message numerus="yes">
+        <source>已上传 %n 条修改</source>
+        <translation>
+            <numerusform>Uploaded %n change</numerusform>
+            <numerusform>Uploaded %n changes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>正在整理本机记录… 已整理 %n 条</source>
+        <translation>
+            <numerusform>Preparing the records on this computer… %n done</numerusform>
+            <numerusform>Preparing the records on this computer… %n done</numerusform>
+        </translation>
+    </message>
     <message>
         <source>本机数据没能全部清除，没有加入同步</source>
         <translation>Not all data on this computer could be erased, so sync was not joined</translation>
