@@ -129,6 +129,21 @@ std::optional<QByteArray> openAnswer(const QByteArray &answer, const QByteArray 
     }
 }
 
+QByteArray encodeAdmission(const Admission &admission)
+{
+    return admission.secret + admission.admitter.signingKey + admission.admitter.device.toUtf8();
+}
+
+std::optional<Admission> decodeAdmission(const QByteArray &bytes)
+{
+    if (bytes.size() <= 64 || bytes.size() > 128)
+        return std::nullopt;
+    const QString device = QString::fromUtf8(bytes.mid(64));
+    if (device.isEmpty() || device.toUtf8() != bytes.mid(64))
+        return std::nullopt;
+    return Admission{bytes.left(32), DeviceAnchor{device, bytes.mid(32, 32)}};
+}
+
 QString channelName(const QByteArray &channel)
 {
     return AssetCrypto::hexString(channel);
