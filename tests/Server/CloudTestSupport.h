@@ -146,8 +146,9 @@ protected:
     QTemporaryDir dir;
     RelayServer::Options relayOptions;
     CloudServer::Options cloudOptions;
-    std::unique_ptr<RelayServer> relay;
+    // The listener goes first, so no request reaches a cloud service that is gone.
     std::unique_ptr<CloudServer> cloud;
+    std::unique_ptr<RelayServer> relay;
     QNetworkAccessManager session;
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> lastReply{nullptr, [](QNetworkReply *r) { r->deleteLater(); }};
 };
