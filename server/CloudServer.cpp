@@ -196,7 +196,7 @@ qint64 CloudServer::now() const
     return m_options.clock();
 }
 
-bool CloudServer::owns(const QByteArray &path)
+bool CloudServer::owns(QByteArrayView path)
 {
     return path == "/v1/account" || path.startsWith("/v1/account/") || path.startsWith("/v1/account?")
         || path.startsWith("/v1/oauth/") || path.startsWith("/v1/ai/");

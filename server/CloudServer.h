@@ -67,7 +67,7 @@ public:
     CloudStore &store() { return *m_store; }
 
     // Whether a request path belongs to this service.
-    static bool owns(const QByteArray &path);
+    static bool owns(QByteArrayView path);
     qint64 bodyLimit(const QByteArray &method, const QByteArray &path) const;
     // Before a body is read: the route and, for the model service, the session decide.
     HttpAdmission admit(const HttpRequest &head);

@@ -1258,12 +1258,6 @@ int HttpServer::currentThread()
     return listenerThread;
 }
 
-int HttpServer::connections() const
-{
-    std::lock_guard lock(m_shared->registryMutex);
-    return int(m_shared->registry.size());
-}
-
 HttpServer::Reading HttpServer::read(const QByteArray &bytes, const HttpLimits &limits, const QHostAddress &peer,
                                      qint64 maxBody)
 {

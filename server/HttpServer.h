@@ -203,8 +203,6 @@ public:
     int threadCount() const;
     // The listener thread the caller runs on (0 …), or -1 on any other thread.
     static int currentThread();
-    // Connections open now.
-    int connections() const;
 
     struct Shared;
 

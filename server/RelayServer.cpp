@@ -330,7 +330,7 @@ void RelayServer::admit(HttpExchange &exchange)
 {
     const HttpHead &head = exchange.head();
     const std::string_view path = head.path();
-    if (m_routesCloud && CloudServer::owns(latin1(path))) {
+    if (m_routesCloud && CloudServer::owns(QByteArrayView(path.data(), qsizetype(path.size())))) {
         const auto decide = exchange.admitLater();
         std::lock_guard lock(m_cloudMutex);
         if (!m_cloud)
@@ -398,7 +398,7 @@ void RelayServer::serveHolidays(HttpExchange &exchange)
 void RelayServer::handle(HttpExchange &exchange)
 {
     const HttpHead &head = exchange.head();
-    if (m_routesCloud && CloudServer::owns(latin1(head.path())))
+    if (m_routesCloud && CloudServer::owns(QByteArrayView(head.path().data(), qsizetype(head.path().size()))))
         return toCloud(exchange);
     if (head.path() == "/holidays.json" && head.method() == "GET")
         return serveHolidays(exchange);

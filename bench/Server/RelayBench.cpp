@@ -875,8 +875,9 @@ void throughput(const QString &database, const Settings &settings, const QString
             raw = rawUploads(database.toStdString(), settings.seconds);
             std::printf("  %-44s %9.0f /s\n", "the same transaction, sqlite3 C API, one writer", raw);
         } else if (!pgbench.isEmpty()) {
-            raw = pgbenchRate(pgbench, database, uploadSqlPostgres, settings.threads, settings.seconds);
-            std::printf("  %-44s %9.0f /s\n", "pgbench, the same transaction, prepared", raw);
+            // One connection, as the server has one writer.
+            raw = pgbenchRate(pgbench, database, uploadSqlPostgres, 1, settings.seconds);
+            std::printf("  %-44s %9.0f /s\n", "pgbench, the same transaction, one connection", raw);
         }
         const std::string extra = "   ceiling " + ratio(relay.perSecond, raw);
         line("ondrava-server", relay, extra.c_str());

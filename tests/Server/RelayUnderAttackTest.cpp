@@ -466,7 +466,7 @@ TEST_F(RelayBehindTrustedProxyTest, AtTheTotalCapTheLongestWaitingMakeRoom)
 namespace {
 
 // A full server: strangers from many addresses hold every connection it allows.
-class CrowdedRelayTest : public CloudServerFixture
+class RelayCrowdedTest : public CloudServerFixture
 {
 protected:
     void configure() override
@@ -478,7 +478,7 @@ protected:
 
 } // namespace
 
-TEST_F(CrowdedRelayTest, StrangersFromManyAddressesCannotLockOthersOut)
+TEST_F(RelayCrowdedTest, StrangersFromManyAddressesCannotLockOthersOut)
 {
     // Idle connections and heads that never end, each from an address of its own.
     std::list<RawClient> strangers;
