@@ -439,6 +439,9 @@ struct HttpServer::Shared
     HttpLimits limits;
     HttpHandler *handler = nullptr;
     std::vector<std::unique_ptr<IoThread>> threads;
+    // Connections are accepted on a thread of their own, so a busy request thread never
+    // keeps new clients waiting in the backlog.
+    std::unique_ptr<IoThread> accepting = std::make_unique<IoThread>(-1);
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> acceptPause;
     std::optional<asio::ssl::context> tls;
@@ -1216,8 +1219,8 @@ HttpServer::HttpServer(HttpLimits limits, int threads, HttpHandler *handler)
     const int count = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 0; i < count; ++i)
         m_shared->threads.push_back(std::make_unique<IoThread>(i));
-    m_shared->acceptor.emplace(m_shared->threads.front()->ioc);
-    m_shared->acceptPause.emplace(m_shared->threads.front()->ioc);
+    m_shared->acceptor.emplace(m_shared->accepting->ioc);
+    m_shared->acceptPause.emplace(m_shared->accepting->ioc);
 }
 
 HttpServer::~HttpServer()
@@ -1227,10 +1230,10 @@ HttpServer::~HttpServer()
         std::lock_guard lock(shared->postMutex);
         shared->stopped = true;
     }
-    if (shared->threads.empty() || !shared->threads.front()->thread.joinable())
+    if (!shared->accepting->thread.joinable())
         return;
     // No connection comes after the listener closes; every open one is closed on its own thread.
-    asio::post(shared->threads.front()->ioc, [shared] {
+    asio::post(shared->accepting->ioc, [shared] {
         beast::error_code ec;
         shared->acceptor->close(ec);
         shared->acceptPause->cancel();
@@ -1240,6 +1243,8 @@ HttpServer::~HttpServer()
                 asio::post(alive->thread->ioc, [alive] { alive->closeNow(); });
         }
     });
+    shared->accepting->work.reset();
+    shared->accepting->thread.join();
     for (const auto &thread : shared->threads)
         thread->work.reset();
     for (const auto &thread : shared->threads) {
@@ -1362,8 +1367,12 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, const QString
     }
     m_port = acceptor.local_endpoint().port();
     m_shared->accept(m_shared);
-    for (const auto &thread : m_shared->threads) {
-        thread->thread = std::thread([io = thread.get()] {
+    std::vector<IoThread *> all;
+    for (const auto &thread : m_shared->threads)
+        all.push_back(thread.get());
+    all.push_back(m_shared->accepting.get());
+    for (IoThread *thread : all) {
+        thread->thread = std::thread([io = thread] {
             listenerThread = io->index;
             for (;;) {
                 try {

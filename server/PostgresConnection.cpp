@@ -175,6 +175,12 @@ std::unique_ptr<PostgresConnection> PostgresConnection::open(const QString &url,
     }
     // Notices (a table that already exists) are not the server's log.
     PQsetNoticeProcessor(out->m_connection, [](void *, const char *) {}, nullptr);
+    // The relay's statements have one good plan whatever their parameters: planned once, not
+    // again at every run as PostgreSQL may choose for a statement with a LIMIT parameter.
+    if (!out->execute("SET plan_cache_mode = force_generic_plan")) {
+        *error = out->m_error;
+        return nullptr;
+    }
     return out;
 }
 

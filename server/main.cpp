@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -18,7 +19,7 @@ namespace {
 
 // Idle connections are cheap; file descriptors are what runs out first. The soft limit is
 // raised to the hard one, and the cap kept below it.
-int connectionsWithinDescriptors(int wanted)
+int connectionsWithinDescriptors(int wanted, bool asked)
 {
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) != 0)
@@ -33,7 +34,8 @@ int connectionsWithinDescriptors(int wanted)
     const rlim_t usable = files.rlim_cur > spare * 2 ? files.rlim_cur - spare : files.rlim_cur / 2;
     if (rlim_t(wanted) <= usable)
         return wanted;
-    qWarning("--max-connections lowered to %llu: the process may open only %llu files",
+    if (asked)
+        qWarning("--max-connections lowered to %llu: the process may open only %llu files",
              static_cast<unsigned long long>(usable), static_cast<unsigned long long>(files.rlim_cur));
     return int(usable);
 }
@@ -97,6 +99,9 @@ int administer(const QString &database, const QString &order, const QString &rem
 
 int main(int argc, char **argv)
 {
+    // Before any connection: SQLite's allocator keeps no statistics, which would take one
+    // process-wide lock per allocation on every request thread.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ondrava-server"));
     QCommandLineParser parser;
@@ -277,7 +282,8 @@ int main(int argc, char **argv)
     options.http.idleTimeoutMs = int(qMin<qint64>(positive(idleTimeout), 3600) * 1000);
     options.http.bodyTimeoutMs = int(qMin<qint64>(positive(bodyTimeout), 3600) * 1000);
     options.http.minBodyBytesPerSecond = positive(minBodyRate);
-    options.http.maxConnections = connectionsWithinDescriptors(int(qMin<qint64>(positive(maxConnections), 1'000'000)));
+    options.http.maxConnections = connectionsWithinDescriptors(int(qMin<qint64>(positive(maxConnections), 1'000'000)),
+                                                               parser.isSet(maxConnections));
     options.http.maxConnectionsPerClient = int(qMin<qint64>(positive(maxClientConnections), 1'000'000));
     options.maxStorageBytes = positive(maxStorage);
     options.newCirclesPerClient = int(qMin<qint64>(positive(newCircles), 1'000'000));

@@ -10,6 +10,7 @@
 // cluster the bench starts when the server binaries are installed. Every loop is bounded.
 //
 //   bench_relay [--seconds S (3)] [--threads T (a third of the cores)] [--no-postgres]
+//               [--only sqlite|postgres|attacks]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -762,6 +763,17 @@ std::string ratio(double value, double ceiling)
     return text;
 }
 
+// Two runs of the same phase taken together: rates and latencies averaged, failures summed.
+Figures mean(const Figures &a, const Figures &b)
+{
+    Figures out;
+    out.perSecond = (a.perSecond + b.perSecond) / 2;
+    out.p50 = (a.p50 + b.p50) / 2;
+    out.p99 = (a.p99 + b.p99) / 2;
+    out.failed = a.failed + b.failed;
+    return out;
+}
+
 Figures measure(quint16 port, int clients, const Settings &settings, const Load::Request &request,
                 const std::function<void()> &beside = {})
 {
@@ -840,7 +852,8 @@ void throughput(const QString &database, const Settings &settings, const QString
     }
     for (const int clients : {10, 100, 1000}) {
         std::printf(" listings, %d clients\n", clients);
-        const Figures relay = measure(server.port(), clients, settings, listing);
+        // Before and after the ceilings, so a machine whose load drifts weighs on both alike.
+        const Figures before = measure(server.port(), clients, settings, listing);
         Process bare;
         double bareRate = 0;
         if (bare.start(QCoreApplication::applicationFilePath(),
@@ -864,12 +877,14 @@ void throughput(const QString &database, const Settings &settings, const QString
             sqlRate = pgbenchRate(pgbench, database, listingSqlPostgres, settings.threads, settings.seconds);
             std::printf("  %-44s %9.0f /s\n", "pgbench, the same statement, prepared", sqlRate);
         }
-        const std::string extra = "   ceiling " + ratio(relay.perSecond, sqlRate) + ", bare " + ratio(relay.perSecond, bareRate);
+        const Figures relay = mean(before, measure(server.port(), clients, settings, listing));
+        const std::string extra = "   ceiling " + ratio(relay.perSecond, sqlRate) + (postgres ? "" : " (bound 0.50)")
+            + ", bare " + ratio(relay.perSecond, bareRate);
         line("ondrava-server", relay, extra.c_str());
     }
     for (const int clients : {10, 100, 1000}) {
         std::printf(" uploads (1 KiB), %d clients\n", clients);
-        const Figures relay = measure(server.port(), clients, settings, upload);
+        const Figures before = measure(server.port(), clients, settings, upload);
         double raw = 0;
         if (!postgres) {
             raw = rawUploads(database.toStdString(), settings.seconds);
@@ -879,7 +894,8 @@ void throughput(const QString &database, const Settings &settings, const QString
             raw = pgbenchRate(pgbench, database, uploadSqlPostgres, 1, settings.seconds);
             std::printf("  %-44s %9.0f /s\n", "pgbench, the same transaction, one connection", raw);
         }
-        const std::string extra = "   ceiling " + ratio(relay.perSecond, raw);
+        const Figures relay = mean(before, measure(server.port(), clients, settings, upload));
+        const std::string extra = "   ceiling " + ratio(relay.perSecond, raw) + (postgres ? "" : " (bound 0.40)");
         line("ondrava-server", relay, extra.c_str());
     }
 }
@@ -916,6 +932,7 @@ void nodes(const QString &database, const Settings &settings)
         for (const auto &f : figures) {
             all.perSecond += f.perSecond;
             all.failed += f.failed;
+            all.p50 = std::max(all.p50, f.p50);
             all.p99 = std::max(all.p99, f.p99);
         }
         if (count == 1)
@@ -937,6 +954,7 @@ public:
     {
         for (int i = 0; i < count; ++i)
             m_members.push_back({strangerAddress(block, i / 5), -1, Clock::now()});
+        m_ticked = Clock::now() - std::chrono::seconds(1);
         tick();
     }
     ~Crowd()
@@ -946,9 +964,13 @@ public:
                 ::close(member.fd);
         }
     }
-    // Reconnects what was closed, and keeps slow heads trickling a byte a second.
+    // Reconnects what was closed, and keeps slow heads trickling a byte a second; at most ten
+    // times a second, so the bench's own work stays small.
     void tick()
     {
+        if (Clock::now() - m_ticked < std::chrono::milliseconds(100))
+            return;
+        m_ticked = Clock::now();
         std::vector<pollfd> polled;
         for (auto &member : m_members) {
             if (member.fd >= 0)
@@ -996,6 +1018,7 @@ private:
     std::string m_head;
     std::vector<Member> m_members;
     qint64 m_closed = 0;
+    Clock::time_point m_ticked;
 };
 
 void attacks(const Settings &settings)
@@ -1007,9 +1030,14 @@ void attacks(const Settings &settings)
         return;
     fill(server.port(), settings);
     constexpr int honest = 100;
-    std::printf("honest listings (%d clients) beside attacks, SQLite\n", honest);
-    const Figures quiet = measure(server.port(), honest, settings, listing);
-    line("quiet", quiet);
+    std::printf("honest listings (%d clients) beside attacks, SQLite; each beside the quiet run just before it\n", honest);
+    Figures quiet;
+    const auto calm = [&] {
+        quiet = measure(server.port(), honest, settings, listing);
+        char extra[64];
+        std::snprintf(extra, sizeof extra, "   p99 %s (bound 10 ms)", quiet.p99 <= 10 ? "ok" : "OVER");
+        line("quiet", quiet, extra);
+    };
     const auto judged = [&](const char *name, const Figures &f, const std::string &more) {
         const double r = quiet.p99 > 0 ? f.p99 / quiet.p99 : 0;
         char extra[256];
@@ -1017,23 +1045,28 @@ void attacks(const Settings &settings)
         line(name, f, extra);
     };
 
+    calm();
     {
         const qint64 before = residentKb(server.pid());
         qint64 peak = before;
         Crowd idle(server.port(), 5000, 10, {});
         const Figures f = measure(server.port(), honest, settings, listing, [&] {
             idle.tick();
-            peak = std::max(peak, residentKb(server.pid()));
+            static int ticks = 0;
+            if (++ticks % 10 == 0)
+                peak = std::max(peak, residentKb(server.pid()));
         });
         char more[128];
         std::snprintf(more, sizeof more, "; %d idle held, server +%.1f MB", idle.open(), double(peak - before) / 1024);
         judged("beside 5,000 idle connections", f, more);
     }
+    calm();
     {
         Crowd slow(server.port(), 2000, 11, "GET /v1/c/slow/batches HTTP/1.1\r\nHost: b\r\n");
         const Figures f = measure(server.port(), honest, settings, listing, [&] { slow.tick(); });
         judged("beside 2,000 slow heads", f, "");
     }
+    calm();
     {
         Load flood(server.port(), 250, [](int i) { return strangerAddress(12, i); }, 2);
         Figures flooded;
@@ -1044,6 +1077,7 @@ void attacks(const Settings &settings)
             + std::to_string(flooded.statuses[429]);
         judged("beside a code flood from 250 addresses", f, more);
     }
+    calm();
     {
         Load flood(server.port(), 250, [](int i) { return strangerAddress(13, i); }, 2);
         Figures flooded;
@@ -1062,6 +1096,8 @@ void attacks(const Settings &settings)
     if (!capped.start(serverProgram(), serverArguments(database, settings.threads,
                                                        {QStringLiteral("--max-connections"), QStringLiteral("3000")})))
         return;
+    quiet = measure(capped.port(), honest, settings, listing);
+    line("quiet, capped at 3,000", quiet);
     Crowd crowd(capped.port(), 5000, 14, {});
     std::atomic<bool> running{true};
     std::atomic<qint64> served{0}, refused{0};
@@ -1115,6 +1151,7 @@ int main(int argc, char **argv)
     Settings settings;
     settings.threads = std::max(2, int(std::thread::hardware_concurrency()) / 3);
     bool postgres = true;
+    QString only; // "sqlite", "postgres" or "attacks": one part alone
     const QStringList arguments = app.arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--seconds") && i + 1 < arguments.size())
@@ -1123,6 +1160,8 @@ int main(int argc, char **argv)
             settings.threads = std::clamp(arguments[++i].toInt(), 1, 64);
         else if (arguments[i] == QLatin1String("--no-postgres"))
             postgres = false;
+        else if (arguments[i] == QLatin1String("--only") && i + 1 < arguments.size())
+            only = arguments[++i];
     }
     settings.loadThreads = std::max(2, settings.threads);
 
@@ -1136,11 +1175,11 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     QProcess::execute(QStringLiteral("uptime"), {});
 
-    {
+    if (only.isEmpty() || only == QLatin1String("sqlite")) {
         QTemporaryDir dir;
         throughput(dir.filePath(QStringLiteral("relay.sqlite")), settings, {});
     }
-    if (postgres) {
+    if (postgres && (only.isEmpty() || only == QLatin1String("postgres"))) {
         QString url = qEnvironmentVariable("ONDRAVA_BENCH_RELAY_DATABASE");
         PrivatePostgres cluster;
         if (url.isEmpty() && cluster.start())
@@ -1154,6 +1193,7 @@ int main(int argc, char **argv)
             std::printf("PostgreSQL: not installed and ONDRAVA_BENCH_RELAY_DATABASE not set; skipped\n");
         }
     }
-    attacks(settings);
+    if (only.isEmpty() || only == QLatin1String("attacks"))
+        attacks(settings);
     return 0;
 }
