@@ -224,12 +224,12 @@ RelayStore::Result RelayStore::list(std::string_view circle, std::string_view to
     return first ? Result::notFound : Result::ok;
 }
 
-RelayStore::Result RelayStore::download(std::string_view circle, std::string_view tokenHash, std::string_view id,
-                                        std::string *out)
+RelayStore::Result RelayStore::readBody(const std::string &sql, std::string_view circle, std::string_view tokenHash,
+                                        std::string_view key, std::string *out)
 {
-    Run run(m_sql->statement(downloadSql));
+    Run run(m_sql->statement(sql));
     run->bindText(1, circle);
-    run->bindText(2, id);
+    run->bindText(2, key);
     if (!run->run())
         return failure();
     if (!run->next())
@@ -242,22 +242,16 @@ RelayStore::Result RelayStore::download(std::string_view circle, std::string_vie
     return Result::ok;
 }
 
+RelayStore::Result RelayStore::download(std::string_view circle, std::string_view tokenHash, std::string_view id,
+                                        std::string *out)
+{
+    return readBody(downloadSql, circle, tokenHash, id, out);
+}
+
 RelayStore::Result RelayStore::getBlob(std::string_view circle, std::string_view tokenHash, std::string_view hash,
                                        std::string *out)
 {
-    Run run(m_sql->statement(getBlobSql));
-    run->bindText(1, circle);
-    run->bindText(2, hash);
-    if (!run->run())
-        return failure();
-    if (!run->next())
-        return Result::notFound;
-    if (!sameHash(run->text(0), tokenHash))
-        return Result::forbidden;
-    if (run->isNull(1))
-        return Result::notFound;
-    out->assign(run->blob(1));
-    return Result::ok;
+    return readBody(getBlobSql, circle, tokenHash, hash, out);
 }
 
 RelayStore::Result RelayStore::getLink(std::string_view channel, std::string *out)

@@ -103,6 +103,9 @@ public:
 private:
     RelayStore(std::unique_ptr<SqlConnection> connection, std::function<qint64()> clock);
     qint64 now() const { return m_clock(); }
+    // One stored body of the circle by its key, after the token check.
+    Result readBody(const std::string &sql, std::string_view circle, std::string_view tokenHash, std::string_view key,
+                    std::string *out);
     // `failed`, or `full` when the last failure was a full disk.
     Result failure() const;
     // The circle's row, locked for the writer's transaction; `notFound` or `forbidden` too.

@@ -82,6 +82,14 @@ bool RelayWriter::storageFailed(const Outcome &outcome) const
         && m_store->connection().failure() != SqlConnection::Failure::none;
 }
 
+RelayWriter::Outcome RelayWriter::failed() const
+{
+    Outcome out;
+    out.result = m_store->connection().failure() == SqlConnection::Failure::full ? RelayStore::Result::full
+                                                                                 : RelayStore::Result::failed;
+    return out;
+}
+
 void RelayWriter::committed(qint64 bytes)
 {
     m_storedBytes += bytes;
@@ -128,9 +136,7 @@ RelayWriter::Outcome RelayWriter::runAlone(Job &job)
     Outcome out;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!m_store->begin()) {
-            out = {m_store->connection().failure() == SqlConnection::Failure::full ? RelayStore::Result::full
-                                                                                  : RelayStore::Result::failed,
-                   {}, {}};
+            out = failed();
             if (m_store->mayRetry())
                 continue;
             return out;
@@ -144,9 +150,7 @@ RelayWriter::Outcome RelayWriter::runAlone(Job &job)
             return out;
         }
         if (!m_store->commit()) {
-            out = {m_store->connection().failure() == SqlConnection::Failure::full ? RelayStore::Result::full
-                                                                                  : RelayStore::Result::failed,
-                   {}, {}};
+            out = failed();
             if (m_store->mayRetry())
                 continue;
             return out;

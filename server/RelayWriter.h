@@ -72,6 +72,8 @@ private:
     // The write inside the open transaction; `bytes` is what it added to the storage.
     Outcome apply(Job &job, qint64 room, qint64 *bytes);
     bool storageFailed(const Outcome &outcome) const;
+    // What a transaction that could not begin or commit ends with.
+    Outcome failed() const;
     void committed(qint64 bytes);
 
     std::unique_ptr<RelayStore> m_store;

@@ -29,24 +29,11 @@ protected:
         cloudOptions.codesPerHour = 5;
     }
 
+    // A request a trusted proxy forwards for `client`.
     Answer from(const QByteArray &client, const QByteArray &method, const QString &path, const QByteArray &body = {},
-                const QByteArray &token = "token")
+                const QString &token = QStringLiteral("token"), const std::optional<json> &document = std::nullopt)
     {
-        QNetworkRequest request(QUrl(base() + path));
-        request.setRawHeader("X-Forwarded-For", client);
-        request.setRawHeader("Authorization", "Bearer " + token);
-        if (path.startsWith(QLatin1String("/v1/account")))
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = body.isEmpty() ? session.sendCustomRequest(request, method)
-                                              : session.sendCustomRequest(request, method, body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        Answer answer;
-        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.body = reply->readAll();
-        reply->deleteLater();
-        return answer;
+        return call(method, path, document, token, body, {{"X-Forwarded-For", client}});
     }
 
     static QString batches(const QString &circle) { return QStringLiteral("/v1/c/%1/batches").arg(circle); }
@@ -118,7 +105,7 @@ TEST_F(RelayLimitsTest, CodesAreBoundedPerClientAndInAll)
 {
     const auto ask = [&](const QByteArray &client) {
         const json body{{"email", freshEmail().toStdString()}, {"purpose", "register"}};
-        return from(client, "POST", QStringLiteral("/v1/account/code"), QByteArray::fromStdString(body.dump())).status;
+        return from(client, "POST", QStringLiteral("/v1/account/code"), {}, QString(), body).status;
     };
     // Each to an address of its own, so only the bounds per client and in all apply.
     for (int i = 0; i < cloudOptions.codesPerClient; ++i)

@@ -1,4 +1,5 @@
 #include "CloudTestSupport.h"
+#include "ServerProcess.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -526,30 +527,14 @@ TEST(RelayOnAFullDisk, UploadsAndCodesAnswer507)
     if (unshare.isEmpty())
         GTEST_SKIP() << "no unshare";
     QTemporaryDir dir;
-    QProcess server;
-    server.setProgram(unshare);
-    server.setArguments({QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("mount -t tmpfs -o size=512k tmpfs \"$1\" || exit 77; exec \"$2\" --port 0 "
-                                        "--database \"$1/relay.sqlite\" --quiet"),
-                         QStringLiteral("sh"), dir.path(),
-                         QCoreApplication::applicationDirPath() + QStringLiteral("/ondrava-server")});
-    server.start();
-    QByteArray said;
-    quint16 port = 0;
-    QElapsedTimer waited;
-    waited.start();
-    static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
-    while (!port && waited.elapsed() < 15000 && server.state() != QProcess::NotRunning) {
-        server.waitForReadyRead(100);
-        said += server.readAllStandardError();
-        const auto match = listening.match(QString::fromUtf8(said));
-        if (match.hasMatch())
-            port = quint16(match.captured(1).toUInt());
-    }
-    if (!port) {
-        server.waitForFinished(2000);
-        GTEST_SKIP() << "no mount namespace here: " << said.toStdString();
-    }
+    ServerProcess server;
+    const quint16 port = server.start(
+        unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("mount -t tmpfs -o size=512k tmpfs \"$1\" || exit 77; exec \"$2\" --port 0 "
+                                 "--database \"$1/relay.sqlite\" --quiet"),
+                  QStringLiteral("sh"), dir.path(), ServerProcess::program()});
+    if (!port)
+        GTEST_SKIP() << "no mount namespace here: " << server.said().toStdString();
     const auto send = [port](const QByteArray &method, const QByteArray &path, const QByteArray &body,
                              const QByteArray &extra = {}) {
         QTcpSocket socket;
@@ -575,6 +560,4 @@ TEST(RelayOnAFullDisk, UploadsAndCodesAnswer507)
                                  "Content-Type: application/json\r\n");
     EXPECT_TRUE(code.startsWith("HTTP/1.1 507")) << code.toStdString();
     EXPECT_TRUE(code.contains("storage_full"));
-    server.terminate();
-    server.waitForFinished(5000);
 }
