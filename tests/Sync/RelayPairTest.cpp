@@ -22,6 +22,8 @@ protected:
         options.address = QHostAddress::LocalHost;
         options.port = 0;
         options.database = relayTestDatabase(dir);
+        // The relay's clock, which a test moves on.
+        options.clock = [this] { return QDateTime::currentMSecsSinceEpoch() + clockShift.load(); };
         server = std::make_unique<RelayServer>(options);
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
@@ -36,6 +38,7 @@ protected:
 
     QTemporaryDir dir;
     RelayServer::Options options;
+    std::atomic<qint64> clockShift{0};
     std::unique_ptr<RelayServer> server;
     QNetworkAccessManager session;
     QUrl base;
@@ -229,7 +232,6 @@ TEST_F(RelayPairTest, AttemptsAreBoundedAndBodiesSmall)
     EXPECT_GE(refused, 1);
     EXPECT_EQ(await(PairCode::offer(*PairCode::host(PairCode::make()), base, &session)).kind, LinkSendResult::used);
     // Ten minutes on, the client may try again.
-    const qint64 later = QDateTime::currentMSecsSinceEpoch() + RelayStore::linkLifetimeMs + 1000;
-    server->store().now = [later] { return later; };
+    clockShift = RelayStore::linkLifetimeMs + 1000;
     EXPECT_EQ(await(PairCode::offer(*PairCode::host(PairCode::make()), base, &session)).kind, LinkSendResult::sent);
 }
