@@ -11,7 +11,6 @@
 #include "LLMError.h"
 #include "LocalImage.h"
 #include "Navigator.h"
-#include "OwnerAuthenticator.h"
 #include "Person.h"
 #include "PersonLabel.h"
 #include "PersonRef.h"
@@ -23,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QPointer>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -83,8 +81,9 @@ DocumentScreenModel::DocumentScreenModel(RecordEnvironment environment, qint64 i
 {
     const auto types = DocTypes::forRegion(Region::current());
     m_type = types.isEmpty() ? QStringLiteral("other") : types.first().key;
-    // The gate's owner check shows the number as well.
+    // The gate's owner check shows the number as well; its problem says why it cannot.
     connect(&m_gate, &VaultGateModel::lockedChanged, this, &DocumentScreenModel::edited);
+    connect(&m_gate, &VaultGateModel::problemChanged, this, &DocumentScreenModel::edited);
     watch({Person::staticSchema().typeName});
     reload();
 }
@@ -371,24 +370,9 @@ void DocumentScreenModel::revealNumber()
 {
     if (!numberConcealed())
         return;
-    if (!m_env.owner || !m_env.owner->isAvailable()) {
-        const QString reason = m_env.owner ? m_env.owner->errorString() : QString();
-        m_revealProblem = reason.isEmpty() ? recordText("这台电脑没有可用的身份验证服务，号码保持隐藏") : reason;
+    m_gate.confirmOwner(recordText("查看%1").arg(title()), recordText("这台电脑没有可用的身份验证服务，号码保持隐藏"), [this] {
+        m_numberShown = true;
         emit edited();
-        return;
-    }
-    QPointer<DocumentScreenModel> self(this);
-    const std::shared_ptr<OwnerVerification> verification = m_env.ownerVerification;
-    m_env.owner->authenticateOwner(recordText("查看%1").arg(title()), this, [self, verification](bool authenticated) {
-        if (!authenticated)
-            return;
-        if (verification)
-            verification->verified = true;
-        if (self) {
-            self->m_numberShown = true;
-            self->m_revealProblem.clear();
-            emit self->edited();
-        }
     });
 }
 

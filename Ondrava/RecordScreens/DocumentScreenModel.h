@@ -106,7 +106,7 @@ public:
     bool showNumber() const;
     bool numberConcealed() const;
     QString concealedNumber() const;
-    QString revealProblem() const { return m_revealProblem; }
+    QString revealProblem() const { return m_gate.problem(); }
     // Asks the owner; success shows the number here and opens the vault's gates.
     Q_INVOKABLE void revealNumber();
     bool showExpiry() const;
@@ -172,5 +172,4 @@ private:
     std::optional<Day> m_storedExpiry;
     QString m_storedNumber;
     bool m_numberShown = false;
-    QString m_revealProblem;
 };

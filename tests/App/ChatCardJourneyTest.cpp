@@ -21,7 +21,7 @@ using namespace Journey;
 
 namespace {
 
-class ChatCardJourneyTest : public InMemoryAppTest
+class ChatCardJourneyTest : public MainWindowJourney
 {
 protected:
     void SetUp() override
@@ -37,18 +37,7 @@ protected:
             7, QStringLiteral("passport"), QStringLiteral("护照"), QStringLiteral("E12345678"), QString(), std::nullopt,
             std::nullopt, QString(), std::nullopt, now, now, std::nullopt));
         ASSERT_TRUE(container->store().save());
-        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow(*app);
-        ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        app.reset();
-        EXPECT_TRUE(noWarnings(warnings));
+        open(std::move(container));
     }
 
     QQuickItem *waitShown(const QString &name)
@@ -76,11 +65,8 @@ protected:
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
-    WarningCollector warnings;
     FakeLLMServer server;
     std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
-    std::unique_ptr<OndravaApplication> app;
-    QQuickWindow *window = nullptr;
 };
 
 } // namespace

@@ -22,7 +22,7 @@ using namespace Journey;
 
 namespace {
 
-class FirstServiceJourneyTest : public InMemoryAppTest
+class FirstServiceJourneyTest : public MainWindowJourney
 {
 protected:
     void SetUp() override
@@ -31,18 +31,7 @@ protected:
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         container->preferences().setOnboarded(true);
-        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow(*app);
-        ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        app.reset();
-        EXPECT_TRUE(noWarnings(warnings));
+        open(std::move(container));
     }
     QQuickItem *waitShown(const QString &name, int ms = 5000)
     {
@@ -52,10 +41,7 @@ protected:
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
-    WarningCollector warnings;
     FakeLLMServer server;
-    std::unique_ptr<OndravaApplication> app;
-    QQuickWindow *window = nullptr;
 };
 
 } // namespace

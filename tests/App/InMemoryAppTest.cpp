@@ -74,6 +74,25 @@ QStringList InMemoryAppTest::sidebarEntries(OndravaApplication &app)
     return entries;
 }
 
+void MainWindowJourney::open(std::unique_ptr<AppContainer> container)
+{
+    ASSERT_TRUE(container);
+    app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
+    window = shownMainWindow(*app);
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+void MainWindowJourney::TearDown()
+{
+    if (window)
+        window->close();
+    app.reset();
+    EXPECT_TRUE(noWarnings(warnings));
+    InMemoryAppTest::TearDown();
+}
+
 ::testing::AssertionResult noWarnings(const WarningCollector &warnings)
 {
     QStringList found = warnings.warnings();

@@ -34,6 +34,20 @@ public:
     static QStringList sidebarEntries(OndravaApplication &app);
 };
 
+// A journey in the main window: the application made from a container, its window shown and
+// active; at the end the window closes and any warning fails the test.
+class MainWindowJourney : public InMemoryAppTest
+{
+protected:
+    // Fails the test when the window does not come up.
+    void open(std::unique_ptr<AppContainer> container);
+    void TearDown() override;
+
+    WarningCollector warnings;
+    std::unique_ptr<OndravaApplication> app;
+    QQuickWindow *window = nullptr;
+};
+
 // Passes when `warnings` holds nothing but the offscreen platform's notice that it cannot raise
 // a window (the application raises its windows when it shows them); every other message is a
 // fault, and the failure lists them.

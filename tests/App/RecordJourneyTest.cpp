@@ -28,7 +28,7 @@ using namespace Journey;
 
 namespace {
 
-class RecordJourneyTest : public InMemoryAppTest
+class RecordJourneyTest : public MainWindowJourney
 {
 protected:
     void SetUp() override
@@ -39,18 +39,7 @@ protected:
         ASSERT_TRUE(container);
         container->preferences().setOnboarded(true);
         store = &container->store();
-        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow(*app);
-        ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        app.reset();
-        EXPECT_TRUE(noWarnings(warnings));
+        open(std::move(container));
     }
 
     SidebarNavigation &navigation() { return app->shell().sidebarNavigation(); }
@@ -69,11 +58,8 @@ protected:
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
-    WarningCollector warnings;
     std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
     DataStore *store = nullptr;
-    std::unique_ptr<OndravaApplication> app;
-    QQuickWindow *window = nullptr;
 };
 
 bool chipSelected(QQuickWindow *window, const QString &name)
