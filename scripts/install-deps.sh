@@ -42,6 +42,8 @@ packages=(
   libpocketsphinx-dev pocketsphinx-en-us libpulse-dev
   # the relay server's storage drivers: SQLite, and PostgreSQL for several server processes
   libqt6sql6-sqlite libqt6sql6-psql postgresql
+  # the relay reaches PostgreSQL through libpq itself
+  libpq-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus dbus-x11
   # a window manager for the tests of the floating panels' focus hand-back

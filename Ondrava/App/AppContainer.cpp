@@ -482,9 +482,7 @@ void AppContainer::buildSources(const Environment &environment)
         if (self && self->m_syncState)
             self->m_syncState->clearPendingRef(QStringLiteral("plans"), uid, QStringLiteral("personUid"));
     });
-    PlanRepository *plans = m_plans.get();
-    m_context->planItems = [plans](const Day &today) {
-        DataStore &store = plans->store();
+    m_context->planItems = [](DataStore &store, const Day &today) {
         QList<PlanDigestItem> out;
         for (const auto &item : PlanRepository::makeItems(store.all<PlanRecord>(), store.all<PlanEntryRecord>(), today))
             out << planDigestItem(item);

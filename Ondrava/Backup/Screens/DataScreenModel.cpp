@@ -28,22 +28,27 @@ struct Outcome
     QString error;
 };
 
+// Runs `work` here; a failure comes back as its message.
+template<typename F>
+auto outcomeOf(F &work) -> Outcome<decltype(work())>
+{
+    try {
+        return {work(), {}};
+    } catch (const EncryptedBackup::Failure &failure) {
+        return {std::nullopt, failure.message()};
+    } catch (const BackupError &error) {
+        return {std::nullopt, error.message()};
+    } catch (const std::exception &error) {
+        return {std::nullopt, QString::fromUtf8(error.what())};
+    }
+}
+
 // Runs `work` on a worker thread; a failure comes back as its message.
 template<typename F>
 auto onWorker(F work) -> QFuture<Outcome<decltype(work())>>
 {
     using T = decltype(work());
-    return QtConcurrent::run([work = std::move(work)]() mutable -> Outcome<T> {
-        try {
-            return {work(), {}};
-        } catch (const EncryptedBackup::Failure &failure) {
-            return {std::nullopt, failure.message()};
-        } catch (const BackupError &error) {
-            return {std::nullopt, error.message()};
-        } catch (const std::exception &error) {
-            return {std::nullopt, QString::fromUtf8(error.what())};
-        }
-    });
+    return QtConcurrent::run([work = std::move(work)]() mutable -> Outcome<T> { return outcomeOf(work); });
 }
 
 // What the restore's message counts, taken from the document on the worker, where the
@@ -253,14 +258,6 @@ void DataScreenModel::startExport(bool includeFiles, const QString &password)
 QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password)
 {
     discardExport();
-    EncryptedBackup::Snapshot snapshot;
-    try {
-        snapshot = EncryptedBackup::snapshot(m_services->store(), includeFiles, m_services->hooks().imagesFolder);
-    } catch (const BackupError &error) {
-        endFlow();
-        toast(tr("导出失败：%1").arg(error.message()));
-        co_return;
-    }
     auto dir = privateFolder();
     if (!dir) {
         endFlow();
@@ -273,8 +270,31 @@ QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password
     const QString app = hooks.appVersion;
     const qint64 ops = hooks.ops;
     const qint64 mem = hooks.mem;
+    const QString imagesFolder = hooks.imagesFolder;
     QPointer<DataScreenModel> self(this);
-    auto future = onWorker([=, progress = progressReport(), snapshot = std::move(snapshot)]() mutable {
+    // Every record is read on a worker, over a connection of its own that sees the store as it
+    // was saved when the export began; the window goes on meanwhile.
+    auto reading = m_services->store().readOffThread([=, progress = progressReport()](DataStore &reader) {
+        auto read = [&] {
+            return EncryptedBackup::snapshot(reader, includeFiles, imagesFolder, [&progress](qint64 done, qint64 total) {
+                progress(tr("正在读取记录… %1%").arg(total > 0 ? int(done * 100 / total) : 100));
+            });
+        };
+        return outcomeOf(read);
+    });
+    co_await reading;
+    if (!self)
+        co_return;
+    auto snapshot = reading.result();
+    if (!snapshot.value) {
+        endFlow();
+        // No reader could be opened: the records could not be read.
+        toast(tr("导出失败：%1").arg(snapshot.error.isEmpty()
+                                          ? QCoreApplication::translate("Backup", "记录暂时无法读取，请稍后再试")
+                                          : snapshot.error));
+        co_return;
+    }
+    auto future = onWorker([=, progress = progressReport(), snapshot = std::move(*snapshot.value)]() mutable {
         return EncryptedBackup::exportPackage(
             std::move(snapshot), file, password, device, QStringLiteral("linux"), app, ops, mem,
             [progress](qint64 done, qint64 total) {
