@@ -687,8 +687,8 @@ void AppContainer::buildFiling()
         return self ? self->selfPersonId() : std::nullopt;
     };
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
-    m_downloads = std::make_unique<DownloadsWatcher>(
-        appDefaults(), m_notifier.get(), m_filing.get(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    m_downloads = std::make_unique<DownloadsWatcher>(appDefaults(), m_notifier.get(), m_filing.get(), &store(),
+                                                     QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 }
 
 void AppContainer::buildDesk(const Environment &environment, bool inMemory, const QDir &dataDir)
