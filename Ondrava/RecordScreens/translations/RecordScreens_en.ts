@@ -147,6 +147,10 @@
         <translation>Log a measurement</translation>
     </message>
     <message>
+        <source>指标</source>
+        <translation>Measurement</translation>
+    </message>
+    <message>
         <source>健康咨询</source>
         <translation>Health advice</translation>
     </message>
