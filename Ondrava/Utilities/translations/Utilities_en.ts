@@ -362,7 +362,7 @@ Error: %1</translation>
     <name>MarkdownToolView</name>
     <message>
         <source>Markdown 渲染器</source>
-        <translation>Markdown Renderer</translation>
+        <translation>Markdown renderer</translation>
     </message>
     <message>
         <source>返回分栏</source>
@@ -424,7 +424,7 @@ Error: %1</translation>
     <name>FormatterView</name>
     <message>
         <source>JSON / YAML 格式化</source>
-        <translation>JSON / YAML Formatter</translation>
+        <translation>JSON / YAML formatter</translation>
     </message>
     <message>
         <source>缩进 2</source>
@@ -486,7 +486,7 @@ Error: %1</translation>
     <name>ClipboardView</name>
     <message>
         <source>剪贴板历史</source>
-        <translation>Clipboard History</translation>
+        <translation>Clipboard history</translation>
     </message>
     <message>
         <source>记录</source>
