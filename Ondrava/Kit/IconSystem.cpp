@@ -89,6 +89,7 @@ const QHash<QString, QString> &symbolTable()
         {u"doc.on.clipboard.fill"_qs, u"edit-paste"_qs},
         {u"delete.left"_qs, u"edit-clear"_qs},
         {u"trash"_qs, u"edit-delete"_qs},
+        {u"pin"_qs, u"pin"_qs},
         {u"pin.fill"_qs, u"pin"_qs},
         {u"star.fill"_qs, u"rating"_qs},
         {u"lock.fill"_qs, u"object-locked"_qs},

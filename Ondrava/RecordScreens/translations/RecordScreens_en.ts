@@ -62,7 +62,7 @@
     <name>FinanceScreen</name>
     <message>
         <source>财务</source>
-        <translation>Finances</translation>
+        <translation>Finance</translation>
     </message>
     <message>
         <source>记一笔</source>
