@@ -18,6 +18,8 @@ Item {
     // While the window lays its toolbar over the top, the content scrolls below that band and
     // never under the toolbar's buttons.
     readonly property real toolbarBand: trailingInset > 0 ? 48 : 0
+    // The screen's scrolling, for what follows it (a long list's next page).
+    readonly property Flickable scrollProxy: flick
 
     AmbientBackground {}
 
