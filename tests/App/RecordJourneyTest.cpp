@@ -228,6 +228,27 @@ TEST_F(RecordJourneyTest, ANoteIsWrittenReopenedEditedAndKeptOnce)
     EXPECT_EQ(store->all<Note>().constFirst()->content(), QStringLiteral("鸡蛋 牛奶 面包"));
 }
 
+// A click anywhere in the body's box, also below its first line, puts the cursor there: what is
+// typed next goes into the body, not into the title that held the keyboard before.
+TEST_F(RecordJourneyTest, AClickAnywhereInANotesBodyWritesThere)
+{
+    ASSERT_TRUE(click(window, shown(window, QStringLiteral("sidebar-notes"))));
+    ASSERT_TRUE(click(window, waitShown(QStringLiteral("notes-add"))));
+    ASSERT_TRUE(fill(window, waitShown(QStringLiteral("note-title")), QStringLiteral("买菜")));
+    QQuickItem *body = shown(window, QStringLiteral("note-content"));
+    ASSERT_TRUE(body);
+    // In the box below its first line, in its padding, and on the page below it.
+    for (const QPointF at : {QPointF(body->width() / 2, body->height() - 4), QPointF(30, body->height() - 20),
+                             QPointF(body->width() / 2, body->height() + 60)}) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, body->mapToScene(at).toPoint());
+        type(window, QStringLiteral("牛奶"));
+    }
+    ASSERT_TRUE(clickBack(window));
+    ASSERT_EVENTUALLY(store->all<Note>().size() == 1);
+    EXPECT_EQ(store->all<Note>().constFirst()->title(), QStringLiteral("买菜"));
+    EXPECT_EQ(store->all<Note>().constFirst()->content(), QStringLiteral("牛奶牛奶牛奶"));
+}
+
 TEST_F(RecordJourneyTest, AGoalIsSetWithAStepAndOpensAgain)
 {
     ASSERT_TRUE(click(window, shown(window, QStringLiteral("sidebar-goals"))));

@@ -186,7 +186,7 @@
     <message>
         <location filename="../AccountScreen.qml" line="12"/>
         <source>岚朵账号</source>
-        <translation>Velmor Account</translation>
+        <translation>Velmor account</translation>
     </message>
 </context>
 <context>
@@ -457,7 +457,7 @@
     <message>
         <location filename="../CloudProviderScreen.qml" line="54"/>
         <source>岚朵账号</source>
-        <translation>Velmor Account</translation>
+        <translation>Velmor account</translation>
     </message>
 </context>
 <context>

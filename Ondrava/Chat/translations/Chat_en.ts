@@ -115,7 +115,7 @@
     <message><source>删除</source><translation>Delete</translation></message>
     <message><source>完成</source><translation>Done</translation></message>
     <message><source>推迟一天</source><translation>Postpone a day</translation></message>
-    <message><source>打开日历</source><translation>Open Calendar</translation></message>
+    <message><source>打开日历</source><translation>Open calendar</translation></message>
     <message><source>撤销这笔</source><translation>Undo this entry</translation></message>
     <message><source>查看档案</source><translation>View document</translation></message>
     <message><source>查看亲友</source><translation>View person</translation></message>

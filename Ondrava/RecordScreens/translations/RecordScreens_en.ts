@@ -62,7 +62,7 @@
     <name>FinanceScreen</name>
     <message>
         <source>财务</source>
-        <translation>Finances</translation>
+        <translation>Finance</translation>
     </message>
     <message>
         <source>记一笔</source>
@@ -145,6 +145,10 @@
     <message>
         <source>记录指标</source>
         <translation>Log a measurement</translation>
+    </message>
+    <message>
+        <source>指标</source>
+        <translation>Measurement</translation>
     </message>
     <message>
         <source>健康咨询</source>

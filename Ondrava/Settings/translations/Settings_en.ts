@@ -493,7 +493,7 @@ Care: %2</translation></message><message><source>未配置</source><translation>
     </message>
     <message>
         <source>进入首页</source>
-        <translation>Go to Home</translation>
+        <translation>Go to home</translation>
     </message>
 </context>
 <context>

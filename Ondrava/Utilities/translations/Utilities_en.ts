@@ -366,7 +366,7 @@ Error: %1</translation>
     <name>MarkdownToolView</name>
     <message>
         <source>Markdown 渲染器</source>
-        <translation>Markdown Renderer</translation>
+        <translation>Markdown renderer</translation>
     </message>
     <message>
         <source>返回分栏</source>
@@ -428,7 +428,7 @@ Error: %1</translation>
     <name>FormatterView</name>
     <message>
         <source>JSON / YAML 格式化</source>
-        <translation>JSON / YAML Formatter</translation>
+        <translation>JSON / YAML formatter</translation>
     </message>
     <message>
         <source>缩进 2</source>
@@ -494,7 +494,7 @@ Error: %1</translation>
     </message>
     <message>
         <source>剪贴板历史</source>
-        <translation>Clipboard History</translation>
+        <translation>Clipboard history</translation>
     </message>
     <message>
         <source>记录</source>
