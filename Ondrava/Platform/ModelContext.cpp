@@ -559,6 +559,29 @@ QList<std::shared_ptr<PersistentRecord>> ModelContext::fetchRecords(const ModelS
     return out;
 }
 
+std::optional<QStringList> ModelContext::repeatedTexts(const ModelSchema &schema, int field)
+{
+    if (field < 0 || field >= schema.fields.size())
+        return std::nullopt;
+    if (hasChanges() && m_savesHeld == 0)
+        save();
+    const QString column = quoted(schema.fields.at(field).name);
+    sqlite3_stmt *stmt = statement(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL AND %1 != '' GROUP BY %1 HAVING COUNT(*) > 1")
+                                       .arg(column, quoted(schema.typeName)));
+    if (!stmt)
+        return std::nullopt;
+    QStringList out;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), sqlite3_column_bytes(stmt, 0));
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) {
+        qCWarning(lcStore) << "fetch failed:" << dbError();
+        return std::nullopt;
+    }
+    return out;
+}
+
 bool ModelContext::visitValues(const ModelSchema &schema, const QList<int> &fields, const FetchDescriptor &descriptor,
                                const std::function<void(const QVariantList &row)> &visit)
 {
