@@ -116,14 +116,6 @@ QString CloudAccount::keyFingerprint(const QByteArray &secret)
     return CloudCrypto::fingerprint(secret);
 }
 
-QString CloudAccount::comparisonCode(const QString &epk)
-{
-    const auto key = CloudCrypto::fromBase64Url(epk);
-    if (!key || key->size() != 32)
-        return QStringLiteral("----");
-    return CryptoLabels::pairCode(*key);
-}
-
 QString CloudAccount::cleanDeviceName(const QString &name)
 {
     QString out;
@@ -140,14 +132,6 @@ QString CloudAccount::cleanDeviceName(const QString &name)
     if (!out.isEmpty() && out.back().isHighSurrogate())
         out.chop(1);
     return out.trimmed();
-}
-
-QString CloudAccount::confirmationCode(const QByteArray &secret, const QByteArray &requesterKey)
-{
-    const QByteArray digest = AssetCrypto::sha256(QByteArray(CryptoLabels::linkConfirm) + secret + requesterKey);
-    const auto byte = [&](int i) { return quint32(quint8(digest[i])); };
-    const quint32 value = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
-    return QStringLiteral("%1").arg(value % 10000, 4, 10, QLatin1Char('0'));
 }
 
 QCoro::Task<KeyringRead> CloudAccount::readSecret(QString account) const
@@ -372,7 +356,7 @@ void CloudAccount::dropPendingJoin()
 {
     if (!m_pendingJoin)
         return;
-    SecureBytes::wipe(m_pendingJoin->secret);
+    SecureBytes::wipe(m_pendingJoin->admission.secret);
     m_pendingJoin.reset();
     emit linkWaitChanged();
 }

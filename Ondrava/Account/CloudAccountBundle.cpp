@@ -59,8 +59,9 @@ QCoro::Task<void> CloudAccount::publishSealedKey(qint64 expectedRev, QByteArray 
     agree(keyFingerprint(key), rev);
 }
 
-QCoro::Task<void> CloudAccount::joinSecret(QByteArray secret)
+QCoro::Task<void> CloudAccount::joinSecret(QByteArray secret, std::optional<DeviceAnchor> admitter)
 {
+    Q_UNUSED(admitter)
     const auto keys = SyncKeys::fromSecret(secret);
     if (!keys || !m_sync)
         throw CloudCrypto::BadBundle();

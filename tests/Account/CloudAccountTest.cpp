@@ -106,8 +106,6 @@ TEST_F(CloudAccountTest, DisplayAddressesAndCleanedNames)
     EXPECT_EQ(CloudAccount::normalizedEmail(" \n Me@Example.ORG\t"), "me@example.org");
     EXPECT_EQ(CloudAccount::cleanDeviceName(QStringLiteral("Desk\u0007top\n\u202e")), "Desktop");
     EXPECT_EQ(CloudAccount::cleanDeviceName(QString(10000, QLatin1Char('a'))).size(), 64);
-    EXPECT_EQ(CloudAccount::comparisonCode("AAAA"), "----");
-    EXPECT_EQ(CloudAccount::comparisonCode(CloudCrypto::base64Url(QByteArray(32, '\0'))), "9719");
 }
 
 TEST_F(CloudAccountTest, PasswordSignInStartsACircleAndPublishesItSealed)

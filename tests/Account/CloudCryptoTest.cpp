@@ -27,14 +27,8 @@ TEST(CloudCryptoTest, LabelsAndCodesKeepTheirFixedValues)
 {
     // Every device of an account derives the same keys: these values may never change.
     EXPECT_EQ(CloudCrypto::fingerprint(QByteArray(32, '\0')), QStringLiteral("66687aadf862bd77"));
-    EXPECT_EQ(CryptoLabels::pairCode(QByteArray(32, '\0')), QStringLiteral("9719"));
-    QByteArray ascending;
-    for (int i = 0; i < 32; ++i)
-        ascending.append(char(i));
-    EXPECT_EQ(CryptoLabels::pairCode(ascending), QStringLiteral("6387"));
     // The engine's device links and the account's link answers share one link label.
     EXPECT_STREQ(CryptoLabels::link, "ondrava/link");
-    EXPECT_STREQ(CryptoLabels::pairSas, "ondrava/pair-sas/1");
     const QStringList labels = {CryptoLabels::accountAuth, CryptoLabels::accountWrap, CryptoLabels::accountBundle};
     EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), 3);
 
