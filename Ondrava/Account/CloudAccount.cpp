@@ -268,20 +268,21 @@ void CloudAccount::dismissAllowedNotice()
 
 // ---------------------------------------------------------------- state
 
-void CloudAccount::adopt(const CloudSession &session, const std::optional<QByteArray> &wrapKey)
+void CloudAccount::adopt(const CloudSession &session, const std::optional<CloudCrypto::Keys> &keys)
 {
     m_defaults.setValue(kEmail, session.account.email);
     m_defaults.setValue(kRev, session.account.bundleRev);
     m_defaults.remove(kLast);
-    writeWrap(wrapKey ? CloudCrypto::base64Url(*wrapKey) : QString());
+    writeWrap(keys ? keys->lock().text() : QString());
+    m_passwordKeys = keys;
     QStringList methods;
     if (session.account.methods)
         methods = *session.account.methods;
-    else if (wrapKey)
+    else if (keys)
         methods = {QStringLiteral("password")};
     setMethods(methods);
     m_defaults.setValue(kMethods, methods);
-    setNeedsPassword(!wrapKey && methods.contains(QStringLiteral("password")));
+    setNeedsPassword(!keys && methods.contains(QStringLiteral("password")));
     writeToken(session.token);
     setEmail(session.account.email);
     setConflict(false);
@@ -307,6 +308,7 @@ void CloudAccount::clear(bool expired)
     setLinkAsks({});
     writeWrap(QString());
     writeToken(QString());
+    forgetPasswordKeys();
     setEmail(std::nullopt);
     if (m_conflict) {
         m_conflict = false;
@@ -324,11 +326,15 @@ QCoro::Task<CloudAccount::StoredWrap> CloudAccount::storedWrapKey() const
     QCoro::Task<KeyringRead> reading = readSecret(QString::fromLatin1(wrapAccount));
     const KeyringRead read = co_await reading;
     if (read.status == SecretStore::Status::unavailable)
-        co_return StoredWrap{WrapRead::unavailable, {}};
+        co_return StoredWrap{WrapRead::unavailable, {}, {}};
+    if (const auto lock = CloudCrypto::Lock::fromText(read.text))
+        co_return StoredWrap{WrapRead::found, *lock, {}};
+    // An earlier version kept the wrap key itself: it opens old bundles, and the password is
+    // asked once to put the lock in its place.
     const auto key = CloudCrypto::fromBase64Url(read.text);
-    if (!key || key->isEmpty())
-        co_return StoredWrap{WrapRead::missing, {}};
-    co_return StoredWrap{WrapRead::found, *key};
+    if (!key || key->size() != 32)
+        co_return StoredWrap{WrapRead::missing, {}, {}};
+    co_return StoredWrap{WrapRead::found, {}, *key};
 }
 
 void CloudAccount::cancelLink()

@@ -151,15 +151,19 @@ public:
     static QString cleanDeviceName(const QString &name);
 
     // ---- state
-    void adopt(const CloudSession &session, const std::optional<QByteArray> &wrapKey);
+    // `keys`: those of the password just typed; only their lock is kept, and the keys
+    // themselves only until the check this sign-in starts has ended.
+    void adopt(const CloudSession &session, const std::optional<CloudCrypto::Keys> &keys);
     void clear(bool expired);
     void setConflict(bool value);
     bool inFamily() const;
     enum class WrapRead { found, missing, unavailable };
+    // What this device keeps of the password: the lock, or the wrap key of an earlier version.
     struct StoredWrap
     {
         WrapRead status = WrapRead::missing;
-        QByteArray key;
+        std::optional<CloudCrypto::Lock> lock;
+        std::optional<QByteArray> legacyWrap;
     };
     QCoro::Task<StoredWrap> storedWrapKey() const;
     void cancelLink();
@@ -193,10 +197,14 @@ public:
 
     // ---- the bundle
     QCoro::Task<void> publishFingerprint(qint64 expectedRev, QByteArray key);
-    QCoro::Task<void> publishSealedKey(qint64 expectedRev, QByteArray key, QByteArray wrapKey);
+    QCoro::Task<void> publishSealedKey(qint64 expectedRev, QByteArray key, CloudCrypto::Lock lock);
     QCoro::Task<void> reconcileFingerprint(bool mayCreate, std::optional<QString> bundle, qint64 bundleRev, bool retry);
     QCoro::Task<void> reconcileSealed(bool mayCreate, std::optional<QString> bundle, qint64 bundleRev,
-                                      QByteArray wrapKey, bool retry);
+                                      CloudCrypto::Lock lock, bool retry);
+    // The highest epoch of the account's bundle this device has seen: an older one is refused.
+    qint64 highestEpoch() const;
+    void noteEpoch(qint64 epoch);
+    void forgetPasswordKeys();
 
     // ---- device links
     QCoro::Task<void> requestLink(QString fingerprint);
@@ -275,7 +283,7 @@ private:
     QString device() const;
     qint64 now() const;
     QCoro::Task<void> sleep(int ms) const;
-    QCoro::Task<void> adoptAndStart(CloudSession session, std::optional<QByteArray> wrapKey, bool fresh, bool wait);
+    QCoro::Task<void> adoptAndStart(CloudSession session, std::optional<CloudCrypto::Keys> keys, bool fresh, bool wait);
     // Registers, or resets the password, under a mailed code with keys derived from a new
     // password, and signs in with them.
     QCoro::Task<void> setNewPassword(QString email, QString password, QString code, bool reset, bool wait);
@@ -283,7 +291,7 @@ private:
     QCoro::Task<void> finishLink(LinkPairing::Admission admission, QString fingerprint);
     QCoro::Task<void> syncAfterAllow();
     QCoro::Task<void> joinSecret(QByteArray secret, std::optional<DeviceAnchor> admitter = std::nullopt);
-    QCoro::Task<void> startCircle(bool sealed, qint64 bundleRev, QByteArray wrapKey);
+    QCoro::Task<void> startCircle(bool sealed, qint64 bundleRev, std::optional<CloudCrypto::Lock> lock);
     void agree(const QString &fingerprint, qint64 rev);
     void settle(BundleDecision::Action action, const BundleDecision::Inputs &in, qint64 bundleRev);
     std::optional<QString> localSecretFingerprint(QByteArray *secret) const;
@@ -329,6 +337,10 @@ private:
     std::optional<LinkOffer> m_linkOffer;
     std::optional<PendingJoin> m_pendingJoin;
     QHash<QString, LinkPeer> m_linkPeers;
+    // The password's keys from a sign-in or an unlock, for the one check that follows it.
+    std::optional<CloudCrypto::Keys> m_passwordKeys;
+    // The conflict was to be settled by the account's circle once the password was typed.
+    bool m_useAccountOnUnlock = false;
     // The device of the last allowed link, for a mismatch reported after.
     QString m_allowedDevice;
     quint64 m_linkGeneration = 0;

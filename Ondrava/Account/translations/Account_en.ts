@@ -408,6 +408,14 @@
         <source>同步密钥已经更换，那台设备已被移出同步</source>
         <translation>The sync key has been changed and that device is out of sync</translation>
     </message>
+    <message>
+        <source>账号里的同步密钥是旧的（有人把它换回了早先的版本），没有采用。</source>
+        <translation>The sync key in the account is an old one (someone put back an earlier version), so it was not used.</translation>
+    </message>
+    <message>
+        <source>账号同步换了新的保护方式：请输入一次账号密码。</source>
+        <translation>Account sync is protected in a new way: enter the account password once.</translation>
+    </message>
 </context>
 <context>
     <name>CloudClient</name>
