@@ -628,11 +628,8 @@ public:
     {
     }
 
-    ~Session() override
-    {
-        if (registryIndex != std::numeric_limits<std::size_t>::max())
-            m_shared->unregister(this);
-    }
+    // Out of the registry (under its lock, where the place is kept) if it never closed.
+    ~Session() override { m_shared->unregister(this); }
 
     void start() override
     {
